@@ -1,0 +1,114 @@
+#pragma once
+// The HTTP client, on libcurl: synchronous requests with a time-out,
+// asynchronous requests whose answer comes back on the main run loop, headers,
+// bodies, multipart forms, retries and credentials. Every request is recorded
+// (method and address, never the body) so the host can show what left the device.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// Error codes of the URL-loading domain, as the platform reports them.
+namespace http_error {
+constexpr int None = 0;
+constexpr int Cancelled = -999;
+constexpr int BadURL = -1000;
+constexpr int TimedOut = -1001;
+constexpr int UnsupportedURL = -1002;
+constexpr int CannotFindHost = -1003;
+constexpr int CannotConnectToHost = -1004;
+constexpr int NetworkConnectionLost = -1005;
+constexpr int NotConnectedToInternet = -1009;
+constexpr int BadServerResponse = -1011;
+constexpr int SecureConnectionFailed = -1200;
+}  // namespace http_error
+
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    Headers headers;
+    std::string body;
+    double timeout = 60;        // seconds for the whole exchange
+    int retries = 0;            // extra attempts after a failure to connect or a time-out
+    bool followRedirects = true;
+    std::optional<std::pair<std::string, std::string>> credentials;  // user, password (Basic/Digest)
+
+    HttpRequest& header(const std::string& name, const std::string& value) {
+        headers.emplace_back(name, value);
+        return *this;
+    }
+};
+
+struct HttpResponse {
+    int status = 0;             // 0 when no answer arrived
+    Headers headers;
+    std::string body;
+    std::string effectiveUrl;   // after redirects
+    int error = http_error::None;
+    std::string errorMessage;
+    int attempts = 0;
+
+    bool ok() const { return error == http_error::None && status >= 200 && status < 300; }
+    // Case-insensitive header lookup.
+    std::optional<std::string> header(const std::string& name) const;
+};
+
+// A multipart/form-data body built field by field.
+class MultipartForm {
+public:
+    MultipartForm();
+    explicit MultipartForm(std::string boundary);
+    void addField(const std::string& name, const std::string& value);
+    void addFile(const std::string& name, const std::string& fileName, const std::string& contentType,
+                 const std::string& data);
+    const std::string& boundary() const { return boundary_; }
+    std::string contentType() const;  // "multipart/form-data; boundary=..."
+    std::string body() const;
+    // Puts body and content type on the request (method POST).
+    void applyTo(HttpRequest& request) const;
+
+private:
+    std::string boundary_;
+    std::string body_;
+};
+
+class HttpClient {
+public:
+    // Blocks until the answer, the time-out or the last retry.
+    static HttpResponse send(const HttpRequest& request);
+    // Runs on a worker thread; `done` is called on the main run loop. Returns a
+    // handle: cancelling it means `done` is not called.
+    class Handle {
+    public:
+        void cancel();
+        bool active() const;
+
+    private:
+        friend class HttpClient;
+        std::shared_ptr<bool> cancelled_;
+    };
+    static Handle sendAsync(HttpRequest request, std::function<void(const HttpResponse&)> done);
+    // Requests that have not answered yet (for tests and clean shutdown).
+    static std::size_t inFlight();
+    // Waits (in real time) until every asynchronous request has answered.
+    static void waitForAll(double timeoutSeconds = 30);
+};
+
+// Splits a multipart/form-data body back into its parts (for tests and servers).
+struct FormPart {
+    std::string name;
+    std::optional<std::string> fileName;
+    std::string contentType;
+    std::string data;
+};
+std::optional<std::vector<FormPart>> parseMultipart(const std::string& body, const std::string& boundary);
+
+}  // namespace platform

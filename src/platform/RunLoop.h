@@ -1,0 +1,152 @@
+#pragma once
+// The main run loop: delayed calls, repeating timers, next-turn posts and a
+// thread-safe hand-over to the main thread. It runs on a real clock (the host)
+// or on a virtual clock that only moves when a test advances it.
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+using Task = std::function<void()>;
+
+// A handle on a scheduled call or timer. Cancelling is idempotent; a handle that
+// is dropped leaves its call scheduled (use ScopedTimer for owner-bound calls).
+class TimerHandle {
+public:
+    TimerHandle() = default;
+    void cancel();
+    bool active() const;
+
+private:
+    friend class RunLoop;
+    struct State {
+        bool cancelled = false;
+        bool fired = false;
+        bool repeating = false;
+    };
+    explicit TimerHandle(std::shared_ptr<State> s) : state_(std::move(s)) {}
+    std::shared_ptr<State> state_;
+};
+
+// Cancels its call when it goes out of scope, so a closed screen's timers never fire.
+class ScopedTimer {
+public:
+    ScopedTimer() = default;
+    ScopedTimer(TimerHandle h) : handle_(std::move(h)) {}  // NOLINT: implicit on purpose
+    ScopedTimer(ScopedTimer&& o) noexcept : handle_(std::move(o.handle_)) { o.handle_ = {}; }
+    ScopedTimer& operator=(ScopedTimer&& o) noexcept;
+    ScopedTimer(const ScopedTimer&) = delete;
+    ScopedTimer& operator=(const ScopedTimer&) = delete;
+    ~ScopedTimer() { handle_.cancel(); }
+    void cancel() { handle_.cancel(); }
+    bool active() const { return handle_.active(); }
+
+private:
+    TimerHandle handle_;
+};
+
+// Owns a set of timers and cancels all of them when it is destroyed.
+class TimerGroup {
+public:
+    TimerGroup() = default;
+    TimerGroup(const TimerGroup&) = delete;
+    TimerGroup& operator=(const TimerGroup&) = delete;
+    ~TimerGroup() { cancelAll(); }
+    void add(TimerHandle h);
+    void cancelAll();
+
+private:
+    std::vector<TimerHandle> handles_;
+};
+
+class RunLoop {
+public:
+    enum class ClockKind { Real, Virtual };
+
+    explicit RunLoop(ClockKind kind);
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    // The main run loop of the current environment.
+    static RunLoop& main();
+
+    ClockKind clockKind() const { return kind_; }
+    // Seconds since the loop was created (virtual or real).
+    double now() const;
+
+    // Calls `task` after `seconds`. Calls due at the same time run in the order
+    // they were scheduled.
+    TimerHandle after(double seconds, Task task);
+    // Calls `task` every `interval` seconds until cancelled.
+    TimerHandle every(double interval, Task task);
+    // Calls `task` on the next turn of the loop.
+    TimerHandle post(Task task);
+    // Thread-safe: hands `task` to the main thread; it runs on the next turn.
+    void dispatchMain(Task task);
+
+    // Virtual clock: runs everything due up to now + seconds, in order, moving the
+    // clock to each call's due time. Real clock: runs the loop for that long.
+    void advance(double seconds);
+    // Runs everything that is due now (posts and hand-overs included), without
+    // moving the clock. Returns the number of calls run.
+    std::size_t runUntilIdle();
+    // Waits (in real time, at most `realTimeout` seconds) for hand-overs from other
+    // threads, running due calls, until `done` answers true. The virtual clock does
+    // not move. Returns done().
+    bool runUntil(const std::function<bool()>& done, double realTimeout = 10.0);
+    // Real clock: runs until stop() is called.
+    void run();
+    void stop();
+
+    // Number of calls scheduled and not yet run or cancelled.
+    std::size_t pendingCount() const;
+    // Due time of the next scheduled call, or a negative number when none.
+    double nextDueTime() const;
+
+    bool isMainThread() const;
+
+private:
+    struct Entry {
+        Task task;
+        std::shared_ptr<TimerHandle::State> state;
+        double interval = 0;  // > 0 for repeating timers
+    };
+    using Key = std::pair<double, std::uint64_t>;
+
+    TimerHandle schedule(double due, Task task, double interval);
+    bool runOneDue(double limit);
+    void drainInbox();
+    void invoke(Task& task);
+
+    ClockKind kind_;
+    double virtualNow_ = 0;
+    double realStart_ = 0;
+    std::uint64_t seq_ = 0;
+    std::map<Key, Entry> queue_;
+    std::mutex inboxMutex_;
+    std::condition_variable inboxCv_;
+    std::vector<Task> inbox_;
+    bool stopRequested_ = false;
+    std::thread::id mainThread_;
+};
+
+// Uncaught exceptions: the run loop catches what a task throws and reports it
+// here, as the platform reports an exception that reaches the top of the loop.
+using UncaughtExceptionHandler = std::function<void(std::exception_ptr)>;
+void setUncaughtExceptionHandler(UncaughtExceptionHandler handler);
+UncaughtExceptionHandler uncaughtExceptionHandler();
+// What happens after the handler ran: the host ends the process; tests record.
+void setTerminationAction(std::function<void()> action);
+// Reports an exception: calls the handler, then the termination action.
+void reportUncaughtException(std::exception_ptr e);
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+// The app's home folder (Documents, Library/Caches, Library/Preferences, tmp) and
+// its read-only bundle (www/, images, info keys). Both are set by whoever starts
+// the app; nothing here uses the process's working directory.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+class Sandbox {
+public:
+    explicit Sandbox(fs::path home);
+    static Sandbox& current();
+
+    const fs::path& home() const { return home_; }
+    fs::path documents() const { return home_ / "Documents"; }
+    fs::path library() const { return home_ / "Library"; }
+    fs::path caches() const { return home_ / "Library" / "Caches"; }
+    fs::path preferences() const { return home_ / "Library" / "Preferences"; }
+    fs::path tmp() const { return home_ / "tmp"; }
+
+private:
+    fs::path home_;
+};
+
+class Bundle {
+public:
+    explicit Bundle(fs::path root);
+    static Bundle& main();
+
+    const fs::path& root() const { return root_; }
+    // Info keys (CFBundleName, CFBundleIdentifier, CFBundleVersion,
+    // CFBundleShortVersionString, CFBundleDisplayName...) from Info.json.
+    std::optional<std::string> infoString(const std::string& key) const;
+    const nlohmann::json& info() const { return info_; }
+    std::string bundleIdentifier() const;
+    std::string bundleName() const;
+
+    // The file `name.type` in `directory` of the bundle (or its root), when it exists.
+    std::optional<fs::path> pathForResource(const std::string& name, const std::string& type,
+                                            const std::string& directory = "") const;
+    // The file `fileName` (with its extension) when it exists.
+    std::optional<fs::path> pathForFile(const std::string& fileName,
+                                        const std::string& directory = "") const;
+
+private:
+    fs::path root_;
+    nlohmann::json info_;
+};
+
+// Resolves `relative` inside `base`: no absolute paths, no "..", no links that lead
+// out. Gives no value when the result would leave the folder.
+std::optional<fs::path> resolveInside(const fs::path& base, const std::string& relative);
+
+// Writes `data` to `path` atomically: a temporary file in the same folder, flushed,
+// then renamed over the target. Returns false (and leaves the target untouched) on failure.
+bool writeFileAtomically(const fs::path& path, const std::string& data);
+std::optional<std::string> readFile(const fs::path& path);
+
+}  // namespace platform

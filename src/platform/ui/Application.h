@@ -1,0 +1,203 @@
+#pragma once
+// The application object and its delegate. The host or a test launches the
+// app through ApplicationMain or Application::launch and drives its life cycle
+// (background, foreground, termination, URLs, remote-control events).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Url.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Window.h"
+
+namespace platform::ui {
+
+using Json = nlohmann::json;
+
+struct Error {
+    std::string domain;
+    int code = 0;
+    std::string description;
+    std::string failingUrl;
+};
+
+// A local notification: fire date on the run-loop clock (seconds), texts, user info.
+struct LocalNotification {
+    double fireDate = 0;
+    std::string alertBody;
+    std::string alertAction;
+    std::string soundName;
+    std::int64_t applicationIconBadgeNumber = 0;
+    Json userInfo = Json::object();
+    int repeatInterval = 0;  // 0 none; otherwise the calendar unit (e.g. week)
+    std::string timeZone;
+    bool hasAction = true;
+    std::string category;
+};
+
+// Remote-control event subtypes: play 100, pause 101, stop 102, toggle 103,
+// next 104, previous 105.
+struct RemoteControlEvent {
+    int subtype = 0;
+};
+
+enum class ApplicationState { Active, Inactive, Background };
+
+class Application;
+
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool didFinishLaunchingWithOptions(Application& app, const Json& options) { return true; }
+    virtual void applicationWillResignActive(Application& app) {}
+    virtual void applicationDidEnterBackground(Application& app) {}
+    virtual void applicationWillEnterForeground(Application& app) {}
+    virtual void applicationDidBecomeActive(Application& app) {}
+    virtual void applicationWillTerminate(Application& app) {}
+    virtual bool openURL(Application& app, const Url& url, const std::string& sourceApplication,
+                         const Json& annotation) {
+        return false;
+    }
+    // The older open-URL entry; the URL may be missing.
+    virtual bool handleOpenURL(Application& app, const std::optional<Url>& url) { return false; }
+    virtual void didReceiveLocalNotification(Application& app, const LocalNotification& n) {}
+    virtual void didRegisterUserNotificationSettings(Application& app, unsigned types) {}
+    virtual void didRegisterForRemoteNotificationsWithDeviceToken(Application& app, const std::string& tokenBytes) {}
+    virtual void didFailToRegisterForRemoteNotificationsWithError(Application& app, const Error& error) {}
+    virtual void didReceiveRemoteNotification(Application& app, const Json& userInfo) {}
+    // The newer entry; when a delegate handles it, it calls the completion with a fetch result.
+    virtual bool didReceiveRemoteNotificationWithCompletion(Application& app, const Json& userInfo,
+                                                            std::function<void(int)> completion) {
+        return false;
+    }
+};
+
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    std::string className() const;
+
+    // The current environment's application object.
+    static Application& shared();
+    // Installs `app` as the current environment's application object.
+    static void install(std::shared_ptr<Application> app);
+
+    const std::shared_ptr<ApplicationDelegate>& delegate() const { return delegate_; }
+    void setDelegate(std::shared_ptr<ApplicationDelegate> d) { delegate_ = std::move(d); }
+
+    // Life cycle, driven by the host or a test.
+    bool launch(const Json& options = Json::object());
+    void enterBackground();
+    void enterForeground();
+    void terminate();
+    // Another app opens this one by URL: the newer entry, then the older one
+    // when the delegate does not handle it.
+    bool openFromOutside(const std::optional<Url>& url, const std::string& sourceApplication = "");
+    ApplicationState state() const { return state_; }
+    bool launched() const { return launched_; }
+    bool terminated() const { return terminated_; }
+
+    // Windows.
+    Window* keyWindow() const { return keyWindow_; }
+    void setKeyWindow(Window* w) { keyWindow_ = w; }
+    void addWindow(std::shared_ptr<Window> w);
+    const std::vector<std::shared_ptr<Window>>& windows() const { return windows_; }
+
+    // Icon badge.
+    std::int64_t applicationIconBadgeNumber() const { return badge_; }
+    void setApplicationIconBadgeNumber(std::int64_t n);
+
+    // Opening URLs in other apps or the system browser.
+    bool canOpenURL(const Url& url) const;
+    bool openURL(const Url& url);
+    void setOpenableSchemes(std::set<std::string> schemes) { openable_ = std::move(schemes); }
+    void addOpenableScheme(const std::string& scheme) { openable_.insert(asciiLower(scheme)); }
+    void removeOpenableScheme(const std::string& scheme) { openable_.erase(asciiLower(scheme)); }
+    const std::vector<std::string>& openedURLs() const { return opened_; }
+
+    // Local notifications.
+    void scheduleLocalNotification(const LocalNotification& n);
+    void presentLocalNotificationNow(const LocalNotification& n);
+    void cancelAllLocalNotifications();
+    const std::vector<LocalNotification>& scheduledLocalNotifications() const { return scheduled_; }
+    void setScheduledLocalNotifications(std::vector<LocalNotification> list) { scheduled_ = std::move(list); }
+    // Delivers the scheduled notifications whose fire date has passed.
+    void deliverDueLocalNotifications();
+
+    // Notification settings and remote-notification registration (the push
+    // service answers through the delegate).
+    void registerUserNotificationSettings(unsigned types);
+    unsigned currentUserNotificationTypes() const { return notificationTypes_; }
+    void registerForRemoteNotifications();
+    void registerForRemoteNotificationTypes(unsigned types);
+    bool isRegisteredForRemoteNotifications() const { return remoteRegistered_; }
+    // Called by the push service simulator.
+    std::function<void()> onRemoteRegistration;
+
+    // Status bar.
+    bool isStatusBarHidden() const { return statusBarHidden_; }
+    void setStatusBarHidden(bool hidden, bool animated = false);
+    Orientation statusBarOrientation() const;
+
+    // Background tasks.
+    using BackgroundTaskId = std::uint64_t;
+    static constexpr BackgroundTaskId kInvalidBackgroundTask = 0;
+    BackgroundTaskId beginBackgroundTask(std::function<void()> expirationHandler);
+    void endBackgroundTask(BackgroundTaskId id);
+    std::size_t runningBackgroundTasks() const { return tasks_.size(); }
+
+    // Remote-control events reach the application object while it receives them.
+    void beginReceivingRemoteControlEvents();
+    void endReceivingRemoteControlEvents();
+    bool receivingRemoteControlEvents() const { return remoteControl_; }
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual void remoteControlReceivedWithEvent(const RemoteControlEvent& event) {}
+    // The host or a test presses a lock-screen or headset button. Returns whether
+    // the event was delivered.
+    bool deliverRemoteControlEvent(int subtype);
+
+    bool idleTimerDisabled = false;
+    bool networkActivityIndicatorVisible = false;
+
+    // Now-playing information of the lock screen.
+    Json nowPlayingInfo = nullptr;
+
+private:
+    std::shared_ptr<ApplicationDelegate> delegate_;
+    std::vector<std::shared_ptr<Window>> windows_;
+    Window* keyWindow_ = nullptr;
+    std::int64_t badge_ = 0;
+    std::set<std::string> openable_;
+    std::vector<std::string> opened_;
+    std::vector<LocalNotification> scheduled_;
+    unsigned notificationTypes_ = 0;
+    bool remoteRegistered_ = false;
+    bool statusBarHidden_ = false;
+    std::vector<std::pair<BackgroundTaskId, std::function<void()>>> tasks_;
+    BackgroundTaskId nextTask_ = 1;
+    bool remoteControl_ = false;
+    ApplicationState state_ = ApplicationState::Inactive;
+    bool launched_ = false;
+    bool terminated_ = false;
+};
+
+using ApplicationFactory = std::function<std::shared_ptr<Application>()>;
+using DelegateFactory = std::function<std::shared_ptr<ApplicationDelegate>()>;
+
+// What runs after launch: the host installs its scenario reader here. Without
+// a driver, ApplicationMain runs the main run loop until it is stopped.
+void setApplicationDriver(std::function<int(Application&)> driver);
+// Makes the application object and its delegate, launches the app and hands over
+// to the driver; returns the driver's exit code.
+int ApplicationMain(int argc, char** argv, const ApplicationFactory& makeApplication,
+                    const DelegateFactory& makeDelegate);
+
+}  // namespace platform::ui

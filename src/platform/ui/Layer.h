@@ -1,0 +1,53 @@
+#pragma once
+// Layers: the drawing state of a view (background, border, corner radius,
+// shadow, sublayers such as gradients). Nothing is drawn; state is kept.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+
+namespace platform::ui {
+
+class Layer : public std::enable_shared_from_this<Layer> {
+public:
+    virtual ~Layer() = default;
+    virtual std::string kind() const { return "Layer"; }
+
+    Rect frame;
+    OptColor backgroundColor;
+    double borderWidth = 0;
+    OptColor borderColor;
+    double cornerRadius = 0;
+    bool masksToBounds = false;
+    double opacity = 1;
+    OptColor shadowColor;
+    double shadowOpacity = 0;
+    double shadowRadius = 3;
+    Size shadowOffset{0, -3};
+    bool hidden = false;
+    std::string name;
+
+    const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }
+    void addSublayer(std::shared_ptr<Layer> layer);
+    void insertSublayer(std::shared_ptr<Layer> layer, std::size_t index);
+    void removeFromSuperlayer();
+    Layer* superlayer() const { return superlayer_; }
+
+private:
+    std::vector<std::shared_ptr<Layer>> sublayers_;
+    Layer* superlayer_ = nullptr;
+};
+
+class GradientLayer : public Layer {
+public:
+    std::string kind() const override { return "GradientLayer"; }
+    std::vector<Color> colors;
+    std::vector<double> locations;
+    // Default axis: top edge to bottom edge, in unit coordinates.
+    Point startPoint{0.5, 0.0};
+    Point endPoint{0.5, 1.0};
+};
+
+}  // namespace platform::ui

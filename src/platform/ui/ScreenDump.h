@@ -1,0 +1,14 @@
+#pragma once
+// A text dump of what is on screen: the key window's visible views, one line a
+// view, indented by depth, then the alerts and action sheets shown over them.
+
+#include <string>
+
+#include "platform/ui/View.h"
+
+namespace platform::ui {
+
+std::string dumpView(const View& view, bool visibleOnly = true, int indent = 0);
+std::string dumpScreen();
+
+}  // namespace platform::ui

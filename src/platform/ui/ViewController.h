@@ -1,0 +1,106 @@
+#pragma once
+// View controllers: a view loaded on first use, appearance callbacks, rotation
+// callbacks and modal presentation. A presented controller is owned by its
+// presenter (the presentation stack); the back link is non-owning.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Device.h"
+#include "platform/ui/View.h"
+
+namespace platform::ui {
+
+enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext, OverFullScreen };
+enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, PartialCurl };
+
+// Orientation masks for supportedInterfaceOrientations.
+namespace orientation_mask {
+constexpr unsigned Portrait = 1u << 1;
+constexpr unsigned PortraitUpsideDown = 1u << 2;
+constexpr unsigned LandscapeLeft = 1u << 3;
+constexpr unsigned LandscapeRight = 1u << 4;
+constexpr unsigned Landscape = LandscapeLeft | LandscapeRight;
+constexpr unsigned All = Portrait | PortraitUpsideDown | Landscape;
+constexpr unsigned AllButUpsideDown = Portrait | Landscape;
+}  // namespace orientation_mask
+
+class ViewController : public std::enable_shared_from_this<ViewController> {
+public:
+    ViewController();
+    explicit ViewController(std::string nibName);
+    virtual ~ViewController();
+    ViewController(const ViewController&) = delete;
+    ViewController& operator=(const ViewController&) = delete;
+
+    // The class's own name (demangled, without namespaces), for transcripts.
+    virtual std::string className() const;
+
+    // The root view, loaded (loadView, then viewDidLoad) on first use.
+    std::shared_ptr<View> view();
+    View* viewIfLoaded() const { return view_.get(); }
+    bool isViewLoaded() const { return view_ != nullptr; }
+    void setView(std::shared_ptr<View> v) { view_ = std::move(v); }
+
+    // The interface-file variant the screen chose (observable per device).
+    const std::string& nibName() const { return nibName_; }
+    void setNibName(const std::string& n) { nibName_ = n; }
+    std::string title;
+
+    // Lifecycle, overridden by screens. Base versions do nothing but loadView,
+    // which makes a plain white view of the screen's bounds.
+    virtual void loadView();
+    virtual void viewDidLoad() {}
+    virtual void viewWillAppear(bool animated) {}
+    virtual void viewDidAppear(bool animated) {}
+    virtual void viewWillDisappear(bool animated) {}
+    virtual void viewDidDisappear(bool animated) {}
+    virtual void viewDidUnload() {}
+    virtual void didReceiveMemoryWarning() {}
+
+    // Rotation.
+    virtual bool shouldAutorotate() const { return true; }
+    virtual unsigned supportedInterfaceOrientations() const { return orientation_mask::AllButUpsideDown; }
+    virtual bool shouldAutorotateToInterfaceOrientation(Orientation o) const { return true; }
+    virtual void willRotateToInterfaceOrientation(Orientation to, double duration) {}
+    virtual void willAnimateRotationToInterfaceOrientation(Orientation to, double duration) {}
+    virtual void didRotateFromInterfaceOrientation(Orientation from) {}
+    virtual bool prefersStatusBarHidden() const { return false; }
+    Orientation interfaceOrientation() const;
+
+    // Presentation. Presenting while already presenting something is refused
+    // (logged), as the platform refuses it. Appearance callbacks: the new screen's
+    // willAppear at once, its didAppear and the completion on the next run-loop turn.
+    void presentViewController(std::shared_ptr<ViewController> vc, bool animated,
+                               std::function<void()> completion = {});
+    // Dismisses the screen this one presents, or, when it presents nothing, this
+    // screen itself. Screens above the dismissed one go with it.
+    void dismissViewController(bool animated, std::function<void()> completion = {});
+    const std::shared_ptr<ViewController>& presentedViewController() const { return presented_; }
+    ViewController* presentingViewController() const { return presenting_; }
+    // The topmost screen of the chain that starts here.
+    ViewController* topmostViewController();
+    bool isBeingPresented() const { return beingPresented_; }
+    bool isBeingDismissed() const { return beingDismissed_; }
+    ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::FullScreen;
+    ModalTransitionStyle modalTransitionStyle = ModalTransitionStyle::CoverVertical;
+
+    // Whether the view is on screen (appeared and not disappeared).
+    bool isVisible() const { return visible_; }
+
+    // Called by the window: appearance of a root screen, rotation of the chain.
+    void notifyAppearance(bool appearing, bool did, bool animated);
+    void rotateChain(Orientation from, Orientation to);
+
+private:
+    std::shared_ptr<View> view_;
+    std::string nibName_;
+    std::shared_ptr<ViewController> presented_;
+    ViewController* presenting_ = nullptr;
+    bool beingPresented_ = false;
+    bool beingDismissed_ = false;
+    bool visible_ = false;
+};
+
+}  // namespace platform::ui

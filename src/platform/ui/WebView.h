@@ -1,0 +1,172 @@
+#pragma once
+// The web view: loads requests, HTML and files; asks its delegate before every
+// navigation; reports start, finish and failure on the run loop; keeps a
+// back/forward history; evaluates scripts by recording them. Script answers come
+// from the environment's ScriptResponder, which tests and the host can script.
+// The engine that "renders" pages sits behind WebEngine, so a real browser engine
+// can replace the recording one without the web view's users knowing.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Url.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/View.h"
+
+namespace platform::ui {
+
+struct URLRequest {
+    std::string urlString;     // as given
+    std::optional<Url> url;    // empty when the string is not a URL (or is empty)
+    std::string method = "GET";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    double timeoutInterval = 60;
+
+    static URLRequest withString(const std::string& s);
+    static URLRequest withUrl(const Url& u);
+    // A request with no URL at all.
+    static URLRequest empty();
+};
+
+enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+const char* navigationTypeName(NavigationType t);
+
+class WebView;
+
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    virtual bool shouldStartLoadWithRequest(WebView& webView, const URLRequest& request, NavigationType type) {
+        return true;
+    }
+    virtual void webViewDidStartLoad(WebView& webView) {}
+    virtual void webViewDidFinishLoad(WebView& webView) {}
+    virtual void webViewDidFailLoadWithError(WebView& webView, const Error& error) {}
+};
+
+// Error codes of the URL-loading domain that loads report.
+namespace url_error {
+constexpr int Cancelled = -999;
+constexpr int BadURL = -1000;
+constexpr int TimedOut = -1001;
+constexpr int UnsupportedURL = -1002;
+constexpr int CannotFindHost = -1003;
+constexpr int CannotConnectToHost = -1004;
+constexpr int NotConnectedToInternet = -1009;
+constexpr int FileDoesNotExist = -1100;
+}  // namespace url_error
+
+struct WebLoadResult {
+    bool ok = true;
+    Error error;
+    std::string content;  // the page's HTML when the engine has it
+};
+
+// The engine behind the web view. The default one reads bundle and sandbox files,
+// takes HTML strings, and answers network addresses from NetworkConditions
+// without fetching them.
+class WebEngine {
+public:
+    virtual ~WebEngine() = default;
+    virtual WebLoadResult load(const URLRequest& request) = 0;
+};
+
+// What the network looks like to web views: offline, or hosts that fail with a
+// given error code. Tests and the host set it; it is an environment service.
+class NetworkConditions {
+public:
+    bool offline = false;
+    std::map<std::string, int> failingHosts;  // host -> error code
+    // HTML served for an address (exact match), for pages tests want to show.
+    std::map<std::string, std::string> pages;
+    static NetworkConditions& current();
+};
+
+// Answers to scripts evaluated in web views. Exact scripts first, then handlers
+// in the order added; unknown scripts answer "".
+class ScriptResponder {
+public:
+    ScriptResponder();
+    void answer(const std::string& script, const std::string& value);
+    void addHandler(std::function<std::optional<std::string>(WebView&, const std::string&)> handler);
+    std::string respond(WebView& webView, const std::string& script);
+    static ScriptResponder& current();
+
+private:
+    std::map<std::string, std::string> exact_;
+    std::vector<std::function<std::optional<std::string>(WebView&, const std::string&)>> handlers_;
+};
+
+class WebView : public View {
+public:
+    WebView();
+    explicit WebView(const Rect& frame);
+    ~WebView() override;
+    std::string kind() const override { return "WebView"; }
+    std::string describe() const override;
+
+    void setDelegate(std::weak_ptr<WebViewDelegate> d) { delegate_ = std::move(d); }
+    void clearDelegate() { delegate_.reset(); }
+    std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+
+    // Loads: the delegate is asked first (navigation type Other); when it allows
+    // the load, start and then finish or failure follow on the run loop.
+    void loadRequest(const URLRequest& request);
+    void loadHTMLString(const std::string& html, const std::optional<Url>& baseUrl = std::nullopt);
+    void stopLoading();
+    void reload();
+    void goBack();
+    void goForward();
+    bool canGoBack() const;
+    bool canGoForward() const;
+    bool isLoading() const { return loading_; }
+    // The request of the page shown (or being loaded).
+    const URLRequest& request() const { return request_; }
+    std::string currentUrl() const { return request_.urlString; }
+    const std::string& content() const { return content_; }
+
+    // Page-initiated navigation (a link followed, a form sent, script setting the
+    // location): asks the delegate with `type` and loads when allowed. Returns the
+    // delegate's answer (true without a delegate).
+    bool navigate(const std::string& url, NavigationType type = NavigationType::LinkClicked);
+
+    // Evaluates a script: recorded, answered by the ScriptResponder.
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+    const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+    void clearEvaluatedScripts() { scripts_.clear(); }
+
+    ScrollView& scrollView() { return *scrollView_; }
+    bool scalesPageToFit = false;
+    bool allowsInlineMediaPlayback = false;
+    bool mediaPlaybackRequiresUserAction = true;
+    bool keyboardDisplayRequiresUserAction = true;
+    bool opaque = true;
+    std::uint32_t dataDetectorTypes = 0;
+
+    void setEngine(std::shared_ptr<WebEngine> engine) { engine_ = std::move(engine); }
+
+    // Loads finished so far (addresses), for tests.
+    const std::vector<std::string>& loadHistory() const { return loads_; }
+
+private:
+    void startLoad(const URLRequest& request, bool pushHistory, const std::string& html, bool isHtml);
+    std::weak_ptr<WebViewDelegate> delegate_;
+    std::shared_ptr<WebEngine> engine_;
+    std::shared_ptr<ScrollView> scrollView_;
+    URLRequest request_;
+    std::string content_;
+    bool loading_ = false;
+    std::uint64_t loadGeneration_ = 0;
+    std::vector<URLRequest> back_;
+    std::vector<URLRequest> forward_;
+    std::vector<std::string> scripts_;
+    std::vector<std::string> loads_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace platform::ui

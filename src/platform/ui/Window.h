@@ -1,0 +1,50 @@
+#pragma once
+// The window and the main screen. The window holds the root screen's view and
+// the views of screens presented over it; it follows the device's rotation.
+
+#include <memory>
+
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+namespace platform::ui {
+
+class Screen {
+public:
+    // Bounds in points for the current interface orientation.
+    static Rect mainBounds();
+    // The application frame: the bounds less the status bar (20 points) unless hidden.
+    static Rect applicationFrame();
+    static double scale();
+    // The preferred display mode's size in pixels (portrait).
+    static Size preferredModeSize();
+    static float brightness();
+    static void setBrightness(float b);
+};
+
+class Window : public View {
+public:
+    explicit Window(const Rect& frame);
+    ~Window() override;
+    std::string kind() const override { return "Window"; }
+
+    const std::shared_ptr<ViewController>& rootViewController() const { return root_; }
+    void setRootViewController(std::shared_ptr<ViewController> vc);
+    void makeKeyAndVisible();
+    bool isKeyWindow() const;
+    bool autoresizesSubviews = true;
+
+    // The first responder inside this window (the view the keyboard types into).
+    View* firstResponder() const { return firstResponder_; }
+    void setFirstResponder(View* v) { firstResponder_ = v; }
+
+    // Device rotation: resizes the root view to the screen and runs the rotation
+    // callbacks of the root screen and the screens it presents.
+    void handleRotation(Orientation from, Orientation to);
+
+private:
+    std::shared_ptr<ViewController> root_;
+    View* firstResponder_ = nullptr;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Environment.h"
+#include "platform/RunLoop.h"
+
+using platform::RunLoop;
+
+TEST(RunLoop, CallsDueAtTheSameTimeRunInSchedulingOrder) {
+    RunLoop loop(RunLoop::ClockKind::Virtual);
+    std::vector<std::string> order;
+    loop.after(2, [&] { order.push_back("a"); });
+    loop.after(1, [&] { order.push_back("b"); });
+    loop.after(2, [&] { order.push_back("c"); });
+    loop.post([&] { order.push_back("post"); });
+    loop.advance(2);
+    EXPECT_EQ(order, (std::vector<std::string>{"post", "b", "a", "c"}));
+    EXPECT_DOUBLE_EQ(loop.now(), 2);
+}
+
+TEST(RunLoop, CallScheduledFromInsideACallRunsAtItsOwnTime) {
+    RunLoop loop(RunLoop::ClockKind::Virtual);
+    std::vector<std::pair<std::string, double>> seen;
+    loop.after(1, [&] {
+        seen.emplace_back("outer", loop.now());
+        loop.after(0, [&] { seen.emplace_back("inner0", loop.now()); });
+        loop.after(1, [&] { seen.emplace_back("inner1", loop.now()); });
+    });
+    loop.after(1, [&] { seen.emplace_back("sibling", loop.now()); });
+    loop.advance(1.5);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].first, "outer");
+    EXPECT_EQ(seen[1].first, "sibling");  // scheduled earlier than inner0 for the same time
+    EXPECT_EQ(seen[2].first, "inner0");
+    loop.advance(1);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[3].first, "inner1");
+    EXPECT_DOUBLE_EQ(seen[3].second, 2);
+}
+
+TEST(RunLoop, RepeatingTimerFiresEachIntervalUntilCancelled) {
+    RunLoop loop(RunLoop::ClockKind::Virtual);
+    int count = 0;
+    auto timer = loop.every(1, [&] { ++count; });
+    loop.advance(3.5);
+    EXPECT_EQ(count, 3);
+    timer.cancel();
+    loop.advance(5);
+    EXPECT_EQ(count, 3);
+    EXPECT_FALSE(timer.active());
+}
+
+TEST(RunLoop, ScopedTimerCancelsWhenItsOwnerGoes) {
+    RunLoop loop(RunLoop::ClockKind::Virtual);
+    bool fired = false;
+    {
+        platform::ScopedTimer t = loop.after(1, [&] { fired = true; });
+    }
+    loop.advance(2);
+    EXPECT_FALSE(fired);
+}
+
+TEST(RunLoop, HandOverFromAnotherThreadRunsOnTheLoop) {
+    RunLoop loop(RunLoop::ClockKind::Virtual);
+    std::thread::id ranOn;
+    std::thread worker([&] { loop.dispatchMain([&] { ranOn = std::this_thread::get_id(); }); });
+    worker.join();
+    EXPECT_TRUE(loop.runUntil([&] { return ranOn != std::thread::id(); }, 5));
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST(RunLoop, ExceptionInATaskReachesTheUncaughtHandler) {
+    RunLoop loop(RunLoop::ClockKind::Virtual);
+    std::string caught;
+    bool terminated = false;
+    platform::setUncaughtExceptionHandler([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            caught = ex.what();
+        }
+    });
+    platform::setTerminationAction([&] { terminated = true; });
+    loop.post([] { throw std::runtime_error("boom"); });
+    bool after = false;
+    loop.post([&] { after = true; });
+    loop.runUntilIdle();
+    EXPECT_EQ(caught, "boom");
+    EXPECT_TRUE(terminated);
+    EXPECT_TRUE(after);
+    platform::setUncaughtExceptionHandler(nullptr);
+    platform::setTerminationAction(nullptr);
+}
