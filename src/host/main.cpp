@@ -1,7 +1,36 @@
 // The host program: runs an app bundle headless and prints what a user would see.
-#include <cstdio>
+
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+
+#include "host/Host.h"
+#include "platform/Device.h"
 
 int main(int argc, char** argv) {
-    std::puts("tovimar: host not built yet");
-    return 0;
+    CLI::App cli{"tovimar: runs an app bundle headless and prints what a user would see"};
+    cli.require_subcommand(1);
+    tovimar::host::HostOptions options;
+    auto* run = cli.add_subcommand("run", "start the app from a bundle and read scenario lines");
+    run->add_option("--bundle", options.bundle, "the app bundle folder")->default_val("examples/bundle");
+    run->add_option("--home", options.home, "the app's sandbox folder (default: one per bundle identifier)");
+    std::string devices;
+    for (const auto& n : platform::Device::profileNames()) devices += (devices.empty() ? "" : ", ") + n;
+    run->add_option("--device", options.device, "the device: " + devices)->default_val("iphone6");
+    run->add_option("--script", options.script, "scenario file (default: standard input)");
+    run->add_flag("--virtual-clock", options.virtualClock, "waits move a virtual clock instead of real time");
+    run->footer(
+        "Scenario lines: navigate URL, wait SECONDS, show, tap TEXT, tap alert BUTTON, rotate portrait|landscape,\n"
+        "background, foreground, open URL, answer SCRIPT => VALUE, offline on|off, exec SERVICE ACTION [JSON],\n"
+        "remote SUBTYPE, help, quit; more as the app's features add them (see 'help').");
+    CLI11_PARSE(cli, argc, argv);
+
+    if (options.script.empty()) return tovimar::host::runHost(options, std::cin, std::cout, std::cerr);
+    std::ifstream in(options.script);
+    if (!in) {
+        std::cerr << "tovimar: cannot read the script '" << options.script.string() << "'" << std::endl;
+        return 2;
+    }
+    return tovimar::host::runHost(options, in, std::cout, std::cerr);
 }

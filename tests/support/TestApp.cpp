@@ -1,2 +1,145 @@
-// Test support: the test app and loopback servers (filled in as the app grows).
-namespace tovimar::test { int supportAnchor = 0; }
+#include "support/TestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+#include "app/main.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/ui/Window.h"
+
+namespace tovimar::test {
+
+namespace {
+
+std::string uniqueSuffix() {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    return std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(rd() % 100000);
+}
+
+}  // namespace
+
+TempDir::TempDir(const std::string& prefix) {
+    path_ = fs::temp_directory_path() / (prefix + "-" + uniqueSuffix());
+    fs::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void writeFile(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::string readFileOrEmpty(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TestApp::TestApp(TestAppOptions options) : home_("tovimar-home"), bundleDir_("tovimar-bundle"), options_(std::move(options)) {
+    bundleRoot_ = bundleDir_.path() / "App.bundle";
+    if (options_.sampleBundle) {
+        fs::copy(fs::path(TOVIMAR_SOURCE_DIR) / "examples" / "bundle", bundleRoot_, fs::copy_options::recursive);
+    } else {
+        writeFile(bundleRoot_ / "Info.json",
+                  R"({"CFBundleName":"TestApp","CFBundleIdentifier":"com.tovimar.testapp","CFBundleVersion":"1.0","CFBundleShortVersionString":"1.0"})");
+        writeFile(bundleRoot_ / "www" / "index.html", "<html><head><title>Test</title></head><body></body></html>");
+    }
+    for (const auto& [rel, content] : options_.bundleFiles) writeFile(bundleRoot_ / rel, content);
+    for (const auto& [rel, content] : options_.homeFiles) writeFile(home_.path() / rel, content);
+
+    platform::EnvironmentOptions envOptions;
+    envOptions.home = home_.path();
+    envOptions.bundle = bundleRoot_;
+    envOptions.clock = platform::RunLoop::ClockKind::Virtual;
+    envOptions.device = options_.device;
+    env_ = std::make_unique<platform::Environment>(envOptions);
+    for (const auto& [k, v] : options_.settings) env_->settings().set(k, v);
+    for (auto it = options_.defaults.begin(); it != options_.defaults.end(); ++it)
+        env_->defaults().setObject(it.value(), it.key());
+    // An exception that reaches the run loop fails the test instead of ending the process.
+    platform::setTerminationAction([] { ADD_FAILURE_AT(__FILE__, __LINE__) << "uncaught exception in the app"; });
+    if (options_.launch) launch();
+}
+
+TestApp::~TestApp() {
+    platform::setTerminationAction(nullptr);
+    platform::setUncaughtExceptionHandler(nullptr);
+    env_.reset();
+}
+
+void TestApp::writeBundleFile(const std::string& relative, const std::string& content) {
+    writeFile(bundleRoot_ / relative, content);
+}
+
+void TestApp::writeHomeFile(const std::string& relative, const std::string& content) {
+    writeFile(home_.path() / relative, content);
+}
+
+platform::UserDefaults& TestApp::defaults() { return env_->defaults(); }
+platform::Settings& TestApp::settings() { return env_->settings(); }
+
+void TestApp::advance(double seconds) { env_->runLoop().advance(seconds); }
+void TestApp::runUntilIdle() { env_->runLoop().runUntilIdle(); }
+
+void TestApp::launch(const nlohmann::json& options) {
+    tovimar::launchApp(options);
+    runUntilIdle();
+}
+
+platform::ui::Application& TestApp::application() { return platform::ui::Application::shared(); }
+
+platform::ui::WebContainerViewController& TestApp::container() {
+    auto* window = application().keyWindow();
+    if (!window || !window->rootViewController()) throw std::runtime_error("the app has no root screen");
+    auto* c = dynamic_cast<platform::ui::WebContainerViewController*>(window->rootViewController().get());
+    if (!c) throw std::runtime_error("the root screen is not a web container");
+    return *c;
+}
+
+platform::ui::WebView& TestApp::pageWebView() {
+    auto& c = container();
+    c.view();
+    if (!c.webView()) throw std::runtime_error("the container has no page web view");
+    return *c.webView();
+}
+
+bool TestApp::navigate(const std::string& url, platform::ui::NavigationType type) {
+    bool answer = pageWebView().navigate(url, type);
+    runUntilIdle();
+    return answer;
+}
+
+std::vector<std::string> TestApp::pageCalls() const { return env_->recorder().texts("call"); }
+
+std::vector<std::string> TestApp::events(const std::string& kind) const { return env_->recorder().texts(kind); }
+
+std::vector<std::string> TestApp::presentedScreens() const { return env_->recorder().texts("present"); }
+
+platform::ui::ViewController* TestApp::topScreen() {
+    auto* window = application().keyWindow();
+    if (!window || !window->rootViewController()) return nullptr;
+    return window->rootViewController()->topmostViewController();
+}
+
+platform::ui::AlertView* TestApp::topAlert() { return application().topAlert(); }
+
+std::vector<std::string> TestApp::openedURLs() { return application().openedURLs(); }
+
+std::vector<std::string> TestApp::requests() const { return env_->recorder().texts("request"); }
+
+void TestApp::clearEvents() { env_->recorder().clear(); }
+
+}  // namespace tovimar::test

@@ -1,0 +1,33 @@
+#include "common/AppSettings.h"
+
+#include <cstdlib>
+
+#include "platform/Settings.h"
+
+namespace tovimar::settings {
+
+std::string value(const std::string& key, const std::string& defaultValue) {
+    return platform::Settings::current().get(key, defaultValue);
+}
+
+namespace {
+double number(const std::string& key, double defaultValue) {
+    auto v = platform::Settings::current().find(key);
+    if (!v) return defaultValue;
+    char* end = nullptr;
+    double d = std::strtod(v->c_str(), &end);
+    return (end && *end == '\0' && d > 0) ? d : defaultValue;
+}
+}  // namespace
+
+std::string builderServiceHost() { return value(kBuilderServiceHost, "services.tovimar.com"); }
+std::string builderDomain() { return value(kBuilderDomain, "tovimar.com"); }
+std::string partnerResellerDomain() { return value(kPartnerResellerDomain, "appsbyreseller.com"); }
+std::string builderScheme() { return value(kBuilderScheme, "http"); }
+std::string connectivityCheckUrl() { return value(kConnectivityCheckUrl, "http://www.tovimar.com/"); }
+double connectivityTimeout() { return number(kConnectivityTimeout, 5.0); }
+std::string appStoreLookupUrl() { return value(kAppStoreLookupUrl, "https://itunes.apple.com/lookup"); }
+std::string appStoreWebHost() { return value(kAppStoreWebHost, "itunes.apple.com"); }
+double soapTimeout() { return number(kSoapTimeout, 5.0); }
+
+}  // namespace tovimar::settings

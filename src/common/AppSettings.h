@@ -1,0 +1,41 @@
+#pragma once
+// Outside hosts and keys the app uses, read from the one settings object
+// (platform::Settings: overrides, TOVIMAR_<KEY> environment variables, the
+// sandbox's settings file), with the app's own defaults. Tests point every
+// host at loopback by overriding these keys.
+
+#include <string>
+
+namespace tovimar::settings {
+
+// Keys, so tests and the host can override them by name.
+inline constexpr const char* kBuilderServiceHost = "builder.serviceHost";
+inline constexpr const char* kBuilderDomain = "builder.domain";
+inline constexpr const char* kPartnerResellerDomain = "builder.partnerResellerDomain";
+inline constexpr const char* kBuilderScheme = "builder.scheme";
+inline constexpr const char* kConnectivityCheckUrl = "network.connectivityCheckUrl";
+inline constexpr const char* kConnectivityTimeout = "network.connectivityTimeout";
+inline constexpr const char* kAppStoreLookupUrl = "appstore.lookupUrl";
+inline constexpr const char* kAppStoreWebHost = "appstore.webHost";
+inline constexpr const char* kSoapTimeout = "builder.soapTimeout";
+
+// The builder's fixed service host (crash reports, media served by the builder).
+std::string builderServiceHost();
+// The builder's own domain and one partner reseller's domain (splash branding).
+std::string builderDomain();
+std::string partnerResellerDomain();
+// "http" unless overridden (tests may run the builder's services on loopback).
+std::string builderScheme();
+// The public page fetched to tell whether the internet is reachable, and its time-out.
+std::string connectivityCheckUrl();
+double connectivityTimeout();
+// The App Store look-up by bundle identifier, and the App Store's web host.
+std::string appStoreLookupUrl();
+std::string appStoreWebHost();
+// Time-out of the builder's synchronous SOAP requests, in seconds.
+double soapTimeout();
+
+// A value from the settings object with a default.
+std::string value(const std::string& key, const std::string& defaultValue);
+
+}  // namespace tovimar::settings

@@ -1,0 +1,110 @@
+#pragma once
+// A test app: a temporary sandbox and bundle, a virtual clock, a chosen device,
+// and the real app launched on them. Helpers navigate command URLs through the
+// page web view and read what the app did: page calls, screens, alerts, opened
+// URLs and recorded events.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Environment.h"
+#include "platform/Recorder.h"
+#include "platform/Settings.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/WebContainer.h"
+
+namespace tovimar::test {
+
+namespace fs = std::filesystem;
+
+// A folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+    explicit TempDir(const std::string& prefix = "tovimar-test");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Writes `content` to `path`, making its folders.
+void writeFile(const fs::path& path, const std::string& content);
+std::string readFileOrEmpty(const fs::path& path);
+
+struct TestAppOptions {
+    std::string device = "iphone6";
+    // Start from a copy of the sample bundle (examples/bundle); otherwise from an
+    // almost empty bundle (Info.json and www/index.html).
+    bool sampleBundle = true;
+    // Files written into the bundle (relative path -> content) before launch.
+    std::map<std::string, std::string> bundleFiles;
+    // Files written into the sandbox (relative to its home) before launch.
+    std::map<std::string, std::string> homeFiles;
+    // User-defaults values set before launch.
+    nlohmann::json defaults = nlohmann::json::object();
+    // Settings overrides set before launch.
+    std::map<std::string, std::string> settings;
+    // Launch the app in the constructor.
+    bool launch = true;
+};
+
+class TestApp {
+public:
+    explicit TestApp(TestAppOptions options = {});
+    ~TestApp();
+    TestApp(const TestApp&) = delete;
+    TestApp& operator=(const TestApp&) = delete;
+
+    platform::Environment& env() { return *env_; }
+    const fs::path& home() const { return home_.path(); }
+    const fs::path& bundle() const { return bundleRoot_; }
+    void writeBundleFile(const std::string& relative, const std::string& content);
+    void writeHomeFile(const std::string& relative, const std::string& content);
+    platform::UserDefaults& defaults();
+    platform::Settings& settings();
+
+    // The clock.
+    void advance(double seconds);
+    void runUntilIdle();
+
+    // Launches the app (the constructor does unless told not to).
+    void launch(const nlohmann::json& options = nlohmann::json::object());
+    platform::ui::Application& application();
+    // The root screen (the web container the app shows its pages in).
+    platform::ui::WebContainerViewController& container();
+    platform::ui::WebView& pageWebView();
+
+    // A navigation the page starts (a link, or script setting the location):
+    // the answer of the navigation decision. Runs the loop until idle afterwards.
+    bool navigate(const std::string& url,
+                  platform::ui::NavigationType type = platform::ui::NavigationType::LinkClicked);
+
+    // What the app did.
+    std::vector<std::string> pageCalls() const;         // scripts evaluated in the page
+    std::vector<std::string> events(const std::string& kind) const;
+    std::vector<std::string> presentedScreens() const;  // class names, in order presented
+    platform::ui::ViewController* topScreen();
+    platform::ui::AlertView* topAlert();
+    std::vector<std::string> openedURLs();
+    std::vector<std::string> requests() const;          // "METHOD url"
+    void clearEvents();
+
+private:
+    TempDir home_;
+    TempDir bundleDir_;
+    fs::path bundleRoot_;
+    TestAppOptions options_;
+    std::unique_ptr<platform::Environment> env_;
+};
+
+}  // namespace tovimar::test
