@@ -1,0 +1,265 @@
+#include "app/AppDelegate.h"
+
+#include "app/CoreDataStack.h"
+#include "app/CrashReport.h"
+#include "app/MainViewController.h"
+#include "common/PageCall.h"
+#include "common/SingletonClass.h"
+#include "platform/AudioSession.h"
+#include "platform/BackupExclusion.h"
+#include "platform/CookieStorage.h"
+#include "platform/Device.h"
+#include "platform/Environment.h"
+#include "platform/Keychain.h"
+#include "platform/Log.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Reachability.h"
+#include "platform/Sandbox.h"
+#include "platform/SocialNetworkClient.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/WebContainer.h"
+#include "platform/ui/WebView.h"
+
+namespace tovimar {
+
+namespace {
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+
+void setPlaybackCategory(const char* where) {
+    std::string error;
+    if (!platform::AudioSession::sharedInstance().setCategory(platform::AudioCategory::Playback, &error))
+        platform::debugLog("%s setCategoryError=%s", where, error.c_str());
+}
+
+// Notification types for the registration: badge, sound and alert.
+constexpr unsigned kBadgeSoundAlert = 7;
+
+}  // namespace
+
+std::string keychainDeviceIdentifier() {
+    auto& env = platform::Environment::current();
+    std::string service = env.bundle().infoString("CFBundleName").value_or("");
+    const std::string account = "incoding";
+    auto& keychain = platform::Keychain::shared();
+    if (auto stored = keychain.passwordForService(service, account)) return *stored;
+    std::string identifier = env.device().vendorIdentifier();
+    // A failure to store is not reported; the fresh identifier serves this time.
+    keychain.setPassword(identifier, service, account);
+    return identifier;
+}
+
+AppDelegate::AppDelegate() {
+    setPlaybackCategory("AppDelegate::AppDelegate");
+    platform::CookieStorage::shared().setCookieAcceptPolicy(platform::CookieAcceptPolicy::Always);
+    if (defaults().boolForKey("HasLaunchedOnce")) {
+        loadDataFromXMLAfterFirstLaunch();
+    } else {
+        loadDataFromXML();
+        defaults().setBool(true, "HasLaunchedOnce");
+        defaults().synchronize();
+    }
+}
+
+AppDelegate::~AppDelegate() = default;
+
+AppDelegate* AppDelegate::shared() {
+    if (!platform::Environment::hasCurrent()) return nullptr;
+    return dynamic_cast<AppDelegate*>(platform::ui::Application::shared().delegate().get());
+}
+
+bool AppDelegate::didFinishLaunchingWithOptions(platform::ui::Application& app, const nlohmann::json& options) {
+    auto& env = platform::Environment::current();
+    // 1. The process-wide object.
+    singletonObj = &SingletonClass::singleton();
+
+    // 2. Documents stays out of backups.
+    auto documents = env.sandbox().documents();
+    std::string error;
+    if (!platform::setExcludedFromBackup(documents, true, &error))
+        platform::debugLog("Error in disabling %s from backup %s", documents.filename().c_str(), error.c_str());
+    else
+        platform::debugLog("success in disabling from backup ");
+
+    // 3. The crash report.
+    installUncaughtExceptionHandler();
+
+    // 4.-5.
+    app.setStatusBarHidden(true);
+    resellerInitial = defaults().stringForKey("servernamekulo").value_or("") + ".";
+
+    // 6.-7. The window over the whole screen.
+    window = std::make_shared<platform::ui::Window>(platform::ui::Screen::mainBounds());
+    window->autoresizesSubviews = true;
+    auto frame = platform::ui::Screen::applicationFrame();
+
+    // 8.-10. The main screen on the start page the configuration chooses.
+    viewController = std::make_shared<MainViewController>();
+    viewController->wwwFolderName = "www";
+    if (lang == "sa")
+        viewController->startPage = appLayout == "slidemenu" ? "index4.html" : "index3.html";
+    else
+        viewController->startPage = appLayout == "slidemenu" ? "index2.html" : "index.html";
+    viewController->view()->setFrame(frame);
+
+    // 11. The copy of the configuration file into Documents.
+    timers_.add(env.runLoop().after(8.0, [this] { updateXMLFileLocation(); }));
+
+    // 12.
+    app.addWindow(window);
+    window->setRootViewController(viewController);
+    window->makeKeyAndVisible();
+
+    // 13. Push registration.
+    timers_.add(env.runLoop().after(5.0, [this] { SetUpPushNotification(); }));
+
+    // 14. First-run clean-up.
+    if (defaults().stringForKey("firsttime").value_or("") != "defined") {
+        app.setApplicationIconBadgeNumber(0);
+        app.cancelAllLocalNotifications();
+        defaults().setString("defined", "firsttime");
+    }
+
+    // 15. One location fix.
+    if (!_locationManager) {
+        _locationManager = platform::LocationManager::create();
+        _locationManager->setDelegate(std::weak_ptr<platform::LocationManagerDelegate>(
+            std::static_pointer_cast<platform::LocationManagerDelegate>(shared_from_this())));
+        _locationManager->pausesLocationUpdatesAutomatically = false;
+        if (env.device().systemVersionNumber() > 7.0 && _locationManager->respondsToAuthorizationRequests())
+            _locationManager->requestWhenInUseAuthorization();
+    }
+    _locationManager->desiredAccuracy = platform::kLocationAccuracyBest;
+    _locationManager->startUpdatingLocation();
+
+    // 16. Playback and remote-control events.
+    platform::AudioSession::sharedInstance().setCategory(platform::AudioCategory::Playback);
+    app.beginReceivingRemoteControlEvents();
+
+    // 17. The social-network client's launch hook.
+    return platform::SocialNetworkClient::shared().applicationDidFinishLaunching(options);
+}
+
+void AppDelegate::didUpdateLocations(platform::LocationManager& manager,
+                                     const std::vector<platform::Location>& locations) {
+    if (locations.empty()) return;
+    currentLocation = locations.back();
+    defaults().setFloat(static_cast<float>(currentLocation->coordinate.latitude), "latitude");
+    defaults().synchronize();
+    defaults().setFloat(static_cast<float>(currentLocation->coordinate.longitude), "longitude");
+    defaults().synchronize();
+    manager.stopUpdatingLocation();
+}
+
+void AppDelegate::applicationDidEnterBackground(platform::ui::Application& app) {
+    if (defaults().stringForKey("codepage").value_or("") == "codepage") app.nowPlayingInfo = nlohmann::json{{"title", " "}};
+    auto& device = platform::Device::current();
+    if (device.multitaskingSupported()) {
+        std::weak_ptr<AppDelegate> weak = weak_from_this();
+        bgTask = app.beginBackgroundTask([weak] {
+            if (auto self = weak.lock()) {
+                platform::ui::Application::shared().endBackgroundTask(self->bgTask);
+                self->bgTask = platform::ui::Application::kInvalidBackgroundTask;
+            }
+        });
+        // The task ends at once. The application object belongs to the main
+        // thread, so the end is handed to the main run loop's next turn.
+        auto task = bgTask;
+        platform::RunLoop::main().post([weak, task] {
+            platform::ui::Application::shared().endBackgroundTask(task);
+            if (auto self = weak.lock())
+                if (self->bgTask == task) self->bgTask = platform::ui::Application::kInvalidBackgroundTask;
+        });
+    }
+    platform::AudioSession::sharedInstance().setActive(true);
+    app.beginReceivingRemoteControlEvents();
+    setPlaybackCategory("AppDelegate::applicationDidEnterBackground");
+    if (viewController) viewController->torchtest();
+}
+
+void AppDelegate::applicationDidBecomeActive(platform::ui::Application& app) {
+    timers_.add(platform::RunLoop::main().after(1.0, [this] { showNotificationBadge(); }));
+    platform::SocialNetworkClient::shared().activateApp();
+    if (viewController) viewController->torchtest();
+    if (connectedToInternet() && defaults().boolForKey("AudioFromOffline")) {
+        defaults().setBool(false, "AudioFromOffline");
+        platform::NotificationCenter::defaultCenter().post("TestNotification", std::any(this));
+    }
+}
+
+void AppDelegate::applicationWillResignActive(platform::ui::Application&) {}
+
+void AppDelegate::applicationWillTerminate(platform::ui::Application& app) {
+    app.endReceivingRemoteControlEvents();
+    platform::SocialNetworkClient::shared().closeActiveSession();
+}
+
+bool AppDelegate::openURL(platform::ui::Application&, const platform::Url& url, const std::string& sourceApplication,
+                          const nlohmann::json& annotation) {
+    return platform::SocialNetworkClient::shared().openURL(url, sourceApplication, annotation);
+}
+
+bool AppDelegate::handleOpenURL(platform::ui::Application&, const std::optional<platform::Url>& url) {
+    if (!url || url->absoluteString().empty()) return false;
+    if (viewController) viewController->evaluatePageCall(pageCall("handleOpenURL(\"%@\");", {url->absoluteString()}));
+    platform::NotificationCenter::defaultCenter().post(platform::ui::kPluginHandleOpenURLNotification, std::any(*url));
+    return true;
+}
+
+void AppDelegate::SetUpPushNotification() {
+    auto& app = platform::ui::Application::shared();
+    if (platform::Device::current().systemVersionNumber() < 8.0) {
+        app.registerForRemoteNotificationTypes(kBadgeSoundAlert);
+    } else {
+        app.registerUserNotificationSettings(kBadgeSoundAlert);
+        app.registerForRemoteNotifications();
+    }
+}
+
+void AppDelegate::showNotificationBadge() {
+    auto badge = platform::ui::Application::shared().applicationIconBadgeNumber();
+    if (badge < 1 || !viewController) return;
+    viewController->evaluatePageCall(pageCall(
+        "$('#supValueChange').empty();$('#supValueChange').show();$('#supValueChange').append('%ld');", {badge}));
+}
+
+std::string AppDelegate::getUniqueDeviceIdentifierAsString() { return keychainDeviceIdentifier(); }
+
+bool AppDelegate::connectedToInternet() {
+    return platform::Reachability::reachabilityForInternetConnection().currentReachabilityStatus() !=
+           platform::NetworkStatus::NotReachable;
+}
+
+// ---- the token store ----
+
+std::filesystem::path AppDelegate::applicationDocumentsDirectory() const {
+    return platform::Sandbox::current().documents();
+}
+
+std::shared_ptr<ManagedObjectModel> AppDelegate::managedObjectModel() {
+    if (!managedObjectModel_) managedObjectModel_ = ManagedObjectModel::tovimarDataBase();
+    return managedObjectModel_;
+}
+
+std::shared_ptr<PersistentStoreCoordinator> AppDelegate::persistentStoreCoordinator() {
+    if (persistentStoreCoordinator_) return persistentStoreCoordinator_;
+    auto model = managedObjectModel();
+    if (!model) return nullptr;
+    auto storeUrl = applicationDocumentsDirectory() / "TovimarDataBase.sqlite";
+    persistentStoreCoordinator_ = std::make_shared<PersistentStoreCoordinator>(model);
+    std::string error;
+    // A store that cannot be added is logged; the app goes on and later saves
+    // and fetches report failure to their callers.
+    if (!persistentStoreCoordinator_->addSQLiteStore(storeUrl, &error))
+        platform::debugLog("Unresolved error %s, {store: %s}", error.c_str(), storeUrl.filename().c_str());
+    return persistentStoreCoordinator_;
+}
+
+ManagedObjectContext* AppDelegate::managedObjectContext() {
+    if (managedObjectContext_) return managedObjectContext_.get();
+    auto coordinator = persistentStoreCoordinator();
+    if (coordinator) managedObjectContext_ = std::make_unique<ManagedObjectContext>(coordinator);
+    return managedObjectContext_.get();
+}
+
+}  // namespace tovimar

@@ -1,0 +1,150 @@
+#pragma once
+// The application delegate: sets the audio session up, reads the configuration
+// file before anything is shown, creates the window and the main screen on the
+// start page the configuration chooses, installs the crash report, takes one
+// location fix and schedules the deferred start-up steps. It answers the life
+// cycle (background, activation, termination, opening by URL), owns the token
+// store, and holds the flags and lists other screens share through it.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Location.h"
+#include "platform/RunLoop.h"
+#include "platform/XmlParser.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+namespace tovimar {
+
+class MainViewController;
+class SingletonClass;
+class ManagedObjectModel;
+class ManagedObjectContext;
+class PersistentStoreCoordinator;
+
+// The device identifier kept in the keychain (service: the bundle name, account
+// "incoding"): the vendor identifier the first time, the stored text afterwards.
+std::string keychainDeviceIdentifier();
+
+class AppDelegate : public platform::ui::ApplicationDelegate,
+                    public platform::LocationManagerDelegate,
+                    public platform::XmlParserDelegate,
+                    public std::enable_shared_from_this<AppDelegate> {
+public:
+    // The initialiser: audio session, cookies and the launch parse.
+    AppDelegate();
+    ~AppDelegate() override;
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // The app's delegate, when it is an AppDelegate.
+    static AppDelegate* shared();
+
+    // ---- life cycle ----
+    bool didFinishLaunchingWithOptions(platform::ui::Application& app, const nlohmann::json& options) override;
+    void applicationDidEnterBackground(platform::ui::Application& app) override;
+    void applicationDidBecomeActive(platform::ui::Application& app) override;
+    void applicationWillResignActive(platform::ui::Application& app) override;
+    void applicationWillTerminate(platform::ui::Application& app) override;
+    bool openURL(platform::ui::Application& app, const platform::Url& url, const std::string& sourceApplication,
+                 const nlohmann::json& annotation) override;
+    bool handleOpenURL(platform::ui::Application& app, const std::optional<platform::Url>& url) override;
+
+    // ---- the one location fix ----
+    void didUpdateLocations(platform::LocationManager& manager, const std::vector<platform::Location>& locations) override;
+    void didDetermineState(platform::LocationManager& manager, platform::RegionState state,
+                           const platform::CircularRegion& region) override {}
+
+    // ---- configuration (AppDelegateConfig.cpp) ----
+    // The launch parse of the bundle copy (first launch).
+    void loadDataFromXML();
+    // The launch parse of the Documents copy (later launches).
+    void loadDataFromXMLAfterFirstLaunch();
+    // The copy step: writes the bundle copy to Documents when no copy is there.
+    void updateXMLFileLocation();
+    void didStartElement(platform::XmlParser& parser, const std::string& elementName, const std::string& namespaceUri,
+                         const std::string& qualifiedName,
+                         const std::map<std::string, std::string>& attributes) override;
+    void foundCharacters(platform::XmlParser& parser, std::string_view text) override;
+    void didEndElement(platform::XmlParser& parser, const std::string& elementName, const std::string& namespaceUri,
+                       const std::string& qualifiedName) override;
+    void parseErrorOccurred(platform::XmlParser& parser, const platform::XmlError& error) override {}
+    void parserDidEndDocument(platform::XmlParser& parser) override {}
+
+    // ---- push and badge ----
+    // Asks the platform for remote-notification registration.
+    void SetUpPushNotification();
+    // Shows the icon badge number in the page when it is above 0.
+    void showNotificationBadge();
+
+    // ---- helpers other screens use ----
+    // The device identifier kept in the keychain (service: the bundle name,
+    // account "incoding"); the vendor identifier the first time.
+    std::string getUniqueDeviceIdentifierAsString();
+    // True unless the reachability check says the internet is not reachable.
+    bool connectedToInternet();
+
+    // ---- the token store (the SQLite stack, made on first use) ----
+    ManagedObjectContext* managedObjectContext();
+    std::shared_ptr<ManagedObjectModel> managedObjectModel();
+    std::shared_ptr<PersistentStoreCoordinator> persistentStoreCoordinator();
+    std::filesystem::path applicationDocumentsDirectory() const;
+
+    // ---- shared properties ----
+    std::shared_ptr<platform::ui::Window> window;
+    std::shared_ptr<MainViewController> viewController;
+    std::string appID;
+    std::string token;
+    std::string checkVar;
+    std::string appName;
+    std::shared_ptr<platform::ui::TextView> notificationText;
+    std::shared_ptr<platform::ui::View> subView;
+    std::shared_ptr<platform::ui::Button> urlButton;
+    std::vector<std::string> text;
+    std::vector<std::string> date;
+    std::vector<std::string> imageLink;
+    std::vector<std::string> webLink;
+    std::vector<std::string> internalLink;
+    bool viewCheck = false;
+    std::string imageUrl;
+    std::string webUrl;
+    std::string internUrl;
+    std::string dismissView;
+
+    // ---- internal state, readable by tests ----
+    const std::string& langValue() const { return lang; }
+    const std::string& appLayoutValue() const { return appLayout; }
+    const std::string& resellerValue() const { return reseller; }
+    const std::string& resellerInitialValue() const { return resellerInitial; }
+    const std::shared_ptr<platform::LocationManager>& locationManager() const { return _locationManager; }
+    const std::optional<platform::Location>& currentLocationValue() const { return currentLocation; }
+
+private:
+    void parseConfiguration(const std::string& bytes);
+
+    std::string lang;
+    std::string appLayout;
+    std::string reseller;
+    std::string resellerInitial;
+    SingletonClass* singletonObj = nullptr;
+    std::shared_ptr<platform::LocationManager> _locationManager;
+    std::optional<platform::Location> currentLocation;
+    std::string currentElementValue;  // text of the element being parsed
+    platform::ui::Application::BackgroundTaskId bgTask = platform::ui::Application::kInvalidBackgroundTask;
+
+    std::shared_ptr<ManagedObjectModel> managedObjectModel_;
+    std::shared_ptr<PersistentStoreCoordinator> persistentStoreCoordinator_;
+    std::unique_ptr<ManagedObjectContext> managedObjectContext_;
+
+    // Delayed calls of this object; cancelled when it goes.
+    platform::TimerGroup timers_;
+};
+
+}  // namespace tovimar

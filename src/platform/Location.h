@@ -1,0 +1,176 @@
+#pragma once
+// Location services, simulated: location managers with a delegate, desired
+// accuracy, updates started and stopped, authorisation requests, and circular
+// region monitoring. There is no receiver here, so the host and the tests feed
+// the simulator: a fix, the location-services switch, the answer to an
+// authorisation request. Monitored regions belong to the app, as on a device:
+// every manager of the app sees the same list.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Coordinate {
+    double latitude = 0;
+    double longitude = 0;
+    bool operator==(const Coordinate&) const = default;
+};
+
+struct Location {
+    Coordinate coordinate;
+    double altitude = 0;
+    double horizontalAccuracy = 5;  // metres
+    double timestamp = 0;           // run-loop time of the fix
+};
+
+// Distance in metres between two points on the earth's surface (great circle).
+double distanceInMeters(const Coordinate& a, const Coordinate& b);
+
+struct CircularRegion {
+    std::string identifier;
+    Coordinate center;
+    double radius = 0;  // metres
+    bool notifyOnEntry = true;
+    bool notifyOnExit = true;
+    bool containsCoordinate(const Coordinate& c) const;
+    bool operator==(const CircularRegion&) const = default;
+};
+
+enum class AuthorizationStatus { NotDetermined, Restricted, Denied, AuthorizedAlways, AuthorizedWhenInUse };
+enum class RegionState { Unknown, Inside, Outside };
+
+// Desired accuracies, in metres; "best" is a marker below every real distance.
+inline constexpr double kLocationAccuracyBest = -1;
+inline constexpr double kLocationAccuracyNearestTenMeters = 10;
+inline constexpr double kLocationAccuracyKilometer = 1000;
+
+// Error codes of the location domain.
+namespace location_error {
+constexpr int LocationUnknown = 0;
+constexpr int Denied = 1;
+constexpr int Network = 2;
+}  // namespace location_error
+
+struct LocationError {
+    int code = location_error::LocationUnknown;
+    std::string description;
+};
+
+class LocationManager;
+
+class LocationManagerDelegate {
+public:
+    virtual ~LocationManagerDelegate() = default;
+    // New fixes, oldest first. The default hands the last one to the older
+    // callback below with the fix before it, as the platform does for delegates
+    // that only know the older callback.
+    virtual void didUpdateLocations(LocationManager& manager, const std::vector<Location>& locations);
+    virtual void didUpdateToLocation(LocationManager& manager, const Location& newLocation,
+                                     const std::optional<Location>& oldLocation) {}
+    virtual void didFailWithError(LocationManager& manager, const LocationError& error) {}
+    virtual void didChangeAuthorizationStatus(LocationManager& manager, AuthorizationStatus status) {}
+    virtual void didStartMonitoringForRegion(LocationManager& manager, const CircularRegion& region) {}
+    virtual void monitoringDidFailForRegion(LocationManager& manager, const CircularRegion& region,
+                                            const LocationError& error) {}
+    virtual void didEnterRegion(LocationManager& manager, const CircularRegion& region) {}
+    virtual void didExitRegion(LocationManager& manager, const CircularRegion& region) {}
+    virtual void didDetermineState(LocationManager& manager, RegionState state, const CircularRegion& region) {}
+};
+
+class LocationManager : public std::enable_shared_from_this<LocationManager> {
+public:
+    // Managers are made through create(), so the simulator can reach them.
+    static std::shared_ptr<LocationManager> create();
+    ~LocationManager();
+    LocationManager(const LocationManager&) = delete;
+    LocationManager& operator=(const LocationManager&) = delete;
+
+    void setDelegate(std::weak_ptr<LocationManagerDelegate> d) { delegate_ = std::move(d); }
+    std::shared_ptr<LocationManagerDelegate> delegate() const { return delegate_.lock(); }
+
+    double desiredAccuracy = kLocationAccuracyBest;
+    double distanceFilter = -1;  // none
+    bool pausesLocationUpdatesAutomatically = true;
+
+    void startUpdatingLocation();
+    void stopUpdatingLocation();
+    bool updatingLocation() const { return updating_; }
+    // The last fix this manager received.
+    const std::optional<Location>& location() const { return last_; }
+
+    // Whether this system offers the authorisation requests (from system version 8.0).
+    bool respondsToAuthorizationRequests() const;
+    void requestWhenInUseAuthorization();
+    void requestAlwaysAuthorization();
+    // What this manager asked for, in order ("whenInUse", "always").
+    const std::vector<std::string>& authorizationRequests() const { return requests_; }
+
+    // Region monitoring. Starting a region whose identifier is already monitored
+    // replaces it. The delegate hears didStartMonitoringForRegion on the next turn.
+    void startMonitoringForRegion(const CircularRegion& region);
+    void stopMonitoringForRegion(const CircularRegion& region);
+    // The app's monitored regions (shared by all its managers).
+    std::vector<CircularRegion> monitoredRegions() const;
+    double maximumRegionMonitoringDistance() const { return 400000; }
+
+    static bool locationServicesEnabled();
+    static AuthorizationStatus authorizationStatus();
+
+private:
+    LocationManager() = default;
+    friend class LocationSimulator;
+    std::weak_ptr<LocationManagerDelegate> delegate_;
+    bool updating_ = false;
+    std::optional<Location> last_;
+    std::vector<std::string> requests_;
+};
+
+// The environment's location services. The host and the tests drive it.
+class LocationSimulator {
+public:
+    static LocationSimulator& current();
+
+    bool servicesEnabled() const { return servicesEnabled_; }
+    void setServicesEnabled(bool on) { servicesEnabled_ = on; }
+    AuthorizationStatus status() const { return status_; }
+    // Sets the status now and tells every manager's delegate on the next turn.
+    void setStatus(AuthorizationStatus status);
+    // The user's answer to the next authorisation request (by default the user
+    // grants what was asked for).
+    void setAnswer(std::optional<AuthorizationStatus> answer) { answer_ = answer; }
+
+    // A fix: every manager that is updating receives it (while location services
+    // are on and the app may use them), then the monitored regions are checked and
+    // entries and exits are reported to every manager's delegate.
+    void deliverFix(double latitude, double longitude, double horizontalAccuracy = 5);
+    // An error to every manager that is updating.
+    void deliverError(const LocationError& error);
+
+    const std::vector<CircularRegion>& monitoredRegions() const { return regions_; }
+    // Managers alive now.
+    std::vector<std::shared_ptr<LocationManager>> managers() const;
+    // Every authorisation request of the app, in order ("whenInUse", "always").
+    const std::vector<std::string>& authorizationRequests() const { return requests_; }
+    // Whether the app may use location now.
+    bool mayLocate() const;
+
+private:
+    friend class LocationManager;
+    void add(const std::shared_ptr<LocationManager>& m);
+    void request(LocationManager& m, AuthorizationStatus wanted, const char* name);
+    void startMonitoring(LocationManager& m, const CircularRegion& region);
+    void stopMonitoring(const CircularRegion& region);
+
+    bool servicesEnabled_ = true;
+    AuthorizationStatus status_ = AuthorizationStatus::NotDetermined;
+    std::optional<AuthorizationStatus> answer_;
+    std::vector<std::weak_ptr<LocationManager>> managers_;
+    std::vector<CircularRegion> regions_;
+    std::vector<RegionState> regionStates_;
+    std::vector<std::string> requests_;
+};
+
+}  // namespace platform
