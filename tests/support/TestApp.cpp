@@ -8,6 +8,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "app/AppDelegate.h"
+#include "app/MainViewController.h"
 #include "app/main.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
@@ -60,6 +62,13 @@ TestApp::TestApp(TestAppOptions options) : home_("tovimar-home"), bundleDir_("to
     for (const auto& [rel, content] : options_.bundleFiles) writeFile(bundleRoot_ / rel, content);
     for (const auto& [rel, content] : options_.homeFiles) writeFile(home_.path() / rel, content);
 
+    makeEnvironment();
+    for (auto it = options_.defaults.begin(); it != options_.defaults.end(); ++it)
+        env_->defaults().setObject(it.value(), it.key());
+    if (options_.launch) launch();
+}
+
+void TestApp::makeEnvironment() {
     platform::EnvironmentOptions envOptions;
     envOptions.home = home_.path();
     envOptions.bundle = bundleRoot_;
@@ -67,11 +76,27 @@ TestApp::TestApp(TestAppOptions options) : home_("tovimar-home"), bundleDir_("to
     envOptions.device = options_.device;
     env_ = std::make_unique<platform::Environment>(envOptions);
     for (const auto& [k, v] : options_.settings) env_->settings().set(k, v);
-    for (auto it = options_.defaults.begin(); it != options_.defaults.end(); ++it)
-        env_->defaults().setObject(it.value(), it.key());
     // An exception that reaches the run loop fails the test instead of ending the process.
     platform::setTerminationAction([] { ADD_FAILURE_AT(__FILE__, __LINE__) << "uncaught exception in the app"; });
-    if (options_.launch) launch();
+}
+
+void TestApp::relaunch(const nlohmann::json& options) {
+    platform::setUncaughtExceptionHandler(nullptr);
+    env_.reset();
+    makeEnvironment();
+    launch(options);
+}
+
+AppDelegate& TestApp::appDelegate() {
+    auto* delegate = dynamic_cast<AppDelegate*>(application().delegate().get());
+    if (!delegate) throw std::runtime_error("the app has no AppDelegate");
+    return *delegate;
+}
+
+MainViewController& TestApp::mainScreen() {
+    auto& delegate = appDelegate();
+    if (!delegate.viewController) throw std::runtime_error("the app has no main screen");
+    return *delegate.viewController;
 }
 
 TestApp::~TestApp() {

@@ -20,6 +20,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/WebContainer.h"
 
+namespace tovimar {
+class AppDelegate;
+class MainViewController;
+}  // namespace tovimar
+
 namespace tovimar::test {
 
 namespace fs = std::filesystem;
@@ -79,6 +84,13 @@ public:
 
     // Launches the app (the constructor does unless told not to).
     void launch(const nlohmann::json& options = nlohmann::json::object());
+    // The process ends without warning and the app is launched again on the same
+    // sandbox and bundle: a fresh environment (clock at 0, settings overrides of
+    // the options applied again), the stored files and user defaults kept.
+    void relaunch(const nlohmann::json& options = nlohmann::json::object());
+    // The app's delegate and main screen (they exist once the app is launched).
+    AppDelegate& appDelegate();
+    MainViewController& mainScreen();
     platform::ui::Application& application();
     // The root screen (the web container the app shows its pages in).
     platform::ui::WebContainerViewController& container();
@@ -100,6 +112,7 @@ public:
     void clearEvents();
 
 private:
+    void makeEnvironment();
     TempDir home_;
     TempDir bundleDir_;
     fs::path bundleRoot_;

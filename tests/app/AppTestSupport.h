@@ -1,0 +1,41 @@
+#pragma once
+// Small helpers of the app's tests: configuration documents and test apps
+// whose bundle carries one.
+
+#include <string>
+
+#include "support/TestApp.h"
+
+namespace tovimar::test {
+
+// A configuration document with `elements` inside its root element.
+inline std::string configXml(const std::string& elements) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<app>\n" + elements + "\n</app>\n";
+}
+
+// Options for a test app on the named device.
+inline TestAppOptions onDevice(const std::string& device) {
+    TestAppOptions o;
+    o.device = device;
+    return o;
+}
+
+// Options for a test app whose bundle copy of the configuration is `xml`.
+inline TestAppOptions withBundleConfig(const std::string& xml, const std::string& device = "iphone6") {
+    TestAppOptions o;
+    o.device = device;
+    o.bundleFiles["www/tovimar.xml"] = xml;
+    return o;
+}
+
+// Options for a later launch: the Documents copy is `xml` and the first launch is over.
+inline TestAppOptions withDocumentsConfig(const std::string& xml, const std::string& device = "iphone6") {
+    TestAppOptions o;
+    o.device = device;
+    o.homeFiles["Documents/Tovimar.xml"] = xml;
+    o.defaults["HasLaunchedOnce"] = true;
+    o.defaults["firsttime"] = "defined";
+    return o;
+}
+
+}  // namespace tovimar::test

@@ -1,0 +1,497 @@
+// The two parses of the configuration file: the delegate's launch parse and
+// the main screen's parse with its ads, title-bar images, fence lists,
+// geofence switch and region step.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "AppTestSupport.h"
+#include "app/AppDelegate.h"
+#include "app/MainViewController.h"
+#include "platform/Device.h"
+#include "platform/Location.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Alert.h"
+
+namespace tovimar::test {
+namespace {
+
+// Writes the Documents copy and runs the main screen's parse on it.
+void screenParse(TestApp& t, const std::string& elements) {
+    t.writeHomeFile("Documents/Tovimar.xml", configXml(elements));
+    t.mainScreen().loadDataFromXML();
+}
+
+std::vector<std::string> adEvents(const TestApp& t) { return t.events("ad"); }
+
+// ---- the launch parse ----
+
+TEST(LaunchParse, AppliesItsEightElements) {
+    TestApp t(withBundleConfig(configXml(R"(
+        <headerBarBackgroundColor>#112233</headerBarBackgroundColor>
+        <appId>10452</appId>
+        <appCategory>Food</appCategory>
+        <reseller>example.net</reseller>
+        <servernamekulo>svc</servernamekulo>
+        <layout>slidemenu</layout>
+        <lang>sa</lang>
+        <version>2.0</version>
+        <appTheme>red</appTheme>)")));
+    auto& d = t.appDelegate();
+    auto& ud = t.defaults();
+    EXPECT_EQ(ud.stringForKey("barBackgroundColor"), "#112233");
+    EXPECT_EQ(d.appID, "10452");
+    EXPECT_EQ(ud.stringForKey("appID"), "10452");
+    EXPECT_EQ(ud.stringForKey("appCategory"), "Food");
+    EXPECT_EQ(d.resellerValue(), "example.net");
+    EXPECT_EQ(ud.stringForKey("reseller"), "example.net");
+    EXPECT_EQ(d.resellerInitialValue(), "svc.");
+    EXPECT_EQ(ud.stringForKey("servernamekulo"), "svc");
+    EXPECT_EQ(d.appLayoutValue(), "slidemenu");
+    EXPECT_EQ(d.langValue(), "sa");
+    EXPECT_EQ(ud.stringForKey("lang"), "sa");
+    EXPECT_FALSE(ud.hasKey("layout"));
+    // Elements of the screen parse wait for it.
+    EXPECT_FALSE(ud.hasKey("themecolor"));
+}
+
+TEST(LaunchParse, LaterElementWinsAndValuesAreNotTrimmed) {
+    TestApp t(withBundleConfig(configXml("<appId>1</appId><appId> 2 \n</appId>")));
+    EXPECT_EQ(t.appDelegate().appID, " 2 \n");
+}
+
+TEST(LaunchParse, EntityInsideAValueArrivesWhole) {
+    TestApp t(withBundleConfig(configXml("<reseller>shop&amp;co&lt;1&gt;.example</reseller>")));
+    EXPECT_EQ(t.appDelegate().resellerValue(), "shop&co<1>.example");
+}
+
+TEST(LaunchParse, MalformedDocumentKeepsWhatCameBeforeTheError) {
+    TestApp t(withBundleConfig("<app><appId>5</appId><lang>sa</lang <reseller>r</reseller></app>"));
+    EXPECT_EQ(t.appDelegate().appID, "5");
+    EXPECT_EQ(t.appDelegate().langValue(), "");
+    EXPECT_EQ(t.appDelegate().resellerValue(), "");
+    EXPECT_EQ(t.mainScreen().startPage, "index.html");
+}
+
+TEST(LaunchParse, MissingBundleCopyLeavesEverythingEmpty) {
+    TestAppOptions o;
+    o.sampleBundle = false;
+    TestApp t(o);
+    EXPECT_EQ(t.appDelegate().appID, "");
+    EXPECT_EQ(t.mainScreen().startPage, "index.html");
+    EXPECT_TRUE(t.defaults().boolForKey("HasLaunchedOnce"));
+}
+
+// ---- the screen parse: keys and properties ----
+
+TEST(ScreenParse, ThemeElementsWriteTheirKeys) {
+    TestApp t;
+    const std::vector<std::pair<std::string, std::string>> table = {
+        {"appBackground", "Bgimage"},
+        {"pageTextColor", "textcolor"},
+        {"appTheme", "themecolor"},
+        {"headerBarFont", "headerBarFont"},
+        {"headerBarBackgroundColor", "barBackgroundColor"},
+        {"headerBarTextColor", "barTextColor"},
+        {"secondaryButtonBgColor", "secondaryButtonBgColor"},
+        {"primaryButtonBgColor", "primaryButtonBgColor"},
+        {"buttonTextColor", "buttonTextColor"},
+        {"navigationBarType", "barType"},
+        {"reseller", "reseller"},
+        {"servernamekulo", "servernamekulo"},
+        {"plan", "planType"},
+        {"layout", "layout"},
+        {"appName", "appName"},
+    };
+    std::string elements;
+    for (const auto& [element, key] : table) elements += "<" + element + ">v-" + element + "</" + element + ">";
+    screenParse(t, elements);
+    for (const auto& [element, key] : table) EXPECT_EQ(t.defaults().stringForKey(key), "v-" + element) << element;
+}
+
+TEST(ScreenParse, ElementsFillTheScreensProperties) {
+    TestApp t;
+    using Field = std::string MainViewController::*;
+    const std::vector<std::pair<std::string, Field>> table = {
+        {"appName", &MainViewController::appName},
+        {"appName", &MainViewController::m_pAppName},
+        {"layout", &MainViewController::layout},
+        {"uaId", &MainViewController::trakingid},
+        {"inAppNavigation", &MainViewController::hasNavigationSupport},
+        {"appUpdate", &MainViewController::refresh_appUpdate},
+        {"autoUpdatePage", &MainViewController::refresh_autoUpdate},
+        {"appUpdateAvailable", &MainViewController::refresh_appUpdateAvailable},
+        {"updateButton", &MainViewController::refresh_updateButton},
+        {"rateAndShare", &MainViewController::refresh_rateAndShare},
+        {"appUpdateAvailableDesc", &MainViewController::refresh_appUpdateAvailableDesc},
+        {"enableShare", &MainViewController::refresh_enableShare},
+        {"rateAndShareDesc", &MainViewController::refresh_rateAndShareDesc},
+        {"rateNow", &MainViewController::refresh_rateNow},
+        {"shareNow", &MainViewController::refresh_shareNow},
+        {"date", &MainViewController::refresh_date},
+        {"applicationUpdated", &MainViewController::refresh_applicationUpdated},
+        {"lastNotification", &MainViewController::refresh_lastNotification},
+        {"noUpdateAbailable", &MainViewController::refresh_noUpdateAbailable},
+    };
+    std::string elements;
+    for (const auto& [element, field] : table) elements += "<" + element + ">v-" + element + "</" + element + ">";
+    screenParse(t, elements);
+    auto& screen = t.mainScreen();
+    for (const auto& [element, field] : table) EXPECT_EQ(screen.*field, "v-" + element) << element;
+}
+
+TEST(ScreenParse, PlaceholderDescriptionIsIgnored) {
+    TestApp t;
+    screenParse(t, "<rateAndShareDesc>Tell your friends</rateAndShareDesc>");
+    screenParse(t, "<rateAndShareDesc>Rate &amp; Share Description</rateAndShareDesc>");
+    EXPECT_EQ(t.mainScreen().refresh_rateAndShareDesc, "Tell your friends");
+    screenParse(t, "<rateAndShareDesc>Rate &amp; Share Description!</rateAndShareDesc>");
+    EXPECT_EQ(t.mainScreen().refresh_rateAndShareDesc, "Rate & Share Description!");
+}
+
+TEST(ScreenParse, LayoutBottomSetsTheBottomSpaceForGood) {
+    TestApp t;
+    EXPECT_EQ(t.mainScreen().bottomSize, 0);
+    screenParse(t, "<layout>bottom</layout>");
+    EXPECT_EQ(t.mainScreen().bottomSize, 70);
+    screenParse(t, "<layout>slidemenu</layout>");
+    EXPECT_EQ(t.mainScreen().bottomSize, 70);
+    EXPECT_EQ(t.mainScreen().layout, "slidemenu");
+}
+
+TEST(ScreenParse, EntityInsideAValueArrivesWhole) {
+    TestApp t;
+    screenParse(t, "<appName>Tom &amp; Jerry&apos;s</appName><fenceMsgUrl>http://x.example/?a=1&amp;b=2</fenceMsgUrl>");
+    EXPECT_EQ(t.mainScreen().appName, "Tom & Jerry's");
+    EXPECT_EQ(t.mainScreen().webLinkurl, std::vector<std::string>{"http://x.example/?a=1&b=2"});
+}
+
+TEST(ScreenParse, MalformedDocumentKeepsWhatCameBeforeAndSkipsTheRegionStep) {
+    TestApp t;
+    t.writeHomeFile("Documents/Tovimar.xml",
+                    "<app><appTheme>red</appTheme><plan>Gold</plan <appBackground>x</appBackground></app>");
+    t.mainScreen().loadDataFromXML();
+    EXPECT_EQ(t.defaults().stringForKey("themecolor"), "red");
+    EXPECT_FALSE(t.defaults().hasKey("planType"));
+    EXPECT_FALSE(t.defaults().hasKey("Bgimage"));
+    EXPECT_FALSE(t.defaults().hasKey("geofencetocreate"));
+}
+
+TEST(ScreenParse, MissingDocumentsCopyWritesNothingAndEmptiesTheFenceLists) {
+    TestApp t;
+    auto& screen = t.mainScreen();
+    screen.lat0 = {"1"};
+    screen.loadDataFromXML();
+    EXPECT_TRUE(screen.lat0.empty());
+    EXPECT_FALSE(t.defaults().hasKey("themecolor"));
+    EXPECT_FALSE(t.defaults().hasKey("geofencetocreate"));
+}
+
+// ---- ads ----
+
+struct AdUnitCase {
+    const char* value;
+    bool accepted;
+};
+
+class AdUnits : public ::testing::TestWithParam<AdUnitCase> {};
+
+TEST_P(AdUnits, RejectedValuesAreNotStoredAndCreateNoAd) {
+    const auto& c = GetParam();
+    TestApp t;
+    std::string v = c.value;
+    screenParse(t, "<appMobIdBannerIphone>" + v + "</appMobIdBannerIphone><appMobIdInterstitialIphone>" + v +
+                       "</appMobIdInterstitialIphone>");
+    if (c.accepted) {
+        EXPECT_EQ(t.defaults().stringForKey("appMobIdBannerIphone"), v);
+        EXPECT_EQ(t.defaults().stringForKey("appMobIdInterstitialIphone"), v);
+        EXPECT_EQ(adEvents(t), (std::vector<std::string>{"banner requested for " + v,
+                                                         "interstitial requested for " + v}));
+    } else {
+        EXPECT_FALSE(t.defaults().hasKey("appMobIdBannerIphone"));
+        EXPECT_FALSE(t.defaults().hasKey("appMobIdInterstitialIphone"));
+        EXPECT_TRUE(adEvents(t).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, AdUnits,
+                         ::testing::Values(AdUnitCase{"NULL", false}, AdUnitCase{"Null", false}, AdUnitCase{" ", false},
+                                           AdUnitCase{"", false}, AdUnitCase{"null", true},
+                                           AdUnitCase{"ca-app-pub-3940256099942544/2934735716", true},
+                                           AdUnitCase{" NULL", true}));
+
+TEST(Ads, InterstitialIsMadeAtEveryParseThatNamesIt) {
+    TestApp t;
+    screenParse(t, "<appMobIdInterstitialIphone>unit-1</appMobIdInterstitialIphone>");
+    t.mainScreen().loadDataFromXML();
+    EXPECT_EQ(adEvents(t).size(), 2u);
+}
+
+TEST(Ads, FreePlanCreatesTheInHouseBannerOnce) {
+    TestApp t;
+    screenParse(t, "<plan>Free</plan>");
+    EXPECT_TRUE(t.mainScreen().brezmontflagparsecheck);
+    EXPECT_TRUE(t.mainScreen().brezmontflag);
+    t.mainScreen().loadDataFromXML();
+    EXPECT_EQ(adEvents(t), std::vector<std::string>{"in-house banner requested"});
+}
+
+TEST(Ads, PlanWithABlankBeforeFreeIsStoredAsItIsAndCreatesNoBanner) {
+    TestApp t;
+    screenParse(t, "<plan> Free</plan>");
+    EXPECT_EQ(t.defaults().stringForKey("planType"), " Free");
+    EXPECT_FALSE(t.mainScreen().brezmontflagparsecheck);
+    EXPECT_TRUE(adEvents(t).empty());
+}
+
+TEST(Ads, InHouseSwitchTrueCreatesTheBannerUnlessItExists) {
+    TestApp t;
+    screenParse(t, "<brezmontiPhone>False</brezmontiPhone>");
+    EXPECT_TRUE(adEvents(t).empty());
+    screenParse(t, "<brezmontiPhone>True</brezmontiPhone><plan>Free</plan>");
+    EXPECT_EQ(adEvents(t), std::vector<std::string>{"in-house banner requested"});
+}
+
+TEST(Ads, PlanBlanksTheNowPlayingTitleWhileACodePageIsOpen) {
+    TestApp t;
+    auto& app = t.application();
+    app.nowPlayingInfo = {{"title", "Song"}};
+    screenParse(t, "<plan>Gold</plan>");
+    EXPECT_EQ(app.nowPlayingInfo, (nlohmann::json{{"title", "Song"}}));
+    t.defaults().setString("codepage", "codepage");
+    t.mainScreen().loadDataFromXML();
+    EXPECT_EQ(app.nowPlayingInfo, (nlohmann::json{{"title", " "}}));
+}
+
+// ---- title-bar images ----
+
+const char* const kHeaderElements[] = {"header_320_44",   "header_480_44",  "header_750_88",  "header_1136_88",
+                                       "header_1242_132", "header_1334_88", "header_2208_132", "header_1536_88",
+                                       "header_2048_88"};
+const char* const kTitleBarKeys[] = {"iphonecustomportraitheaderimage", "iphonecustomlandscapeheaderimage",
+                                     "ipadcustomportraitheaderimage", "ipadcustomlandscapeheaderimage"};
+
+struct TitleBarCase {
+    const char* device;
+    bool landscape;
+    bool navElements;  // the document holds only the two nav_header elements
+    const char* key;
+    const char* value;
+};
+
+class TitleBarImage : public ::testing::TestWithParam<TitleBarCase> {};
+
+TEST_P(TitleBarImage, OneKeyPerDeviceAndOrientation) {
+    const auto& c = GetParam();
+    TestApp t(onDevice(c.device));
+    if (c.landscape) t.env().device().setOrientation(platform::Orientation::LandscapeLeft);
+    t.runUntilIdle();
+    std::string elements;
+    if (c.navElements) {
+        elements = "<nav_header_image_name>nav_header_image_name</nav_header_image_name>"
+                   "<nav_header_ipad_image_name>nav_header_ipad_image_name</nav_header_ipad_image_name>";
+    } else {
+        for (const char* e : kHeaderElements) elements += std::string("<") + e + ">" + e + "</" + e + ">";
+    }
+    screenParse(t, elements);
+    for (const char* key : kTitleBarKeys) {
+        if (std::string(key) == c.key)
+            EXPECT_EQ(t.defaults().stringForKey(key), c.value) << key;
+        else
+            EXPECT_FALSE(t.defaults().hasKey(key)) << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DevicesAndOrientations, TitleBarImage,
+    ::testing::Values(
+        TitleBarCase{"iphone4", false, false, "iphonecustomportraitheaderimage", "header_320_44"},
+        TitleBarCase{"iphone5", false, false, "iphonecustomportraitheaderimage", "header_320_44"},
+        TitleBarCase{"iphone6", false, false, "iphonecustomportraitheaderimage", "header_750_88"},
+        TitleBarCase{"iphone6plus", false, false, "iphonecustomportraitheaderimage", "header_1242_132"},
+        TitleBarCase{"iphone4", true, false, "iphonecustomlandscapeheaderimage", "header_480_44"},
+        TitleBarCase{"iphone5", true, false, "iphonecustomlandscapeheaderimage", "header_1136_88"},
+        TitleBarCase{"iphone6", true, false, "iphonecustomlandscapeheaderimage", "header_1334_88"},
+        TitleBarCase{"iphone6plus", true, false, "iphonecustomlandscapeheaderimage", "header_2208_132"},
+        TitleBarCase{"ipad", false, false, "ipadcustomportraitheaderimage", "header_1536_88"},
+        TitleBarCase{"ipad", true, false, "ipadcustomlandscapeheaderimage", "header_2048_88"},
+        TitleBarCase{"iphone6", false, true, "iphonecustomportraitheaderimage", "nav_header_image_name"},
+        TitleBarCase{"iphone5", true, true, "iphonecustomlandscapeheaderimage", "nav_header_image_name"},
+        TitleBarCase{"ipad", true, true, "ipadcustomlandscapeheaderimage", "nav_header_ipad_image_name"},
+        TitleBarCase{"ipad-mini", false, true, "ipadcustomportraitheaderimage", "nav_header_ipad_image_name"}));
+
+// ---- fences ----
+
+std::string fenceXml(const std::string& lat, const std::string& lon, const std::string& unit,
+                     const std::string& radius, const std::string& message = "Hello") {
+    return "<fencingData><latitudeFence>" + lat + "</latitudeFence><longitudeFence>" + lon +
+           "</longitudeFence><distanceType>" + unit + "</distanceType><fenceRadius>" + radius +
+           "</fenceRadius><fenceMessage>" + message +
+           "</fenceMessage><scheduleType>anyTime</scheduleType><fenceMsgInternalUrl></fenceMsgInternalUrl>"
+           "<fenceMsgUrl></fenceMsgUrl><fenceMsgImage></fenceMsgImage><fenceMsgSound></fenceMsgSound></fencingData>";
+}
+
+TEST(Fences, ListsAreFilledInDocumentOrderAndAnyTimeFillsTheSchedules) {
+    TestApp t;
+    screenParse(t, fenceXml("1", "2", "mtr", "100", "first") +
+                       "<fencingData><latitudeFence>3</latitudeFence><longitudeFence>4</longitudeFence>"
+                       "<distanceType>km</distanceType><fenceRadius>1</fenceRadius><fenceMessage>second</fenceMessage>"
+                       "<scheduleType>weekly</scheduleType><pushScheduleDate>d1</pushScheduleDate>"
+                       "<pushScheduleDateEnd>d2</pushScheduleDateEnd><pushScheduleMon>09:00:00-17:00:00</pushScheduleMon>"
+                       "<pushScheduleTue>t</pushScheduleTue><pushScheduleWed>w</pushScheduleWed>"
+                       "<pushScheduleThur>th</pushScheduleThur><pushScheduleFri>f</pushScheduleFri>"
+                       "<pushScheduleSat>sa</pushScheduleSat><pushScheduleSun>su</pushScheduleSun>"
+                       "<fenceMsgInternalUrl>page.html</fenceMsgInternalUrl><fenceMsgUrl>http://w</fenceMsgUrl>"
+                       "<fenceMsgImage>http://i</fenceMsgImage><fenceMsgSound>bell.wav</fenceMsgSound></fencingData>");
+    auto& s = t.mainScreen();
+    EXPECT_EQ(s.lat0, (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(s.long0, (std::vector<std::string>{"2", "4"}));
+    EXPECT_EQ(s.distType, (std::vector<std::string>{"mtr", "km"}));
+    EXPECT_EQ(s.radius0, (std::vector<std::string>{"100", "1"}));
+    EXPECT_EQ(s.fenceMessage, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(s.pushScheduleMon, (std::vector<std::string>{"", "09:00:00-17:00:00"}));
+    EXPECT_EQ(s.pushScheduleDate, (std::vector<std::string>{"", "d1"}));
+    EXPECT_EQ(s.pushScheduleDateEnd, (std::vector<std::string>{"", "d2"}));
+    EXPECT_EQ(s.pushScheduleSun, (std::vector<std::string>{"", "su"}));
+    EXPECT_EQ(s.internalUrl, (std::vector<std::string>{"", "page.html"}));
+    EXPECT_EQ(s.webLinkurl, (std::vector<std::string>{"", "http://w"}));
+    EXPECT_EQ(s.image, (std::vector<std::string>{"", "http://i"}));
+    EXPECT_EQ(s.sound, (std::vector<std::string>{"", "bell.wav"}));
+    for (const auto& [name, list] : s.fenceLists()) EXPECT_EQ(list->size(), 2u) << name;
+    // The next parse starts from empty lists.
+    s.loadDataFromXML();
+    EXPECT_EQ(s.lat0.size(), 2u);
+}
+
+struct RadiusCase {
+    const char* unit;
+    const char* radius;
+    double metres;
+};
+
+class FenceRadius : public ::testing::TestWithParam<RadiusCase> {};
+
+TEST_P(FenceRadius, UnitDecidesTheRegionRadius) {
+    const auto& c = GetParam();
+    TestApp t;
+    screenParse(t, "<fence>true</fence>" + fenceXml("40.7580", "-73.9855", c.unit, c.radius));
+    auto regions = platform::LocationSimulator::current().monitoredRegions();
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].identifier, "0");
+    EXPECT_NEAR(regions[0].radius, c.metres, 1e-6);
+    EXPECT_DOUBLE_EQ(regions[0].center.latitude, 40.758);
+    EXPECT_DOUBLE_EQ(regions[0].center.longitude, -73.9855);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, FenceRadius,
+                         ::testing::Values(RadiusCase{"MTR", "150", 150}, RadiusCase{"mtr", "150", 150},
+                                           RadiusCase{"KM", "2", 2000}, RadiusCase{"km", "2", 2000},
+                                           RadiusCase{"Km", "1", 1609.344}, RadiusCase{"miles", "1", 1609.344},
+                                           RadiusCase{"", "2.5", 4023.36}, RadiusCase{"mtr", " 75abc", 75},
+                                           RadiusCase{"mtr", "many", 0}));
+
+TEST(Fences, RegionsAreMadeOnceUntilAskedAgain) {
+    TestApp t;
+    std::string doc = "<fence>true</fence>" + fenceXml("1", "1", "mtr", "10") + fenceXml("2", "2", "mtr", "10") +
+                      fenceXml("3", "3", "mtr", "10");
+    screenParse(t, doc);
+    auto& sim = platform::LocationSimulator::current();
+    t.runUntilIdle();
+    std::vector<std::string> ids;
+    for (const auto& r : sim.monitoredRegions()) ids.push_back(r.identifier);
+    EXPECT_EQ(ids, (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(t.defaults().stringForKey("geofencetocreate"), "False");
+
+    // A second parse with the regions made changes nothing.
+    t.mainScreen().locationManager()->stopMonitoringForRegion(sim.monitoredRegions()[0]);
+    t.mainScreen().loadDataFromXML();
+    t.runUntilIdle();
+    EXPECT_EQ(sim.monitoredRegions().size(), 2u);
+
+    // "(null)" counts as absent, as after the router's reset.
+    t.defaults().setString("(null)", "geofencetocreate");
+    t.mainScreen().loadDataFromXML();
+    t.runUntilIdle();
+    EXPECT_EQ(sim.monitoredRegions().size(), 3u);
+    EXPECT_EQ(t.defaults().stringForKey("geofencetocreate"), "False");
+}
+
+TEST(Fences, IncompleteFencesAreLeftOut) {
+    TestApp t;
+    // The second fence has no radius and the third no message: only the first is complete.
+    std::string second = fenceXml("2", "2", "mtr", "10");
+    second.replace(second.find("<fenceRadius>10</fenceRadius>"), std::string("<fenceRadius>10</fenceRadius>").size(), "");
+    std::string third = fenceXml("3", "3", "mtr", "10");
+    third.replace(third.find("<fenceMessage>Hello</fenceMessage>"),
+                  std::string("<fenceMessage>Hello</fenceMessage>").size(), "");
+    screenParse(t, "<fence>true</fence>" + fenceXml("1", "1", "mtr", "10") + second + third);
+    EXPECT_EQ(t.mainScreen().completeFenceCount(), 1u);
+    auto regions = platform::LocationSimulator::current().monitoredRegions();
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].identifier, "0");
+}
+
+TEST(Fences, WithoutTheSwitchNoRegionIsWatched) {
+    TestApp t;
+    screenParse(t, "<fence>false</fence>" + fenceXml("1", "1", "mtr", "10"));
+    EXPECT_TRUE(platform::LocationSimulator::current().monitoredRegions().empty());
+    EXPECT_FALSE(t.mainScreen().geofenceFlag);
+    EXPECT_EQ(t.mainScreen().locationManager(), nullptr);
+}
+
+TEST(GeofenceSwitch, StartsUpdatesWithAlwaysAuthorisation) {
+    TestApp t;
+    screenParse(t, "<fence>true</fence>");
+    auto& screen = t.mainScreen();
+    EXPECT_TRUE(screen.geofenceFlag);
+    auto manager = screen.locationManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->updatingLocation());
+    EXPECT_FALSE(manager->pausesLocationUpdatesAutomatically);
+    EXPECT_EQ(manager->authorizationRequests(), std::vector<std::string>{"always"});
+    screen.loadDataFromXML();
+    EXPECT_EQ(screen.locationManager(), manager);
+}
+
+TEST(GeofenceSwitch, LocationServicesOffShowsTheAlertAtEachParse) {
+    TestApp t;
+    platform::LocationSimulator::current().setServicesEnabled(false);
+    screenParse(t, "<fence>true</fence>");
+    auto* alert = t.topAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title, "Error");
+    EXPECT_EQ(alert->message, "Enable Location Services");
+    EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"OK"});
+    EXPECT_TRUE(t.mainScreen().locationManager()->updatingLocation());
+    alert->tapButton(0);
+    t.mainScreen().loadDataFromXML();
+    ASSERT_NE(t.topAlert(), nullptr);
+}
+
+TEST(GeofenceSwitch, RegionReportedAsStartedIsNotStartedAgain) {
+    TestApp t;
+    screenParse(t, "<fence>true</fence>" + fenceXml("1", "1", "mtr", "10"));
+    auto& sim = platform::LocationSimulator::current();
+    auto region = sim.monitoredRegions().at(0);
+    t.runUntilIdle();
+    // A report for a region that is watched leaves it alone: no new start, so
+    // no new report is queued.
+    auto pending = t.env().runLoop().pendingCount();
+    t.mainScreen().didStartMonitoringForRegion(*t.mainScreen().locationManager(), region);
+    EXPECT_EQ(t.env().runLoop().pendingCount(), pending);
+    EXPECT_EQ(sim.monitoredRegions().size(), 1u);
+}
+
+TEST(DictToRegion, ReadsTheFourTexts) {
+    TestApp t;
+    auto region = t.mainScreen().dictToRegion(
+        {{"identifier", "7"}, {"latitude", "12.500000"}, {"longitude", "-3.250000"}, {"radius", "1609.344000"}});
+    EXPECT_EQ(region.identifier, "7");
+    EXPECT_DOUBLE_EQ(region.center.latitude, 12.5);
+    EXPECT_DOUBLE_EQ(region.center.longitude, -3.25);
+    EXPECT_DOUBLE_EQ(region.radius, 1609.344);
+}
+
+}  // namespace
+}  // namespace tovimar::test
