@@ -1,0 +1,208 @@
+// Device-service stand-ins the app starts with: location, keychain, backup
+// marks, the cross-app identifier.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "platform/BackupExclusion.h"
+#include "platform/CrossAppIdentifier.h"
+#include "platform/Device.h"
+#include "platform/Environment.h"
+#include "platform/Keychain.h"
+#include "platform/Location.h"
+#include "platform/Sandbox.h"
+#include "support/TestApp.h"
+
+namespace {
+
+using namespace platform;
+using tovimar::test::TempDir;
+
+// One environment on a temporary sandbox and an empty bundle.
+class Services : public ::testing::Test {
+protected:
+    explicit Services(const std::string& device = "iphone6") {
+        EnvironmentOptions o;
+        o.home = home_.path();
+        o.bundle = bundle_.path();
+        o.device = device;
+        env_ = std::make_unique<Environment>(o);
+    }
+    TempDir home_{"tovimar-home"};
+    TempDir bundle_{"tovimar-bundle"};
+    std::unique_ptr<Environment> env_;
+};
+
+struct Recording : LocationManagerDelegate {
+    std::vector<std::string> events;
+    void didUpdateToLocation(LocationManager&, const Location& now, const std::optional<Location>& old) override {
+        events.push_back("fix " + std::to_string(static_cast<int>(now.coordinate.latitude)) +
+                         (old ? " after " + std::to_string(static_cast<int>(old->coordinate.latitude)) : ""));
+    }
+    void didChangeAuthorizationStatus(LocationManager&, AuthorizationStatus s) override {
+        events.push_back("status " + std::to_string(static_cast<int>(s)));
+    }
+    void didStartMonitoringForRegion(LocationManager&, const CircularRegion& r) override {
+        events.push_back("started " + r.identifier);
+    }
+    void didEnterRegion(LocationManager&, const CircularRegion& r) override { events.push_back("enter " + r.identifier); }
+    void didExitRegion(LocationManager&, const CircularRegion& r) override { events.push_back("exit " + r.identifier); }
+};
+
+using LocationServices = Services;
+
+TEST_F(LocationServices, FixesReachOnlyUpdatingManagersOnceAllowed) {
+    auto& sim = LocationSimulator::current();
+    auto delegate = std::make_shared<Recording>();
+    auto updating = LocationManager::create();
+    auto idle = LocationManager::create();
+    updating->setDelegate(delegate);
+    idle->setDelegate(delegate);
+    updating->startUpdatingLocation();
+
+    sim.deliverFix(10, 0);  // not determined yet on this system
+    EXPECT_TRUE(delegate->events.empty());
+
+    updating->requestWhenInUseAuthorization();
+    EXPECT_EQ(sim.status(), AuthorizationStatus::AuthorizedWhenInUse);
+    env_->runLoop().runUntilIdle();
+    sim.deliverFix(11, 0);
+    sim.deliverFix(12, 0);
+    sim.setServicesEnabled(false);
+    sim.deliverFix(13, 0);
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"status 4", "status 4", "fix 11", "fix 12 after 11"}));
+    EXPECT_EQ(sim.authorizationRequests(), std::vector<std::string>{"whenInUse"});
+}
+
+TEST_F(LocationServices, RefusedRequestDeliversNothing) {
+    auto& sim = LocationSimulator::current();
+    sim.setAnswer(AuthorizationStatus::Denied);
+    auto m = LocationManager::create();
+    auto delegate = std::make_shared<Recording>();
+    m->setDelegate(delegate);
+    m->requestAlwaysAuthorization();
+    m->startUpdatingLocation();
+    sim.deliverFix(1, 1);
+    EXPECT_EQ(LocationManager::authorizationStatus(), AuthorizationStatus::Denied);
+    EXPECT_FALSE(m->location().has_value());
+}
+
+class OlderSystem : public Services {
+protected:
+    OlderSystem() : Services("iphone4") {}
+};
+
+TEST_F(OlderSystem, StartingUpdatesAsksTheUserAndRequestsAreNotOffered) {
+    auto m = LocationManager::create();
+    EXPECT_FALSE(m->respondsToAuthorizationRequests());
+    m->requestAlwaysAuthorization();
+    EXPECT_TRUE(m->authorizationRequests().empty());
+    m->startUpdatingLocation();
+    LocationSimulator::current().deliverFix(3, 4);
+    ASSERT_TRUE(m->location());
+    EXPECT_EQ(m->location()->coordinate, (Coordinate{3, 4}));
+}
+
+TEST_F(LocationServices, RegionsAreSharedReportedStartedAndEnteredAndLeft) {
+    auto& sim = LocationSimulator::current();
+    sim.setStatus(AuthorizationStatus::AuthorizedAlways);
+    auto a = LocationManager::create();
+    auto b = LocationManager::create();
+    auto delegate = std::make_shared<Recording>();
+    a->setDelegate(delegate);
+    env_->runLoop().runUntilIdle();
+    a->startMonitoringForRegion({"0", {48.0, 2.0}, 1000});
+    a->startMonitoringForRegion({"0", {48.0, 2.0}, 500});  // same identifier: replaced
+    EXPECT_EQ(b->monitoredRegions().size(), 1u);
+    EXPECT_EQ(b->monitoredRegions()[0].radius, 500);
+    EXPECT_TRUE(delegate->events.empty());  // reported on the next turn
+    env_->runLoop().runUntilIdle();
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"started 0", "started 0"}));
+    delegate->events.clear();
+
+    sim.deliverFix(10, 10);        // outside: the first answer is no event
+    sim.deliverFix(48.001, 2.0);   // about 111 m from the centre
+    sim.deliverFix(48.001, 2.0);   // still inside
+    sim.deliverFix(48.01, 2.0);    // about 1.1 km away
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"enter 0", "exit 0"}));
+    b->stopMonitoringForRegion({"0", {}, 0});
+    EXPECT_TRUE(a->monitoredRegions().empty());
+}
+
+TEST(Distance, GreatCircleBetweenTwoKnownPoints) {
+    // One degree of latitude is about 111.2 km on a sphere of radius 6371 km.
+    EXPECT_NEAR(distanceInMeters({0, 0}, {1, 0}), 111195, 1);
+    EXPECT_NEAR(distanceInMeters({51.5007, -0.1246}, {40.6892, -74.0445}), 5574800, 2000);
+}
+
+// ---- keychain ----
+
+using KeychainStore = Services;
+
+TEST_F(KeychainStore, KeepsPasswordsInAFileOnlyItsOwnerMayRead) {
+    auto& k = Keychain::shared();
+    EXPECT_FALSE(k.passwordForService("App", "incoding"));
+    ASSERT_TRUE(k.setPassword("secret-1", "App", "incoding"));
+    ASSERT_TRUE(k.setPassword("other", "App", "second"));
+    EXPECT_EQ(k.passwordForService("App", "incoding"), "secret-1");
+    EXPECT_EQ(k.passwordForService("App", "second"), "other");
+    EXPECT_FALSE(k.passwordForService("Other", "incoding"));
+    struct stat st {};
+    ASSERT_EQ(::stat(k.file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(k.deletePassword("App", "second"));
+    EXPECT_FALSE(k.passwordForService("App", "second"));
+}
+
+TEST_F(KeychainStore, UnavailableOrDamagedStoreFailsWithoutLosingAnything) {
+    auto& k = Keychain::shared();
+    ASSERT_TRUE(k.setPassword("kept", "App", "incoding"));
+    k.setAvailable(false);
+    std::string error;
+    EXPECT_FALSE(k.passwordForService("App", "incoding", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(k.setPassword("new", "App", "incoding"));
+    k.setAvailable(true);
+    EXPECT_EQ(k.passwordForService("App", "incoding"), "kept");
+
+    tovimar::test::writeFile(k.file(), "{not json");
+    EXPECT_FALSE(k.passwordForService("App", "incoding"));
+    EXPECT_FALSE(k.setPassword("x", "App", "incoding"));
+    EXPECT_EQ(tovimar::test::readFileOrEmpty(k.file()), "{not json");
+}
+
+// ---- backup marks and the cross-app identifier ----
+
+using SandboxServices = Services;
+
+TEST_F(SandboxServices, BackupMarksOnlyForItemsInsideTheSandbox) {
+    auto docs = Sandbox::current().documents();
+    EXPECT_FALSE(isExcludedFromBackup(docs));
+    std::string error;
+    EXPECT_TRUE(setExcludedFromBackup(docs, true, &error)) << error;
+    EXPECT_TRUE(isExcludedFromBackup(docs));
+    EXPECT_FALSE(isExcludedFromBackup(Sandbox::current().caches()));
+    EXPECT_FALSE(setExcludedFromBackup(docs / "missing", true, &error));
+    EXPECT_FALSE(setExcludedFromBackup(bundle_.path(), true, &error));
+    EXPECT_FALSE(setExcludedFromBackup(docs / ".." / ".." / "..", true, &error));
+    EXPECT_TRUE(setExcludedFromBackup(docs, false));
+    EXPECT_FALSE(isExcludedFromBackup(docs));
+}
+
+TEST_F(SandboxServices, CrossAppIdentifierIsAStableUuid) {
+    std::string id = CrossAppIdentifier::shared().value();
+    ASSERT_EQ(id.size(), 36u);
+    EXPECT_EQ(id[8], '-');
+    EXPECT_EQ(id[14], '4');
+    EXPECT_EQ(CrossAppIdentifier::shared().value(), id);
+    // A later launch on the same sandbox reads the same one.
+    env_.reset();
+    EnvironmentOptions o;
+    o.home = home_.path();
+    o.bundle = bundle_.path();
+    env_ = std::make_unique<Environment>(o);
+    EXPECT_EQ(CrossAppIdentifier::shared().value(), id);
+}
+
+}  // namespace
