@@ -40,7 +40,7 @@ $(BENCH_BUILD)/build.ninja: | deps
 
 bench: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	cd $(BENCH_BUILD) && ctest -L bench --output-on-failure -j 1
+	cd $(BENCH_BUILD) && ctest -L bench --verbose -j 1
 
 clean:
 	rm -rf build
