@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <libxml/parserInternals.h>
+
 #include "TempDir.h"
 #include "platform/Url.h"
 #include "platform/XmlParser.h"
@@ -220,11 +222,24 @@ TEST(XmlParser, InternalEntitiesAreExpanded) {
     EXPECT_EQ(r.errors, 0);
 }
 
+// Every test here also watches libxml2's loader of outside resources: the parser
+// must never call it.
 class XmlParserEntities : public ::testing::Test {
 protected:
     void SetUp() override {
         std::ofstream(dir_ / "secret.txt") << "TOP-SECRET";
         std::ofstream(dir_ / "evil.dtd") << "<!ENTITY leaked \"LEAKED\">\n<!ENTITY % inner \"<!ENTITY deep 'DEEP'>\">\n%inner;\n";
+        loads_ = 0;
+        previousLoader_ = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(&countingLoader);
+    }
+    void TearDown() override {
+        xmlSetExternalEntityLoader(previousLoader_);
+        EXPECT_EQ(loads_, 0) << "the parser asked for an outside resource";
+    }
+    static xmlParserInputPtr countingLoader(const char*, const char*, xmlParserCtxtPtr) {
+        ++loads_;
+        return nullptr;
     }
     std::string fileUrl(const std::string& name) const { return platform::Url::fileUrl((dir_ / name).string()).absoluteString(); }
     static void expectNothingLoaded(const Recorder& r) {
@@ -235,6 +250,8 @@ protected:
         }
     }
     tovimar::test::TempDir dir_;
+    xmlExternalEntityLoader previousLoader_ = nullptr;
+    static inline int loads_ = 0;
 };
 
 TEST_F(XmlParserEntities, ExternalGeneralEntityIsNeverLoaded) {
