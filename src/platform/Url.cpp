@@ -189,11 +189,9 @@ std::optional<Url> Url::parse(std::string_view text) {
             if (close == std::string_view::npos) return std::nullopt;
             hostPart = authority.substr(1, close - 1);
             authority.remove_prefix(close + 1);
-            if (!authority.empty() && authority[0] == ':') {
-                authority.remove_prefix(1);
-            } else {
-                authority = {};
-            }
+            // After the bracketed host only a port may follow.
+            if (!authority.empty() && authority[0] != ':') return std::nullopt;
+            if (!authority.empty()) authority.remove_prefix(1);
             u.host_ = std::string(hostPart);
         } else {
             auto c = authority.rfind(':');

@@ -42,6 +42,11 @@ TEST(Localization, TableWithCommentsEscapesAndLayout) {
                      }));
 }
 
+TEST(Localization, TableStartingWithAByteOrderMarkIsRead) {
+    auto table = Localization::parseStrings("\xEF\xBB\xBF\"Hello\" = \"Bonjour\";");
+    EXPECT_EQ(table, (std::map<std::string, std::string>{{"Hello", "Bonjour"}}));
+}
+
 TEST(Localization, BrokenEntryKeepsTheEntriesBeforeIt) {
     const std::vector<std::string> tails = {
         "\"Broken\" \"no equals\";", "\"Broken\" = ;", "\"Broken", "\"Broken\" = \"unclosed", "\"Broken\" =",

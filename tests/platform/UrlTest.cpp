@@ -49,6 +49,7 @@ TEST(UrlParse, RefusesTextThatCannotBeAUrl) {
         {"port too large", "http://example.com:70000/"},
         {"port with letters", "http://example.com:80a/"},
         {"unclosed IPv6 literal", "http://[::1/x"},
+        {"text after an IPv6 literal", "http://[::1]x/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -117,6 +118,11 @@ TEST(UrlParse, BracketedIPv6HostAndItsPort) {
     EXPECT_EQ(url->host(), "::1");
     EXPECT_EQ(url->port(), 8080);
     EXPECT_EQ(url->path(), "/x");
+
+    auto noPort = Url::parse("http://[fe80::1]/y");
+    ASSERT_TRUE(noPort.has_value());
+    EXPECT_EQ(noPort->host(), "fe80::1");
+    EXPECT_FALSE(noPort->port().has_value());
 }
 
 TEST(UrlParse, CommandUrlKeepsItsEscapedPayloadAfterTheScheme) {
