@@ -133,6 +133,9 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
     if (window && presented_ == vc) {
         window->addSubview(shown);
         if (vc->coversPresenter() && view_->superview() == window) {
+            vc->presenterViewIndex_ = 0;
+            for (std::size_t i = 0; i < window->subviews().size(); ++i)
+                if (window->subviews()[i] == view_) vc->presenterViewIndex_ = i;
             view_->removeFromSuperview();
             vc->removedPresenterView_ = true;
         }
@@ -172,7 +175,10 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     std::vector<std::shared_ptr<ViewController>> chain;
     for (auto c = first; c; c = c->presented_) chain.push_back(c);
 
-    Window* window = first->view_ ? first->view_->window() : nullptr;
+    // The window the chain is shown in: the topmost screen's view is the one on it.
+    Window* window = nullptr;
+    for (auto it = chain.rbegin(); it != chain.rend() && !window; ++it)
+        if ((*it)->view_) window = (*it)->view_->window();
     if (!window && view_) window = view_->window();
     bool presenterReturns = first->hidPresenter_ &&
                             (appearance_ == Appearance::Disappeared || appearance_ == Appearance::Disappearing);
@@ -196,15 +202,11 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     }
     if (presenterReturns) notifyAppearance(true, false, animated);
 
-    // Views: the presenter's view goes back where the dismissed one sat; the
-    // dismissed views leave the window.
+    // Views: the presenter's view goes back where it sat; the dismissed views
+    // leave the window.
     if (window) {
-        if (first->removedPresenterView_ && view_ && !view_->superview()) {
-            std::size_t index = window->subviews().size();
-            for (std::size_t i = 0; i < window->subviews().size(); ++i)
-                if (window->subviews()[i] == first->view_) index = i;
-            window->insertSubview(view_, index);
-        }
+        if (first->removedPresenterView_ && view_ && !view_->superview())
+            window->insertSubview(view_, first->presenterViewIndex_);
         for (auto& c : chain)
             if (c->view_ && c->view_->superview() == window) c->view_->removeFromSuperview();
     }

@@ -118,6 +118,7 @@ private:
     Appearance appearance_ = Appearance::Disappeared;
     // This screen's presentation took the presenter's view out of the window.
     bool removedPresenterView_ = false;
+    std::size_t presenterViewIndex_ = 0;  // where that view sat among the window's views
     // This screen's presentation sent the presenter its disappearance callbacks.
     bool hidPresenter_ = false;
     std::uint64_t presentGeneration_ = 0;
