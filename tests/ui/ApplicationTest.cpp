@@ -2,6 +2,7 @@
 
 #include "UiFixture.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 
 using namespace platform::ui;
 using platform::Url;
@@ -212,4 +213,37 @@ TEST_F(App, ApplicationMainLaunchesAndHandsOverToTheDriver) {
     EXPECT_EQ(code, 42);
     EXPECT_EQ(&Application::shared(), made.get());
     EXPECT_EQ(launchDelegate->log, (Log{"launch inactive", "didBecomeActive"}));
+}
+
+namespace {
+
+// A screen whose destructor still asks the application something, as screens
+// that end remote-control delivery or hide the status bar on their way out do.
+class NeedyScreen : public ViewController {
+public:
+    static inline int seenWindows = -1;
+    static inline const Application* seenApp = nullptr;
+    ~NeedyScreen() override {
+        Application& app = Application::shared();
+        app.endReceivingRemoteControlEvents();
+        seenWindows = static_cast<int>(app.windows().size());
+        seenApp = &app;
+    }
+};
+
+}  // namespace
+
+TEST_F(App, ScreensMayReachTheApplicationWhileTheEnvironmentCloses) {
+    NeedyScreen::seenWindows = -1;
+    const Application* running = &app();
+    {
+        auto window = std::make_shared<Window>(Screen::mainBounds());
+        window->setRootViewController(std::make_shared<NeedyScreen>());
+        window->makeKeyAndVisible();
+    }
+    loop().runUntilIdle();
+    EXPECT_EQ(NeedyScreen::seenWindows, -1);  // the application keeps its window
+    makeEnvironment("iphone6");               // the old world closes
+    EXPECT_EQ(NeedyScreen::seenApp, running);  // the same application, not a new one
+    EXPECT_EQ(NeedyScreen::seenWindows, 0);    // still whole, its windows let go
 }

@@ -15,11 +15,6 @@ std::string demangledClassName(const std::type_info& type);  // ViewController.c
 
 namespace {
 
-// The environment's application object: the installed one, or a plain one made on first use.
-struct InstalledApplication {
-    std::shared_ptr<Application> app;
-};
-
 std::function<int(Application&)>& driverSlot() {
     static std::function<int(Application&)> driver;
     return driver;
@@ -44,6 +39,34 @@ std::string describeNotification(const LocalNotification& n) {
 
 }  // namespace
 
+// The environment's application object: the installed one, or a plain one made on
+// first use. Holders are also listed here, so that the application stays
+// reachable while the environment takes its services down (the service slot is
+// gone by then, but destructors of screens may still ask for the application).
+struct InstalledApplication {
+    std::shared_ptr<Application> app;
+    Environment* env = nullptr;
+
+    static std::vector<InstalledApplication*>& all() {
+        static std::vector<InstalledApplication*> list;
+        return list;
+    }
+    InstalledApplication() : env(&Environment::current()) { all().push_back(this); }
+    ~InstalledApplication() {
+        if (app) app->releaseEverything();
+        std::erase(all(), this);
+    }
+    InstalledApplication(const InstalledApplication&) = delete;
+    InstalledApplication& operator=(const InstalledApplication&) = delete;
+
+    static InstalledApplication& forCurrent() {
+        Environment& env = Environment::current();
+        for (auto* h : all())
+            if (h->env == &env) return *h;
+        return env.service<InstalledApplication>();
+    }
+};
+
 Application::Application()
     : openable_{"http", "https", "mailto", "tel", "telprompt", "sms", "itms", "itms-apps", "maps"} {}
 
@@ -52,13 +75,27 @@ Application::~Application() = default;
 std::string Application::className() const { return demangledClassName(typeid(*this)); }
 
 Application& Application::shared() {
-    auto& slot = Environment::current().service<InstalledApplication>();
+    auto& slot = InstalledApplication::forCurrent();
     if (!slot.app) slot.app = std::make_shared<Application>();
     return *slot.app;
 }
 
 void Application::install(std::shared_ptr<Application> app) {
-    Environment::current().service<InstalledApplication>().app = std::move(app);
+    InstalledApplication::forCurrent().app = std::move(app);
+}
+
+void Application::releaseEverything() {
+    notificationTimers_.cancelAll();
+    auto alerts = std::move(alerts_);
+    auto sheets = std::move(sheets_);
+    auto windows = std::move(windows_);
+    auto delegate = std::move(delegate_);
+    keyWindow_ = nullptr;
+    keyWindowAlive_.reset();
+    alerts.clear();
+    sheets.clear();
+    delegate.reset();
+    windows.clear();
 }
 
 // ---- Life cycle ---------------------------------------------------------------

@@ -52,6 +52,7 @@ struct RemoteControlEvent {
 enum class ApplicationState { Active, Inactive, Background };
 
 class Application;
+struct InstalledApplication;
 
 class ApplicationDelegate {
 public:
@@ -182,7 +183,11 @@ public:
     Json nowPlayingInfo = nullptr;
 
 private:
+    friend struct InstalledApplication;
     void armNotificationTimer(double fireDate);
+    // Lets go of windows, alerts and the delegate while the object is still whole,
+    // so that their destructors may still reach Application::shared().
+    void releaseEverything();
 
     std::shared_ptr<ApplicationDelegate> delegate_;
     std::vector<std::shared_ptr<Window>> windows_;

@@ -32,7 +32,10 @@ ViewController::ViewController() = default;
 
 ViewController::ViewController(std::string nibName) : nibName_(std::move(nibName)) {}
 
-ViewController::~ViewController() = default;
+ViewController::~ViewController() {
+    // A presented screen that someone else still holds forgets its dead presenter.
+    if (presented_ && presented_->presenting_ == this) presented_->presenting_ = nullptr;
+}
 
 std::string ViewController::className() const { return demangledClassName(typeid(*this)); }
 
