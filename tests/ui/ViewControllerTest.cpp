@@ -257,3 +257,30 @@ TEST_F(Screens, ScreenBoundsFollowTheDeviceAndTheStatusBar) {
     EXPECT_EQ(Screen::mainBounds(), Rect(0, 0, 667, 375));
     EXPECT_EQ(Screen::preferredModeSize(), (Size{750, 1334}));
 }
+
+namespace {
+
+class ClosingScreen : public ViewController {
+public:
+    static inline int destroyed = 0;
+    ~ClosingScreen() override {
+        Application::shared().setStatusBarHidden(false);  // screens tidy up on their way out
+        ++destroyed;
+    }
+};
+
+}  // namespace
+
+TEST_F(Screens, EnvironmentClosingWithADismissalUnderWayLetsTheScreenGoInTime) {
+    ClosingScreen::destroyed = 0;
+    auto closing = std::make_shared<ClosingScreen>();
+    root->presentViewController(closing, false);
+    loop().runUntilIdle();
+    closing->dismissViewController(false);
+    closing.reset();
+    EXPECT_EQ(ClosingScreen::destroyed, 0);  // waits for its last callback
+    root.reset();
+    window.reset();
+    makeEnvironment("iphone6");
+    EXPECT_EQ(ClosingScreen::destroyed, 1);
+}

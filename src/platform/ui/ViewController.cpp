@@ -3,9 +3,11 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <map>
 #include <typeinfo>
 #include <vector>
 
+#include "platform/Environment.h"
 #include "platform/Log.h"
 #include "platform/Recorder.h"
 #include "platform/RunLoop.h"
@@ -27,6 +29,31 @@ std::string demangledClassName(const std::type_info& type) {
     if (cut != std::string::npos) name = name.substr(cut + 2);
     return name;
 }
+
+namespace {
+
+// Dismissed screens wait here for their last callback on the next turn. Holding
+// them in an environment service (not in the posted call) means that an
+// environment closing before that turn lets them go while it is still current.
+struct DismissedScreens {
+    std::map<std::uint64_t, std::vector<std::shared_ptr<ViewController>>> pending;
+    std::uint64_t next = 1;
+
+    static DismissedScreens& current() { return Environment::current().service<DismissedScreens>(); }
+    std::uint64_t keep(std::vector<std::shared_ptr<ViewController>> screens) {
+        pending[next] = std::move(screens);
+        return next++;
+    }
+    std::vector<std::shared_ptr<ViewController>> take(std::uint64_t id) {
+        auto it = pending.find(id);
+        if (it == pending.end()) return {};
+        auto screens = std::move(it->second);
+        pending.erase(it);
+        return screens;
+    }
+};
+
+}  // namespace
 
 ViewController::ViewController() = default;
 
@@ -217,8 +244,9 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     first->hidPresenter_ = false;
 
     std::weak_ptr<int> selfAlive = alive_;
-    RunLoop::main().post([this, selfAlive, leaving = std::move(leaving), presenterReturns, animated,
-                          completion = std::move(completion)] {
+    std::uint64_t kept = DismissedScreens::current().keep(std::move(leaving));
+    RunLoop::main().post([this, selfAlive, kept, presenterReturns, animated, completion = std::move(completion)] {
+        auto leaving = DismissedScreens::current().take(kept);
         for (auto& c : leaving) {
             c->beingDismissed_ = false;
             if (c->appearance_ == Appearance::Disappearing) c->notifyAppearance(false, true, animated);
