@@ -89,7 +89,7 @@ TEST_F(Web, FailuresCarryTheEngineCode) {
         {fileUrl("www/missing.html"), url_error::FileDoesNotExist, false},
         {"ftp://example.com/file", url_error::UnsupportedURL, false},
         {"about:blank", 0, true},
-        {"file:///etc/hostname", -1102, false},  // outside the app's folders
+        {"file:///etc/hostname", url_error::NoPermissionsToReadFile, false},  // outside the app's folders
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);

@@ -67,7 +67,7 @@ namespace {
 WebLoadResult failure(int code, const std::string& url, const std::string& description) {
     WebLoadResult r;
     r.ok = false;
-    r.error = Error{"NSURLErrorDomain", code, description, url};
+    r.error = Error{url_error::Domain, code, description, url};
     return r;
 }
 
@@ -79,10 +79,10 @@ WebLoadResult page(std::string html) {
 
 WebLoadResult loadData(const URLRequest& request) {
     // data:[<media type>][;base64],<data>
-    std::string spec = request.url->resourceSpecifier();
-    auto comma = spec.find(',');
+    std::string rest = request.url->resourceSpecifier();
+    auto comma = rest.find(',');
     if (comma == std::string::npos) return failure(url_error::BadURL, request.urlString, "bad data URL");
-    std::string meta = spec.substr(0, comma), data = spec.substr(comma + 1);
+    std::string meta = rest.substr(0, comma), data = rest.substr(comma + 1);
     bool base64 = meta.size() >= 7 && asciiLower(meta.substr(meta.size() - 7)) == ";base64";
     auto text = percentDecodeUtf8(data);
     if (!text) return failure(url_error::BadURL, request.urlString, "bad data URL");
@@ -106,7 +106,7 @@ public:
         if (scheme == "file") {
             fs::path path = url.path();
             // The app reaches only its own bundle and sandbox.
-            if (!isInsideAppFolders(path)) return failure(-1102, request.urlString, "no permission to read the file");
+            if (!isInsideAppFolders(path)) return failure(url_error::NoPermissionsToReadFile, request.urlString, "no permission to read the file");
             auto content = readFile(path);
             if (!content) return failure(url_error::FileDoesNotExist, request.urlString, "the file does not exist");
             return page(*content);
@@ -141,13 +141,13 @@ std::string userAgent() {
     for (char& c : version)
         if (c == '.') c = '_';
     // Engine and build numbers of the system release the version belongs to.
-    std::string webkit = "600.1.4", build = "12H143";
+    std::string engine = "600.1.4", build = "12H143";
     if (d.systemVersionNumber() < 8) {
-        webkit = "537.51.2";
+        engine = "537.51.2";
         build = "11D167";
     }
     std::string platform = d.isPad() ? "iPad; CPU OS " : "iPhone; CPU iPhone OS ";
-    return "Mozilla/5.0 (" + platform + version + " like Mac OS X) AppleWebKit/" + webkit +
+    return "Mozilla/5.0 (" + platform + version + " like Mac OS X) AppleWebKit/" + engine +
            " (KHTML, like Gecko) Mobile/" + build;
 }
 

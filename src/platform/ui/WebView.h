@@ -57,6 +57,7 @@ public:
 
 // Error codes of the URL-loading domain that loads report.
 namespace url_error {
+inline constexpr const char* Domain = "URLErrorDomain";
 constexpr int Cancelled = -999;
 constexpr int BadURL = -1000;
 constexpr int TimedOut = -1001;
@@ -65,6 +66,7 @@ constexpr int CannotFindHost = -1003;
 constexpr int CannotConnectToHost = -1004;
 constexpr int NotConnectedToInternet = -1009;
 constexpr int FileDoesNotExist = -1100;
+constexpr int NoPermissionsToReadFile = -1102;
 }  // namespace url_error
 
 struct WebLoadResult {
