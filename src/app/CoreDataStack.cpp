@@ -82,13 +82,13 @@ PersistentStoreCoordinator::PersistentStoreCoordinator(std::shared_ptr<ManagedOb
     : model_(std::move(model)) {}
 
 PersistentStoreCoordinator::~PersistentStoreCoordinator() {
-    if (db_) sqlite3_close(db_);
+    if (db_) sqlite3_close_v2(db_);
 }
 
 bool PersistentStoreCoordinator::addSQLiteStore(const std::filesystem::path& file, std::string* error) {
     auto fail = [&](sqlite3* db, const std::string& what) {
         if (error) *error = what + " (" + file.filename().string() + ")";
-        if (db) sqlite3_close(db);
+        if (db) sqlite3_close_v2(db);
         return false;
     };
     if (db_) return true;

@@ -417,19 +417,32 @@ TEST(Fences, RegionsAreMadeOnceUntilAskedAgain) {
     EXPECT_EQ(t.defaults().stringForKey("geofencetocreate"), "False");
 }
 
-TEST(Fences, IncompleteFencesAreLeftOut) {
+TEST(Fences, FencesPastTheShortestListAreLeftOut) {
     TestApp t;
-    // The second fence has no radius and the third no message: only the first is complete.
-    std::string second = fenceXml("2", "2", "mtr", "10");
-    second.replace(second.find("<fenceRadius>10</fenceRadius>"), std::string("<fenceRadius>10</fenceRadius>").size(), "");
-    std::string third = fenceXml("3", "3", "mtr", "10");
-    third.replace(third.find("<fenceMessage>Hello</fenceMessage>"),
-                  std::string("<fenceMessage>Hello</fenceMessage>").size(), "");
-    screenParse(t, "<fence>true</fence>" + fenceXml("1", "1", "mtr", "10") + second + third);
-    EXPECT_EQ(t.mainScreen().completeFenceCount(), 1u);
-    auto regions = platform::LocationSimulator::current().monitoredRegions();
-    ASSERT_EQ(regions.size(), 1u);
-    EXPECT_EQ(regions[0].identifier, "0");
+    // The second fence has no message and the third no radius: the message and
+    // radius lists hold two entries, so only two fences are complete.
+    auto without = [](std::string fence, const std::string& element) {
+        fence.erase(fence.find(element), element.size());
+        return fence;
+    };
+    screenParse(t, "<fence>true</fence>" + fenceXml("1", "1", "mtr", "10") +
+                       without(fenceXml("2", "2", "mtr", "10"), "<fenceMessage>Hello</fenceMessage>") +
+                       without(fenceXml("3", "3", "mtr", "10"), "<fenceRadius>10</fenceRadius>"));
+    auto& screen = t.mainScreen();
+    EXPECT_EQ(screen.long0.size(), 3u);
+    EXPECT_EQ(screen.completeFenceCount(), 2u);
+    std::vector<std::string> ids;
+    for (const auto& r : platform::LocationSimulator::current().monitoredRegions()) ids.push_back(r.identifier);
+    EXPECT_EQ(ids, (std::vector<std::string>{"0", "1"}));
+}
+
+TEST(Fences, NoFenceWhenOneListIsEmpty) {
+    TestApp t;
+    screenParse(t, "<fence>true</fence><latitudeFence>1</latitudeFence><longitudeFence>1</longitudeFence>"
+                   "<distanceType>km</distanceType><fenceRadius>1</fenceRadius>");
+    EXPECT_EQ(t.mainScreen().completeFenceCount(), 0u);
+    EXPECT_TRUE(platform::LocationSimulator::current().monitoredRegions().empty());
+    EXPECT_EQ(t.defaults().stringForKey("geofencetocreate"), "False");
 }
 
 TEST(Fences, WithoutTheSwitchNoRegionIsWatched) {
