@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "AppWorld.h"
+#include "common/Network.h"
+#include "platform/FileAttributes.h"
+#include "platform/Log.h"
+#include "platform/Url.h"
+
+using platform::Url;
+using tovimar::Network;
+using tovimar::test::AppWorld;
+namespace fs = std::filesystem;
+
+namespace {
+
+class NetworkBackupMarks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(world.home() / "Documents");
+        item = world.home() / "Documents/Tovimar.xml";
+        tovimar::test::writeFile(item, "<xml/>");
+        if (!platform::setExtendedAttribute(item, "probe", "1"))
+            GTEST_SKIP() << "the temporary folder keeps no extended attributes";
+        platform::Log::capture(true);
+        platform::Log::enable(true);
+        platform::Log::clearCaptured();
+    }
+    void TearDown() override {
+        platform::Log::capture(false);
+        platform::Log::enable(false);
+        platform::Log::clearCaptured();
+    }
+
+    bool logged(const std::string& text) const {
+        for (const auto& line : platform::Log::captured())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    AppWorld world;
+    fs::path item;
+    Network network;
+};
+
+TEST_F(NetworkBackupMarks, ResourceValueMarksTheItem) {
+    EXPECT_TRUE(network.addSkipBackupAttributeToItemAtURL0(Url::fileUrl(item.string())));
+    EXPECT_TRUE(platform::isExcludedFromBackup(item));
+    fs::path other = world.home() / "Documents/b.txt";
+    tovimar::test::writeFile(other, "b");
+    EXPECT_TRUE(network.addSkipBackupAttributeToItemAtURL9(Url::fileUrl(other.string())));
+    EXPECT_TRUE(platform::isExcludedFromBackup(other));
+    EXPECT_TRUE(platform::Log::captured().empty());
+}
+
+TEST_F(NetworkBackupMarks, ResourceValueOnAMissingItemFailsAndIsLoggedOnlyByTheLoggingForm) {
+    Url missing = Url::fileUrl((world.home() / "Documents/gone.txt").string());
+    EXPECT_FALSE(network.addSkipBackupAttributeToItemAtURL9(missing));
+    EXPECT_TRUE(platform::Log::captured().empty());
+    EXPECT_FALSE(network.addSkipBackupAttributeToItemAtURL0(missing));
+    EXPECT_TRUE(logged("Error excluding gone.txt from backup "));
+    EXPECT_FALSE(network.addSkipBackupAttributeToItemAtURL0(*Url::parse("http://example.test/a.txt")));
+}
+
+TEST_F(NetworkBackupMarks, ExtendedAttributeIsTheSingleByteOne) {
+    EXPECT_TRUE(network.addSkipBackupAttributeToItemAtURL2(Url::fileUrl(item.string())));
+    EXPECT_EQ(platform::extendedAttribute(item, "com.apple.MobileBackup"), std::string(1, '\1'));
+    // A missing item is not marked.
+    fs::path missing = world.home() / "Documents/gone.txt";
+    EXPECT_FALSE(network.addSkipBackupAttributeToItemAtURL2(Url::fileUrl(missing.string())));
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(NetworkBackupMarks, DocumentsFormMarksTheDocumentsFolderNotTheItem) {
+    EXPECT_TRUE(network.addSkipBackupAttributeToItemAtURL99(Url::fileUrl(item.string())));
+    EXPECT_TRUE(platform::isExcludedFromBackup(world.home() / "Documents"));
+    EXPECT_FALSE(platform::isExcludedFromBackup(item));
+    EXPECT_TRUE(logged("in Network : file://"));
+
+    fs::remove_all(world.home() / "Documents");
+    EXPECT_FALSE(network.addSkipBackupAttributeToItemAtURL99(Url::fileUrl(item.string())));
+}
+
+TEST_F(NetworkBackupMarks, PlainFormMarksNothing) {
+    EXPECT_FALSE(network.addSkipBackupAttributeToItemAtURL(Url::fileUrl(item.string())));
+    EXPECT_FALSE(platform::isExcludedFromBackup(item));
+    EXPECT_FALSE(platform::extendedAttribute(item, "com.apple.MobileBackup"));
+}
+
+}  // namespace
