@@ -1,10 +1,14 @@
 # Entry points: `make run` runs the app on the sample bundle, `make test` installs
 # what is missing, builds with sanitizers and runs every test, `make bench` builds
-# optimised and runs the benchmarks.
+# optimised and runs the benchmarks, `make fuzz` builds the libFuzzer targets with
+# clang and runs each for FUZZ_SECONDS.
 
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD       := build/test
 BENCH_BUILD := build/bench
+FUZZ_BUILD  := build/fuzz
+FUZZ_SECONDS ?= 30
+FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*.cpp)))
 BUNDLE      ?= examples/bundle
 SCENARIO    ?= examples/start.scenario
 
@@ -14,7 +18,7 @@ export CCACHE_BASEDIR  := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench fuzz fuzz-deps clean
 
 all: build
 
@@ -40,7 +44,27 @@ $(BENCH_BUILD)/build.ninja: | deps
 
 bench: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	cd $(BENCH_BUILD) && ctest -L bench --output-on-failure -j 1
+	cd $(BENCH_BUILD) && ctest -L bench --verbose -j 1
+
+fuzz-deps:
+	@scripts/install-deps --fuzz
+
+$(FUZZ_BUILD)/build.ninja: | fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTOVIMAR_FUZZ=ON -DTOVIMAR_TESTS=OFF
+
+# Each target starts from the seeds in fuzz/corpus/<name> and keeps what it finds
+# in build/fuzz/corpus/<name>; a crash stops the run and leaves its input in build/fuzz.
+fuzz: fuzz-deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t; \
+	  dict=""; [ -f fuzz/$$t.dict ] && dict="-dict=fuzz/$$t.dict"; \
+	  $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/$$t- $$dict \
+	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t; \
+	done
 
 clean:
 	rm -rf build

@@ -50,7 +50,8 @@ void skipSpaceAndComments(const std::string& s, std::size_t& i) {
 
 std::map<std::string, std::string> Localization::parseStrings(const std::string& text) {
     std::map<std::string, std::string> table;
-    std::size_t i = 0;
+    // A byte-order mark that an editor may have put first is not part of the table.
+    std::size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     std::string key, value;
     for (;;) {
         skipSpaceAndComments(text, i);

@@ -189,11 +189,9 @@ std::optional<Url> Url::parse(std::string_view text) {
             if (close == std::string_view::npos) return std::nullopt;
             hostPart = authority.substr(1, close - 1);
             authority.remove_prefix(close + 1);
-            if (!authority.empty() && authority[0] == ':') {
-                authority.remove_prefix(1);
-            } else {
-                authority = {};
-            }
+            // After the bracketed host only a port may follow.
+            if (!authority.empty() && authority[0] != ':') return std::nullopt;
+            if (!authority.empty()) authority.remove_prefix(1);
             u.host_ = std::string(hostPart);
         } else {
             auto c = authority.rfind(':');
@@ -220,18 +218,22 @@ std::optional<Url> Url::parse(std::string_view text) {
 }
 
 Url Url::fileUrl(const std::string& path) {
-    std::string text = "file://" + percentEscapeUrl(path);
-    // '#' and '?' in a file name must not start a fragment or query.
-    std::string fixed;
-    for (char c : text) {
-        if (c == '#')
-            fixed += "%23";
+    // '%' in a file name is a character, not the start of an escape, and '#' and
+    // '?' must not start a fragment or query: escape all three before the rest.
+    // A path that does not start at the root is taken from the root, so that
+    // nothing in it can be read as a host or a port.
+    std::string name = path.empty() || path[0] != '/' ? "/" : "";
+    for (char c : path) {
+        if (c == '%')
+            name += "%25";
+        else if (c == '#')
+            name += "%23";
         else if (c == '?')
-            fixed += "%3F";
+            name += "%3F";
         else
-            fixed.push_back(c);
+            name.push_back(c);
     }
-    return *parse(fixed);
+    return *parse("file://" + percentEscapeUrl(name));
 }
 
 std::string Url::resourceSpecifier() const {

@@ -14,7 +14,8 @@ public:
     // (blanks, quotes, angle brackets, braces, non-ASCII bytes, control
     // characters), on a "%" not followed by two hexadecimal digits, and on a second "#".
     static std::optional<Url> parse(std::string_view text);
-    // A file URL for an absolute path (escaped as needed).
+    // A file URL for an absolute path (escaped as needed; a relative path is
+    // taken from the root).
     static Url fileUrl(const std::string& path);
 
     // Exactly the text it was made from.

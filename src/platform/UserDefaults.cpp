@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/Crypto.h"
 #include "platform/Environment.h"
@@ -12,7 +13,13 @@ namespace platform {
 
 namespace {
 
-// Binary data is written to the JSON file as {"$data": "<base64>"}.
+// Binary data is written to the JSON file as {"$data": "<base64>"}. A stored
+// dictionary whose only key is "$data" or "$object" would read back as something
+// else, so it is written wrapped as {"$object": {...}}.
+bool looksLikeMarker(const Json& v) {
+    return v.is_object() && v.size() == 1 && (v.contains("$data") || v.contains("$object"));
+}
+
 Json encodeForFile(const Json& v) {
     if (v.is_binary()) {
         const auto& bin = v.get_binary();
@@ -22,6 +29,7 @@ Json encodeForFile(const Json& v) {
     if (v.is_object()) {
         Json out = Json::object();
         for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = encodeForFile(it.value());
+        if (looksLikeMarker(v)) return Json{{"$object", std::move(out)}};
         return out;
     }
     if (v.is_array()) {
@@ -37,6 +45,12 @@ Json decodeFromFile(const Json& v) {
         if (v.size() == 1 && v.contains("$data") && v["$data"].is_string()) {
             auto raw = crypto::base64Decode(v["$data"].get<std::string>());
             if (raw) return Json::binary(std::vector<std::uint8_t>(raw->begin(), raw->end()));
+        }
+        if (v.size() == 1 && v.contains("$object") && v["$object"].is_object()) {
+            const Json& inner = v["$object"];
+            Json out = Json::object();
+            for (auto it = inner.begin(); it != inner.end(); ++it) out[it.key()] = decodeFromFile(it.value());
+            return out;
         }
         Json out = Json::object();
         for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = decodeFromFile(it.value());
@@ -57,6 +71,15 @@ double numberOf(const Json& v) {
     return 0;
 }
 
+// A number read as an integer: cut towards zero, held at the ends of the range
+// (a plain conversion of a value outside it is undefined), and 0 for NaN.
+std::int64_t saturatingInteger(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+    if (d < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(d);
+}
+
 }  // namespace
 
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { reload(); }
@@ -75,7 +98,9 @@ void UserDefaults::reload() {
 }
 
 void UserDefaults::persist() {
-    std::string text = encodeForFile(values_).dump(1);
+    // Bytes that are not UTF-8 cannot stand in the file: they are written as the
+    // replacement character rather than failing the whole write.
+    std::string text = encodeForFile(values_).dump(1, ' ', false, Json::error_handler_t::replace);
     if (failNextWrite_) {
         // Leave a half-written temporary file behind, as a crash during the write would.
         failNextWrite_ = false;
@@ -124,7 +149,7 @@ std::int64_t UserDefaults::integerForKey(const std::string& key) const {
     auto v = objectForKey(key);
     if (!v) return 0;
     if (v->is_number_integer()) return v->get<std::int64_t>();
-    return static_cast<std::int64_t>(numberOf(*v));
+    return saturatingInteger(numberOf(*v));
 }
 
 float UserDefaults::floatForKey(const std::string& key) const {

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/RunLoop.h"
 #include "platform/Url.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
@@ -51,6 +52,7 @@ struct RemoteControlEvent {
 enum class ApplicationState { Active, Inactive, Background };
 
 class Application;
+struct InstalledApplication;
 
 class ApplicationDelegate {
 public:
@@ -105,9 +107,9 @@ public:
     bool launched() const { return launched_; }
     bool terminated() const { return terminated_; }
 
-    // Windows.
-    Window* keyWindow() const { return keyWindow_; }
-    void setKeyWindow(Window* w) { keyWindow_ = w; }
+    // Windows. The key window is forgotten when it is destroyed.
+    Window* keyWindow() const;
+    void setKeyWindow(Window* w);
     void addWindow(std::shared_ptr<Window> w);
     const std::vector<std::shared_ptr<Window>>& windows() const { return windows_; }
 
@@ -164,6 +166,16 @@ public:
     // the event was delivered.
     bool deliverRemoteControlEvent(int subtype);
 
+    // Alerts and action sheets on screen, oldest first; the top one is the last.
+    const std::vector<std::shared_ptr<AlertView>>& visibleAlerts() const { return alerts_; }
+    std::shared_ptr<AlertView> topAlert() const { return alerts_.empty() ? nullptr : alerts_.back(); }
+    const std::vector<std::shared_ptr<ActionSheet>>& visibleActionSheets() const { return sheets_; }
+    // Called by alerts and sheets as they are shown and taken off the screen.
+    void alertShown(std::shared_ptr<AlertView> alert);
+    void alertHidden(const AlertView* alert);
+    void actionSheetShown(std::shared_ptr<ActionSheet> sheet);
+    void actionSheetHidden(const ActionSheet* sheet);
+
     bool idleTimerDisabled = false;
     bool networkActivityIndicatorVisible = false;
 
@@ -171,9 +183,20 @@ public:
     Json nowPlayingInfo = nullptr;
 
 private:
+    friend struct InstalledApplication;
+    void armNotificationTimer(double fireDate);
+    // Lets go of windows, alerts and the delegate while the object is still whole,
+    // so that their destructors may still reach Application::shared().
+    void releaseEverything();
+
     std::shared_ptr<ApplicationDelegate> delegate_;
     std::vector<std::shared_ptr<Window>> windows_;
     Window* keyWindow_ = nullptr;
+    std::weak_ptr<void> keyWindowAlive_;
+    std::vector<std::shared_ptr<AlertView>> alerts_;
+    std::vector<std::shared_ptr<ActionSheet>> sheets_;
+    TimerGroup notificationTimers_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::int64_t badge_ = 0;
     std::set<std::string> openable_;
     std::vector<std::string> opened_;

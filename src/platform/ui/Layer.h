@@ -12,7 +12,10 @@ namespace platform::ui {
 
 class Layer : public std::enable_shared_from_this<Layer> {
 public:
-    virtual ~Layer() = default;
+    Layer() = default;
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+    virtual ~Layer();
     virtual std::string kind() const { return "Layer"; }
 
     Rect frame;

@@ -93,8 +93,20 @@ public:
     void setNeedsLayout() { layoutSubviews(); }
     void setNeedsDisplay() {}
 
+protected:
+    // One dump line: kind, frame, then `state` (the subclass's own state, may be
+    // empty) and the common flags (identifier, hidden, transparent).
+    std::string describeWith(const std::string& state) const;
+
 private:
     void setWindowRecursive(Window* w);
+    // Whether `v` may become a subview of this view (not null, not this view, not an ancestor).
+    bool canAdopt(const View* v) const;
+    // Takes `v` out of its superview's list without changing its window.
+    static void detach(View* v);
+    // Puts `v` (already detached) at `index` and moves it into this view's window.
+    void adopt(const std::shared_ptr<View>& v, std::size_t index);
+    std::size_t indexOf(const View* v) const;
     friend class Window;
 
     Rect frame_;
@@ -243,8 +255,9 @@ public:
     std::string kind() const override { return "ActivityIndicator"; }
     std::string describe() const override;
     ActivityIndicatorStyle style() const { return style_; }
-    void startAnimating() { animating_ = true; }
-    void stopAnimating() { animating_ = false; }
+    // Starting shows the spinner; stopping hides it when hidesWhenStopped is set.
+    void startAnimating();
+    void stopAnimating();
     bool isAnimating() const { return animating_; }
     bool hidesWhenStopped = true;
     OptColor color;

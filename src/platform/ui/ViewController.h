@@ -3,6 +3,7 @@
 // callbacks and modal presentation. A presented controller is owned by its
 // presenter (the presentation stack); the back link is non-owning.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -88,12 +89,25 @@ public:
 
     // Whether the view is on screen (appeared and not disappeared).
     bool isVisible() const { return visible_; }
+    // Where the screen is in its appearance cycle.
+    enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+    Appearance appearance() const { return appearance_; }
 
     // Called by the window: appearance of a root screen, rotation of the chain.
     void notifyAppearance(bool appearing, bool did, bool animated);
+    // Rotation callbacks of this screen and the screens it presents: every
+    // willRotate, then the views resized to the new screen, every willAnimate,
+    // then every didRotate.
     void rotateChain(Orientation from, Orientation to);
 
+    // The frame the view gets when the screen is presented (or is a window's root).
+    Rect presentedFrame() const;
+
 private:
+    // Whether presenting this screen takes the presenter off the screen.
+    bool coversPresenter() const;
+    void dismissPresented(bool animated, std::function<void()> completion);
+
     std::shared_ptr<View> view_;
     std::string nibName_;
     std::shared_ptr<ViewController> presented_;
@@ -101,6 +115,14 @@ private:
     bool beingPresented_ = false;
     bool beingDismissed_ = false;
     bool visible_ = false;
+    Appearance appearance_ = Appearance::Disappeared;
+    // This screen's presentation took the presenter's view out of the window.
+    bool removedPresenterView_ = false;
+    std::size_t presenterViewIndex_ = 0;  // where that view sat among the window's views
+    // This screen's presentation sent the presenter its disappearance callbacks.
+    bool hidPresenter_ = false;
+    std::uint64_t presentGeneration_ = 0;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace platform::ui

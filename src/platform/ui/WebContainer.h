@@ -147,7 +147,18 @@ public:
     // The file URL of the start page (or of an error page when it is missing).
     std::string startPageUrl() const;
 
+    // This container as a web-view delegate that expires with it (for the other
+    // web views a screen derived from the container is the delegate of).
+    std::weak_ptr<WebViewDelegate> weakDelegate();
+
 private:
+    // Reads config.xml once (the view's load, or the first plugin lookup).
+    void loadConfigOnce();
+    void makeWebView();
+    void handleOpenUrlNotification(const Notification& n);
+
+    bool configLoaded_ = false;
+    std::shared_ptr<int> delegateAnchor_ = std::make_shared<int>(0);
     ContainerConfig config_;
     Whitelist whitelist_;
     std::shared_ptr<WebView> webView_;

@@ -6,6 +6,8 @@
 // The engine that "renders" pages sits behind WebEngine, so a real browser engine
 // can replace the recording one without the web view's users knowing.
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +35,10 @@ struct URLRequest {
     static URLRequest empty();
 };
 
+// Whether a file lies in the app's bundle or its sandbox, links resolved: the
+// only files the app's web views may read.
+bool isInsideAppFolders(const std::filesystem::path& path);
+
 enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
 const char* navigationTypeName(NavigationType t);
 
@@ -51,6 +57,7 @@ public:
 
 // Error codes of the URL-loading domain that loads report.
 namespace url_error {
+inline constexpr const char* Domain = "URLErrorDomain";
 constexpr int Cancelled = -999;
 constexpr int BadURL = -1000;
 constexpr int TimedOut = -1001;
@@ -59,6 +66,7 @@ constexpr int CannotFindHost = -1003;
 constexpr int CannotConnectToHost = -1004;
 constexpr int NotConnectedToInternet = -1009;
 constexpr int FileDoesNotExist = -1100;
+constexpr int NoPermissionsToReadFile = -1102;
 }  // namespace url_error
 
 struct WebLoadResult {
@@ -81,7 +89,7 @@ public:
 class NetworkConditions {
 public:
     bool offline = false;
-    std::map<std::string, int> failingHosts;  // host -> error code
+    std::map<std::string, int> failingHosts;  // host (any letter case) -> error code
     // HTML served for an address (exact match), for pages tests want to show.
     std::map<std::string, std::string> pages;
     static NetworkConditions& current();
@@ -154,11 +162,21 @@ public:
     const std::vector<std::string>& loadHistory() const { return loads_; }
 
 private:
-    void startLoad(const URLRequest& request, bool pushHistory, const std::string& html, bool isHtml);
+    // How a finished load changes the back/forward history.
+    enum class HistoryStep { Push, Back, Forward, Replace };
+    void startLoad(const URLRequest& request, HistoryStep step, const std::string& html, bool isHtml);
+    void finishLoad(std::uint64_t generation, const URLRequest& request, HistoryStep step, const WebLoadResult& result);
+    // Asks the delegate; false when it refuses (or when this view died meanwhile).
+    bool allowed(const URLRequest& request, NavigationType type);
+    // The name used in transcripts: the identifier, or "WebView".
+    std::string transcriptName() const;
+
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<WebEngine> engine_;
     std::shared_ptr<ScrollView> scrollView_;
     URLRequest request_;
+    // The page last loaded completely (what the history moves from).
+    std::optional<URLRequest> shown_;
     std::string content_;
     bool loading_ = false;
     std::uint64_t loadGeneration_ = 0;

@@ -42,9 +42,17 @@ public:
     // callbacks of the root screen and the screens it presents.
     void handleRotation(Orientation from, Orientation to);
 
+    // Expires when the window is destroyed (lets others hold it without owning it).
+    std::weak_ptr<void> aliveToken() const { return alive_; }
+
 private:
+    void rootAppears();
+
     std::shared_ptr<ViewController> root_;
     View* firstResponder_ = nullptr;
+    Orientation interfaceOrientation_ = Orientation::Portrait;
+    bool visible_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace platform::ui

@@ -1,0 +1,96 @@
+// Feeds any bytes to platform::XmlParser and checks the promises it makes to its
+// delegate: nothing after an error or an abort, the end of the document only for
+// a parse that succeeded, one error at most, and never an outside resource loaded.
+
+#include <libxml/parserInternals.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "platform/XmlParser.h"
+
+namespace {
+
+xmlParserInputPtr refuseExternalLoad(const char*, const char*, xmlParserCtxtPtr) {
+    std::abort();  // the parser must never reach for a file or the network
+}
+
+class CheckingDelegate : public platform::XmlParserDelegate {
+public:
+    explicit CheckingDelegate(int abortAfter) : abortAfter_(abortAfter) {}
+
+    void parserDidStartDocument(platform::XmlParser& p) override { event(p); }
+    void didStartElement(platform::XmlParser& p, const std::string& name, const std::string&, const std::string&,
+                         const std::map<std::string, std::string>&) override {
+        if (name.empty()) std::abort();
+        event(p);
+    }
+    void foundCharacters(platform::XmlParser& p, std::string_view text) override {
+        text_ += text;
+        event(p);
+    }
+    void foundCData(platform::XmlParser& p, std::string_view data) override {
+        text_ += data;
+        event(p);
+    }
+    void didEndElement(platform::XmlParser& p, const std::string&, const std::string&, const std::string&) override {
+        event(p);
+    }
+    void parseErrorOccurred(platform::XmlParser&, const platform::XmlError&) override {
+        if (stopped_) std::abort();
+        ++errors;
+        stopped_ = true;
+    }
+    void parserDidEndDocument(platform::XmlParser&) override {
+        if (stopped_ || ended) std::abort();
+        ended = true;
+    }
+
+    int errors = 0;
+    bool ended = false;
+    bool aborted = false;
+
+private:
+    void event(platform::XmlParser& p) {
+        if (stopped_ || ended) std::abort();
+        if (abortAfter_ > 0 && --abortAfter_ == 0) {
+            p.abortParsing();
+            aborted = true;
+            stopped_ = true;
+        }
+    }
+    int abortAfter_;
+    bool stopped_ = false;
+    std::string text_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    xmlSetExternalEntityLoader(refuseExternalLoad);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The first byte picks the options: an abort after some events, CDATA apart.
+    int abortAfter = 0;
+    bool cdataApart = false;
+    if (size > 0) {
+        abortAfter = data[0] & 0x1F;
+        cdataApart = (data[0] & 0x80) != 0;
+        ++data;
+        --size;
+    }
+    CheckingDelegate delegate(abortAfter);
+    platform::XmlParser parser(std::string(reinterpret_cast<const char*>(data), size));
+    parser.setDelegate(&delegate);
+    parser.setReportsCDataSeparately(cdataApart);
+    bool ok = parser.parse();
+    if (ok != delegate.ended) std::abort();
+    if (ok && (delegate.errors != 0 || delegate.aborted)) std::abort();
+    if (!ok && delegate.errors + (delegate.aborted ? 1 : 0) != 1) std::abort();
+    if (!ok && parser.parserError().code == 0) std::abort();
+    return 0;
+}

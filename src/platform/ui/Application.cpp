@@ -1,0 +1,334 @@
+#include "platform/ui/Application.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "platform/Device.h"
+#include "platform/Environment.h"
+#include "platform/Log.h"
+#include "platform/Recorder.h"
+#include "platform/ui/Describe.h"
+
+namespace platform::ui {
+
+std::string demangledClassName(const std::type_info& type);  // ViewController.cpp
+
+namespace {
+
+std::function<int(Application&)>& driverSlot() {
+    static std::function<int(Application&)> driver;
+    return driver;
+}
+
+// Seconds of a calendar repeat unit, 0 for units that do not repeat here.
+double repeatSeconds(int unit) {
+    switch (unit) {
+        case 1 << 4: return 86400;           // day
+        case 1 << 5: return 3600;            // hour
+        case 1 << 6: return 60;              // minute
+        case 1 << 7: return 1;               // second
+        case 1 << 8: case 1 << 13: return 7 * 86400;  // week
+        default: return 0;
+    }
+}
+
+std::string describeNotification(const LocalNotification& n) {
+    return quoteText(n.alertBody) + " at " + formatNumber(n.fireDate) +
+           (n.repeatInterval ? " repeat " + std::to_string(n.repeatInterval) : "");
+}
+
+}  // namespace
+
+// The environment's application object: the installed one, or a plain one made on
+// first use. Holders are also listed here, so that the application stays
+// reachable while the environment takes its services down (the service slot is
+// gone by then, but destructors of screens may still ask for the application).
+struct InstalledApplication {
+    std::shared_ptr<Application> app;
+    Environment* env = nullptr;
+
+    static std::vector<InstalledApplication*>& all() {
+        static std::vector<InstalledApplication*> list;
+        return list;
+    }
+    InstalledApplication() : env(&Environment::current()) { all().push_back(this); }
+    ~InstalledApplication() {
+        if (app) app->releaseEverything();
+        std::erase(all(), this);
+    }
+    InstalledApplication(const InstalledApplication&) = delete;
+    InstalledApplication& operator=(const InstalledApplication&) = delete;
+
+    static InstalledApplication& forCurrent() {
+        Environment& env = Environment::current();
+        for (auto* h : all())
+            if (h->env == &env) return *h;
+        return env.service<InstalledApplication>();
+    }
+};
+
+Application::Application()
+    : openable_{"http", "https", "mailto", "tel", "telprompt", "sms", "itms", "itms-apps", "maps"} {}
+
+Application::~Application() = default;
+
+std::string Application::className() const { return demangledClassName(typeid(*this)); }
+
+Application& Application::shared() {
+    auto& slot = InstalledApplication::forCurrent();
+    if (!slot.app) slot.app = std::make_shared<Application>();
+    return *slot.app;
+}
+
+void Application::install(std::shared_ptr<Application> app) {
+    InstalledApplication::forCurrent().app = std::move(app);
+}
+
+void Application::releaseEverything() {
+    notificationTimers_.cancelAll();
+    auto alerts = std::move(alerts_);
+    auto sheets = std::move(sheets_);
+    auto windows = std::move(windows_);
+    auto delegate = std::move(delegate_);
+    keyWindow_ = nullptr;
+    keyWindowAlive_.reset();
+    alerts.clear();
+    sheets.clear();
+    delegate.reset();
+    windows.clear();
+}
+
+// ---- Life cycle ---------------------------------------------------------------
+
+bool Application::launch(const Json& options) {
+    if (launched_) return true;
+    launched_ = true;
+    bool ok = true;
+    if (auto d = delegate_) ok = d->didFinishLaunchingWithOptions(*this, options);
+    state_ = ApplicationState::Active;
+    if (auto d = delegate_) d->applicationDidBecomeActive(*this);
+    deliverDueLocalNotifications();
+    return ok;
+}
+
+void Application::enterBackground() {
+    if (state_ == ApplicationState::Background || terminated_) return;
+    if (state_ == ApplicationState::Active) {
+        state_ = ApplicationState::Inactive;
+        if (auto d = delegate_) d->applicationWillResignActive(*this);
+    }
+    state_ = ApplicationState::Background;
+    if (auto d = delegate_) d->applicationDidEnterBackground(*this);
+}
+
+void Application::enterForeground() {
+    if (state_ != ApplicationState::Background || terminated_) return;
+    state_ = ApplicationState::Inactive;
+    if (auto d = delegate_) d->applicationWillEnterForeground(*this);
+    state_ = ApplicationState::Active;
+    if (auto d = delegate_) d->applicationDidBecomeActive(*this);
+    deliverDueLocalNotifications();
+}
+
+void Application::terminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    if (auto d = delegate_) d->applicationWillTerminate(*this);
+    notificationTimers_.cancelAll();
+}
+
+bool Application::openFromOutside(const std::optional<Url>& url, const std::string& sourceApplication) {
+    auto d = delegate_;
+    if (!d) return false;
+    if (url && d->openURL(*this, *url, sourceApplication, Json::object())) return true;
+    return d->handleOpenURL(*this, url);
+}
+
+// ---- Windows ------------------------------------------------------------------
+
+Window* Application::keyWindow() const { return keyWindowAlive_.expired() ? nullptr : keyWindow_; }
+
+void Application::setKeyWindow(Window* w) {
+    keyWindow_ = w;
+    keyWindowAlive_ = w ? w->aliveToken() : std::weak_ptr<void>();
+}
+
+void Application::addWindow(std::shared_ptr<Window> w) {
+    if (!w) return;
+    if (std::find(windows_.begin(), windows_.end(), w) == windows_.end()) windows_.push_back(std::move(w));
+}
+
+// ---- Badge and URLs -----------------------------------------------------------
+
+void Application::setApplicationIconBadgeNumber(std::int64_t n) {
+    badge_ = n;
+    platform::record("badge", std::to_string(n));
+}
+
+bool Application::canOpenURL(const Url& url) const {
+    std::string scheme = asciiLower(url.scheme());
+    return !scheme.empty() && openable_.count(scheme) != 0;
+}
+
+bool Application::openURL(const Url& url) {
+    if (!canOpenURL(url)) {
+        debugLog("no app opens URLs of the scheme \"%s\"", url.scheme().c_str());
+        return false;
+    }
+    opened_.push_back(url.absoluteString());
+    platform::record("open", url.absoluteString());
+    return true;
+}
+
+// ---- Local notifications ------------------------------------------------------
+
+void Application::armNotificationTimer(double fireDate) {
+    RunLoop& loop = RunLoop::main();
+    double delay = std::max(0.0, fireDate - loop.now());
+    // The timer group dies with the application, so no timer reaches a dead one.
+    notificationTimers_.add(loop.after(delay, [this] { deliverDueLocalNotifications(); }));
+}
+
+void Application::scheduleLocalNotification(const LocalNotification& n) {
+    scheduled_.push_back(n);
+    platform::record("notification", describeNotification(n));
+    armNotificationTimer(n.fireDate);
+}
+
+void Application::presentLocalNotificationNow(const LocalNotification& n) {
+    platform::record("notification", describeNotification(n));
+    if (state_ == ApplicationState::Active) {
+        if (auto d = delegate_) d->didReceiveLocalNotification(*this, n);
+    } else {
+        platform::record("notification-shown", n.alertBody);
+    }
+}
+
+void Application::cancelAllLocalNotifications() {
+    scheduled_.clear();
+    notificationTimers_.cancelAll();
+}
+
+void Application::deliverDueLocalNotifications() {
+    if (terminated_) return;
+    double now = RunLoop::main().now();
+    std::vector<LocalNotification> due;
+    for (auto it = scheduled_.begin(); it != scheduled_.end();) {
+        if (it->fireDate > now) {
+            ++it;
+            continue;
+        }
+        due.push_back(*it);
+        double step = repeatSeconds(it->repeatInterval);
+        if (step > 0) {
+            while (it->fireDate <= now) it->fireDate += step;
+            armNotificationTimer(it->fireDate);
+            ++it;
+        } else {
+            it = scheduled_.erase(it);
+        }
+    }
+    // An active app hears its notifications; otherwise the system shows them.
+    for (const auto& n : due) {
+        if (state_ == ApplicationState::Active && launched_) {
+            if (auto d = delegate_) d->didReceiveLocalNotification(*this, n);
+        } else {
+            platform::record("notification-shown", n.alertBody);
+        }
+    }
+}
+
+// ---- Notification settings and remote registration -----------------------------
+
+void Application::registerUserNotificationSettings(unsigned types) {
+    notificationTypes_ = types;
+    auto delegate = std::weak_ptr<ApplicationDelegate>(delegate_);
+    std::weak_ptr<int> alive = alive_;
+    // The settings answer comes on a later turn, as from the system's prompt.
+    RunLoop::main().post([this, alive, delegate, types] {
+        if (alive.expired()) return;
+        if (auto d = delegate.lock()) d->didRegisterUserNotificationSettings(*this, types);
+    });
+}
+
+void Application::registerForRemoteNotifications() {
+    remoteRegistered_ = true;
+    if (onRemoteRegistration) onRemoteRegistration();
+}
+
+void Application::registerForRemoteNotificationTypes(unsigned types) {
+    notificationTypes_ = types;
+    registerForRemoteNotifications();
+}
+
+// ---- Status bar ---------------------------------------------------------------
+
+void Application::setStatusBarHidden(bool hidden, bool animated) {
+    if (hidden == statusBarHidden_) return;
+    statusBarHidden_ = hidden;
+    platform::record("statusbar", hidden ? "hidden" : "shown");
+}
+
+Orientation Application::statusBarOrientation() const { return Device::current().statusBarOrientation(); }
+
+// ---- Background tasks ---------------------------------------------------------
+
+Application::BackgroundTaskId Application::beginBackgroundTask(std::function<void()> expirationHandler) {
+    BackgroundTaskId id = nextTask_++;
+    tasks_.emplace_back(id, std::move(expirationHandler));
+    return id;
+}
+
+void Application::endBackgroundTask(BackgroundTaskId id) {
+    std::erase_if(tasks_, [id](const auto& t) { return t.first == id; });
+}
+
+// ---- Remote-control events ----------------------------------------------------
+
+void Application::beginReceivingRemoteControlEvents() { remoteControl_ = true; }
+
+void Application::endReceivingRemoteControlEvents() { remoteControl_ = false; }
+
+bool Application::deliverRemoteControlEvent(int subtype) {
+    if (!remoteControl_ || !canBecomeFirstResponder()) return false;
+    remoteControlReceivedWithEvent(RemoteControlEvent{subtype});
+    return true;
+}
+
+// ---- Alerts and action sheets -------------------------------------------------
+
+void Application::alertShown(std::shared_ptr<AlertView> alert) {
+    if (!alert) return;
+    if (std::find(alerts_.begin(), alerts_.end(), alert) == alerts_.end()) alerts_.push_back(std::move(alert));
+}
+
+void Application::alertHidden(const AlertView* alert) {
+    std::erase_if(alerts_, [alert](const auto& a) { return a.get() == alert; });
+}
+
+void Application::actionSheetShown(std::shared_ptr<ActionSheet> sheet) {
+    if (!sheet) return;
+    if (std::find(sheets_.begin(), sheets_.end(), sheet) == sheets_.end()) sheets_.push_back(std::move(sheet));
+}
+
+void Application::actionSheetHidden(const ActionSheet* sheet) {
+    std::erase_if(sheets_, [sheet](const auto& s) { return s.get() == sheet; });
+}
+
+// ---- Entry point --------------------------------------------------------------
+
+void setApplicationDriver(std::function<int(Application&)> driver) { driverSlot() = std::move(driver); }
+
+int ApplicationMain(int argc, char** argv, const ApplicationFactory& makeApplication,
+                    const DelegateFactory& makeDelegate) {
+    std::shared_ptr<Application> app = makeApplication ? makeApplication() : nullptr;
+    if (!app) app = std::make_shared<Application>();
+    Application::install(app);
+    if (makeDelegate) app->setDelegate(makeDelegate());
+    app->launch();
+    if (auto& driver = driverSlot()) return driver(*app);
+    RunLoop::main().run();
+    return 0;
+}
+
+}  // namespace platform::ui

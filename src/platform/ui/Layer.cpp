@@ -1,0 +1,32 @@
+#include "platform/ui/Layer.h"
+
+#include <algorithm>
+
+namespace platform::ui {
+
+Layer::~Layer() {
+    for (auto& l : sublayers_) l->superlayer_ = nullptr;
+}
+
+void Layer::addSublayer(std::shared_ptr<Layer> layer) { insertSublayer(std::move(layer), sublayers_.size()); }
+
+void Layer::insertSublayer(std::shared_ptr<Layer> layer, std::size_t index) {
+    if (!layer || layer.get() == this) return;
+    // Moving a layer: keep it alive while it leaves its old superlayer.
+    std::shared_ptr<Layer> keep = layer;
+    if (layer->superlayer_) layer->removeFromSuperlayer();
+    index = std::min(index, sublayers_.size());
+    sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), layer);
+    layer->superlayer_ = this;
+}
+
+void Layer::removeFromSuperlayer() {
+    Layer* parent = superlayer_;
+    if (!parent) return;
+    superlayer_ = nullptr;
+    auto& list = parent->sublayers_;
+    auto it = std::find_if(list.begin(), list.end(), [this](const auto& l) { return l.get() == this; });
+    if (it != list.end()) list.erase(it);  // may destroy this layer: touch nothing after
+}
+
+}  // namespace platform::ui

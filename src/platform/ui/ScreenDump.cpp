@@ -1,0 +1,26 @@
+#include "platform/ui/ScreenDump.h"
+
+#include "platform/Environment.h"
+#include "platform/ui/Application.h"
+
+namespace platform::ui {
+
+std::string dumpView(const View& view, bool visibleOnly, int indent) {
+    if (visibleOnly && (view.hidden() || view.alpha() <= 0)) return "";
+    std::string out(static_cast<std::size_t>(indent) * 2, ' ');
+    out += view.describe() + "\n";
+    for (const auto& child : view.subviews()) out += dumpView(*child, visibleOnly, indent + 1);
+    return out;
+}
+
+std::string dumpScreen() {
+    if (!Environment::hasCurrent()) return "";
+    Application& app = Application::shared();
+    std::string out;
+    if (Window* w = app.keyWindow()) out += dumpView(*w, true, 0);
+    for (const auto& a : app.visibleAlerts()) out += "Alert: " + a->describe() + "\n";
+    for (const auto& s : app.visibleActionSheets()) out += "ActionSheet: " + s->describe() + "\n";
+    return out;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,370 @@
+#include "platform/ui/View.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/ui/Describe.h"
+#include "platform/ui/Window.h"
+
+namespace platform::ui {
+
+// ---- View -------------------------------------------------------------------
+
+View::View() : layer_(std::make_shared<Layer>()) {}
+
+View::View(const Rect& frame) : frame_(frame), layer_(std::make_shared<Layer>()) { layer_->frame = frame; }
+
+View::~View() {
+    // Subviews that outlive this view (held elsewhere) lose their superview and window.
+    for (auto& v : subviews_) {
+        v->superview_ = nullptr;
+        v->setWindowRecursive(nullptr);
+    }
+    if (window_ && window_ != this && window_->firstResponder() == this) window_->setFirstResponder(nullptr);
+}
+
+std::string View::describeWith(const std::string& state) const {
+    std::string line = kind() + " " + frame_.toString();
+    if (!state.empty()) line += " " + state;
+    if (!identifier_.empty()) line += " id=" + identifier_;
+    if (hidden_) line += " hidden";
+    if (alpha_ <= 0) line += " transparent";
+    return line;
+}
+
+std::string View::describe() const { return describeWith(""); }
+
+void View::setFrame(const Rect& r) {
+    frame_ = r;
+    layer_->frame = r;
+}
+
+void View::setCenter(const Point& c) {
+    Rect r = frame_;
+    r.origin = {c.x - r.width() / 2, c.y - r.height() / 2};
+    setFrame(r);
+}
+
+bool View::canAdopt(const View* v) const {
+    if (!v || v == this) return false;
+    // A view may not hold one of its own ancestors (or a window) as a subview.
+    if (isDescendantOf(v)) return false;
+    if (dynamic_cast<const Window*>(v)) return false;
+    return true;
+}
+
+void View::detach(View* v) {
+    View* parent = v->superview_;
+    if (!parent) return;
+    auto& list = parent->subviews_;
+    auto it = std::find_if(list.begin(), list.end(), [v](const auto& s) { return s.get() == v; });
+    v->superview_ = nullptr;
+    if (it != list.end()) list.erase(it);
+}
+
+void View::adopt(const std::shared_ptr<View>& v, std::size_t index) {
+    index = std::min(index, subviews_.size());
+    subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), v);
+    v->superview_ = this;
+    if (v->window_ != window_) v->setWindowRecursive(window_);
+}
+
+std::size_t View::indexOf(const View* v) const {
+    for (std::size_t i = 0; i < subviews_.size(); ++i)
+        if (subviews_[i].get() == v) return i;
+    return subviews_.size();
+}
+
+void View::addSubview(std::shared_ptr<View> v) {
+    if (!canAdopt(v.get())) return;
+    detach(v.get());
+    adopt(v, subviews_.size());
+}
+
+void View::insertSubview(std::shared_ptr<View> v, std::size_t index) {
+    if (!canAdopt(v.get())) return;
+    detach(v.get());
+    adopt(v, index);
+}
+
+void View::insertSubviewBelow(std::shared_ptr<View> v, const View* sibling) {
+    if (!canAdopt(v.get()) || v.get() == sibling) return;
+    detach(v.get());
+    std::size_t i = indexOf(sibling);  // the end when the sibling is not ours
+    adopt(v, i);
+}
+
+void View::insertSubviewAbove(std::shared_ptr<View> v, const View* sibling) {
+    if (!canAdopt(v.get()) || v.get() == sibling) return;
+    detach(v.get());
+    std::size_t i = indexOf(sibling);
+    adopt(v, i < subviews_.size() ? i + 1 : subviews_.size());
+}
+
+void View::removeFromSuperview() {
+    if (!superview_) return;
+    // The superview may hold the only reference: keep this view alive until done.
+    std::shared_ptr<View> keep = weak_from_this().lock();
+    detach(this);
+    setWindowRecursive(nullptr);
+}
+
+void View::bringSubviewToFront(const View* v) {
+    std::size_t i = indexOf(v);
+    if (i >= subviews_.size()) return;
+    auto s = subviews_[i];
+    subviews_.erase(subviews_.begin() + static_cast<std::ptrdiff_t>(i));
+    subviews_.push_back(std::move(s));
+}
+
+void View::sendSubviewToBack(const View* v) {
+    std::size_t i = indexOf(v);
+    if (i >= subviews_.size()) return;
+    auto s = subviews_[i];
+    subviews_.erase(subviews_.begin() + static_cast<std::ptrdiff_t>(i));
+    subviews_.insert(subviews_.begin(), std::move(s));
+}
+
+View* View::viewWithTag(int tag) {
+    if (tag_ == tag) return this;
+    for (auto& v : subviews_)
+        if (View* found = v->viewWithTag(tag)) return found;
+    return nullptr;
+}
+
+bool View::isDescendantOf(const View* ancestor) const {
+    if (!ancestor) return false;
+    for (const View* v = this; v; v = v->superview_)
+        if (v == ancestor) return true;
+    return false;
+}
+
+Window* View::window() const { return window_; }
+
+bool View::isVisible() const {
+    if (!window_) return false;
+    for (const View* v = this; v; v = v->superview_)
+        if (v->hidden_ || v->alpha_ <= 0) return false;
+    return true;
+}
+
+void View::setWindowRecursive(Window* w) {
+    if (dynamic_cast<Window*>(this)) return;  // a window is its own window
+    if (window_ == w) return;
+    if (window_ && window_->firstResponder() == this) window_->setFirstResponder(nullptr);
+    window_ = w;
+    for (auto& v : subviews_) v->setWindowRecursive(w);
+    didMoveToWindow();
+}
+
+bool View::becomeFirstResponder() {
+    if (!canBecomeFirstResponder() || !window_) return false;
+    if (window_->firstResponder() == this) return true;
+    if (View* current = window_->firstResponder()) current->resignFirstResponder();
+    window_->setFirstResponder(this);
+    return true;
+}
+
+bool View::resignFirstResponder() {
+    if (isFirstResponder()) window_->setFirstResponder(nullptr);
+    return true;
+}
+
+bool View::isFirstResponder() const { return window_ && window_->firstResponder() == this; }
+
+void View::endEditing() {
+    if (!window_) return;
+    View* responder = window_->firstResponder();
+    if (responder && responder->isDescendantOf(this)) responder->resignFirstResponder();
+}
+
+// ---- Label --------------------------------------------------------------------
+
+std::string Label::describe() const { return describeWith(quoteText(text)); }
+
+// ---- Control ------------------------------------------------------------------
+
+void Control::addTarget(const std::string& name, std::function<void()> action, ControlEvent event) {
+    targets_.push_back({name, std::move(action), event});
+}
+
+void Control::removeAllTargets() { targets_.clear(); }
+
+std::vector<std::string> Control::actionNames(ControlEvent event) const {
+    std::vector<std::string> names;
+    for (const auto& t : targets_)
+        if (static_cast<std::uint32_t>(t.event) & static_cast<std::uint32_t>(event)) names.push_back(t.name);
+    return names;
+}
+
+void Control::sendActions(ControlEvent event) {
+    // Copy first: an action may change the targets or close the screen holding this control.
+    std::vector<std::function<void()>> actions;
+    for (const auto& t : targets_)
+        if ((static_cast<std::uint32_t>(t.event) & static_cast<std::uint32_t>(event)) && t.action)
+            actions.push_back(t.action);
+    std::shared_ptr<View> keep = weak_from_this().lock();
+    for (auto& a : actions) a();
+}
+
+bool Control::tap() {
+    if (!enabled_ || !isVisible()) return false;
+    for (const View* v = this; v; v = v->superview())
+        if (!v->userInteractionEnabled()) return false;
+    std::shared_ptr<View> keep = weak_from_this().lock();
+    sendActions(ControlEvent::TouchDown);
+    sendActions(ControlEvent::TouchUpInside);
+    return true;
+}
+
+// ---- Button -------------------------------------------------------------------
+
+namespace {
+int slot(ControlState s) { return static_cast<int>(s); }
+}  // namespace
+
+void Button::setTitle(const std::string& title, ControlState state) { titles_[slot(state)] = title; }
+
+std::string Button::title(ControlState state) const {
+    const std::string& t = titles_[slot(state)];
+    return t.empty() ? titles_[slot(ControlState::Normal)] : t;
+}
+
+void Button::setTitleColor(OptColor c, ControlState state) { titleColors_[slot(state)] = c; }
+
+OptColor Button::titleColor(ControlState state) const {
+    const OptColor& c = titleColors_[slot(state)];
+    return c ? c : titleColors_[slot(ControlState::Normal)];
+}
+
+void Button::setImage(std::optional<Image> image, ControlState state) { images_[slot(state)] = std::move(image); }
+
+std::optional<Image> Button::image(ControlState state) const {
+    const auto& i = images_[slot(state)];
+    return i ? i : images_[slot(ControlState::Normal)];
+}
+
+void Button::setBackgroundImage(std::optional<Image> image, ControlState state) {
+    backgrounds_[slot(state)] = std::move(image);
+}
+
+std::optional<Image> Button::backgroundImage(ControlState state) const {
+    const auto& i = backgrounds_[slot(state)];
+    return i ? i : backgrounds_[slot(ControlState::Normal)];
+}
+
+std::string Button::describe() const {
+    std::string state;
+    std::string t = title();
+    if (!t.empty()) state = quoteText(t);
+    if (auto img = image()) state += (state.empty() ? "" : " ") + std::string("image=") + img->name;
+    else if (auto bg = backgroundImage(); bg && t.empty()) state += "background=" + bg->name;
+    if (!enabled()) state += (state.empty() ? "" : " ") + std::string("disabled");
+    if (selected()) state += (state.empty() ? "" : " ") + std::string("selected");
+    return describeWith(state);
+}
+
+// ---- ImageView ----------------------------------------------------------------
+
+ImageView::ImageView(std::optional<Image> image) : image_(std::move(image)) {
+    if (image_) setFrame(Rect(0, 0, image_->size.width, image_->size.height));
+}
+
+std::string ImageView::describe() const { return describeWith(image_ ? "image=" + image_->name : "no-image"); }
+
+void ImageView::sizeToFit() {
+    if (!image_) return;
+    Rect r = frame();
+    r.size = image_->size;
+    setFrame(r);
+}
+
+// ---- ActivityIndicatorView ----------------------------------------------------
+
+ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorStyle style) : style_(style) {
+    setFrame(Rect(0, 0, style == ActivityIndicatorStyle::WhiteLarge ? 37 : 20,
+                  style == ActivityIndicatorStyle::WhiteLarge ? 37 : 20));
+}
+
+void ActivityIndicatorView::startAnimating() {
+    animating_ = true;
+    if (hidesWhenStopped) setHidden(false);
+}
+
+void ActivityIndicatorView::stopAnimating() {
+    animating_ = false;
+    if (hidesWhenStopped) setHidden(true);
+}
+
+std::string ActivityIndicatorView::describe() const { return describeWith(animating_ ? "animating" : "stopped"); }
+
+// ---- TextField ----------------------------------------------------------------
+
+std::string TextField::describe() const {
+    std::string state;
+    if (!text.empty())
+        state = secureTextEntry ? quoteText(secureDots(text)) : quoteText(text);
+    else if (!placeholder.empty())
+        state = "placeholder=" + quoteText(placeholder);
+    else
+        state = quoteText("");
+    if (secureTextEntry) state += " secure";
+    if (!enabled()) state += " disabled";
+    return describeWith(state);
+}
+
+void TextField::type(const std::string& newText) {
+    if (!enabled()) return;
+    becomeFirstResponder();
+    if (shouldChange && !shouldChange(newText)) return;
+    text = newText;
+    sendActions(ControlEvent::EditingChanged);
+}
+
+void TextField::pressReturn() {
+    if (shouldReturn && !shouldReturn()) return;
+    std::shared_ptr<View> keep = weak_from_this().lock();
+    sendActions(ControlEvent::EditingDidEndOnExit);
+    resignFirstResponder();
+}
+
+// ---- TextView -----------------------------------------------------------------
+
+std::string TextView::describe() const { return describeWith(quoteText(text) + (editable ? "" : " read-only")); }
+
+// ---- ScrollView ---------------------------------------------------------------
+
+void ScrollView::scrollTo(const Point& offset) {
+    contentOffset = offset;
+    if (onScroll) onScroll();
+}
+
+// ---- Switch, Slider, ProgressView, PageControl --------------------------------
+
+std::string Switch::describe() const { return describeWith(std::string(on ? "on" : "off") + (enabled() ? "" : " disabled")); }
+
+void Switch::toggle() {
+    if (!enabled()) return;
+    on = !on;
+    sendActions(ControlEvent::ValueChanged);
+}
+
+std::string Slider::describe() const {
+    return describeWith("value=" + formatNumber(value) + (enabled() ? "" : " disabled"));
+}
+
+void Slider::slide(float v) {
+    if (!enabled()) return;
+    if (std::isnan(v)) return;
+    value = std::clamp(v, std::min(minimumValue, maximumValue), std::max(minimumValue, maximumValue));
+    sendActions(ControlEvent::ValueChanged);
+}
+
+std::string ProgressView::describe() const { return describeWith("progress=" + formatNumber(progress)); }
+
+std::string PageControl::describe() const {
+    return describeWith("page=" + std::to_string(currentPage + 1) + "/" + std::to_string(numberOfPages));
+}
+
+}  // namespace platform::ui

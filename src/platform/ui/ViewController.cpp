@@ -1,0 +1,281 @@
+#include "platform/ui/ViewController.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <map>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/Environment.h"
+#include "platform/Log.h"
+#include "platform/Recorder.h"
+#include "platform/RunLoop.h"
+#include "platform/ui/Window.h"
+
+namespace platform::ui {
+
+// Declared in Application.cpp: the demangled class name without namespaces.
+std::string demangledClassName(const std::type_info& type);
+
+std::string demangledClassName(const std::type_info& type) {
+    int status = 0;
+    char* raw = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = (status == 0 && raw) ? raw : type.name();
+    std::free(raw);
+    // Drop namespaces (and enclosing classes), but not inside template arguments.
+    std::size_t end = name.find('<');
+    std::size_t cut = name.rfind("::", end == std::string::npos ? std::string::npos : end);
+    if (cut != std::string::npos) name = name.substr(cut + 2);
+    return name;
+}
+
+namespace {
+
+// Dismissed screens wait here for their last callback on the next turn. Holding
+// them in an environment service (not in the posted call) means that an
+// environment closing before that turn lets them go while it is still current.
+struct DismissedScreens {
+    std::map<std::uint64_t, std::vector<std::shared_ptr<ViewController>>> pending;
+    std::uint64_t next = 1;
+
+    static DismissedScreens& current() { return Environment::current().service<DismissedScreens>(); }
+    std::uint64_t keep(std::vector<std::shared_ptr<ViewController>> screens) {
+        pending[next] = std::move(screens);
+        return next++;
+    }
+    std::vector<std::shared_ptr<ViewController>> take(std::uint64_t id) {
+        auto it = pending.find(id);
+        if (it == pending.end()) return {};
+        auto screens = std::move(it->second);
+        pending.erase(it);
+        return screens;
+    }
+};
+
+}  // namespace
+
+ViewController::ViewController() = default;
+
+ViewController::ViewController(std::string nibName) : nibName_(std::move(nibName)) {}
+
+ViewController::~ViewController() {
+    // A presented screen that someone else still holds forgets its dead presenter.
+    if (presented_ && presented_->presenting_ == this) presented_->presenting_ = nullptr;
+}
+
+std::string ViewController::className() const { return demangledClassName(typeid(*this)); }
+
+std::shared_ptr<View> ViewController::view() {
+    if (!view_) {
+        loadView();
+        if (!view_) ViewController::loadView();
+        viewDidLoad();
+    }
+    return view_;
+}
+
+void ViewController::loadView() {
+    auto v = std::make_shared<View>(Screen::mainBounds());
+    v->setBackgroundColor(Color::white());
+    view_ = std::move(v);
+}
+
+Orientation ViewController::interfaceOrientation() const { return Device::current().statusBarOrientation(); }
+
+void ViewController::notifyAppearance(bool appearing, bool did, bool animated) {
+    if (appearing && !did) {
+        appearance_ = Appearance::Appearing;
+        viewWillAppear(animated);
+    } else if (appearing) {
+        appearance_ = Appearance::Appeared;
+        visible_ = true;
+        viewDidAppear(animated);
+    } else if (!did) {
+        appearance_ = Appearance::Disappearing;
+        viewWillDisappear(animated);
+    } else {
+        appearance_ = Appearance::Disappeared;
+        visible_ = false;
+        viewDidDisappear(animated);
+    }
+}
+
+bool ViewController::coversPresenter() const {
+    if (modalPresentationStyle == ModalPresentationStyle::OverFullScreen) return false;
+    bool sheet = modalPresentationStyle == ModalPresentationStyle::FormSheet ||
+                 modalPresentationStyle == ModalPresentationStyle::PageSheet;
+    return !(sheet && Device::current().isPad());
+}
+
+Rect ViewController::presentedFrame() const {
+    Rect screen = Screen::mainBounds();
+    if (presenting_ && Device::current().isPad()) {
+        if (modalPresentationStyle == ModalPresentationStyle::FormSheet) {
+            double w = 540, h = std::min(620.0, screen.height());
+            return Rect((screen.width() - w) / 2, (screen.height() - h) / 2, w, h);
+        }
+        if (modalPresentationStyle == ModalPresentationStyle::PageSheet) {
+            double w = std::min(768.0, screen.width());
+            return Rect((screen.width() - w) / 2, 0, w, screen.height());
+        }
+    }
+    return screen;
+}
+
+ViewController* ViewController::topmostViewController() {
+    ViewController* top = this;
+    while (top->presented_) top = top->presented_.get();
+    return top;
+}
+
+void ViewController::presentViewController(std::shared_ptr<ViewController> vc, bool animated,
+                                           std::function<void()> completion) {
+    if (!vc || vc.get() == this) return;
+    if (presented_) {
+        debugLog("Warning: Attempt to present %s on %s which is already presenting %s", vc->className().c_str(),
+                 className().c_str(), presented_->className().c_str());
+        return;
+    }
+    if (vc->presenting_ || vc->presented_) {
+        debugLog("Warning: Attempt to present %s which is already presented", vc->className().c_str());
+        return;
+    }
+    presented_ = vc;
+    vc->presenting_ = this;
+    vc->beingPresented_ = true;
+    vc->removedPresenterView_ = false;
+    std::uint64_t generation = ++vc->presentGeneration_;
+    bool covers = vc->coversPresenter() &&
+                  (appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing);
+    vc->hidPresenter_ = covers;
+
+    std::shared_ptr<View> shown = vc->view();
+    shown->setFrame(vc->presentedFrame());
+    platform::record("present", vc->className());
+
+    if (covers) notifyAppearance(false, false, animated);
+    vc->notifyAppearance(true, false, animated);
+
+    // The presented view goes above everything in the presenter's window; a
+    // full-screen presentation takes the presenter's view off until dismissal.
+    Window* window = view_ ? view_->window() : nullptr;
+    if (window && presented_ == vc) {
+        window->addSubview(shown);
+        if (vc->coversPresenter() && view_->superview() == window) {
+            vc->presenterViewIndex_ = 0;
+            for (std::size_t i = 0; i < window->subviews().size(); ++i)
+                if (window->subviews()[i] == view_) vc->presenterViewIndex_ = i;
+            view_->removeFromSuperview();
+            vc->removedPresenterView_ = true;
+        }
+    }
+
+    std::weak_ptr<int> selfAlive = alive_, vcAlive = vc->alive_;
+    ViewController* presented = vc.get();
+    RunLoop::main().post([this, selfAlive, vcAlive, presented, generation, covers, animated,
+                          completion = std::move(completion)] {
+        if (selfAlive.expired()) return;
+        bool current = !vcAlive.expired() && presented_.get() == presented &&
+                       presented->presentGeneration_ == generation &&
+                       presented->appearance_ == Appearance::Appearing;
+        if (current) {
+            presented->beingPresented_ = false;
+            presented->notifyAppearance(true, true, animated);
+            if (covers && !selfAlive.expired() && appearance_ == Appearance::Disappearing)
+                notifyAppearance(false, true, animated);
+        }
+        if (completion && !selfAlive.expired()) completion();
+    });
+}
+
+void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
+    ViewController* presenter = presented_ ? this : presenting_;
+    if (!presenter) {
+        debugLog("Warning: %s presents nothing and is not presented; nothing to dismiss", className().c_str());
+        return;
+    }
+    presenter->dismissPresented(animated, std::move(completion));
+}
+
+void ViewController::dismissPresented(bool animated, std::function<void()> completion) {
+    std::shared_ptr<ViewController> first = presented_;
+    if (!first) return;
+    // The dismissed screen and every screen above it, bottom first.
+    std::vector<std::shared_ptr<ViewController>> chain;
+    for (auto c = first; c; c = c->presented_) chain.push_back(c);
+
+    // The window the chain is shown in: the topmost screen's view is the one on it.
+    Window* window = nullptr;
+    for (auto it = chain.rbegin(); it != chain.rend() && !window; ++it)
+        if ((*it)->view_) window = (*it)->view_->window();
+    if (!window && view_) window = view_->window();
+    bool presenterReturns = first->hidPresenter_ &&
+                            (appearance_ == Appearance::Disappeared || appearance_ == Appearance::Disappearing);
+
+    // Screens on screen hear that they go, topmost first.
+    std::vector<std::shared_ptr<ViewController>> leaving;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        auto& c = *it;
+        c->beingDismissed_ = true;
+        platform::record("dismiss", c->className());
+        if (c->appearance_ == Appearance::Appeared || c->appearance_ == Appearance::Appearing) {
+            leaving.push_back(c);
+            c->notifyAppearance(false, false, animated);
+        }
+    }
+    // The screens leave the presentation stack at once, so the presenter may present again.
+    if (presented_ == first) presented_.reset();
+    for (auto& c : chain) {
+        c->presenting_ = nullptr;
+        c->presented_.reset();
+    }
+    if (presenterReturns) notifyAppearance(true, false, animated);
+
+    // Views: the presenter's view goes back where it sat; the dismissed views
+    // leave the window.
+    if (window) {
+        if (first->removedPresenterView_ && view_ && !view_->superview())
+            window->insertSubview(view_, first->presenterViewIndex_);
+        for (auto& c : chain)
+            if (c->view_ && c->view_->superview() == window) c->view_->removeFromSuperview();
+    }
+    first->removedPresenterView_ = false;
+    first->hidPresenter_ = false;
+
+    std::weak_ptr<int> selfAlive = alive_;
+    std::uint64_t kept = DismissedScreens::current().keep(std::move(leaving));
+    RunLoop::main().post([this, selfAlive, kept, presenterReturns, animated, completion = std::move(completion)] {
+        auto leaving = DismissedScreens::current().take(kept);
+        for (auto& c : leaving) {
+            c->beingDismissed_ = false;
+            if (c->appearance_ == Appearance::Disappearing) c->notifyAppearance(false, true, animated);
+        }
+        if (selfAlive.expired()) return;
+        if (presenterReturns && appearance_ == Appearance::Appearing) notifyAppearance(true, true, animated);
+        if (completion && !selfAlive.expired()) completion();
+    });
+}
+
+void ViewController::rotateChain(Orientation from, Orientation to) {
+    const double duration = 0.3;
+    std::vector<std::shared_ptr<ViewController>> chain;
+    if (auto self = weak_from_this().lock()) chain.push_back(self);
+    std::vector<ViewController*> screens{this};
+    for (auto c = presented_; c; c = c->presented_) {
+        chain.push_back(c);  // keeps every screen alive through the callbacks
+        screens.push_back(c.get());
+    }
+    for (auto* c : screens) c->willRotateToInterfaceOrientation(to, duration);
+    for (auto* c : screens) {
+        if (!c->view_) continue;
+        // Full-screen views follow the screen; sheets are placed again on it.
+        bool isRoot = c == this && !presenting_;
+        if (isRoot || c->presenting_) c->view_->setFrame(c->presentedFrame());
+        c->view_->layoutSubviews();
+    }
+    for (auto* c : screens) c->willAnimateRotationToInterfaceOrientation(to, duration);
+    for (auto* c : screens) c->didRotateFromInterfaceOrientation(from);
+}
+
+}  // namespace platform::ui

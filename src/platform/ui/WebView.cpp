@@ -1,0 +1,388 @@
+#include "platform/ui/WebView.h"
+
+#include <cctype>
+
+#include "platform/Crypto.h"
+#include "platform/Device.h"
+#include "platform/Environment.h"
+#include "platform/Log.h"
+#include "platform/Recorder.h"
+#include "platform/RunLoop.h"
+#include "platform/Sandbox.h"
+
+namespace platform::ui {
+
+namespace fs = std::filesystem;
+
+// ---- Requests -----------------------------------------------------------------
+
+URLRequest URLRequest::withString(const std::string& s) {
+    URLRequest r;
+    r.urlString = s;
+    if (!s.empty()) r.url = Url::parse(s);
+    return r;
+}
+
+URLRequest URLRequest::withUrl(const Url& u) {
+    URLRequest r;
+    r.urlString = u.absoluteString();
+    r.url = u;
+    return r;
+}
+
+URLRequest URLRequest::empty() { return URLRequest{}; }
+
+const char* navigationTypeName(NavigationType t) {
+    switch (t) {
+        case NavigationType::LinkClicked: return "LinkClicked";
+        case NavigationType::FormSubmitted: return "FormSubmitted";
+        case NavigationType::BackForward: return "BackForward";
+        case NavigationType::Reload: return "Reload";
+        case NavigationType::FormResubmitted: return "FormResubmitted";
+        case NavigationType::Other: break;
+    }
+    return "Other";
+}
+
+bool isInsideAppFolders(const fs::path& path) {
+    if (!Environment::hasCurrent()) return false;
+    std::error_code ec;
+    fs::path target = fs::weakly_canonical(path, ec);
+    if (ec) return false;
+    Environment& env = Environment::current();
+    for (const fs::path& base : {env.bundle().root(), env.sandbox().home()}) {
+        if (base.empty()) continue;
+        fs::path root = fs::weakly_canonical(base, ec);
+        if (ec) continue;
+        fs::path rel = target.lexically_relative(root);
+        if (!rel.empty() && *rel.begin() != "..") return true;
+    }
+    return false;
+}
+
+// ---- The recording engine -----------------------------------------------------
+
+namespace {
+
+WebLoadResult failure(int code, const std::string& url, const std::string& description) {
+    WebLoadResult r;
+    r.ok = false;
+    r.error = Error{url_error::Domain, code, description, url};
+    return r;
+}
+
+WebLoadResult page(std::string html) {
+    WebLoadResult r;
+    r.content = std::move(html);
+    return r;
+}
+
+WebLoadResult loadData(const URLRequest& request) {
+    // data:[<media type>][;base64],<data>
+    std::string rest = request.url->resourceSpecifier();
+    auto comma = rest.find(',');
+    if (comma == std::string::npos) return failure(url_error::BadURL, request.urlString, "bad data URL");
+    std::string meta = rest.substr(0, comma), data = rest.substr(comma + 1);
+    bool base64 = meta.size() >= 7 && asciiLower(meta.substr(meta.size() - 7)) == ";base64";
+    auto text = percentDecodeUtf8(data);
+    if (!text) return failure(url_error::BadURL, request.urlString, "bad data URL");
+    if (!base64) return page(*text);
+    auto bytes = crypto::base64Decode(*text);
+    if (!bytes) return failure(url_error::BadURL, request.urlString, "bad data URL");
+    return page(*bytes);
+}
+
+// Reads app files, takes data URLs and answers network addresses from the
+// environment's NetworkConditions; it never fetches anything.
+class RecordingEngine : public WebEngine {
+public:
+    WebLoadResult load(const URLRequest& request) override {
+        if (request.urlString.empty()) return page("");
+        if (!request.url) return failure(url_error::BadURL, request.urlString, "bad URL");
+        const Url& url = *request.url;
+        std::string scheme = asciiLower(url.scheme());
+        if (scheme == "about") return page("");
+        if (scheme == "data") return loadData(request);
+        if (scheme == "file") {
+            fs::path path = url.path();
+            // The app reaches only its own bundle and sandbox.
+            if (!isInsideAppFolders(path)) return failure(url_error::NoPermissionsToReadFile, request.urlString, "no permission to read the file");
+            auto content = readFile(path);
+            if (!content) return failure(url_error::FileDoesNotExist, request.urlString, "the file does not exist");
+            return page(*content);
+        }
+        if (scheme == "http" || scheme == "https") {
+            if (url.host().empty()) return failure(url_error::BadURL, request.urlString, "bad URL");
+            NetworkConditions& net = NetworkConditions::current();
+            if (net.offline)
+                return failure(url_error::NotConnectedToInternet, request.urlString, "not connected to the internet");
+            std::string host = asciiLower(url.host());
+            for (const auto& [failingHost, code] : net.failingHosts)
+                if (asciiLower(failingHost) == host)
+                    return failure(code, request.urlString, "the host failed (" + url.host() + ")");
+            auto served = net.pages.find(request.urlString);
+            if (served != net.pages.end()) return page(served->second);
+            return page("");
+        }
+        return failure(url_error::UnsupportedURL, request.urlString, "unsupported URL");
+    }
+};
+
+std::string trimScript(const std::string& script) {
+    std::size_t b = 0, e = script.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(script[b]))) ++b;
+    while (e > b && (std::isspace(static_cast<unsigned char>(script[e - 1])) || script[e - 1] == ';')) --e;
+    return script.substr(b, e - b);
+}
+
+std::string userAgent() {
+    const Device& d = Device::current();
+    std::string version = d.systemVersion();
+    for (char& c : version)
+        if (c == '.') c = '_';
+    // Engine and build numbers of the system release the version belongs to.
+    std::string engine = "600.1.4", build = "12H143";
+    if (d.systemVersionNumber() < 8) {
+        engine = "537.51.2";
+        build = "11D167";
+    }
+    std::string platform = d.isPad() ? "iPad; CPU OS " : "iPhone; CPU iPhone OS ";
+    return "Mozilla/5.0 (" + platform + version + " like Mac OS X) AppleWebKit/" + engine +
+           " (KHTML, like Gecko) Mobile/" + build;
+}
+
+std::string decodeEntities(const std::string& s) {
+    static const std::pair<const char*, const char*> table[] = {
+        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}};
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        bool replaced = false;
+        if (s[i] == '&')
+            for (const auto& [from, to] : table) {
+                std::size_t n = std::char_traits<char>::length(from);
+                if (s.compare(i, n, from) == 0) {
+                    out += to;
+                    i += n;
+                    replaced = true;
+                    break;
+                }
+            }
+        if (!replaced) out.push_back(s[i++]);
+    }
+    return out;
+}
+
+// The text of the page's <title> element, blanks collapsed.
+std::string titleOf(const std::string& html) {
+    std::string lower = asciiLower(html);
+    std::size_t open = lower.find("<title");
+    while (open != std::string::npos) {
+        char next = open + 6 < lower.size() ? lower[open + 6] : '\0';
+        if (next == '>' || std::isspace(static_cast<unsigned char>(next))) break;
+        open = lower.find("<title", open + 6);
+    }
+    if (open == std::string::npos) return "";
+    std::size_t start = lower.find('>', open);
+    if (start == std::string::npos) return "";
+    std::size_t end = lower.find("</title", start);
+    if (end == std::string::npos) return "";
+    std::string raw = decodeEntities(html.substr(start + 1, end - start - 1));
+    std::string out;
+    bool blank = false;
+    for (char c : raw) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty()) out.push_back(' ');
+        blank = false;
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+NetworkConditions& NetworkConditions::current() { return Environment::current().service<NetworkConditions>(); }
+
+// ---- Script answers -----------------------------------------------------------
+
+ScriptResponder::ScriptResponder() {
+    handlers_.push_back([](WebView& webView, const std::string& script) -> std::optional<std::string> {
+        std::string s = trimScript(script);
+        if (s == "navigator.userAgent") return userAgent();
+        if (s == "document.title") return titleOf(webView.content());
+        return std::nullopt;
+    });
+}
+
+void ScriptResponder::answer(const std::string& script, const std::string& value) { exact_[script] = value; }
+
+void ScriptResponder::addHandler(std::function<std::optional<std::string>(WebView&, const std::string&)> handler) {
+    if (handler) handlers_.push_back(std::move(handler));
+}
+
+std::string ScriptResponder::respond(WebView& webView, const std::string& script) {
+    auto it = exact_.find(script);
+    if (it == exact_.end()) it = exact_.find(trimScript(script));
+    if (it != exact_.end()) return it->second;
+    // The built-in answers come first in the list; scripted handlers follow in order.
+    // A copy keeps the loop safe from handlers that add handlers.
+    auto handlers = handlers_;
+    for (auto& h : handlers)
+        if (auto value = h(webView, script)) return *value;
+    return "";
+}
+
+ScriptResponder& ScriptResponder::current() { return Environment::current().service<ScriptResponder>(); }
+
+// ---- WebView ------------------------------------------------------------------
+
+WebView::WebView() : WebView(Rect()) {}
+
+WebView::WebView(const Rect& frame)
+    : View(frame),
+      engine_(std::make_shared<RecordingEngine>()),
+      scrollView_(std::make_shared<ScrollView>(Rect(0, 0, frame.width(), frame.height()))) {}
+
+WebView::~WebView() = default;
+
+std::string WebView::transcriptName() const { return identifier().empty() ? "WebView" : identifier(); }
+
+std::string WebView::describe() const {
+    std::string state = "url=" + (request_.urlString.empty() ? std::string("(none)") : request_.urlString);
+    if (loading_) state += " loading";
+    return describeWith(state);
+}
+
+bool WebView::allowed(const URLRequest& request, NavigationType type) {
+    auto d = delegate_.lock();
+    if (!d) return true;
+    std::weak_ptr<bool> alive = alive_;
+    bool ok = d->shouldStartLoadWithRequest(*this, request, type);
+    return ok && !alive.expired();
+}
+
+void WebView::loadRequest(const URLRequest& request) {
+    if (!allowed(request, NavigationType::Other)) return;
+    startLoad(request, HistoryStep::Push, "", false);
+}
+
+void WebView::loadHTMLString(const std::string& html, const std::optional<Url>& baseUrl) {
+    URLRequest request = baseUrl ? URLRequest::withUrl(*baseUrl) : URLRequest::withString("about:blank");
+    if (!allowed(request, NavigationType::Other)) return;
+    startLoad(request, HistoryStep::Push, html, true);
+}
+
+void WebView::startLoad(const URLRequest& request, HistoryStep step, const std::string& html, bool isHtml) {
+    // A newer load silences every older one still under way.
+    std::uint64_t generation = ++loadGeneration_;
+    request_ = request;
+    loading_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    RunLoop::main().post([this, alive, generation, request, step, html, isHtml] {
+        if (alive.expired() || generation != loadGeneration_) return;
+        if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
+        if (alive.expired() || generation != loadGeneration_) return;
+        WebLoadResult result;
+        if (isHtml)
+            result.content = html;
+        else if (engine_)
+            result = engine_->load(request);
+        RunLoop::main().post([this, alive, generation, request, step, result] {
+            if (alive.expired() || generation != loadGeneration_) return;
+            finishLoad(generation, request, step, result);
+        });
+    });
+}
+
+void WebView::finishLoad(std::uint64_t generation, const URLRequest& request, HistoryStep step,
+                         const WebLoadResult& result) {
+    loading_ = false;
+    std::string name = transcriptName();
+    if (!result.ok) {
+        request_ = shown_ ? *shown_ : URLRequest::empty();
+        Error error = result.error;
+        if (error.failingUrl.empty()) error.failingUrl = request.urlString;
+        platform::record("load-failed", name + ": " + request.urlString + " (" + std::to_string(error.code) + ")");
+        debugLog("web view %s failed to load %s: %d %s", name.c_str(), request.urlString.c_str(), error.code,
+                 error.description.c_str());
+        if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(*this, error);
+        return;
+    }
+    content_ = result.content;
+    if (request.urlString.empty()) {
+        shown_.reset();  // a blank view: nothing to go back to from here
+    } else {
+        switch (step) {
+            case HistoryStep::Push:
+                if (shown_) back_.push_back(*shown_);
+                forward_.clear();
+                break;
+            case HistoryStep::Back:
+                if (!back_.empty()) back_.pop_back();
+                if (shown_) forward_.push_back(*shown_);
+                break;
+            case HistoryStep::Forward:
+                if (!forward_.empty()) forward_.pop_back();
+                if (shown_) back_.push_back(*shown_);
+                break;
+            case HistoryStep::Replace: break;
+        }
+        shown_ = request;
+    }
+    request_ = request;
+    loads_.push_back(request.urlString);
+    platform::record("load", name + ": " + request.urlString);
+    if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
+}
+
+void WebView::stopLoading() {
+    if (!loading_) return;
+    ++loadGeneration_;
+    loading_ = false;
+    request_ = shown_ ? *shown_ : URLRequest::empty();
+}
+
+void WebView::reload() {
+    if (!shown_) return;
+    URLRequest request = *shown_;
+    if (!allowed(request, NavigationType::Reload)) return;
+    startLoad(request, HistoryStep::Replace, "", false);
+}
+
+void WebView::goBack() {
+    if (back_.empty()) return;
+    URLRequest request = back_.back();
+    if (!allowed(request, NavigationType::BackForward)) return;
+    startLoad(request, HistoryStep::Back, "", false);
+}
+
+void WebView::goForward() {
+    if (forward_.empty()) return;
+    URLRequest request = forward_.back();
+    if (!allowed(request, NavigationType::BackForward)) return;
+    startLoad(request, HistoryStep::Forward, "", false);
+}
+
+bool WebView::canGoBack() const { return !back_.empty(); }
+
+bool WebView::canGoForward() const { return !forward_.empty(); }
+
+bool WebView::navigate(const std::string& url, NavigationType type) {
+    URLRequest request = URLRequest::withString(url);
+    if (!allowed(request, type)) return false;
+    startLoad(request, HistoryStep::Push, "", false);
+    return true;
+}
+
+std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
+    scripts_.push_back(script);
+    if (identifier() == "page")
+        platform::record("call", script);
+    else
+        platform::record("script", transcriptName() + ": " + script);
+    return ScriptResponder::current().respond(*this, script);
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "platform/Sandbox.h"
+
+namespace fs = std::filesystem;
+using platform::resolveInside;
+using tovimar::test::TempDir;
+
+namespace {
+
+class SandboxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base_ = dir_ / "base";
+        outside_ = dir_ / "outside";
+        fs::create_directories(base_ / "www/images");
+        fs::create_directories(outside_);
+        std::ofstream(base_ / "www/index.html") << "<html/>";
+        std::ofstream(outside_ / "secret.txt") << "secret";
+    }
+    bool isInside(const fs::path& p) const {
+        auto rel = p.lexically_relative(fs::canonical(base_));
+        return !rel.empty() && *rel.begin() != "..";
+    }
+    TempDir dir_;
+    fs::path base_;
+    fs::path outside_;
+};
+
+}  // namespace
+
+TEST_F(SandboxTest, ResolveInsideRefusesPathsThatLeaveTheFolder) {
+    const std::vector<std::string> refused = {
+        "", "..", "../outside/secret.txt", "www/../../outside/secret.txt", "www/..", "a/b/../../..",
+        "/etc/passwd", "//etc/passwd", (outside_ / "secret.txt").string(),
+    };
+    for (const auto& rel : refused) {
+        SCOPED_TRACE(rel);
+        EXPECT_FALSE(resolveInside(base_, rel).has_value());
+    }
+}
+
+TEST_F(SandboxTest, ResolveInsideAcceptsPathsThatStayInside) {
+    const std::vector<std::pair<std::string, std::string>> accepted = {
+        {"www/index.html", "www/index.html"},
+        {"./www/index.html", "www/index.html"},
+        {"www//images/./logo.png", "www/images/logo.png"},  // need not exist
+        {"new/folder/file.txt", "new/folder/file.txt"},
+        {"..hidden", "..hidden"},
+        {"name..txt", "name..txt"},
+    };
+    for (const auto& [rel, expected] : accepted) {
+        SCOPED_TRACE(rel);
+        auto p = resolveInside(base_, rel);
+        ASSERT_TRUE(p.has_value());
+        EXPECT_EQ(*p, fs::canonical(base_) / expected);
+    }
+}
+
+TEST_F(SandboxTest, ResolveInsideRefusesLinksThatLeadOut) {
+    fs::create_directory_symlink(outside_, base_ / "escape");
+    fs::create_symlink(outside_ / "secret.txt", base_ / "www/secret-link.txt");
+    fs::create_directory_symlink("../../outside", base_ / "www/relative-escape");
+    EXPECT_FALSE(resolveInside(base_, "escape").has_value());
+    EXPECT_FALSE(resolveInside(base_, "escape/secret.txt").has_value());
+    EXPECT_FALSE(resolveInside(base_, "escape/not-there.txt").has_value());
+    EXPECT_FALSE(resolveInside(base_, "www/secret-link.txt").has_value());
+    EXPECT_FALSE(resolveInside(base_, "www/relative-escape/secret.txt").has_value());
+}
+
+TEST_F(SandboxTest, ResolveInsideFollowsLinksThatStayInside) {
+    fs::create_directory_symlink("www/images", base_ / "pictures");
+    auto p = resolveInside(base_, "pictures/logo.png");
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(*p, fs::canonical(base_) / "www/images/logo.png");
+}
+
+TEST_F(SandboxTest, ResolveInsideWorksWhenTheFolderIsGivenThroughALinkOrWithATrailingSlash) {
+    fs::create_directory_symlink(base_, dir_ / "base-link");
+    for (const fs::path& given : {dir_ / "base-link", fs::path(base_.string() + "/"), base_ / "www/.."}) {
+        SCOPED_TRACE(given.string());
+        auto p = resolveInside(given, "www/index.html");
+        ASSERT_TRUE(p.has_value());
+        EXPECT_TRUE(isInside(*p));
+        EXPECT_TRUE(fs::exists(*p));
+    }
+}
+
+TEST_F(SandboxTest, SiblingFolderWithTheSamePrefixIsOutside) {
+    fs::create_directories(dir_ / "base-other");
+    fs::create_directory_symlink(dir_ / "base-other", base_ / "sibling");
+    EXPECT_FALSE(resolveInside(base_, "sibling/x").has_value());
+}
+
+TEST_F(SandboxTest, WriteFileAtomicallyWritesReplacesAndLeavesNoTemporaryFile) {
+    auto target = base_ / "Library/Preferences/store.json";  // the folders do not exist yet
+    std::string binary("a\0b\xFF", 4);
+    ASSERT_TRUE(platform::writeFileAtomically(target, binary));
+    EXPECT_EQ(platform::readFile(target), binary);
+    ASSERT_TRUE(platform::writeFileAtomically(target, "second"));
+    EXPECT_EQ(platform::readFile(target), "second");
+    ASSERT_TRUE(platform::writeFileAtomically(target, ""));
+    EXPECT_EQ(platform::readFile(target), "");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(target.parent_path())) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"store.json"});
+}
+
+TEST_F(SandboxTest, WriteFileAtomicallyFailsWithoutTouchingTheTarget) {
+    // The target is a folder: the rename fails and the folder stays.
+    fs::create_directories(base_ / "folder/child");
+    EXPECT_FALSE(platform::writeFileAtomically(base_ / "folder", "data"));
+    EXPECT_TRUE(fs::is_directory(base_ / "folder/child"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(base_), fs::directory_iterator()), 2);  // www, folder
+
+    // The parent is a file: nothing can be written.
+    EXPECT_FALSE(platform::writeFileAtomically(base_ / "www/index.html/inner.txt", "data"));
+    EXPECT_EQ(platform::readFile(base_ / "www/index.html"), "<html/>");
+}
+
+TEST_F(SandboxTest, ReadFileOfAMissingFileGivesNoValue) {
+    EXPECT_FALSE(platform::readFile(base_ / "missing.txt").has_value());
+}
+
+TEST_F(SandboxTest, SandboxCreatesTheAppFolders) {
+    platform::Sandbox sandbox(dir_ / "home");
+    for (const auto& p : {sandbox.documents(), sandbox.caches(), sandbox.preferences(), sandbox.tmp()}) {
+        SCOPED_TRACE(p.string());
+        EXPECT_TRUE(fs::is_directory(p));
+        EXPECT_NE(p.lexically_relative(dir_ / "home").begin()->string(), "..");
+    }
+    EXPECT_EQ(sandbox.library(), dir_ / "home/Library");
+}
+
+TEST_F(SandboxTest, BundleReadsInfoKeysAndFindsResourcesInsideOnly) {
+    std::ofstream(base_ / "Info.json") << R"({"CFBundleName": "Demo", "CFBundleIdentifier": "com.example.demo",
+                                            "CFBundleVersion": 7})";
+    std::ofstream(base_ / "www/images/logo.png") << "png";
+    fs::create_directory_symlink(outside_, base_ / "escape");
+    platform::Bundle bundle(base_);
+    EXPECT_EQ(bundle.bundleName(), "Demo");
+    EXPECT_EQ(bundle.bundleIdentifier(), "com.example.demo");
+    EXPECT_FALSE(bundle.infoString("CFBundleVersion").has_value());  // a number is not a string
+    EXPECT_FALSE(bundle.infoString("Missing").has_value());
+
+    EXPECT_EQ(bundle.pathForResource("index", "html", "www"), fs::canonical(base_ / "www/index.html"));
+    EXPECT_EQ(bundle.pathForFile("logo.png", "www/images"), fs::canonical(base_ / "www/images/logo.png"));
+    EXPECT_FALSE(bundle.pathForResource("missing", "html", "www").has_value());
+    EXPECT_FALSE(bundle.pathForFile("images", "www").has_value());  // a folder is no resource
+    EXPECT_FALSE(bundle.pathForFile("secret.txt", "../outside").has_value());
+    EXPECT_FALSE(bundle.pathForFile("secret.txt", "escape").has_value());
+}
+
+TEST_F(SandboxTest, BundleWithoutInfoFileUsesDefaults) {
+    std::ofstream(base_ / "Info.json") << "{not json";
+    platform::Bundle broken(base_);
+    EXPECT_TRUE(broken.info().is_object());
+    EXPECT_FALSE(broken.bundleIdentifier().empty());
+    platform::Bundle missing(dir_ / "no-such-bundle");
+    EXPECT_TRUE(missing.info().is_object());
+    EXPECT_FALSE(missing.bundleName().empty());
+}

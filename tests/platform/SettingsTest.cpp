@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <string>
+
+#include "TempDir.h"
+#include "platform/Environment.h"
+#include "platform/Settings.h"
+
+using platform::Settings;
+using tovimar::test::TempDir;
+
+namespace {
+
+// Sets an environment variable for the length of one test.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, const std::string& value) : name_(std::move(name)) {
+        ::setenv(name_.c_str(), value.c_str(), 1);
+    }
+    ~ScopedEnv() { clear(); }
+    void clear() { ::unsetenv(name_.c_str()); }
+
+private:
+    std::string name_;
+};
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace
+
+TEST(Settings, EnvironmentNameIsTheKeyUpperCasedWithSeparatorsAsUnderscores) {
+    EXPECT_EQ(Settings::environmentName("api.host"), "TOVIMAR_API_HOST");
+    EXPECT_EQ(Settings::environmentName("graph-api.key"), "TOVIMAR_GRAPH_API_KEY");
+    EXPECT_EQ(Settings::environmentName("appStoreHost"), "TOVIMAR_APPSTOREHOST");
+}
+
+TEST(Settings, OverrideThenEnvironmentThenFileThenDefault) {
+    TempDir dir;
+    writeFile(dir / "settings.json", R"({"precedence.host": "from-file", "other": "x"})");
+    Settings settings;
+    settings.loadFile(dir / "settings.json");
+    const std::string key = "precedence.host";
+
+    EXPECT_EQ(settings.get(key, "default"), "from-file");
+
+    ScopedEnv env("TOVIMAR_PRECEDENCE_HOST", "from-env");
+    EXPECT_EQ(settings.get(key, "default"), "from-env");
+
+    settings.set(key, "from-override");
+    EXPECT_EQ(settings.get(key, "default"), "from-override");
+
+    settings.unset(key);
+    EXPECT_EQ(settings.get(key, "default"), "from-env");
+    env.clear();
+    EXPECT_EQ(settings.get(key, "default"), "from-file");
+    settings.loadFile(dir / "missing.json");
+    EXPECT_EQ(settings.get(key, "default"), "default");
+    EXPECT_FALSE(settings.find(key).has_value());
+}
+
+TEST(Settings, EmptyOverrideOrEnvironmentValueStillCounts) {
+    Settings settings;
+    ScopedEnv env("TOVIMAR_EMPTY_VALUE", "");
+    EXPECT_EQ(settings.get("empty.value", "default"), "");
+    settings.set("empty.value", "");
+    EXPECT_EQ(settings.find("empty.value"), "");
+}
+
+TEST(Settings, BrokenSettingsFileLeavesTheDefaults) {
+    TempDir dir;
+    for (const std::string text : {"{broken", "[\"a\"]", "", "{\"broken.key\": 42}"}) {
+        SCOPED_TRACE(text);
+        writeFile(dir / "settings.json", text);
+        Settings settings;
+        settings.loadFile(dir / "settings.json");
+        EXPECT_EQ(settings.get("broken.key", "default"), "default");
+    }
+}
+
+TEST(Settings, EnvironmentReadsTheSettingsFileInTheSandboxLibrary) {
+    TempDir dir;
+    writeFile(dir / "home/Library/settings.json", R"({"sandbox.host": "127.0.0.1:8080"})");
+    platform::Environment env({.home = dir / "home", .bundle = dir / "bundle"});
+    EXPECT_EQ(Settings::current().get("sandbox.host", "default"), "127.0.0.1:8080");
+}

@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <libxml/parserInternals.h>
+
+#include "TempDir.h"
+#include "platform/Url.h"
+#include "platform/XmlParser.h"
+
+using platform::XmlError;
+using platform::XmlParser;
+
+namespace {
+
+// Writes every event down as a short line, joins the text of each element the
+// way a configuration reader does, and can stop the parse at a chosen element.
+class Recorder : public platform::XmlParserDelegate {
+public:
+    std::vector<std::string> events;
+    std::vector<std::string> pieces;
+    std::map<std::string, std::string> textOf;  // element name -> joined text of its last occurrence
+    std::vector<std::map<std::string, std::string>> attributes;
+    std::string stopAt;
+    int elements = 0;
+    int errors = 0;
+    XmlError lastError;
+
+    void parserDidStartDocument(XmlParser&) override { events.push_back("start-document"); }
+    void didStartElement(XmlParser& parser, const std::string& name, const std::string& ns,
+                         const std::string& qname, const std::map<std::string, std::string>& attrs) override {
+        ++elements;
+        events.push_back("start " + qname + (ns.empty() ? "" : " {" + ns + "}"));
+        attributes.push_back(attrs);
+        current_.clear();
+        if (name == stopAt) parser.abortParsing();
+    }
+    void foundCharacters(XmlParser&, std::string_view text) override {
+        events.push_back("text " + std::string(text));
+        pieces.emplace_back(text);
+        current_ += text;
+    }
+    void foundCData(XmlParser&, std::string_view data) override {
+        events.push_back("cdata " + std::string(data));
+        current_ += data;
+    }
+    void didEndElement(XmlParser&, const std::string& name, const std::string&, const std::string& qname) override {
+        events.push_back("end " + qname);
+        textOf[name] = current_;
+        current_.clear();
+    }
+    void parseErrorOccurred(XmlParser&, const XmlError& error) override {
+        ++errors;
+        lastError = error;
+        events.push_back("error");
+    }
+    void parserDidEndDocument(XmlParser&) override { events.push_back("end-document"); }
+
+    bool endedDocument() const {
+        for (const auto& e : events)
+            if (e == "end-document") return true;
+        return false;
+    }
+    std::string allText() const {
+        std::string s;
+        for (const auto& p : pieces) s += p;
+        return s;
+    }
+
+private:
+    std::string current_;
+};
+
+bool parse(const std::string& xml, Recorder& recorder) {
+    XmlParser parser(xml);
+    parser.setDelegate(&recorder);
+    return parser.parse();
+}
+
+std::vector<std::string> withoutText(const std::vector<std::string>& events) {
+    std::vector<std::string> out;
+    for (const auto& e : events)
+        if (e.rfind("text ", 0) != 0) out.push_back(e);
+    return out;
+}
+
+}  // namespace
+
+TEST(XmlParser, ReportsElementsTextAndTheEndOfTheDocumentInOrder) {
+    Recorder r;
+    EXPECT_TRUE(parse("<?xml version=\"1.0\"?>\n<root><name>App</name><empty/></root>", r));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"start-document", "start root", "start name", "text App",
+                                                  "end name", "start empty", "end empty", "end root",
+                                                  "end-document"}));
+    EXPECT_EQ(r.errors, 0);
+}
+
+TEST(XmlParser, TextInPiecesJoinsToTheWholeText) {
+    // Long enough to cross the boundaries at which the input is fed, with
+    // entities and multi-byte letters spread through it.
+    std::string expected, escaped;
+    for (int i = 0; i < 20000; ++i) {
+        expected += "line " + std::to_string(i) + " caf\xC3\xA9 & <b> \xE2\x82\xAC\n";
+        escaped += "line " + std::to_string(i) + " caf\xC3\xA9 &amp; &lt;b&gt; &#8364;\n";
+    }
+    Recorder r;
+    ASSERT_TRUE(parse("<root><long>" + escaped + "</long><short>x</short></root>", r));
+    EXPECT_GT(r.pieces.size(), 2u);
+    EXPECT_EQ(r.textOf["long"].size(), expected.size());
+    EXPECT_TRUE(r.textOf["long"] == expected);
+    EXPECT_EQ(r.textOf["short"], "x");
+    for (const auto& piece : r.pieces) EXPECT_TRUE(platform::isValidUtf8(piece));
+}
+
+TEST(XmlParser, EntitiesAndCharacterReferencesArriveDecodedAndWhole) {
+    Recorder r;
+    ASSERT_TRUE(parse("<a>x &amp; y &#233; &#xE9; z &lt;&gt;&quot;&apos; &#128512;</a>", r));
+    EXPECT_EQ(r.textOf["a"], "x & y \xC3\xA9 \xC3\xA9 z <>\"' \xF0\x9F\x98\x80");
+    // No piece cuts a decoded character in two.
+    for (const auto& piece : r.pieces) EXPECT_TRUE(platform::isValidUtf8(piece)) << piece;
+}
+
+TEST(XmlParser, AttributesArriveDecodedWithTheirPrefixes) {
+    Recorder r;
+    ASSERT_TRUE(parse("<root xmlns:x=\"urn:x\"><item id=\"7\" name=\"a &amp; b\" empty=\"\" accent=\"&#233;\" "
+                      "x:kind='single'/><x:tagged/></root>",
+                      r));
+    ASSERT_EQ(r.attributes.size(), 3u);
+    EXPECT_TRUE(r.attributes[0].empty());  // namespace declarations are not attributes
+    EXPECT_EQ(r.attributes[1], (std::map<std::string, std::string>{
+                                   {"id", "7"}, {"name", "a & b"}, {"empty", ""}, {"accent", "\xC3\xA9"},
+                                   {"x:kind", "single"}}));
+    EXPECT_EQ(r.events[3], "end item");
+    EXPECT_EQ(r.events[4], "start x:tagged {urn:x}");
+}
+
+TEST(XmlParser, CDataIsTextUnlessAskedForSeparately) {
+    const std::string xml = "<a>one <![CDATA[<two> & three]]></a>";
+    Recorder plain;
+    ASSERT_TRUE(parse(xml, plain));
+    EXPECT_EQ(plain.textOf["a"], "one <two> & three");
+
+    Recorder separate;
+    XmlParser parser(xml);
+    parser.setDelegate(&separate);
+    parser.setReportsCDataSeparately(true);
+    ASSERT_TRUE(parser.parse());
+    EXPECT_EQ(separate.allText(), "one ");
+    EXPECT_EQ(separate.textOf["a"], "one <two> & three");
+    EXPECT_NE(std::find(separate.events.begin(), separate.events.end(), "cdata <two> & three"),
+              separate.events.end());
+}
+
+TEST(XmlParser, MalformedInputStopsWithOneErrorAfterTheEventsBeforeIt) {
+    Recorder r;
+    EXPECT_FALSE(parse("<root>\n<a>one</a>\n<b>two</c>\n<d>never</d></root>", r));
+    EXPECT_EQ(withoutText(r.events), (std::vector<std::string>{"start-document", "start root", "start a", "end a",
+                                                               "start b", "error"}));
+    EXPECT_EQ(r.textOf["a"], "one");
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_NE(r.lastError.code, 0);
+    EXPECT_EQ(r.lastError.line, 3);
+    EXPECT_FALSE(r.lastError.message.empty());
+}
+
+TEST(XmlParser, EveryKindOfMalformedInputEndsInAnErrorAndNoEndOfDocument) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"unclosed root", "<root><a>x</a>"},
+        {"not XML", "just some words"},
+        {"text after the root", "<root/>trailing"},
+        {"two roots", "<a/><b/>"},
+        {"bad entity", "<a>&nosuch;</a>"},
+        {"lone ampersand", "<a>fish & chips</a>"},
+        {"attribute without quotes", "<a b=c/>"},
+        {"duplicate attribute", "<a b='1' b='2'/>"},
+        {"invalid UTF-8", "<a>\xFF\xFE</a>"},
+        {"control character", std::string("<a>\x01</a>")},
+        {"truncated tag", "<root><a"},
+        {"undeclared prefix", "<x:a/>"},
+    };
+    for (const auto& [label, xml] : cases) {
+        SCOPED_TRACE(label);
+        Recorder r;
+        XmlParser parser(xml);
+        parser.setDelegate(&r);
+        EXPECT_FALSE(parser.parse());
+        EXPECT_EQ(r.errors, 1);
+        EXPECT_FALSE(r.endedDocument());
+        ASSERT_FALSE(r.events.empty());
+        EXPECT_EQ(r.events.back(), "error");
+        EXPECT_NE(parser.parserError().code, 0);
+    }
+}
+
+TEST(XmlParser, EmptyDocumentIsAnError) {
+    for (std::string xml : {"", "   \n", "<?xml version=\"1.0\"?>"}) {
+        SCOPED_TRACE(testing::PrintToString(xml));
+        Recorder r;
+        XmlParser parser(xml);
+        parser.setDelegate(&r);
+        EXPECT_FALSE(parser.parse());
+        EXPECT_EQ(r.errors, 1);
+        EXPECT_FALSE(r.endedDocument());
+        EXPECT_EQ(r.elements, 0);
+    }
+}
+
+TEST(XmlParser, InternalEntitiesAreExpanded) {
+    Recorder r;
+    ASSERT_TRUE(parse("<!DOCTYPE r [\n"
+                      "<!ENTITY app \"My App\">\n"
+                      "<!ENTITY full \"&app; v2 &amp; more\">\n"
+                      "<!ENTITY bold \"<b>strong</b>\">\n"
+                      "]>\n"
+                      "<r><t>&app;|&full;</t><u>&bold;</u></r>",
+                      r));
+    EXPECT_EQ(r.textOf["t"], "My App|My App v2 & more");
+    EXPECT_EQ(r.textOf["b"], "strong");
+    EXPECT_EQ(r.errors, 0);
+}
+
+// Every test here also watches libxml2's loader of outside resources: the parser
+// must never call it.
+class XmlParserEntities : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ofstream(dir_ / "secret.txt") << "TOP-SECRET";
+        std::ofstream(dir_ / "evil.dtd") << "<!ENTITY leaked \"LEAKED\">\n<!ENTITY % inner \"<!ENTITY deep 'DEEP'>\">\n%inner;\n";
+        loads_ = 0;
+        previousLoader_ = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(&countingLoader);
+    }
+    void TearDown() override {
+        xmlSetExternalEntityLoader(previousLoader_);
+        EXPECT_EQ(loads_, 0) << "the parser asked for an outside resource";
+    }
+    static xmlParserInputPtr countingLoader(const char*, const char*, xmlParserCtxtPtr) {
+        ++loads_;
+        return nullptr;
+    }
+    std::string fileUrl(const std::string& name) const { return platform::Url::fileUrl((dir_ / name).string()).absoluteString(); }
+    static void expectNothingLoaded(const Recorder& r) {
+        for (const auto& e : r.events) {
+            EXPECT_EQ(e.find("TOP-SECRET"), std::string::npos) << e;
+            EXPECT_EQ(e.find("LEAKED"), std::string::npos) << e;
+            EXPECT_EQ(e.find("DEEP"), std::string::npos) << e;
+        }
+    }
+    tovimar::test::TempDir dir_;
+    xmlExternalEntityLoader previousLoader_ = nullptr;
+    static inline int loads_ = 0;
+};
+
+TEST_F(XmlParserEntities, ExternalGeneralEntityIsNeverLoaded) {
+    Recorder r;
+    bool ok = parse("<!DOCTYPE r [<!ENTITY xxe SYSTEM \"" + fileUrl("secret.txt") + "\">]>\n<r><v>&xxe;</v><w>after</w></r>",
+                    r);
+    expectNothingLoaded(r);
+    // A reference to an entity that was not loaded is an error, reported once.
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_FALSE(r.endedDocument());
+}
+
+TEST_F(XmlParserEntities, ExternalEntityInAnAttributeIsNeverLoaded) {
+    Recorder r;
+    parse("<!DOCTYPE r [<!ENTITY xxe SYSTEM \"" + fileUrl("secret.txt") + "\">]>\n<r a=\"&xxe;\"/>", r);
+    expectNothingLoaded(r);
+    for (const auto& attrs : r.attributes)
+        for (const auto& [k, v] : attrs) EXPECT_EQ(v.find("TOP-SECRET"), std::string::npos);
+}
+
+TEST_F(XmlParserEntities, ExternalParameterEntityIsNeverLoaded) {
+    Recorder r;
+    parse("<!DOCTYPE r [<!ENTITY % ext SYSTEM \"" + fileUrl("evil.dtd") + "\">\n%ext;\n]>\n<r>&leaked;&deep;</r>", r);
+    expectNothingLoaded(r);
+    EXPECT_FALSE(r.endedDocument());
+}
+
+TEST_F(XmlParserEntities, InternalParameterEntityIsNeverLoaded) {
+    Recorder r;
+    parse("<!DOCTYPE r [<!ENTITY % p \"<!ENTITY leaked 'LEAKED'>\">\n%p;\n]>\n<r>&leaked;</r>", r);
+    expectNothingLoaded(r);
+    EXPECT_FALSE(r.endedDocument());
+}
+
+TEST_F(XmlParserEntities, ExternalDtdIsNeverLoaded) {
+    Recorder r;
+    parse("<!DOCTYPE r SYSTEM \"" + fileUrl("evil.dtd") + "\">\n<r>&leaked;</r>", r);
+    expectNothingLoaded(r);
+}
+
+TEST(XmlParser, ExponentialEntityExpansionIsRefused) {
+    std::string xml = "<!DOCTYPE r [\n<!ENTITY e0 \"lollollollollollollollollollol\">\n";
+    for (int i = 1; i <= 10; ++i) {
+        xml += "<!ENTITY e" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) xml += "&e" + std::to_string(i - 1) + ";";
+        xml += "\">\n";
+    }
+    xml += "]>\n<r>&e10;</r>";
+    Recorder r;
+    EXPECT_FALSE(parse(xml, r));
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_LT(r.allText().size(), 10u * 1024 * 1024);
+}
+
+TEST(XmlParser, AbortFromACallbackStopsEveryLaterEvent) {
+    Recorder r;
+    r.stopAt = "stop";
+    XmlParser parser("<root><a>1</a><stop>2</stop><c>3</c></root>");
+    parser.setDelegate(&r);
+    EXPECT_FALSE(parser.parse());
+    EXPECT_EQ(r.events, (std::vector<std::string>{"start-document", "start root", "start a", "text 1", "end a",
+                                                  "start stop"}));
+    EXPECT_EQ(parser.parserError().code, 512);
+}
+
+TEST(XmlParser, AbortDuringALargeDocumentStopsEarly) {
+    std::string xml = "<root>";
+    for (int i = 0; i < 100000; ++i) xml += "<item>" + std::to_string(i) + "</item>";
+    xml += "</root>";
+    Recorder r;
+    r.stopAt = "item";
+    EXPECT_FALSE(parse(xml, r));
+    EXPECT_EQ(r.elements, 2);
+    EXPECT_FALSE(r.endedDocument());
+}
+
+TEST(XmlParser, LargeDocumentIsParsedWhole) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n";
+    const int count = 40000;
+    for (int i = 0; i < count; ++i)
+        xml += "  <key" + std::to_string(i % 50) + " n=\"" + std::to_string(i) + "\">value " + std::to_string(i) +
+               " &amp; caf\xC3\xA9</key" + std::to_string(i % 50) + ">\n";
+    xml += "  <last>the end</last>\n</config>\n";
+    ASSERT_GT(xml.size(), 1u << 20);
+
+    struct Counter : platform::XmlParserDelegate {
+        int elements = 0, ended = 0;
+        bool mismatch = false;
+        std::string text, lastN;
+        void didStartElement(XmlParser&, const std::string&, const std::string&, const std::string&,
+                             const std::map<std::string, std::string>& attrs) override {
+            ++elements;
+            text.clear();
+            auto it = attrs.find("n");
+            lastN = it == attrs.end() ? "" : it->second;
+        }
+        void foundCharacters(XmlParser&, std::string_view t) override { text += t; }
+        void didEndElement(XmlParser&, const std::string& name, const std::string&, const std::string&) override {
+            if (!lastN.empty() && text != "value " + lastN + " & caf\xC3\xA9") mismatch = true;
+            lastN.clear();
+            if (name == "last" && text != "the end") mismatch = true;
+        }
+        void parserDidEndDocument(XmlParser&) override { ++ended; }
+    } counter;
+    XmlParser parser(xml);
+    parser.setDelegate(&counter);
+    ASSERT_TRUE(parser.parse());
+    EXPECT_EQ(counter.elements, count + 2);
+    EXPECT_FALSE(counter.mismatch);
+    EXPECT_EQ(counter.ended, 1);
+}
+
+TEST(XmlParser, RunsWithoutADelegate) {
+    XmlParser ok("<a>b</a>");
+    EXPECT_TRUE(ok.parse());
+    XmlParser bad("<a>b</c>");
+    EXPECT_FALSE(bad.parse());
+    EXPECT_NE(bad.parserError().code, 0);
+}

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include "UiFixture.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+using namespace platform::ui;
+using platform::Url;
+using uitest::UiTest;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+struct LoggingDelegate : ApplicationDelegate {
+    Log log;
+    bool handleNewer = false;
+    bool handleOlder = false;
+    bool didFinishLaunchingWithOptions(Application& app, const Json&) override {
+        log.push_back(std::string("launch ") + (app.state() == ApplicationState::Active ? "active" : "inactive"));
+        return true;
+    }
+    void applicationWillResignActive(Application&) override { log.push_back("willResignActive"); }
+    void applicationDidEnterBackground(Application& app) override {
+        log.push_back(std::string("didEnterBackground") + (app.state() == ApplicationState::Background ? "" : "?"));
+    }
+    void applicationWillEnterForeground(Application&) override { log.push_back("willEnterForeground"); }
+    void applicationDidBecomeActive(Application& app) override {
+        log.push_back(std::string("didBecomeActive") + (app.state() == ApplicationState::Active ? "" : "?"));
+    }
+    void applicationWillTerminate(Application&) override { log.push_back("willTerminate"); }
+    bool openURL(Application&, const Url& url, const std::string& source, const Json&) override {
+        log.push_back("openURL " + url.absoluteString() + " from " + source);
+        return handleNewer;
+    }
+    bool handleOpenURL(Application&, const std::optional<Url>& url) override {
+        log.push_back("handleOpenURL " + (url ? url->absoluteString() : std::string("none")));
+        return handleOlder;
+    }
+    void didReceiveLocalNotification(Application& app, const LocalNotification& n) override {
+        log.push_back("local " + n.alertBody);
+    }
+    void didRegisterUserNotificationSettings(Application&, unsigned types) override {
+        log.push_back("settings " + std::to_string(types));
+    }
+};
+
+class RemoteApplication : public Application {
+public:
+    bool canBecomeFirstResponder() const override { return true; }
+    void remoteControlReceivedWithEvent(const RemoteControlEvent& e) override { received.push_back(e.subtype); }
+    std::vector<int> received;
+};
+
+}  // namespace
+
+class App : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        delegate = std::make_shared<LoggingDelegate>();
+        Application::shared().setDelegate(delegate);
+    }
+    Application& app() { return Application::shared(); }
+    std::shared_ptr<LoggingDelegate> delegate;
+};
+
+TEST_F(App, LifeCycleCallsTheDelegateInOrder) {
+    EXPECT_TRUE(app().launch());
+    app().enterBackground();
+    app().enterBackground();  // already there
+    app().enterForeground();
+    app().terminate();
+    EXPECT_EQ(delegate->log, (Log{"launch inactive", "didBecomeActive", "willResignActive", "didEnterBackground",
+                                  "willEnterForeground", "didBecomeActive", "willTerminate"}));
+    EXPECT_TRUE(app().terminated());
+}
+
+TEST_F(App, InstalledApplicationIsTheSharedOneAndTheClassNameIsItsOwn) {
+    EXPECT_EQ(app().className(), "Application");
+    auto custom = std::make_shared<RemoteApplication>();
+    Application::install(custom);
+    EXPECT_EQ(&Application::shared(), custom.get());
+    EXPECT_EQ(Application::shared().className(), "RemoteApplication");
+}
+
+TEST_F(App, OpeningFromOutsideTriesTheNewerEntryFirst) {
+    auto url = Url::parse("myapp://page?x=1");
+    EXPECT_FALSE(app().openFromOutside(url, "com.other"));
+    EXPECT_EQ(delegate->log, (Log{"openURL myapp://page?x=1 from com.other", "handleOpenURL myapp://page?x=1"}));
+    delegate->log.clear();
+    delegate->handleNewer = true;
+    EXPECT_TRUE(app().openFromOutside(url));
+    EXPECT_EQ(delegate->log, (Log{"openURL myapp://page?x=1 from "}));
+    delegate->log.clear();
+    delegate->handleOlder = true;
+    EXPECT_TRUE(app().openFromOutside(std::nullopt));  // no URL: only the older entry hears it
+    EXPECT_EQ(delegate->log, (Log{"handleOpenURL none"}));
+}
+
+TEST_F(App, OpensOnlyKnownSchemesAndRecordsWhatItOpens) {
+    struct Case {
+        const char* url;
+        bool opens;
+    };
+    for (const Case& c : {Case{"http://example.com/a", true}, Case{"HTTPS://example.com", true},
+                          Case{"mailto:a@example.com", true}, Case{"tel:123", true}, Case{"sms:123", true},
+                          Case{"itms-apps://itunes.example/app", true}, Case{"maps:q=x", true},
+                          Case{"skype:someone?call", false}, Case{"fb://profile", false},
+                          Case{"relative/path", false}}) {
+        SCOPED_TRACE(c.url);
+        auto url = Url::parse(c.url);
+        ASSERT_TRUE(url);
+        EXPECT_EQ(app().canOpenURL(*url), c.opens);
+        EXPECT_EQ(app().openURL(*url), c.opens);
+    }
+    EXPECT_EQ(app().openedURLs().size(), 7u);
+    EXPECT_EQ(events("open").front(), "http://example.com/a");
+    app().addOpenableScheme("SKYPE");
+    EXPECT_TRUE(app().openURL(*Url::parse("skype:someone?call")));
+    app().removeOpenableScheme("tel");
+    EXPECT_FALSE(app().canOpenURL(*Url::parse("tel:1")));
+}
+
+TEST_F(App, BadgeIsRecorded) {
+    app().setApplicationIconBadgeNumber(3);
+    app().setApplicationIconBadgeNumber(0);
+    EXPECT_EQ(app().applicationIconBadgeNumber(), 0);
+    EXPECT_EQ(events("badge"), (std::vector<std::string>{"3", "0"}));
+}
+
+TEST_F(App, DueLocalNotificationsReachAnActiveAppThroughItsDelegate) {
+    app().launch();
+    delegate->log.clear();
+    LocalNotification soon;
+    soon.alertBody = "Store opens";
+    soon.fireDate = 10;
+    LocalNotification weekly;
+    weekly.alertBody = "Weekly";
+    weekly.fireDate = 30;
+    weekly.repeatInterval = 1 << 13;
+    app().scheduleLocalNotification(soon);
+    app().scheduleLocalNotification(weekly);
+    EXPECT_EQ(events("notification"), (std::vector<std::string>{"\"Store opens\" at 10", "\"Weekly\" at 30 repeat 8192"}));
+
+    loop().advance(9);
+    EXPECT_TRUE(delegate->log.empty());
+    loop().advance(1);
+    EXPECT_EQ(delegate->log, Log{"local Store opens"});
+    EXPECT_EQ(app().scheduledLocalNotifications().size(), 1u);
+
+    // In the background the system shows it; the delegate does not hear it.
+    app().enterBackground();
+    delegate->log.clear();
+    loop().advance(25);
+    EXPECT_TRUE(delegate->log.empty());
+    EXPECT_EQ(events("notification-shown"), std::vector<std::string>{"Weekly"});
+    ASSERT_EQ(app().scheduledLocalNotifications().size(), 1u);  // repeats: kept, a week on
+    EXPECT_DOUBLE_EQ(app().scheduledLocalNotifications()[0].fireDate, 30 + 7 * 86400);
+
+    app().cancelAllLocalNotifications();
+    app().enterForeground();
+    loop().advance(8 * 86400);
+    EXPECT_EQ(std::count(delegate->log.begin(), delegate->log.end(), "local Weekly"), 0);
+}
+
+TEST_F(App, NotificationSettingsAnswerOnTheNextTurn) {
+    app().registerUserNotificationSettings(7);
+    EXPECT_EQ(app().currentUserNotificationTypes(), 7u);
+    EXPECT_TRUE(delegate->log.empty());
+    loop().runUntilIdle();
+    EXPECT_EQ(delegate->log, Log{"settings 7"});
+    int asked = 0;
+    app().onRemoteRegistration = [&] { ++asked; };
+    app().registerForRemoteNotifications();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(app().isRegisteredForRemoteNotifications());
+}
+
+TEST_F(App, RemoteControlEventsArriveOnlyWhileReceivedByAResponder) {
+    EXPECT_FALSE(app().deliverRemoteControlEvent(100));  // plain application: no responder
+    auto remote = std::make_shared<RemoteApplication>();
+    Application::install(remote);
+    EXPECT_FALSE(remote->deliverRemoteControlEvent(100));
+    remote->beginReceivingRemoteControlEvents();
+    EXPECT_TRUE(remote->deliverRemoteControlEvent(101));
+    remote->endReceivingRemoteControlEvents();
+    EXPECT_FALSE(remote->deliverRemoteControlEvent(102));
+    EXPECT_EQ(remote->received, std::vector<int>{101});
+}
+
+TEST_F(App, BackgroundTasksAreCountedUntilEnded) {
+    auto a = app().beginBackgroundTask({});
+    auto b = app().beginBackgroundTask({});
+    EXPECT_NE(a, Application::kInvalidBackgroundTask);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(app().runningBackgroundTasks(), 2u);
+    app().endBackgroundTask(a);
+    app().endBackgroundTask(a);
+    EXPECT_EQ(app().runningBackgroundTasks(), 1u);
+}
+
+TEST_F(App, ApplicationMainLaunchesAndHandsOverToTheDriver) {
+    auto made = std::make_shared<RemoteApplication>();
+    auto launchDelegate = std::make_shared<LoggingDelegate>();
+    setApplicationDriver([&](Application& running) {
+        EXPECT_EQ(&running, made.get());
+        EXPECT_TRUE(running.launched());
+        return 42;
+    });
+    int code = ApplicationMain(0, nullptr, [&] { return made; }, [&] { return launchDelegate; });
+    setApplicationDriver({});
+    EXPECT_EQ(code, 42);
+    EXPECT_EQ(&Application::shared(), made.get());
+    EXPECT_EQ(launchDelegate->log, (Log{"launch inactive", "didBecomeActive"}));
+}
+
+namespace {
+
+// A screen whose destructor still asks the application something, as screens
+// that end remote-control delivery or hide the status bar on their way out do.
+class NeedyScreen : public ViewController {
+public:
+    static inline int seenWindows = -1;
+    static inline const Application* seenApp = nullptr;
+    ~NeedyScreen() override {
+        Application& app = Application::shared();
+        app.endReceivingRemoteControlEvents();
+        seenWindows = static_cast<int>(app.windows().size());
+        seenApp = &app;
+    }
+};
+
+}  // namespace
+
+TEST_F(App, ScreensMayReachTheApplicationWhileTheEnvironmentCloses) {
+    NeedyScreen::seenWindows = -1;
+    const Application* running = &app();
+    {
+        auto window = std::make_shared<Window>(Screen::mainBounds());
+        window->setRootViewController(std::make_shared<NeedyScreen>());
+        window->makeKeyAndVisible();
+    }
+    loop().runUntilIdle();
+    EXPECT_EQ(NeedyScreen::seenWindows, -1);  // the application keeps its window
+    makeEnvironment("iphone6");               // the old world closes
+    EXPECT_EQ(NeedyScreen::seenApp, running);  // the same application, not a new one
+    EXPECT_EQ(NeedyScreen::seenWindows, 0);    // still whole, its windows let go
+}

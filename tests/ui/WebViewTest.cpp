@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include "UiFixture.h"
+#include "platform/Device.h"
+#include "platform/ui/WebView.h"
+
+using namespace platform::ui;
+using uitest::UiTest;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+struct LoggingWebDelegate : WebViewDelegate {
+    Log log;
+    std::function<bool(const URLRequest&, NavigationType)> decide;
+    std::function<void(WebView&)> onStart;
+    bool shouldStartLoadWithRequest(WebView&, const URLRequest& r, NavigationType t) override {
+        log.push_back(std::string("should ") + navigationTypeName(t) + " " + r.urlString);
+        return decide ? decide(r, t) : true;
+    }
+    void webViewDidStartLoad(WebView& w) override {
+        log.push_back("start " + w.currentUrl());
+        if (onStart) onStart(w);
+    }
+    void webViewDidFinishLoad(WebView& w) override { log.push_back("finish " + w.currentUrl()); }
+    void webViewDidFailLoadWithError(WebView&, const Error& e) override {
+        log.push_back("fail " + std::to_string(e.code) + " " + e.failingUrl);
+    }
+};
+
+}  // namespace
+
+class Web : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        web = std::make_shared<WebView>(Rect(0, 0, 320, 400));
+        delegate = std::make_shared<LoggingWebDelegate>();
+        web->setDelegate(delegate);
+    }
+    std::string fileUrl(const std::string& relative) {
+        return platform::Url::fileUrl((bundle_ / relative).string()).absoluteString();
+    }
+    std::shared_ptr<WebView> web;
+    std::shared_ptr<LoggingWebDelegate> delegate;
+};
+
+TEST_F(Web, LoadAsksTheDelegateThenReportsStartAndFinishOnLaterTurns) {
+    writeBundleFile("www/index.html", "<html><title>Home</title></html>");
+    std::string url = fileUrl("www/index.html");
+    web->loadRequest(URLRequest::withString(url));
+    EXPECT_EQ(delegate->log, Log{"should Other " + url});
+    EXPECT_TRUE(web->isLoading());
+    EXPECT_EQ(loop().runUntilIdle(), 2u);  // one turn for the start, one for the end
+    EXPECT_EQ(delegate->log, (Log{"should Other " + url, "start " + url, "finish " + url}));
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(web->content(), "<html><title>Home</title></html>");
+    EXPECT_EQ(web->loadHistory(), Log{url});
+    EXPECT_EQ(events("load"), Log{"WebView: " + url});
+}
+
+TEST_F(Web, RefusedNavigationLoadsNothing) {
+    delegate->decide = [](const URLRequest&, NavigationType) { return false; };
+    web->loadRequest(URLRequest::withString("rssfeed:http%3A%2F%2Ffeed"));
+    EXPECT_FALSE(web->navigate("http://example.com/", NavigationType::LinkClicked));
+    loop().runUntilIdle();
+    EXPECT_EQ(delegate->log,
+              (Log{"should Other rssfeed:http%3A%2F%2Ffeed", "should LinkClicked http://example.com/"}));
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_TRUE(web->loadHistory().empty());
+    EXPECT_TRUE(events("load").empty());
+}
+
+TEST_F(Web, FailuresCarryTheEngineCode) {
+    auto& net = NetworkConditions::current();
+    net.failingHosts["Down.Example.com"] = url_error::CannotFindHost;
+    net.pages["http://up.example.com/"] = "<p>up</p>";
+    struct Case {
+        std::string url;
+        int code;  // 0: loads
+        bool offline;
+    };
+    std::vector<Case> cases = {
+        {"http://down.example.com/x", url_error::CannotFindHost, false},
+        {"http://up.example.com/", 0, false},
+        {"https://unknown.example.com/", 0, false},
+        {"http://up.example.com/", url_error::NotConnectedToInternet, true},
+        {fileUrl("www/missing.html"), url_error::FileDoesNotExist, false},
+        {"ftp://example.com/file", url_error::UnsupportedURL, false},
+        {"about:blank", 0, true},
+        {"file:///etc/hostname", url_error::NoPermissionsToReadFile, false},  // outside the app's folders
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        net.offline = c.offline;
+        delegate->log.clear();
+        web->loadRequest(URLRequest::withString(c.url));
+        loop().runUntilIdle();
+        ASSERT_EQ(delegate->log.size(), 3u);
+        if (c.code == 0)
+            EXPECT_EQ(delegate->log[2], "finish " + c.url);
+        else
+            EXPECT_EQ(delegate->log[2], "fail " + std::to_string(c.code) + " " + c.url);
+    }
+    EXPECT_EQ(web->content(), "");  // about:blank
+    auto failed = events("load-failed");
+    ASSERT_EQ(failed.size(), 5u);
+    EXPECT_EQ(failed[0], "WebView: http://down.example.com/x (-1003)");
+}
+
+TEST_F(Web, PagesRegisteredForAnAddressAreServedNeverFetched) {
+    NetworkConditions::current().pages["http://site.example/"] = "<title> Site &amp; Co </title>";
+    web->loadRequest(URLRequest::withString("http://site.example/"));
+    loop().runUntilIdle();
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "Site & Co");
+}
+
+TEST_F(Web, NewerLoadCancelsTheOlderOnesCallbacks) {
+    NetworkConditions::current().failingHosts["slow.example"] = url_error::TimedOut;
+    web->loadRequest(URLRequest::withString("http://slow.example/"));
+    web->loadRequest(URLRequest::withString("http://fast.example/"));
+    loop().runUntilIdle();
+    EXPECT_EQ(delegate->log, (Log{"should Other http://slow.example/", "should Other http://fast.example/",
+                                  "start http://fast.example/", "finish http://fast.example/"}));
+
+    // Also once the older one has started: its end is never reported.
+    delegate->log.clear();
+    delegate->onStart = [this](WebView& w) {
+        if (w.currentUrl() == "http://slow.example/") w.loadRequest(URLRequest::withString("http://b.example/"));
+    };
+    web->loadRequest(URLRequest::withString("http://slow.example/"));
+    loop().runUntilIdle();
+    EXPECT_EQ(delegate->log, (Log{"should Other http://slow.example/", "start http://slow.example/",
+                                  "should Other http://b.example/", "start http://b.example/",
+                                  "finish http://b.example/"}));
+    EXPECT_TRUE(events("load-failed").empty());
+
+    // Stopping silences the load under way.
+    delegate->log.clear();
+    web->loadRequest(URLRequest::withString("http://c.example/"));
+    web->stopLoading();
+    loop().runUntilIdle();
+    EXPECT_EQ(delegate->log, Log{"should Other http://c.example/"});
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(web->currentUrl(), "http://b.example/");
+}
+
+TEST_F(Web, HistoryGoesBackAndForwardAskingTheDelegate) {
+    for (const char* u : {"http://a.example/", "http://b.example/", "http://c.example/"}) {
+        web->loadRequest(URLRequest::withString(u));
+        loop().runUntilIdle();
+    }
+    EXPECT_TRUE(web->canGoBack());
+    EXPECT_FALSE(web->canGoForward());
+    delegate->log.clear();
+    web->goBack();
+    loop().runUntilIdle();
+    EXPECT_EQ(delegate->log, (Log{"should BackForward http://b.example/", "start http://b.example/",
+                                  "finish http://b.example/"}));
+    web->goBack();
+    loop().runUntilIdle();
+    EXPECT_EQ(web->currentUrl(), "http://a.example/");
+    EXPECT_FALSE(web->canGoBack());
+    EXPECT_TRUE(web->canGoForward());
+    web->goForward();
+    loop().runUntilIdle();
+    EXPECT_EQ(web->currentUrl(), "http://b.example/");
+
+    // A new page drops the forward list.
+    web->navigate("http://d.example/", NavigationType::LinkClicked);
+    loop().runUntilIdle();
+    EXPECT_FALSE(web->canGoForward());
+
+    delegate->log.clear();
+    web->reload();
+    loop().runUntilIdle();
+    EXPECT_EQ(delegate->log.front(), "should Reload http://d.example/");
+    EXPECT_EQ(web->currentUrl(), "http://d.example/");
+
+    // A refused step back leaves everything as it was.
+    delegate->decide = [](const URLRequest&, NavigationType t) { return t != NavigationType::BackForward; };
+    web->goBack();
+    loop().runUntilIdle();
+    EXPECT_EQ(web->currentUrl(), "http://d.example/");
+    EXPECT_TRUE(web->canGoBack());
+}
+
+TEST_F(Web, FailedLoadKeepsThePageShown) {
+    web->loadRequest(URLRequest::withString("http://a.example/"));
+    loop().runUntilIdle();
+    NetworkConditions::current().offline = true;
+    web->loadRequest(URLRequest::withString("http://b.example/"));
+    loop().runUntilIdle();
+    EXPECT_EQ(web->currentUrl(), "http://a.example/");
+    EXPECT_FALSE(web->canGoBack());
+}
+
+TEST_F(Web, EmptyRequestAndHtmlStringsLoad) {
+    web->loadRequest(URLRequest::empty());
+    web->loadRequest(URLRequest::withString(""));
+    loop().runUntilIdle();
+    EXPECT_EQ(delegate->log, (Log{"should Other ", "should Other ", "start ", "finish "}));
+    delegate->log.clear();
+    web->loadHTMLString("<title>Inline</title>", platform::Url::parse("http://base.example/"));
+    loop().runUntilIdle();
+    EXPECT_EQ(delegate->log.back(), "finish http://base.example/");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title;"), "Inline");
+}
+
+TEST_F(Web, DestroyedWebViewReportsNothing) {
+    web->loadRequest(URLRequest::withString("http://a.example/"));
+    web.reset();
+    loop().runUntilIdle();
+    EXPECT_EQ(delegate->log.size(), 1u);  // only the question
+}
+
+TEST_F(Web, ScriptsAreRecordedAndAnswered) {
+    web->setIdentifier("aWebView");
+    auto& responder = ScriptResponder::current();
+    responder.answer("window.answer()", "42");
+    responder.addHandler([](WebView&, const std::string& s) -> std::optional<std::string> {
+        if (s.rfind("echo:", 0) == 0) return s.substr(5);
+        return std::nullopt;
+    });
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("window.answer()"), "42");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("echo:hi"), "hi");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("snapperClose()"), "");
+    EXPECT_EQ(web->evaluatedScripts(), (Log{"window.answer()", "echo:hi", "snapperClose()"}));
+    EXPECT_EQ(events("script").front(), "aWebView: window.answer()");
+
+    auto page = std::make_shared<WebView>();
+    page->setIdentifier("page");
+    page->stringByEvaluatingJavaScriptFromString("callOnOrientation()");
+    EXPECT_EQ(events("call"), Log{"callOnOrientation()"});
+    WebView plain;
+    plain.stringByEvaluatingJavaScriptFromString("x()");
+    EXPECT_EQ(events("script").back(), "WebView: x()");
+}
+
+TEST_F(Web, UserAgentFollowsTheDevice) {
+    struct Case {
+        const char* device;
+        const char* agent;
+    };
+    for (const Case& c : {
+             Case{"iphone6", "Mozilla/5.0 (iPhone; CPU iPhone OS 8_4 like Mac OS X) AppleWebKit/600.1.4 "
+                             "(KHTML, like Gecko) Mobile/12H143"},
+             Case{"ipad", "Mozilla/5.0 (iPad; CPU OS 8_4 like Mac OS X) AppleWebKit/600.1.4 "
+                          "(KHTML, like Gecko) Mobile/12H143"},
+             Case{"iphone4", "Mozilla/5.0 (iPhone; CPU iPhone OS 7_1 like Mac OS X) AppleWebKit/537.51.2 "
+                             "(KHTML, like Gecko) Mobile/11D167"},
+         }) {
+        SCOPED_TRACE(c.device);
+        web.reset();
+        makeEnvironment(c.device);
+        WebView throwaway;
+        EXPECT_EQ(throwaway.stringByEvaluatingJavaScriptFromString("navigator.userAgent"), c.agent);
+    }
+}
