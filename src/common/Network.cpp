@@ -5,6 +5,7 @@
 
 #include "common/AppSettings.h"
 #include "platform/Environment.h"
+#include "platform/BackupExclusion.h"
 #include "platform/FileAttributes.h"
 #include "platform/Http.h"
 #include "platform/Log.h"

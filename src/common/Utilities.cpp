@@ -18,6 +18,7 @@
 #include "common/VAppInfo.h"
 #include "platform/Crypto.h"
 #include "platform/Device.h"
+#include "platform/BackupExclusion.h"
 #include "platform/FileAttributes.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"

@@ -1,8 +1,6 @@
 #pragma once
-// Marks on files and folders: the "excluded from backup" resource value and
-// extended attributes. Both are kept as extended attributes in the user
-// namespace of the file system, so they stay with the item and a backup tool
-// can read them.
+// Extended attributes of files and folders, kept in the user namespace of the
+// file system (a name is stored as "user." + name), so they stay with the item.
 
 #include <filesystem>
 #include <optional>
@@ -10,13 +8,8 @@
 
 namespace platform {
 
-// Sets or clears the resource value that excludes `path` from backup (the
-// attribute "user.excluded-from-backup"). Fails when nothing is at the path or
-// the file system keeps no extended attributes; `error` then says why.
-bool setExcludedFromBackup(const std::filesystem::path& path, bool excluded, std::string* error = nullptr);
-bool isExcludedFromBackup(const std::filesystem::path& path);
-
-// Extended attribute `name` of the item at `path`, stored as "user." + name.
+// Sets attribute `name` of the item at `path`. Fails when nothing is at the
+// path or the file system keeps no extended attributes; `error` then says why.
 bool setExtendedAttribute(const std::filesystem::path& path, const std::string& name, const std::string& value,
                           std::string* error = nullptr);
 std::optional<std::string> extendedAttribute(const std::filesystem::path& path, const std::string& name);

@@ -5,6 +5,7 @@
 
 #include "AppWorld.h"
 #include "common/Network.h"
+#include "platform/BackupExclusion.h"
 #include "platform/FileAttributes.h"
 #include "platform/Log.h"
 #include "platform/Url.h"
@@ -22,8 +23,6 @@ protected:
         fs::create_directories(world.home() / "Documents");
         item = world.home() / "Documents/Tovimar.xml";
         tovimar::test::writeFile(item, "<xml/>");
-        if (!platform::setExtendedAttribute(item, "probe", "1"))
-            GTEST_SKIP() << "the temporary folder keeps no extended attributes";
         platform::Log::capture(true);
         platform::Log::enable(true);
         platform::Log::clearCaptured();
@@ -65,6 +64,8 @@ TEST_F(NetworkBackupMarks, ResourceValueOnAMissingItemFailsAndIsLoggedOnlyByTheL
 }
 
 TEST_F(NetworkBackupMarks, ExtendedAttributeIsTheSingleByteOne) {
+    if (!platform::setExtendedAttribute(item, "probe", "1"))
+        GTEST_SKIP() << "the temporary folder keeps no extended attributes";
     EXPECT_TRUE(network.addSkipBackupAttributeToItemAtURL2(Url::fileUrl(item.string())));
     EXPECT_EQ(platform::extendedAttribute(item, "com.apple.MobileBackup"), std::string(1, '\1'));
     // A missing item is not marked.

@@ -14,9 +14,11 @@
 #include "common/Utilities.h"
 #include "common/VAppInfo.h"
 #include "platform/Device.h"
+#include "platform/BackupExclusion.h"
 #include "platform/FileAttributes.h"
 #include "platform/Settings.h"
 #include "platform/Url.h"
+#include "platform/ui/Application.h"
 
 using platform::Url;
 using platform::ui::Color;
@@ -292,6 +294,25 @@ TEST(Utilities, FirstTimeTouchWithAnEmptyKeyAnswersNoAndStoresNothing) {
     EXPECT_EQ(platform::readFile(world.defaults().file()), before);
 }
 
+TEST(Utilities, ErrorAlertWithDefaultTexts) {
+    AppWorld world;
+    auto& app = platform::ui::Application::shared();
+    Utilities::showErrorView("Download failed", "The server did not answer.");
+    auto alert = app.topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title, "Download failed");
+    EXPECT_EQ(alert->message, "The server did not answer.");
+    EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"OK"}));
+
+    Utilities::showErrorView(std::nullopt, std::nullopt);
+    alert = app.topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title, "Unknown Error");
+    EXPECT_EQ(alert->message, "Unknown Reason!");
+    EXPECT_TRUE(alert->tapButton("OK"));
+    EXPECT_EQ(app.visibleAlerts().size(), 1u);
+}
+
 // --- Colours, volume, brightness ---
 
 TEST(Utilities, ColoursFromComponentsAndNumbers) {
@@ -326,29 +347,29 @@ TEST(Utilities, VolumeAndBrightnessOfTheDevice) {
 
 // --- Backup exclusion ---
 
-bool userAttributesWork(const fs::path& folder) {
-    return platform::setExtendedAttribute(folder, "probe", "1");
-}
-
-TEST(Utilities, BackupExclusionFollowsTheSystemVersion) {
+TEST(Utilities, BackupExclusionSetsTheResourceValueOnCurrentSystems) {
     AppWorld world;
     fs::path file = world.home() / "Documents/book.epub";
     tovimar::test::writeFile(file, "x");
-    if (!userAttributesWork(file)) GTEST_SKIP() << "the temporary folder keeps no extended attributes";
-    auto& device = world.env().device();
-
-    device.setSystemVersion("8.4");
+    world.env().device().setSystemVersion("8.4");
     EXPECT_TRUE(Utilities::addSkipBackupAttributeToItemAtURL(Url::fileUrl(file.string())));
     EXPECT_TRUE(platform::isExcludedFromBackup(file));
     EXPECT_FALSE(platform::extendedAttribute(file, "com.apple.MobileBackup"));
+}
 
+TEST(Utilities, BackupExclusionOnOlderSystems) {
+    AppWorld world;
+    auto& device = world.env().device();
     fs::path older = world.home() / "Documents/old.epub";
     tovimar::test::writeFile(older, "x");
+    if (!platform::setExtendedAttribute(older, "probe", "1"))
+        GTEST_SKIP() << "the temporary folder keeps no extended attributes";
     device.setSystemVersion("5.0.1");
     EXPECT_TRUE(Utilities::addSkipBackupAttributeToItemAtURL(Url::fileUrl(older.string())));
     EXPECT_EQ(platform::extendedAttribute(older, "com.apple.MobileBackup"), std::string(1, '\1'));
     EXPECT_FALSE(platform::isExcludedFromBackup(older));
 
+    // Before that, nothing is marked and the answer is still YES.
     fs::path oldest = world.home() / "Documents/oldest.epub";
     tovimar::test::writeFile(oldest, "x");
     device.setSystemVersion("4.3");
