@@ -99,7 +99,7 @@ void addStandardCommands(Scenario& s) {
         loop.runUntilIdle();
         auto& app = Application::shared();
         if (rest.rfind("alert ", 0) == 0) {
-            auto* alert = app.topAlert();
+            auto alert = app.topAlert();
             if (!alert || !alert->tapButton(rest.substr(6))) {
                 s.fail("no alert button '" + rest.substr(6) + "'");
                 return false;

@@ -36,8 +36,17 @@ Environment::Environment(const EnvironmentOptions& options) {
 }
 
 Environment::~Environment() {
-    // Services first, newest first: they may still use the core objects.
-    while (!services_.empty()) services_.pop_back();
+    // Pending calls first, while everything they hold can still reach the
+    // environment; then services, newest first: they may still use the core
+    // objects. A service taken out of the list is destroyed outside it, so a
+    // destructor that asks for another service never sees the list change under it.
+    runLoop_->discardPending();
+    while (!services_.empty()) {
+        ServiceSlot slot = std::move(services_.back());
+        services_.pop_back();
+        slot.object.reset();
+    }
+    runLoop_->discardPending();
     if (g_current == this) g_current = previous_;
 }
 

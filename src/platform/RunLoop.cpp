@@ -208,6 +208,19 @@ double RunLoop::nextDueTime() const {
     return -1;
 }
 
+void RunLoop::discardPending() {
+    // Move everything out first: destroying a call may schedule or cancel others.
+    for (int round = 0; round < 16 && (!queue_.empty() || !inbox_.empty()); ++round) {
+        std::map<Key, Entry> queued;
+        queued.swap(queue_);
+        std::vector<Task> inbox;
+        {
+            std::lock_guard<std::mutex> lock(inboxMutex_);
+            inbox.swap(inbox_);
+        }
+    }
+}
+
 bool RunLoop::isMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
 void setUncaughtExceptionHandler(UncaughtExceptionHandler handler) {

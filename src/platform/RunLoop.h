@@ -113,6 +113,8 @@ public:
     double nextDueTime() const;
 
     bool isMainThread() const;
+    // Drops every scheduled call and hand-over without running it (the app ends).
+    void discardPending();
 
 private:
     struct Entry {

@@ -134,7 +134,7 @@ platform::ui::ViewController* TestApp::topScreen() {
     return window->rootViewController()->topmostViewController();
 }
 
-platform::ui::AlertView* TestApp::topAlert() { return application().topAlert(); }
+platform::ui::AlertView* TestApp::topAlert() { return application().topAlert().get(); }
 
 std::vector<std::string> TestApp::openedURLs() { return application().openedURLs(); }
 
