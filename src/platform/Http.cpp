@@ -32,6 +32,12 @@ void initCurl() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The network library (and the TLS library under it) is set up before main
+// runs. Its clean-up at exit is then registered before the worker queues
+// exist, so it runs only after they have been joined, never under a worker
+// still in an exchange.
+const bool g_curlReady = (initCurl(), true);
+
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && asciiLower(a) == asciiLower(b);
 }
