@@ -171,7 +171,7 @@ std::shared_ptr<UrlConnection> UrlConnection::start(HttpRequest request, std::we
 }
 
 UrlConnection::UrlConnection(Passkey, HttpRequest request, std::weak_ptr<UrlConnectionDelegate> delegate)
-    : request_(std::move(request)), delegate_(std::move(delegate)) {}
+    : request_(std::move(request)), delegate_(std::move(delegate)), url_(request_.url) {}
 
 UrlConnection::~UrlConnection() { exchange_.cancel(); }
 
@@ -185,6 +185,7 @@ void UrlConnection::cancel() {
 void UrlConnection::send() {
     state_ = State::Loading;
     HttpRequest attempt = request_;
+    attempt.url = url_;
     if (credential_) {
         attempt.credentials = std::make_pair(credential_->user, credential_->password);
         attempt.authScheme = credentialScheme_;
@@ -208,8 +209,18 @@ void UrlConnection::onResponse(const HttpResponse& response) {
         return;
     }
     if (response.status == 401) {
-        if (auto space = protectionSpaceOf(response, request_.url)) {
-            if (credential_) ++failures_;
+        if (auto space = protectionSpaceOf(response, url_)) {
+            // Answers go where the challenge came from (after redirects), so a
+            // credential only ever reaches the server that asked for it.
+            if (!response.effectiveUrl.empty()) url_ = response.effectiveUrl;
+            if (credential_ && credentialSpace_.sameSpace(*space)) {
+                ++failures_;
+            } else if (credential_) {
+                // A new protection space: the credential sent was not for it.
+                credential_.reset();
+                failures_ = 0;
+                triedStored_ = false;
+            }
             if (!triedStored_) {
                 if (!useStorage_) useStorage_ = delegate->connectionShouldUseCredentialStorage(*this);
                 if (state_ != State::Loading) return;
@@ -218,6 +229,7 @@ void UrlConnection::onResponse(const HttpResponse& response) {
                     if (stored && !(credential_ && *credential_ == *stored)) {
                         triedStored_ = true;
                         credential_ = stored;
+                        credentialSpace_ = *space;
                         credentialScheme_ = space->scheme == "Digest" ? AuthScheme::Digest : AuthScheme::Basic;
                         send();
                         return;
@@ -272,6 +284,7 @@ void UrlConnection::answer(std::uint64_t challengeId, Answer kind, const Credent
             if (credential->persistence != CredentialPersistence::None)
                 CredentialStorage::shared().setCredential(*credential, space_);
             credential_ = *credential;
+            credentialSpace_ = space_;
             credentialScheme_ = space_.scheme == "Digest" ? AuthScheme::Digest : AuthScheme::Basic;
             send();
             break;

@@ -146,7 +146,9 @@ private:
     State state_ = State::Loading;
     HttpClient::Handle exchange_;
     ScopedTimer challengeTimer_;
+    std::string url_;                        // where the running attempt goes
     std::optional<Credential> credential_;  // sent with the running attempt
+    ProtectionSpace credentialSpace_;        // the space credential_ answers
     AuthScheme credentialScheme_ = AuthScheme::Any;
     std::optional<bool> useStorage_;
     bool triedStored_ = false;

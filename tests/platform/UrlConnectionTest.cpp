@@ -243,6 +243,28 @@ TEST_F(UrlConnectionTest, DigestChallengeIsAnsweredWithDigestCredentials) {
     EXPECT_EQ(delegate->data, "staff room");
 }
 
+TEST_F(UrlConnectionTest, CredentialGoesOnlyToTheServerThatAskedAfterARedirect) {
+    LoopbackServer entry;
+    entry.reply("/go", {302, "", "text/plain", {{"Location", server.url("/members")}}});
+    auto redirected = std::make_shared<RecordingDelegate>();
+    redirected->onChallenge = [](const AuthChallenge& c) {
+        c.sender->useCredential({"ann", "s3cret", CredentialPersistence::None});
+    };
+    HttpRequest r;
+    r.url = entry.url("/go");
+    r.timeout = 30;
+    UrlConnection::start(r, redirected);
+    ASSERT_TRUE(runUntil([&] { return redirected->ended(); }));
+    ASSERT_EQ(redirected->challenges.size(), 1u);
+    EXPECT_EQ(redirected->challenges[0].protectionSpace.port, server.port());
+    EXPECT_EQ(redirected->response->status, 200);
+    EXPECT_EQ(redirected->response->effectiveUrl, server.url("/members"));
+    // The first server saw one request and no credential; the answer went straight to the second.
+    ASSERT_EQ(entry.requestsTo("/go").size(), 1u);
+    EXPECT_FALSE(entry.requestsTo("/go")[0].header("Authorization"));
+    EXPECT_EQ(authorizedRequests("/members"), 1u);
+}
+
 TEST_F(UrlConnectionTest, UnprotectedPageLoadsWithoutChallenge) {
     server.reply("/open", {200, "open page", "text/html", {}});
     UrlConnection::start(request("/open"), delegate);
