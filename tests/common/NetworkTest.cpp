@@ -4,11 +4,14 @@
 #include <string>
 
 #include "AppWorld.h"
+#include "common/AppSettings.h"
 #include "common/Network.h"
 #include "platform/BackupExclusion.h"
 #include "platform/FileAttributes.h"
 #include "platform/Log.h"
+#include "platform/Settings.h"
 #include "platform/Url.h"
+#include "support/LoopbackServer.h"
 
 using platform::Url;
 using tovimar::Network;
@@ -16,6 +19,56 @@ using tovimar::test::AppWorld;
 namespace fs = std::filesystem;
 
 namespace {
+
+// --- Connectivity ---
+
+class Connectivity : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.env().settings().set(tovimar::settings::kConnectivityCheckUrl, server.url("/home"));
+        world.env().settings().set(tovimar::settings::kConnectivityTimeout, "0.25");
+    }
+    AppWorld world;
+    tovimar::test::LoopbackServer server;
+    Network network;
+};
+
+TEST_F(Connectivity, ConnectedWhenTheConfiguredPageAnswersWithText) {
+    server.reply("/home", {200, "<html>hello</html>", "text/html", {}});
+    EXPECT_TRUE(network.connectedToInternet());
+    auto requests = server.requestsTo("/home");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+}
+
+TEST_F(Connectivity, AServerErrorWithAPageStillShowsTheNetworkWorks) {
+    server.reply("/home", {503, "down for maintenance", "text/plain", {}});
+    EXPECT_TRUE(network.connectedToInternet());
+}
+
+TEST_F(Connectivity, NotConnectedWhenNoTextArrives) {
+    server.reply("/home", {500, "", "text/plain", {}});
+    EXPECT_FALSE(network.connectedToInternet());
+    server.reply("/home", {200, "", "text/plain", {}});
+    EXPECT_FALSE(network.connectedToInternet());
+    server.reply("/home", {200, std::string("\xff\xfe\x00" "bad", 6), "application/octet-stream", {}});
+    EXPECT_FALSE(network.connectedToInternet());
+}
+
+TEST_F(Connectivity, NotConnectedWhenTheHostRefuses) {
+    world.env().settings().set(tovimar::settings::kConnectivityCheckUrl,
+                               "http://127.0.0.1:" + std::to_string(tovimar::test::LoopbackServer::refusedPort()) + "/");
+    EXPECT_FALSE(network.connectedToInternet());
+}
+
+TEST_F(Connectivity, ADeadNetworkEndsAtTheShortTimeOut) {
+    server.hold("/home");
+    EXPECT_FALSE(network.connectedToInternet());
+    EXPECT_EQ(server.requestsTo("/home").size(), 1u);
+    server.release("/home");
+}
+
+// --- Backup marks ---
 
 class NetworkBackupMarks : public ::testing::Test {
 protected:
