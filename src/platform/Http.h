@@ -19,6 +19,7 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 
 // Error codes of the URL-loading domain, as the platform reports them.
 namespace http_error {
+inline constexpr const char* Domain = "URLErrorDomain";
 constexpr int None = 0;
 constexpr int Cancelled = -999;
 constexpr int BadURL = -1000;
@@ -30,6 +31,8 @@ constexpr int NetworkConnectionLost = -1005;
 constexpr int NotConnectedToInternet = -1009;
 constexpr int BadServerResponse = -1011;
 constexpr int UserCancelledAuthentication = -1012;
+constexpr int FileDoesNotExist = -1100;
+constexpr int NoPermissionsToReadFile = -1102;
 constexpr int SecureConnectionFailed = -1200;
 }  // namespace http_error
 
