@@ -30,6 +30,17 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
+std::string shortenPaths(std::string text, const std::string& bundle, const std::string& home) {
+    auto replaceAll = [&text](const std::string& from, const std::string& to) {
+        if (from.empty()) return;
+        for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+            text.replace(pos, from.size(), to);
+    };
+    replaceAll(bundle, "<bundle>");
+    replaceAll(home, "<home>");
+    return text;
+}
+
 HostCommands::HostCommands(std::function<void(Scenario&)> add) { registrations().push_back(std::move(add)); }
 
 std::filesystem::path defaultHome(const std::filesystem::path& bundle) {
@@ -105,10 +116,14 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     envOptions.clock = options.virtualClock ? platform::RunLoop::ClockKind::Virtual : platform::RunLoop::ClockKind::Real;
     platform::Environment env(envOptions);
 
-    // The transcript: every recorded event, as it happens.
-    env.recorder().setListener([&out](const platform::Event& e) {
+    // The transcript: every recorded event, as it happens. Paths of the bundle and
+    // the sandbox are shown as <bundle> and <home>, so transcripts compare across machines.
+    std::string bundlePrefix = env.bundle().root().string();
+    std::string homePrefix = env.sandbox().home().string();
+    env.recorder().setListener([&out, bundlePrefix, homePrefix](const platform::Event& e) {
+        std::string text = shortenPaths(e.text, bundlePrefix, homePrefix);
         out << "[" << std::fixed << std::setprecision(1) << std::setw(6) << e.time << "s] " << std::left
-            << std::setw(8) << e.kind << std::right << " " << e.text << "\n";
+            << std::setw(8) << e.kind << std::right << " " << text << "\n";
     });
     int exitCode = 0;
     bool crashed = false;

@@ -58,6 +58,9 @@ private:
 // Launches the app from `options` and runs the scenario from `in`.
 int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
+// Replaces the bundle's and the sandbox's folder paths in `text` by <bundle> and <home>.
+std::string shortenPaths(std::string text, const std::string& bundle, const std::string& home);
+
 // Registers the scenario commands every app has (navigate, wait, show, tap...).
 void addStandardCommands(Scenario& scenario);
 

@@ -10,6 +10,7 @@
 #include "platform/Environment.h"
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
+#include "platform/Sandbox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/WebContainer.h"
@@ -91,7 +92,8 @@ void addStandardCommands(Scenario& s) {
     });
     s.addCommand("show", "show                      print the screen", [&s](const std::string&) {
         platform::Environment::current().runLoop().runUntilIdle();
-        s.out() << dumpScreen();
+        auto& env = platform::Environment::current();
+        s.out() << shortenPaths(dumpScreen(), env.bundle().root().string(), env.sandbox().home().string());
         return true;
     });
     s.addCommand("tap", "tap TEXT | tap alert BUTTON | tap sheet BUTTON", [&s](const std::string& rest) {

@@ -4,6 +4,7 @@
 // bodies, multipart forms, retries and credentials. Every request is recorded
 // (method and address, never the body) so the host can show what left the device.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 
 // Error codes of the URL-loading domain, as the platform reports them.
 namespace http_error {
+inline constexpr const char* Domain = "URLErrorDomain";
 constexpr int None = 0;
 constexpr int Cancelled = -999;
 constexpr int BadURL = -1000;
@@ -28,8 +30,16 @@ constexpr int CannotConnectToHost = -1004;
 constexpr int NetworkConnectionLost = -1005;
 constexpr int NotConnectedToInternet = -1009;
 constexpr int BadServerResponse = -1011;
+constexpr int UserCancelledAuthentication = -1012;
+constexpr int FileDoesNotExist = -1100;
+constexpr int NoPermissionsToReadFile = -1102;
 constexpr int SecureConnectionFailed = -1200;
 }  // namespace http_error
+
+// Which authentication the credentials of a request may use. Any lets the
+// server's challenge choose between Basic and Digest (one extra round trip);
+// Basic sends the credentials with the first request.
+enum class AuthScheme { Any, Basic, Digest };
 
 struct HttpRequest {
     std::string method = "GET";
@@ -40,6 +50,7 @@ struct HttpRequest {
     int retries = 0;            // extra attempts after a failure to connect or a time-out
     bool followRedirects = true;
     std::optional<std::pair<std::string, std::string>> credentials;  // user, password (Basic/Digest)
+    AuthScheme authScheme = AuthScheme::Any;
 
     HttpRequest& header(const std::string& name, const std::string& value) {
         headers.emplace_back(name, value);
@@ -61,9 +72,12 @@ struct HttpResponse {
     std::optional<std::string> header(const std::string& name) const;
 };
 
-// A multipart/form-data body built field by field.
+// A multipart/form-data body built field by field, each part framed with CRLF.
+// Quotes and line breaks in field and file names are written as %22, %0D and
+// %0A (as browsers do), so a name cannot break out of its header.
 class MultipartForm {
 public:
+    // A fresh random boundary.
     MultipartForm();
     explicit MultipartForm(std::string boundary);
     void addField(const std::string& name, const std::string& value);
@@ -82,27 +96,48 @@ private:
 
 class HttpClient {
 public:
-    // Blocks until the answer, the time-out or the last retry.
+    // Blocks until the answer, the time-out or the last retry. Only http and
+    // https addresses are fetched; a header whose name or value holds a line
+    // break is refused (it would smuggle in headers of its own) with BadURL.
     static HttpResponse send(const HttpRequest& request);
     // Runs on a worker thread; `done` is called on the main run loop. Returns a
-    // handle: cancelling it means `done` is not called.
+    // handle: cancelling it (on the main thread) means `done` is not called,
+    // and the exchange is abandoned soon after.
     class Handle {
     public:
         void cancel();
+        // True until the answer was delivered or the handle was cancelled.
         bool active() const;
 
     private:
         friend class HttpClient;
-        std::shared_ptr<bool> cancelled_;
+        struct State {
+            std::atomic<bool> cancelled{false};
+            std::atomic<bool> delivered{false};
+        };
+        std::shared_ptr<State> state_;
     };
     static Handle sendAsync(HttpRequest request, std::function<void(const HttpResponse&)> done);
-    // Requests that have not answered yet (for tests and clean shutdown).
+    // Asynchronous requests whose exchange has not ended yet (for tests and clean
+    // shutdown). An ended exchange's answer may still wait on the main run loop.
     static std::size_t inFlight();
-    // Waits (in real time) until every asynchronous request has answered.
-    static void waitForAll(double timeoutSeconds = 30);
+    // Waits (in real time, at most `timeoutSeconds`) until every asynchronous
+    // exchange has ended; their answers are then queued on the main run loop.
+    // True when none is left.
+    static bool waitForAll(double timeoutSeconds = 30);
 };
 
+// The address as it may be shown or recorded: any user name and password in it removed.
+std::string urlWithoutCredentials(const std::string& url);
+
+namespace detail {
+// The error code reported for a libcurl result code (CURLcode).
+int httpErrorForCurlCode(int curlCode);
+}  // namespace detail
+
 // Splits a multipart/form-data body back into its parts (for tests and servers).
+// Gives no value for a body that is cut short or not framed by the boundary, or
+// a part without a form-data name.
 struct FormPart {
     std::string name;
     std::optional<std::string> fileName;

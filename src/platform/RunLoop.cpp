@@ -58,9 +58,17 @@ void TimerGroup::cancelAll() {
     handles_.clear();
 }
 
-RunLoop::RunLoop(ClockKind kind) : kind_(kind), realStart_(realSeconds()), mainThread_(std::this_thread::get_id()) {}
+RunLoop::RunLoop(ClockKind kind)
+    : kind_(kind), realStart_(realSeconds()), mainThread_(std::this_thread::get_id()), gate_(std::make_shared<Gate>()) {
+    gate_->loop = this;
+}
 
-RunLoop::~RunLoop() = default;
+RunLoop::~RunLoop() {
+    // Close the gate first: a worker finishing now drops its hand-over instead
+    // of touching a loop that is going away.
+    std::lock_guard<std::mutex> lock(gate_->mutex);
+    gate_->loop = nullptr;
+}
 
 RunLoop& RunLoop::main() { return Environment::current().runLoop(); }
 

@@ -116,6 +116,16 @@ public:
     // Drops every scheduled call and hand-over without running it (the app ends).
     void discardPending();
 
+    // A way back to this loop that other threads may keep for longer than the
+    // loop lives: while the loop exists, `loop` points to it (read it under
+    // `mutex`); when the loop is destroyed it becomes null, and hand-overs
+    // through the gate are dropped. Queues (platform/Queues.h) use it.
+    struct Gate {
+        std::mutex mutex;
+        RunLoop* loop = nullptr;
+    };
+    std::shared_ptr<Gate> gate() const { return gate_; }
+
 private:
     struct Entry {
         Task task;
@@ -139,6 +149,7 @@ private:
     std::vector<Task> inbox_;
     bool stopRequested_ = false;
     std::thread::id mainThread_;
+    std::shared_ptr<Gate> gate_;
 };
 
 // Uncaught exceptions: the run loop catches what a task throws and reports it

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Http.h"
 #include "platform/Url.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
@@ -56,18 +57,9 @@ public:
 };
 
 // Error codes of the URL-loading domain that loads report.
-namespace url_error {
-inline constexpr const char* Domain = "URLErrorDomain";
-constexpr int Cancelled = -999;
-constexpr int BadURL = -1000;
-constexpr int TimedOut = -1001;
-constexpr int UnsupportedURL = -1002;
-constexpr int CannotFindHost = -1003;
-constexpr int CannotConnectToHost = -1004;
-constexpr int NotConnectedToInternet = -1009;
-constexpr int FileDoesNotExist = -1100;
-constexpr int NoPermissionsToReadFile = -1102;
-}  // namespace url_error
+// Error codes of the URL-loading domain that loads report (the same codes as
+// the HTTP client's).
+namespace url_error = platform::http_error;
 
 struct WebLoadResult {
     bool ok = true;

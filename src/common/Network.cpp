@@ -1,0 +1,77 @@
+#include "common/Network.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/AppSettings.h"
+#include "platform/Environment.h"
+#include "platform/BackupExclusion.h"
+#include "platform/FileAttributes.h"
+#include "platform/Http.h"
+#include "platform/Log.h"
+#include "platform/Sandbox.h"
+
+namespace tovimar {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets the backup-exclusion resource value of a file URL's item; a URL that names
+// no local item fails like a missing item.
+bool excludeFromBackup(const platform::Url& url, std::string* error) {
+    if (!url.isFileUrl()) {
+        if (error) *error = "not a file URL";
+        return false;
+    }
+    return platform::setExcludedFromBackup(url.path(), true, error);
+}
+
+}  // namespace
+
+bool Network::connectedToInternet() {
+    platform::HttpRequest request;
+    request.url = settings::connectivityCheckUrl();
+    request.timeout = settings::connectivityTimeout();
+    auto response = platform::HttpClient::send(request);
+    if (response.error != platform::http_error::None || response.status == 0) return false;
+    return !response.body.empty() && platform::isValidUtf8(response.body);
+}
+
+bool Network::addSkipBackupAttributeToItemAtURL0(const platform::Url& url) {
+    std::string error;
+    if (excludeFromBackup(url, &error)) return true;
+    platform::debugLog("Error excluding %s from backup %s", url.lastPathComponent().c_str(), error.c_str());
+    return false;
+}
+
+bool Network::addSkipBackupAttributeToItemAtURL9(const platform::Url& url) {
+    return excludeFromBackup(url, nullptr);
+}
+
+bool Network::addSkipBackupAttributeToItemAtURL2(const platform::Url& url) {
+    // A missing item is not marked: the attribute needs something to sit on.
+    if (!url.isFileUrl()) return false;
+    std::error_code ec;
+    std::string path = url.path();
+    if (!fs::exists(path, ec)) return false;
+    return platform::setExtendedAttribute(path, "com.apple.MobileBackup", std::string(1, '\1'));
+}
+
+bool Network::addSkipBackupAttributeToItemAtURL99(const platform::Url& url) {
+    platform::debugLog("in Network : %s", url.absoluteString().c_str());
+    fs::path documents = platform::Sandbox::current().documents();
+    std::error_code ec;
+    if (!fs::is_directory(documents, ec)) return false;
+    std::string error;
+    if (platform::setExcludedFromBackup(documents, true, &error)) return true;
+    platform::debugLog("Error excluding %s from backup %s", documents.filename().c_str(), error.c_str());
+    return false;
+}
+
+bool Network::addSkipBackupAttributeToItemAtURL(const platform::Url& url) {
+    // Marks nothing; answers NO so that no caller takes it for a mark that was set.
+    return false;
+}
+
+}  // namespace tovimar
