@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <optional>
+#include <stdexcept>
+#include <thread>
 
 #include "AppTestSupport.h"
 #include "app/CrashReport.h"
 #include "common/AppSettings.h"
 #include "platform/Device.h"
 #include "platform/XmlParser.h"
+#include "support/LoopbackServer.h"
 
 namespace tovimar::test {
 namespace {
@@ -113,6 +118,105 @@ TEST(CrashReport, DescribesStandardAndOtherExceptions) {
     EXPECT_EQ(exceptionDescription(std::make_exception_ptr(std::out_of_range("index 3 beyond 2"))), "index 3 beyond 2");
     EXPECT_EQ(exceptionDescription(std::make_exception_ptr(42)), "unknown exception");
     EXPECT_EQ(exceptionDescription(nullptr), "unknown exception");
+}
+
+}  // namespace
+}  // namespace tovimar::test
+
+// ---- the report on the wire ----
+
+namespace tovimar::test {
+namespace {
+
+TestAppOptions pointedAt(const LoopbackServer& server, const std::string& timeout = "5") {
+    TestAppOptions o;
+    o.settings[settings::kBuilderServiceHost] = "127.0.0.1:" + std::to_string(server.port());
+    o.settings[settings::kBuilderScheme] = "http";
+    o.settings[settings::kSoapTimeout] = timeout;
+    return o;
+}
+
+TEST(CrashReportOnTheWire, ExceptionReachingTheRunLoopIsReportedBeforeTheEnd) {
+    LoopbackServer server;
+    TestApp t(pointedAt(server));
+    t.env().device().setName("J\xC3\xB6rg's phone");
+    std::vector<std::string> order;
+    platform::setTerminationAction([&] { order.push_back("end after " + std::to_string(server.requestCount())); });
+    t.env().runLoop().post([] { throw std::out_of_range("index 3 beyond bounds [0 .. 2]"); });
+    t.runUntilIdle();
+    EXPECT_EQ(order, std::vector<std::string>{"end after 1"});
+
+    auto requests = server.requestsTo("/services/utility-soap");
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& r = requests[0];
+    std::string endpoint = server.url("/services/utility-soap#crashReport");
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.header("Content-Type"), "text/xml; charset=utf-8");
+    EXPECT_EQ(r.header("Soapaction"), endpoint);
+    EXPECT_EQ(r.header("Content-Length"), std::to_string(r.body.size()));
+    EXPECT_EQ(r.body, crashReportBody(endpoint, crashReportFields("index 3 beyond bounds [0 .. 2]")));
+    // "ö" is two bytes: the length counts bytes, not characters.
+    EXPECT_NE(r.body.find("<device>J\xC3\xB6rg&apos;s phone</device>"), std::string::npos);
+}
+
+TEST(CrashReportOnTheWire, UnansweredReportEndsAtTheTimeOut) {
+    LoopbackServer server;
+    server.hold("/services/utility-soap");
+    TestApp t(pointedAt(server, "0.5"));
+    bool ended = false;
+    platform::setTerminationAction([&] { ended = true; });
+    t.env().runLoop().post([] { throw std::runtime_error("stuck"); });
+    t.runUntilIdle();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(server.heldCount("/services/utility-soap"), 1u);
+    server.release("/services/utility-soap");
+}
+
+TEST(CrashReportOnTheWire, NoServerMeansTheReportIsLost) {
+    TestAppOptions o;
+    o.settings[settings::kBuilderServiceHost] = "127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
+    TestApp t(o);
+    bool ended = false;
+    platform::setTerminationAction([&] { ended = true; });
+    t.env().runLoop().post([] { throw 7; });
+    t.runUntilIdle();
+    EXPECT_TRUE(ended);
+}
+
+TEST(CrashReportOnTheWireDeathTest, ExceptionEndingTheProcessIsReportedToo) {
+    // The dying process is a fresh run of this test program; it finds the
+    // server of this one through the environment variable.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* kPortVariable = "TOVIMAR_TEST_CRASH_SERVER_PORT";
+    LoopbackServer server;
+    bool parent = std::getenv(kPortVariable) == nullptr;
+    // The dying process cannot remove its sandbox: it makes it inside a folder
+    // that this process removes.
+    std::optional<TempDir> scratch;
+    std::string savedTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    if (parent) {
+        scratch.emplace("tovimar-crash-child");
+        ::setenv(kPortVariable, std::to_string(server.port()).c_str(), 1);
+        ::setenv("TMPDIR", scratch->path().c_str(), 1);
+    }
+    EXPECT_DEATH(
+        {
+            TestAppOptions o;
+            o.settings[settings::kBuilderServiceHost] = std::string("127.0.0.1:") + std::getenv(kPortVariable);
+            TestApp t(o);
+            std::thread([] { throw std::logic_error("escaped a worker"); }).join();
+        },
+        "");
+    if (!parent) return;
+    ::unsetenv(kPortVariable);
+    if (savedTmp.empty())
+        ::unsetenv("TMPDIR");
+    else
+        ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    ASSERT_TRUE(server.waitForRequests(1));
+    auto requests = server.requestsTo("/services/utility-soap");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].body.find("<crashReport><![CDATA[escaped a worker]]></crashReport>"), std::string::npos);
 }
 
 }  // namespace

@@ -190,13 +190,13 @@ TEST_F(SandboxServices, BackupMarksOnlyForItemsInsideTheSandbox) {
     EXPECT_FALSE(isExcludedFromBackup(docs));
 }
 
-TEST_F(SandboxServices, CrossAppIdentifierIsAStableUuid) {
+TEST_F(SandboxServices, CrossAppIdentifierIsTheDevicesAndCanBeSet) {
     std::string id = CrossAppIdentifier::shared().value();
     ASSERT_EQ(id.size(), 36u);
     EXPECT_EQ(id[8], '-');
-    EXPECT_EQ(id[14], '4');
-    EXPECT_EQ(CrossAppIdentifier::shared().value(), id);
-    // A later launch on the same sandbox reads the same one.
+    CrossAppIdentifier::shared().setValue("0A0B0C0D-0000-4000-8000-000000000001");
+    EXPECT_EQ(CrossAppIdentifier::shared().value(), "0A0B0C0D-0000-4000-8000-000000000001");
+    // Another launch on the same device reads the device's own again.
     env_.reset();
     EnvironmentOptions o;
     o.home = home_.path();
