@@ -127,7 +127,7 @@ public:
     const std::optional<platform::Location>& currentLocationValue() const { return currentLocation; }
 
 private:
-    void parseConfiguration(const std::string& bytes);
+    void parseConfiguration(std::string bytes);
 
     std::string lang;
     std::string appLayout;

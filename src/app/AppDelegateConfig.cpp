@@ -29,8 +29,8 @@ std::filesystem::path documentsCopyPath() { return platform::Sandbox::current().
 
 }  // namespace
 
-void AppDelegate::parseConfiguration(const std::string& bytes) {
-    platform::XmlParser parser(bytes);
+void AppDelegate::parseConfiguration(std::string bytes) {
+    platform::XmlParser parser(std::move(bytes));
     parser.setDelegate(this);
     parser.parse();
 }
@@ -38,12 +38,12 @@ void AppDelegate::parseConfiguration(const std::string& bytes) {
 void AppDelegate::loadDataFromXML() {
     auto path = bundleCopyPath();
     if (!path) return;
-    if (auto bytes = platform::readFile(*path)) parseConfiguration(*bytes);
+    if (auto bytes = platform::readFile(*path)) parseConfiguration(std::move(*bytes));
 }
 
 void AppDelegate::loadDataFromXMLAfterFirstLaunch() {
     if (auto bytes = platform::readFile(documentsCopyPath())) {
-        parseConfiguration(*bytes);
+        parseConfiguration(std::move(*bytes));
         return;
     }
     // The first launch ended before its copy step: the bundle copy holds the

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "platform/Environment.h"
 
@@ -107,10 +106,14 @@ bool writeFileAtomically(const fs::path& path, const std::string& data) {
 std::optional<std::string> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
+    // Sized once from the file, so a large file is not copied while it grows.
+    std::string data;
+    std::error_code ec;
+    if (auto size = fs::file_size(path, ec); !ec) data.reserve(static_cast<std::size_t>(size));
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) data.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return std::nullopt;
-    return ss.str();
+    return data;
 }
 
 }  // namespace platform
