@@ -1,7 +1,7 @@
 #pragma once
 // The general pasteboard: what the user can paste into another app. It holds a
-// list of items, each a set of representations by type ("public.utf8-plain-text",
-// "public.png", "public.jpeg", ...); the string and the image are the first
+// list of items, each a set of representations by type ("text/plain",
+// "image/png", "image/jpeg", ...); the string and the image are the first
 // item's text and picture. Every change is recorded so the host shows it.
 
 #include <map>
@@ -13,9 +13,9 @@
 
 namespace platform {
 
-inline constexpr const char* kPasteboardTypeText = "public.utf8-plain-text";
-inline constexpr const char* kPasteboardTypePng = "public.png";
-inline constexpr const char* kPasteboardTypeJpeg = "public.jpeg";
+inline constexpr const char* kPasteboardTypeText = "text/plain";
+inline constexpr const char* kPasteboardTypePng = "image/png";
+inline constexpr const char* kPasteboardTypeJpeg = "image/jpeg";
 
 class Pasteboard {
 public:

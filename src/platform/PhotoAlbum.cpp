@@ -74,7 +74,7 @@ PhotoAlbum::PhotoAlbum() = default;
 
 PhotoAlbum& PhotoAlbum::current() { return Environment::current().service<PhotoAlbum>(); }
 
-fs::path PhotoAlbum::folder() const { return Sandbox::current().home() / "Media" / "DCIM" / "100APPLE"; }
+fs::path PhotoAlbum::folder() const { return Sandbox::current().home() / "Media" / "DCIM" / "100MEDIA"; }
 
 bool PhotoAlbum::isMovieFile(const fs::path& file) {
     std::string ext = extensionOf(file);

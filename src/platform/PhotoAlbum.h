@@ -1,5 +1,5 @@
 #pragma once
-// The device's photo album, kept in a folder of the sandbox (Media/DCIM/100APPLE).
+// The device's photo album, kept in a folder of the sandbox (Media/DCIM/100MEDIA).
 // Each asset is one file named IMG_0001.JPG, IMG_0002.MOV ... and is reached by
 // its asset URL "assets-library://asset/asset.JPG?id=<id>&ext=JPG". Saving and
 // looking up complete on a later turn of the main run loop, as the platform's

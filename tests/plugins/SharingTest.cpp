@@ -48,7 +48,7 @@ TEST(ShareMenu, OffersTheFourWaysAndCancelAndCancelOnlyClosesIt) {
     exec(t, "BrowsePlugin", "shareText", json{"hello"});
     EXPECT_EQ(alertsShown(t), std::vector<std::string>{"Share |  | [FaceBook, Twitter, E-Mail, WhatsApp, Cancel]"});
     EXPECT_EQ(browsePlugin(t)->shareText_, "hello");
-    EXPECT_EQ(browsePlugin(t)->callbackId, "BrowsePlugin-callback");
+    EXPECT_EQ(browsePlugin(t)->callbackId, "hello");
     t.clearEvents();
     tapAlert(t, "Cancel");
     EXPECT_TRUE(alertsShown(t).empty());

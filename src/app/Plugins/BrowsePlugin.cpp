@@ -253,7 +253,7 @@ void BrowsePlugin::didFinishPickingMediaWithInfo(ImagePickerController& picker, 
 
 void BrowsePlugin::skypeCall(const InvokedUrlCommand& command) {
     if (!hasArguments(command, 1)) return;
-    callbackId = command.callbackId;
+    callbackId = argumentText(command, 0);
     std::string name = argumentText(command, 0);
     if (name.empty()) {
         showAlert("Alert", "User has not register his skype id.", "OK");
@@ -272,21 +272,21 @@ void BrowsePlugin::skypeCall(const InvokedUrlCommand& command) {
 
 void BrowsePlugin::shareText(const InvokedUrlCommand& command) {
     if (!hasArguments(command, 1)) return;
-    callbackId = command.callbackId;
+    callbackId = argumentText(command, 0);
     shareText_ = argumentText(command, 0);
     openShareMenu();
 }
 
 void BrowsePlugin::sharetextall(const InvokedUrlCommand& command) {
     if (!hasArguments(command, 1)) return;
-    callbackId = command.callbackId;
+    callbackId = argumentText(command, 0);
     shareText_ = argumentText(command, 0);
     openShareMenu();
 }
 
 void BrowsePlugin::shareQuizText(const InvokedUrlCommand& command) {
     if (!hasArguments(command, 1)) return;
-    callbackId = command.callbackId;
+    callbackId = argumentText(command, 0);
     std::string quiz = "I scored " + argumentText(command, 0) + "%." +
                        " Take this quiz and test your intellectual prowess by installing this app.";
 

@@ -60,7 +60,7 @@ public:
     // ---- state kept across actions ----
     bool checkFlag = false;  // false: photos only; true: photos and videos
     std::shared_ptr<platform::ui::PopoverController> popOver;
-    std::string callbackId;
+    std::string callbackId;  // the first argument of the last Skype or share action; never answered
     // The text the share menu shares. The action of the same name is the method
     // shareText, hence the suffix.
     std::string shareText_;

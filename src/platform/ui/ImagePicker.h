@@ -18,8 +18,8 @@
 namespace platform::ui {
 
 // Media types of the picker: images and movies.
-inline constexpr const char* kMediaTypeImage = "public.image";
-inline constexpr const char* kMediaTypeMovie = "public.movie";
+inline constexpr const char* kMediaTypeImage = "image";
+inline constexpr const char* kMediaTypeMovie = "movie";
 
 enum class ImagePickerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
 
