@@ -1,6 +1,7 @@
 #include "app/main.h"
 
 #include "app/AppDelegate.h"
+#include "app/Plugins/AppPlugins.h"
 #include "app/RCApplication.h"
 #include "platform/ui/Application.h"
 
@@ -17,10 +18,12 @@ std::shared_ptr<platform::ui::ApplicationDelegate> makeDelegate() { return std::
 }  // namespace
 
 int appMain(int argc, char** argv) {
+    registerAppPlugins();
     return platform::ui::ApplicationMain(argc, argv, makeApplication, makeDelegate);
 }
 
 void launchApp(const nlohmann::json& options) {
+    registerAppPlugins();
     auto app = makeApplication();
     platform::ui::Application::install(app);
     app->setDelegate(makeDelegate());

@@ -29,5 +29,6 @@ double connectivityTimeout() { return number(kConnectivityTimeout, 5.0); }
 std::string appStoreLookupUrl() { return value(kAppStoreLookupUrl, "https://itunes.apple.com/lookup"); }
 std::string appStoreWebHost() { return value(kAppStoreWebHost, "itunes.apple.com"); }
 double soapTimeout() { return number(kSoapTimeout, 5.0); }
+double appStoreLookupTimeout() { return number(kAppStoreLookupTimeout, 10.0); }
 
 }  // namespace tovimar::settings

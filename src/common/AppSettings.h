@@ -18,6 +18,7 @@ inline constexpr const char* kConnectivityTimeout = "network.connectivityTimeout
 inline constexpr const char* kAppStoreLookupUrl = "appstore.lookupUrl";
 inline constexpr const char* kAppStoreWebHost = "appstore.webHost";
 inline constexpr const char* kSoapTimeout = "builder.soapTimeout";
+inline constexpr const char* kAppStoreLookupTimeout = "appstore.lookupTimeout";
 
 // The builder's fixed service host (crash reports, media served by the builder).
 std::string builderServiceHost();
@@ -34,6 +35,8 @@ std::string appStoreLookupUrl();
 std::string appStoreWebHost();
 // Time-out of the builder's synchronous SOAP requests, in seconds.
 double soapTimeout();
+// Time-out of the synchronous App Store look-up, in seconds.
+double appStoreLookupTimeout();
 
 // A value from the settings object with a default.
 std::string value(const std::string& key, const std::string& defaultValue);

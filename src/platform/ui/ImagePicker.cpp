@@ -1,0 +1,119 @@
+#include "platform/ui/ImagePicker.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/Device.h"
+#include "platform/Environment.h"
+#include "platform/PhotoAlbum.h"
+#include "platform/Sandbox.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/Window.h"
+
+namespace platform::ui {
+
+namespace fs = std::filesystem;
+
+ImagePickerSimulator::ImagePickerSimulator()
+    : camera_(Device::current().model().find("Simulator") == std::string::npos) {}
+
+ImagePickerSimulator& ImagePickerSimulator::current() {
+    return Environment::current().service<ImagePickerSimulator>();
+}
+
+ImagePickerController::ImagePickerController() = default;
+
+bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType type) {
+    if (type == ImagePickerSourceType::Camera) return ImagePickerSimulator::current().cameraAvailable();
+    return true;
+}
+
+std::vector<std::string> ImagePickerController::availableMediaTypesForSourceType(ImagePickerSourceType type) {
+    if (!isSourceTypeAvailable(type)) return {};
+    return {kMediaTypeImage, kMediaTypeMovie};
+}
+
+void ImagePickerController::loadView() {
+    auto root = std::make_shared<View>(Screen::mainBounds());
+    root->setBackgroundColor(Color::black());
+    titleLabel_ = std::make_shared<Label>(Rect(0, 20, root->bounds().width(), 44));
+    titleLabel_->textColor = Color::white();
+    titleLabel_->textAlignment = TextAlignment::Center;
+    bool movies = std::find(mediaTypes.begin(), mediaTypes.end(), kMediaTypeMovie) != mediaTypes.end();
+    if (sourceType == ImagePickerSourceType::Camera)
+        titleLabel_->text = movies ? "Camera (photo or video)" : "Camera (photo)";
+    else
+        titleLabel_->text = movies ? "Photos and videos" : "Photos";
+    root->addSubview(titleLabel_);
+    auto cancelButton = Button::withType(ButtonType::System);
+    cancelButton->setFrame(Rect(8, 20, 80, 44));
+    cancelButton->setTitle("Cancel");
+    cancelButton->addTarget("cancel", [this] { cancel(); });
+    root->addSubview(cancelButton);
+    setView(root);
+}
+
+std::optional<std::string> ImagePickerController::pickFile(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return "no file at " + file.string();
+    PickedMedia info;
+    std::optional<Image> image;
+    if (PhotoAlbum::isMovieFile(file)) {
+        info.mediaType = kMediaTypeMovie;
+    } else if ((image = Image::fromFile(file.string()))) {
+        info.mediaType = kMediaTypeImage;
+    } else {
+        return file.filename().string() + " is neither an image nor a movie";
+    }
+    if (std::find(mediaTypes.begin(), mediaTypes.end(), info.mediaType) == mediaTypes.end())
+        return std::string("this picker offers no ") + (info.mediaType == kMediaTypeMovie ? "movies" : "images");
+
+    bool fromLibrary = sourceType != ImagePickerSourceType::Camera;
+    if (fromLibrary) {
+        auto asset = PhotoAlbum::current().importFile(file);
+        if (!asset) return "the photo library could not take " + file.filename().string();
+        info.referenceUrl = Url::parse(asset->url);
+        if (image) image = Image::fromFile(asset->file.string());
+    }
+    if (info.mediaType == kMediaTypeMovie) {
+        // The platform hands movies over as a copy in the app's tmp folder.
+        fs::path tmp = Sandbox::current().tmp();
+        fs::create_directories(tmp, ec);
+        fs::path copy = tmp / file.filename();
+        if (fs::weakly_canonical(file, ec) != fs::weakly_canonical(copy, ec)) {
+            fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec);
+            if (ec) return "the movie could not be copied: " + ec.message();
+        }
+        info.mediaUrl = Url::fileUrl(copy.string());
+    } else {
+        info.originalImage = image;
+        if (allowsEditing) info.editedImage = image;
+    }
+    auto keep = shared_from_this();
+    if (auto d = delegate.lock()) d->didFinishPickingMediaWithInfo(*this, info);
+    return std::nullopt;
+}
+
+void ImagePickerController::cancel() {
+    auto keep = shared_from_this();
+    if (auto* popover = PopoverController::containing(this)) {
+        popover->dismissByUser();
+        return;
+    }
+    if (auto d = delegate.lock()) d->imagePickerControllerDidCancel(*this);
+}
+
+std::shared_ptr<ImagePickerController> ImagePickerController::visiblePicker() {
+    if (auto* window = Application::shared().keyWindow(); window && window->rootViewController()) {
+        ViewController* top = window->rootViewController()->topmostViewController();
+        if (auto picker = std::dynamic_pointer_cast<ImagePickerController>(top->shared_from_this())) return picker;
+    }
+    auto popovers = PopoverController::visiblePopovers();
+    for (auto it = popovers.rbegin(); it != popovers.rend(); ++it)
+        if (auto picker = std::dynamic_pointer_cast<ImagePickerController>((*it)->contentViewController()))
+            return picker;
+    return nullptr;
+}
+
+}  // namespace platform::ui

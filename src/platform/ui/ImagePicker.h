@@ -1,0 +1,91 @@
+#pragma once
+// The image picker: a screen that takes a photo or a video with the camera or
+// picks one from the photo library, for a delegate. Here the user's answer
+// comes from the host (`pick FILE`, `pick cancel`) or a test: pickFile() hands
+// an image or a movie file over as if the user had taken or chosen it, cancel()
+// is the Cancel button. Whether the device has a camera is switchable.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Url.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+namespace platform::ui {
+
+// Media types of the picker: images and movies.
+inline constexpr const char* kMediaTypeImage = "image";
+inline constexpr const char* kMediaTypeMovie = "movie";
+
+enum class ImagePickerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
+
+// What the user took or chose.
+struct PickedMedia {
+    std::string mediaType;              // kMediaTypeImage or kMediaTypeMovie
+    std::optional<Image> originalImage; // images: the picture as taken or chosen
+    std::optional<Image> editedImage;   // images, when the picker allows editing
+    std::optional<Url> mediaUrl;        // movies: a file URL in the app's tmp folder
+    std::optional<Url> referenceUrl;    // picks from the library: the album asset's URL
+};
+
+class ImagePickerController;
+
+class ImagePickerControllerDelegate {
+public:
+    virtual ~ImagePickerControllerDelegate() = default;
+    virtual void didFinishPickingMediaWithInfo(ImagePickerController& picker, const PickedMedia& info) = 0;
+    virtual void imagePickerControllerDidCancel(ImagePickerController& picker) {}
+};
+
+// Device state the picker depends on (one per environment).
+class ImagePickerSimulator {
+public:
+    ImagePickerSimulator();
+    static ImagePickerSimulator& current();
+    // Devices have a camera, simulators do not, unless a test or the host says otherwise.
+    bool cameraAvailable() const { return camera_; }
+    void setCameraAvailable(bool available) { camera_ = available; }
+
+private:
+    bool camera_;
+};
+
+class ImagePickerController : public ViewController {
+public:
+    ImagePickerController();
+    std::string className() const override { return "ImagePickerController"; }
+
+    static bool isSourceTypeAvailable(ImagePickerSourceType type);
+    // Every media type the source offers (images and movies), none when it is unavailable.
+    static std::vector<std::string> availableMediaTypesForSourceType(ImagePickerSourceType type);
+
+    ImagePickerSourceType sourceType = ImagePickerSourceType::PhotoLibrary;
+    std::vector<std::string> mediaTypes{kMediaTypeImage};  // images only by default
+    bool allowsEditing = false;
+    std::weak_ptr<ImagePickerControllerDelegate> delegate;
+
+    void loadView() override;
+
+    // The user takes or chooses `file`: images by their content (PNG, JPEG, GIF,
+    // BMP), movies by their extension (.mov, .mp4, .m4v, .3gp). Movies are copied
+    // to the app's tmp folder; picks from the library become album assets. Gives
+    // an error text (and tells the delegate nothing) when the file is missing,
+    // is neither, or is of a media type the picker does not offer.
+    std::optional<std::string> pickFile(const std::filesystem::path& file);
+    // The user's Cancel. In a popover there is no Cancel button: the user taps
+    // outside and the popover closes.
+    void cancel();
+
+    // The picker the user sees: the topmost presented screen of the key window,
+    // or else the newest popover's content, when it is a picker.
+    static std::shared_ptr<ImagePickerController> visiblePicker();
+
+private:
+    std::shared_ptr<Label> titleLabel_;
+};
+
+}  // namespace platform::ui
