@@ -18,6 +18,7 @@ inline constexpr const char* kConnectivityTimeout = "network.connectivityTimeout
 inline constexpr const char* kAppStoreLookupUrl = "appstore.lookupUrl";
 inline constexpr const char* kAppStoreWebHost = "appstore.webHost";
 inline constexpr const char* kSoapTimeout = "builder.soapTimeout";
+inline constexpr const char* kResellerServiceAddress = "builder.resellerServiceAddress";
 
 // The builder's fixed service host (crash reports, media served by the builder).
 std::string builderServiceHost();
@@ -34,6 +35,12 @@ std::string appStoreLookupUrl();
 std::string appStoreWebHost();
 // Time-out of the builder's synchronous SOAP requests, in seconds.
 double soapTimeout();
+// The address of a request to the builder's service host that the
+// configuration names ("<servernamekulo>.<reseller>"): the builder's scheme,
+// that host and `pathAndFragment`. When the settings give another address for
+// that host ("http://127.0.0.1:8080"), the request goes there instead; the
+// texts the request carries still name the configured host.
+std::string resellerServiceUrl(const std::string& host, const std::string& pathAndFragment);
 
 // A value from the settings object with a default.
 std::string value(const std::string& key, const std::string& defaultValue);
