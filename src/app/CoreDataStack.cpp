@@ -195,7 +195,6 @@ std::optional<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext:
         if (error) *error = lastError(db);
         return std::nullopt;
     }
-    std::erase_if(registered_, [](const std::weak_ptr<ManagedObject>& w) { return w.expired(); });
     for (auto& object : fresh) registered_.push_back(object);
     for (const auto& object : inserted_)
         if (object->entityName() == entity) out.push_back(object);
@@ -218,25 +217,22 @@ std::optional<std::int64_t> ManagedObjectContext::countForEntityForName(const st
 
 std::shared_ptr<ManagedObject> ManagedObjectContext::registeredObject(const std::string& entity,
                                                                      std::int64_t row) const {
-    for (const auto& w : registered_)
-        if (auto object = w.lock())
-            if (object->rowId_ == row && object->entity_ == entity) return object;
+    for (const auto& object : registered_)
+        if (object->rowId_ == row && object->entity_ == entity) return object;
     return nullptr;
 }
 
 bool ManagedObjectContext::hasChanges() const {
     if (!inserted_.empty()) return true;
-    for (const auto& w : registered_)
-        if (auto object = w.lock())
-            if (object->updated_) return true;
+    for (const auto& object : registered_)
+        if (object->updated_) return true;
     return false;
 }
 
 bool ManagedObjectContext::save(std::string* error) {
     std::vector<std::shared_ptr<ManagedObject>> updated;
-    for (const auto& w : registered_)
-        if (auto object = w.lock())
-            if (object->updated_) updated.push_back(std::move(object));
+    for (const auto& object : registered_)
+        if (object->updated_) updated.push_back(object);
     if (inserted_.empty() && updated.empty()) return true;
     if (!coordinator_ || !coordinator_->hasStore()) {
         if (error) *error = "the context has no store";
@@ -297,7 +293,6 @@ bool ManagedObjectContext::save(std::string* error) {
         if (!ok) return rollback();
     }
     if (!exec("COMMIT")) return rollback();
-    std::erase_if(registered_, [](const std::weak_ptr<ManagedObject>& w) { return w.expired(); });
     for (std::size_t i = 0; i < inserted_.size(); ++i) {
         inserted_[i]->rowId_ = rows[i];
         inserted_[i]->updated_ = false;

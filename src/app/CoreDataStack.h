@@ -105,8 +105,9 @@ private:
     std::shared_ptr<ManagedObject> registeredObject(const std::string& entity, std::int64_t row) const;
     std::shared_ptr<PersistentStoreCoordinator> coordinator_;
     std::vector<std::shared_ptr<ManagedObject>> inserted_;
-    // Stored objects handed out by fetches and saves, kept while callers hold them.
-    std::vector<std::weak_ptr<ManagedObject>> registered_;
+    // Stored objects handed out by fetches and saves: one per stored row, kept
+    // for the context's life so changes made to them reach the next save.
+    std::vector<std::shared_ptr<ManagedObject>> registered_;
 };
 
 }  // namespace tovimar
