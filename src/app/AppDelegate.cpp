@@ -72,6 +72,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::ui::Application& app, 
     auto& env = platform::Environment::current();
     // 1. The process-wide object.
     singletonObj = &SingletonClass::singleton();
+    // The stored push history, so the inbox has it before the first push of this run.
+    loadPushHistory();
 
     // 2. Documents stays out of backups.
     auto documents = env.sandbox().documents();

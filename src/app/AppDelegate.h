@@ -7,6 +7,7 @@
 // store, and holds the flags and lists other screens share through it.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -84,6 +85,28 @@ public:
     // Shows the icon badge number in the page when it is above 0.
     void showNotificationBadge();
 
+    // ---- push entries (AppDelegatePush.cpp) ----
+    // The token callback: keeps the token text (user defaults, this object, the
+    // token store), hands it to the page and reports it to the builder's server.
+    void didRegisterForRemoteNotificationsWithDeviceToken(platform::ui::Application& app,
+                                                          const std::string& tokenBytes) override;
+    // A refused registration: nothing happens.
+    void didFailToRegisterForRemoteNotificationsWithError(platform::ui::Application& app,
+                                                          const platform::ui::Error& error) override {}
+    // A push: badge reset, history, then the page or an alert shows it. Calls
+    // `completion` with "new data" at the end.
+    bool didReceiveRemoteNotificationWithCompletion(platform::ui::Application& app, const nlohmann::json& userInfo,
+                                                    std::function<void(int)> completion) override;
+    // Sends `addDeviceToken` (the device id argument is not used).
+    void registerDeviceToken(const std::string& token, const std::string& deviceId, const std::string& appID,
+                             const std::string& domenName);
+    // Hides the page's loader and asks the page to open the internal page `page`.
+    void getPage(const std::string& page);
+    // Hides the page's loader and asks the page for its notification list.
+    void openNotificationPage();
+    // Reads the five push-history lists from user defaults into the properties.
+    void loadPushHistory();
+
     // ---- helpers other screens use ----
     // The device identifier kept in the keychain (service: the bundle name,
     // account "incoding"); the vendor identifier the first time.
@@ -133,6 +156,7 @@ private:
     std::string appLayout;
     std::string reseller;
     std::string resellerInitial;
+    std::string deviceTokenID;  // the token text of this run
     SingletonClass* singletonObj = nullptr;
     std::shared_ptr<platform::LocationManager> _locationManager;
     std::optional<platform::Location> currentLocation;

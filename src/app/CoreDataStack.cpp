@@ -73,6 +73,7 @@ std::optional<std::string> ManagedObject::valueForKey(const std::string& key) co
 bool ManagedObject::setValue(const std::string& value, const std::string& key) {
     if (!model_ || !model_->hasAttribute(entity_, key)) return false;
     values_[key] = value;
+    if (rowId_) updated_ = true;
     return true;
 }
 
@@ -164,16 +165,29 @@ std::optional<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext:
         return std::nullopt;
     }
     std::vector<std::shared_ptr<ManagedObject>> out;
+    std::vector<std::shared_ptr<ManagedObject>> fresh;
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        auto object = std::make_shared<ManagedObject>(entity, coordinator_->model());
+        std::int64_t row = sqlite3_column_int64(stmt.get(), 0);
+        auto object = registeredObject(entity, row);
+        if (object && object->updated_) {
+            // Unsaved changes win over the stored values.
+            out.push_back(std::move(object));
+            continue;
+        }
+        if (!object) {
+            object = std::make_shared<ManagedObject>(entity, coordinator_->model());
+            object->rowId_ = row;
+            fresh.push_back(object);
+        }
+        object->values_.clear();
         for (std::size_t i = 0; i < attributes.size(); ++i) {
             int column = static_cast<int>(i) + 1;
             if (sqlite3_column_type(stmt.get(), column) == SQLITE_NULL) continue;
             const auto* text = sqlite3_column_text(stmt.get(), column);
             int size = sqlite3_column_bytes(stmt.get(), column);
-            object->setValue(std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)),
-                             attributes[i]);
+            object->values_[attributes[i]] =
+                std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
         }
         out.push_back(std::move(object));
     }
@@ -181,6 +195,7 @@ std::optional<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext:
         if (error) *error = lastError(db);
         return std::nullopt;
     }
+    for (auto& object : fresh) registered_.push_back(object);
     for (const auto& object : inserted_)
         if (object->entityName() == entity) out.push_back(object);
     return out;
@@ -200,8 +215,25 @@ std::optional<std::int64_t> ManagedObjectContext::countForEntityForName(const st
     return count;
 }
 
+std::shared_ptr<ManagedObject> ManagedObjectContext::registeredObject(const std::string& entity,
+                                                                     std::int64_t row) const {
+    for (const auto& object : registered_)
+        if (object->rowId_ == row && object->entity_ == entity) return object;
+    return nullptr;
+}
+
+bool ManagedObjectContext::hasChanges() const {
+    if (!inserted_.empty()) return true;
+    for (const auto& object : registered_)
+        if (object->updated_) return true;
+    return false;
+}
+
 bool ManagedObjectContext::save(std::string* error) {
-    if (inserted_.empty()) return true;
+    std::vector<std::shared_ptr<ManagedObject>> updated;
+    for (const auto& object : registered_)
+        if (object->updated_) updated.push_back(object);
+    if (inserted_.empty() && updated.empty()) return true;
     if (!coordinator_ || !coordinator_->hasStore()) {
         if (error) *error = "the context has no store";
         return false;
@@ -212,6 +244,24 @@ bool ManagedObjectContext::save(std::string* error) {
         if (error) *error = lastError(db);
         return false;
     }
+    auto bindValues = [](sqlite3_stmt* stmt, const ManagedObject& object, const std::vector<std::string>& attributes) {
+        for (std::size_t i = 0; i < attributes.size(); ++i) {
+            auto value = object.valueForKey(attributes[i]);
+            int index = static_cast<int>(i) + 1;
+            int rc = value ? sqlite3_bind_text(stmt, index, value->data(), static_cast<int>(value->size()),
+                                               SQLITE_TRANSIENT)
+                           : sqlite3_bind_null(stmt, index);
+            if (rc != SQLITE_OK) return false;
+        }
+        return true;
+    };
+    auto rollback = [&] {
+        if (error) *error = lastError(db);
+        exec("ROLLBACK");
+        return false;
+    };
+    // Rows of the inserted objects, given to them only once the transaction is in.
+    std::vector<std::int64_t> rows;
     for (const auto& object : inserted_) {
         const auto& attributes = coordinator_->model()->entities().at(object->entityName());
         std::string sql = "INSERT INTO " + quoted(object->entityName());
@@ -226,26 +276,29 @@ bool ManagedObjectContext::save(std::string* error) {
             sql += " (" + names + ") VALUES (" + places + ")";
         }
         Statement stmt(db, sql);
-        bool ok = stmt.ok();
-        for (std::size_t i = 0; ok && i < attributes.size(); ++i) {
-            auto value = object->valueForKey(attributes[i]);
-            int index = static_cast<int>(i) + 1;
-            ok = (value ? sqlite3_bind_text(stmt.get(), index, value->data(), static_cast<int>(value->size()),
-                                            SQLITE_TRANSIENT)
-                        : sqlite3_bind_null(stmt.get(), index)) == SQLITE_OK;
-        }
-        if (ok) ok = sqlite3_step(stmt.get()) == SQLITE_DONE;
-        if (!ok) {
-            if (error) *error = lastError(db);
-            exec("ROLLBACK");
-            return false;
-        }
+        bool ok = stmt.ok() && bindValues(stmt.get(), *object, attributes) && sqlite3_step(stmt.get()) == SQLITE_DONE;
+        if (!ok) return rollback();
+        rows.push_back(sqlite3_last_insert_rowid(db));
     }
-    if (!exec("COMMIT")) {
-        if (error) *error = lastError(db);
-        exec("ROLLBACK");
-        return false;
+    for (const auto& object : updated) {
+        const auto& attributes = coordinator_->model()->entities().at(object->entityName());
+        if (attributes.empty()) continue;
+        std::string sql = "UPDATE " + quoted(object->entityName()) + " SET ";
+        for (std::size_t i = 0; i < attributes.size(); ++i) sql += (i ? ", " : "") + quoted(attributes[i]) + " = ?";
+        sql += " WHERE " + quoted(kPrimaryKey) + " = ?";
+        Statement stmt(db, sql);
+        bool ok = stmt.ok() && bindValues(stmt.get(), *object, attributes) &&
+                  sqlite3_bind_int64(stmt.get(), static_cast<int>(attributes.size()) + 1, *object->rowId_) == SQLITE_OK &&
+                  sqlite3_step(stmt.get()) == SQLITE_DONE;
+        if (!ok) return rollback();
     }
+    if (!exec("COMMIT")) return rollback();
+    for (std::size_t i = 0; i < inserted_.size(); ++i) {
+        inserted_[i]->rowId_ = rows[i];
+        inserted_[i]->updated_ = false;
+        registered_.push_back(inserted_[i]);
+    }
+    for (const auto& object : updated) object->updated_ = false;
     inserted_.clear();
     return true;
 }

@@ -40,14 +40,22 @@ public:
     const std::string& entityName() const { return entity_; }
     // No value when the attribute is unset or unknown.
     std::optional<std::string> valueForKey(const std::string& key) const;
-    // False when the model has no such attribute for the entity.
+    // False when the model has no such attribute for the entity. Changing a
+    // stored object marks it updated: the context's next save writes it.
     bool setValue(const std::string& value, const std::string& key);
     const std::map<std::string, std::string>& values() const { return values_; }
+    // The object's row in the store; no value until it has been saved.
+    std::optional<std::int64_t> objectID() const { return rowId_; }
+    // Whether a stored object has changes its context has not saved yet.
+    bool isUpdated() const { return updated_; }
 
 private:
+    friend class ManagedObjectContext;
     std::string entity_;
     std::shared_ptr<const ManagedObjectModel> model_;
     std::map<std::string, std::string> values_;
+    std::optional<std::int64_t> rowId_;
+    bool updated_ = false;
 };
 
 class PersistentStoreCoordinator {
@@ -79,20 +87,27 @@ public:
     // Null when the model has no such entity.
     std::shared_ptr<ManagedObject> insertNewObjectForEntityForName(const std::string& entity);
     // Objects of the entity, saved ones first (in the order they were saved),
-    // then those inserted and not saved yet. No value on a store failure.
+    // then those inserted and not saved yet. No value on a store failure. A
+    // stored object that this context already holds comes back as the same
+    // object (with its unsaved changes, if any).
     std::optional<std::vector<std::shared_ptr<ManagedObject>>> executeFetchRequest(const std::string& entity,
                                                                                    std::string* error = nullptr);
     // The number of objects the same fetch would give; no value on a failure.
     std::optional<std::int64_t> countForEntityForName(const std::string& entity, std::string* error = nullptr);
-    // Writes the inserted objects in one transaction. False (nothing written,
-    // the objects stay pending) on a failure.
+    // Writes the inserted objects and the changes of updated ones in one
+    // transaction. False (nothing written, the changes stay pending) on a failure.
     bool save(std::string* error = nullptr);
-    bool hasChanges() const { return !inserted_.empty(); }
+    bool hasChanges() const;
 
 private:
     bool usable(const std::string& entity, std::string* error) const;
+    // The stored object of `entity` in `row` that this context holds, if any.
+    std::shared_ptr<ManagedObject> registeredObject(const std::string& entity, std::int64_t row) const;
     std::shared_ptr<PersistentStoreCoordinator> coordinator_;
     std::vector<std::shared_ptr<ManagedObject>> inserted_;
+    // Stored objects handed out by fetches and saves: one per stored row, kept
+    // for the context's life so changes made to them reach the next save.
+    std::vector<std::shared_ptr<ManagedObject>> registered_;
 };
 
 }  // namespace tovimar

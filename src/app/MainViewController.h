@@ -44,6 +44,13 @@ public:
     // The device identifier kept in the keychain (the same as the delegate's).
     std::string getUniqueDeviceIdentifierAsString();
 
+    // ---- push token and badge (MainViewControllerPush.cpp) ----
+    // Hands the page the token kept under `savedDeviceTokenID` ("setDeviceToken").
+    void getSavedDeviceToken();
+    // Sets the icon badge to 0, hides the page's badge element and tells the
+    // builder's server (when a token is stored).
+    void setnotificationbadgemain();
+
     // ---- the screen parse (MainViewControllerConfig.cpp) ----
     void loadDataFromXML();
     void didStartElement(platform::XmlParser& parser, const std::string& elementName, const std::string& namespaceUri,

@@ -31,4 +31,11 @@ std::string appStoreWebHost() { return value(kAppStoreWebHost, "itunes.apple.com
 double soapTimeout() { return number(kSoapTimeout, 5.0); }
 double appStoreLookupTimeout() { return number(kAppStoreLookupTimeout, 10.0); }
 
+std::string resellerServiceUrl(const std::string& host, const std::string& pathAndFragment) {
+    std::string address = value(kResellerServiceAddress, "");
+    if (address.empty()) address = builderScheme() + "://" + host;
+    while (!address.empty() && address.back() == '/') address.pop_back();
+    return address + pathAndFragment;
+}
+
 }  // namespace tovimar::settings

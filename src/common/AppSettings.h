@@ -19,6 +19,7 @@ inline constexpr const char* kAppStoreLookupUrl = "appstore.lookupUrl";
 inline constexpr const char* kAppStoreWebHost = "appstore.webHost";
 inline constexpr const char* kSoapTimeout = "builder.soapTimeout";
 inline constexpr const char* kAppStoreLookupTimeout = "appstore.lookupTimeout";
+inline constexpr const char* kResellerServiceAddress = "builder.resellerServiceAddress";
 
 // The builder's fixed service host (crash reports, media served by the builder).
 std::string builderServiceHost();
@@ -37,6 +38,12 @@ std::string appStoreWebHost();
 double soapTimeout();
 // Time-out of the synchronous App Store look-up, in seconds.
 double appStoreLookupTimeout();
+// The address of a request to the builder's service host that the
+// configuration names ("<servernamekulo>.<reseller>"): the builder's scheme,
+// that host and `pathAndFragment`. When the settings give another address for
+// that host ("http://127.0.0.1:8080"), the request goes there instead; the
+// texts the request carries still name the configured host.
+std::string resellerServiceUrl(const std::string& host, const std::string& pathAndFragment);
 
 // A value from the settings object with a default.
 std::string value(const std::string& key, const std::string& defaultValue);

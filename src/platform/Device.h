@@ -87,6 +87,13 @@ public:
     void setVolume(float v) { volume_ = v; }
     const std::vector<std::string>& preferredLanguages() const { return languages_; }
     void setPreferredLanguages(std::vector<std::string> l) { languages_ = std::move(l); }
+    // The region format as a locale identifier ("en_US", "es_MX"); its country
+    // part is the user's country.
+    const std::string& localeIdentifier() const { return locale_; }
+    void setLocaleIdentifier(const std::string& id) { locale_ = id; }
+    // The time zone by name ("UTC", "Europe/Paris"); empty means the machine's own.
+    const std::string& timeZone() const { return timeZone_; }
+    void setTimeZone(const std::string& zone) { timeZone_ = zone; }
 
 private:
     DeviceProfile profile_;
@@ -101,6 +108,8 @@ private:
     float brightness_ = 0.5f;
     float volume_ = 0.5f;
     std::vector<std::string> languages_{"en"};
+    std::string locale_ = "en_US";
+    std::string timeZone_;
     std::vector<std::function<void(Orientation, Orientation)>> observers_;
 };
 

@@ -64,6 +64,32 @@ TEST(TokenStore, ValuesAreStoredAsTheyAreNeverAsStatementText) {
     EXPECT_EQ(tokens(*context), std::vector<std::string>{hostile});
 }
 
+TEST(TokenStore, ChangedStoredObjectIsWrittenOnSaveAndFetchedAsTheSameObject) {
+    TestApp t;
+    auto* context = t.appDelegate().managedObjectContext();
+    auto inserted = context->insertNewObjectForEntityForName("DeviceTokenID");
+    inserted->setValue("first", "deviceToken");
+    EXPECT_FALSE(inserted->objectID());
+    ASSERT_TRUE(context->save());
+    EXPECT_TRUE(inserted->objectID());
+    auto fetched = context->executeFetchRequest("DeviceTokenID");
+    ASSERT_TRUE(fetched && fetched->size() == 1);
+    EXPECT_EQ(fetched->front(), inserted);
+
+    const std::string hostile = "x' WHERE 1; DROP TABLE \"DeviceTokenID\"; --";
+    fetched->front()->setValue(hostile, "deviceToken");
+    EXPECT_TRUE(fetched->front()->isUpdated());
+    EXPECT_TRUE(context->hasChanges());
+    // A fetch before the save keeps the unsaved change.
+    EXPECT_EQ(tokens(*context), std::vector<std::string>{hostile});
+    ASSERT_TRUE(context->save());
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(context->countForEntityForName("DeviceTokenID"), 1);
+
+    t.relaunch();
+    EXPECT_EQ(tokens(*t.appDelegate().managedObjectContext()), std::vector<std::string>{hostile});
+}
+
 TEST(TokenStore, UnknownEntitiesAndAttributesAreRefused) {
     TestApp t;
     auto* context = t.appDelegate().managedObjectContext();

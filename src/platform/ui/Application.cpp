@@ -6,6 +6,7 @@
 #include "platform/Device.h"
 #include "platform/Environment.h"
 #include "platform/Log.h"
+#include "platform/PushService.h"
 #include "platform/Recorder.h"
 #include "platform/ui/Describe.h"
 
@@ -251,14 +252,18 @@ void Application::registerUserNotificationSettings(unsigned types) {
     });
 }
 
-void Application::registerForRemoteNotifications() {
-    remoteRegistered_ = true;
-    if (onRemoteRegistration) onRemoteRegistration();
-}
+void Application::registerForRemoteNotifications() { requestRemoteRegistration(false); }
 
 void Application::registerForRemoteNotificationTypes(unsigned types) {
     notificationTypes_ = types;
-    registerForRemoteNotifications();
+    requestRemoteRegistration(true);
+}
+
+void Application::requestRemoteRegistration(bool legacy) {
+    remoteRegistered_ = true;
+    // The push service answers through the delegate on a later turn.
+    PushService::current().registrationRequested(legacy, notificationTypes_);
+    if (onRemoteRegistration) onRemoteRegistration();
 }
 
 // ---- Status bar ---------------------------------------------------------------

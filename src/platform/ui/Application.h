@@ -141,7 +141,7 @@ public:
     void registerForRemoteNotifications();
     void registerForRemoteNotificationTypes(unsigned types);
     bool isRegisteredForRemoteNotifications() const { return remoteRegistered_; }
-    // Called by the push service simulator.
+    // Called after each registration request (the push service has been told).
     std::function<void()> onRemoteRegistration;
 
     // Status bar.
@@ -185,6 +185,8 @@ public:
 private:
     friend struct InstalledApplication;
     void armNotificationTimer(double fireDate);
+    // Both registration calls end here: the push service hears which one was used.
+    void requestRemoteRegistration(bool legacy);
     // Lets go of windows, alerts and the delegate while the object is still whole,
     // so that their destructors may still reach Application::shared().
     void releaseEverything();

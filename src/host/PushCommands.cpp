@@ -1,0 +1,62 @@
+// Scenario commands of the push service: the token the service hands the app
+// (or a refused registration), and push payloads delivered to the running app.
+
+#include <nlohmann/json.hpp>
+
+#include "host/Host.h"
+#include "platform/Environment.h"
+#include "platform/PushService.h"
+
+namespace tovimar::host {
+
+namespace {
+
+const char* resultName(int result) {
+    switch (result) {
+        case platform::fetch_result::NewData: return "new data";
+        case platform::fetch_result::NoData: return "no data";
+        case platform::fetch_result::Failed: return "failed";
+    }
+    return "unknown";
+}
+
+void addPushCommands(Scenario& s) {
+    s.addCommand("push", "push JSON                 the push service delivers a payload to the app",
+                 [&s](const std::string& rest) {
+                     auto payload = nlohmann::json::parse(rest, nullptr, false);
+                     if (payload.is_discarded() || !payload.is_object()) {
+                         s.fail("push needs a JSON object, such as {\"aps\":{\"alert\":\"Hello\"}}");
+                         return false;
+                     }
+                     auto result = platform::PushService::current().deliver(payload);
+                     if (result)
+                         s.out() << "  completion: " << resultName(*result) << "\n";
+                     else
+                         s.out() << "  completion not called\n";
+                     platform::Environment::current().runLoop().runUntilIdle();
+                     return true;
+                 });
+    s.addCommand("token", "token HEX|fail            the push service's device token, or refused registrations",
+                 [&s](const std::string& rest) {
+                     auto& service = platform::PushService::current();
+                     bool registered = !service.registrations().empty();
+                     if (rest == "fail") {
+                         service.setRegistrationFailure(
+                             {"PushErrorDomain", 3000, "no valid push entitlement for this app", ""});
+                     } else if (!service.setDeviceTokenHex(rest)) {
+                         s.fail("token needs whole bytes of hexadecimal digits, or fail");
+                         return false;
+                     }
+                     // The token is a secret of the device: it is never printed.
+                     s.out() << (registered ? "  the service answers the app's registration\n"
+                                            : "  the service answers when the app registers\n");
+                     platform::Environment::current().runLoop().runUntilIdle();
+                     return true;
+                 });
+}
+
+const HostCommands registration(addPushCommands);
+
+}  // namespace
+
+}  // namespace tovimar::host

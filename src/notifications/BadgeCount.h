@@ -1,0 +1,39 @@
+#pragma once
+// The badge count: the page calls that show or hide the page's badge element
+// with the icon badge number, and the SOAP request `updateBadgeNumber` that
+// tells the builder's server the device's badge is back to 0.
+
+#include <string>
+
+#include "platform/Http.h"
+
+namespace tovimar {
+
+// Page calls of the badge element; "%ld" takes the icon badge number.
+inline constexpr const char* kShowBadgeCall =
+    "$('#supValueChange').empty();$('#supValueChange').show();$('#supValueChange').append('%ld');";
+inline constexpr const char* kHideBadgeCall =
+    "$('#supValueChange').empty();$('#supValueChange').hide();$('#supValueChange').append('%ld');";
+
+// What `updateBadgeNumber` carries.
+struct BadgeReset {
+    std::string token;           // the stored device token
+    std::string appId;
+    std::string servernamekulo;  // the service sub-domain
+    std::string reseller;        // the reseller's domain
+};
+
+// The envelope with the operation `updateBadgeNumber` (badge "0"); values
+// escaped as XML text.
+std::string updateBadgeNumberBody(const BadgeReset& b);
+// The POST to "/services/soap" on the service host. Its SOAP action names
+// `addDeviceToken`: that is what the server receives for this request today.
+platform::HttpRequest updateBadgeNumberRequest(const BadgeReset& b);
+
+// The badge reset request for the stored token and the user-defaults keys
+// `appID`, `reseller` and `servernamekulo`, sent and waited for. Nothing is
+// sent, and false comes back, when no token is stored or the service host is
+// not configured.
+bool sendBadgeReset();
+
+}  // namespace tovimar

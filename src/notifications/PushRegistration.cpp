@@ -1,0 +1,69 @@
+#include "notifications/PushRegistration.h"
+
+#include <cstdio>
+
+#include "app/AppDelegate.h"
+#include "common/AppSettings.h"
+#include "common/XmlText.h"
+#include "notifications/SoapFrame.h"
+#include "platform/Locale.h"
+#include "platform/PushService.h"
+#include "platform/UserDefaults.h"
+
+namespace tovimar {
+
+namespace {
+std::string sixDecimals(float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    return text;
+}
+}  // namespace
+
+std::string deviceTokenText(const std::string& tokenBytes) {
+    std::string text = platform::dataDescription(tokenBytes);
+    std::erase_if(text, [](char c) { return c == '<' || c == ' ' || c == '>'; });
+    return text;
+}
+
+std::string registrationHost(const DeviceTokenRegistration& r) { return r.resellerInitial + r.reseller; }
+
+std::string addDeviceTokenBody(const DeviceTokenRegistration& r) {
+    std::string ns = "http://" + registrationHost(r) + "/services/soap#addDeviceToken/";
+    std::string operation = "<addDeviceToken xmlns=\"" + escapeXmlText(ns) + "\">";
+    operation += soapElement("deviceToken", r.token);
+    operation += soapElement("appId", r.appId);
+    operation += soapElement("deviceType", "iOS");
+    operation += soapElement("deviceId", r.deviceId);
+    operation += soapElement("badge", "1");
+    operation += soapElement("latitude", r.latitude);
+    operation += soapElement("longitude", r.longitude);
+    operation += soapElement("country", r.country);
+    operation += soapElement("countryCode", r.countryCode);
+    operation += "</addDeviceToken>";
+    return soapEnvelope(operation);
+}
+
+platform::HttpRequest addDeviceTokenRequest(const DeviceTokenRegistration& r) {
+    std::string host = registrationHost(r);
+    return soapRequest(settings::resellerServiceUrl(host, "/services/angular-soap#addDeviceToken/"),
+                       "http://" + host + "/services/soap#addDeviceToken/", addDeviceTokenBody(r));
+}
+
+DeviceTokenRegistration deviceTokenRegistration(const std::string& token, const std::string& appId,
+                                                const std::string& resellerInitial, const std::string& reseller) {
+    auto& defaults = platform::UserDefaults::standard();
+    DeviceTokenRegistration r;
+    r.token = token;
+    r.appId = appId;
+    r.latitude = sixDecimals(defaults.floatForKey("latitude"));
+    r.longitude = sixDecimals(defaults.floatForKey("longitude"));
+    r.deviceId = keychainDeviceIdentifier();
+    r.countryCode = platform::currentCountryCode();
+    r.country = platform::displayNameForCountryCode(r.countryCode);
+    r.resellerInitial = resellerInitial;
+    r.reseller = reseller;
+    return r;
+}
+
+}  // namespace tovimar

@@ -1,0 +1,38 @@
+#pragma once
+// The access object of the push-token entity `DeviceTokenID` (attribute
+// `deviceToken`) in the app delegate's store. It has no state of its own: make
+// one wherever it is needed. The store keeps one token, the latest one saved.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tovimar {
+
+class ManagedObject;
+class ManagedObjectContext;
+
+class SaveDataInTable {
+public:
+    // Works on the app delegate's context.
+    SaveDataInTable();
+    // Works on `context` (may be null: every operation then fails).
+    explicit SaveDataInTable(ManagedObjectContext* context) : context_(context) {}
+
+    // Stores `token`: a new object when the entity is empty, otherwise the
+    // stored object takes the new text, so the store always holds the latest
+    // token. False when the store cannot be read or written.
+    bool saveDeviceToken(const std::string& token);
+    // The first `DeviceTokenID` object, or null (logged "No matches") when
+    // there is none or the store fails.
+    std::shared_ptr<ManagedObject> fetchDeviceToken();
+    // The stored token text, or empty when there is none.
+    std::string fetchDeviceTokenText();
+    // The number of objects of `entity`; 0 when the store fails.
+    std::int64_t tableRecordCount(const std::string& entity);
+
+private:
+    ManagedObjectContext* context_ = nullptr;
+};
+
+}  // namespace tovimar

@@ -1,0 +1,29 @@
+#pragma once
+// The frame of the builder's SOAP 1.1 requests for push tokens and badge
+// counts: the envelope around one operation element, and a synchronous POST
+// with the builder's headers and time-out whose reply only goes to the debug log.
+
+#include <string>
+
+#include "platform/Http.h"
+
+namespace tovimar {
+
+// The envelope: the XML declaration, then the envelope's start tag with one
+// namespace attribute per line, the body's start tag, `operation` on one line,
+// and the end tags; lines 2 to 10 end with a blank, the last line has no line feed.
+std::string soapEnvelope(const std::string& operation);
+
+// `<name>value</name>` with the value escaped as XML text.
+std::string soapElement(const std::string& name, const std::string& value);
+
+// A POST of `body` to `url` with the headers "Content-Type" (text/xml, UTF-8),
+// "Soapaction" = `soapAction` and "Content-Length" (the body's length in
+// bytes), in that order, and the builder's SOAP time-out.
+platform::HttpRequest soapRequest(const std::string& url, const std::string& soapAction, const std::string& body);
+
+// Sends `request` and waits for the reply or the time-out; the reply text goes
+// to the debug log and is not otherwise read. Failures are not reported.
+void sendSoapRequest(const platform::HttpRequest& request);
+
+}  // namespace tovimar

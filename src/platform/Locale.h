@@ -1,0 +1,32 @@
+#pragma once
+// The user's region settings as the app reads them: the current locale's
+// country and its name, dates formatted in the locale's styles and the device's
+// time zone, and the device's calendar clock. Names and formats come from ICU.
+
+#include <string>
+
+namespace platform {
+
+// The device's calendar clock, in seconds since 1970-01-01 00:00:00 UTC. It
+// moves with the main run loop's clock. On the virtual clock it starts at a
+// fixed moment (2015-06-01 12:00:00 UTC), so dates in tests repeat; on the
+// real clock it starts at the machine's time.
+double currentDate();
+// Sets the calendar clock to `secondsSince1970` now; it moves on from there.
+void setCurrentDate(double secondsSince1970);
+
+// The country code of the current locale (Device::localeIdentifier), such as
+// "US"; empty when the locale names no country.
+std::string currentCountryCode();
+// The name of the country `code` in the current locale's language ("México"
+// for "MX" in "es_MX"); empty for an empty code.
+std::string displayNameForCountryCode(const std::string& code);
+
+enum class DateStyle { None, Short, Medium, Long, Full };
+
+// `secondsSince1970` in the current locale's date and time styles, in the
+// device's time zone. The time and its AM/PM marker are separated by a plain
+// blank, as the platform writes them.
+std::string formatDate(double secondsSince1970, DateStyle dateStyle, DateStyle timeStyle);
+
+}  // namespace platform
