@@ -397,6 +397,14 @@ bool WebContainerViewController::shouldStartLoadWithRequest(WebView& webView, co
     return false;
 }
 
+unsigned WebContainerViewController::supportedInterfaceOrientations() const {
+    unsigned mask = 0;
+    for (Orientation o : {Orientation::Portrait, Orientation::PortraitUpsideDown, Orientation::LandscapeLeft,
+                          Orientation::LandscapeRight})
+        if (shouldAutorotateToInterfaceOrientation(o)) mask |= orientationMask(o);
+    return mask;
+}
+
 void WebContainerViewController::webViewDidStartLoad(WebView& webView) {}
 
 void WebContainerViewController::webViewDidFinishLoad(WebView& webView) {}
