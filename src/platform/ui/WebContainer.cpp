@@ -253,7 +253,7 @@ void WebContainerViewController::makeWebView() {
     Rect bounds = root ? root->bounds() : Screen::mainBounds();
     webView_ = std::make_shared<WebView>(bounds);
     webView_->setIdentifier("page");
-    webView_->setAutoresizingMask((1u << 1) | (1u << 4));  // flexible width and height
+    webView_->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
     webView_->setDelegate(weakDelegate());
     if (root) root->addSubview(webView_);
 }
