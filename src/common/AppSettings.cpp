@@ -29,5 +29,7 @@ double connectivityTimeout() { return number(kConnectivityTimeout, 5.0); }
 std::string appStoreLookupUrl() { return value(kAppStoreLookupUrl, "https://itunes.apple.com/lookup"); }
 std::string appStoreWebHost() { return value(kAppStoreWebHost, "itunes.apple.com"); }
 double soapTimeout() { return number(kSoapTimeout, 5.0); }
+std::string websiteDetachedPage() { return value(kWebsiteDetachedPage, "http://www.tovimar.com/twitter.html"); }
+std::string calendarSignInHost() { return value(kCalendarSignInHost, "accounts.google.com"); }
 
 }  // namespace tovimar::settings

@@ -18,6 +18,8 @@ inline constexpr const char* kConnectivityTimeout = "network.connectivityTimeout
 inline constexpr const char* kAppStoreLookupUrl = "appstore.lookupUrl";
 inline constexpr const char* kAppStoreWebHost = "appstore.webHost";
 inline constexpr const char* kSoapTimeout = "builder.soapTimeout";
+inline constexpr const char* kWebsiteDetachedPage = "website.detachedPage";
+inline constexpr const char* kCalendarSignInHost = "calendar.signInHost";
 
 // The builder's fixed service host (crash reports, media served by the builder).
 std::string builderServiceHost();
@@ -34,6 +36,13 @@ std::string appStoreLookupUrl();
 std::string appStoreWebHost();
 // Time-out of the builder's synchronous SOAP requests, in seconds.
 double soapTimeout();
+
+// The one outside page the website view loads without its delegate for the
+// first 5 seconds (a "twitter.html" page).
+std::string websiteDetachedPage();
+// The sign-in host of the calendar service; a calendar website moving to
+// "https://<host>/ServiceLogin?" is on its sign-in page.
+std::string calendarSignInHost();
 
 // A value from the settings object with a default.
 std::string value(const std::string& key, const std::string& defaultValue);
