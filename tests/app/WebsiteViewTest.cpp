@@ -15,6 +15,7 @@
 #include "platform/Http.h"
 #include "platform/UrlConnection.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ScreenDump.h"
 #include "platform/ui/WebView.h"
 #include "support/LoopbackServer.h"
 
@@ -137,6 +138,17 @@ TEST(WebsiteView, TitleBarComesUpWithTheFirstLinkAfterTheSecondLoad) {
     EXPECT_EQ(main.aWebView->frame(), Rect(0, 78, 320, 488));
     EXPECT_EQ(main.titlebar->frame(), Rect(0, 46, 320, 40));
     EXPECT_EQ(main.pmodifiedSize, 80);
+
+    // Once the splash has gone, the screen shows the site under its bar and buttons.
+    main.removeSplashScreen();
+    t.runUntilIdle();
+    std::string screen = platform::ui::dumpScreen();
+    for (const char* line : {"WebView (0, 78, 320, 488) url=http://site.test/c id=aWebView",
+                             "View (0, 46, 320, 40) id=titlebar", "Button (0, 47, 35, 30) image=reload-icon.png",
+                             "Button (250, 47, 35, 30) image=backwards.png id=m_pGoBackButton",
+                             "Button (285, 47, 35, 30) image=forwards.png"})
+        EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+    EXPECT_EQ(screen.find("id=splash"), std::string::npos);
 }
 
 TEST(WebsiteView, WithoutTheTitleBarFlagLinksLeaveTheViewAlone) {
