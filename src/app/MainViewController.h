@@ -1,10 +1,20 @@
 #pragma once
 // The main web screen: the web container that shows the app's pages, and the
 // object through which other screens reach the page and the shared screen
-// state. It parses the Documents copy of the configuration file whenever asked
-// (theme keys, update-screen labels, ads, geofences), sets up the geofence
-// regions at the end of that parse, hands the cross-app device identifier to
-// the page and runs the deferred analytics step after each appearance.
+// state. Over the pages it lays out the splash with its spinner and branding,
+// a hidden title bar with browser buttons for opened websites, the hidden close
+// button of the ad banner and the web view of web maps. It parses the Documents
+// copy of the configuration file whenever asked (theme keys, update-screen
+// labels, ads, geofences), sets up the geofence regions at the end of that
+// parse, hands the cross-app device identifier to the page and runs the
+// deferred analytics step after each appearance.
+//
+// Besides the page web view it keeps the website view `aWebView` (outside
+// sites, code pages, password-protected sites) and the web-map view; it is the
+// delegate of the page web view, of the website view and of the login
+// connections it starts, and answers the HTTP login of protected sites
+// (MainViewControllerWebsite.cpp). On a turn of the device it places its views
+// by fixed tables (MainViewControllerRotation.cpp).
 
 #include <cstdint>
 #include <map>
@@ -12,16 +22,27 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
 #include "platform/Location.h"
 #include "platform/RunLoop.h"
+#include "platform/UrlConnection.h"
 #include "platform/XmlParser.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/View.h"
 #include "platform/ui/WebContainer.h"
+
+namespace platform {
+class AudioPlayer;
+}
 
 namespace tovimar {
 
 class MainViewController : public platform::ui::WebContainerViewController,
                            public platform::XmlParserDelegate,
-                           public platform::LocationManagerDelegate {
+                           public platform::LocationManagerDelegate,
+                           public platform::UrlConnectionDelegate,
+                           public platform::ui::AlertViewDelegate {
 public:
     // The plain initialiser; sets the shared audio session to playback.
     MainViewController();
@@ -30,9 +51,22 @@ public:
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    // Only forward to the base class.
+    void didReceiveMemoryWarning() override { WebContainerViewController::didReceiveMemoryWarning(); }
+    void viewDidUnload() override { WebContainerViewController::viewDidUnload(); }
 
     // Evaluates a page call in the page web view (nothing when there is none).
     void evaluatePageCall(const std::string& script);
+
+    // The device's hardware platform, such as "iPad2,5".
+    std::string platform() const;
+    // The page's edit menu: copy, cut and paste are answered by
+    // `copyCutAndPasteEnabled` (so the menu offers none of them); every other
+    // action goes to the base class.
+    bool canPerformAction(const std::string& action) const override;
+    // Ends the splash: the ad banner (when there is one) goes onto the view, the
+    // ad close button to the front, the spinner and the splash image go away.
+    void removeSplashScreen();
 
     // Sends the cross-app device identifier to the page ("uniqueToken").
     void getToken();
@@ -79,6 +113,68 @@ public:
     void createBannerView();
     void createAdmobBanner();
     void createAndLoadInterstitial();
+    // The ad close button's action: hides the button and places the banner (when
+    // there is one) at the bottom of the screen.
+    void aMethod();
+    // Called after every turn with the orientation the screen turned from: brings
+    // the ad close button to the front and places the banner when there is one.
+    void fixupAdView(platform::Orientation from);
+    // How often fixupAdView has run (the ads code places its banner there).
+    int fixupAdViewCount() const { return fixupAdViewCount_; }
+
+    // ---- website views (MainViewControllerWebsite.cpp) ----
+    // Loads an address into the website view.
+    void setWebURL(const std::string& address);
+    // Close the website view and the web-map view; the first loads a request
+    // with no address, the second one with the empty address.
+    void removeWebView();
+    void removeWebViewFromWebsite();
+    // The browser buttons of the title bar.
+    void setBrowserButtonsStatus();
+    void goBackButtonClicked();
+    void goRealoadButtonClicked();
+    void goForwardButtonClicked();
+
+    // Load callbacks of the page web view and the website view.
+    void webViewDidStartLoad(platform::ui::WebView& webView) override;
+    void webViewDidFinishLoad(platform::ui::WebView& webView) override;
+    void webViewDidFailLoadWithError(platform::ui::WebView& webView, const platform::ui::Error& error) override;
+    // The navigation decision. Command URLs are the router's; until it is here
+    // every navigation takes the default path.
+    bool shouldStartLoadWithRequest(platform::ui::WebView& webView, const platform::ui::URLRequest& request,
+                                    platform::ui::NavigationType type) override;
+    // The default path of a navigation that names no command: lays an open
+    // website out again, dismisses the login alert on a link click, starts the
+    // HTTP-login probe while a protected site is open, notes the calendar
+    // sign-in page, and returns the web container's own decision.
+    bool defaultNavigationPath(platform::ui::WebView& webView, const platform::ui::URLRequest& request,
+                               platform::ui::NavigationType type);
+
+    // HTTP login: the login connections' delegate.
+    void didReceiveAuthenticationChallenge(platform::UrlConnection& connection,
+                                           const platform::AuthChallenge& challenge) override;
+    void didReceiveResponse(platform::UrlConnection& connection, const platform::HttpResponse& response) override;
+    bool connectionShouldUseCredentialStorage(platform::UrlConnection& connection) override { return true; }
+    // Answers `challenge` with the user name and password, kept for the session.
+    void handleChallenge(const platform::AuthChallenge& challenge, const std::string& user,
+                         const std::string& password);
+    // Starts a login connection for `url` with this screen as its delegate.
+    void startLoginConnection(const std::string& url);
+    // Shows a login-and-password alert with this screen as its delegate. The
+    // alert names the host of the last challenge received, and what the user
+    // types into it answers only challenges of that host; shown while no
+    // challenge is waiting, it names no host and answers none.
+    std::shared_ptr<platform::ui::AlertView> showLoginAlert(const std::string& title, const std::string& message,
+                                                            const std::string& cancelButton,
+                                                            const std::string& otherButton);
+    void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
+
+    // ---- rotation (MainViewControllerRotation.cpp) ----
+    // Always YES; each call also places the splash and branding again.
+    bool shouldAutorotateToInterfaceOrientation(platform::Orientation o) const override;
+    // Places the views for the new orientation by the device orientation.
+    void willRotateToInterfaceOrientation(platform::Orientation to, double duration) override;
+    void didRotateFromInterfaceOrientation(platform::Orientation from) override;
 
     // ---- declared properties ----
     std::string appName;
@@ -87,11 +183,33 @@ public:
         refresh_rateNow, refresh_shareNow, refresh_date, refresh_applicationUpdated, refresh_lastNotification,
         refresh_noUpdateAbailable;
     std::string currentStringValue;
+    std::shared_ptr<platform::AudioPlayer> avplayer;
     std::string checkvalue;
     std::int64_t TrackCount_avplayer = 0;
     bool checkFristTimeClick = false;
     std::string beaconUUID;
+    // The ad banner: nothing here creates one, so it stays empty.
+    std::shared_ptr<platform::ui::View> _adBannerView;
+    // The size class the banner was last told to take ("portrait" or "landscape").
+    std::string adBannerContentSize;
     bool adBannerViewIsVisible = false;
+    std::shared_ptr<platform::ui::Button> button11;
+
+    // ---- views of the screen ----
+    std::shared_ptr<platform::ui::ImageView> splash;
+    // The splash animation (from the screen's layout; not on screen by itself).
+    std::shared_ptr<platform::ui::ImageView> animatedImageView;
+    std::shared_ptr<platform::ui::ActivityIndicatorView> m_pSpinner;
+    std::shared_ptr<platform::ui::ImageView> addBrandingImage, addsecondBrandingImage;
+    std::shared_ptr<platform::ui::View> titlebar;
+    std::shared_ptr<platform::ui::Button> m_pGoBackButton, m_pGoReloadButton, m_pGoForwardButton;
+    std::shared_ptr<platform::ui::WebView> aWebView;
+    std::shared_ptr<platform::ui::WebView> websiteMapView;
+    std::shared_ptr<platform::ui::View> mapHeaderView, mapFooterView;
+    std::shared_ptr<platform::ui::Label> mapAddressLabel, mapCurAddressLabel;
+    std::shared_ptr<platform::ui::Button> mapButton;
+    // The HTTP-login alert on screen, if any.
+    std::shared_ptr<platform::ui::AlertView> filenameDialog;
 
     // ---- screen state shared with other code ----
     bool isNavigationNeeded = true;
@@ -117,6 +235,19 @@ public:
     bool geofenceFlag = false;
     bool copyCutAndPasteEnabled = false;
 
+    // ---- website state ----
+    int visitWebsite = 0;
+    bool m_bIswebsiteOpen = false;
+    int pmodifiedSize = 0;
+    bool isCalender = false;
+    bool m_bIsAuthWebsiteOpen = false;
+    bool authflag2times = false;
+    std::optional<platform::AuthChallenge> challengeAuth;
+    std::string outhUserName, outhPassword;
+    std::string AuthenticateUrl;
+    // The last request that reached the navigation decision.
+    platform::ui::URLRequest hostRequest;
+
     // ---- fence lists (entry i of every list belongs to fence i) ----
     std::vector<std::string> lat0, long0, distType, radius0, fenceMessage;
     std::vector<std::string> pushScheduleDate, pushScheduleDateEnd;
@@ -128,12 +259,31 @@ public:
     const std::shared_ptr<platform::LocationManager>& locationManager() const { return _locationManager; }
 
 private:
+    // This screen as the delegate of the objects it answers (expires with it).
+    template <class Delegate>
+    std::weak_ptr<Delegate> selfAs() {
+        return std::shared_ptr<Delegate>(shared_from_this(), static_cast<Delegate*>(this));
+    }
+    // Places the splash image and branding for the screen and status bar.
+    void placeSplash() const;
+    // Where a login alert's answer may go: the protection space of the challenge
+    // it named, none for an alert shown while no challenge waited.
+    struct LoginAlert {
+        std::weak_ptr<platform::ui::AlertView> alert;
+        std::optional<platform::ProtectionSpace> space;
+    };
+    std::optional<platform::ProtectionSpace> loginAlertSpace(const platform::ui::AlertView& alert);
+    // Takes the HTTP-login alert off the screen and forgets it.
+    void dropLoginAlert(bool animated);
+    void forgetLoginAlert(const platform::ui::AlertView& alert);
     void clearFenceLists();
     void applyGeofenceSwitch();
     void applyTitleBarImage(const std::string& element, const std::string& value);
     void runRegionStep();
 
     std::shared_ptr<platform::LocationManager> _locationManager;
+    std::vector<LoginAlert> loginAlerts_;
+    int fixupAdViewCount_ = 0;
     // Delayed calls of this screen; cancelled when it goes.
     platform::TimerGroup timers_;
 };

@@ -37,5 +37,7 @@ std::string resellerServiceUrl(const std::string& host, const std::string& pathA
     while (!address.empty() && address.back() == '/') address.pop_back();
     return address + pathAndFragment;
 }
+std::string websiteDetachedPage() { return value(kWebsiteDetachedPage, "http://www.tovimar.com/twitter.html"); }
+std::string calendarSignInHost() { return value(kCalendarSignInHost, "accounts.google.com"); }
 
 }  // namespace tovimar::settings

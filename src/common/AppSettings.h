@@ -20,6 +20,8 @@ inline constexpr const char* kAppStoreWebHost = "appstore.webHost";
 inline constexpr const char* kSoapTimeout = "builder.soapTimeout";
 inline constexpr const char* kAppStoreLookupTimeout = "appstore.lookupTimeout";
 inline constexpr const char* kResellerServiceAddress = "builder.resellerServiceAddress";
+inline constexpr const char* kWebsiteDetachedPage = "website.detachedPage";
+inline constexpr const char* kCalendarSignInHost = "calendar.signInHost";
 
 // The builder's fixed service host (crash reports, media served by the builder).
 std::string builderServiceHost();
@@ -44,6 +46,13 @@ double appStoreLookupTimeout();
 // that host ("http://127.0.0.1:8080"), the request goes there instead; the
 // texts the request carries still name the configured host.
 std::string resellerServiceUrl(const std::string& host, const std::string& pathAndFragment);
+
+// The one outside page the website view loads without its delegate for the
+// first 5 seconds (a "twitter.html" page).
+std::string websiteDetachedPage();
+// The sign-in host of the calendar service; a calendar website moving to
+// "https://<host>/ServiceLogin?" is on its sign-in page.
+std::string calendarSignInHost();
 
 // A value from the settings object with a default.
 std::string value(const std::string& key, const std::string& defaultValue);

@@ -2,9 +2,17 @@
 // Small helpers of the app's tests: configuration documents and test apps
 // whose bundle carries one.
 
+#include <ostream>
 #include <string>
 
+#include "platform/ui/Geometry.h"
 #include "support/TestApp.h"
+
+namespace platform::ui {
+// Frames and points as "(x, y, w, h)" and "(x, y)" in test failures.
+inline void PrintTo(const Rect& r, std::ostream* os) { *os << r.toString(); }
+inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+}  // namespace platform::ui
 
 namespace tovimar::test {
 

@@ -48,6 +48,14 @@ TEST(Host, StartScenarioPrintsTheExpectedTranscript) {
     EXPECT_EQ(r.out, expected) << "actual transcript:\n" << r.out;
 }
 
+TEST(Host, MainScreenTurnsWithTheDeviceAndComesBackFromTheBackground) {
+    TempDir home("tovimar-host-home");
+    std::string fixtures = TOVIMAR_FIXTURES_DIR;
+    HostRun r = runHost(sampleArgs(home) + " --device iphone5", readFileOrEmpty(fixtures + "/host/mainscreen.scenario"));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, readFileOrEmpty(fixtures + "/host/mainscreen.transcript")) << "actual transcript:\n" << r.out;
+}
+
 TEST(Host, UnknownScenarioCommandIsAnErrorWithANonZeroExit) {
     TempDir home("tovimar-host-home");
     HostRun r = runHost(sampleArgs(home), "wait 1\nfly away\nshow\n");

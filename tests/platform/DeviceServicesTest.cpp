@@ -5,12 +5,14 @@
 
 #include <sys/stat.h>
 
+#include "platform/Analytics.h"
 #include "platform/BackupExclusion.h"
 #include "platform/CrossAppIdentifier.h"
 #include "platform/Device.h"
 #include "platform/Environment.h"
 #include "platform/Keychain.h"
 #include "platform/Location.h"
+#include "platform/Recorder.h"
 #include "platform/Sandbox.h"
 #include "support/TestApp.h"
 
@@ -203,6 +205,50 @@ TEST_F(SandboxServices, CrossAppIdentifierIsTheDevicesAndCanBeSet) {
     o.bundle = bundle_.path();
     env_ = std::make_unique<Environment>(o);
     EXPECT_EQ(CrossAppIdentifier::shared().value(), id);
+}
+
+// ---- the analytics client ----
+
+TEST_F(Services, AnalyticsHasNoDefaultTrackerUntilOneIsMade) {
+    auto& analytics = Analytics::sharedInstance();
+    EXPECT_EQ(analytics.defaultTracker(), nullptr);
+    auto first = analytics.trackerWithTrackingId("UA-1");
+    auto second = analytics.trackerWithTrackingId("UA-2");
+    EXPECT_EQ(analytics.defaultTracker(), first);
+    // The same id gives the same tracker, with its fields kept.
+    first->set(analytics_field::AppVersion, "1.0");
+    EXPECT_EQ(analytics.trackerWithTrackingId("UA-1"), first);
+    EXPECT_EQ(analytics.trackerWithTrackingId("UA-1")->get(analytics_field::AppVersion), "1.0");
+    EXPECT_EQ(second->get(analytics_field::AppVersion), std::nullopt);
+    EXPECT_EQ(analytics.trackerCount(), 2u);
+}
+
+TEST_F(Services, AnalyticsHitsCarryTheTrackersFieldsUnderTheirOwn) {
+    auto& analytics = Analytics::sharedInstance();
+    auto tracker = analytics.trackerWithTrackingId("UA-7");
+    tracker->set(analytics_field::SampleRate, "50.0");
+    tracker->set(analytics_field::ScreenName, "Before");
+    tracker->send(screenViewHit("HomeScreen"));
+    tracker->send({{analytics_field::HitType, "event"}});
+    ASSERT_EQ(analytics.hits().size(), 2u);
+    const AnalyticsHit& hit = analytics.hits()[0];
+    EXPECT_EQ(hit.trackingId, "UA-7");
+    EXPECT_EQ(hit.field(analytics_field::SampleRate), "50.0");
+    EXPECT_EQ(hit.field(analytics_field::ScreenName), "HomeScreen");
+    EXPECT_EQ(analytics.screenViews(), std::vector<std::string>{"HomeScreen"});
+    EXPECT_EQ(Recorder::current().texts("analytics"),
+              (std::vector<std::string>{"screenview HomeScreen (UA-7)", "event (UA-7)"}));
+}
+
+TEST_F(Services, AnalyticsStateBelongsToOneRunningApp) {
+    Analytics::sharedInstance().trackerWithTrackingId("UA-1")->send(screenViewHit("A"));
+    env_.reset();
+    EnvironmentOptions o;
+    o.home = home_.path();
+    o.bundle = bundle_.path();
+    env_ = std::make_unique<Environment>(o);
+    EXPECT_TRUE(Analytics::sharedInstance().hits().empty());
+    EXPECT_EQ(Analytics::sharedInstance().defaultTracker(), nullptr);
 }
 
 }  // namespace

@@ -35,6 +35,49 @@ TEST_F(ViewHierarchy, AddingAViewThatHasASuperviewMovesIt) {
     EXPECT_EQ(children(*b), (std::vector<View*>{other.get(), child.get()}));
 }
 
+struct AutoresizeCase {
+    const char* name;
+    std::uint32_t mask;
+    Rect after;  // the child (10, 20, 100, 50) of a 300 x 200 view grown to 400 x 260
+};
+
+TEST_F(ViewHierarchy, SubviewsTakeTheirShareOfASizeChangeByTheirMask) {
+    using namespace autoresizing;
+    const AutoresizeCase cases[] = {
+        {"none", 0, Rect(10, 20, 100, 50)},
+        {"width and height", FlexibleWidth | FlexibleHeight, Rect(10, 20, 200, 110)},
+        {"left margin", FlexibleLeftMargin, Rect(110, 20, 100, 50)},
+        {"bottom margin", FlexibleBottomMargin, Rect(10, 20, 100, 50)},
+        // 100 more points shared by the left margin (10) and the right margin (190).
+        {"both margins", FlexibleLeftMargin | FlexibleRightMargin, Rect(15, 20, 100, 50)},
+        // 60 more points shared by the top margin (20) and the height (50) by their values.
+        {"top margin and height", FlexibleTopMargin | FlexibleHeight, Rect(10, 20 + 60 * 20.0 / 70, 100, 50 + 60 * 50.0 / 70)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parent = std::make_shared<View>(Rect(0, 0, 300, 200));
+        auto child = std::make_shared<View>(Rect(10, 20, 100, 50));
+        child->setAutoresizingMask(c.mask);
+        parent->addSubview(child);
+        parent->setFrame(Rect(5, 5, 400, 260));
+        EXPECT_EQ(child->frame(), c.after) << child->frame().toString();
+        // Moving without resizing changes nothing.
+        parent->setFrame(Rect(50, 50, 400, 260));
+        EXPECT_EQ(child->frame(), c.after);
+    }
+}
+
+TEST_F(ViewHierarchy, ResizingReachesGrandchildrenThroughResizedChildren) {
+    auto root = std::make_shared<View>(Rect(0, 0, 375, 667));
+    auto child = std::make_shared<View>(root->bounds());
+    auto grandchild = std::make_shared<View>(child->bounds());
+    for (auto& v : {child, grandchild}) v->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
+    root->addSubview(child);
+    child->addSubview(grandchild);
+    root->setFrame(Rect(0, 0, 667, 375));
+    EXPECT_EQ(grandchild->frame(), Rect(0, 0, 667, 375));
+}
+
 TEST_F(ViewHierarchy, InsertAtIndexAboveAndBelowAndReorder) {
     auto parent = std::make_shared<View>();
     auto a = std::make_shared<View>(), b = std::make_shared<View>(), c = std::make_shared<View>(),

@@ -235,3 +235,50 @@ TEST_F(Container, ScreenDumpShowsTheWindowThenAlerts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A container that agrees to some orientations only, and counts the questions.
+class PickyContainer : public WebContainerViewController {
+public:
+    explicit PickyContainer(unsigned allowed) : allowed_(allowed) {}
+    bool shouldAutorotateToInterfaceOrientation(platform::Orientation o) const override {
+        asked.push_back(platform::orientationName(o));
+        return (allowed_ & orientationMask(o)) != 0;
+    }
+    mutable std::vector<std::string> asked;
+
+private:
+    unsigned allowed_;
+};
+
+}  // namespace
+
+TEST_F(Container, SupportedOrientationsAskEachOfTheFourOnce) {
+    WebContainerViewController plain;
+    EXPECT_EQ(plain.supportedInterfaceOrientations(), orientation_mask::All);
+    PickyContainer picky(orientation_mask::Portrait | orientation_mask::LandscapeRight);
+    EXPECT_EQ(picky.supportedInterfaceOrientations(), orientation_mask::Portrait | orientation_mask::LandscapeRight);
+    EXPECT_EQ(picky.asked, (std::vector<std::string>{"portrait", "portrait-upside-down", "landscape-left",
+                                                     "landscape-right"}));
+}
+
+TEST_F(Container, TheInterfaceTurnsOnlyToOrientationsTheRootScreenSupports) {
+    auto vc = std::make_shared<PickyContainer>(orientation_mask::Portrait | orientation_mask::LandscapeLeft);
+    window = std::make_shared<Window>(Screen::mainBounds());
+    window->setRootViewController(vc);
+    window->makeKeyAndVisible();
+    loop().runUntilIdle();
+    auto& device = env().device();
+
+    device.setOrientation(platform::Orientation::LandscapeRight);
+    EXPECT_EQ(device.statusBarOrientation(), platform::Orientation::Portrait);
+    EXPECT_EQ(Screen::mainBounds(), Rect(0, 0, 375, 667));
+    EXPECT_EQ(vc->view()->frame(), Rect(0, 0, 375, 667));
+
+    device.setOrientation(platform::Orientation::LandscapeLeft);
+    EXPECT_EQ(device.statusBarOrientation(), platform::Orientation::LandscapeLeft);
+    EXPECT_EQ(vc->view()->frame(), Rect(0, 0, 667, 375));
+    // Every turn of the device asked the screen again.
+    EXPECT_EQ(vc->asked.size(), 8u);
+}

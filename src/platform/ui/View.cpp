@@ -36,8 +36,46 @@ std::string View::describeWith(const std::string& state) const {
 std::string View::describe() const { return describeWith(""); }
 
 void View::setFrame(const Rect& r) {
+    Size oldSize = frame_.size;
     frame_ = r;
     layer_->frame = r;
+    if (!(oldSize == r.size)) autoresizeSubviews(oldSize);
+}
+
+namespace {
+
+// One axis of autoresizing: the leading margin, the size and the trailing
+// margin of a subview inside a superview whose length changed by `delta`.
+void stretchAxis(double& lead, double& size, double& trail, bool flexLead, bool flexSize, bool flexTrail,
+                 double delta) {
+    int count = int(flexLead) + int(flexSize) + int(flexTrail);
+    if (count == 0 || delta == 0) return;
+    double total = (flexLead ? lead : 0) + (flexSize ? size : 0) + (flexTrail ? trail : 0);
+    auto share = [&](bool flexible, double value) {
+        if (!flexible) return 0.0;
+        return total > 0 ? delta * value / total : delta / count;
+    };
+    double dLead = share(flexLead, lead), dSize = share(flexSize, size), dTrail = share(flexTrail, trail);
+    lead += dLead;
+    size += dSize;
+    trail += dTrail;
+}
+
+}  // namespace
+
+void View::autoresizeSubviews(const Size& oldSize) {
+    for (const auto& child : subviews_) {
+        std::uint32_t m = child->autoresizing_;
+        if (m == 0) continue;
+        Rect f = child->frame_;
+        double left = f.origin.x, width = f.size.width, right = oldSize.width - f.origin.x - f.size.width;
+        double top = f.origin.y, height = f.size.height, bottom = oldSize.height - f.origin.y - f.size.height;
+        stretchAxis(left, width, right, m & autoresizing::FlexibleLeftMargin, m & autoresizing::FlexibleWidth,
+                    m & autoresizing::FlexibleRightMargin, frame_.size.width - oldSize.width);
+        stretchAxis(top, height, bottom, m & autoresizing::FlexibleTopMargin, m & autoresizing::FlexibleHeight,
+                    m & autoresizing::FlexibleBottomMargin, frame_.size.height - oldSize.height);
+        child->setFrame(Rect(left, top, width, height));
+    }
 }
 
 void View::setCenter(const Point& c) {

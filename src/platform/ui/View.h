@@ -17,6 +17,17 @@ namespace platform::ui {
 
 class Window;
 
+// Autoresizing: which margins and sizes of a view stretch when its superview's
+// size changes.
+namespace autoresizing {
+constexpr std::uint32_t FlexibleLeftMargin = 1u << 0;
+constexpr std::uint32_t FlexibleWidth = 1u << 1;
+constexpr std::uint32_t FlexibleRightMargin = 1u << 2;
+constexpr std::uint32_t FlexibleTopMargin = 1u << 3;
+constexpr std::uint32_t FlexibleHeight = 1u << 4;
+constexpr std::uint32_t FlexibleBottomMargin = 1u << 5;
+}  // namespace autoresizing
+
 class View : public std::enable_shared_from_this<View> {
 public:
     View();
@@ -50,6 +61,9 @@ public:
     void setContentMode(ContentMode m) { contentMode_ = m; }
     bool clipsToBounds() const { return layer_->masksToBounds; }
     void setClipsToBounds(bool b) { layer_->masksToBounds = b; }
+    // When this view's size changes, each subview with a mask takes its share:
+    // the change along an axis is split among the flexible parts (margins and
+    // size) in proportion to their current values, equally when they are all 0.
     std::uint32_t autoresizingMask() const { return autoresizing_; }
     void setAutoresizingMask(std::uint32_t m) { autoresizing_ = m; }
     // A name for tests and the host to find the view by ("accessibility identifier").
@@ -107,6 +121,8 @@ private:
     // Puts `v` (already detached) at `index` and moves it into this view's window.
     void adopt(const std::shared_ptr<View>& v, std::size_t index);
     std::size_t indexOf(const View* v) const;
+    // Resizes the subviews that have a mask after this view went from `oldSize`.
+    void autoresizeSubviews(const Size& oldSize);
     friend class Window;
 
     Rect frame_;

@@ -81,6 +81,16 @@ void ViewController::loadView() {
     view_ = std::move(v);
 }
 
+unsigned orientationMask(Orientation o) {
+    switch (o) {
+        case Orientation::Portrait: return orientation_mask::Portrait;
+        case Orientation::PortraitUpsideDown: return orientation_mask::PortraitUpsideDown;
+        case Orientation::LandscapeLeft: return orientation_mask::LandscapeLeft;
+        case Orientation::LandscapeRight: return orientation_mask::LandscapeRight;
+        default: return 0;
+    }
+}
+
 Orientation ViewController::interfaceOrientation() const { return Device::current().statusBarOrientation(); }
 
 void ViewController::notifyAppearance(bool appearing, bool did, bool animated) {

@@ -27,6 +27,9 @@ constexpr unsigned All = Portrait | PortraitUpsideDown | Landscape;
 constexpr unsigned AllButUpsideDown = Portrait | Landscape;
 }  // namespace orientation_mask
 
+// The mask bit of one interface orientation (0 for flat and unknown ones).
+unsigned orientationMask(Orientation o);
+
 class ViewController : public std::enable_shared_from_this<ViewController> {
 public:
     ViewController();
@@ -68,6 +71,9 @@ public:
     virtual void willAnimateRotationToInterfaceOrientation(Orientation to, double duration) {}
     virtual void didRotateFromInterfaceOrientation(Orientation from) {}
     virtual bool prefersStatusBarHidden() const { return false; }
+    // Whether the screen performs an edit-menu action ("copy:", "cut:",
+    // "paste:", "select:"...); a plain screen performs none of its own.
+    virtual bool canPerformAction(const std::string& action) const { return false; }
     Orientation interfaceOrientation() const;
 
     // Presentation. Presenting while already presenting something is refused

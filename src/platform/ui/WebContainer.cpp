@@ -253,7 +253,7 @@ void WebContainerViewController::makeWebView() {
     Rect bounds = root ? root->bounds() : Screen::mainBounds();
     webView_ = std::make_shared<WebView>(bounds);
     webView_->setIdentifier("page");
-    webView_->setAutoresizingMask((1u << 1) | (1u << 4));  // flexible width and height
+    webView_->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
     webView_->setDelegate(weakDelegate());
     if (root) root->addSubview(webView_);
 }
@@ -395,6 +395,14 @@ bool WebContainerViewController::shouldStartLoadWithRequest(WebView& webView, co
     else
         debugLog("no app opens the navigation's scheme \"%s\"", scheme.c_str());
     return false;
+}
+
+unsigned WebContainerViewController::supportedInterfaceOrientations() const {
+    unsigned mask = 0;
+    for (Orientation o : {Orientation::Portrait, Orientation::PortraitUpsideDown, Orientation::LandscapeLeft,
+                          Orientation::LandscapeRight})
+        if (shouldAutorotateToInterfaceOrientation(o)) mask |= orientationMask(o);
+    return mask;
 }
 
 void WebContainerViewController::webViewDidStartLoad(WebView& webView) {}

@@ -147,6 +147,10 @@ public:
     // The file URL of the start page (or of an error page when it is missing).
     std::string startPageUrl() const;
 
+    // The orientations the screen agrees to: shouldAutorotateToInterfaceOrientation
+    // is asked once for each of the four, every time the question comes.
+    unsigned supportedInterfaceOrientations() const override;
+
     // This container as a web-view delegate that expires with it (for the other
     // web views a screen derived from the container is the delegate of).
     std::weak_ptr<WebViewDelegate> weakDelegate();

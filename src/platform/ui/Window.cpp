@@ -46,8 +46,15 @@ Window::Window(const Rect& frame) : View(frame) {
     std::weak_ptr<int> alive = alive_;
     device.addOrientationObserver([this, alive](Orientation, Orientation) {
         if (alive.expired()) return;
-        Orientation next = Device::current().statusBarOrientation();
+        Device& device = Device::current();
+        Orientation next = device.statusBarOrientation();
         if (next == interfaceOrientation_) return;  // flat or unchanged: the interface stays
+        // The root screen is asked whether it turns to the new orientation; when
+        // it does not, the interface (and the status bar) stay as they were.
+        if (root_ && !(root_->shouldAutorotate() && (root_->supportedInterfaceOrientations() & orientationMask(next)))) {
+            device.setStatusBarOrientation(interfaceOrientation_);
+            return;
+        }
         handleRotation(interfaceOrientation_, next);
     });
 }
