@@ -29,8 +29,11 @@
 #include "platform/UrlConnection.h"
 #include "platform/XmlParser.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/BarcodeReader.h"
+#include "platform/ui/MailComposer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebContainer.h"
+#include "router/WebsiteSenderRule.h"
 
 namespace platform {
 class AudioPlayer;
@@ -42,7 +45,10 @@ class MainViewController : public platform::ui::WebContainerViewController,
                            public platform::XmlParserDelegate,
                            public platform::LocationManagerDelegate,
                            public platform::UrlConnectionDelegate,
-                           public platform::ui::AlertViewDelegate {
+                           public platform::ui::AlertViewDelegate,
+                           public platform::ui::ActionSheetDelegate,
+                           public platform::ui::MailComposeDelegate,
+                           public platform::ui::BarcodeReaderDelegate {
 public:
     // The plain initialiser; sets the shared audio session to playback.
     MainViewController();
@@ -139,8 +145,9 @@ public:
     void webViewDidStartLoad(platform::ui::WebView& webView) override;
     void webViewDidFinishLoad(platform::ui::WebView& webView) override;
     void webViewDidFailLoadWithError(platform::ui::WebView& webView, const platform::ui::Error& error) override;
-    // The navigation decision. Command URLs are the router's; until it is here
-    // every navigation takes the default path.
+    // The navigation decision: the router (src/router/Router.cpp). A "newtab:"
+    // link goes to the system browser and is allowed; a command URL runs its
+    // command and is refused; any other URL takes the default path.
     bool shouldStartLoadWithRequest(platform::ui::WebView& webView, const platform::ui::URLRequest& request,
                                     platform::ui::NavigationType type) override;
     // The default path of a navigation that names no command: lays an open
@@ -168,6 +175,30 @@ public:
                                                             const std::string& cancelButton,
                                                             const std::string& otherButton);
     void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
+
+    // ---- the router's operations (src/router) ----
+    // Full percent decoding as UTF-8; no value when the escapes are not valid UTF-8.
+    std::optional<std::string> decodeFromPercentEscapeString(const std::string& text) const;
+    // A new contact: asks the address book for permission as needed, then adds it.
+    void petTapped(const std::string& name, const std::string& phno, const std::string& email,
+                   const std::string& url);
+    // Builds, checks and saves the contact, and shows the outcome.
+    void addPetToContacts(const std::string& name, const std::string& phno, const std::string& email,
+                          const std::string& url);
+    // The choice in the phone-number sheet: a number is dialled as the page gave it.
+    void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
+    // The end of a mail composer this screen presented: a short notice of the
+    // result, and the composer goes.
+    void mailComposeControllerDidFinishWithResult(platform::ui::MailComposer& controller,
+                                                  platform::ui::MailComposeResult result,
+                                                  const std::optional<platform::ui::Error>& error) override;
+    // A title-only notice that closes itself after 1 second.
+    void displayText(const std::string& text);
+    // The barcode reader's result: one page call per symbol read, then the reader goes.
+    void barcodeReaderDidFinish(platform::ui::BarcodeReaderController& reader,
+                                const std::vector<platform::ui::BarcodeSymbol>& symbols) override;
+    // Opens the address of a "newtab:" link in the system browser.
+    void openNewTabLink(const std::string& absolute);
 
     // ---- rotation (MainViewControllerRotation.cpp) ----
     // Always YES; each call also places the splash and branding again.
@@ -248,6 +279,14 @@ public:
     // The last request that reached the navigation decision.
     platform::ui::URLRequest hostRequest;
 
+    // ---- router state ----
+    // The numbers of the last phone-number sheet, as the page gave them.
+    std::vector<std::string> DirCallarray;
+    // "true" / "false" once the page has said whether a login is available.
+    std::optional<std::string> m_pLoginAvailable;
+    // Which commands the website view may send.
+    router::WebsiteSenderRule websiteSenderRule;
+
     // ---- fence lists (entry i of every list belongs to fence i) ----
     std::vector<std::string> lat0, long0, distType, radius0, fenceMessage;
     std::vector<std::string> pushScheduleDate, pushScheduleDateEnd;
@@ -258,12 +297,13 @@ public:
     // The geofence location manager (made by the geofence switch).
     const std::shared_ptr<platform::LocationManager>& locationManager() const { return _locationManager; }
 
-private:
     // This screen as the delegate of the objects it answers (expires with it).
     template <class Delegate>
     std::weak_ptr<Delegate> selfAs() {
         return std::shared_ptr<Delegate>(shared_from_this(), static_cast<Delegate*>(this));
     }
+
+private:
     // Places the splash image and branding for the screen and status bar.
     void placeSplash() const;
     // Where a login alert's answer may go: the protection space of the challenge

@@ -190,13 +190,7 @@ void MainViewController::goRealoadButtonClicked() {
     if (aWebView) aWebView->reload();
 }
 
-// ---- the navigation decision ----
-
-bool MainViewController::shouldStartLoadWithRequest(WebView& webView, const URLRequest& request,
-                                                    NavigationType type) {
-    hostRequest = request;
-    return defaultNavigationPath(webView, request, type);
-}
+// ---- the default path of a navigation (the router sends it here) ----
 
 bool MainViewController::defaultNavigationPath(WebView& webView, const URLRequest& request, NavigationType type) {
     if (isNavigationNeeded && websitePageClicked && aWebView && titlebar) {

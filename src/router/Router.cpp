@@ -1,0 +1,74 @@
+// The router: the main screen's decision on every navigation of the page web
+// view and the website view. A "newtab:" link is opened in the system browser
+// and allowed; a URL whose scheme names a command runs that command (when its
+// payload has the command's shape and, in the website view, its sender may send
+// it) and is refused, so a command URL never loads a page; any other URL takes
+// the default path. The debug log names the command, never its payload.
+
+#include "app/MainViewController.h"
+#include "platform/Log.h"
+#include "platform/Url.h"
+#include "platform/ui/Application.h"
+#include "router/CommandTable.h"
+#include "router/Payload.h"
+
+namespace tovimar {
+
+namespace {
+
+constexpr std::string_view kNewTab = "newtab:";
+
+bool isWebScheme(const platform::Url& url) {
+    std::string scheme = platform::asciiLower(url.scheme());
+    return scheme == "http" || scheme == "https";
+}
+
+}  // namespace
+
+bool MainViewController::shouldStartLoadWithRequest(platform::ui::WebView& webView,
+                                                    const platform::ui::URLRequest& request,
+                                                    platform::ui::NavigationType type) {
+    const std::string& absolute = request.url ? request.url->absoluteString() : request.urlString;
+    if (absolute.starts_with(kNewTab)) {
+        openNewTabLink(absolute);
+        return true;
+    }
+
+    const std::string scheme = request.url ? request.url->scheme() : std::string();
+    hostRequest = request;
+
+    const router::CommandRow* row = router::findCommand(scheme);
+    if (!row) return defaultNavigationPath(webView, request, type);
+
+    platform::debugLog("command %s", scheme.c_str());
+    if (&webView == aWebView.get() && !websiteSenderRule.allows(scheme, webView)) {
+        platform::debugLog("command %s refused: the website view shows an outside page", scheme.c_str());
+        return false;
+    }
+    auto parsed = router::parseCommand(*row, absolute);
+    if (!parsed) {
+        platform::debugLog("command %s refused: its payload is not in the command's format", scheme.c_str());
+        return false;
+    }
+    if (!row->handler) {
+        platform::debugLog("command %s is not available in this app", scheme.c_str());
+        return false;
+    }
+    row->handler(*this, router::CommandRequest{webView, request, type, absolute, scheme, *parsed});
+    return false;
+}
+
+void MainViewController::openNewTabLink(const std::string& absolute) {
+    auto inner = platform::Url::parse(std::string_view(absolute).substr(kNewTab.size()));
+    if (!inner) return;
+    auto url = platform::Url::parse(router::hashDecoded(inner->absoluteString()));
+    // Only web addresses go to the system browser.
+    if (!url || !isWebScheme(*url)) return;
+    platform::ui::Application::shared().openURL(*url);
+}
+
+std::optional<std::string> MainViewController::decodeFromPercentEscapeString(const std::string& text) const {
+    return router::decodedUtf8(text);
+}
+
+}  // namespace tovimar

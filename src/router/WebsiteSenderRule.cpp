@@ -1,0 +1,61 @@
+#include "router/WebsiteSenderRule.h"
+
+#include <array>
+
+#include "common/AppSettings.h"
+#include "platform/Sandbox.h"
+#include "platform/UserDefaults.h"
+#include "platform/Url.h"
+
+namespace tovimar::router {
+
+namespace {
+
+bool isInsideBundle(const platform::Url& url) {
+    if (!url.isFileUrl()) return false;
+    std::error_code ec;
+    auto root = std::filesystem::weakly_canonical(platform::Bundle::main().root(), ec);
+    if (ec || root.empty()) return false;
+    auto target = std::filesystem::weakly_canonical(url.path(), ec);
+    if (ec) return false;
+    auto rel = target.lexically_relative(root);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+// The builder's fixed service host, and the service host this app's
+// configuration names ("<servernamekulo>.<reseller>").
+bool isBuilderServiceHost(const platform::Url& url) {
+    std::string scheme = platform::asciiLower(url.scheme());
+    if (scheme != "http" && scheme != "https") return false;
+    std::string host = platform::asciiLower(url.host());
+    if (host.empty()) return false;
+    if (host == platform::asciiLower(settings::builderServiceHost())) return true;
+    auto& defaults = platform::UserDefaults::standard();
+    std::string server = defaults.stringForKey("servernamekulo").value_or("");
+    std::string reseller = defaults.stringForKey("reseller").value_or("");
+    return !server.empty() && !reseller.empty() && host == platform::asciiLower(server + "." + reseller);
+}
+
+}  // namespace
+
+bool WebsiteSenderRule::honouredFromAnySite(std::string_view command) {
+    static constexpr std::array<std::string_view, 3> kAnySite = {"mailto", "tell", "removewebsite"};
+    for (auto c : kAnySite)
+        if (c == command) return true;
+    return false;
+}
+
+bool WebsiteSenderRule::showsTrustedPage(const platform::ui::WebView& website) const {
+    const auto& request = website.request();
+    if (!request.url) return false;
+    const platform::Url& url = *request.url;
+    if (isInsideBundle(url)) return true;
+    if (isBuilderServiceHost(url)) return true;
+    return codePage_ && request.urlString == "about:blank" && website.content() == *codePage_;
+}
+
+bool WebsiteSenderRule::allows(std::string_view command, const platform::ui::WebView& website) const {
+    return honouredFromAnySite(command) || showsTrustedPage(website);
+}
+
+}  // namespace tovimar::router
