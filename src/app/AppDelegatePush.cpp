@@ -9,7 +9,7 @@
 #include "notifications/PushHistory.h"
 #include "notifications/PushRegistration.h"
 #include "notifications/SaveDataInTable.h"
-#include "notifications/SoapFrame.h"
+#include "common/SoapFrame.h"
 #include "platform/Locale.h"
 #include "platform/Localization.h"
 #include "platform/PushService.h"

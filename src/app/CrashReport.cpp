@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/AppSettings.h"
+#include "common/SoapFrame.h"
 #include "common/XmlText.h"
 #include "platform/Device.h"
 #include "platform/Environment.h"
@@ -18,15 +19,7 @@ std::string crashReportEndpoint() {
 }
 
 std::string crashReportBody(const std::string& endpoint, const CrashReportFields& f) {
-    std::string body;
-    body += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    body += "<SOAP-ENV:Envelope \n";
-    body += "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" \n";
-    body += "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" \n";
-    body += "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" \n";
-    body += "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\" \n";
-    body += "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"> \n";
-    body += "<SOAP-ENV:Body> \n";
+    std::string body = soapEnvelopeHead();
     body += "<crashReport xmlns=\"" + escapeXmlText(endpoint) + "\">";
     body += "<osVersion>" + cdataSection(" " + f.osVersion) + "</osVersion>";
     body += "<apiLevel>" + cdataSection("") + "</apiLevel>";
@@ -39,22 +32,13 @@ std::string crashReportBody(const std::string& endpoint, const CrashReportFields
     body += "<appVersion>" + cdataSection("") + "</appVersion>";
     body += "<crashReport>" + cdataSection(f.crashReport) + "</crashReport>";
     body += std::string(29, ' ') + "</crashReport>\n";
-    body += "</SOAP-ENV:Body> \n";
-    body += "</SOAP-ENV:Envelope>";
+    body += soapEnvelopeTail();
     return body;
 }
 
 platform::HttpRequest crashReportRequest(const CrashReportFields& fields) {
     std::string endpoint = crashReportEndpoint();
-    platform::HttpRequest request;
-    request.method = "POST";
-    request.url = endpoint;
-    request.body = crashReportBody(endpoint, fields);
-    request.header("Content-Type", "text/xml; charset=utf-8");
-    request.header("Soapaction", endpoint);
-    request.header("Content-Length", std::to_string(request.body.size()));
-    request.timeout = settings::soapTimeout();
-    return request;
+    return soapRequest(endpoint, endpoint, crashReportBody(endpoint, fields));
 }
 
 CrashReportFields crashReportFields(const std::string& description) {

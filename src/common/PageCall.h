@@ -11,12 +11,14 @@
 #include <variant>
 #include <vector>
 
+#include "platform/TextEscape.h"
+
 namespace tovimar {
 
 using PageCallArg = std::variant<std::string, std::int64_t, double>;
 
 // Escapes text for use inside a JavaScript string literal delimited by ' or ".
-std::string escapeJsString(std::string_view text);
+using platform::escapeJsString;
 
 // Fills `format`: "%@" takes the next argument escaped as string content,
 // "%d", "%i", "%ld", "%lld" and "%lu" take the next argument as a whole number,

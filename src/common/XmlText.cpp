@@ -2,22 +2,6 @@
 
 namespace tovimar {
 
-std::string escapeXmlText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out.push_back(c);
-        }
-    }
-    return out;
-}
-
 std::string cdataSection(std::string_view text) {
     std::string out = "<![CDATA[";
     std::size_t pos = 0;

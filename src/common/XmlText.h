@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/TextEscape.h"
+
 namespace tovimar {
 
-std::string escapeXmlText(std::string_view text);
+using platform::escapeXmlText;
 // "<![CDATA[" + text + "]]>", with each "]]>" inside split across two sections.
 std::string cdataSection(std::string_view text);
 

@@ -3,7 +3,7 @@
 #include "common/AppSettings.h"
 #include "common/XmlText.h"
 #include "notifications/SaveDataInTable.h"
-#include "notifications/SoapFrame.h"
+#include "common/SoapFrame.h"
 #include "platform/UserDefaults.h"
 
 namespace tovimar {

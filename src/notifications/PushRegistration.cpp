@@ -5,7 +5,7 @@
 #include "app/AppDelegate.h"
 #include "common/AppSettings.h"
 #include "common/XmlText.h"
-#include "notifications/SoapFrame.h"
+#include "common/SoapFrame.h"
 #include "platform/Locale.h"
 #include "platform/PushService.h"
 #include "platform/UserDefaults.h"

@@ -67,7 +67,8 @@ public:
     std::vector<PersonRecord> allPeople() const;
     void addRecord(const PersonRecord& p);
     bool hasUnsavedChanges() const { return !added_.empty(); }
-    // Writes the added records to the store; false when the store refuses.
+    // Writes the added records to the store; false when the store refuses (the app
+    // has no access, or the store is full or locked): then nothing is written.
     bool save();
 
 private:

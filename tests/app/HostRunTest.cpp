@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/HostRun.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -13,31 +15,10 @@
 namespace tovimar::test {
 namespace {
 
-struct HostRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-HostRun runHost(const fs::path& bundle, const fs::path& home, const std::string& scenario) {
-    TempDir work("tovimar-host-run");
-    writeFile(work.path() / "scenario", scenario);
-    std::string command = std::string("'") + TOVIMAR_HOST_BINARY + "' run --virtual-clock --bundle '" +
-                          bundle.string() + "' --home '" + home.string() + "' --script '" +
-                          (work.path() / "scenario").string() + "' >'" + (work.path() / "out").string() + "' 2>'" +
-                          (work.path() / "err").string() + "'";
-    HostRun run;
-    int status = std::system(command.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readFileOrEmpty(work.path() / "out");
-    run.err = readFileOrEmpty(work.path() / "err");
-    return run;
-}
-
 TEST(HostRun, ConfigurationChoosesTheStartPageAndDeferredStepsRun) {
     TestApp source(withBundleConfig(configXml("<lang>sa</lang><layout>slidemenu</layout>"), "iphone5"));
     TempDir home("tovimar-host-home");
-    auto run = runHost(source.bundle(), home.path(), "location 48.85 2.29\nwait 9\nquit\n");
+    auto run = runHostScenario(source.bundle(), home.path(), "location 48.85 2.29\nwait 9\nquit\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("/www/index4.html"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("uniqueToken(\""), std::string::npos) << run.out;
@@ -47,7 +28,7 @@ TEST(HostRun, ConfigurationChoosesTheStartPageAndDeferredStepsRun) {
 TEST(HostRun, BadLocationLineIsAnError) {
     TestApp source;
     TempDir home("tovimar-host-home");
-    auto run = runHost(source.bundle(), home.path(), "location north 2\n");
+    auto run = runHostScenario(source.bundle(), home.path(), "location north 2\n");
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.err.find("location needs a latitude and a longitude"), std::string::npos) << run.err;
 }

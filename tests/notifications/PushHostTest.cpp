@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/HostRun.h"
+
 #include <cstdlib>
 #include <sys/wait.h>
 
@@ -11,36 +13,13 @@
 namespace tovimar::test {
 namespace {
 
-struct HostRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-HostRun runHost(const fs::path& bundle, const fs::path& home, const std::string& scenario) {
-    TempDir work("tovimar-push-host");
-    writeFile(work.path() / "scenario", scenario);
-    std::string command = std::string("'") + TOVIMAR_HOST_BINARY + "' run --virtual-clock --bundle '" +
-                          bundle.string() + "' --home '" + home.string() + "' --script '" +
-                          (work.path() / "scenario").string() + "' >'" + (work.path() / "out").string() + "' 2>'" +
-                          (work.path() / "err").string() + "'";
-    HostRun run;
-    int status = std::system(command.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readFileOrEmpty(work.path() / "out");
-    run.err = readFileOrEmpty(work.path() / "err");
-    return run;
-}
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 TEST(PushHost, TokenAndPushCommandsDriveTheApp) {
     LoopbackServer server;
     TestApp source(pushApp(server));
     TempDir home("tovimar-push-host-home");
     writeFile(home.path() / "Library" / "settings.json",
               nlohmann::json{{settings::kResellerServiceAddress, server.url("/")}}.dump());
-    auto run = runHost(source.bundle(), home.path(),
+    auto run = runHostScenario(source.bundle(), home.path(),
                        "token <0a1b2c3d 4e5f>\n"
                        "wait 6\n"
                        "push {\"aps\":{\"alert\":\"Big%20sale\"}}\n"
@@ -48,11 +27,11 @@ TEST(PushHost, TokenAndPushCommandsDriveTheApp) {
                        "wait 12\n"
                        "quit\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(has(run.out, "the service answers when the app registers")) << run.out;
-    EXPECT_TRUE(has(run.out, "setDeviceToken(\"0a1b2c3d4e5f\");")) << run.out;
-    EXPECT_TRUE(has(run.out, "alert    Notification Message | Big sale | [OK]")) << run.out;
-    EXPECT_TRUE(has(run.out, "completion: new data")) << run.out;
-    EXPECT_TRUE(has(run.out, "openpagefromnotification('menu.html');")) << run.out;
+    EXPECT_TRUE(contains(run.out, "the service answers when the app registers")) << run.out;
+    EXPECT_TRUE(contains(run.out, "setDeviceToken(\"0a1b2c3d4e5f\");")) << run.out;
+    EXPECT_TRUE(contains(run.out, "alert    Notification Message | Big sale | [OK]")) << run.out;
+    EXPECT_TRUE(contains(run.out, "completion: new data")) << run.out;
+    EXPECT_TRUE(contains(run.out, "openpagefromnotification('menu.html');")) << run.out;
     EXPECT_EQ(server.requestsTo("/services/angular-soap").size(), 1u);
     EXPECT_EQ(server.requestsTo("/services/soap").size(), 2u);
 }
@@ -70,9 +49,9 @@ TEST(PushHost, BadPayloadsAndTokensAreErrors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         TempDir home("tovimar-push-host-home");
-        auto run = runHost(source.bundle(), home.path(), c.line);
+        auto run = runHostScenario(source.bundle(), home.path(), c.line);
         EXPECT_NE(run.exitCode, 0);
-        EXPECT_TRUE(has(run.err, c.error)) << run.err;
+        EXPECT_TRUE(contains(run.err, c.error)) << run.err;
     }
 }
 

@@ -8,33 +8,16 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "support/HostRun.h"
 #include "support/TestApp.h"
 
 namespace tovimar::test {
 namespace {
 
-struct HostRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
 HostRun runScenario(const std::string& script) {
     TempDir dir("tovimar-plugin-host");
-    writeFile(dir.path() / "in.txt", script);
-    std::string cmd = std::string(TOVIMAR_HOST_BINARY) + " run --virtual-clock --bundle " + TOVIMAR_SOURCE_DIR +
-                      "/examples/bundle --home " + (dir.path() / "home").string() + " < " +
-                      (dir.path() / "in.txt").string() + " > " + (dir.path() / "out.txt").string() + " 2> " +
-                      (dir.path() / "err.txt").string();
-    HostRun r;
-    int status = std::system(cmd.c_str());
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = readFileOrEmpty(dir.path() / "out.txt");
-    r.err = readFileOrEmpty(dir.path() / "err.txt");
-    return r;
+    return runHostScenario(sampleBundle(), dir.path() / "home", script);
 }
-
-bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
 TEST(HostPluginCommands, PickAnswersThePickerAndComposeEndsTheSheets) {
     std::string png = std::string(TOVIMAR_SOURCE_DIR) + "/examples/bundle/back1.png";
@@ -52,14 +35,14 @@ TEST(HostPluginCommands, PickAnswersThePickerAndComposeEndsTheSheets) {
                             "tap alert WhatsApp\n"
                             "quit\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(has(r.out, "present  ImagePickerController")) << r.out;
-    EXPECT_TRUE(has(r.out, "call     setFilePath('assets-library://asset/asset.PNG?id=00000000-0000-0000-0000-"
+    EXPECT_TRUE(contains(r.out, "present  ImagePickerController")) << r.out;
+    EXPECT_TRUE(contains(r.out, "call     setFilePath('assets-library://asset/asset.PNG?id=00000000-0000-0000-0000-"
                            "000000000001&ext=PNG','asset.PNG')"))
         << r.out;
-    EXPECT_TRUE(has(r.out, "mail     sent to [\"\"] subject \"\" body \"hello\"")) << r.out;
-    EXPECT_TRUE(has(r.out, "alert    Sent mail |  | []")) << r.out;
-    EXPECT_TRUE(has(r.out, "tweet    cancelled")) << r.out;
-    EXPECT_TRUE(has(r.out, "open     whatsapp://send?text=a%3Db")) << r.out;
+    EXPECT_TRUE(contains(r.out, "mail     sent to [\"\"] subject \"\" body \"hello\"")) << r.out;
+    EXPECT_TRUE(contains(r.out, "alert    Sent mail |  | []")) << r.out;
+    EXPECT_TRUE(contains(r.out, "tweet    cancelled")) << r.out;
+    EXPECT_TRUE(contains(r.out, "open     whatsapp://send?text=a%3Db")) << r.out;
 }
 
 TEST(HostPluginCommands, DeviceSwitchesChangeWhatTheUserSees) {
@@ -71,8 +54,8 @@ TEST(HostPluginCommands, DeviceSwitchesChangeWhatTheUserSees) {
                             "tap alert Twitter\n"
                             "quit\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(has(r.out, "alert    Camera Unavailable | Unable to find a camera on your device. | [OK]")) << r.out;
-    EXPECT_TRUE(has(r.out, "alert    No Twitter Account")) << r.out;
+    EXPECT_TRUE(contains(r.out, "alert    Camera Unavailable | Unable to find a camera on your device. | [OK]")) << r.out;
+    EXPECT_TRUE(contains(r.out, "alert    No Twitter Account")) << r.out;
 }
 
 TEST(HostPluginCommands, AnswersWithoutASheetOrAFileAreErrors) {
@@ -90,8 +73,8 @@ TEST(HostPluginCommands, AnswersWithoutASheetOrAFileAreErrors) {
              {"installed skype maybe\n", "installed needs a URL scheme"}}) {
         HostRun r = runScenario(c.script + "show\n");
         EXPECT_NE(r.exitCode, 0) << c.script;
-        EXPECT_TRUE(has(r.err, c.error)) << r.err;
-        EXPECT_FALSE(has(r.out, "> show")) << "lines after an error must not run";
+        EXPECT_TRUE(contains(r.err, c.error)) << r.err;
+        EXPECT_FALSE(contains(r.out, "> show")) << "lines after an error must not run";
     }
 }
 

@@ -18,6 +18,7 @@ struct BarcodeSymbol {
     std::string data;          // the decoded text
     std::string typeName;      // the library's name of its symbology
     int type = 0;              // the library's symbology number
+    bool operator==(const BarcodeSymbol&) const = default;
 };
 
 // Decodes every symbol in an image file (PNG, JPEG, ...). No value when the file

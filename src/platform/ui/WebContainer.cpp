@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "platform/Log.h"
+#include "platform/TextEscape.h"
 #include "platform/Sandbox.h"
 #include "platform/XmlParser.h"
 #include "platform/ui/Window.h"
@@ -17,53 +18,6 @@ namespace {
 std::map<std::string, WebContainerViewController::PluginFactory>& pluginRegistry() {
     static std::map<std::string, WebContainerViewController::PluginFactory> registry;
     return registry;
-}
-
-// Text made safe to stand between single or double quotes of a JavaScript string literal.
-std::string escapeJsString(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\'': out += "\\'"; break;
-            case '"': out += "\\\""; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '<': out += "\\x3C"; break;  // no "</script>" in a page
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\x%02X", c);
-                    out += buf;
-                } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                           (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
-                            static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-                    // U+2028 and U+2029 end a line inside a script.
-                    out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-                    i += 2;
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
-        }
-    }
-    return out;
-}
-
-std::string escapeHtml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out.push_back(c);
-        }
-    }
-    return out;
 }
 
 bool isHttp(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
@@ -279,7 +233,7 @@ void WebContainerViewController::viewDidLoad() {
     if (parsed && parsed->path() == (Sandbox::current().tmp() / errorPageName()).string()) {
         std::string missing = wwwFolderName + "/" + startPage;
         std::string html = "<html><head><title>Start page not found</title></head><body><h1>Start page not found</h1><p>" +
-                           escapeHtml(missing) + "</p></body></html>";
+                           escapeXmlText(missing) + "</p></body></html>";
         if (!writeFileAtomically(Sandbox::current().tmp() / errorPageName(), html))
             debugLog("could not write the start-page error page");
         debugLog("the start page %s is missing", missing.c_str());

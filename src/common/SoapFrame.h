@@ -1,7 +1,7 @@
 #pragma once
-// The frame of the builder's SOAP 1.1 requests for push tokens and badge
-// counts: the envelope around one operation element, and a synchronous POST
-// with the builder's headers and time-out whose reply only goes to the debug log.
+// The frame of the builder's SOAP 1.1 requests (push tokens, badge counts,
+// crash reports): the envelope around one operation element, and a synchronous
+// POST with the builder's headers and time-out whose reply only goes to the debug log.
 
 #include <string>
 
@@ -13,6 +13,9 @@ namespace tovimar {
 // namespace attribute per line, the body's start tag, `operation` on one line,
 // and the end tags; lines 2 to 10 end with a blank, the last line has no line feed.
 std::string soapEnvelope(const std::string& operation);
+// The envelope's lines up to and including the body's start tag, and its two end tags.
+std::string soapEnvelopeHead();
+std::string soapEnvelopeTail();
 
 // `<name>value</name>` with the value escaped as XML text.
 std::string soapElement(const std::string& name, const std::string& value);

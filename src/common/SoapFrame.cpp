@@ -1,4 +1,4 @@
-#include "notifications/SoapFrame.h"
+#include "common/SoapFrame.h"
 
 #include "common/AppSettings.h"
 #include "common/XmlText.h"
@@ -6,7 +6,7 @@
 
 namespace tovimar {
 
-std::string soapEnvelope(const std::string& operation) {
+std::string soapEnvelopeHead() {
     std::string body;
     body += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     body += "<SOAP-ENV:Envelope \n";
@@ -16,10 +16,13 @@ std::string soapEnvelope(const std::string& operation) {
     body += "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\" \n";
     body += "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"> \n";
     body += "<SOAP-ENV:Body> \n";
-    body += operation + " \n";
-    body += "</SOAP-ENV:Body> \n";
-    body += "</SOAP-ENV:Envelope>";
     return body;
+}
+
+std::string soapEnvelopeTail() { return "</SOAP-ENV:Body> \n</SOAP-ENV:Envelope>"; }
+
+std::string soapEnvelope(const std::string& operation) {
+    return soapEnvelopeHead() + operation + " \n" + soapEnvelopeTail();
 }
 
 std::string soapElement(const std::string& name, const std::string& value) {

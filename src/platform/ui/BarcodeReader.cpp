@@ -1,0 +1,166 @@
+#include "platform/ui/BarcodeReader.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <stb/stb_image.h>
+#include <zbar.h>
+
+#include "platform/Log.h"
+#include "platform/Recorder.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+namespace platform::ui {
+
+// zbar.h declares its C interface inside namespace zbar for C++.
+using namespace zbar;
+
+namespace {
+
+// Owns a decoded image of stb's.
+struct StbPixels {
+    unsigned char* data = nullptr;
+    ~StbPixels() { stbi_image_free(data); }
+};
+
+struct ZbarScanner {
+    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
+    ~ZbarScanner() { zbar_image_scanner_destroy(scanner); }
+};
+
+struct ZbarImage {
+    zbar_image_t* image = zbar_image_create();
+    ~ZbarImage() { zbar_image_destroy(image); }
+};
+
+// The picture as the camera would see it: 8-bit grey, transparent parts
+// shown over white (the screen or paper the code is printed on).
+std::vector<unsigned char> greyPixels(const unsigned char* rgba, std::size_t count) {
+    std::vector<unsigned char> grey(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char* p = rgba + 4 * i;
+        unsigned luma = (299u * p[0] + 587u * p[1] + 114u * p[2]) / 1000u;
+        unsigned alpha = p[3];
+        grey[i] = static_cast<unsigned char>((luma * alpha + 255u * (255u - alpha)) / 255u);
+    }
+    return grey;
+}
+
+std::string symbolCountText(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " symbol" : " symbols");
+}
+
+}  // namespace
+
+std::optional<std::vector<BarcodeSymbol>> decodeBarcodes(const std::filesystem::path& imageFile,
+                                                         const std::vector<int>& disabledSymbologies) {
+    int width = 0, height = 0, channels = 0;
+    StbPixels pixels;
+    pixels.data = stbi_load(imageFile.c_str(), &width, &height, &channels, 4);
+    if (!pixels.data || width <= 0 || height <= 0) return std::nullopt;
+    auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<unsigned char> grey = greyPixels(pixels.data, count);
+
+    ZbarScanner scanner;
+    ZbarImage image;
+    if (!scanner.scanner || !image.image) {
+        debugLog("the barcode decoder could not be set up");
+        return std::vector<BarcodeSymbol>{};
+    }
+    for (int symbology : disabledSymbologies)
+        zbar_image_scanner_set_config(scanner.scanner, static_cast<zbar_symbol_type_t>(symbology), ZBAR_CFG_ENABLE, 0);
+    zbar_image_set_format(image.image, zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_set_size(image.image, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    // The pixels stay ours: no clean-up handler, and the zbar image goes first.
+    zbar_image_set_data(image.image, grey.data(), grey.size(), nullptr);
+    if (zbar_scan_image(scanner.scanner, image.image) < 0) {
+        debugLog("the barcode decoder failed on %s", imageFile.filename().c_str());
+        return std::vector<BarcodeSymbol>{};
+    }
+    std::vector<BarcodeSymbol> symbols;
+    for (const zbar_symbol_t* s = zbar_image_first_symbol(image.image); s; s = zbar_symbol_next(s)) {
+        BarcodeSymbol symbol;
+        zbar_symbol_type_t type = zbar_symbol_get_type(s);
+        const char* data = zbar_symbol_get_data(s);
+        if (data) symbol.data.assign(data, zbar_symbol_get_data_length(s));
+        const char* name = zbar_get_symbol_name(type);
+        symbol.typeName = name ? name : "";
+        symbol.type = static_cast<int>(type);
+        symbols.push_back(std::move(symbol));
+    }
+    return symbols;
+}
+
+BarcodeReaderController::BarcodeReaderController() = default;
+
+void BarcodeReaderController::loadView() {
+    auto root = std::make_shared<View>(Screen::mainBounds());
+    root->setBackgroundColor(Color::black());
+    double w = root->bounds().width();
+    double h = root->bounds().height();
+    constexpr double toolbarHeight = 44;
+
+    // Where the camera's picture would be.
+    auto preview = std::make_shared<View>(Rect(0, 0, w, h - toolbarHeight));
+    preview->setBackgroundColor(Color::black());
+    preview->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
+    auto cameraLabel = std::make_shared<Label>(Rect(0, (h - toolbarHeight) / 2 - 22, w, 44));
+    cameraLabel->text = "Camera";
+    cameraLabel->textColor = Color::white();
+    cameraLabel->textAlignment = TextAlignment::Center;
+    cameraLabel->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleTopMargin |
+                                     autoresizing::FlexibleBottomMargin);
+    preview->addSubview(cameraLabel);
+    root->addSubview(preview);
+
+    auto toolbar = std::make_shared<View>(Rect(0, h - toolbarHeight, w, toolbarHeight));
+    toolbar->setBackgroundColor(Color::black());
+    toolbar->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleTopMargin);
+    auto cancelButton = Button::withType(ButtonType::System);
+    cancelButton->setFrame(Rect(8, 0, 80, toolbarHeight));
+    cancelButton->setTitle("Cancel");
+    cancelButton->addTarget("cancel", [this] { cancel(); });
+    toolbar->addSubview(cancelButton);
+    root->addSubview(toolbar);
+    setView(root);
+}
+
+unsigned BarcodeReaderController::supportedInterfaceOrientations() const {
+    return supportedOrientationsMask != 0 ? supportedOrientationsMask : ViewController::supportedInterfaceOrientations();
+}
+
+void BarcodeReaderController::setSymbology(int symbology, bool enable) {
+    auto it = std::find(disabled_.begin(), disabled_.end(), symbology);
+    if (enable && it != disabled_.end())
+        disabled_.erase(it);
+    else if (!enable && it == disabled_.end())
+        disabled_.push_back(symbology);
+}
+
+std::optional<std::size_t> BarcodeReaderController::scanImage(const std::filesystem::path& imageFile) {
+    auto symbols = decodeBarcodes(imageFile, disabled_);
+    if (!symbols) return std::nullopt;
+    record("scan", symbolCountText(symbols->size()));
+    // A picture without a code is like a camera still looking: nothing to report.
+    if (symbols->empty()) return 0;
+    auto keep = shared_from_this();  // the delegate may dismiss the reader
+    if (auto d = readerDelegate.lock()) d->barcodeReaderDidFinish(*this, *symbols);
+    return symbols->size();
+}
+
+void BarcodeReaderController::cancel() {
+    auto keep = shared_from_this();
+    record("scan", "cancelled");
+    auto d = readerDelegate.lock();
+    if (d && d->barcodeReaderDidCancel(*this)) return;
+    if (auto* presenter = presentingViewController()) presenter->dismissViewController(true);
+}
+
+BarcodeReaderController* BarcodeReaderController::visibleReader() {
+    auto* window = Application::shared().keyWindow();
+    if (!window || !window->rootViewController()) return nullptr;
+    return dynamic_cast<BarcodeReaderController*>(window->rootViewController()->topmostViewController());
+}
+
+}  // namespace platform::ui
