@@ -4,9 +4,25 @@
 
 #include "app/MainViewController.h"
 #include "common/PageCall.h"
+#include "platform/Analytics.h"
+#include "platform/Localization.h"
 #include "router/DeviceCommands.h"
 
 namespace tovimar {
+
+namespace router::device {
+
+void scanner(MainViewController& main, const CommandRequest&) {
+    if (auto tracker = platform::Analytics::sharedInstance().defaultTracker())
+        tracker->send(platform::screenViewHit(platform::localized("Brivanto Scanner Screen")));
+    auto reader = std::make_shared<platform::ui::BarcodeReaderController>();
+    reader->readerDelegate = main.selfAs<platform::ui::BarcodeReaderDelegate>();
+    reader->supportedOrientationsMask = platform::ui::orientation_mask::All;
+    reader->setSymbology(platform::ui::symbology::I25, false);
+    main.presentViewController(reader, true);
+}
+
+}  // namespace router::device
 
 void MainViewController::barcodeReaderDidFinish(platform::ui::BarcodeReaderController& reader,
                                                 const std::vector<platform::ui::BarcodeSymbol>& symbols) {

@@ -1,0 +1,257 @@
+// The router's frame: "newtab:" links, the default path of a URL that names no
+// command, and which commands the website view may send.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/MainViewController.h"
+#include "common/AppSettings.h"
+#include "platform/Pasteboard.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/WebView.h"
+#include "router/WebsiteSenderRule.h"
+#include "support/TestApp.h"
+
+namespace platform::ui {
+inline void PrintTo(const Rect& r, std::ostream* os) { *os << r.toString(); }
+}  // namespace platform::ui
+
+namespace tovimar::test {
+namespace {
+
+using platform::ui::NavigationType;
+using platform::ui::Rect;
+using platform::ui::URLRequest;
+
+// ---- "newtab:" links ----
+
+struct NewTabCase {
+    const char* url;
+    const char* opened;  // nullptr: nothing opened
+};
+
+class NewTabLink : public ::testing::TestWithParam<NewTabCase> {};
+
+TEST_P(NewTabLink, IsAllowedAndOnlyWebAddressesReachTheSystemBrowser) {
+    const auto& c = GetParam();
+    TestApp t;
+    std::string page = t.pageWebView().currentUrl();
+    t.mainScreen().hostRequest = URLRequest::withString("untouched:");
+    EXPECT_TRUE(t.navigate(c.url));
+    auto opened = t.openedURLs();
+    if (c.opened) {
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], c.opened);
+    } else {
+        EXPECT_TRUE(opened.empty());
+    }
+    EXPECT_EQ(t.mainScreen().hostRequest.urlString, "untouched:") << "a new-tab link is not recorded";
+    EXPECT_EQ(t.pageWebView().currentUrl(), page);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, NewTabLink,
+    ::testing::Values(NewTabCase{"newtab:http://site.test/a%23b", "http://site.test/a#b"},
+                      NewTabCase{"newtab:https://site.test/p?q=1", "https://site.test/p?q=1"},
+                      // Two hashes do not make a URL: nothing is opened.
+                      NewTabCase{"newtab:http://site.test/a%23b%23c", nullptr},
+                      NewTabCase{"newtab:tel:123", nullptr},
+                      NewTabCase{"newtab:javascript:alert(1)", nullptr}));
+
+// ---- the default path ----
+
+TEST(RouterDefaultPath, RecordsTheRequestAndReturnsTheContainersDecision) {
+    TestApp t;
+    EXPECT_TRUE(t.navigate("http://site.test/page"));
+    EXPECT_EQ(t.mainScreen().hostRequest.urlString, "http://site.test/page");
+    // No command and no app for the scheme: the container refuses it.
+    EXPECT_FALSE(t.navigate("Coupan:abc"));
+    EXPECT_EQ(t.mainScreen().hostRequest.urlString, "Coupan:abc");
+    EXPECT_FALSE(platform::Pasteboard::general().string());
+}
+
+TEST(RouterDefaultPath, CommandUrlsAreRecordedToo) {
+    TestApp t;
+    EXPECT_FALSE(t.navigate("coupan:xyz"));
+    EXPECT_EQ(t.mainScreen().hostRequest.urlString, "coupan:xyz");
+}
+
+struct FrameCase {
+    const char* configuration;
+    bool title;
+    bool bottomhide;
+    Rect website, bar;
+};
+
+class RouterDefaultLayout : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(RouterDefaultLayout, AnOpenWebsiteIsLaidOutAgainOnEveryPlainNavigation) {
+    const auto& c = GetParam();
+    TestAppOptions o;
+    o.device = "iphone5";
+    o.homeFiles["Documents/Tovimar.xml"] =
+        std::string("<?xml version=\"1.0\"?>\n<app>") + c.configuration + "</app>\n";
+    o.defaults["HasLaunchedOnce"] = true;
+    o.defaults["firsttime"] = "defined";
+    TestApp t(o);
+    auto& main = t.mainScreen();
+    main.isNavigationNeeded = true;
+    main.websitePageClicked = true;
+    main.titleFlag = c.title;
+    main.bottomhide = c.bottomhide;
+    main.layout = "bottom";  // replaced by the configuration read again
+    t.navigate("http://site.test/next");
+    EXPECT_EQ(main.aWebView->frame(), c.website);
+    EXPECT_EQ(main.titlebar->frame(), c.bar);
+    EXPECT_TRUE(main.isWebsitePageClicked);
+    for (auto* v : {main.titlebar.get(), static_cast<platform::ui::View*>(main.m_pGoBackButton.get())})
+        EXPECT_FALSE(v->hidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, RouterDefaultLayout,
+    ::testing::Values(
+        FrameCase{"<layout>bottom</layout><inAppNavigation>true</inAppNavigation>", false, false,
+                  Rect(0, 32, 320, 473), Rect(0, 0, 320, 40)},
+        FrameCase{"<layout>bottom</layout>", true, false, Rect(0, 78, 320, 428), Rect(0, 46, 320, 40)},
+        FrameCase{"<layout>bottom</layout>", true, true, Rect(0, 78, 320, 488), Rect(0, 46, 320, 40)},
+        FrameCase{"<layout>slidemenu</layout>", true, false, Rect(0, 78, 320, 488), Rect(0, 46, 320, 40)},
+        FrameCase{"<inAppNavigation>false</inAppNavigation>", false, false, Rect(0, 0, 320, 568),
+                  Rect(0, 0, 320, 40)}));
+
+TEST(RouterDefaultPath, WithoutTheNavigationFlagThePlainLinkLeavesTheWebsiteViewAlone) {
+    TestApp t;
+    auto& main = t.mainScreen();
+    main.isNavigationNeeded = false;
+    main.websitePageClicked = true;
+    Rect before = main.aWebView->frame();
+    t.navigate("http://site.test/next");
+    EXPECT_EQ(main.aWebView->frame(), before);
+    EXPECT_FALSE(main.isWebsitePageClicked);
+}
+
+TEST(RouterDefaultPath, SetBottomLayoutHoldsUntilTheNextWebsiteNavigationReadsTheConfiguration) {
+    TestAppOptions o;
+    o.homeFiles["Documents/Tovimar.xml"] = "<?xml version=\"1.0\"?>\n<app><layout>slidemenu</layout></app>\n";
+    o.defaults["HasLaunchedOnce"] = true;
+    o.defaults["firsttime"] = "defined";
+    TestApp t(o);
+    auto& main = t.mainScreen();
+    t.navigate("setbottomlayout:");
+    EXPECT_EQ(main.layout, "bottom");
+    main.isNavigationNeeded = true;
+    main.websitePageClicked = true;
+    t.navigate("http://site.test/next");
+    EXPECT_EQ(main.layout, "slidemenu");
+}
+
+// ---- commands from the website view ----
+
+class WebsiteSender : public ::testing::Test {
+protected:
+    WebsiteSender() {
+        o.settings[settings::kBuilderServiceHost] = "services.builder.test";
+        app = std::make_unique<TestApp>(o);
+        // The service host the configuration names.
+        app->defaults().setString("shop", "servernamekulo");
+        app->defaults().setString("reseller.test", "reseller");
+    }
+    MainViewController& main() { return app->mainScreen(); }
+    // The website view shows `url` (loaded the way the website commands load it).
+    void show(const std::string& url) {
+        main().view()->addSubview(main().aWebView);
+        main().aWebView->setDelegate(main().weakDelegate());
+        main().aWebView->loadRequest(URLRequest::withString(url));
+        app->runUntilIdle();
+        ASSERT_EQ(main().aWebView->currentUrl(), url);
+    }
+    // The page in the website view navigates to `url`.
+    bool fromWebsite(const std::string& url) {
+        bool answer = main().aWebView->navigate(url);
+        app->runUntilIdle();
+        return answer;
+    }
+    std::optional<std::string> pasted() { return platform::Pasteboard::general().string(); }
+
+    TestAppOptions o;
+    std::unique_ptr<TestApp> app;
+};
+
+TEST_F(WebsiteSender, AnOutsideSiteMaySendOnlyTheHarmlessCommands) {
+    show("http://outside.test/page");
+    EXPECT_FALSE(fromWebsite("coupan:stolen"));
+    EXPECT_FALSE(pasted());
+    EXPECT_FALSE(fromWebsite("updatecountappforlock:"));
+    EXPECT_TRUE(app->pageCalls().empty() ||
+                std::none_of(app->pageCalls().begin(), app->pageCalls().end(),
+                             [](const std::string& c) { return c.starts_with("updatecountapplock"); }));
+    EXPECT_FALSE(fromWebsite("hidestatusbar:"));
+    app->clearEvents();
+    EXPECT_FALSE(fromWebsite("tell:5551234"));
+    EXPECT_FALSE(fromWebsite("mailto:someone@site.test"));
+    EXPECT_TRUE(fromWebsite("newtab:http://other.test/"));
+    auto opened = app->openedURLs();
+    EXPECT_NE(std::find(opened.begin(), opened.end(), "tel:5551234"), opened.end());
+    EXPECT_NE(std::find(opened.begin(), opened.end(), "http://other.test/"), opened.end());
+    EXPECT_EQ(app->presentedScreens(), std::vector<std::string>{"MailComposer"});
+}
+
+TEST_F(WebsiteSender, TheAppsOwnPagesMaySendEveryCommand) {
+    for (const std::string& url :
+         {"file://" + app->bundle().string() + "/www/index.html", std::string("http://services.builder.test/app/page"),
+          std::string("https://SHOP.reseller.test/form")}) {
+        SCOPED_TRACE(url);
+        show(url);
+        platform::Pasteboard::general().setString("");
+        EXPECT_FALSE(fromWebsite("coupan:ours"));
+        EXPECT_EQ(pasted(), "ours");
+    }
+}
+
+TEST_F(WebsiteSender, LookalikeHostsAndFilesOutsideTheBundleAreOutsideSites) {
+    app->writeHomeFile("Documents/page.html", "<p>downloaded</p>");
+    for (const std::string& url : {std::string("http://services.builder.test.evil.test/"),
+                                   std::string("http://evil.test/services.builder.test"),
+                                   "file://" + app->home().string() + "/Documents/page.html"}) {
+        show(url);
+        EXPECT_FALSE(main().websiteSenderRule.showsTrustedPage(*main().aWebView)) << url;
+    }
+}
+
+TEST_F(WebsiteSender, ACodePageTheAppLoadedIsTheAppsOwnUntilTheViewMovesOn) {
+    main().view()->addSubview(main().aWebView);
+    main().aWebView->setDelegate(main().weakDelegate());
+    const std::string html = "<p>Opening hours<br/>9 to 5</p>";
+    main().websiteSenderRule.codePageLoaded(html);
+    main().aWebView->loadHTMLString(html);
+    app->runUntilIdle();
+    EXPECT_FALSE(fromWebsite("coupan:code"));
+    EXPECT_EQ(pasted(), "code");
+
+    show("http://outside.test/");
+    EXPECT_FALSE(fromWebsite("coupan:later"));
+    EXPECT_EQ(pasted(), "code");
+    // Another blank page is not the app's code page.
+    main().aWebView->loadHTMLString("<p>other</p>");
+    app->runUntilIdle();
+    EXPECT_FALSE(fromWebsite("coupan:blank"));
+    EXPECT_EQ(pasted(), "code");
+}
+
+TEST_F(WebsiteSender, ThePageWebViewIsNotSubjectToTheRule) {
+    show("http://outside.test/page");
+    EXPECT_FALSE(app->navigate("coupan:page"));
+    EXPECT_EQ(pasted(), "page");
+}
+
+TEST(WebsiteSenderRule, OnlyMailtoTellAndRemovewebsitePassFromAnySite) {
+    for (const char* c : {"mailto", "tell", "removewebsite"}) EXPECT_TRUE(router::WebsiteSenderRule::honouredFromAnySite(c));
+    for (const char* c : {"mail", "dirtell", "scheme", "coupan", "websites", "Tell", "removewebsites"})
+        EXPECT_FALSE(router::WebsiteSenderRule::honouredFromAnySite(c)) << c;
+}
+
+}  // namespace
+}  // namespace tovimar::test
