@@ -1,0 +1,92 @@
+// The cost of deciding one navigation: a command URL matched in the first, a
+// middle and the last row of the command table, and a plain page URL that is
+// compared with every row and then takes the default path. "Decide" is the
+// table alone (scheme, row, payload and fields); "Navigation" is the main
+// screen's whole decision in a launched app. Both report per URL.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "app/MainViewController.h"
+#include "app/main.h"
+#include "platform/Environment.h"
+#include "platform/Url.h"
+#include "platform/ui/Application.h"
+#include "router/CommandTable.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// First row, the middle row (44 of 87), the last row, and no row at all. The
+// first command's payload holds "http" but makes no web address, so the
+// decision opens nothing and every iteration does the same work.
+const char* const kUrls[] = {
+    "scheme:shop.test/http-guide",
+    "maplocation:40.7128,-74.0060,Main%20Street%2012,FromTools",
+    "authenticatewebsites:https://members.test/area@@@@@true$$@@$$",
+    "http://site.test/catalogue/page-2.html",
+};
+const char* const kLabels[] = {"first row", "middle row", "last row", "plain page"};
+
+void BM_DecideCommandUrl(benchmark::State& state) {
+    const std::string url = kUrls[state.range(0)];
+    for (auto _ : state) {
+        auto parsed = platform::Url::parse(url);
+        const auto* row = parsed ? tovimar::router::findCommand(parsed->scheme()) : nullptr;
+        if (row) {
+            auto command = tovimar::router::parseCommand(*row, parsed->absoluteString());
+            benchmark::DoNotOptimize(command);
+        }
+        benchmark::DoNotOptimize(row);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(kLabels[state.range(0)]);
+}
+BENCHMARK(BM_DecideCommandUrl)->DenseRange(0, 3);
+
+// One launched sample app for the navigation benchmarks.
+struct LaunchedApp {
+    fs::path home;
+    std::unique_ptr<platform::Environment> env;
+    LaunchedApp() {
+        home = fs::temp_directory_path() / ("tovimar-bench-router-" + std::to_string(std::random_device{}()));
+        platform::EnvironmentOptions options;
+        options.home = home;
+        options.bundle = fs::path(TOVIMAR_SOURCE_DIR) / "examples" / "bundle";
+        options.clock = platform::RunLoop::ClockKind::Virtual;
+        env = std::make_unique<platform::Environment>(options);
+        tovimar::launchApp();
+        env->runLoop().runUntilIdle();
+    }
+    ~LaunchedApp() {
+        env.reset();
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+    tovimar::MainViewController& main() {
+        auto* delegate = dynamic_cast<tovimar::AppDelegate*>(platform::ui::Application::shared().delegate().get());
+        return *delegate->viewController;
+    }
+};
+
+void BM_NavigationDecision(benchmark::State& state) {
+    LaunchedApp app;
+    auto& main = app.main();
+    auto& page = *main.webView();
+    const auto request = platform::ui::URLRequest::withString(kUrls[state.range(0)]);
+    for (auto _ : state) {
+        bool allowed = main.shouldStartLoadWithRequest(page, request, platform::ui::NavigationType::LinkClicked);
+        benchmark::DoNotOptimize(allowed);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(kLabels[state.range(0)]);
+}
+BENCHMARK(BM_NavigationDecision)->DenseRange(0, 3);
+
+}  // namespace
