@@ -46,6 +46,10 @@ bool WebsiteSenderRule::honouredFromAnySite(std::string_view command) {
 }
 
 bool WebsiteSenderRule::showsTrustedPage(const platform::ui::WebView& website) const {
+    // While a load is under way the page on screen is still the previous one,
+    // whatever the view is loading: an outside page that sends the view to one
+    // of the app's pages does not borrow that page's trust.
+    if (website.isLoading()) return false;
     const auto& request = website.request();
     if (!request.url) return false;
     const platform::Url& url = *request.url;

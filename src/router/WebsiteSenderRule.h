@@ -23,7 +23,8 @@ public:
     // Whether `command` from `website` (the website view) is honoured now.
     bool allows(std::string_view command, const platform::ui::WebView& website) const;
     // Whether the page `website` shows is one of the app's own (bundle page,
-    // the app's own code page, builder's service host).
+    // the app's own code page, builder's service host). Never while the view
+    // is loading another page.
     bool showsTrustedPage(const platform::ui::WebView& website) const;
 
     // The app loads a code page (HTML text without a base address) into the

@@ -241,6 +241,19 @@ TEST_F(WebsiteSender, ACodePageTheAppLoadedIsTheAppsOwnUntilTheViewMovesOn) {
     EXPECT_EQ(pasted(), "code");
 }
 
+TEST_F(WebsiteSender, AnOutsidePageThatSendsTheViewToAnAppPageDoesNotBorrowItsTrust) {
+    show("http://outside.test/page");
+    const std::string bundlePage = "file://" + app->bundle().string() + "/www/index.html";
+    EXPECT_TRUE(main().aWebView->navigate(bundlePage));
+    // The outside page is still on screen until the new one has loaded.
+    EXPECT_FALSE(main().aWebView->navigate("coupan:borrowed"));
+    app->runUntilIdle();
+    EXPECT_FALSE(pasted());
+    EXPECT_EQ(main().aWebView->currentUrl(), bundlePage);
+    EXPECT_FALSE(fromWebsite("coupan:now"));
+    EXPECT_EQ(pasted(), "now");
+}
+
 TEST_F(WebsiteSender, ThePageWebViewIsNotSubjectToTheRule) {
     show("http://outside.test/page");
     EXPECT_FALSE(app->navigate("coupan:page"));
