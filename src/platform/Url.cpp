@@ -93,12 +93,16 @@ bool isValidUtf8(std::string_view s) {
 std::optional<std::string> percentDecodeUtf8(std::string_view text) { return decode(text, false); }
 std::optional<std::string> percentDecodeAscii(std::string_view text) { return decode(text, true); }
 
-std::string percentEscapeUrl(std::string_view text) {
+namespace {
+
+// Escapes as %XX (upper-case hex) every byte that `keep` does not accept.
+template <class Keep>
+std::string escapeBytes(std::string_view text, Keep keep) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        if (isUnreserved(c) || isReserved(c) || c == '%') {
+        if (keep(c)) {
             out.push_back(static_cast<char>(c));
         } else {
             out.push_back('%');
@@ -109,21 +113,13 @@ std::string percentEscapeUrl(std::string_view text) {
     return out;
 }
 
-std::string percentEscapeComponent(std::string_view text) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (isUnreserved(c)) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(digits[c >> 4]);
-            out.push_back(digits[c & 15]);
-        }
-    }
-    return out;
+}  // namespace
+
+std::string percentEscapeUrl(std::string_view text) {
+    return escapeBytes(text, [](unsigned char c) { return isUnreserved(c) || isReserved(c) || c == '%'; });
 }
+
+std::string percentEscapeComponent(std::string_view text) { return escapeBytes(text, isUnreserved); }
 
 std::string asciiLower(std::string_view text) {
     std::string out(text);
