@@ -62,71 +62,21 @@ TEST(Rotation, AFollowedLinkMovesTheWebsiteBelowTheBar) {
     EXPECT_EQ(main.titlebar->frame(), Rect(0, 0, 320, 40));
 }
 
-struct LandscapeCase {
+// Where a turn places the main screen's views, per device.
+struct TurnCase {
     const char* device;
     Rect titlebar, forward, back, website;
     Point spinner, animation;
     Rect mapView, header, footer, curAddress, address, button;
+    TextAlignment labels = TextAlignment::Left;
 };
 
-class TurnToLandscape : public ::testing::TestWithParam<LandscapeCase> {};
-
-TEST_P(TurnToLandscape, FramesByTheLongSide) {
-    const auto& c = GetParam();
-    auto t = appTurnedTo(c.device, Orientation::Portrait, 45);
+// Turns a 45-point-inset app on `c.device` from `from` to `to` and checks every frame.
+MainViewController& expectTurn(std::unique_ptr<TestApp>& t, const TurnCase& c, Orientation from, Orientation to) {
+    t = appTurnedTo(c.device, from, 45);
     auto& main = t->mainScreen();
-    t->env().device().setOrientation(Orientation::LandscapeLeft);
+    t->env().device().setOrientation(to);
     EXPECT_EQ(main.titlebar->frame(), c.titlebar);
-    EXPECT_EQ(main.m_pGoForwardButton->frame(), c.forward);
-    EXPECT_EQ(main.m_pGoBackButton->frame(), c.back);
-    EXPECT_EQ(main.aWebView->frame(), c.website);
-    EXPECT_EQ(main.m_pSpinner->center(), c.spinner);
-    EXPECT_EQ(main.animatedImageView->center(), c.animation);
-    EXPECT_EQ(main.websiteMapView->frame(), c.mapView);
-    EXPECT_EQ(main.mapHeaderView->frame(), c.header);
-    EXPECT_EQ(main.mapFooterView->frame(), c.footer);
-    EXPECT_EQ(main.mapCurAddressLabel->frame(), c.curAddress);
-    EXPECT_EQ(main.mapAddressLabel->frame(), c.address);
-    EXPECT_EQ(main.mapButton->frame(), c.button);
-    EXPECT_EQ(main.mapCurAddressLabel->textAlignment, TextAlignment::Left);
-    EXPECT_EQ(main.mapAddressLabel->textAlignment, TextAlignment::Left);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Devices, TurnToLandscape,
-    ::testing::Values(
-        LandscapeCase{"iphone4", Rect(0, 46, 480, 40), Rect(445, 46, 35, 30), Rect(410, 46, 35, 30),
-                      Rect(0, 46, 480, 275), {240, 160}, {284, 160}, Rect(0, 46, 480, 275), Rect(0, 47, 480, 50),
-                      Rect(0, 278, 480, 52), Rect(50, 5, 400, 50), Rect(10, 5, 400, 50), Rect(400, 2, 80, 50)},
-        LandscapeCase{"iphone5", Rect(0, 46, 568, 40), Rect(533, 46, 35, 30), Rect(498, 46, 35, 30),
-                      Rect(0, 46, 568, 275), {284, 160}, {284, 160}, Rect(0, 46, 568, 275), Rect(0, 47, 568, 50),
-                      Rect(0, 278, 568, 52), Rect(50, 5, 400, 50), Rect(10, 5, 400, 50), Rect(482, 2, 80, 50)},
-        // Screens longer than 568: the buttons take the tablet row, 35 high at y 46.
-        LandscapeCase{"iphone6", Rect(0, 46, 667, 40), Rect(632, 46, 35, 35), Rect(597, 46, 35, 35),
-                      Rect(0, 46, 667, 330), {333.5, 187.5}, {512, 384}, Rect(0, 46, 667, 330),
-                      Rect(0, 47, 667, 50), Rect(0, 333, 667, 52), Rect(50, 5, 400, 50), Rect(10, 5, 400, 50),
-                      Rect(482, 2, 80, 50)},
-        LandscapeCase{"ipad", Rect(0, 46, 1024, 40), Rect(989, 46, 35, 35), Rect(954, 46, 35, 35),
-                      Rect(0, 46, 1024, 723), {512, 384}, {512, 384}, Rect(0, 46, 1024, 723), Rect(0, 47, 1024, 50),
-                      Rect(0, 726, 1024, 52), Rect(50, 3, 500, 50), Rect(10, 1, 500, 50), Rect(935, 2, 80, 50)}));
-
-struct PortraitCase {
-    const char* device;
-    Rect titlebar, forward, back, website;
-    Point spinner, animation;
-    Rect mapView, header, footer, curAddress, address, button;
-    TextAlignment labels;
-};
-
-class TurnToPortrait : public ::testing::TestWithParam<PortraitCase> {};
-
-TEST_P(TurnToPortrait, FramesByTheWidthLeft) {
-    const auto& c = GetParam();
-    auto t = appTurnedTo(c.device, Orientation::LandscapeLeft, 45);
-    auto& main = t->mainScreen();
-    t->env().device().setOrientation(Orientation::Portrait);
-    EXPECT_EQ(main.titlebar->frame(), c.titlebar);
-    EXPECT_EQ(main.m_pGoReloadButton->frame(), Rect(0, 46, 35, 30));
     EXPECT_EQ(main.m_pGoForwardButton->frame(), c.forward);
     EXPECT_EQ(main.m_pGoBackButton->frame(), c.back);
     EXPECT_EQ(main.aWebView->frame(), c.website);
@@ -140,21 +90,55 @@ TEST_P(TurnToPortrait, FramesByTheWidthLeft) {
     EXPECT_EQ(main.mapButton->frame(), c.button);
     EXPECT_EQ(main.mapCurAddressLabel->textAlignment, c.labels);
     EXPECT_EQ(main.mapAddressLabel->textAlignment, c.labels);
+    return main;
+}
+
+class TurnToLandscape : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(TurnToLandscape, FramesByTheLongSide) {
+    std::unique_ptr<TestApp> t;
+    expectTurn(t, GetParam(), Orientation::Portrait, Orientation::LandscapeLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, TurnToLandscape,
+    ::testing::Values(
+        TurnCase{"iphone4", Rect(0, 46, 480, 40), Rect(445, 46, 35, 30), Rect(410, 46, 35, 30),
+                      Rect(0, 46, 480, 275), {240, 160}, {284, 160}, Rect(0, 46, 480, 275), Rect(0, 47, 480, 50),
+                      Rect(0, 278, 480, 52), Rect(50, 5, 400, 50), Rect(10, 5, 400, 50), Rect(400, 2, 80, 50)},
+        TurnCase{"iphone5", Rect(0, 46, 568, 40), Rect(533, 46, 35, 30), Rect(498, 46, 35, 30),
+                      Rect(0, 46, 568, 275), {284, 160}, {284, 160}, Rect(0, 46, 568, 275), Rect(0, 47, 568, 50),
+                      Rect(0, 278, 568, 52), Rect(50, 5, 400, 50), Rect(10, 5, 400, 50), Rect(482, 2, 80, 50)},
+        // Screens longer than 568: the buttons take the tablet row, 35 high at y 46.
+        TurnCase{"iphone6", Rect(0, 46, 667, 40), Rect(632, 46, 35, 35), Rect(597, 46, 35, 35),
+                      Rect(0, 46, 667, 330), {333.5, 187.5}, {512, 384}, Rect(0, 46, 667, 330),
+                      Rect(0, 47, 667, 50), Rect(0, 333, 667, 52), Rect(50, 5, 400, 50), Rect(10, 5, 400, 50),
+                      Rect(482, 2, 80, 50)},
+        TurnCase{"ipad", Rect(0, 46, 1024, 40), Rect(989, 46, 35, 35), Rect(954, 46, 35, 35),
+                      Rect(0, 46, 1024, 723), {512, 384}, {512, 384}, Rect(0, 46, 1024, 723), Rect(0, 47, 1024, 50),
+                      Rect(0, 726, 1024, 52), Rect(50, 3, 500, 50), Rect(10, 1, 500, 50), Rect(935, 2, 80, 50)}));
+
+class TurnToPortrait : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(TurnToPortrait, FramesByTheWidthLeft) {
+    std::unique_ptr<TestApp> t;
+    auto& main = expectTurn(t, GetParam(), Orientation::LandscapeLeft, Orientation::Portrait);
+    EXPECT_EQ(main.m_pGoReloadButton->frame(), Rect(0, 46, 35, 30));
 }
 
 // The footer is as wide as the long side the device comes from.
 INSTANTIATE_TEST_SUITE_P(
     Devices, TurnToPortrait,
     ::testing::Values(
-        PortraitCase{"iphone4", Rect(0, 46, 320, 40), Rect(285, 46, 35, 35), Rect(250, 46, 35, 35),
+        TurnCase{"iphone4", Rect(0, 46, 320, 40), Rect(285, 46, 35, 35), Rect(250, 46, 35, 35),
                      Rect(0, 46, 320, 435), {160, 240}, {240, 160}, Rect(0, 46, 320, 435), Rect(0, 46, 320, 50),
                      Rect(0, 427, 480, 70), Rect(60, 0, 220, 50), Rect(5, 5, 240, 50), Rect(237, 10, 80, 50),
                      TextAlignment::Center},
-        PortraitCase{"iphone5", Rect(0, 46, 320, 40), Rect(285, 46, 35, 35), Rect(250, 46, 35, 35),
+        TurnCase{"iphone5", Rect(0, 46, 320, 40), Rect(285, 46, 35, 35), Rect(250, 46, 35, 35),
                      Rect(0, 46, 320, 523), {160, 284}, {284, 160}, Rect(0, 46, 320, 523), Rect(0, 57, 320, 50),
                      Rect(0, 515, 568, 70), Rect(60, 0, 220, 50), Rect(5, 5, 240, 50), Rect(237, 10, 80, 50),
                      TextAlignment::Center},
-        PortraitCase{"ipad", Rect(0, 46, 768, 40), Rect(733, 46, 35, 35), Rect(698, 46, 35, 35),
+        TurnCase{"ipad", Rect(0, 46, 768, 40), Rect(733, 46, 35, 35), Rect(698, 46, 35, 35),
                      Rect(0, 46, 768, 979), {384, 512}, {512, 384}, Rect(0, 46, 768, 979), Rect(0, 57, 768, 50),
                      Rect(0, 979, 1024, 60), Rect(50, 5, 700, 50), Rect(10, 5, 700, 50), Rect(710, 3, 50, 50),
                      TextAlignment::Left}));
