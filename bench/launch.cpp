@@ -11,9 +11,9 @@
 #include <string>
 
 #include "app/main.h"
-#include "platform/Environment.h"
-#include "platform/RunLoop.h"
-#include "platform/XmlParser.h"
+#include "platform/core/Environment.h"
+#include "platform/core/RunLoop.h"
+#include "platform/text/XmlParser.h"
 
 namespace fs = std::filesystem;
 

@@ -14,8 +14,8 @@
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
 #include "app/main.h"
-#include "platform/Environment.h"
-#include "platform/Url.h"
+#include "platform/core/Environment.h"
+#include "platform/net/Url.h"
 #include "platform/ui/Application.h"
 #include "router/CommandTable.h"
 

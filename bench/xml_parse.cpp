@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "platform/XmlParser.h"
+#include "platform/text/XmlParser.h"
 
 namespace {
 

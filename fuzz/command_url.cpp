@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Environment.h"
-#include "platform/Url.h"
+#include "platform/core/Environment.h"
+#include "platform/net/Url.h"
 #include "router/CommandTable.h"
 
 namespace {

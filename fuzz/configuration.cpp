@@ -15,11 +15,11 @@
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
 #include "app/main.h"
-#include "platform/Environment.h"
-#include "platform/Location.h"
-#include "platform/Recorder.h"
-#include "platform/Sandbox.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/Environment.h"
+#include "platform/services/Location.h"
+#include "platform/core/Recorder.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
 
 namespace {

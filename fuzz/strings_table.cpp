@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Localization.h"
+#include "platform/text/Localization.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto table = platform::Localization::parseStrings(std::string(reinterpret_cast<const char*>(data), size));

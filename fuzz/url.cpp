@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Url.h"
+#include "platform/net/Url.h"
 
 namespace {
 

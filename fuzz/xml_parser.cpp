@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "platform/XmlParser.h"
+#include "platform/text/XmlParser.h"
 
 namespace {
 

@@ -15,12 +15,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Location.h"
-#include "platform/RunLoop.h"
-#include "platform/XmlParser.h"
+#include "platform/services/Location.h"
+#include "platform/core/RunLoop.h"
+#include "platform/text/XmlParser.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Controls.h"
 
 namespace tovimar {
 

@@ -3,11 +3,11 @@
 // puts the bundle copy into Documents.
 
 #include "app/AppDelegate.h"
-#include "platform/Environment.h"
-#include "platform/Log.h"
-#include "platform/Sandbox.h"
-#include "platform/Url.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/Environment.h"
+#include "platform/core/Log.h"
+#include "platform/core/Sandbox.h"
+#include "platform/net/Url.h"
+#include "platform/core/UserDefaults.h"
 
 namespace tovimar {
 

@@ -10,10 +10,10 @@
 #include "notifications/PushRegistration.h"
 #include "notifications/SaveDataInTable.h"
 #include "common/SoapFrame.h"
-#include "platform/Locale.h"
-#include "platform/Localization.h"
-#include "platform/PushService.h"
-#include "platform/UserDefaults.h"
+#include "platform/text/Locale.h"
+#include "platform/text/Localization.h"
+#include "platform/services/PushService.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 
 namespace tovimar {

@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/Http.h"
+#include "platform/net/Http.h"
 
 namespace tovimar {
 

@@ -24,15 +24,18 @@
 
 #include <optional>
 
-#include "platform/Location.h"
-#include "platform/RunLoop.h"
-#include "platform/UrlConnection.h"
-#include "platform/XmlParser.h"
+#include "platform/services/Location.h"
+#include "platform/core/RunLoop.h"
+#include "platform/net/UrlConnection.h"
+#include "platform/text/XmlParser.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/BarcodeReader.h"
 #include "platform/ui/MailComposer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebContainer.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ImageView.h"
 #include "router/WebsiteSenderRule.h"
 
 namespace platform {

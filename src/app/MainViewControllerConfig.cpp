@@ -7,12 +7,12 @@
 #include <cstdlib>
 
 #include "app/MainViewController.h"
-#include "platform/Device.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "platform/Recorder.h"
-#include "platform/Sandbox.h"
-#include "platform/UserDefaults.h"
+#include "platform/services/Device.h"
+#include "platform/text/Localization.h"
+#include "platform/core/Log.h"
+#include "platform/core/Recorder.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"

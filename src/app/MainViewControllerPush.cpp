@@ -4,7 +4,7 @@
 #include "app/MainViewController.h"
 #include "common/PageCall.h"
 #include "notifications/BadgeCount.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
 
 namespace tovimar {

@@ -8,10 +8,11 @@
 #include <algorithm>
 
 #include "app/MainViewController.h"
-#include "platform/Device.h"
+#include "platform/services/Device.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/Image.h"
 
 namespace tovimar {
 

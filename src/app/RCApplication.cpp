@@ -1,6 +1,6 @@
 #include "app/RCApplication.h"
 
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 
 namespace tovimar {
 

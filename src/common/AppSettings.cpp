@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/Settings.h"
+#include "platform/core/Settings.h"
 
 namespace tovimar::settings {
 

@@ -1,6 +1,6 @@
 #include "common/ArabicFrame.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 
 namespace tovimar {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/Device.h"
+#include "platform/services/Device.h"
 
 namespace tovimar {
 

@@ -4,12 +4,12 @@
 #include <system_error>
 
 #include "common/AppSettings.h"
-#include "platform/Environment.h"
-#include "platform/BackupExclusion.h"
-#include "platform/FileAttributes.h"
-#include "platform/Http.h"
-#include "platform/Log.h"
-#include "platform/Sandbox.h"
+#include "platform/core/Environment.h"
+#include "platform/services/BackupExclusion.h"
+#include "platform/core/FileAttributes.h"
+#include "platform/net/Http.h"
+#include "platform/core/Log.h"
+#include "platform/core/Sandbox.h"
 
 namespace tovimar {
 

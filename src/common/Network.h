@@ -1,7 +1,7 @@
 #pragma once
 // Connectivity check and backup-exclusion marks.
 
-#include "platform/Url.h"
+#include "platform/net/Url.h"
 
 namespace tovimar {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/TextEscape.h"
+#include "platform/text/TextEscape.h"
 
 namespace tovimar {
 

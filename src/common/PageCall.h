@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/TextEscape.h"
+#include "platform/text/TextEscape.h"
 
 namespace tovimar {
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/Environment.h"
+#include "platform/core/Environment.h"
 
 namespace tovimar {
 

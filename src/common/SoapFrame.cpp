@@ -2,7 +2,7 @@
 
 #include "common/AppSettings.h"
 #include "common/XmlText.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace tovimar {
 

@@ -16,12 +16,12 @@
 
 #include "common/AppSettings.h"
 #include "common/VAppInfo.h"
-#include "platform/Crypto.h"
-#include "platform/Device.h"
-#include "platform/BackupExclusion.h"
-#include "platform/FileAttributes.h"
-#include "platform/Sandbox.h"
-#include "platform/UserDefaults.h"
+#include "platform/text/Crypto.h"
+#include "platform/services/Device.h"
+#include "platform/services/BackupExclusion.h"
+#include "platform/core/FileAttributes.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 
 namespace tovimar {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Url.h"
+#include "platform/net/Url.h"
 #include "platform/ui/Geometry.h"
 
 namespace tovimar {

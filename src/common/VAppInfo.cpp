@@ -4,8 +4,8 @@
 #include <mutex>
 #include <system_error>
 
-#include "platform/Environment.h"
-#include "platform/Sandbox.h"
+#include "platform/core/Environment.h"
+#include "platform/core/Sandbox.h"
 
 namespace tovimar {
 

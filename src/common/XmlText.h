@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/TextEscape.h"
+#include "platform/text/TextEscape.h"
 
 namespace tovimar {
 

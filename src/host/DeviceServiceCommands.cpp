@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "host/Host.h"
-#include "platform/Environment.h"
-#include "platform/Location.h"
-#include "platform/Reachability.h"
+#include "platform/core/Environment.h"
+#include "platform/services/Location.h"
+#include "platform/net/Reachability.h"
 
 namespace tovimar::host {
 

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "app/main.h"
-#include "platform/Device.h"
-#include "platform/Environment.h"
-#include "platform/Recorder.h"
-#include "platform/Sandbox.h"
+#include "platform/services/Device.h"
+#include "platform/core/Environment.h"
+#include "platform/core/Recorder.h"
+#include "platform/core/Sandbox.h"
 #include "platform/ui/Application.h"
 
 namespace tovimar::host {

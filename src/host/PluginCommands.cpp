@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "host/Host.h"
-#include "platform/Environment.h"
-#include "platform/RunLoop.h"
+#include "platform/core/Environment.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Composer.h"
 #include "platform/ui/ImagePicker.h"

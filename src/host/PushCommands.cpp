@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "host/Host.h"
-#include "platform/Environment.h"
-#include "platform/PushService.h"
+#include "platform/core/Environment.h"
+#include "platform/services/PushService.h"
 
 namespace tovimar::host {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "host/Host.h"
-#include "platform/AddressBook.h"
-#include "platform/Environment.h"
-#include "platform/RunLoop.h"
-#include "platform/Torch.h"
+#include "platform/services/AddressBook.h"
+#include "platform/core/Environment.h"
+#include "platform/core/RunLoop.h"
+#include "platform/services/Torch.h"
 #include "platform/ui/BarcodeReader.h"
 
 namespace tovimar::host {

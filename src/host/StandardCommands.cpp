@@ -6,15 +6,16 @@
 #include <sstream>
 
 #include "host/Host.h"
-#include "platform/Device.h"
-#include "platform/Environment.h"
-#include "platform/Json.h"
-#include "platform/RunLoop.h"
-#include "platform/Sandbox.h"
+#include "platform/services/Device.h"
+#include "platform/core/Environment.h"
+#include "platform/text/Json.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/WebContainer.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/Controls.h"
 
 namespace tovimar::host {
 

@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "host/Host.h"
-#include "platform/Device.h"
+#include "platform/services/Device.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"tovimar: runs an app bundle headless and prints what a user would see"};

@@ -4,7 +4,7 @@
 #include "common/XmlText.h"
 #include "notifications/SaveDataInTable.h"
 #include "common/SoapFrame.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 
 namespace tovimar {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/Http.h"
+#include "platform/net/Http.h"
 
 namespace tovimar {
 

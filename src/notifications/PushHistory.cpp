@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Locale.h"
-#include "platform/Url.h"
-#include "platform/UserDefaults.h"
+#include "platform/text/Locale.h"
+#include "platform/net/Url.h"
+#include "platform/core/UserDefaults.h"
 
 namespace tovimar {
 

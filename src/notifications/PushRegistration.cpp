@@ -6,9 +6,9 @@
 #include "common/AppSettings.h"
 #include "common/XmlText.h"
 #include "common/SoapFrame.h"
-#include "platform/Locale.h"
-#include "platform/PushService.h"
-#include "platform/UserDefaults.h"
+#include "platform/text/Locale.h"
+#include "platform/services/PushService.h"
+#include "platform/core/UserDefaults.h"
 
 namespace tovimar {
 

@@ -2,7 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CoreDataStack.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace tovimar {
 

@@ -12,6 +12,8 @@
 
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Controls.h"
 
 namespace tovimar {
 

@@ -3,10 +3,10 @@
 // phone a name that is already in the address book is not added twice.
 
 #include "app/MainViewController.h"
-#include "platform/AddressBook.h"
-#include "platform/Device.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
+#include "platform/services/AddressBook.h"
+#include "platform/services/Device.h"
+#include "platform/text/Localization.h"
+#include "platform/core/Log.h"
 #include "router/DeviceCommands.h"
 #include "router/Payload.h"
 

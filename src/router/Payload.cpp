@@ -1,6 +1,6 @@
 #include "router/Payload.h"
 
-#include "platform/Url.h"
+#include "platform/net/Url.h"
 
 namespace tovimar::router {
 

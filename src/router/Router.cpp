@@ -6,8 +6,8 @@
 // the default path. The debug log names the command, never its payload.
 
 #include "app/MainViewController.h"
-#include "platform/Log.h"
-#include "platform/Url.h"
+#include "platform/core/Log.h"
+#include "platform/net/Url.h"
 #include "platform/ui/Application.h"
 #include "router/CommandTable.h"
 #include "router/Payload.h"

@@ -4,8 +4,8 @@
 
 #include "app/MainViewController.h"
 #include "common/PageCall.h"
-#include "platform/Analytics.h"
-#include "platform/Localization.h"
+#include "platform/services/Analytics.h"
+#include "platform/text/Localization.h"
 #include "router/DeviceCommands.h"
 
 namespace tovimar {

@@ -4,7 +4,7 @@
 
 #include "app/MainViewController.h"
 #include "common/PageCall.h"
-#include "platform/Torch.h"
+#include "platform/services/Torch.h"
 #include "router/DeviceCommands.h"
 
 namespace tovimar::router::device {

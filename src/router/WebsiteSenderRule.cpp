@@ -3,9 +3,9 @@
 #include <array>
 
 #include "common/AppSettings.h"
-#include "platform/Sandbox.h"
-#include "platform/UserDefaults.h"
-#include "platform/Url.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/net/Url.h"
 
 namespace tovimar::router {
 

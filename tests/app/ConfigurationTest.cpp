@@ -9,9 +9,9 @@
 #include "AppTestSupport.h"
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
-#include "platform/Device.h"
-#include "platform/Location.h"
-#include "platform/UserDefaults.h"
+#include "platform/services/Device.h"
+#include "platform/services/Location.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 
 namespace tovimar::test {

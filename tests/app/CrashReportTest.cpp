@@ -12,8 +12,8 @@
 #include "AppTestSupport.h"
 #include "app/CrashReport.h"
 #include "common/AppSettings.h"
-#include "platform/Device.h"
-#include "platform/XmlParser.h"
+#include "platform/services/Device.h"
+#include "platform/text/XmlParser.h"
 #include "support/LoopbackServer.h"
 
 namespace tovimar::test {

@@ -11,11 +11,13 @@
 #include "app/MainViewController.h"
 #include "common/AppSettings.h"
 #include "common/SingletonClass.h"
-#include "platform/Analytics.h"
-#include "platform/Device.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Device.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ImageView.h"
 
 namespace tovimar::test {
 namespace {

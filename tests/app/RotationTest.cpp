@@ -6,7 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "app/MainViewController.h"
-#include "platform/Device.h"
+#include "platform/services/Device.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/WebView.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CoreDataStack.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "support/TestApp.h"
 
 namespace tovimar::test {

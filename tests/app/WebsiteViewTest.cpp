@@ -12,11 +12,12 @@
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
 #include "common/AppSettings.h"
-#include "platform/Http.h"
-#include "platform/UrlConnection.h"
+#include "platform/net/Http.h"
+#include "platform/net/UrlConnection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/Controls.h"
 #include "support/LoopbackServer.h"
 
 namespace tovimar::test {

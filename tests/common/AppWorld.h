@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Environment.h"
-#include "platform/Sandbox.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/Environment.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
 #include "support/TestApp.h"
 
 namespace tovimar::test {

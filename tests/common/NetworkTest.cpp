@@ -6,11 +6,11 @@
 #include "AppWorld.h"
 #include "common/AppSettings.h"
 #include "common/Network.h"
-#include "platform/BackupExclusion.h"
-#include "platform/FileAttributes.h"
-#include "platform/Log.h"
-#include "platform/Settings.h"
-#include "platform/Url.h"
+#include "platform/services/BackupExclusion.h"
+#include "platform/core/FileAttributes.h"
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+#include "platform/net/Url.h"
 #include "support/LoopbackServer.h"
 
 using platform::Url;

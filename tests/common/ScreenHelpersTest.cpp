@@ -8,7 +8,7 @@
 #include "common/BackgroundLayer.h"
 #include "common/DeviceResolutions.h"
 #include "common/SingletonClass.h"
-#include "platform/Device.h"
+#include "platform/services/Device.h"
 
 using platform::ui::Color;
 using platform::ui::Rect;

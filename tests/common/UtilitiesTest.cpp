@@ -13,11 +13,11 @@
 #include "common/AppSettings.h"
 #include "common/Utilities.h"
 #include "common/VAppInfo.h"
-#include "platform/Device.h"
-#include "platform/BackupExclusion.h"
-#include "platform/FileAttributes.h"
-#include "platform/Settings.h"
-#include "platform/Url.h"
+#include "platform/services/Device.h"
+#include "platform/services/BackupExclusion.h"
+#include "platform/core/FileAttributes.h"
+#include "platform/core/Settings.h"
+#include "platform/net/Url.h"
 #include "platform/ui/Application.h"
 
 using platform::Url;

@@ -5,8 +5,8 @@
 
 #include "app/AppDelegate.h"
 #include "notifications/PushHistory.h"
-#include "platform/Device.h"
-#include "platform/Locale.h"
+#include "platform/services/Device.h"
+#include "platform/text/Locale.h"
 #include "platform/ui/Alert.h"
 #include "PushTestSupport.h"
 

@@ -8,8 +8,8 @@
 #include "app/MainViewController.h"
 #include "notifications/PushRegistration.h"
 #include "notifications/SaveDataInTable.h"
-#include "platform/Device.h"
-#include "platform/Keychain.h"
+#include "platform/services/Device.h"
+#include "platform/services/Keychain.h"
 #include "PushTestSupport.h"
 
 namespace tovimar::test {

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/AppSettings.h"
-#include "platform/PushService.h"
+#include "platform/services/PushService.h"
 #include "support/LoopbackServer.h"
 #include "support/TestApp.h"
 

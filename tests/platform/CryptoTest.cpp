@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Crypto.h"
+#include "platform/text/Crypto.h"
 
 namespace crypto = platform::crypto;
 

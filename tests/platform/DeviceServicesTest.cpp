@@ -5,15 +5,15 @@
 
 #include <sys/stat.h>
 
-#include "platform/Analytics.h"
-#include "platform/BackupExclusion.h"
-#include "platform/CrossAppIdentifier.h"
-#include "platform/Device.h"
-#include "platform/Environment.h"
-#include "platform/Keychain.h"
-#include "platform/Location.h"
-#include "platform/Recorder.h"
-#include "platform/Sandbox.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/BackupExclusion.h"
+#include "platform/services/CrossAppIdentifier.h"
+#include "platform/services/Device.h"
+#include "platform/core/Environment.h"
+#include "platform/services/Keychain.h"
+#include "platform/services/Location.h"
+#include "platform/core/Recorder.h"
+#include "platform/core/Sandbox.h"
 #include "support/TestApp.h"
 
 namespace {

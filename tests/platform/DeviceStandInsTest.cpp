@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/AddressBook.h"
-#include "platform/Environment.h"
-#include "platform/Recorder.h"
-#include "platform/Torch.h"
+#include "platform/services/AddressBook.h"
+#include "platform/core/Environment.h"
+#include "platform/core/Recorder.h"
+#include "platform/services/Torch.h"
 #include "platform/ui/BarcodeReader.h"
 #include "support/BarcodeImages.h"
 #include "support/TestApp.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Device.h"
+#include "platform/services/Device.h"
 
 using platform::Device;
 using platform::Idiom;

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Http.h"
-#include "platform/Queues.h"
-#include "platform/Recorder.h"
+#include "platform/net/Http.h"
+#include "platform/core/Queues.h"
+#include "platform/core/Recorder.h"
 #include "support/LoopbackServer.h"
 #include "support/ScratchEnvironment.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "TempDir.h"
-#include "platform/Environment.h"
-#include "platform/Localization.h"
+#include "platform/core/Environment.h"
+#include "platform/text/Localization.h"
 
 using platform::Localization;
 using tovimar::test::TempDir;

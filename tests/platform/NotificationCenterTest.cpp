@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 
 using platform::Notification;
 using platform::NotificationCenter;

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Device.h"
-#include "platform/Environment.h"
-#include "platform/Locale.h"
-#include "platform/PushService.h"
-#include "platform/Recorder.h"
+#include "platform/services/Device.h"
+#include "platform/core/Environment.h"
+#include "platform/text/Locale.h"
+#include "platform/services/PushService.h"
+#include "platform/core/Recorder.h"
 #include "platform/ui/Application.h"
 #include "support/TestApp.h"
 

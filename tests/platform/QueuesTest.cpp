@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Queues.h"
+#include "platform/core/Queues.h"
 #include "support/ScratchEnvironment.h"
 
 using platform::dispatchGlobal;

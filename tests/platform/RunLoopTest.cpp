@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Environment.h"
-#include "platform/RunLoop.h"
+#include "platform/core/Environment.h"
+#include "platform/core/RunLoop.h"
 
 using platform::RunLoop;
 

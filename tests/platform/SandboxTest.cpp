@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "platform/Sandbox.h"
+#include "platform/core/Sandbox.h"
 
 namespace fs = std::filesystem;
 using platform::resolveInside;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "TempDir.h"
-#include "platform/Environment.h"
-#include "platform/Settings.h"
+#include "platform/core/Environment.h"
+#include "platform/core/Settings.h"
 
 using platform::Settings;
 using tovimar::test::TempDir;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/UrlConnection.h"
+#include "platform/net/UrlConnection.h"
 #include "support/LoopbackServer.h"
 #include "support/ScratchEnvironment.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Url.h"
+#include "platform/net/Url.h"
 
 using platform::Url;
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "platform/Sandbox.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
 
 using platform::Json;
 using platform::UserDefaults;

@@ -8,8 +8,8 @@
 #include <libxml/parserInternals.h>
 
 #include "TempDir.h"
-#include "platform/Url.h"
-#include "platform/XmlParser.h"
+#include "platform/net/Url.h"
+#include "platform/text/XmlParser.h"
 
 using platform::XmlError;
 using platform::XmlParser;

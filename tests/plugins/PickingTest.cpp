@@ -6,9 +6,9 @@
 
 #include "PluginTestSupport.h"
 #include "app/Plugins/BrowsePlugin.h"
-#include "platform/Device.h"
-#include "platform/PhotoAlbum.h"
-#include "platform/Sandbox.h"
+#include "platform/services/Device.h"
+#include "platform/services/PhotoAlbum.h"
+#include "platform/core/Sandbox.h"
 #include "platform/ui/Popover.h"
 
 namespace tovimar::test {

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "app/MainViewController.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "router/CommandTable.h"
 #include "router/Payload.h"
 #include "support/ScratchEnvironment.h"

@@ -8,9 +8,9 @@
 
 #include "app/MainViewController.h"
 #include "common/AppSettings.h"
-#include "platform/Pasteboard.h"
-#include "platform/Sandbox.h"
-#include "platform/UserDefaults.h"
+#include "platform/services/Pasteboard.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Composer.h"
 #include "platform/ui/MailComposer.h"

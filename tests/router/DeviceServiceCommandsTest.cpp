@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "app/MainViewController.h"
-#include "platform/AddressBook.h"
-#include "platform/Analytics.h"
-#include "platform/Environment.h"
-#include "platform/Torch.h"
+#include "platform/services/AddressBook.h"
+#include "platform/services/Analytics.h"
+#include "platform/core/Environment.h"
+#include "platform/services/Torch.h"
 #include "platform/ui/BarcodeReader.h"
 #include "support/BarcodeImages.h"
 #include "support/TestApp.h"

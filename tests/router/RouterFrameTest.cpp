@@ -7,8 +7,8 @@
 
 #include "app/MainViewController.h"
 #include "common/AppSettings.h"
-#include "platform/Pasteboard.h"
-#include "platform/UserDefaults.h"
+#include "platform/services/Pasteboard.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/WebView.h"

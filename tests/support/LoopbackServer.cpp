@@ -15,9 +15,9 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "platform/Crypto.h"
-#include "platform/Url.h"
-#include "platform/UrlConnection.h"
+#include "platform/text/Crypto.h"
+#include "platform/net/Url.h"
+#include "platform/net/UrlConnection.h"
 
 namespace tovimar::test {
 

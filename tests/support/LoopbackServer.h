@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Http.h"
+#include "platform/net/Http.h"
 
 namespace tovimar::test {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/Environment.h"
-#include "platform/RunLoop.h"
+#include "platform/core/Environment.h"
+#include "platform/core/RunLoop.h"
 
 namespace tovimar::test {
 

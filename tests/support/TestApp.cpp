@@ -11,8 +11,8 @@
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
 #include "app/main.h"
-#include "platform/Device.h"
-#include "platform/Log.h"
+#include "platform/services/Device.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Window.h"
 
 namespace tovimar::test {

@@ -13,10 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Environment.h"
-#include "platform/Recorder.h"
-#include "platform/Settings.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/Environment.h"
+#include "platform/core/Recorder.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/WebContainer.h"
 

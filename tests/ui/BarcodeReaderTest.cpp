@@ -13,6 +13,8 @@
 #include "platform/ui/BarcodeReader.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Controls.h"
 #include "support/BarcodeImages.h"
 
 using namespace platform::ui;

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
-#include "platform/PhotoAlbum.h"
-#include "platform/Pasteboard.h"
-#include "platform/Recorder.h"
-#include "platform/SocialNetworkClient.h"
+#include "platform/services/PhotoAlbum.h"
+#include "platform/services/Pasteboard.h"
+#include "platform/core/Recorder.h"
+#include "platform/services/SocialNetworkClient.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FacebookComposer.h"
@@ -17,6 +17,7 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/TweetComposer.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/Image.h"
 
 using namespace platform::ui;
 using platform::PhotoAlbum;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Environment.h"
-#include "platform/Recorder.h"
-#include "platform/RunLoop.h"
+#include "platform/core/Environment.h"
+#include "platform/core/Recorder.h"
+#include "platform/core/RunLoop.h"
 
 namespace uitest {
 

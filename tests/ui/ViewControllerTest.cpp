@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
-#include "platform/Device.h"
-#include "platform/Log.h"
+#include "platform/services/Device.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"

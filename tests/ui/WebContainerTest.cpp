@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/WebContainer.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Controls.h"
 
 using namespace platform::ui;
 using platform::Url;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
-#include "platform/Device.h"
+#include "platform/services/Device.h"
 #include "platform/ui/WebView.h"
 
 using namespace platform::ui;

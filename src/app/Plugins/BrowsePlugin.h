@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/RunLoop.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/MailComposer.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <limits>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace tovimar::plugins {
 

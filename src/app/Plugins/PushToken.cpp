@@ -2,7 +2,7 @@
 
 #include "app/Plugins/PluginArguments.h"
 #include "photos/GalleryViewController.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace tovimar {
 

@@ -1,8 +1,9 @@
 #include "platform/ui/Alert.h"
 
-#include "platform/Recorder.h"
+#include "platform/core/Recorder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Describe.h"
+#include "platform/ui/Text.h"
 
 namespace platform::ui {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/View.h"
+#include "platform/ui/Text.h"
 
 namespace platform::ui {
 

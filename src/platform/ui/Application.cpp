@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <typeinfo>
 
-#include "platform/Device.h"
-#include "platform/Environment.h"
-#include "platform/Log.h"
-#include "platform/PushService.h"
-#include "platform/Recorder.h"
+#include "platform/services/Device.h"
+#include "platform/core/Environment.h"
+#include "platform/core/Log.h"
+#include "platform/services/PushService.h"
+#include "platform/core/Recorder.h"
 #include "platform/ui/Describe.h"
 
 namespace platform::ui {

@@ -13,21 +13,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/RunLoop.h"
-#include "platform/Url.h"
+#include "platform/core/RunLoop.h"
+#include "platform/net/Url.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Error.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
 
 using Json = nlohmann::json;
-
-struct Error {
-    std::string domain;
-    int code = 0;
-    std::string description;
-    std::string failingUrl;
-};
 
 // A local notification: fire date on the run-loop clock (seconds), texts, user info.
 struct LocalNotification {

@@ -6,10 +6,12 @@
 #include <stb/stb_image.h>
 #include <zbar.h>
 
-#include "platform/Log.h"
-#include "platform/Recorder.h"
+#include "platform/core/Log.h"
+#include "platform/core/Recorder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Controls.h"
 
 namespace platform::ui {
 

@@ -1,8 +1,10 @@
 #include "platform/ui/Composer.h"
 
-#include "platform/Environment.h"
+#include "platform/core/Environment.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Controls.h"
 
 namespace platform::ui {
 

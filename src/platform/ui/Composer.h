@@ -8,6 +8,7 @@
 
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Text.h"
 
 namespace platform::ui {
 

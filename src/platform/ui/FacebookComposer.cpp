@@ -1,7 +1,8 @@
 #include "platform/ui/FacebookComposer.h"
 
-#include "platform/Recorder.h"
+#include "platform/core/Recorder.h"
 #include "platform/ui/Describe.h"
+#include "platform/ui/Image.h"
 
 namespace platform::ui {
 

@@ -9,9 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/Url.h"
+#include "platform/net/Url.h"
 #include "platform/ui/Composer.h"
 #include "platform/ui/TweetComposer.h"
+#include "platform/ui/Image.h"
 
 namespace platform::ui {
 

@@ -6,9 +6,10 @@
 
 #include <stb/stb_image.h>
 
-#include "platform/Device.h"
-#include "platform/Sandbox.h"
+#include "platform/services/Device.h"
+#include "platform/core/Sandbox.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Image.h"
 
 namespace platform::ui {
 

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <system_error>
 
-#include "platform/Device.h"
-#include "platform/Environment.h"
-#include "platform/PhotoAlbum.h"
-#include "platform/Sandbox.h"
+#include "platform/services/Device.h"
+#include "platform/core/Environment.h"
+#include "platform/services/PhotoAlbum.h"
+#include "platform/core/Sandbox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Image.h"
 
 namespace platform::ui {
 

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Url.h"
+#include "platform/net/Url.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Image.h"
 
 namespace platform::ui {
 

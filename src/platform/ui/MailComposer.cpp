@@ -1,6 +1,6 @@
 #include "platform/ui/MailComposer.h"
 
-#include "platform/Recorder.h"
+#include "platform/core/Recorder.h"
 #include "platform/ui/Describe.h"
 
 namespace platform::ui {

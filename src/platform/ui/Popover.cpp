@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/Environment.h"
-#include "platform/Log.h"
-#include "platform/Recorder.h"
-#include "platform/RunLoop.h"
+#include "platform/core/Environment.h"
+#include "platform/core/Log.h"
+#include "platform/core/Recorder.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {

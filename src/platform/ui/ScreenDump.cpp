@@ -1,6 +1,6 @@
 #include "platform/ui/ScreenDump.h"
 
-#include "platform/Environment.h"
+#include "platform/core/Environment.h"
 #include "platform/ui/Application.h"
 
 namespace platform::ui {

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Url.h"
+#include "platform/net/Url.h"
 #include "platform/ui/Composer.h"
+#include "platform/ui/Image.h"
 
 namespace platform::ui {
 

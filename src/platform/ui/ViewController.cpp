@@ -7,10 +7,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/Environment.h"
-#include "platform/Log.h"
-#include "platform/Recorder.h"
-#include "platform/RunLoop.h"
+#include "platform/core/Environment.h"
+#include "platform/core/Log.h"
+#include "platform/core/Recorder.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {

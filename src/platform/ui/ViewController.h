@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Device.h"
+#include "platform/services/Device.h"
 #include "platform/ui/View.h"
 
 namespace platform::ui {

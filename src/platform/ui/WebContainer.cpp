@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <typeinfo>
 
-#include "platform/Log.h"
-#include "platform/TextEscape.h"
-#include "platform/Sandbox.h"
-#include "platform/XmlParser.h"
+#include "platform/core/Log.h"
+#include "platform/text/TextEscape.h"
+#include "platform/core/Sandbox.h"
+#include "platform/text/XmlParser.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {

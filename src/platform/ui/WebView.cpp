@@ -2,13 +2,14 @@
 
 #include <cctype>
 
-#include "platform/Crypto.h"
-#include "platform/Device.h"
-#include "platform/Environment.h"
-#include "platform/Log.h"
-#include "platform/Recorder.h"
-#include "platform/RunLoop.h"
-#include "platform/Sandbox.h"
+#include "platform/text/Crypto.h"
+#include "platform/services/Device.h"
+#include "platform/core/Environment.h"
+#include "platform/core/Log.h"
+#include "platform/core/Recorder.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/ui/ScrollView.h"
 
 namespace platform::ui {
 

@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Http.h"
-#include "platform/Url.h"
+#include "platform/net/Http.h"
+#include "platform/net/Url.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ScrollView.h"
 
 namespace platform::ui {
 

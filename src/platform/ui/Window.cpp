@@ -1,8 +1,8 @@
 #include "platform/ui/Window.h"
 
-#include "platform/Device.h"
-#include "platform/Environment.h"
-#include "platform/RunLoop.h"
+#include "platform/services/Device.h"
+#include "platform/core/Environment.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 
 namespace platform::ui {

@@ -1,0 +1,273 @@
+#include "platform/core/RunLoop.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+
+#include "platform/core/Environment.h"
+
+namespace platform {
+
+namespace {
+
+double realSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::mutex& handlerMutex() {
+    static std::mutex m;
+    return m;
+}
+UncaughtExceptionHandler& handlerSlot() {
+    static UncaughtExceptionHandler h;
+    return h;
+}
+std::function<void()>& terminationSlot() {
+    static std::function<void()> t;
+    return t;
+}
+
+}  // namespace
+
+void TimerHandle::cancel() {
+    if (state_) state_->cancelled = true;
+}
+
+bool TimerHandle::active() const {
+    return state_ && !state_->cancelled && (state_->repeating || !state_->fired);
+}
+
+ScopedTimer& ScopedTimer::operator=(ScopedTimer&& o) noexcept {
+    if (this != &o) {
+        handle_.cancel();
+        handle_ = std::move(o.handle_);
+        o.handle_ = {};
+    }
+    return *this;
+}
+
+void TimerGroup::add(TimerHandle h) {
+    // Forget handles whose calls are over, so a long-lived owner does not grow.
+    std::erase_if(handles_, [](const TimerHandle& t) { return !t.active(); });
+    handles_.push_back(std::move(h));
+}
+
+void TimerGroup::cancelAll() {
+    for (auto& h : handles_) h.cancel();
+    handles_.clear();
+}
+
+RunLoop::RunLoop(ClockKind kind)
+    : kind_(kind), realStart_(realSeconds()), mainThread_(std::this_thread::get_id()), gate_(std::make_shared<Gate>()) {
+    gate_->loop = this;
+}
+
+RunLoop::~RunLoop() {
+    // Close the gate first: a worker finishing now drops its hand-over instead
+    // of touching a loop that is going away.
+    std::lock_guard<std::mutex> lock(gate_->mutex);
+    gate_->loop = nullptr;
+}
+
+RunLoop& RunLoop::main() { return Environment::current().runLoop(); }
+
+double RunLoop::now() const {
+    return kind_ == ClockKind::Virtual ? virtualNow_ : realSeconds() - realStart_;
+}
+
+TimerHandle RunLoop::schedule(double due, Task task, double interval) {
+    auto state = std::make_shared<TimerHandle::State>();
+    state->repeating = interval > 0;
+    queue_.emplace(Key{due, seq_++}, Entry{std::move(task), state, interval});
+    inboxCv_.notify_all();
+    return TimerHandle(state);
+}
+
+TimerHandle RunLoop::after(double seconds, Task task) {
+    if (seconds < 0) seconds = 0;
+    return schedule(now() + seconds, std::move(task), 0);
+}
+
+TimerHandle RunLoop::every(double interval, Task task) {
+    if (interval <= 0) interval = 0.0001;
+    return schedule(now() + interval, std::move(task), interval);
+}
+
+TimerHandle RunLoop::post(Task task) { return schedule(now(), std::move(task), 0); }
+
+void RunLoop::dispatchMain(Task task) {
+    {
+        std::lock_guard<std::mutex> lock(inboxMutex_);
+        inbox_.push_back(std::move(task));
+    }
+    inboxCv_.notify_all();
+}
+
+void RunLoop::drainInbox() {
+    std::vector<Task> tasks;
+    {
+        std::lock_guard<std::mutex> lock(inboxMutex_);
+        tasks.swap(inbox_);
+    }
+    for (auto& t : tasks) schedule(now(), std::move(t), 0);
+}
+
+void RunLoop::invoke(Task& task) {
+    try {
+        task();
+    } catch (...) {
+        reportUncaughtException(std::current_exception());
+    }
+}
+
+bool RunLoop::runOneDue(double limit) {
+    drainInbox();
+    while (!queue_.empty()) {
+        auto it = queue_.begin();
+        if (it->first.first > limit) return false;
+        Entry entry = std::move(it->second);
+        double due = it->first.first;
+        queue_.erase(it);
+        if (entry.state->cancelled) continue;
+        if (kind_ == ClockKind::Virtual && due > virtualNow_) virtualNow_ = due;
+        if (entry.interval > 0) {
+            // Reschedule first, so the timer keeps its place and can cancel itself.
+            Task copy = entry.task;
+            queue_.emplace(Key{due + entry.interval, seq_++}, Entry{entry.task, entry.state, entry.interval});
+            invoke(copy);
+        } else {
+            entry.state->fired = true;
+            invoke(entry.task);
+        }
+        return true;
+    }
+    return false;
+}
+
+void RunLoop::advance(double seconds) {
+    if (kind_ == ClockKind::Virtual) {
+        double target = virtualNow_ + (seconds > 0 ? seconds : 0);
+        while (runOneDue(target)) {
+        }
+        virtualNow_ = target;
+        return;
+    }
+    double end = now() + seconds;
+    stopRequested_ = false;
+    while (!stopRequested_) {
+        while (runOneDue(now())) {
+            if (stopRequested_) return;
+        }
+        double remaining = end - now();
+        if (remaining <= 0) return;
+        double next = nextDueTime();
+        double wait = remaining;
+        if (next >= 0 && next - now() < wait) wait = std::max(0.0, next - now());
+        std::unique_lock<std::mutex> lock(inboxMutex_);
+        inboxCv_.wait_for(lock, std::chrono::duration<double>(wait), [&] { return !inbox_.empty(); });
+    }
+}
+
+std::size_t RunLoop::runUntilIdle() {
+    std::size_t count = 0;
+    while (runOneDue(now())) ++count;
+    return count;
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeout) {
+    double deadline = realSeconds() + realTimeout;
+    for (;;) {
+        if (kind_ == ClockKind::Virtual)
+            runUntilIdle();
+        else
+            while (runOneDue(now())) {
+            }
+        if (done()) return true;
+        double remaining = deadline - realSeconds();
+        if (remaining <= 0) return done();
+        double wait = std::min(remaining, 0.05);
+        if (kind_ == ClockKind::Real) {
+            double next = nextDueTime();
+            if (next >= 0) wait = std::min(wait, std::max(0.0, next - now()));
+        }
+        std::unique_lock<std::mutex> lock(inboxMutex_);
+        inboxCv_.wait_for(lock, std::chrono::duration<double>(wait), [&] { return !inbox_.empty(); });
+    }
+}
+
+void RunLoop::run() {
+    stopRequested_ = false;
+    while (!stopRequested_) advance(0.05);
+}
+
+void RunLoop::stop() { stopRequested_ = true; }
+
+std::size_t RunLoop::pendingCount() const {
+    std::size_t n = 0;
+    for (auto& [k, e] : queue_)
+        if (!e.state->cancelled) ++n;
+    return n;
+}
+
+double RunLoop::nextDueTime() const {
+    for (auto& [k, e] : queue_)
+        if (!e.state->cancelled) return k.first;
+    return -1;
+}
+
+void RunLoop::discardPending() {
+    // Move everything out first: destroying a call may schedule or cancel others.
+    for (int round = 0; round < 16 && (!queue_.empty() || !inbox_.empty()); ++round) {
+        std::map<Key, Entry> queued;
+        queued.swap(queue_);
+        std::vector<Task> inbox;
+        {
+            std::lock_guard<std::mutex> lock(inboxMutex_);
+            inbox.swap(inbox_);
+        }
+    }
+}
+
+bool RunLoop::isMainThread() const { return std::this_thread::get_id() == mainThread_; }
+
+void setUncaughtExceptionHandler(UncaughtExceptionHandler handler) {
+    std::lock_guard<std::mutex> lock(handlerMutex());
+    handlerSlot() = std::move(handler);
+}
+
+UncaughtExceptionHandler uncaughtExceptionHandler() {
+    std::lock_guard<std::mutex> lock(handlerMutex());
+    return handlerSlot();
+}
+
+void setTerminationAction(std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(handlerMutex());
+    terminationSlot() = std::move(action);
+}
+
+void reportUncaughtException(std::exception_ptr e) {
+    UncaughtExceptionHandler handler;
+    std::function<void()> terminate;
+    {
+        std::lock_guard<std::mutex> lock(handlerMutex());
+        handler = handlerSlot();
+        terminate = terminationSlot();
+    }
+    if (handler) {
+        try {
+            handler(e);
+        } catch (...) {
+            // A failing handler must not hide the original exception's end.
+        }
+    }
+    if (terminate) {
+        terminate();
+        return;
+    }
+    std::fputs("uncaught exception: the app ends\n", stderr);
+    std::fflush(stderr);
+    std::_Exit(134);
+}
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#include "platform/core/Sandbox.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/core/Environment.h"
+
+namespace platform {
+
+Sandbox::Sandbox(fs::path home) : home_(std::move(home)) {
+    std::error_code ec;
+    if (home_.empty()) home_ = fs::temp_directory_path(ec) / "tovimar-home";
+    home_ = fs::absolute(home_, ec);
+    for (auto p : {documents(), caches(), preferences(), tmp()}) fs::create_directories(p, ec);
+}
+
+Sandbox& Sandbox::current() { return Environment::current().sandbox(); }
+
+Bundle::Bundle(fs::path root) : root_(std::move(root)) {
+    std::error_code ec;
+    if (!root_.empty()) root_ = fs::absolute(root_, ec);
+    if (auto text = readFile(root_ / "Info.json")) {
+        auto parsed = nlohmann::json::parse(*text, nullptr, false);
+        if (parsed.is_object()) info_ = std::move(parsed);
+    }
+    if (!info_.is_object()) info_ = nlohmann::json::object();
+}
+
+Bundle& Bundle::main() { return Environment::current().bundle(); }
+
+std::optional<std::string> Bundle::infoString(const std::string& key) const {
+    auto it = info_.find(key);
+    if (it == info_.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+std::string Bundle::bundleIdentifier() const {
+    return infoString("CFBundleIdentifier").value_or("com.tovimar.app");
+}
+
+std::string Bundle::bundleName() const { return infoString("CFBundleName").value_or("Tovimar"); }
+
+std::optional<fs::path> Bundle::pathForFile(const std::string& fileName, const std::string& directory) const {
+    std::string rel = directory.empty() ? fileName : directory + "/" + fileName;
+    auto p = resolveInside(root_, rel);
+    std::error_code ec;
+    if (p && fs::is_regular_file(*p, ec)) return p;
+    return std::nullopt;
+}
+
+std::optional<fs::path> Bundle::pathForResource(const std::string& name, const std::string& type,
+                                                const std::string& directory) const {
+    return pathForFile(type.empty() ? name : name + "." + type, directory);
+}
+
+std::optional<fs::path> resolveInside(const fs::path& base, const std::string& relative) {
+    if (relative.empty()) return std::nullopt;
+    fs::path rel(relative);
+    if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return std::nullopt;
+    for (const auto& part : rel)
+        if (part == "..") return std::nullopt;
+    std::error_code ec;
+    fs::path baseCanon = fs::weakly_canonical(base, ec);
+    if (ec) return std::nullopt;
+    fs::path full = fs::weakly_canonical(baseCanon / rel, ec);
+    if (ec) return std::nullopt;
+    // Links inside the folder may not lead out of it.
+    auto b = baseCanon.begin(), f = full.begin();
+    for (; b != baseCanon.end(); ++b, ++f)
+        if (f == full.end() || *b != *f) return std::nullopt;
+    return full;
+}
+
+bool writeFileAtomically(const fs::path& path, const std::string& data) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    fs::path tmp = path;
+    tmp += ".tmp-" + std::to_string(::getpid());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fdatasync(fd) != 0 || ::close(fd) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    // Sized once from the file, so a large file is not copied while it grows.
+    std::string data;
+    std::error_code ec;
+    if (auto size = fs::file_size(path, ec); !ec) data.reserve(static_cast<std::size_t>(size));
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) data.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return std::nullopt;
+    return data;
+}
+
+}  // namespace platform

@@ -1,0 +1,252 @@
+#include "platform/net/Url.h"
+
+#include <cctype>
+
+namespace platform {
+
+namespace {
+
+bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return c - 'A' + 10;
+}
+
+bool isUnreserved(unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+bool isReserved(unsigned char c) {
+    switch (c) {
+        case ':': case '/': case '?': case '#': case '[': case ']': case '@':
+        case '!': case '$': case '&': case '\'': case '(': case ')': case '*':
+        case '+': case ',': case ';': case '=':
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::optional<std::string> decode(std::string_view text, bool asciiOnly) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '%') {
+            if (i + 2 >= text.size()) return std::nullopt;
+            if (!isHex(text[i + 1]) || !isHex(text[i + 2])) return std::nullopt;
+            out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(c);
+        }
+    }
+    if (asciiOnly) {
+        for (unsigned char c : out)
+            if (c > 127) return std::nullopt;
+        return out;
+    }
+    if (!isValidUtf8(out)) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t n;
+        std::uint32_t cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            n = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + n >= s.size()) return false;
+        for (std::size_t k = 1; k <= n; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are invalid.
+        if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+std::optional<std::string> percentDecodeUtf8(std::string_view text) { return decode(text, false); }
+std::optional<std::string> percentDecodeAscii(std::string_view text) { return decode(text, true); }
+
+namespace {
+
+// Escapes as %XX (upper-case hex) every byte that `keep` does not accept.
+template <class Keep>
+std::string escapeBytes(std::string_view text, Keep keep) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (keep(c)) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(digits[c >> 4]);
+            out.push_back(digits[c & 15]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string percentEscapeUrl(std::string_view text) {
+    return escapeBytes(text, [](unsigned char c) { return isUnreserved(c) || isReserved(c) || c == '%'; });
+}
+
+std::string percentEscapeComponent(std::string_view text) { return escapeBytes(text, isUnreserved); }
+
+std::string asciiLower(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::optional<Url> Url::parse(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    int hashes = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '%') {
+            if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) return std::nullopt;
+            continue;
+        }
+        if (c == '#' && ++hashes > 1) return std::nullopt;
+        if (!isUnreserved(c) && !isReserved(c)) return std::nullopt;
+    }
+    Url u;
+    u.text_ = std::string(text);
+    std::string_view rest = text;
+
+    // Scheme: letters first, then letters, digits, "+", "-", "."; ends at the first ":".
+    auto colon = rest.find(':');
+    if (colon != std::string_view::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+        bool ok = true;
+        for (std::size_t i = 0; i < colon; ++i) {
+            unsigned char c = static_cast<unsigned char>(rest[i]);
+            if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') ok = false;
+        }
+        if (ok) {
+            u.scheme_ = std::string(rest.substr(0, colon));
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    if (auto h = rest.find('#'); h != std::string_view::npos) {
+        u.fragment_ = std::string(rest.substr(h + 1));
+        u.hasFragment_ = true;
+        rest = rest.substr(0, h);
+    }
+    if (auto q = rest.find('?'); q != std::string_view::npos) {
+        u.query_ = std::string(rest.substr(q + 1));
+        u.hasQuery_ = true;
+        rest = rest.substr(0, q);
+    }
+    if (rest.substr(0, 2) == "//") {
+        rest.remove_prefix(2);
+        auto slash = rest.find('/');
+        std::string_view authority = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+        if (auto at = authority.rfind('@'); at != std::string_view::npos) {
+            std::string_view info = authority.substr(0, at);
+            authority.remove_prefix(at + 1);
+            auto c = info.find(':');
+            u.user_ = std::string(info.substr(0, c));
+            if (c != std::string_view::npos) u.password_ = std::string(info.substr(c + 1));
+        }
+        std::string_view hostPart = authority;
+        if (!authority.empty() && authority[0] == '[') {
+            auto close = authority.find(']');
+            if (close == std::string_view::npos) return std::nullopt;
+            hostPart = authority.substr(1, close - 1);
+            authority.remove_prefix(close + 1);
+            // After the bracketed host only a port may follow.
+            if (!authority.empty() && authority[0] != ':') return std::nullopt;
+            if (!authority.empty()) authority.remove_prefix(1);
+            u.host_ = std::string(hostPart);
+        } else {
+            auto c = authority.rfind(':');
+            if (c != std::string_view::npos) {
+                hostPart = authority.substr(0, c);
+                authority = authority.substr(c + 1);
+            } else {
+                authority = {};
+            }
+            u.host_ = std::string(hostPart);
+        }
+        if (!authority.empty()) {
+            int port = 0;
+            for (char ch : authority) {
+                if (!std::isdigit(static_cast<unsigned char>(ch))) return std::nullopt;
+                port = port * 10 + (ch - '0');
+                if (port > 65535) return std::nullopt;
+            }
+            u.port_ = port;
+        }
+    }
+    u.path_ = std::string(rest);
+    return u;
+}
+
+Url Url::fileUrl(const std::string& path) {
+    // '%' in a file name is a character, not the start of an escape, and '#' and
+    // '?' must not start a fragment or query: escape all three before the rest.
+    // A path that does not start at the root is taken from the root, so that
+    // nothing in it can be read as a host or a port.
+    std::string name = path.empty() || path[0] != '/' ? "/" : "";
+    for (char c : path) {
+        if (c == '%')
+            name += "%25";
+        else if (c == '#')
+            name += "%23";
+        else if (c == '?')
+            name += "%3F";
+        else
+            name.push_back(c);
+    }
+    return *parse("file://" + percentEscapeUrl(name));
+}
+
+std::string Url::resourceSpecifier() const {
+    if (scheme_.empty()) return text_;
+    return text_.substr(scheme_.size() + 1);
+}
+
+std::string Url::path() const { return percentDecodeUtf8(path_).value_or(path_); }
+
+std::string Url::lastPathComponent() const {
+    std::string p = path();
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (p == "/") return p;
+    auto slash = p.rfind('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+bool Url::isFileUrl() const { return asciiLower(scheme_) == "file"; }
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+#include "platform/text/Locale.h"
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "platform/services/Device.h"
+#include "platform/core/Environment.h"
+
+namespace platform {
+
+namespace {
+
+// 2015-06-01 12:00:00 UTC: where the virtual clock's calendar starts.
+constexpr double kVirtualStartDate = 1433160000.0;
+
+// The calendar clock of one environment: the date at run-loop time 0.
+struct CalendarClock {
+    std::optional<double> base;
+};
+
+double machineDate() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+icu::Locale currentLocale() {
+    const std::string& id = Device::current().localeIdentifier();
+    icu::Locale locale = icu::Locale::createFromName(id.c_str());
+    if (locale.isBogus()) return icu::Locale::getUS();
+    return locale;
+}
+
+icu::DateFormat::EStyle icuStyle(DateStyle style) {
+    switch (style) {
+        case DateStyle::None: return icu::DateFormat::kNone;
+        case DateStyle::Short: return icu::DateFormat::kShort;
+        case DateStyle::Medium: return icu::DateFormat::kMedium;
+        case DateStyle::Long: return icu::DateFormat::kLong;
+        case DateStyle::Full: return icu::DateFormat::kFull;
+    }
+    return icu::DateFormat::kNone;
+}
+
+std::string utf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+}  // namespace
+
+double currentDate() {
+    auto& env = Environment::current();
+    auto& clock = env.service<CalendarClock>();
+    double runLoopTime = env.runLoop().now();
+    if (!clock.base) {
+        double start = env.runLoop().clockKind() == RunLoop::ClockKind::Virtual ? kVirtualStartDate : machineDate();
+        clock.base = start - runLoopTime;
+    }
+    return *clock.base + runLoopTime;
+}
+
+void setCurrentDate(double secondsSince1970) {
+    auto& env = Environment::current();
+    env.service<CalendarClock>().base = secondsSince1970 - env.runLoop().now();
+}
+
+std::string currentCountryCode() { return currentLocale().getCountry(); }
+
+std::string displayNameForCountryCode(const std::string& code) {
+    if (code.empty()) return "";
+    // A locale made of the country alone names the country.
+    icu::Locale country("", code.c_str());
+    icu::UnicodeString name;
+    country.getDisplayCountry(currentLocale(), name);
+    return utf8(name);
+}
+
+std::string formatDate(double secondsSince1970, DateStyle dateStyle, DateStyle timeStyle) {
+    if (dateStyle == DateStyle::None && timeStyle == DateStyle::None) return "";
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), currentLocale()));
+    if (!format) return "";
+    const std::string& zone = Device::current().timeZone();
+    if (!zone.empty()) format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+    icu::UnicodeString text;
+    format->format(static_cast<UDate>(secondsSince1970 * 1000.0), text);
+    // ICU puts a narrow no-break space before AM/PM; the platform writes a blank.
+    text.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x202F)), icu::UnicodeString(" "));
+    return utf8(text);
+}
+
+}  // namespace platform
