@@ -19,7 +19,7 @@ class StoreLookup : public ::testing::Test {
 protected:
     void SetUp() override {
         world.env().settings().set(tovimar::settings::kAppStoreLookupUrl, server.url("/lookup"));
-        world.env().settings().set(tovimar::settings::kAppStoreLookupTimeout, "0.25");
+        world.env().settings().set(tovimar::settings::kAppStoreLookupTimeout, "5");
     }
     AppWorld world;
     tovimar::test::LoopbackServer server;
@@ -46,7 +46,7 @@ TEST_F(StoreLookup, EachReplyGivesWhatCameBack) {
         {"no JSON", "<html>busy</html>", false, 0, std::nullopt},
     };
     for (const auto& c : cases) {
-        server.reply("/lookup", ServerReply{200, c.body, "application/json"});
+        server.reply("/lookup", ServerReply{200, c.body, "application/json", {}});
         AppStoreLookup r = lookUpAppInStore();
         EXPECT_EQ(r.replied, c.replied) << c.name;
         EXPECT_EQ(r.resultCount, c.count) << c.name;
@@ -61,6 +61,7 @@ TEST_F(StoreLookup, EachReplyGivesWhatCameBack) {
 
 TEST_F(StoreLookup, ASilentStoreEndsAtTheTimeOutWithNoReply) {
     server.hold("/lookup");
+    world.env().settings().set(tovimar::settings::kAppStoreLookupTimeout, "0.25");
     AppStoreLookup r = lookUpAppInStore();
     EXPECT_FALSE(r.replied);
     EXPECT_FALSE(r.notInStore());
@@ -69,7 +70,7 @@ TEST_F(StoreLookup, ASilentStoreEndsAtTheTimeOutWithNoReply) {
 
 TEST_F(StoreLookup, AnAddressWithAQueryKeepsIt) {
     world.env().settings().set(tovimar::settings::kAppStoreLookupUrl, server.url("/lookup?country=de"));
-    server.reply("/lookup", ServerReply{200, "{}", "application/json"});
+    server.reply("/lookup", ServerReply{200, "{}", "application/json", {}});
     lookUpAppInStore();
     auto requests = server.requestsTo("/lookup");
     ASSERT_EQ(requests.size(), 1u);

@@ -104,22 +104,22 @@ void NavigationController::showTop(ViewController* leaving, bool animated) {
     if (top) {
         if (auto d = delegate.lock()) d->willShowViewController(*this, *top, animated);
     }
-    if (leaving && leaving != top) {
-        if (onScreen) leaving->notifyAppearance(false, false, animated);
+    // As the platform orders it: both screens hear "will", the views swap, both hear "did".
+    bool leaves = leaving && leaving != top;
+    bool arrives = top && top->view()->superview() != view().get();
+    if (leaves && onScreen) leaving->notifyAppearance(false, false, animated);
+    if (arrives && onScreen) top->notifyAppearance(true, false, animated);
+    if (leaves)
         if (auto* v = leaving->viewIfLoaded()) v->removeFromSuperview();
-        if (onScreen) leaving->notifyAppearance(false, true, animated);
-    }
     if (top) {
         auto v = top->view();
         double y = barHidden_ ? 0 : kBarHeight;
         Rect b = view()->bounds();
         v->setFrame(Rect(0, y, b.width(), b.height() - y));
-        if (v->superview() != view().get()) {
-            if (onScreen) top->notifyAppearance(true, false, animated);
-            view()->insertSubviewBelow(v, bar_.get());
-            if (onScreen) top->notifyAppearance(true, true, animated);
-        }
+        if (arrives) view()->insertSubviewBelow(v, bar_.get());
     }
+    if (leaves && onScreen) leaving->notifyAppearance(false, true, animated);
+    if (arrives && onScreen) top->notifyAppearance(true, true, animated);
     updateBar();
     if (top) {
         if (auto d = delegate.lock()) d->didShowViewController(*this, *top, animated);

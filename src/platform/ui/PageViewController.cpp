@@ -43,25 +43,38 @@ void PageViewController::setViewControllers(std::vector<std::shared_ptr<ViewCont
     pages_.clear();
     for (auto& p : pages)
         if (p) pages_.push_back(p);
-    for (auto& p : old) {
-        bool staying = false;
-        for (auto& n : pages_) staying = staying || n == p;
-        if (staying) continue;
-        if (onScreen) p->notifyAppearance(false, false, animated);
+    auto contains = [](const std::vector<std::shared_ptr<ViewController>>& list, const std::shared_ptr<ViewController>& p) {
+        for (const auto& q : list)
+            if (q == p) return true;
+        return false;
+    };
+    std::vector<std::shared_ptr<ViewController>> leaving, arriving;
+    for (auto& p : old)
+        if (!contains(pages_, p)) leaving.push_back(p);
+    for (auto& p : pages_)
+        if (p->parentViewController() != this) arriving.push_back(p);
+    bool shown = onScreen && isViewLoaded();
+    // As the platform orders it: every page hears "will", the views swap, every page hears "did".
+    for (auto& p : leaving)
+        if (shown) p->notifyAppearance(false, false, animated);
+    for (auto& p : arriving)
+        if (shown) p->notifyAppearance(true, false, animated);
+    for (auto& p : leaving) {
         if (auto* v = p->viewIfLoaded()) v->removeFromSuperview();
-        if (onScreen) p->notifyAppearance(false, true, animated);
-        p->removeFromParentViewController();
     }
-    for (auto& p : pages_) {
-        if (p->parentViewController() == this) continue;
+    for (auto& p : arriving) {
         addChildViewController(p);
         if (!isViewLoaded()) continue;
         auto v = p->view();
         v->setFrame(view()->bounds());
-        if (onScreen) p->notifyAppearance(true, false, animated);
         view()->addSubview(v);
-        if (onScreen) p->notifyAppearance(true, true, animated);
     }
+    for (auto& p : leaving) {
+        if (shown) p->notifyAppearance(false, true, animated);
+        p->removeFromParentViewController();
+    }
+    for (auto& p : arriving)
+        if (shown) p->notifyAppearance(true, true, animated);
     if (animated) recordTurn(direction);
     if (completion) {
         std::weak_ptr<ViewController> weak = weak_from_this();

@@ -243,6 +243,11 @@ void TableView::layoutRows(bool reload) {
         tableHeaderView_->setFrame(Rect(0, 0, width, f.height()));
         y = f.height();
     }
+    // First the places of every row (cells made only to measure automatic rows),
+    // then the visible rows get their cells, after the cells that left went to the
+    // reuse queue, so the data source gets those back.
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> measured;
+    std::vector<IndexPath> shown;
     int sectionCount = ds ? std::max(0, ds->numberOfSectionsInTableView(*this)) : 0;
     sections_.assign(static_cast<std::size_t>(sectionCount), SectionPlace{});
     for (int s = 0; s < sectionCount; ++s) {
@@ -269,7 +274,6 @@ void TableView::layoutRows(bool reload) {
             IndexPath p{s, r};
             std::optional<double> h = d ? d->heightForRowAtIndexPath(*this, p) : std::nullopt;
             double height = h.value_or(rowHeight);
-            std::shared_ptr<TableViewCell> cell;
             if (height == kTableViewAutomaticDimension) {
                 std::optional<double> estimate = d ? d->estimatedHeightForRowAtIndexPath(*this, p) : std::nullopt;
                 double guess = estimate.value_or(estimatedRowHeight);
@@ -277,39 +281,56 @@ void TableView::layoutRows(bool reload) {
                 height = guess;
                 if (isVisible(y, guess)) {
                     // Measure the row's own cell; it is the one shown below.
-                    auto old = previous.find(p);
-                    cell = old != previous.end() ? old->second : cellFromSource(p);
-                    if (old != previous.end()) previous.erase(old);
-                    height = cell->fittingHeight(width);
-                }
-            }
-            RowPlace row{y, std::max(0.0, height)};
-            place.rows[static_cast<std::size_t>(r)] = row;
-            if (isVisible(row.y, row.height) || (cell && row.height == 0 && isVisible(row.y, 1))) {
-                if (!cell) {
-                    auto old = previous.find(p);
-                    if (old != previous.end()) {
+                    std::shared_ptr<TableViewCell> cell;
+                    if (auto old = previous.find(p); old != previous.end()) {
                         cell = old->second;
                         previous.erase(old);
                     } else {
                         cell = cellFromSource(p);
                     }
+                    height = cell->fittingHeight(width);
+                    measured[p] = cell;
                 }
-                placeCell(p, cell, row);
-                visible_[p] = cell;
-            } else if (cell) {
-                recycle(cell);
             }
+            RowPlace row{y, std::max(0.0, height)};
+            place.rows[static_cast<std::size_t>(r)] = row;
+            if (isVisible(row.y, row.height)) shown.push_back(p);
             y += row.height;
         }
+    }
+    // Rows that left the visible part (or the table) wait to be reused.
+    for (auto it = previous.begin(); it != previous.end();) {
+        if (std::find(shown.begin(), shown.end(), it->first) != shown.end()) {
+            ++it;
+            continue;
+        }
+        recycle(it->second);
+        it = previous.erase(it);
+    }
+    for (auto it = measured.begin(); it != measured.end();) {
+        if (std::find(shown.begin(), shown.end(), it->first) != shown.end()) {
+            ++it;
+            continue;
+        }
+        recycle(it->second);
+        it = measured.erase(it);
+    }
+    for (const auto& p : shown) {
+        std::shared_ptr<TableViewCell> cell;
+        if (auto m = measured.find(p); m != measured.end())
+            cell = m->second;
+        else if (auto old = previous.find(p); old != previous.end())
+            cell = old->second;
+        else
+            cell = cellFromSource(p);
+        placeCell(p, cell, sections_[static_cast<std::size_t>(p.section)].rows[static_cast<std::size_t>(p.row)]);
+        visible_[p] = cell;
     }
     if (tableFooterView_) {
         Rect f = tableFooterView_->frame();
         tableFooterView_->setFrame(Rect(0, y, width, f.height()));
         y += f.height();
     }
-    // Rows that left the visible part (or the table) wait to be reused.
-    for (auto& [p, cell] : previous) recycle(cell);
     contentSize = {width, y};
     if (backgroundView_) backgroundView_->setFrame(Rect(0, contentOffset().y, width, frame().height()));
     if (selected_ && !rowExists(*selected_)) selected_.reset();
