@@ -24,11 +24,12 @@ class SharingSurfaces : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        window = std::make_shared<Window>(Screen::mainBounds());
-        root = std::make_shared<ViewController>();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        loop().runUntilIdle();
+        show();
+    }
+    void show() {
+        auto shown = showRootScreen();
+        window = shown.window;
+        root = shown.root;
     }
     std::shared_ptr<Window> window;
     std::shared_ptr<ViewController> root;
@@ -82,12 +83,10 @@ TEST_F(SharingSurfaces, ChoosingAnActivityRunsItClosesTheSheetAndCompletesOnce) 
 }
 
 TEST_F(SharingSurfaces, OnATabletTheSheetClosesItsPopover) {
+    window.reset();
+    root.reset();
     makeEnvironment("ipad");
-    window = std::make_shared<Window>(Screen::mainBounds());
-    root = std::make_shared<ViewController>();
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
-    loop().runUntilIdle();
+    show();
     auto sheet = std::make_shared<ActivityViewController>(std::vector<ActivityItem>{std::string("hi")});
     bool told = false;
     sheet->completionHandler = [&](const std::string&, bool completed) { told = !completed; };

@@ -40,6 +40,15 @@ void UiTest::TearDown() {
     if (!root_.empty()) fs::remove_all(root_, ec);
 }
 
+UiTest::ShownRoot UiTest::showRootScreen() {
+    using namespace platform::ui;
+    ShownRoot shown{std::make_shared<Window>(Screen::mainBounds()), std::make_shared<ViewController>()};
+    shown.window->setRootViewController(shown.root);
+    shown.window->makeKeyAndVisible();
+    loop().runUntilIdle();
+    return shown;
+}
+
 fs::path UiTest::writeBundleFile(const std::string& relative, const std::string& content) {
     fs::path p = bundle_ / relative;
     fs::create_directories(p.parent_path());

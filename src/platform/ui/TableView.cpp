@@ -299,22 +299,18 @@ void TableView::layoutRows(bool reload) {
         }
     }
     // Rows that left the visible part (or the table) wait to be reused.
-    for (auto it = previous.begin(); it != previous.end();) {
-        if (std::find(shown.begin(), shown.end(), it->first) != shown.end()) {
-            ++it;
-            continue;
+    auto keepShownOnly = [this, &shown](std::map<IndexPath, std::shared_ptr<TableViewCell>>& cells) {
+        for (auto it = cells.begin(); it != cells.end();) {
+            if (std::find(shown.begin(), shown.end(), it->first) != shown.end()) {
+                ++it;
+            } else {
+                recycle(it->second);
+                it = cells.erase(it);
+            }
         }
-        recycle(it->second);
-        it = previous.erase(it);
-    }
-    for (auto it = measured.begin(); it != measured.end();) {
-        if (std::find(shown.begin(), shown.end(), it->first) != shown.end()) {
-            ++it;
-            continue;
-        }
-        recycle(it->second);
-        it = measured.erase(it);
-    }
+    };
+    keepShownOnly(previous);
+    keepShownOnly(measured);
     for (const auto& p : shown) {
         std::shared_ptr<TableViewCell> cell;
         if (auto m = measured.find(p); m != measured.end())
