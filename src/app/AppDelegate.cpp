@@ -2,6 +2,7 @@
 
 #include "app/CoreDataStack.h"
 #include "app/CrashReport.h"
+#include "app/LaunchLocationFix.h"
 #include "app/MainViewController.h"
 #include "common/PageCall.h"
 #include "common/SingletonClass.h"
@@ -49,7 +50,8 @@ std::string keychainDeviceIdentifier() {
     return identifier;
 }
 
-AppDelegate::AppDelegate() {
+AppDelegate::AppDelegate()
+    : locationFix_(std::make_shared<LaunchLocationFix>(_locationManager, currentLocation)) {
     setPlaybackCategory("AppDelegate::AppDelegate");
     platform::CookieStorage::shared().setCookieAcceptPolicy(platform::CookieAcceptPolicy::Always);
     if (defaults().boolForKey("HasLaunchedOnce")) {
@@ -123,16 +125,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::ui::Application& app, 
     }
 
     // 15. One location fix.
-    if (!_locationManager) {
-        _locationManager = platform::LocationManager::create();
-        _locationManager->setDelegate(std::weak_ptr<platform::LocationManagerDelegate>(
-            std::static_pointer_cast<platform::LocationManagerDelegate>(shared_from_this())));
-        _locationManager->pausesLocationUpdatesAutomatically = false;
-        if (env.device().systemVersionNumber() > 7.0 && _locationManager->respondsToAuthorizationRequests())
-            _locationManager->requestWhenInUseAuthorization();
-    }
-    _locationManager->desiredAccuracy = platform::kLocationAccuracyBest;
-    _locationManager->startUpdatingLocation();
+    locationFix_->start();
 
     // 16. Playback and remote-control events.
     platform::AudioSession::sharedInstance().setCategory(platform::AudioCategory::Playback);
@@ -144,13 +137,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::ui::Application& app, 
 
 void AppDelegate::didUpdateLocations(platform::LocationManager& manager,
                                      const std::vector<platform::Location>& locations) {
-    if (locations.empty()) return;
-    currentLocation = locations.back();
-    defaults().setFloat(static_cast<float>(currentLocation->coordinate.latitude), "latitude");
-    defaults().synchronize();
-    defaults().setFloat(static_cast<float>(currentLocation->coordinate.longitude), "longitude");
-    defaults().synchronize();
-    manager.stopUpdatingLocation();
+    locationFix_->didUpdateLocations(manager, locations);
 }
 
 void AppDelegate::applicationDidEnterBackground(platform::ui::Application& app) {
