@@ -58,8 +58,10 @@ AppDelegate::AppDelegate()
         loadDataFromXMLAfterFirstLaunch();
     } else {
         loadDataFromXML();
+        // Written with the parse's keys at the end of this turn, without waiting
+        // for the disk: a kill before then only makes the next launch read the
+        // bundle copy again, as this one did.
         defaults().setBool(true, "HasLaunchedOnce");
-        defaults().synchronize();
     }
 }
 

@@ -4,8 +4,8 @@
 // acted on at the element's end); the ceiling on a value's length; the lookup of
 // element names in a table; and the one user-defaults write of a value.
 
-#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -25,24 +25,41 @@ inline constexpr std::size_t kConfigurationValueCeiling = 64 * 1024;
 // the disk at the end of the run-loop turn, in one write for the whole parse.
 void storeDefault(const std::string& key, const std::string& value);
 
-// Rows looked up by element name (each row has a `std::string_view element`),
-// kept sorted so that a lookup is a binary search rather than a chain of
-// comparisons.
+// Rows looked up by element name (each row has a `std::string_view element`):
+// a small open-addressed hash table on the name's length and its first and last
+// letters, sparse enough that a name in no row (most of a configuration's
+// elements) usually meets an empty slot at once, and a name in a row is
+// compared once.
 template <class Row>
 class ElementTable {
 public:
     explicit ElementTable(std::vector<Row> rows) : rows_(std::move(rows)) {
-        std::sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.element < b.element; });
+        std::size_t size = 16;
+        while (size < rows_.size() * 4) size *= 2;
+        slots_.assign(size, 0);
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            std::size_t s = slotOf(rows_[i].element);
+            while (slots_[s] != 0) s = (s + 1) & (slots_.size() - 1);
+            slots_[s] = static_cast<std::uint32_t>(i + 1);
+        }
     }
     const Row* find(std::string_view element) const {
-        auto it = std::lower_bound(rows_.begin(), rows_.end(), element,
-                                   [](const Row& row, std::string_view e) { return row.element < e; });
-        return it != rows_.end() && it->element == element ? &*it : nullptr;
+        for (std::size_t s = slotOf(element); slots_[s] != 0; s = (s + 1) & (slots_.size() - 1)) {
+            const Row& row = rows_[slots_[s] - 1];
+            if (row.element == element) return &row;
+        }
+        return nullptr;
     }
     const std::vector<Row>& rows() const { return rows_; }
 
 private:
+    std::size_t slotOf(std::string_view e) const {
+        std::size_t h = e.size() * 131;
+        if (!e.empty()) h += static_cast<unsigned char>(e.front()) * 31u + static_cast<unsigned char>(e.back());
+        return h & (slots_.size() - 1);
+    }
     std::vector<Row> rows_;
+    std::vector<std::uint32_t> slots_;  // index + 1 into rows_; 0 is empty
 };
 
 // The XML parser delegate of a configuration parse. A subclass acts on each

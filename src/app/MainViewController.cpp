@@ -252,8 +252,8 @@ void MainViewController::viewDidLoad() {
     auto probe = std::make_shared<WebView>(Rect(0, 0, 0, 0));
     std::string userAgent = probe->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
     SingletonClass::singleton().setUserAgent(userAgent);
+    // Asked again at every load: written at the end of the turn, without waiting for the disk.
     defaults.setString(userAgent, "useragent");
-    defaults.synchronize();
 }
 
 void MainViewController::viewDidAppear(bool animated) {

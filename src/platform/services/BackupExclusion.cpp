@@ -30,6 +30,15 @@ public:
     }
     ~ExclusionMarks() { store_.flush(Durability::Unsynced); }
 
+    // The sandbox home with its links resolved, found once.
+    const std::filesystem::path& home() {
+        if (home_.empty()) {
+            std::error_code ec;
+            home_ = std::filesystem::weakly_canonical(Sandbox::current().home(), ec);
+        }
+        return home_;
+    }
+
     bool contains(const std::string& rel) const { return std::find(marks_.begin(), marks_.end(), rel) != marks_.end(); }
     void set(const std::string& rel, bool excluded) {
         if (contains(rel) == excluded) return;
@@ -44,6 +53,7 @@ private:
     std::string render() const { return nlohmann::json(marks_).dump(); }
 
     std::vector<std::string> marks_;
+    std::filesystem::path home_;
     StoreFile store_;
 };
 
@@ -51,9 +61,9 @@ ExclusionMarks& marks() { return Environment::current().service<ExclusionMarks>(
 
 // The item's path relative to the sandbox home, when it lies inside it.
 std::optional<std::string> relativeToHome(const std::filesystem::path& item) {
+    const auto& home = marks().home();
+    if (home.empty()) return std::nullopt;
     std::error_code ec;
-    auto home = std::filesystem::weakly_canonical(Sandbox::current().home(), ec);
-    if (ec) return std::nullopt;
     auto full = std::filesystem::weakly_canonical(item, ec);
     if (ec) return std::nullopt;
     auto rel = full.lexically_relative(home);

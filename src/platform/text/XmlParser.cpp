@@ -29,28 +29,33 @@ std::string joinQualified(std::string_view prefix, std::string_view local) {
     return q;
 }
 
-// Where a parse reads its input from, block by block as libxml2 asks for it:
-// an open file, or the document in memory. libxml2 keeps only a small window of
-// the input in its own buffer.
+// Where a parse reads its input from, a few kilobytes at a time as libxml2 asks
+// for it: the document in memory, or an open file read ahead in larger blocks
+// (fewer system calls than libxml2's small requests). libxml2 keeps only a small
+// window of the input in its own buffer.
 struct Source {
+    static constexpr std::size_t kFileBlock = 64 * 1024;
     int fd = -1;
-    std::string_view memory;
-    std::size_t offset = 0;
+    std::string_view available;  // the document, or the file's current block
+    std::size_t offset = 0;      // what libxml2 has taken of it
+    std::unique_ptr<char[]> block;
 };
 
 int readBlock(void* context, char* buffer, int len) {
     auto* source = static_cast<Source*>(context);
-    if (source->fd < 0) {
-        std::size_t n = std::min(static_cast<std::size_t>(len), source->memory.size() - source->offset);
-        std::memcpy(buffer, source->memory.data() + source->offset, n);
-        source->offset += n;
-        return static_cast<int>(n);
+    if (source->fd >= 0 && source->offset == source->available.size()) {
+        if (!source->block) source->block = std::make_unique<char[]>(Source::kFileBlock);
+        ssize_t n;
+        do n = ::read(source->fd, source->block.get(), Source::kFileBlock);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) return -1;
+        source->available = std::string_view(source->block.get(), static_cast<std::size_t>(n));
+        source->offset = 0;
     }
-    for (;;) {
-        ssize_t n = ::read(source->fd, buffer, static_cast<std::size_t>(len));
-        if (n >= 0) return static_cast<int>(n);
-        if (errno != EINTR) return -1;
-    }
+    std::size_t n = std::min(static_cast<std::size_t>(len), source->available.size() - source->offset);
+    std::memcpy(buffer, source->available.data() + source->offset, n);
+    source->offset += n;
+    return static_cast<int>(n);
 }
 
 int closeNothing(void*) { return 0; }  // the parser owns the descriptor
@@ -230,7 +235,7 @@ bool XmlParser::parse() {
     error_ = {};
 
     Source source;
-    source.memory = data_;
+    source.available = data_;
     std::size_t inputSize = data_.size();
     int& fd = source.fd;
     if (file_) {
