@@ -14,20 +14,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <libxml/parser.h>
 #include <sched.h>
 #include <sys/vfs.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BareSax.h"
 #include "app/main.h"
 #include "platform/core/Environment.h"
 #include "platform/core/RunLoop.h"
@@ -89,18 +88,9 @@ struct BenchWorld {
 using Clock = std::chrono::steady_clock;
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-void noStart(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int, const xmlChar**) {}
-void noEnd(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
-void noCharacters(void*, const xmlChar*, int) {}
-
 // Bare libxml2: a SAX2 parse of the file with empty callbacks.
 double bareParseSeconds(const fs::path& file) {
-    xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof(sax));
-    sax.initialized = XML_SAX2_MAGIC;
-    sax.startElementNs = noStart;
-    sax.endElementNs = noEnd;
-    sax.characters = noCharacters;
+    xmlSAXHandler sax = bench::emptySaxHandler();
     auto start = Clock::now();
     int result = xmlSAXUserParseFile(&sax, nullptr, file.c_str());
     double seconds = since(start);

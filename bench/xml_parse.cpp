@@ -7,15 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <libxml/parser.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "BareSax.h"
 #include "platform/text/XmlParser.h"
 
 namespace {
@@ -81,19 +79,9 @@ std::size_t parseWithPlatformEmptyDelegate(const std::string& xml) {
     return parser.parse() ? 1 : 0;
 }
 
-void noStart(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
-             const xmlChar**) {}
-void noEnd(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
-void noCharacters(void*, const xmlChar*, int) {}
-
 // Bare libxml2: a SAX2 parse of the bytes in memory with empty callbacks.
 std::size_t parseWithLibxml2(const std::string& xml) {
-    xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof(sax));
-    sax.initialized = XML_SAX2_MAGIC;
-    sax.startElementNs = noStart;
-    sax.endElementNs = noEnd;
-    sax.characters = noCharacters;
+    xmlSAXHandler sax = bench::emptySaxHandler();
     return xmlSAXUserParseMemory(&sax, nullptr, xml.data(), static_cast<int>(xml.size())) == 0 ? 1 : 0;
 }
 

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,8 +49,6 @@ public:
         }
         return nullptr;
     }
-    const std::vector<Row>& rows() const { return rows_; }
-
 private:
     std::size_t slotOf(std::string_view e) const {
         std::size_t h = e.size() * 131;

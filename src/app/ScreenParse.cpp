@@ -190,21 +190,20 @@ void ScreenParse::titleBarImage(std::string_view element, const std::string& val
 }
 
 void ScreenParse::bannerUnit(std::string_view, const std::string& value) {
-    if (isRejectedAdUnit(value)) {
-        platform::debugLog("appMobIdBannerIphone is not set");
-        return;
-    }
-    storeDefault("appMobIdBannerIphone", value);
-    screen_.createAdmobBanner();
+    adUnit("appMobIdBannerIphone", value, &MainViewController::createAdmobBanner);
 }
 
 void ScreenParse::interstitialUnit(std::string_view, const std::string& value) {
+    adUnit("appMobIdInterstitialIphone", value, &MainViewController::createAndLoadInterstitial);
+}
+
+void ScreenParse::adUnit(const char* key, const std::string& value, void (MainViewController::*create)()) {
     if (isRejectedAdUnit(value)) {
-        platform::debugLog("appMobIdInterstitialIphone is not set");
+        platform::debugLog("%s is not set", key);
         return;
     }
-    storeDefault("appMobIdInterstitialIphone", value);
-    screen_.createAndLoadInterstitial();
+    storeDefault(key, value);
+    (screen_.*create)();
 }
 
 void ScreenParse::inHouseBanner(std::string_view, const std::string& value) {

@@ -44,6 +44,8 @@ private:
     void bannerUnit(std::string_view element, const std::string& value);
     void interstitialUnit(std::string_view element, const std::string& value);
     void inHouseBanner(std::string_view element, const std::string& value);
+    // Stores an ad unit the builder set and creates its ad; an unset one only logs.
+    void adUnit(const char* key, const std::string& value, void (MainViewController::*create)());
     // Sets the in-house-banner flag and creates the banner unless it exists.
     void requestInHouseBanner();
 
