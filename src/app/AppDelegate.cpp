@@ -203,7 +203,7 @@ bool AppDelegate::openURL(platform::ui::Application&, const platform::Url& url, 
 
 bool AppDelegate::handleOpenURL(platform::ui::Application&, const std::optional<platform::Url>& url) {
     if (!url || url->absoluteString().empty()) return false;
-    if (viewController) viewController->evaluatePageCall(pageCall("handleOpenURL(\"%@\");", {url->absoluteString()}));
+    if (viewController) viewController->evaluatePageCall(pageCall("handleOpenURL(\"%@\");", url->absoluteString()));
     platform::NotificationCenter::defaultCenter().post(platform::ui::kPluginHandleOpenURLNotification, std::any(*url));
     return true;
 }
@@ -222,7 +222,7 @@ void AppDelegate::showNotificationBadge() {
     auto badge = platform::ui::Application::shared().applicationIconBadgeNumber();
     if (badge < 1 || !viewController) return;
     viewController->evaluatePageCall(pageCall(
-        "$('#supValueChange').empty();$('#supValueChange').show();$('#supValueChange').append('%ld');", {badge}));
+        "$('#supValueChange').empty();$('#supValueChange').show();$('#supValueChange').append('%ld');", badge));
 }
 
 std::string AppDelegate::getUniqueDeviceIdentifierAsString() { return keychainDeviceIdentifier(); }

@@ -33,7 +33,7 @@ void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(platform::ui:
     defaults().setString(deviceTokenID, "savedDeviceTokenID");
     defaults().synchronize();
     std::string saved = defaults().stringForKey("savedDeviceTokenID").value_or("(null)");
-    if (viewController) viewController->evaluatePageCall(pageCall("setDeviceToken(\"%@\");", {saved}));
+    if (viewController) viewController->evaluatePageCall(pageCall("setDeviceToken(\"%@\");", secret(saved)));
     token = deviceTokenID;
     SaveDataInTable().saveDeviceToken(deviceTokenID);
     resellerInitial = defaults().stringForKey("servernamekulo").value_or("") + ".";
@@ -105,7 +105,7 @@ bool AppDelegate::didReceiveRemoteNotificationWithCompletion(platform::ui::Appli
 void AppDelegate::getPage(const std::string& page) {
     if (!viewController) return;
     viewController->evaluatePageCall(kHideLoader);
-    viewController->evaluatePageCall(pageCall("openpagefromnotification('%@');", {page}));
+    viewController->evaluatePageCall(pageCall("openpagefromnotification('%@');", page));
 }
 
 void AppDelegate::openNotificationPage() {

@@ -11,15 +11,18 @@ namespace tovimar {
 
 void MainViewController::getSavedDeviceToken() {
     // Before any registration the page gets "(null)", which is how it learns
-    // that there is no token yet.
-    std::string saved = platform::UserDefaults::standard().stringForKey("savedDeviceTokenID").value_or("(null)");
-    evaluatePageCall(pageCall("setDeviceToken(\"%@\");", {saved}));
+    // that there is no token yet. The token itself is masked in the record.
+    auto saved = platform::UserDefaults::standard().stringForKey("savedDeviceTokenID");
+    if (saved)
+        evaluatePageCall(pageCall("setDeviceToken(\"%@\");", secret(*saved)));
+    else
+        evaluatePageCall(pageCall("setDeviceToken(\"%@\");", "(null)"));
 }
 
 void MainViewController::setnotificationbadgemain() {
     auto& app = platform::ui::Application::shared();
     app.setApplicationIconBadgeNumber(0);
-    evaluatePageCall(pageCall(kHideBadgeCall, {app.applicationIconBadgeNumber()}));
+    evaluatePageCall(pageCall(kHideBadgeCall, app.applicationIconBadgeNumber()));
     sendBadgeReset();
 }
 
