@@ -31,7 +31,7 @@ TEST(PushHost, TokenAndPushCommandsDriveTheApp) {
     EXPECT_TRUE(contains(run.out, "the service answers when the app registers")) << run.out;
     // The token reaches the page but never the transcript.
     EXPECT_TRUE(contains(run.out, "call     setDeviceToken(\"<secret>\");")) << run.out;
-    EXPECT_FALSE(contains(run.out.substr(run.out.find("\n")), "0a1b2c3d4e5f")) << run.out;
+    EXPECT_FALSE(contains(run.out, "0a1b2c3d4e5f")) << run.out;
     EXPECT_TRUE(contains(run.out, R"(alert    "Notification Message" | "Big sale" | ["OK"])")) << run.out;
     EXPECT_TRUE(contains(run.out, "completion: new data")) << run.out;
     EXPECT_TRUE(contains(run.out, "openpagefromnotification('menu.html');")) << run.out;
