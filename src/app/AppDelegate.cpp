@@ -179,7 +179,7 @@ bool AppDelegate::openURL(platform::ui::Application&, const platform::Url& url, 
 
 bool AppDelegate::handleOpenURL(platform::ui::Application&, const std::optional<platform::Url>& url) {
     if (!url || url->absoluteString().empty()) return false;
-    if (viewController) viewController->evaluatePageCall(pageCall("handleOpenURL(\"%@\");", {url->absoluteString()}));
+    if (viewController) viewController->evaluatePageCall(pageCall("handleOpenURL(\"%@\");", url->absoluteString()));
     platform::NotificationCenter::defaultCenter().post(platform::ui::kPluginHandleOpenURLNotification, std::any(*url));
     return true;
 }

@@ -1,8 +1,13 @@
 #include "app/CoreDataStack.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
+
+#include "platform/core/Sandbox.h"
 
 namespace tovimar {
 
@@ -36,6 +41,24 @@ private:
 };
 
 std::string lastError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "no store"; }
+
+// The store holds the device token: its file is readable by its owner only.
+// SQLite gives its journal and WAL files the mode of the store file, so making
+// the store file 0600 before SQLite opens it covers them too; files an earlier
+// version left open to others are closed again.
+bool makePrivateStoreFile(const std::filesystem::path& file) {
+    if (!platform::createPrivateDirectories(file.parent_path())) return false;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    ::close(fd);
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        std::filesystem::path sibling = file;
+        sibling += suffix;
+        ::chmod(sibling.c_str(), S_IRUSR | S_IWUSR);  // absent siblings are fine
+    }
+    return ok;
+}
 
 }  // namespace
 
@@ -94,8 +117,7 @@ bool PersistentStoreCoordinator::addSQLiteStore(const std::filesystem::path& fil
     };
     if (db_) return true;
     if (!model_) return fail(nullptr, "no model");
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
+    if (!makePrivateStoreFile(file)) return fail(nullptr, "the store cannot be created");
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK)

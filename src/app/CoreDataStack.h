@@ -4,7 +4,8 @@
 // inserts, counts, fetches and saves objects. Entity and attribute names come
 // from the model only and every value is a bound parameter, so nothing a caller
 // passes can change a statement. A store that cannot be opened leaves the
-// coordinator without a store: saves and fetches then report failure.
+// coordinator without a store: saves and fetches then report failure. The store
+// file and its journal are readable by their owner only (0600).
 
 #include <cstdint>
 #include <filesystem>

@@ -211,12 +211,12 @@ void MainViewController::viewDidAppear(bool animated) {
     evaluatePageCall("callOnOrientation()");
 }
 
-void MainViewController::evaluatePageCall(const std::string& script) {
+void MainViewController::evaluatePageCall(const platform::MarkedText& script) {
     if (auto& web = webView()) web->stringByEvaluatingJavaScriptFromString(script);
 }
 
 void MainViewController::getToken() {
-    evaluatePageCall(pageCall("uniqueToken(\"%@\");", {platform::CrossAppIdentifier::shared().value()}));
+    evaluatePageCall(pageCall("uniqueToken(\"%@\");", platform::CrossAppIdentifier::shared().value()));
 }
 
 void MainViewController::PerformGoogleAnalytics() {

@@ -71,7 +71,7 @@ public:
     void viewDidUnload() override { WebContainerViewController::viewDidUnload(); }
 
     // Evaluates a page call in the page web view (nothing when there is none).
-    void evaluatePageCall(const std::string& script);
+    void evaluatePageCall(const platform::MarkedText& script);
 
     // The device's hardware platform, such as "iPad2,5".
     std::string platform() const;
@@ -286,7 +286,7 @@ public:
     std::vector<std::string> DirCallarray;
     // "true" / "false" once the page has said whether a login is available.
     std::optional<std::string> m_pLoginAvailable;
-    // Which commands the website view may send; made with the router.
+    // Which commands the page web view and the website view may send; made with the router.
     std::shared_ptr<router::WebsiteSenderRule> websiteSenderRule;
 
     // ---- fence lists (entry i of every list belongs to fence i) ----

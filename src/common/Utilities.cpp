@@ -3,16 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <new>
 #include <system_error>
-
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include "common/AppSettings.h"
 #include "common/VAppInfo.h"
@@ -22,6 +17,7 @@
 #include "platform/core/FileAttributes.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/text/Locale.h"
 #include "platform/ui/Alert.h"
 
 namespace tovimar {
@@ -173,34 +169,13 @@ std::string Utilities::timeToHumanString(std::uint64_t milliseconds) {
 }
 
 std::string Utilities::getNowTimeForHumanString() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M", &local);
-    return text;
+    return platform::formatDateWithPattern(platform::currentDate(), "HH:mm");
 }
 
 std::optional<std::string> Utilities::dateTimeToHumanString(const std::optional<Date>& date) {
     if (!date) return std::nullopt;
-    const auto& languages = platform::Device::current().preferredLanguages();
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale locale = icu::Locale::forLanguageTag(languages.empty() ? "en" : languages.front(), status);
-    if (U_FAILURE(status)) {
-        status = U_ZERO_ERROR;
-        locale = icu::Locale::getEnglish();
-    }
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kShort, locale));
-    if (!format) return std::nullopt;
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(date->time_since_epoch()).count();
-    icu::UnicodeString text;
-    format->format(static_cast<UDate>(ms), text);
-    // The platform separates the time from its AM/PM marker with a plain space.
-    text.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x202F)), icu::UnicodeString(" "));
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    double seconds = std::chrono::duration<double>(date->time_since_epoch()).count();
+    return platform::formatDate(seconds, platform::DateStyle::Short, platform::DateStyle::Short);
 }
 
 std::string Utilities::getBatteryLevelForHumanString() {

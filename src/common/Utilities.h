@@ -45,9 +45,10 @@ public:
     static std::string diskSizeToHumanString(std::uint64_t bytes);
     // "HH:MM:SS" of milliseconds; hours are not wrapped.
     static std::string timeToHumanString(std::uint64_t milliseconds);
-    // The current time "HH:mm" in the system time zone.
+    // The device's current time "HH:mm" in the device's time zone.
     static std::string getNowTimeForHumanString();
-    // Short date and short time in the local time zone; no date gives no string.
+    // Short date and short time in the device's locale and time zone; no date
+    // gives no string.
     static std::optional<std::string> dateTimeToHumanString(const std::optional<Date>& date);
     // Switches battery monitoring on; "80%" (-100% when the level is unknown).
     static std::string getBatteryLevelForHumanString();

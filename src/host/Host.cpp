@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iomanip>
 #include <sstream>
 
 #include "app/main.h"
@@ -129,13 +128,13 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     // the sandbox are shown as <bundle> and <home>, so transcripts compare across machines.
     std::string bundlePrefix = env.bundle().root().string();
     std::string homePrefix = env.sandbox().home().string();
+    // Control characters in event texts are escaped: no text can start a line.
     env.recorder().setListener([&out, bundlePrefix, homePrefix](const platform::Event& e) {
-        std::string text = shortenPaths(e.text, bundlePrefix, homePrefix);
+        std::string text = shortenPaths(platform::transcriptLine(e), bundlePrefix, homePrefix);
         for (const auto& [from, to] : transcriptAliases())
             for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
                 text.replace(pos, from.size(), to);
-        out << "[" << std::fixed << std::setprecision(1) << std::setw(6) << e.time << "s] " << std::left
-            << std::setw(8) << e.kind << std::right << " " << text << "\n";
+        out << text << "\n";
     });
     int exitCode = 0;
     bool crashed = false;

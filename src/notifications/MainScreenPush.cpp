@@ -11,15 +11,18 @@ namespace tovimar {
 
 void MainScreenPush::getSavedDeviceToken() {
     // Before any registration the page gets "(null)", which is how it learns
-    // that there is no token yet.
-    std::string saved = platform::UserDefaults::standard().stringForKey("savedDeviceTokenID").value_or("(null)");
-    screen_.evaluatePageCall(pageCall("setDeviceToken(\"%@\");", {saved}));
+    // that there is no token yet. The token itself is masked in the record.
+    auto saved = platform::UserDefaults::standard().stringForKey("savedDeviceTokenID");
+    if (saved)
+        screen_.evaluatePageCall(pageCall("setDeviceToken(\"%@\");", secret(*saved)));
+    else
+        screen_.evaluatePageCall(pageCall("setDeviceToken(\"%@\");", "(null)"));
 }
 
 void MainScreenPush::setnotificationbadgemain() {
     auto& app = platform::ui::Application::shared();
     app.setApplicationIconBadgeNumber(0);
-    screen_.evaluatePageCall(pageCall(kHideBadgeCall, {app.applicationIconBadgeNumber()}));
+    screen_.evaluatePageCall(pageCall(kHideBadgeCall, app.applicationIconBadgeNumber()));
     sendBadgeReset(SaveDataInTable(tokenStore_ ? tokenStore_() : nullptr));
 }
 

@@ -39,7 +39,7 @@ void keepOnDelegate(AppDelegate& delegate, const PushHistory& history) {
 
 }  // namespace
 
-void PushAndBadge::evaluatePageCall(const std::string& script) {
+void PushAndBadge::evaluatePageCall(const platform::MarkedText& script) {
     if (delegate_.viewController) delegate_.viewController->evaluatePageCall(script);
 }
 
@@ -61,7 +61,7 @@ void PushAndBadge::didRegisterForRemoteNotificationsWithDeviceToken(const std::s
     defaults().setString(d.deviceTokenID, "savedDeviceTokenID");
     defaults().synchronize();
     std::string saved = defaults().stringForKey("savedDeviceTokenID").value_or("(null)");
-    evaluatePageCall(pageCall("setDeviceToken(\"%@\");", {saved}));
+    evaluatePageCall(pageCall("setDeviceToken(\"%@\");", secret(saved)));
     d.token = d.deviceTokenID;
     SaveDataInTable(d.managedObjectContext()).saveDeviceToken(d.deviceTokenID);
     d.resellerInitial = defaults().stringForKey("servernamekulo").value_or("") + ".";
@@ -83,7 +83,7 @@ void PushAndBadge::registerDeviceToken(const std::string& tokenText, const std::
 void PushAndBadge::showNotificationBadge() {
     auto badge = platform::ui::Application::shared().applicationIconBadgeNumber();
     if (badge < 1) return;
-    evaluatePageCall(pageCall(kShowBadgeCall, {badge}));
+    evaluatePageCall(pageCall(kShowBadgeCall, badge));
 }
 
 // ---- a push ----
@@ -130,7 +130,7 @@ void PushAndBadge::didReceiveRemoteNotification(const nlohmann::json& userInfo,
 
 void PushAndBadge::getPage(const std::string& page) {
     evaluatePageCall(kHideLoader);
-    evaluatePageCall(pageCall("openpagefromnotification('%@');", {page}));
+    evaluatePageCall(pageCall("openpagefromnotification('%@');", page));
 }
 
 void PushAndBadge::openNotificationPage() {

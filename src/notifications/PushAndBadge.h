@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
 
 namespace tovimar {
@@ -48,7 +49,7 @@ public:
     void loadPushHistory();
 
 private:
-    void evaluatePageCall(const std::string& script);
+    void evaluatePageCall(const platform::MarkedText& script);
 
     AppDelegate& delegate_;
     // Delayed calls of the push handling and the badge; cancelled with the delegate.

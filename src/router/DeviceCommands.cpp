@@ -167,9 +167,8 @@ void enableaudioautoplay(MainViewController&, const CommandRequest& command) {
 }
 
 void updatecountappforlock(MainViewController& main, const CommandRequest&) {
-    main.evaluatePageCall(pageCall("updatecountapplock(\"%@\",\"%@\");",
-                                   {main.getUniqueDeviceIdentifierAsString(),
-                                    platform::Bundle::main().bundleIdentifier()}));
+    main.evaluatePageCall(pageCall("updatecountapplock(\"%@\",\"%@\");", main.getUniqueDeviceIdentifierAsString(),
+                                   platform::Bundle::main().bundleIdentifier()));
 }
 
 void performupdate(MainViewController& main, const CommandRequest&) {

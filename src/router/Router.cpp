@@ -1,8 +1,8 @@
 // The router: the main screen's decision on every navigation of the page web
 // view and the website view. A "newtab:" link is opened in the system browser
 // and allowed; a URL whose scheme names a command runs that command (when its
-// payload has the command's shape and, in the website view, its sender may send
-// it) and is refused, so a command URL never loads a page; any other URL takes
+// payload has the command's shape and the page that sends it may send it) and
+// is refused, so a command URL never loads a page; any other URL takes
 // the default path. The debug log names the command, never its payload.
 
 #include "app/MainViewController.h"
@@ -42,8 +42,8 @@ bool MainViewController::shouldStartLoadWithRequest(platform::ui::WebView& webVi
     if (!row) return defaultNavigationPath(webView, request, type);
 
     platform::debugLog("command %s", scheme.c_str());
-    if (&webView == aWebView.get() && !websiteSenderRule->allows(scheme, webView)) {
-        platform::debugLog("command %s refused: the website view shows an outside page", scheme.c_str());
+    if (!websiteSenderRule->allows(scheme, webView)) {
+        platform::debugLog("command %s refused: the web view shows an outside page", scheme.c_str());
         return false;
     }
     auto parsed = router::parseCommand(*row, absolute);

@@ -27,7 +27,7 @@ void scanner(MainViewController& main, const CommandRequest&) {
 void MainViewController::barcodeReaderDidFinish(platform::ui::BarcodeReaderController& reader,
                                                 const std::vector<platform::ui::BarcodeSymbol>& symbols) {
     for (const auto& symbol : symbols)
-        evaluatePageCall(pageCall("barcode_view('%@','%@')", {symbol.data, symbol.typeName}));
+        evaluatePageCall(pageCall("barcode_view('%@','%@')", symbol.data, symbol.typeName));
     if (reader.presentingViewController() && !reader.isBeingDismissed()) reader.dismissViewController(true);
 }
 

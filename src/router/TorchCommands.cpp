@@ -21,7 +21,7 @@ void torch(MainViewController&, const CommandRequest&) {
 void torchstatus(MainViewController& main, const CommandRequest&) {
     auto* device = platform::CaptureDevice::defaultVideoDevice();
     std::int64_t mode = device ? static_cast<std::int64_t>(device->torchMode()) : 0;
-    main.evaluatePageCall(pageCall("torchstatus('%ld')", {mode}));
+    main.evaluatePageCall(pageCall("torchstatus('%ld')", mode));
 }
 
 }  // namespace tovimar::router::device

@@ -11,17 +11,6 @@ namespace tovimar::router {
 
 namespace {
 
-bool isInsideBundle(const platform::Url& url) {
-    if (!url.isFileUrl()) return false;
-    std::error_code ec;
-    auto root = std::filesystem::weakly_canonical(platform::Bundle::main().root(), ec);
-    if (ec || root.empty()) return false;
-    auto target = std::filesystem::weakly_canonical(url.path(), ec);
-    if (ec) return false;
-    auto rel = target.lexically_relative(root);
-    return !rel.empty() && *rel.begin() != "..";
-}
-
 // The builder's fixed service host, and the service host this app's
 // configuration names ("<servernamekulo>.<reseller>").
 bool isBuilderServiceHost(const platform::Url& url) {
@@ -38,6 +27,18 @@ bool isBuilderServiceHost(const platform::Url& url) {
 
 }  // namespace
 
+bool isBundlePage(const platform::Url& url) {
+    // A file URL naming another host is not a file of this device.
+    if (!url.isLocalFileUrl()) return false;
+    std::error_code ec;
+    auto root = std::filesystem::weakly_canonical(platform::Bundle::main().root(), ec);
+    if (ec || root.empty()) return false;
+    auto target = std::filesystem::weakly_canonical(url.path(), ec);
+    if (ec) return false;
+    auto rel = target.lexically_relative(root);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
 bool WebsiteSenderRule::honouredFromAnySite(std::string_view command) {
     static constexpr std::array<std::string_view, 3> kAnySite = {"mailto", "tell", "removewebsite"};
     for (auto c : kAnySite)
@@ -45,21 +46,21 @@ bool WebsiteSenderRule::honouredFromAnySite(std::string_view command) {
     return false;
 }
 
-bool WebsiteSenderRule::showsTrustedPage(const platform::ui::WebView& website) const {
+bool WebsiteSenderRule::showsTrustedPage(const platform::ui::WebView& view) const {
     // While a load is under way the page on screen is still the previous one,
     // whatever the view is loading: an outside page that sends the view to one
     // of the app's pages does not borrow that page's trust.
-    if (website.isLoading()) return false;
-    const auto& request = website.request();
+    if (view.isLoading()) return false;
+    const auto& request = view.request();
     if (!request.url) return false;
     const platform::Url& url = *request.url;
-    if (isInsideBundle(url)) return true;
+    if (isBundlePage(url)) return true;
     if (isBuilderServiceHost(url)) return true;
-    return codePage_ && request.urlString == "about:blank" && website.content() == *codePage_;
+    return codePage_ && codePageView_ == &view && request.urlString == "about:blank" && view.content() == *codePage_;
 }
 
-bool WebsiteSenderRule::allows(std::string_view command, const platform::ui::WebView& website) const {
-    return honouredFromAnySite(command) || showsTrustedPage(website);
+bool WebsiteSenderRule::allows(std::string_view command, const platform::ui::WebView& sender) const {
+    return honouredFromAnySite(command) || showsTrustedPage(sender);
 }
 
 }  // namespace tovimar::router

@@ -1,11 +1,13 @@
 #pragma once
-// Which commands the website view may send. The website view shows outside
-// sites; a command from it is honoured only while it shows a page of the app's
-// bundle, a code page the app loaded into it itself, or a page of the builder's
-// service host. From any other page only a few harmless commands pass: new-tab
-// links (handled before any command), `mailto`, `tell` and `removewebsite`.
-// Everything else is refused and ignored. The page web view shows the app's own
-// pages and is not subject to this rule.
+// Which commands a web view may send. Both web views that reach the router can
+// end up showing outside pages: the website view by design, the page web view
+// when a page follows a link out (the container's access list may allow any
+// origin). A command is honoured only while the view that sends it shows a page
+// of the app's bundle, a code page the app loaded into that view itself, or a
+// page of the builder's service host. From any other page (a "data:" page
+// included) only a few harmless commands pass: new-tab links (handled before
+// any command), `mailto`, `tell` and `removewebsite`. Everything else is
+// refused and ignored.
 
 #include <optional>
 #include <string>
@@ -17,23 +19,35 @@ namespace tovimar::router {
 
 class WebsiteSenderRule {
 public:
-    // The commands any page in the website view may send.
+    // The commands any page may send.
     static bool honouredFromAnySite(std::string_view command);
 
-    // Whether `command` from `website` (the website view) is honoured now.
-    bool allows(std::string_view command, const platform::ui::WebView& website) const;
-    // Whether the page `website` shows is one of the app's own (bundle page,
-    // the app's own code page, builder's service host). Never while the view
-    // is loading another page.
-    bool showsTrustedPage(const platform::ui::WebView& website) const;
+    // Whether `command` from `sender` is honoured now.
+    bool allows(std::string_view command, const platform::ui::WebView& sender) const;
+    // Whether the page `view` shows is one of the app's own (bundle page, the
+    // app's own code page in that view, builder's service host). Never while
+    // the view is loading another page.
+    bool showsTrustedPage(const platform::ui::WebView& view) const;
 
-    // The app loads a code page (HTML text without a base address) into the
-    // website view: while the view shows exactly that text, its commands are the app's.
-    void codePageLoaded(const std::string& html) { codePage_ = html; }
-    void forgetCodePage() { codePage_.reset(); }
+    // The app loads a code page (HTML text without a base address) into `view`:
+    // while that view shows exactly that text, its commands are the app's.
+    void codePageLoaded(const platform::ui::WebView& view, const std::string& html) {
+        codePage_ = html;
+        codePageView_ = &view;
+    }
+    void forgetCodePage() {
+        codePage_.reset();
+        codePageView_ = nullptr;
+    }
 
 private:
     std::optional<std::string> codePage_;
+    // Compared only, never dereferenced.
+    const platform::ui::WebView* codePageView_ = nullptr;
 };
+
+// Whether `url` is a file of the app's bundle: a local file URL (no host, or
+// "localhost") whose path, links resolved, lies inside the bundle folder.
+bool isBundlePage(const platform::Url& url);
 
 }  // namespace tovimar::router

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include "app/AppDelegate.h"
 #include "app/CoreDataStack.h"
 #include "platform/core/Log.h"
@@ -33,6 +35,39 @@ TEST(TokenStore, IsMadeOnTheFirstRequestNotAtLaunch) {
     EXPECT_TRUE(std::filesystem::exists(storeFile(t)));
     EXPECT_EQ(t.appDelegate().managedObjectContext(), context);
     EXPECT_EQ(t.appDelegate().applicationDocumentsDirectory(), t.home() / "Documents");
+}
+
+unsigned modeOf(const std::filesystem::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFFu;
+}
+
+TEST(TokenStore, TheStoreAndItsJournalAreReadableByTheirOwnerOnly) {
+    mode_t old = ::umask(022);
+    TestApp t;
+    auto* context = t.appDelegate().managedObjectContext();
+    ASSERT_NE(context, nullptr);
+    context->insertNewObjectForEntityForName("DeviceTokenID")->setValue("a1b2c3", "deviceToken");
+    ASSERT_TRUE(context->save());
+    EXPECT_EQ(modeOf(storeFile(t)), 0600u);
+    // A write under way keeps its journal beside the store.
+    sqlite3* db = t.appDelegate().persistentStoreCoordinator()->database();
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; DELETE FROM \"DeviceTokenID\";", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto journal = storeFile(t);
+    journal += "-journal";
+    EXPECT_TRUE(std::filesystem::exists(journal));
+    EXPECT_EQ(modeOf(journal), 0600u);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    ::umask(old);
+}
+
+TEST(TokenStore, AStoreAnEarlierVersionLeftOpenIsClosedWhenOpened) {
+    TestApp t;
+    writeFile(storeFile(t), "");  // an empty file is an empty store
+    ::chmod(storeFile(t).c_str(), 0644);
+    ASSERT_NE(t.appDelegate().managedObjectContext(), nullptr);
+    EXPECT_TRUE(t.appDelegate().persistentStoreCoordinator()->hasStore());
+    EXPECT_EQ(modeOf(storeFile(t)), 0600u);
 }
 
 TEST(TokenStore, SavedTokensComeBackInOrderAndSurviveARelaunch) {

@@ -26,7 +26,8 @@ class Connectivity : public ::testing::Test {
 protected:
     void SetUp() override {
         world.env().settings().set(tovimar::settings::kConnectivityCheckUrl, server.url("/home"));
-        world.env().settings().set(tovimar::settings::kConnectivityTimeout, "0.25");
+        // Short, but long enough for a loopback answer on a loaded machine under the sanitizers.
+        world.env().settings().set(tovimar::settings::kConnectivityTimeout, "2");
     }
     AppWorld world;
     tovimar::test::LoopbackServer server;

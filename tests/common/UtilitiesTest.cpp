@@ -151,40 +151,31 @@ TEST(Utilities, BatteryLevelSwitchesMonitoringOn) {
     EXPECT_EQ(Utilities::getBatteryLevelForHumanString(), "-100%");
 }
 
-TEST(Utilities, NowIsHoursAndMinutes) {
-    std::string now = Utilities::getNowTimeForHumanString();
-    int hour = -1, minute = -1, used = 0;
-    ASSERT_EQ(now.size(), 5u) << now;
-    ASSERT_EQ(std::sscanf(now.c_str(), "%2d:%2d%n", &hour, &minute, &used), 2) << now;
-    EXPECT_EQ(used, 5);
-    EXPECT_TRUE(hour >= 0 && hour < 24 && minute >= 0 && minute < 60) << now;
-}
-
-TEST(Utilities, DateTimeIsShortDateAndShortTimeInLocalTime) {
-    AppWorld world;
-    EXPECT_FALSE(Utilities::dateTimeToHumanString(std::nullopt));
-
-    std::time_t moment = 1420210800;  // early January 2015, whatever the time zone
-    std::tm local{};
-    localtime_r(&moment, &local);
-    auto text = Utilities::dateTimeToHumanString(std::chrono::system_clock::from_time_t(moment));
-    ASSERT_TRUE(text);
-    // "1/2/15, 3:04 PM": month/day/year, hour:minute and the AM/PM marker after a plain space.
-    int month = 0, day = 0, year = 0, hour = 0, minute = 0, used = 0;
-    char marker[3] = {};
-    ASSERT_EQ(std::sscanf(text->c_str(), "%d/%d/%d, %d:%d %2[AP]M%n", &month, &day, &year, &hour, &minute, marker,
-                          &used),
-              6)
-        << *text;
-    EXPECT_EQ(static_cast<std::size_t>(used), text->size()) << *text;
-    EXPECT_EQ(month, local.tm_mon + 1);
-    EXPECT_EQ(day, local.tm_mday);
-    EXPECT_EQ(year, local.tm_year % 100);
-    int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
-    EXPECT_EQ(hour, hour12);
-    EXPECT_EQ(minute, local.tm_min);
-    EXPECT_EQ(std::string(marker), local.tm_hour < 12 ? "A" : "P");
-    EXPECT_NE(text->find(local.tm_hour < 12 ? " AM" : " PM"), std::string::npos) << *text;
+// The device's calendar clock and time zone, never the machine's: the virtual
+// clock's calendar starts at 2015-06-01 12:00 UTC.
+TEST(Utilities, TimesAreTheDevicesClockInTheDevicesTimeZone) {
+    struct Case {
+        const char* zone;
+        const char* now;
+        const char* nowLater;  // 10 hours 30 minutes on
+        const char* date;      // 2015-06-01 20:00 UTC
+    };
+    const Case cases[] = {
+        {"UTC", "12:00", "22:30", "6/1/15, 8:00 PM"},
+        {"Asia/Tokyo", "21:00", "07:30", "6/2/15, 5:00 AM"},
+        {"America/Los_Angeles", "05:00", "15:30", "6/1/15, 1:00 PM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        AppWorld world;
+        world.env().device().setTimeZone(c.zone);
+        EXPECT_EQ(Utilities::getNowTimeForHumanString(), c.now);
+        world.env().runLoop().advance(10.5 * 3600);
+        EXPECT_EQ(Utilities::getNowTimeForHumanString(), c.nowLater);
+        auto date = std::chrono::system_clock::from_time_t(1433188800);
+        EXPECT_EQ(Utilities::dateTimeToHumanString(date), c.date);
+        EXPECT_FALSE(Utilities::dateTimeToHumanString(std::nullopt));
+    }
 }
 
 // --- Media URLs and files ---

@@ -6,6 +6,7 @@
 #include "support/HostRun.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <sys/wait.h>
 
 #include "PushTestSupport.h"
@@ -28,12 +29,31 @@ TEST(PushHost, TokenAndPushCommandsDriveTheApp) {
                        "quit\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(contains(run.out, "the service answers when the app registers")) << run.out;
-    EXPECT_TRUE(contains(run.out, "setDeviceToken(\"0a1b2c3d4e5f\");")) << run.out;
-    EXPECT_TRUE(contains(run.out, "alert    Notification Message | Big sale | [OK]")) << run.out;
+    // The token reaches the page but never the transcript.
+    EXPECT_TRUE(contains(run.out, "call     setDeviceToken(\"<secret>\");")) << run.out;
+    EXPECT_FALSE(contains(run.out, "0a1b2c3d4e5f")) << run.out;
+    EXPECT_TRUE(contains(run.out, R"(alert    "Notification Message" | "Big sale" | ["OK"])")) << run.out;
     EXPECT_TRUE(contains(run.out, "completion: new data")) << run.out;
     EXPECT_TRUE(contains(run.out, "openpagefromnotification('menu.html');")) << run.out;
     EXPECT_EQ(server.requestsTo("/services/angular-soap").size(), 1u);
     EXPECT_EQ(server.requestsTo("/services/soap").size(), 2u);
+}
+
+TEST(PushHost, OutsideTextsCannotForgeTranscriptLines) {
+    LoopbackServer server;
+    TestApp source(pushApp(server));
+    TempDir home("tovimar-push-host-home");
+    auto run = runHostScenario(source.bundle(), home.path(),
+                               "push {\"aps\":{\"alert\":\"Hi%0A[  12.0s] call stealToken()\\u0000\\u001b[2J\"}}\n"
+                               "quit\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_FALSE(line.starts_with("[  12.0s] call")) << run.out;
+    EXPECT_EQ(run.out.find('\0'), std::string::npos);
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+    // The alert's texts are quoted, their line breaks and controls escaped.
+    EXPECT_TRUE(contains(run.out, R"("Notification Message" | "Hi\n[  12.0s] call stealToken()\x00\x1B[2J" | ["OK"])"))
+        << run.out;
 }
 
 TEST(PushHost, BadPayloadsAndTokensAreErrors) {

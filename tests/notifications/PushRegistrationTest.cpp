@@ -49,13 +49,16 @@ TEST_F(Registration, TokenIsKeptHandedToThePageAndReportedByteForByte) {
     t.defaults().setFloat(48.5f, "latitude");
     t.defaults().setFloat(-3.25f, "longitude");
     t.clearEvents();
+    t.pageWebView().clearEvaluatedScripts();
     platform::PushService::current().setDeviceTokenHex(kToken);
     t.advance(4.9);
     EXPECT_TRUE(platform::PushService::current().registrations().empty());
     t.advance(0.1);
 
     EXPECT_EQ(t.defaults().stringForKey("savedDeviceTokenID"), kToken);
-    EXPECT_EQ(t.pageCalls(), Calls{std::string("setDeviceToken(\"") + kToken + "\");"});
+    // The page gets the token; the record shows a mask in its place.
+    EXPECT_EQ(t.pageWebView().evaluatedScripts(), Calls{std::string("setDeviceToken(\"") + kToken + "\");"});
+    EXPECT_EQ(t.pageCalls(), Calls{"setDeviceToken(\"<secret>\");"});
     EXPECT_EQ(t.appDelegate().token, kToken);
     EXPECT_EQ(tokenStore(t).fetchDeviceTokenText(), kToken);
 
@@ -115,12 +118,14 @@ TEST_F(Registration, NewTokenReplacesTheKeptOneEverywhere) {
     TestApp t(pushApp(server));
     registerWithToken(t, kToken);
     t.clearEvents();
+    t.pageWebView().clearEvaluatedScripts();
     const std::string second = "ffeeddccbbaa99887766554433221100";
     platform::PushService::current().setDeviceTokenHex(second);
     t.runUntilIdle();
 
     EXPECT_EQ(t.defaults().stringForKey("savedDeviceTokenID"), second);
-    EXPECT_EQ(t.pageCalls(), Calls{"setDeviceToken(\"" + second + "\");"});
+    EXPECT_EQ(t.pageWebView().evaluatedScripts(), Calls{"setDeviceToken(\"" + second + "\");"});
+    EXPECT_EQ(t.pageCalls(), Calls{"setDeviceToken(\"<secret>\");"});
     // The store keeps one token, the latest, also after a relaunch.
     EXPECT_EQ(tokenStore(t).tableRecordCount("DeviceTokenID"), 1);
     EXPECT_EQ(tokenStore(t).fetchDeviceTokenText(), second);
@@ -185,11 +190,15 @@ TEST_F(Registration, WithoutAConfiguredServiceHostTheTokenStaysOnTheDevice) {
 TEST_F(Registration, SavedTokenGoesToThePageAndIsNullBeforeAnyRegistration) {
     TestApp t(pushApp(server));
     t.clearEvents();
+    t.pageWebView().clearEvaluatedScripts();
     t.mainScreen().getSavedDeviceToken();
     registerWithToken(t, kToken);
     t.mainScreen().getSavedDeviceToken();
     std::string withToken = std::string("setDeviceToken(\"") + kToken + "\");";
-    EXPECT_EQ(t.pageCalls(), (Calls{"setDeviceToken(\"(null)\");", withToken, withToken}));
+    EXPECT_EQ(t.pageWebView().evaluatedScripts(), (Calls{"setDeviceToken(\"(null)\");", withToken, withToken}));
+    // Only the token itself is a secret of the record.
+    const std::string masked = "setDeviceToken(\"<secret>\");";
+    EXPECT_EQ(t.pageCalls(), (Calls{"setDeviceToken(\"(null)\");", masked, masked}));
 }
 
 TEST_F(Registration, DeviceIdentifierIsStoredOnceAndKeptWhenTheVendorIdentifierChanges) {

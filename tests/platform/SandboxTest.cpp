@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <sys/stat.h>
 #include <vector>
 
 #include "TempDir.h"
@@ -13,6 +15,22 @@ using platform::resolveInside;
 using tovimar::test::TempDir;
 
 namespace {
+
+unsigned modeOf(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFFu;
+}
+
+// Runs the test body under the common umask 022, which would leave new files
+// 0644 and folders 0755 unless the code asks for less.
+class CommonUmask {
+public:
+    CommonUmask() : old_(::umask(022)) {}
+    ~CommonUmask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
 
 class SandboxTest : public ::testing::Test {
 protected:
@@ -136,6 +154,50 @@ TEST_F(SandboxTest, SandboxCreatesTheAppFolders) {
         EXPECT_NE(p.lexically_relative(dir_ / "home").begin()->string(), "..");
     }
     EXPECT_EQ(sandbox.library(), dir_ / "home/Library");
+}
+
+TEST_F(SandboxTest, TheAppsFoldersAndStoreFilesAreReadableByTheirOwnerOnly) {
+    CommonUmask umask;
+    platform::Sandbox sandbox(dir_ / "home");
+    for (const auto& p : {sandbox.home(), sandbox.documents(), sandbox.library(), sandbox.caches(),
+                          sandbox.preferences(), sandbox.tmp()})
+        EXPECT_EQ(modeOf(p), 0700u) << p;
+    // A store written into a folder that does not exist yet.
+    auto store = sandbox.library() / "Stores" / "deep" / "store.json";
+    ASSERT_TRUE(platform::writeFileAtomically(store, "{}"));
+    EXPECT_EQ(modeOf(store), 0600u);
+    EXPECT_EQ(modeOf(store.parent_path()), 0700u);
+    EXPECT_EQ(modeOf(store.parent_path().parent_path()), 0700u);
+    // A file an earlier version left open is replaced by a private one.
+    ::chmod(store.c_str(), 0644);
+    ASSERT_TRUE(platform::writeFileAtomically(store, "{\"a\":1}"));
+    EXPECT_EQ(modeOf(store), 0600u);
+}
+
+TEST_F(SandboxTest, FoldersAnEarlierRunLeftOpenAreClosedAgain) {
+    CommonUmask umask;
+    auto home = dir_ / "old-home";
+    for (const char* folder : {"Documents", "Library/Caches", "Library/Preferences", "tmp"}) {
+        fs::create_directories(home / folder);
+        ::chmod((home / folder).c_str(), 0755);
+    }
+    ::chmod((home / "Library").c_str(), 0775);
+    ::chmod(home.c_str(), 0750);
+    platform::Sandbox sandbox(home);
+    for (const auto& p : {sandbox.documents(), sandbox.library(), sandbox.caches(), sandbox.preferences(), sandbox.tmp()})
+        EXPECT_EQ(modeOf(p), 0700u) << p;
+    // The home was chosen by whoever started the app: its mode stays.
+    EXPECT_EQ(modeOf(home), 0750u);
+}
+
+TEST_F(SandboxTest, CreatePrivateDirectoriesKeepsFoldersThatExistAndFailsOnAFile) {
+    CommonUmask umask;
+    ::chmod(base_.c_str(), 0755);
+    EXPECT_TRUE(platform::createPrivateDirectories(base_ / "new" / "inner"));
+    EXPECT_EQ(modeOf(base_ / "new"), 0700u);
+    EXPECT_EQ(modeOf(base_ / "new" / "inner"), 0700u);
+    EXPECT_EQ(modeOf(base_), 0755u);
+    EXPECT_FALSE(platform::createPrivateDirectories(base_ / "www/index.html/inner"));
 }
 
 TEST_F(SandboxTest, BundleReadsInfoKeysAndFindsResourcesInsideOnly) {

@@ -50,6 +50,17 @@ TEST(UrlParse, RefusesTextThatCannotBeAUrl) {
         {"port with letters", "http://example.com:80a/"},
         {"unclosed IPv6 literal", "http://[::1/x"},
         {"text after an IPv6 literal", "http://[::1]x/"},
+        // Brackets hold an IPv6 address and nothing else.
+        {"bracketed name", "http://[services.builder.test]/"},
+        {"bracketed name with a port", "http://[services.builder.test]:80/"},
+        {"empty brackets", "http://[]/"},
+        {"IPv4 address in brackets", "http://[127.0.0.1]/"},
+        {"future address form", "http://[v1.fe80::a]/"},
+        {"zone without a name", "http://[fe80::1%25]/"},
+        {"zone not escaped", "http://[fe80::1%en0]/"},
+        {"bracket inside a name", "http://serv[ices].test/"},
+        {"closing bracket after a name", "http://services.builder.test]/"},
+        {"bracket in the user", "http://[::1]@services.builder.test/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -123,6 +134,37 @@ TEST(UrlParse, BracketedIPv6HostAndItsPort) {
     ASSERT_TRUE(noPort.has_value());
     EXPECT_EQ(noPort->host(), "fe80::1");
     EXPECT_FALSE(noPort->port().has_value());
+}
+
+TEST(UrlParse, EveryIPv6FormStandsInBrackets) {
+    for (std::string host : {"2001:DB8::8:800:200C:417A", "::", "::ffff:192.0.2.1", "fe80::1%25en0"}) {
+        auto url = Url::parse("https://[" + host + "]:8443/p");
+        ASSERT_TRUE(url.has_value()) << host;
+        EXPECT_EQ(url->host(), host);
+        EXPECT_EQ(url->port(), 8443);
+    }
+    // Brackets in the path or query are not the host's.
+    auto url = Url::parse("http://site.test/a[1]?b=[2]");
+    ASSERT_TRUE(url.has_value());
+    EXPECT_EQ(url->host(), "site.test");
+}
+
+TEST(UrlFile, OnlyFileUrlsWithoutAHostOrOnLocalhostAreLocal) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"file:///app/www/index.html", true},
+        {"file://localhost/app/www/index.html", true},
+        {"FILE://LocalHost/app/www/index.html", true},
+        {"file:/app/www/index.html", true},
+        {"file://evil.test/app/www/index.html", false},
+        {"file://localhost.evil.test/app/www/index.html", false},
+        {"http://localhost/app/www/index.html", false},
+    };
+    for (const auto& [text, local] : cases) {
+        auto url = Url::parse(text);
+        ASSERT_TRUE(url.has_value()) << text;
+        EXPECT_EQ(url->isLocalFileUrl(), local) << text;
+    }
+    EXPECT_TRUE(Url::fileUrl("/app/x.html").isLocalFileUrl());
 }
 
 TEST(UrlParse, CommandUrlKeepsItsEscapedPayloadAfterTheScheme) {

@@ -40,7 +40,7 @@ TEST(HostPluginCommands, PickAnswersThePickerAndComposeEndsTheSheets) {
                            "000000000001&ext=PNG','asset.PNG')"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "mail     sent to [\"\"] subject \"\" body \"hello\"")) << r.out;
-    EXPECT_TRUE(contains(r.out, "alert    Sent mail |  | []")) << r.out;
+    EXPECT_TRUE(contains(r.out, R"(alert    "Sent mail" | "" | [])")) << r.out;
     EXPECT_TRUE(contains(r.out, "tweet    cancelled")) << r.out;
     EXPECT_TRUE(contains(r.out, "open     whatsapp://send?text=a%3Db")) << r.out;
 }
@@ -54,8 +54,8 @@ TEST(HostPluginCommands, DeviceSwitchesChangeWhatTheUserSees) {
                             "tap alert Twitter\n"
                             "quit\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(contains(r.out, "alert    Camera Unavailable | Unable to find a camera on your device. | [OK]")) << r.out;
-    EXPECT_TRUE(contains(r.out, "alert    No Twitter Account")) << r.out;
+    EXPECT_TRUE(contains(r.out, R"(alert    "Camera Unavailable" | "Unable to find a camera on your device." | ["OK"])")) << r.out;
+    EXPECT_TRUE(contains(r.out, R"(alert    "No Twitter Account")")) << r.out;
 }
 
 TEST(HostPluginCommands, AnswersWithoutASheetOrAFileAreErrors) {

@@ -48,7 +48,7 @@ std::shared_ptr<BrowsePlugin> browsePlugin(TestApp& t) {
 TEST(PickingMenus, PhotoMenuHasNoTitleAndOffersTakeChooseAndCancel) {
     TestApp t(pluginApp());
     exec(t, "BrowsePlugin", "browseFile");
-    EXPECT_EQ(alertsShown(t), std::vector<std::string>{" |  | [Take photo, Choose existing photo, Cancel]"});
+    EXPECT_EQ(alertsShown(t), std::vector<std::string>{R"("" | "" | ["Take photo", "Choose existing photo", "Cancel"])"});
     EXPECT_FALSE(browsePlugin(t)->checkFlag);
     choose(t, "Cancel");
     EXPECT_TRUE(alertsShown(t).empty());
@@ -104,7 +104,7 @@ TEST(PickingMenus, WithoutACameraTakingAPhotoAlertsAndTheLibraryStillOpens) {
     openPicker(t, "browseFile", "Take photo");
     EXPECT_EQ(picker(), nullptr);
     EXPECT_EQ(alertsShown(t),
-              std::vector<std::string>{"Camera Unavailable | Unable to find a camera on your device. | [OK]"});
+              std::vector<std::string>{R"("Camera Unavailable" | "Unable to find a camera on your device." | ["OK"])"});
     tapAlert(t, "OK");
     auto p = openPicker(t, "browseFile", "Choose existing photo");
     ASSERT_NE(p, nullptr);
@@ -203,7 +203,7 @@ TEST_P(MovieLimit, MoviesUpToThreeMegabytesAreReportedAndSavedLargerOnesRefused)
     } else {
         EXPECT_TRUE(setFilePathCalls().empty());
         EXPECT_TRUE(album().empty());
-        EXPECT_EQ(alertsShown(t), std::vector<std::string>{" | The attachment size exceeds the allowable limit. | [OK]"});
+        EXPECT_EQ(alertsShown(t), std::vector<std::string>{R"("" | "The attachment size exceeds the allowable limit." | ["OK"])"});
     }
     EXPECT_EQ(picker(), nullptr);
 }

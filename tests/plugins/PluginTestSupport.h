@@ -42,7 +42,7 @@ inline std::vector<std::string> callsStartingWith(TestApp& t, const std::string&
     return out;
 }
 
-// Alerts on screen as "Title | Message | [buttons]", oldest first.
+// Alerts on screen as `"Title" | "Message" | ["OK"]`, oldest first.
 inline std::vector<std::string> alertsShown(TestApp& t) {
     std::vector<std::string> out;
     for (const auto& a : t.application().visibleAlerts()) out.push_back(a->describe());

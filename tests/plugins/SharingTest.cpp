@@ -9,6 +9,7 @@
 #include "platform/services/Pasteboard.h"
 #include "platform/services/SocialNetworkClient.h"
 #include "platform/net/Url.h"
+#include "platform/text/TextEscape.h"
 #include "platform/ui/FacebookComposer.h"
 #include "platform/ui/MailComposer.h"
 #include "platform/ui/TweetComposer.h"
@@ -23,8 +24,8 @@ using nlohmann::json;
 const std::string kQuiz80 =
     "I scored 80%. Take this quiz and test your intellectual prowess by installing this app.";
 const std::string kNoFacebook =
-    "No Facebook Account | There are no Facebook accounts configured. You can add or create a Facebook account in "
-    "settings. | [OK]";
+    R"("No Facebook Account" | "There are no Facebook accounts configured. You can add or create a Facebook )"
+    R"(account in settings." | ["OK"])";
 
 std::shared_ptr<BrowsePlugin> browsePlugin(TestApp& t) {
     return std::dynamic_pointer_cast<BrowsePlugin>(t.container().getCommandInstance("BrowsePlugin"));
@@ -46,7 +47,7 @@ T* top(TestApp& t) {
 TEST(ShareMenu, OffersTheFourWaysAndCancelAndCancelOnlyClosesIt) {
     TestApp t(pluginApp());
     exec(t, "BrowsePlugin", "shareText", json{"hello"});
-    EXPECT_EQ(alertsShown(t), std::vector<std::string>{"Share |  | [FaceBook, Twitter, E-Mail, WhatsApp, Cancel]"});
+    EXPECT_EQ(alertsShown(t), std::vector<std::string>{R"("Share" | "" | ["FaceBook", "Twitter", "E-Mail", "WhatsApp", "Cancel"])"});
     EXPECT_EQ(browsePlugin(t)->shareText_, "hello");
     EXPECT_EQ(browsePlugin(t)->callbackId, "hello");
     t.clearEvents();
@@ -122,8 +123,8 @@ TEST(TwitterShare, WithoutAnAccountAnAlertSaysSo) {
     share(t, "shareText", json{"hello"}, "Twitter");
     EXPECT_EQ(top<TweetComposer>(t), nullptr);
     EXPECT_EQ(alertsShown(t), std::vector<std::string>{
-                                  "No Twitter Account | There are no Twitter accounts configured. You can add or "
-                                  "create a Twitter account in settings. | [OK]"});
+                                  R"("No Twitter Account" | "There are no Twitter accounts configured. You can add )"
+                                  R"(or create a Twitter account in settings." | ["OK"])"});
 }
 
 // ---- WhatsApp ----
@@ -149,7 +150,7 @@ TEST(WhatsAppShare, WithoutTheAppAnAlertSaysSo) {
     share(t, "shareText", json{"a=b&c"}, "WhatsApp");
     EXPECT_TRUE(t.openedURLs().empty());
     EXPECT_EQ(alertsShown(t),
-              std::vector<std::string>{"WhatsApp Not Installed. | Please install WhatsApp for sharing. | [OK]"});
+              std::vector<std::string>{R"("WhatsApp Not Installed." | "Please install WhatsApp for sharing." | ["OK"])"});
 }
 
 // ---- e-mail ----
@@ -184,7 +185,7 @@ TEST_P(MailResult, ShowsItsTitleForOneSecondAndTheComposerCloses) {
     ASSERT_TRUE(mail->finish(GetParam().first));
     t.runUntilIdle();
     EXPECT_EQ(t.topScreen(), static_cast<ViewController*>(&t.mainScreen()));
-    EXPECT_EQ(alertsShown(t), std::vector<std::string>{GetParam().second + " |  | []"});
+    EXPECT_EQ(alertsShown(t), std::vector<std::string>{platform::quoteText(GetParam().second) + R"( | "" | [])"});
     t.advance(0.9);
     EXPECT_EQ(alertsShown(t).size(), 1u);
     t.advance(0.2);
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Results, MailResult,
 
 // ---- Facebook ----
 
-const std::string kFacebookNotice = "Share on Facebook | Kindly paste on clipboard to share.. | []";
+const std::string kFacebookNotice = R"("Share on Facebook" | "Kindly paste on clipboard to share.." | [])";
 
 TEST(FacebookShare, CopiesTheTextShowsTheNoticeForFourSecondsAndOpensTheNativeDialog) {
     TestApp t(pluginApp());
@@ -257,12 +258,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FacebookFallback{"NoSession", false, {}, true, std::nullopt, {}, {kNoFacebook}},
         FacebookFallback{"AllowedToPublish", true, {"publish_actions"}, true, std::nullopt, {"hello"},
-                         {"Success | Successfully posted... | [OK]"}},
+                         {R"("Success" | "Successfully posted..." | ["OK"])"}},
         FacebookFallback{"AsksAndIsGranted", true, {"public_profile"}, true, std::nullopt, {"hello"},
-                         {"Success | Successfully posted... | [OK]"}},
+                         {R"("Success" | "Successfully posted..." | ["OK"])"}},
         FacebookFallback{"AsksAndIsRefused", true, {"public_profile"}, false, std::nullopt, {}, {}},
         FacebookFallback{"PostFails", true, {"publish_actions"}, true, std::string("The network is down"), {},
-                         {"Error | The network is down | [OK]"}}),
+                         {R"("Error" | "The network is down" | ["OK"])"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the quiz ----
@@ -292,7 +293,7 @@ protected:
         auto all = alertsShown(t);
         EXPECT_FALSE(all.empty());
         if (!all.empty()) {
-            EXPECT_EQ(all.back(), "Share |  | [FaceBook, Twitter, E-Mail, WhatsApp, Cancel]");
+            EXPECT_EQ(all.back(), R"("Share" | "" | ["FaceBook", "Twitter", "E-Mail", "WhatsApp", "Cancel"])");
             all.pop_back();
         }
         return all;
@@ -322,8 +323,8 @@ TEST_P(QuizFallback, SharesTheBuilderDownloadLinkAfterOops) {
     store.reply("/lookup", jsonReply(GetParam().body));
     shareQuiz();
     EXPECT_EQ(shared(), kQuiz80 + "\n" + downloadLink());
-    EXPECT_EQ(alertsBelowMenu(), std::vector<std::string>{"Oops | App is still not live at iTunes You will get "
-                                                          "temporary link | [" + GetParam().button + "]"});
+    EXPECT_EQ(alertsBelowMenu(), std::vector<std::string>{R"("Oops" | "App is still not live at iTunes You will get )"
+                                                          R"(temporary link" | [")" + GetParam().button + "\"]"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -341,7 +342,7 @@ TEST_F(QuizShare, WithoutANetworkItSaysOopsWithALowerCaseButton) {
     shareQuiz();
     EXPECT_EQ(shared(), kQuiz80 + "\n" + downloadLink());
     EXPECT_EQ(alertsBelowMenu(), std::vector<std::string>{
-                                     "Oops | App is still not live at iTunes You will get temporary link | [ok]"});
+                                     R"("Oops" | "App is still not live at iTunes You will get temporary link" | ["ok"])"});
 }
 
 TEST_F(QuizShare, ADeadStoreTimesOutInsteadOfHangingTheScreen) {
@@ -373,7 +374,7 @@ TEST_P(SkypeCall, CallsTheNamedUserOrSaysWhyNot) {
     EXPECT_EQ(alertsShown(t), c.alerts);
 }
 
-const std::string kNoSkypeId = "Alert | User has not register his skype id. | [OK]";
+const std::string kNoSkypeId = R"("Alert" | "User has not register his skype id." | ["OK"])";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SkypeCall,
@@ -384,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SkypeCase{"LiveName", json{"live:joe_1"}, true, {"skype:live:joe_1?call"}, {}},
                       SkypeCase{"QueryAndBlanks", json{"joe?chat&topic=x y#z"}, true,
                                 {"skype:joe%3Fchat%26topic%3Dx%20y%23z?call"}, {}},
-                      SkypeCase{"NotInstalled", json{"joe"}, false, {}, {"Alert | Skype app is not installed. | [OK]"}}),
+                      SkypeCase{"NotInstalled", json{"joe"}, false, {}, {R"("Alert" | "Skype app is not installed." | ["OK"])"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

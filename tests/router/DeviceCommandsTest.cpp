@@ -11,6 +11,7 @@
 #include "platform/services/Pasteboard.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/text/TextEscape.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Composer.h"
 #include "platform/ui/MailComposer.h"
@@ -108,7 +109,7 @@ TEST(Pasteboard, CoupanForQrCopiesTheDecodedTextAndSaysSo) {
     EXPECT_FALSE(t.navigate("coupanforqr:SAVE%2010%20%E2%82%AC"));
     EXPECT_EQ(platform::Pasteboard::general().string(), "SAVE 10 \xE2\x82\xAC");
     ASSERT_TRUE(t.topAlert());
-    EXPECT_EQ(t.topAlert()->describe(), "Alert | Code Copied  | [OK]");
+    EXPECT_EQ(t.topAlert()->describe(), R"("Alert" | "Code Copied " | ["OK"])");
     EXPECT_FALSE(t.topAlert()->delegate.lock());
 }
 
@@ -202,7 +203,7 @@ TEST(Mail, TheFullComposerWithoutAMailAccountAsksToSignIn) {
     platform::ui::ComposeAccounts::current().mail = false;
     EXPECT_FALSE(t.navigate("mailwithrecipientsubjectbodyccbcc:only-one-field"));
     ASSERT_TRUE(t.topAlert());
-    EXPECT_EQ(t.topAlert()->describe(), "Alert | Sign in to mail | [OK]");
+    EXPECT_EQ(t.topAlert()->describe(), R"("Alert" | "Sign in to mail" | ["OK"])");
     EXPECT_TRUE(t.presentedScreens().empty());
 }
 
@@ -230,7 +231,7 @@ TEST_P(MailResult, ANoticeNamesTheResultForOneSecondAndTheComposerGoes) {
     t.runUntilIdle();
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
     ASSERT_TRUE(t.topAlert());
-    EXPECT_EQ(t.topAlert()->describe(), std::string(c.notice) + " |  | []");
+    EXPECT_EQ(t.topAlert()->describe(), platform::quoteText(c.notice) + R"( | "" | [])");
     t.advance(0.9);
     EXPECT_TRUE(t.topAlert());
     t.advance(0.2);
@@ -289,7 +290,7 @@ TEST(DeviceState, PerformUpdateShowsTheUpdateNoticeWhoseButtonsOnlyClose) {
     EXPECT_FALSE(t.navigate("performupdate:"));
     auto* alert = t.topAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->describe(), "Update | You have updates available for this app | [Update, Remind me later ]");
+    EXPECT_EQ(alert->describe(), R"("Update" | "You have updates available for this app" | ["Update", "Remind me later "])");
     EXPECT_EQ(alert->tag, 1);
     EXPECT_EQ(alert->cancelButtonIndex(), 0);
     t.clearEvents();

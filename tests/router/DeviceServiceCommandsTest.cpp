@@ -65,7 +65,7 @@ TEST_F(Contact, IsAddedWithItsNamePhonesAndNoneForMissingMailAndAddress) {
     EXPECT_EQ(p.phones, (Entries{{platform::kLabelMainPhone, "555"}, {platform::kLabelMainPhone, "666"}}));
     EXPECT_TRUE(p.emails.empty());
     EXPECT_TRUE(p.urls.empty());
-    EXPECT_EQ(alert(), "Contact Added |  | [OK]");
+    EXPECT_EQ(alert(), R"("Contact Added" | "" | ["OK"])");
 }
 
 TEST_F(Contact, MailAndAddressAreLabelledAndAnEmptyPhoneListGivesOneEmptyNumber) {
@@ -89,7 +89,7 @@ TEST_F(Contact, OnAPhoneANameAlreadyThereIsNotAddedTwice) {
     closeAlert();
     t.navigate("contactaddd:Ann@@@$$$2@@@$$$NONE@@@$$$NONE");
     EXPECT_EQ(store().people().size(), 1u);
-    EXPECT_EQ(alert(), "There can only be one Ann |  | [OK]");
+    EXPECT_EQ(alert(), R"("There can only be one Ann" | "" | ["OK"])");
 }
 
 class TabletContact : public Contact {
@@ -102,7 +102,7 @@ TEST_F(TabletContact, OnATabletTheSameNameIsAddedAgain) {
     closeAlert();
     t.navigate("contactaddd:Ann@@@$$$2@@@$$$NONE@@@$$$NONE");
     EXPECT_EQ(store().people().size(), 2u);
-    EXPECT_EQ(alert(), "Contact Added |  | [OK]");
+    EXPECT_EQ(alert(), R"("Contact Added" | "" | ["OK"])");
 }
 
 struct PermissionCase {
@@ -120,8 +120,8 @@ TEST_P(ContactPermission, TheContactIsAddedOnlyWithAccess) {
     EXPECT_FALSE(t.navigate("contactaddd:Cy@@@$$$9@@@$$$NONE@@@$$$NONE"));
     t.runUntilIdle();
     EXPECT_EQ(store().people().size(), c.added ? 1u : 0u);
-    EXPECT_EQ(alert(), c.added ? "Contact Added |  | [OK]"
-                               : "Cannot Add Contact | You must give the app permission to add the contact first | [OK]");
+    EXPECT_EQ(alert(), c.added ? R"("Contact Added" | "" | ["OK"])"
+                               : R"("Cannot Add Contact" | "You must give the app permission to add the contact first" | ["OK"])");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,7 +135,7 @@ TEST_F(Contact, AContactTheAddressBookRefusesToSaveIsReportedNotAdded) {
     store().setFailSaves(true);
     EXPECT_FALSE(t.navigate("contactaddd:Di@@@$$$9@@@$$$NONE@@@$$$NONE"));
     EXPECT_TRUE(store().people().empty());
-    EXPECT_EQ(alert(), "Cannot Add Contact | The contact could not be saved | [OK]");
+    EXPECT_EQ(alert(), R"("Cannot Add Contact" | "The contact could not be saved" | ["OK"])");
 }
 
 TEST_F(Contact, FewerThanFourFieldsAddNothing) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 #include "app/MainViewController.h"
 #include "common/AppSettings.h"
@@ -225,7 +227,7 @@ TEST_F(WebsiteSender, ACodePageTheAppLoadedIsTheAppsOwnUntilTheViewMovesOn) {
     main().view()->addSubview(main().aWebView);
     main().aWebView->setDelegate(main().weakDelegate());
     const std::string html = "<p>Opening hours<br/>9 to 5</p>";
-    main().websiteSenderRule->codePageLoaded(html);
+    main().websiteSenderRule->codePageLoaded(*main().aWebView, html);
     main().aWebView->loadHTMLString(html);
     app->runUntilIdle();
     EXPECT_FALSE(fromWebsite("coupan:code"));
@@ -254,10 +256,119 @@ TEST_F(WebsiteSender, AnOutsidePageThatSendsTheViewToAnAppPageDoesNotBorrowItsTr
     EXPECT_EQ(pasted(), "now");
 }
 
-TEST_F(WebsiteSender, ThePageWebViewIsNotSubjectToTheRule) {
-    show("http://outside.test/page");
-    EXPECT_FALSE(app->navigate("coupan:page"));
-    EXPECT_EQ(pasted(), "page");
+// ---- both web views: the page kinds against the commands ----
+
+// What a command did, and whether any page may send it.
+struct CommandCheck {
+    const char* url;
+    bool fromAnyPage;
+    std::function<bool(TestApp&, std::size_t openedBefore)> done;
+};
+
+bool openedSince(TestApp& t, std::size_t before, const std::string& url) {
+    auto opened = t.openedURLs();
+    return std::find(opened.begin() + static_cast<std::ptrdiff_t>(before), opened.end(), url) != opened.end();
+}
+
+const std::vector<CommandCheck>& commandChecks() {
+    static const std::vector<CommandCheck> checks = {
+        {"coupan:sent", false, [](TestApp&, std::size_t) { return platform::Pasteboard::general().string() == "sent"; }},
+        {"updatecountappforlock:", false,
+         [](TestApp& t, std::size_t) {
+             auto calls = t.pageCalls();
+             return std::any_of(calls.begin(), calls.end(),
+                                [](const std::string& c) { return c.starts_with("updatecountapplock("); });
+         }},
+        {"hidestatusbar:", false, [](TestApp& t, std::size_t) { return !t.events("statusbar").empty(); }},
+        {"tell:5551234", true, [](TestApp& t, std::size_t before) { return openedSince(t, before, "tel:5551234"); }},
+        {"mailto:someone@site.test", true,
+         [](TestApp& t, std::size_t) { return t.presentedScreens() == std::vector<std::string>{"MailComposer"}; }},
+        {"newtab:http://other.test/", true,
+         [](TestApp& t, std::size_t before) { return openedSince(t, before, "http://other.test/"); }},
+    };
+    return checks;
+}
+
+struct PageKind {
+    const char* label;
+    bool trusted;
+    std::function<std::string(const TestApp&)> url;
+};
+
+const std::vector<PageKind>& pageKinds() {
+    static const std::vector<PageKind> kinds = {
+        {"bundle page", true, [](const TestApp& t) { return "file://" + t.bundle().string() + "/www/index.html"; }},
+        {"bundle page on localhost", true,
+         [](const TestApp& t) { return "file://localhost" + t.bundle().string() + "/www/index.html"; }},
+        {"builder's service host", true, [](const TestApp&) { return std::string("http://services.builder.test/app"); }},
+        {"configured service host", true, [](const TestApp&) { return std::string("https://shop.reseller.test/f"); }},
+        {"outside page", false, [](const TestApp&) { return std::string("http://outside.test/evil.html"); }},
+        {"data page", false, [](const TestApp&) { return std::string("data:text/html,%3Cp%3Ehi%3C%2Fp%3E"); }},
+        {"bundle path on another host", false,
+         [](const TestApp& t) { return "file://evil.test" + t.bundle().string() + "/www/index.html"; }},
+        {"downloaded file in the sandbox", false,
+         [](const TestApp& t) { return "file://" + t.home().string() + "/Documents/page.html"; }},
+    };
+    return kinds;
+}
+
+TEST_F(WebsiteSender, EachWebViewHonoursCommandsOnlyFromTheAppsOwnPages) {
+    app->writeHomeFile("Documents/page.html", "<p>downloaded</p>");
+    main().view()->addSubview(main().aWebView);
+    main().aWebView->setDelegate(main().weakDelegate());
+    for (auto* view : {&app->pageWebView(), main().aWebView.get()}) {
+        SCOPED_TRACE(view == &app->pageWebView() ? "page web view" : "website view");
+        for (const auto& page : pageKinds()) {
+            SCOPED_TRACE(page.label);
+            // The view shows the page, however it came there.
+            auto delegate = view->delegate();
+            view->clearDelegate();
+            view->loadRequest(URLRequest::withString(page.url(*app)));
+            app->runUntilIdle();
+            view->setDelegate(delegate);
+            ASSERT_EQ(view->currentUrl(), page.url(*app));
+            EXPECT_EQ(main().websiteSenderRule->showsTrustedPage(*view), page.trusted);
+            for (const auto& command : commandChecks()) {
+                SCOPED_TRACE(command.url);
+                platform::Pasteboard::general().setString("");
+                app->application().setStatusBarHidden(false, false);
+                app->clearEvents();
+                std::size_t opened = app->openedURLs().size();
+                // A new-tab link is allowed, a command never loads.
+                EXPECT_EQ(view->navigate(command.url), std::string_view(command.url).starts_with("newtab:"));
+                app->runUntilIdle();
+                EXPECT_EQ(command.done(*app, opened), page.trusted || command.fromAnyPage);
+                if (main().presentedViewController()) main().dismissViewController(false);
+                app->runUntilIdle();
+            }
+        }
+    }
+}
+
+TEST_F(WebsiteSender, AnOutsideLinkFollowedInThePageWebViewLeavesItWithoutCommands) {
+    // The sample's access list lets any origin load in the page web view.
+    EXPECT_TRUE(app->navigate("http://outside.test/evil.html"));
+    ASSERT_EQ(app->pageWebView().currentUrl(), "http://outside.test/evil.html");
+    platform::Pasteboard::general().setString("");
+    EXPECT_FALSE(app->navigate("coupan:stolen"));
+    EXPECT_FALSE(app->navigate("updatecountappforlock:"));
+    EXPECT_EQ(platform::Pasteboard::general().string(), "");
+    for (const auto& call : app->pageCalls()) EXPECT_FALSE(call.starts_with("updatecountapplock(")) << call;
+    // Back on the app's page, its commands work again.
+    app->pageWebView().goBack();
+    app->runUntilIdle();
+    EXPECT_FALSE(app->navigate("coupan:ours"));
+    EXPECT_EQ(platform::Pasteboard::general().string(), "ours");
+}
+
+TEST_F(WebsiteSender, ACodePageIsTrustedOnlyInTheViewTheAppLoadedItInto) {
+    const std::string html = "<p>Opening hours</p>";
+    main().websiteSenderRule->codePageLoaded(*main().aWebView, html);
+    app->pageWebView().loadHTMLString(html);
+    app->runUntilIdle();
+    EXPECT_FALSE(main().websiteSenderRule->showsTrustedPage(app->pageWebView()));
+    EXPECT_FALSE(app->navigate("coupan:code"));
+    EXPECT_NE(pasted(), "code");
 }
 
 TEST(WebsiteSenderRule, OnlyMailtoTellAndRemovewebsitePassFromAnySite) {

@@ -116,7 +116,7 @@ TEST_F(Menus, ActionsKeepTheirOrderAndAHandlerRunsOnceTheMenuIsGone) {
     menu->present(presenter, true);
     auto alert = Application::shared().topAlert();
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->describe(), "Share |  | [First, Cancel]");
+    EXPECT_EQ(alert->describe(), R"("Share" | "" | ["First", "Cancel"])");
     EXPECT_TRUE(menu->visible());
     EXPECT_TRUE(alert->tapButton("First"));
     EXPECT_EQ(log, std::vector<std::string>{"first, menu gone"});

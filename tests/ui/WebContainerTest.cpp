@@ -230,7 +230,7 @@ TEST_F(Container, ScreenDumpShowsTheWindowThenAlerts) {
                             "  View (0, 0, 375, 667)\n"
                             "    WebView (0, 0, 375, 667) url=" + url + " id=page\n"
                             "    Label (0, 0, 375, 44) \"Welcome\"\n"
-                            "Alert: Alert | Sign in to mail | [OK]\n");
+                            R"(Alert: "Alert" | "Sign in to mail" | ["OK"])" "\n");
     // The full dump shows hidden views too.
     std::string all = dumpView(*window, false);
     EXPECT_NE(all.find("    View (0, 47, 375, 40) hidden\n      Button (0, 0, 0, 0)\n"), std::string::npos);

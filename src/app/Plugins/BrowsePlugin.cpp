@@ -82,7 +82,7 @@ std::weak_ptr<BrowsePlugin> BrowsePlugin::weakSelf() {
 // ---- helpers ------------------------------------------------------------------
 
 void BrowsePlugin::setFilePath(const std::string& url, const std::string& name) {
-    writeJavascript(pageCall("setFilePath('%@','%@')", {url, name}));
+    writeJavascript(pageCall("setFilePath('%@','%@')", url, name).text());
 }
 
 void BrowsePlugin::presentOnMainScreen(std::shared_ptr<ViewController> screen) {

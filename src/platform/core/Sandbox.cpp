@@ -1,8 +1,10 @@
 #include "platform/core/Sandbox.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include "platform/core/Environment.h"
@@ -13,7 +15,12 @@ Sandbox::Sandbox(fs::path home) : home_(std::move(home)) {
     std::error_code ec;
     if (home_.empty()) home_ = fs::temp_directory_path(ec) / "tovimar-home";
     home_ = fs::absolute(home_, ec);
-    for (auto p : {documents(), caches(), preferences(), tmp()}) fs::create_directories(p, ec);
+    for (const auto& p : {documents(), caches(), preferences(), tmp()}) createPrivateDirectories(p);
+    // The app's folders that an earlier run left open to others are closed
+    // again. The home itself keeps its mode when it existed already: whoever
+    // chose it may share it.
+    for (const auto& p : {documents(), library(), caches(), preferences(), tmp()})
+        if (fs::is_directory(p, ec)) fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace, ec);
 }
 
 Sandbox& Sandbox::current() { return Environment::current().sandbox(); }
@@ -73,9 +80,18 @@ std::optional<fs::path> resolveInside(const fs::path& base, const std::string& r
     return full;
 }
 
-bool writeFileAtomically(const fs::path& path, const std::string& data) {
+bool createPrivateDirectories(const fs::path& folder) {
+    if (folder.empty()) return false;
     std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
+    if (fs::is_directory(folder, ec)) return true;
+    if (folder.has_parent_path() && folder.parent_path() != folder && !createPrivateDirectories(folder.parent_path()))
+        return false;
+    if (::mkdir(folder.c_str(), 0700) == 0) return true;
+    return errno == EEXIST && fs::is_directory(folder, ec);
+}
+
+bool writeFileAtomically(const fs::path& path, const std::string& data) {
+    createPrivateDirectories(path.parent_path());
     fs::path tmp = path;
     tmp += ".tmp-" + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

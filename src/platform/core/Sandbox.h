@@ -13,6 +13,9 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
+// The app's folders are its own: the home and its standard folders are made
+// readable by their owner only (0700; the standard folders are set so when an
+// earlier run left them open), and every store file the app writes is 0600.
 class Sandbox {
 public:
     explicit Sandbox(fs::path home);
@@ -58,8 +61,14 @@ private:
 // out. Gives no value when the result would leave the folder.
 std::optional<fs::path> resolveInside(const fs::path& base, const std::string& relative);
 
+// Makes `folder` and its missing parents readable by their owner only (0700).
+// Folders that exist already keep their mode. False when it cannot be made.
+bool createPrivateDirectories(const fs::path& folder);
+
 // Writes `data` to `path` atomically: a temporary file in the same folder, flushed,
-// then renamed over the target. Returns false (and leaves the target untouched) on failure.
+// then renamed over the target. The file is readable by its owner only (0600);
+// missing folders are made as createPrivateDirectories makes them. Returns false
+// (and leaves the target untouched) on failure.
 bool writeFileAtomically(const fs::path& path, const std::string& data);
 std::optional<std::string> readFile(const fs::path& path);
 

@@ -1,6 +1,10 @@
 #include "platform/net/Url.h"
 
+#include <arpa/inet.h>
+
 #include <cctype>
+
+#include "platform/text/TextEscape.h"
 
 namespace platform {
 
@@ -16,6 +20,23 @@ int hexValue(char c) {
 
 bool isUnreserved(unsigned char c) {
     return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+// An IPv6 address as it stands between brackets in a URL, with an optional
+// zone ("%25" and unreserved characters). Nothing else may stand there: a
+// bracketed name is not a host.
+bool isIPv6Literal(std::string_view text) {
+    std::string_view address = text, zone;
+    if (auto percent = text.find('%'); percent != std::string_view::npos) {
+        address = text.substr(0, percent);
+        zone = text.substr(percent);
+        if (!zone.starts_with("%25") || zone.size() == 3) return false;
+        for (char c : zone.substr(3))
+            if (!isUnreserved(static_cast<unsigned char>(c))) return false;
+    }
+    if (address.empty() || address.size() > 45) return false;
+    unsigned char bytes[16];
+    return ::inet_pton(AF_INET6, std::string(address).c_str(), bytes) == 1;
 }
 
 bool isReserved(unsigned char c) {
@@ -55,38 +76,9 @@ std::optional<std::string> decode(std::string_view text, bool asciiOnly) {
 }  // namespace
 
 bool isValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t n;
-        std::uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            n = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + n >= s.size()) return false;
-        for (std::size_t k = 1; k <= n; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are invalid.
-        if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n + 1;
-    }
+    char32_t cp;
+    for (std::size_t i = 0, n; i < s.size(); i += n)
+        if ((n = utf8SequenceAt(s, i, cp)) == 0) return false;
     return true;
 }
 
@@ -179,17 +171,22 @@ std::optional<Url> Url::parse(std::string_view text) {
             u.user_ = std::string(info.substr(0, c));
             if (c != std::string_view::npos) u.password_ = std::string(info.substr(c + 1));
         }
+        // Brackets only enclose an IPv6 address standing as the whole host.
+        if (u.user_.find_first_of("[]") != std::string::npos || u.password_.find_first_of("[]") != std::string::npos)
+            return std::nullopt;
         std::string_view hostPart = authority;
         if (!authority.empty() && authority[0] == '[') {
             auto close = authority.find(']');
             if (close == std::string_view::npos) return std::nullopt;
             hostPart = authority.substr(1, close - 1);
+            if (!isIPv6Literal(hostPart)) return std::nullopt;
             authority.remove_prefix(close + 1);
             // After the bracketed host only a port may follow.
             if (!authority.empty() && authority[0] != ':') return std::nullopt;
             if (!authority.empty()) authority.remove_prefix(1);
             u.host_ = std::string(hostPart);
         } else {
+            if (authority.find_first_of("[]") != std::string_view::npos) return std::nullopt;
             auto c = authority.rfind(':');
             if (c != std::string_view::npos) {
                 hostPart = authority.substr(0, c);
@@ -248,5 +245,10 @@ std::string Url::lastPathComponent() const {
 }
 
 bool Url::isFileUrl() const { return asciiLower(scheme_) == "file"; }
+
+bool Url::isLocalFileUrl() const {
+    if (!isFileUrl()) return false;
+    return host_.empty() || asciiLower(host_) == "localhost";
+}
 
 }  // namespace platform

@@ -12,7 +12,9 @@ class Url {
 public:
     // Parses `text` as a URL reference. Fails on characters a URL may not hold
     // (blanks, quotes, angle brackets, braces, non-ASCII bytes, control
-    // characters), on a "%" not followed by two hexadecimal digits, and on a second "#".
+    // characters), on a "%" not followed by two hexadecimal digits, on a second
+    // "#", and on brackets in the authority anywhere but around an IPv6 address
+    // that is the whole host ("http://[::1]:80/").
     static std::optional<Url> parse(std::string_view text);
     // A file URL for an absolute path (escaped as needed; a relative path is
     // taken from the root).
@@ -37,6 +39,9 @@ public:
     bool hasFragment() const { return hasFragment_; }
     std::string lastPathComponent() const;
     bool isFileUrl() const;
+    // A file URL of this device: no host, or "localhost". A file URL that names
+    // another host ("file://elsewhere.test/...") is not a file of the app's.
+    bool isLocalFileUrl() const;
 
     bool operator==(const Url& o) const { return text_ == o.text_; }
 

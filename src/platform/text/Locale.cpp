@@ -2,6 +2,7 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -82,18 +83,31 @@ std::string displayNameForCountryCode(const std::string& code) {
     return utf8(name);
 }
 
+// `format` applied to the moment in the device's time zone (the machine's
+// when the device names none).
+static std::string formatInDeviceZone(icu::DateFormat& format, double secondsSince1970) {
+    const std::string& zone = Device::current().timeZone();
+    if (!zone.empty()) format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+    icu::UnicodeString text;
+    format.format(static_cast<UDate>(secondsSince1970 * 1000.0), text);
+    // ICU puts a narrow no-break space before AM/PM; the platform writes a blank.
+    text.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x202F)), icu::UnicodeString(" "));
+    return utf8(text);
+}
+
 std::string formatDate(double secondsSince1970, DateStyle dateStyle, DateStyle timeStyle) {
     if (dateStyle == DateStyle::None && timeStyle == DateStyle::None) return "";
     std::unique_ptr<icu::DateFormat> format(
         icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), currentLocale()));
     if (!format) return "";
-    const std::string& zone = Device::current().timeZone();
-    if (!zone.empty()) format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
-    icu::UnicodeString text;
-    format->format(static_cast<UDate>(secondsSince1970 * 1000.0), text);
-    // ICU puts a narrow no-break space before AM/PM; the platform writes a blank.
-    text.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x202F)), icu::UnicodeString(" "));
-    return utf8(text);
+    return formatInDeviceZone(*format, secondsSince1970);
+}
+
+std::string formatDateWithPattern(double secondsSince1970, const std::string& pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(pattern), icu::Locale::getRoot(), status);
+    if (U_FAILURE(status)) return "";
+    return formatInDeviceZone(format, secondsSince1970);
 }
 
 }  // namespace platform

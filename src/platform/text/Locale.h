@@ -29,4 +29,8 @@ enum class DateStyle { None, Short, Medium, Long, Full };
 // blank, as the platform writes them.
 std::string formatDate(double secondsSince1970, DateStyle dateStyle, DateStyle timeStyle);
 
+// `secondsSince1970` in a fixed pattern of date fields ("HH:mm"), in the
+// device's time zone.
+std::string formatDateWithPattern(double secondsSince1970, const std::string& pattern);
+
 }  // namespace platform

@@ -15,4 +15,19 @@ std::string escapeJsString(std::string_view text);
 // Text for use as XML (or HTML) character data or attribute values.
 std::string escapeXmlText(std::string_view text);
 
+// The UTF-8 sequence at text[i]: its length, with its code point in `cp`; 0
+// when the bytes there are not UTF-8 (a bad lead byte, a cut sequence, an
+// overlong form, a surrogate, a value past U+10FFFF).
+std::size_t utf8SequenceAt(std::string_view text, std::size_t i, char32_t& cp);
+
+// Text for one line of a transcript or a screen dump: control characters (C0,
+// DEL and C1), the Unicode line and paragraph separators and bytes that are not
+// UTF-8 become escapes ("\n", "\r", "\t", "\xHH", "\uHHHH"), so no text can
+// begin a line of its own or reach the terminal as a control sequence.
+std::string escapeControlCharacters(std::string_view text);
+
+// The text in double quotes, with quotes and backslashes escaped as well as
+// what escapeControlCharacters escapes: where the text ends is never in doubt.
+std::string quoteText(std::string_view text);
+
 }  // namespace platform

@@ -9,9 +9,11 @@ namespace platform::ui {
 
 namespace {
 
+// Titles are quoted: a title that holds " | " or "]" cannot pass for the
+// alert's own punctuation, nor a line break for a line of its own.
 std::string buttonList(const std::vector<std::string>& buttons) {
     std::string out = "[";
-    for (std::size_t i = 0; i < buttons.size(); ++i) out += (i ? ", " : "") + buttons[i];
+    for (std::size_t i = 0; i < buttons.size(); ++i) out += (i ? ", " : "") + quoteText(buttons[i]);
     return out + "]";
 }
 
@@ -114,7 +116,7 @@ bool AlertView::tapButton(const std::string& t) {
 }
 
 std::string AlertView::describe() const {
-    std::string line = title + " | " + message + " | " + buttonList(buttons_);
+    std::string line = quoteText(title) + " | " + quoteText(message) + " | " + buttonList(buttons_);
     if (!fields_.empty()) {
         line += " | fields";
         for (const auto& f : fields_) line += " " + (f->secureTextEntry ? quoteText(secureDots(f->text)) : quoteText(f->text));
@@ -200,7 +202,7 @@ bool ActionSheet::tapButton(const std::string& t) {
 std::string ActionSheet::describe() const {
     std::vector<std::string> all = buttons_;
     if (!pendingCancel_.empty()) all.push_back(pendingCancel_);
-    return title + " | " + buttonList(all);
+    return quoteText(title) + " | " + buttonList(all);
 }
 
 }  // namespace platform::ui

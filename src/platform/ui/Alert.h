@@ -62,7 +62,7 @@ public:
     // A user's tap on button `index`: click, then willDismiss and didDismiss.
     bool tapButton(int index);
     bool tapButton(const std::string& title);
-    // One line for transcripts: Title | Message | [buttons].
+    // One line for transcripts, every text quoted: "Title" | "Message" | ["OK"].
     std::string describe() const;
 
 private:
@@ -107,6 +107,7 @@ public:
     void dismissWithClickedButtonIndex(int index, bool animated);
     bool tapButton(int index);
     bool tapButton(const std::string& title);
+    // One line for transcripts, every text quoted: "Title" | ["Mail", "Cancel"].
     std::string describe() const;
 
 private:

@@ -6,24 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/text/TextEscape.h"
+
 namespace platform::ui {
 
-// The text in double quotes, with quotes, backslashes and line breaks escaped so
-// that one description stays on one line.
-inline std::string quoteText(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default: out.push_back(c);
-        }
-    }
-    return out + "\"";
-}
+// The text in double quotes, with quotes, backslashes and control characters
+// escaped so that one description stays on one line.
+inline std::string quoteText(const std::string& text) { return platform::quoteText(text); }
 
 // What a secure field shows: one dot per character, never the text.
 inline std::string secureDots(const std::string& text) {

@@ -377,13 +377,13 @@ bool WebView::navigate(const std::string& url, NavigationType type) {
     return true;
 }
 
-std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
-    scripts_.push_back(script);
+std::string WebView::stringByEvaluatingJavaScriptFromString(const MarkedText& script) {
+    scripts_.push_back(script.text());
     if (identifier() == "page")
         platform::record("call", script);
     else
-        platform::record("script", transcriptName() + ": " + script);
-    return ScriptResponder::current().respond(*this, script);
+        platform::record("script", MarkedText(transcriptName() + ": ").append(script.masked()));
+    return ScriptResponder::current().respond(*this, script.text());
 }
 
 }  // namespace platform::ui

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/net/Http.h"
+#include "platform/core/Recorder.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
@@ -136,8 +137,9 @@ public:
     // delegate's answer (true without a delegate).
     bool navigate(const std::string& url, NavigationType type = NavigationType::LinkClicked);
 
-    // Evaluates a script: recorded, answered by the ScriptResponder.
-    std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+    // Evaluates a script: recorded (its secret pieces masked), answered by the
+    // ScriptResponder.
+    std::string stringByEvaluatingJavaScriptFromString(const MarkedText& script);
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
     void clearEvaluatedScripts() { scripts_.clear(); }
 

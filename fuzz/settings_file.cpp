@@ -1,0 +1,30 @@
+// Feeds any bytes to the settings file reader (settings.json in the sandbox's
+// Library). It must not crash; only text values count; an unreadable file
+// gives no values, so every caller falls back to its default.
+
+#include <cstdint>
+#include <string>
+
+#include "FuzzWorld.h"
+#include "platform/core/Settings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static fuzz::World world("settings-file");
+    auto file = world.scratchFile("settings.json");
+    world.write(file, data, size);
+    platform::Settings settings;
+    settings.loadFile(file);
+
+    auto parsed = nlohmann::json::parse(std::string(reinterpret_cast<const char*>(data), size), nullptr, false);
+    if (!parsed.is_object()) {
+        fuzz::check(settings.get("fuzz.missing.key", "default") == "default");
+        return 0;
+    }
+    for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+        if (std::getenv(platform::Settings::environmentName(it.key()).c_str())) continue;
+        auto value = settings.find(it.key());
+        fuzz::check(value.has_value() == it->is_string());
+        if (value) fuzz::check(*value == it->get<std::string>());
+    }
+    return 0;
+}
