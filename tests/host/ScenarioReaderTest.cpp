@@ -1,0 +1,137 @@
+// The scenario reader: how a line's words are cut, quoted texts with blanks at
+// their ends, and the commands that take them; `help` lists every command and
+// the quoting rule.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+#include "support/HostRun.h"
+#include "support/TestApp.h"
+
+namespace tovimar::test {
+namespace {
+
+using host::Arguments;
+
+struct WordsCase {
+    const char* line;
+    std::optional<std::vector<std::string>> words;  // none: the line is refused
+    const char* text;                                // all words as one text
+};
+
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << "[" << c.line << "]"; }
+
+class ScenarioWords : public ::testing::TestWithParam<WordsCase> {};
+
+TEST_P(ScenarioWords, AreCutAtBlanksAndQuotedTextsKeepTheirs) {
+    const auto& c = GetParam();
+    std::string error;
+    auto args = Arguments::parse(c.line, &error);
+    if (!c.words) {
+        EXPECT_FALSE(args);
+        EXPECT_EQ(error, "a quoted text has no closing quote");
+        return;
+    }
+    ASSERT_TRUE(args) << error;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < args->size(); ++i) words.push_back((*args)[i]);
+    EXPECT_EQ(words, *c.words);
+    EXPECT_EQ(args->text(), c.text);
+}
+
+using W = std::vector<std::string>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScenarioWords,
+    ::testing::Values(
+        WordsCase{"", W{}, ""},
+        WordsCase{"   ", W{}, ""},
+        WordsCase{"on", W{"on"}, "on"},
+        // Several words are one text as written, blanks between them included.
+        WordsCase{"  Choose  existing\tphoto ", W{"Choose", "existing", "photo"}, "Choose  existing\tphoto"},
+        // A quoted text keeps its blanks, at its ends too, and loses its quotes.
+        WordsCase{"\"Remind me later \"", W{"Remind me later "}, "Remind me later "},
+        WordsCase{"alert \"Remind me later \"", W{"alert", "Remind me later "}, "alert \"Remind me later \""},
+        WordsCase{"\"\"", W{""}, ""},
+        WordsCase{"\" a\" \"b \"", W{" a", "b "}, "\" a\" \"b \""},
+        // Inside quotes a backslash escapes a quote or a backslash, and nothing else.
+        WordsCase{"\"say \\\"hi\\\"\"", W{"say \"hi\""}, "say \"hi\""},
+        WordsCase{"\"a\\\\b\"", W{"a\\b"}, "a\\b"},
+        WordsCase{"\"C:\\dir\\n\"", W{"C:\\dir\\n"}, "C:\\dir\\n"},
+        // A quote that does not start a word, or a closing quote that does not
+        // end one, is an ordinary character: JSON passes unchanged.
+        WordsCase{"{\"aps\":{\"alert\":\"Hi\"}}", W{"{\"aps\":{\"alert\":\"Hi\"}}"}, "{\"aps\":{\"alert\":\"Hi\"}}"},
+        WordsCase{"[\"a\", \"b c\"]", W{"[\"a\",", "\"b", "c\"]"}, "[\"a\", \"b c\"]"},
+        WordsCase{"\"abc\"def", W{"\"abc\"def"}, "\"abc\"def"},
+        WordsCase{"it's", W{"it's"}, "it's"},
+        // A quote that starts a word and is never closed refuses the line.
+        WordsCase{"alert \"Remind me later ", std::nullopt, ""},
+        WordsCase{"\"escaped at the end\\\"", std::nullopt, ""},
+        WordsCase{"\"", std::nullopt, ""}));
+
+TEST(ScenarioWords, ATextOfSomeWordsAndPastTheEnd) {
+    auto args = Arguments::parse("x  => \"a b\" c");
+    ASSERT_TRUE(args);
+    EXPECT_EQ(args->text(0, 1), "x");
+    EXPECT_EQ(args->text(2), "\"a b\" c");
+    EXPECT_EQ(args->text(2, 3), "a b");
+    EXPECT_EQ(args->text(4), "");
+    EXPECT_EQ(args->text(3, 2), "");
+    EXPECT_EQ((*args)[9], "");
+}
+
+HostRun runScenario(const std::string& script) {
+    TempDir dir("tovimar-scenario-reader");
+    return runHostScenario(sampleBundle(), dir.path() / "home", script);
+}
+
+TEST(ScenarioQuoting, TapsAButtonWhoseTitleEndsInABlank) {
+    HostRun quoted = runScenario("navigate performupdate:\ntap alert \"Remind me later \"\nshow\nquit\n");
+    EXPECT_EQ(quoted.exitCode, 0) << quoted.err;
+    EXPECT_TRUE(contains(quoted.out, "> show")) << quoted.out;
+    EXPECT_FALSE(contains(quoted.out.substr(quoted.out.find("> show")), "You have updates available"))
+        << "the alert is gone:\n" << quoted.out;
+
+    // Unquoted, the line's last blank is lost and no button has that title.
+    HostRun plain = runScenario("navigate performupdate:\ntap alert Remind me later \nshow\n");
+    EXPECT_NE(plain.exitCode, 0);
+    EXPECT_TRUE(contains(plain.err, "line 2: no alert button 'Remind me later'")) << plain.err;
+    EXPECT_FALSE(contains(plain.out, "> show"));
+}
+
+TEST(ScenarioQuoting, AnUnclosedQuoteIsAnErrorBeforeTheCommandRuns) {
+    HostRun r = runScenario("navigate performupdate:\ntap alert \"Remind me later \nshow\n");
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(contains(r.err, "line 2: tap: a quoted text has no closing quote")) << r.err;
+    EXPECT_FALSE(contains(r.out, "> tap")) << r.out;
+    EXPECT_FALSE(contains(r.out, "> show"));
+}
+
+TEST(ScenarioQuoting, AnswerNeedsAScriptAnArrowAndAValue) {
+    for (const char* line : {"answer document.title", "answer => x", "answer document.title =>", "answer a=>b"}) {
+        HostRun r = runScenario(std::string(line) + "\nshow\n");
+        EXPECT_NE(r.exitCode, 0) << line;
+        EXPECT_TRUE(contains(r.err, "answer needs 'SCRIPT => VALUE'")) << line << ": " << r.err;
+    }
+    HostRun empty = runScenario("answer document.title => \"\"\nanswer \"a => b\" => \"c \"\nquit\n");
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+}
+
+TEST(ScenarioHelp, ListsEveryCommandAndTheQuotingRule) {
+    HostRun r = runScenario("help\nquit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const char* name :
+         {"help", "quit", "wait", "navigate", "show", "tap", "rotate", "background", "foreground", "open", "answer",
+          "offline", "exec", "remote", "location", "location-services", "location-permission", "internet", "pick",
+          "compose", "camera", "account", "installed", "push", "token", "scan", "torch-device", "contacts"})
+        EXPECT_TRUE(contains(r.out, std::string("\n  ") + name + " ")) << name << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, "Quoting: a word in double quotes keeps its blanks")) << r.out;
+    EXPECT_TRUE(contains(r.out, "tap alert \"Remind me later \"")) << r.out;
+}
+
+}  // namespace
+}  // namespace tovimar::test
