@@ -31,11 +31,12 @@ std::string trim(const std::string& s) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-}  // namespace
-
-const char* const kQuotingHelp =
+// The quoting rule of `Arguments`, as `help` shows it.
+constexpr const char* kQuotingHelp =
     "Quoting: a word in double quotes keeps its blanks, as in  tap alert \"Remind me later \"\n"
     "  (inside the quotes \\\" is a quote and \\\\ a backslash); several words are taken as written.\n";
+
+}  // namespace
 
 std::optional<Arguments> Arguments::parse(std::string_view text, std::string* error) {
     Arguments args;

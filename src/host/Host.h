@@ -64,9 +64,6 @@ private:
     std::vector<Word> words_;
 };
 
-// The quoting rule as `help` shows it.
-extern const char* const kQuotingHelp;
-
 class Scenario {
 public:
     Scenario(std::ostream& out, std::ostream& err);

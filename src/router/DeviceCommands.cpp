@@ -199,9 +199,10 @@ void scanner(MainViewController& main, const CommandRequest&) {
     main.presentViewController(reader, true);
 }
 
-// ---- torch: switched on when off, off when on or automatic; a device without
-// a torch is left alone. Its mode: 0 off, 1 on, 2 automatic, 0 without a camera.
+// ---- torch ----
 
+// Switched on when off, off when on or automatic; a device without a torch is
+// left alone.
 void torch(MainViewController&, const CommandRequest&) {
     auto* device = platform::CaptureDevice::defaultVideoDevice();
     if (!device || !device->hasTorch()) return;
@@ -211,6 +212,7 @@ void torch(MainViewController&, const CommandRequest&) {
     device->unlockForConfiguration();
 }
 
+// The torch mode: 0 off, 1 on, 2 automatic; 0 without a camera.
 void torchstatus(MainViewController& main, const CommandRequest&) {
     auto* device = platform::CaptureDevice::defaultVideoDevice();
     std::int64_t mode = device ? static_cast<std::int64_t>(device->torchMode()) : 0;
@@ -242,7 +244,7 @@ std::span<const NamedHandler> handlers() {
         {"torch", &torch},
         {"torchstatus", &torchstatus},
         {"deeplinking", &deeplinking},
-        {"whatsapp", &messagingApp},
+        {"whatsapp", &messagingApp},  // the row of all five messaging apps
     };
     return list;
 }
