@@ -1,6 +1,7 @@
 #include "host/Host.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
@@ -111,7 +112,7 @@ std::optional<bool> onOff(const std::string& word) {
 std::optional<double> parseNumber(const std::string& text) {
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
-    if (!end || end == text.c_str() || *end != '\0') return std::nullopt;
+    if (!end || end == text.c_str() || *end != '\0' || std::isnan(value)) return std::nullopt;
     return value;
 }
 

@@ -120,7 +120,7 @@ struct HostCommands {
 void settle();
 // "on" -> true, "off" -> false, anything else no value.
 std::optional<bool> onOff(const std::string& word);
-// A decimal number that is the whole text.
+// A number that is the whole text (not NaN).
 std::optional<double> parseNumber(const std::string& text);
 
 }  // namespace tovimar::host

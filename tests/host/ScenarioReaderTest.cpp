@@ -121,6 +121,26 @@ TEST(ScenarioQuoting, AnswerNeedsAScriptAnArrowAndAValue) {
     EXPECT_EQ(empty.exitCode, 0) << empty.err;
 }
 
+TEST(ScenarioNumbers, AreWholeWordsAndNeverNaN) {
+    struct Case {
+        const char* line;
+        const char* error;
+    } cases[] = {{"wait nan", "wait needs a number of seconds"},
+                 {"wait -1", "wait needs a number of seconds"},
+                 {"wait 1s", "wait needs a number of seconds"},
+                 {"wait", "wait needs a number of seconds"},
+                 {"location nan 0", "location needs a latitude and a longitude"},
+                 {"location 10 200", "location needs a latitude and a longitude"},
+                 {"location 10", "location needs a latitude and a longitude"}};
+    for (const auto& c : cases) {
+        HostRun r = runScenario(std::string(c.line) + "\nshow\n");
+        EXPECT_NE(r.exitCode, 0) << c.line;
+        EXPECT_TRUE(contains(r.err, c.error)) << c.line << ": " << r.err;
+    }
+    HostRun fine = runScenario("wait 0.5\nwait \"2\"\nlocation 52.5 13.4\nquit\n");
+    EXPECT_EQ(fine.exitCode, 0) << fine.err;
+}
+
 TEST(ScenarioHelp, ListsEveryCommandAndTheQuotingRule) {
     HostRun r = runScenario("help\nquit\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
