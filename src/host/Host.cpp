@@ -101,6 +101,11 @@ HostCommands::HostCommands(std::initializer_list<HostCommand> commands) {
     registrations().insert(registrations().end(), commands.begin(), commands.end());
 }
 
+void addRegisteredCommands(Scenario& scenario) {
+    for (const HostCommand& c : registrations())
+        scenario.addCommand(std::string(c.name), std::string(c.usage), c.run);
+}
+
 void settle() { platform::Environment::current().runLoop().runUntilIdle(); }
 
 std::optional<bool> onOff(const std::string& word) {
@@ -213,8 +218,7 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     });
 
     Scenario scenario(out, err);
-    for (const HostCommand& c : registrations())
-        scenario.addCommand(std::string(c.name), std::string(c.usage), c.run);
+    addRegisteredCommands(scenario);
 
     platform::ui::setApplicationDriver([&](platform::ui::Application&) {
         env.runLoop().runUntilIdle();

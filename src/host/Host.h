@@ -115,6 +115,9 @@ struct HostCommands {
     HostCommands(std::initializer_list<HostCommand> commands);
 };
 
+// Adds every registered command to `scenario` (the host does so at launch).
+void addRegisteredCommands(Scenario& scenario);
+
 // Helpers the commands share.
 // Lets the app finish everything due now on the main run loop.
 void settle();

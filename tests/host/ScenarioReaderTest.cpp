@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,54 +104,63 @@ TEST(ScenarioQuoting, TapsAButtonWhoseTitleEndsInABlank) {
     EXPECT_FALSE(contains(plain.out, "> show"));
 }
 
-TEST(ScenarioQuoting, AnUnclosedQuoteIsAnErrorBeforeTheCommandRuns) {
-    HostRun r = runScenario("navigate performupdate:\ntap alert \"Remind me later \nshow\n");
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_TRUE(contains(r.err, "line 2: tap: a quoted text has no closing quote")) << r.err;
-    EXPECT_FALSE(contains(r.out, "> tap")) << r.out;
-    EXPECT_FALSE(contains(r.out, "> show"));
-}
+// A scenario with every registered command and no app: lines whose words a
+// command refuses fail before the command touches the app.
+struct OfflineScenario {
+    std::ostringstream out, err;
+    host::Scenario scenario{out, err};
+    OfflineScenario() { host::addRegisteredCommands(scenario); }
+};
 
-TEST(ScenarioQuoting, AnswerNeedsAScriptAnArrowAndAValue) {
-    for (const char* line : {"answer document.title", "answer => x", "answer document.title =>", "answer a=>b"}) {
-        HostRun r = runScenario(std::string(line) + "\nshow\n");
-        EXPECT_NE(r.exitCode, 0) << line;
-        EXPECT_TRUE(contains(r.err, "answer needs 'SCRIPT => VALUE'")) << line << ": " << r.err;
-    }
-    HostRun empty = runScenario("answer document.title => \"\"\nanswer \"a => b\" => \"c \"\nquit\n");
-    EXPECT_EQ(empty.exitCode, 0) << empty.err;
-}
-
-TEST(ScenarioNumbers, AreWholeWordsAndNeverNaN) {
+TEST(ScenarioLines, WordsACommandRefusesFailTheLineWithItsUsage) {
     struct Case {
         const char* line;
         const char* error;
-    } cases[] = {{"wait nan", "wait needs a number of seconds"},
+    } cases[] = {{"answer document.title", "answer needs 'SCRIPT => VALUE'"},
+                 {"answer => x", "answer needs 'SCRIPT => VALUE'"},
+                 {"answer document.title =>", "answer needs 'SCRIPT => VALUE'"},
+                 {"answer a=>b", "answer needs 'SCRIPT => VALUE'"},
+                 // Numbers are whole words and never NaN.
+                 {"wait nan", "wait needs a number of seconds"},
                  {"wait -1", "wait needs a number of seconds"},
                  {"wait 1s", "wait needs a number of seconds"},
                  {"wait", "wait needs a number of seconds"},
                  {"location nan 0", "location needs a latitude and a longitude"},
                  {"location 10 200", "location needs a latitude and a longitude"},
-                 {"location 10", "location needs a latitude and a longitude"}};
+                 {"location 10", "location needs a latitude and a longitude"},
+                 {"offline \"on \"", "offline needs on or off"},
+                 {"fly away", "unknown command 'fly'"}};
     for (const auto& c : cases) {
-        HostRun r = runScenario(std::string(c.line) + "\nshow\n");
-        EXPECT_NE(r.exitCode, 0) << c.line;
-        EXPECT_TRUE(contains(r.err, c.error)) << c.line << ": " << r.err;
+        OfflineScenario s;
+        EXPECT_FALSE(s.scenario.runLine(c.line)) << c.line;
+        EXPECT_TRUE(contains(s.err.str(), c.error)) << c.line << ": " << s.err.str();
     }
-    HostRun fine = runScenario("wait 0.5\nwait \"2\"\nlocation 52.5 13.4\nquit\n");
-    EXPECT_EQ(fine.exitCode, 0) << fine.err;
+}
+
+TEST(ScenarioLines, AnUnclosedQuoteFailsTheLineBeforeTheCommandRuns) {
+    OfflineScenario s;
+    EXPECT_FALSE(s.scenario.runLine("tap alert \"Remind me later "));
+    EXPECT_TRUE(contains(s.err.str(), "line 1: tap: a quoted text has no closing quote")) << s.err.str();
+    EXPECT_EQ(s.out.str(), "") << "the line is not echoed and nothing runs";
+}
+
+TEST(ScenarioLines, AQuotedValueAndNumbersReachTheApp) {
+    HostRun r = runScenario("answer document.title => \"\"\nanswer \"a => b\" => \"c \"\n"
+                            "wait 0.5\nwait \"2\"\nlocation 52.5 13.4\noffline \"on\"\nquit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 TEST(ScenarioHelp, ListsEveryCommandAndTheQuotingRule) {
-    HostRun r = runScenario("help\nquit\n");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    OfflineScenario s;
+    ASSERT_TRUE(s.scenario.runLine("help"));
+    const std::string out = s.out.str();
     for (const char* name :
          {"help", "quit", "wait", "navigate", "show", "tap", "rotate", "background", "foreground", "open", "answer",
           "offline", "exec", "remote", "location", "location-services", "location-permission", "internet", "pick",
           "compose", "camera", "account", "installed", "push", "token", "scan", "torch-device", "contacts"})
-        EXPECT_TRUE(contains(r.out, std::string("\n  ") + name + " ")) << name << "\n" << r.out;
-    EXPECT_TRUE(contains(r.out, "Quoting: a word in double quotes keeps its blanks")) << r.out;
-    EXPECT_TRUE(contains(r.out, "tap alert \"Remind me later \"")) << r.out;
+        EXPECT_TRUE(contains(out, std::string("\n  ") + name + " ")) << name << "\n" << out;
+    EXPECT_TRUE(contains(out, "Quoting: a word in double quotes keeps its blanks")) << out;
+    EXPECT_TRUE(contains(out, "tap alert \"Remind me later \"")) << out;
 }
 
 }  // namespace
