@@ -102,6 +102,10 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
 // Replaces the bundle's and the sandbox's folder paths in `text` by <bundle> and <home>.
 std::string shortenPaths(std::string text, const std::string& bundle, const std::string& home);
 
+// From now until the next run, the transcript shows `from` as `to` (a loopback
+// server's address as the settings key it stands for).
+void addTranscriptAlias(const std::string& from, const std::string& to);
+
 // One scenario command of an area file.
 struct HostCommand {
     std::string_view name;

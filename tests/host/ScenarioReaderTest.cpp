@@ -157,7 +157,8 @@ TEST(ScenarioHelp, ListsEveryCommandAndTheQuotingRule) {
     for (const char* name :
          {"help", "quit", "wait", "navigate", "show", "tap", "rotate", "background", "foreground", "open", "answer",
           "offline", "exec", "remote", "location", "location-services", "location-permission", "internet", "pick",
-          "compose", "camera", "account", "installed", "push", "token", "scan", "torch-device", "contacts"})
+          "compose", "camera", "account", "installed", "push", "token", "scan", "torch-device", "contacts", "row",
+          "type", "key", "swipe", "longpress", "web", "share", "open-in", "facebook", "serve", "reply"})
         EXPECT_TRUE(contains(out, std::string("\n  ") + name + " ")) << name << "\n" << out;
     EXPECT_TRUE(contains(out, "Quoting: a word in double quotes keeps its blanks")) << out;
     EXPECT_TRUE(contains(out, "tap alert \"Remind me later \"")) << out;
