@@ -45,19 +45,21 @@ class AudioPlayer;
 
 namespace tovimar {
 
+// The router's sender rule, and its delegates for the sheets and screens its
+// commands open.
 namespace router {
+class MailResultDelegate;
+class PhoneSheetDelegate;
+class ScannerDelegate;
 class WebsiteSenderRule;
-}
+}  // namespace router
 class GeofenceRegions;
 class MainScreenPush;
 class RotationLayout;
 class WebsiteLogin;
 class WebsiteViews;
 
-class MainViewController : public platform::ui::WebContainerViewController,
-                           public platform::ui::ActionSheetDelegate,
-                           public platform::ui::MailComposeDelegate,
-                           public platform::ui::BarcodeReaderDelegate {
+class MainViewController : public platform::ui::WebContainerViewController {
 public:
     // The plain initialiser; sets the shared audio session to playback.
     MainViewController();
@@ -187,18 +189,20 @@ public:
     // Builds, checks and saves the contact, and shows the outcome.
     void addPetToContacts(const std::string& name, const std::string& phno, const std::string& email,
                           const std::string& url);
-    // The choice in the phone-number sheet: a number is dialled as the page gave it.
-    void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
+    // The choice in the phone-number sheet: a number is dialled as the page gave
+    // it (forwards to `phoneSheetDelegate`).
+    void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index);
     // The end of a mail composer this screen presented: a short notice of the
-    // result, and the composer goes.
+    // result, and the composer goes (forwards to `mailResultDelegate`).
     void mailComposeControllerDidFinishWithResult(platform::ui::MailComposer& controller,
                                                   platform::ui::MailComposeResult result,
-                                                  const std::optional<platform::ui::Error>& error) override;
-    // A title-only notice that closes itself after 1 second.
+                                                  const std::optional<platform::ui::Error>& error);
+    // A title-only notice that closes itself after 1 second (`mailResultDelegate`).
     void displayText(const std::string& text);
-    // The barcode reader's result: one page call per symbol read, then the reader goes.
+    // The barcode reader's result: one page call per symbol read, then the
+    // reader goes (forwards to `scannerDelegate`).
     void barcodeReaderDidFinish(platform::ui::BarcodeReaderController& reader,
-                                const std::vector<platform::ui::BarcodeSymbol>& symbols) override;
+                                const std::vector<platform::ui::BarcodeSymbol>& symbols);
     // Opens the address of a "newtab:" link in the system browser.
     void openNewTabLink(const std::string& absolute);
 
@@ -284,6 +288,11 @@ public:
     // ---- router state ----
     // The numbers of the last phone-number sheet, as the page gave them.
     std::vector<std::string> DirCallarray;
+    // The delegates of the phone-number sheet, the mail composers and the
+    // barcode reader (src/router), each made on first use.
+    std::shared_ptr<router::PhoneSheetDelegate> phoneSheetDelegate;
+    std::shared_ptr<router::MailResultDelegate> mailResultDelegate;
+    std::shared_ptr<router::ScannerDelegate> scannerDelegate;
     // "true" / "false" once the page has said whether a login is available.
     std::optional<std::string> m_pLoginAvailable;
     // Which commands the page web view and the website view may send; made with the router.

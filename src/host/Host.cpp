@@ -1,5 +1,7 @@
 #include "host/Host.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -15,8 +17,8 @@ namespace tovimar::host {
 
 namespace {
 
-std::vector<std::function<void(Scenario&)>>& registrations() {
-    static std::vector<std::function<void(Scenario&)>> list;
+std::vector<HostCommand>& registrations() {
+    static std::vector<HostCommand> list;
     return list;
 }
 
@@ -32,7 +34,61 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The quoting rule of `Arguments`, as `help` shows it.
+constexpr const char* kQuotingHelp =
+    "Quoting: a word in double quotes keeps its blanks, as in  tap alert \"Remind me later \"\n"
+    "  (inside the quotes \\\" is a quote and \\\\ a backslash); several words are taken as written.\n";
+
 }  // namespace
+
+std::optional<Arguments> Arguments::parse(std::string_view text, std::string* error) {
+    Arguments args;
+    args.line_ = std::string(text);
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (true) {
+        while (i < n && isBlank(text[i])) ++i;
+        if (i >= n) break;
+        const std::size_t begin = i;
+        if (text[i] == '"') {
+            std::string value;
+            std::size_t j = i + 1;
+            for (; j < n && text[j] != '"'; ++j) {
+                if (text[j] == '\\' && j + 1 < n && (text[j + 1] == '"' || text[j + 1] == '\\')) ++j;
+                value += text[j];
+            }
+            if (j >= n) {
+                if (error) *error = "a quoted text has no closing quote";
+                return std::nullopt;
+            }
+            if (j + 1 == n || isBlank(text[j + 1])) {
+                args.words_.push_back({std::move(value), begin, j + 1});
+                i = j + 1;
+                continue;
+            }
+            // The closing quote does not end the word: the word is taken as written.
+        }
+        std::size_t end = i;
+        while (end < n && !isBlank(text[end])) ++end;
+        args.words_.push_back({std::string(text.substr(begin, end - begin)), begin, end});
+        i = end;
+    }
+    return args;
+}
+
+const std::string& Arguments::operator[](std::size_t i) const {
+    static const std::string none;
+    return i < words_.size() ? words_[i].value : none;
+}
+
+std::string Arguments::text(std::size_t first, std::size_t last) const {
+    last = std::min(last, words_.size());
+    if (first >= last) return "";
+    if (last - first == 1) return words_[first].value;
+    return line_.substr(words_[first].begin, words_[last - 1].end - words_[first].begin);
+}
 
 std::string shortenPaths(std::string text, const std::string& bundle, const std::string& home) {
     auto replaceAll = [&text](const std::string& from, const std::string& to) {
@@ -49,7 +105,29 @@ void addTranscriptAlias(const std::string& from, const std::string& to) {
     if (!from.empty()) transcriptAliases().emplace_back(from, to);
 }
 
-HostCommands::HostCommands(std::function<void(Scenario&)> add) { registrations().push_back(std::move(add)); }
+HostCommands::HostCommands(std::initializer_list<HostCommand> commands) {
+    registrations().insert(registrations().end(), commands.begin(), commands.end());
+}
+
+void addRegisteredCommands(Scenario& scenario) {
+    for (const HostCommand& c : registrations())
+        scenario.addCommand(std::string(c.name), std::string(c.usage), c.run);
+}
+
+void settle() { platform::Environment::current().runLoop().runUntilIdle(); }
+
+std::optional<bool> onOff(const std::string& word) {
+    if (word == "on") return true;
+    if (word == "off") return false;
+    return std::nullopt;
+}
+
+std::optional<double> parseNumber(const std::string& text) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (!end || end == text.c_str() || *end != '\0' || std::isnan(value)) return std::nullopt;
+    return value;
+}
 
 std::filesystem::path defaultHome(const std::filesystem::path& bundle) {
     platform::Bundle b(bundle);
@@ -72,6 +150,7 @@ void Scenario::addCommand(const std::string& name, const std::string& usage, Com
 std::string Scenario::help() const {
     std::ostringstream ss;
     for (const auto& [name, entry] : commands_) ss << "  " << entry.usage << "\n";
+    ss << kQuotingHelp;
     return ss.str();
 }
 
@@ -85,14 +164,19 @@ bool Scenario::runLine(const std::string& raw) {
     if (line.empty() || line[0] == '#') return true;
     auto space = line.find_first_of(" \t");
     std::string name = line.substr(0, space);
-    std::string rest = space == std::string::npos ? "" : trim(line.substr(space));
     auto it = commands_.find(name);
     if (it == commands_.end()) {
         fail("unknown command '" + name + "' (try 'help')");
         return false;
     }
+    std::string error;
+    auto args = Arguments::parse(space == std::string::npos ? "" : line.substr(space), &error);
+    if (!args) {
+        fail(name + ": " + error);
+        return false;
+    }
     out_ << "> " << line << "\n";
-    return it->second.command(rest);
+    return it->second.command(*this, *args);
 }
 
 int Scenario::run(std::istream& in) {
@@ -146,8 +230,7 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
 
     transcriptAliases().clear();
     Scenario scenario(out, err);
-    addStandardCommands(scenario);
-    for (auto& add : registrations()) add(scenario);
+    addRegisteredCommands(scenario);
 
     platform::ui::setApplicationDriver([&](platform::ui::Application&) {
         env.runLoop().runUntilIdle();

@@ -2,14 +2,21 @@
 // The host: runs an app bundle headless. It launches the app as the platform
 // would, then reads scenario lines (navigate, wait, show, tap, rotate, push...)
 // and prints a transcript of what a user would see.
+//
+// A scenario command is a named function in the file of its area under
+// src/host (StandardCommands.cpp, PushCommands.cpp, ...), which registers its
+// commands with one static `HostCommands` object.
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <istream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovimar::host {
@@ -25,17 +32,51 @@ struct HostOptions {
 // The folder the app's sandbox lives in when no --home is given.
 std::filesystem::path defaultHome(const std::filesystem::path& bundle);
 
+// The words of a scenario line after its command name. Blanks separate words.
+// A word that starts with a double quote and whose closing double quote ends it
+// (a blank or the end of the line follows) is a quoted text: the quotes go, the
+// blanks inside stay, and inside it \" stands for a quote and \\ for a
+// backslash; any other backslash stays as written. A word that starts with a
+// double quote that nothing closes is an error. Any other word is taken as
+// written, quotes included, so JSON such as {"a": "b c"} passes unchanged.
+class Arguments {
+public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    // The words of `text`; no value, with the reason in `error`, when a quoted
+    // text is not closed.
+    static std::optional<Arguments> parse(std::string_view text, std::string* error = nullptr);
+
+    std::size_t size() const { return words_.size(); }
+    bool empty() const { return words_.empty(); }
+    // Word `i` (its quotes gone); the empty text past the last word.
+    const std::string& operator[](std::size_t i) const;
+    // Words `first` up to `last` (not included) as one text: the empty text for
+    // none, the word itself for one, and the line as written from the first to
+    // the last of several.
+    std::string text(std::size_t first = 0, std::size_t last = npos) const;
+
+private:
+    struct Word {
+        std::string value;
+        std::size_t begin = 0, end = 0;  // where it stands in the line, quotes included
+    };
+    std::string line_;
+    std::vector<Word> words_;
+};
+
 class Scenario {
 public:
     Scenario(std::ostream& out, std::ostream& err);
-    // A scenario command: the words after the name, the whole rest of the line.
-    using Command = std::function<bool(const std::string& rest)>;
-    // Adds or replaces a command (subsystems add their own: push, token, scan...).
+    // A scenario command: gets the scenario and the words after its name;
+    // false when it failed (it has said why with `fail`).
+    using Command = std::function<bool(Scenario& scenario, const Arguments& args)>;
+    // Adds or replaces a command.
     void addCommand(const std::string& name, const std::string& usage, Command command);
     // Runs lines until "quit" or the end of input. Returns the exit code.
     int run(std::istream& in);
     // Runs one line; false when it failed (the error is printed).
     bool runLine(const std::string& line);
+    // Every command's usage, by name, and the quoting rule.
     std::string help() const;
     bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }
@@ -65,17 +106,28 @@ std::string shortenPaths(std::string text, const std::string& bundle, const std:
 // server's address as the settings key it stands for).
 void addTranscriptAlias(const std::string& from, const std::string& to);
 
-// Registers the scenario commands every app has (navigate, wait, show, tap...).
-void addStandardCommands(Scenario& scenario);
-
-}  // namespace tovimar::host
-
-namespace tovimar::host {
-
-// Subsystems' scenario commands register themselves with a static
-// HostCommands object in their own file under src/host.
-struct HostCommands {
-    explicit HostCommands(std::function<void(Scenario&)> add);
+// One scenario command of an area file.
+struct HostCommand {
+    std::string_view name;
+    std::string_view usage;  // "name ARGUMENTS   what it does", as `help` lists it
+    bool (*run)(Scenario& scenario, const Arguments& args);
 };
+
+// Each area file under src/host registers its commands with one static object:
+//   const HostCommands registration{{"push", "push JSON   ...", &push}, ...};
+struct HostCommands {
+    HostCommands(std::initializer_list<HostCommand> commands);
+};
+
+// Adds every registered command to `scenario` (the host does so at launch).
+void addRegisteredCommands(Scenario& scenario);
+
+// Helpers the commands share.
+// Lets the app finish everything due now on the main run loop.
+void settle();
+// "on" -> true, "off" -> false, anything else no value.
+std::optional<bool> onOff(const std::string& word);
+// A number that is the whole text (not NaN).
+std::optional<double> parseNumber(const std::string& text);
 
 }  // namespace tovimar::host

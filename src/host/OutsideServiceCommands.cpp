@@ -13,12 +13,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "host/AreaCommands.h"
+#include "host/Host.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Settings.h"
 
@@ -95,11 +94,10 @@ struct ServedHosts {
     static ServedHosts& current() { return platform::Environment::current().service<ServedHosts>(); }
 };
 
-bool serveKey(Scenario& s, const std::string& rest) {
-    std::istringstream in(rest);
-    std::string key, path, extra;
-    in >> key >> path >> extra;
-    if (key.empty() || !extra.empty() || (!path.empty() && path.front() != '/')) {
+bool serve(Scenario& s, const Arguments& args) {
+    const std::string& key = args[0];
+    const std::string& path = args[1];
+    if (key.empty() || args.size() > 2 || (!path.empty() && path.front() != '/')) {
         s.fail("serve needs a settings key and, if the key holds a whole address, its path (serve KEY [/PATH])");
         return false;
     }
@@ -119,18 +117,15 @@ bool serveKey(Scenario& s, const std::string& rest) {
     return true;
 }
 
-bool scriptReply(Scenario& s, const std::string& rest) {
+bool reply(Scenario& s, const Arguments& args) {
     auto& hosts = ServedHosts::current().hosts;
     if (hosts.empty()) {
         s.fail("reply needs a server: start one with 'serve KEY' first");
         return false;
     }
-    std::istringstream in(rest);
-    std::string path, status;
-    in >> path >> status;
-    std::string body;
-    std::getline(in, body);
-    if (!body.empty() && body.front() == ' ') body.erase(0, 1);
+    const std::string& path = args[0];
+    const std::string& status = args[1];
+    const std::string body = args.text(2);
     char* end = nullptr;
     long code = std::strtol(status.c_str(), &end, 10);
     if (path.empty() || path.front() != '/' || status.empty() || *end != '\0' || code < 100 || code > 599) {
@@ -141,18 +136,11 @@ bool scriptReply(Scenario& s, const std::string& rest) {
     return true;
 }
 
-}  // namespace
+const HostCommands registration{
+    {"serve", "serve KEY [/PATH]         a loopback server stands in for the outside host of settings key KEY", &serve},
+    {"reply", "reply PATH STATUS BODY    the server last started answers PATH with STATUS and BODY", &reply},
+};
 
-void addOutsideServiceCommands(Scenario& s) {
-    using namespace std::placeholders;
-    s.addCommand("serve", "serve KEY [/PATH]         a loopback server stands in for the outside host of settings key KEY",
-                 std::bind(serveKey, std::ref(s), _1));
-    s.addCommand("reply", "reply PATH STATUS BODY    the server last started answers PATH with STATUS and BODY",
-                 std::bind(scriptReply, std::ref(s), _1));
-}
-
-namespace {
-const HostCommands registration(addOutsideServiceCommands);
 }  // namespace
 
 }  // namespace tovimar::host

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "host/Host.h"
-#include "platform/core/Environment.h"
 #include "platform/services/PushService.h"
 
 namespace tovimar::host {
@@ -20,42 +19,42 @@ const char* resultName(int result) {
     return "unknown";
 }
 
-void addPushCommands(Scenario& s) {
-    s.addCommand("push", "push JSON                 the push service delivers a payload to the app",
-                 [&s](const std::string& rest) {
-                     auto payload = nlohmann::json::parse(rest, nullptr, false);
-                     if (payload.is_discarded() || !payload.is_object()) {
-                         s.fail("push needs a JSON object, such as {\"aps\":{\"alert\":\"Hello\"}}");
-                         return false;
-                     }
-                     auto result = platform::PushService::current().deliver(payload);
-                     if (result)
-                         s.out() << "  completion: " << resultName(*result) << "\n";
-                     else
-                         s.out() << "  completion not called\n";
-                     platform::Environment::current().runLoop().runUntilIdle();
-                     return true;
-                 });
-    s.addCommand("token", "token HEX|fail            the push service's device token, or refused registrations",
-                 [&s](const std::string& rest) {
-                     auto& service = platform::PushService::current();
-                     bool registered = !service.registrations().empty();
-                     if (rest == "fail") {
-                         service.setRegistrationFailure(
-                             {"PushErrorDomain", 3000, "no valid push entitlement for this app", ""});
-                     } else if (!service.setDeviceTokenHex(rest)) {
-                         s.fail("token needs whole bytes of hexadecimal digits, or fail");
-                         return false;
-                     }
-                     // The token is a secret of the device: it is never printed.
-                     s.out() << (registered ? "  the service answers the app's registration\n"
-                                            : "  the service answers when the app registers\n");
-                     platform::Environment::current().runLoop().runUntilIdle();
-                     return true;
-                 });
+bool push(Scenario& s, const Arguments& args) {
+    auto payload = nlohmann::json::parse(args.text(), nullptr, false);
+    if (payload.is_discarded() || !payload.is_object()) {
+        s.fail("push needs a JSON object, such as {\"aps\":{\"alert\":\"Hello\"}}");
+        return false;
+    }
+    auto result = platform::PushService::current().deliver(payload);
+    if (result)
+        s.out() << "  completion: " << resultName(*result) << "\n";
+    else
+        s.out() << "  completion not called\n";
+    settle();
+    return true;
 }
 
-const HostCommands registration(addPushCommands);
+bool token(Scenario& s, const Arguments& args) {
+    auto& service = platform::PushService::current();
+    bool registered = !service.registrations().empty();
+    const std::string value = args.text();
+    if (value == "fail") {
+        service.setRegistrationFailure({"PushErrorDomain", 3000, "no valid push entitlement for this app", ""});
+    } else if (!service.setDeviceTokenHex(value)) {
+        s.fail("token needs whole bytes of hexadecimal digits, or fail");
+        return false;
+    }
+    // The token is a secret of the device: it is never printed.
+    s.out() << (registered ? "  the service answers the app's registration\n"
+                           : "  the service answers when the app registers\n");
+    settle();
+    return true;
+}
+
+const HostCommands registration{
+    {"push", "push JSON                 the push service delivers a payload to the app", &push},
+    {"token", "token HEX|fail            the push service's device token, or refused registrations", &token},
+};
 
 }  // namespace
 

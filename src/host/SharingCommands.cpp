@@ -1,12 +1,9 @@
 // Scenario commands for the sharing surfaces: the user's choice on the share
 // sheet, on the open-in menu, and the answer to the social network's login.
 
-#include <functional>
 #include <string>
 
-#include "host/AreaCommands.h"
-#include "platform/core/Environment.h"
-#include "platform/core/RunLoop.h"
+#include "host/Host.h"
 #include "platform/services/SocialNetworkClient.h"
 #include "platform/ui/ActivitySheet.h"
 #include "platform/ui/DocumentInteraction.h"
@@ -17,16 +14,15 @@ namespace {
 
 using namespace platform::ui;
 
-platform::RunLoop& loop() { return platform::Environment::current().runLoop(); }
-
 std::string joined(const std::vector<std::string>& words) {
     std::string out;
     for (const auto& w : words) out += (out.empty() ? "" : ", ") + w;
     return out;
 }
 
-bool chooseShareActivity(Scenario& s, const std::string& rest) {
-    loop().runUntilIdle();
+bool share(Scenario& s, const Arguments& args) {
+    settle();
+    const std::string rest = args.text();
     auto sheet = ActivityViewController::visibleSheet();
     if (!sheet) {
         s.fail("no share sheet is shown");
@@ -38,12 +34,13 @@ bool chooseShareActivity(Scenario& s, const std::string& rest) {
                ", or cancel)");
         return false;
     }
-    loop().runUntilIdle();
+    settle();
     return true;
 }
 
-bool chooseOpenInApp(Scenario& s, const std::string& rest) {
-    loop().runUntilIdle();
+bool openIn(Scenario& s, const Arguments& args) {
+    settle();
+    const std::string rest = args.text();
     auto menus = DocumentInteractionController::visibleMenus();
     if (menus.empty()) {
         s.fail("no open-in menu is shown");
@@ -55,17 +52,20 @@ bool chooseOpenInApp(Scenario& s, const std::string& rest) {
         s.fail("the open-in menu offers no '" + rest + "' (it offers " + joined(menu->offeredApps()) + ", or cancel)");
         return false;
     }
-    loop().runUntilIdle();
+    settle();
     return true;
 }
 
-bool answerSocialLogin(Scenario& s, const std::string& rest) {
-    loop().runUntilIdle();
+bool facebook(Scenario& s, const Arguments& args) {
+    settle();
     using platform::SocialLoginAnswer;
     std::optional<SocialLoginAnswer> answer;
-    if (rest == "answer grant") answer = SocialLoginAnswer::Grant;
-    if (rest == "answer cancel") answer = SocialLoginAnswer::Cancel;
-    if (rest == "answer error") answer = SocialLoginAnswer::Error;
+    const std::string& word = args[1];
+    if (args.size() == 2 && args[0] == "answer") {
+        if (word == "grant") answer = SocialLoginAnswer::Grant;
+        if (word == "cancel") answer = SocialLoginAnswer::Cancel;
+        if (word == "error") answer = SocialLoginAnswer::Error;
+    }
     if (!answer) {
         s.fail("facebook needs 'answer grant', 'answer cancel' or 'answer error'");
         return false;
@@ -76,26 +76,19 @@ bool answerSocialLogin(Scenario& s, const std::string& rest) {
     } else {
         // No login is shown yet: the next one gets this answer.
         client.setNextLoginAnswer(answer);
-        s.out() << "  the next login is answered " << rest.substr(7) << "\n";
+        s.out() << "  the next login is answered " << word << "\n";
     }
-    loop().runUntilIdle();
+    settle();
     return true;
 }
 
-}  // namespace
+const HostCommands registration{
+    {"share", "share ACTIVITY|cancel     the user picks ACTIVITY on the share sheet (mail, copy-to-pasteboard...)",
+     &share},
+    {"open-in", "open-in APP|cancel        the user hands the file to APP in the open-in menu", &openIn},
+    {"facebook", "facebook answer grant|cancel|error  the user answers the social network's login", &facebook},
+};
 
-void addSharingCommands(Scenario& s) {
-    using namespace std::placeholders;
-    s.addCommand("share", "share ACTIVITY|cancel     the user picks ACTIVITY on the share sheet (mail, copy-to-pasteboard...)",
-                 std::bind(chooseShareActivity, std::ref(s), _1));
-    s.addCommand("open-in", "open-in APP|cancel        the user hands the file to APP in the open-in menu",
-                 std::bind(chooseOpenInApp, std::ref(s), _1));
-    s.addCommand("facebook", "facebook answer grant|cancel|error  the user answers the social network's login",
-                 std::bind(answerSocialLogin, std::ref(s), _1));
-}
-
-namespace {
-const HostCommands registration(addSharingCommands);
 }  // namespace
 
 }  // namespace tovimar::host

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "host/AreaCommands.h"
+#include "host/Host.h"
 #include "platform/core/Environment.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -65,10 +65,10 @@ View* focusedView() {
     return window ? window->firstResponder() : nullptr;
 }
 
-bool tapTableRow(Scenario& s, const std::string& rest) {
-    loop().runUntilIdle();
+bool row(Scenario& s, const Arguments& args) {
+    settle();
     IndexPath path;
-    if (!parseIndexPath(rest, path)) {
+    if (!parseIndexPath(args.text(), path)) {
         s.fail("row needs a row number (N, or SECTION.N)");
         return false;
     }
@@ -86,28 +86,30 @@ bool tapTableRow(Scenario& s, const std::string& rest) {
         s.fail("no table is shown");
         return false;
     }
-    loop().runUntilIdle();
+    settle();
     return true;
 }
 
-bool typeText(Scenario& s, const std::string& rest) {
-    loop().runUntilIdle();
+bool type(Scenario& s, const Arguments& args) {
+    settle();
+    const std::string text = args.text();
     View* focused = focusedView();
     if (auto* field = dynamic_cast<TextField*>(focused)) {
-        field->type(rest);
+        field->type(text);
     } else if (auto* bar = dynamic_cast<SearchBar*>(focused)) {
-        bar->type(rest);
+        bar->type(text);
     } else {
         s.fail("no text field or search bar has the focus");
         return false;
     }
-    loop().runUntilIdle();
+    settle();
     return true;
 }
 
-bool pressKey(Scenario& s, const std::string& rest) {
-    loop().runUntilIdle();
-    if (rest != "return" && rest != "search") {
+bool key(Scenario& s, const Arguments& args) {
+    settle();
+    const std::string name = args.text();
+    if (name != "return" && name != "search") {
         s.fail("key needs return or search");
         return false;
     }
@@ -120,17 +122,18 @@ bool pressKey(Scenario& s, const std::string& rest) {
         s.fail("no text field or search bar has the focus");
         return false;
     }
-    loop().runUntilIdle();
+    settle();
     return true;
 }
 
-bool swipe(Scenario& s, const std::string& rest) {
-    loop().runUntilIdle();
-    unsigned direction = rest == "left"    ? swipe_direction::Left
-                         : rest == "right" ? swipe_direction::Right
-                         : rest == "up"    ? swipe_direction::Up
-                         : rest == "down"  ? swipe_direction::Down
-                                           : 0;
+bool swipe(Scenario& s, const Arguments& args) {
+    settle();
+    const std::string way = args.text();
+    unsigned direction = way == "left"    ? swipe_direction::Left
+                         : way == "right" ? swipe_direction::Right
+                         : way == "up"    ? swipe_direction::Up
+                         : way == "down"  ? swipe_direction::Down
+                                          : 0;
     if (!direction) {
         s.fail("swipe needs left, right, up or down");
         return false;
@@ -157,15 +160,15 @@ bool swipe(Scenario& s, const std::string& rest) {
         }
     }
     if (!done) {
-        s.fail("nothing on screen takes a swipe " + rest);
+        s.fail("nothing on screen takes a swipe " + way);
         return false;
     }
-    loop().runUntilIdle();
+    settle();
     return true;
 }
 
-bool longPress(Scenario& s, const std::string&) {
-    loop().runUntilIdle();
+bool longpress(Scenario& s, const Arguments&) {
+    settle();
     Window* window = Application::shared().keyWindow();
     auto found = window ? visibleRecognizers(*window, "LongPress") : std::vector<std::shared_ptr<GestureRecognizer>>{};
     if (found.empty()) {
@@ -177,47 +180,36 @@ bool longPress(Scenario& s, const std::string&) {
     // The finger stays down as long as the press needs, then comes up.
     loop().advance(press->minimumPressDuration);
     press->release();
-    loop().runUntilIdle();
+    settle();
     return true;
 }
 
-bool followLink(Scenario& s, const std::string& rest) {
-    loop().runUntilIdle();
-    if (rest.empty()) {
+bool web(Scenario& s, const Arguments& args) {
+    settle();
+    if (args.empty()) {
         s.fail("web needs a URL");
         return false;
     }
-    auto* web = findOnScreen<WebView>();
-    if (!web) {
+    auto* view = findOnScreen<WebView>();
+    if (!view) {
         s.fail("the screen in front shows no web view");
         return false;
     }
-    bool allowed = web->navigate(rest, NavigationType::LinkClicked);
+    bool allowed = view->navigate(args.text(), NavigationType::LinkClicked);
     s.out() << "  navigation " << (allowed ? "allowed" : "refused") << "\n";
-    loop().runUntilIdle();
+    settle();
     return true;
 }
 
-}  // namespace
+const HostCommands registration{
+    {"row", "row N | row SECTION.N       tap a row of the table (or an item of the collection) in front", &row},
+    {"type", "type TEXT                 the focused text field or search bar gets TEXT", &type},
+    {"key", "key return|search         the keyboard's return or search key", &key},
+    {"swipe", "swipe left|right|up|down  a swipe on the screen in front", &swipe},
+    {"longpress", "longpress                 a long press on the screen in front", &longpress},
+    {"web", "web URL                   the web view of the screen in front follows a link to URL", &web},
+};
 
-void addWidgetCommands(Scenario& s) {
-    using namespace std::placeholders;
-    s.addCommand("row", "row N | row SECTION.N       tap a row of the table (or an item of the collection) in front",
-                 std::bind(tapTableRow, std::ref(s), _1));
-    s.addCommand("type", "type TEXT                 the focused text field or search bar gets TEXT",
-                 std::bind(typeText, std::ref(s), _1));
-    s.addCommand("key", "key return|search         the keyboard's return or search key",
-                 std::bind(pressKey, std::ref(s), _1));
-    s.addCommand("swipe", "swipe left|right|up|down  a swipe on the screen in front",
-                 std::bind(swipe, std::ref(s), _1));
-    s.addCommand("longpress", "longpress                 a long press on the screen in front",
-                 std::bind(longPress, std::ref(s), _1));
-    s.addCommand("web", "web URL                   the web view of the screen in front follows a link to URL",
-                 std::bind(followLink, std::ref(s), _1));
-}
-
-namespace {
-const HostCommands registration(addWidgetCommands);
 }  // namespace
 
 }  // namespace tovimar::host

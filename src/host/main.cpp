@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     run->footer(
         "Scenario lines: navigate URL, wait SECONDS, show, tap TEXT, tap alert BUTTON, rotate portrait|landscape,\n"
         "background, foreground, open URL, answer SCRIPT => VALUE, offline on|off, exec SERVICE ACTION [JSON],\n"
-        "remote SUBTYPE, help, quit; more as the app's features add them (see 'help').");
+        "remote SUBTYPE, help, quit; more as the app's features add them (see 'help').\n"
+        "A word in double quotes keeps its blanks: tap alert \"Remind me later \".");
     CLI11_PARSE(cli, argc, argv);
 
     if (options.script.empty()) return tovimar::host::runHost(options, std::cin, std::cout, std::cerr);

@@ -1,8 +1,22 @@
 #include "router/CommandTable.h"
 
 #include "platform/ui/MailComposer.h"
+#include "router/AdCommands.h"
+#include "router/AppointmentCommands.h"
 #include "router/DeviceCommands.h"
+#include "router/DirectoryCommands.h"
+#include "router/FeedCommands.h"
+#include "router/InboxCommands.h"
+#include "router/MapCommands.h"
+#include "router/MediaCommands.h"
+#include "router/MenuCommands.h"
+#include "router/NotificationCommands.h"
 #include "router/Payload.h"
+#include "router/PaymentCommands.h"
+#include "router/PhotoCommands.h"
+#include "router/ReadingCommands.h"
+#include "router/SharingCommands.h"
+#include "router/WebsiteCommands.h"
 
 namespace tovimar::router {
 
@@ -33,97 +47,105 @@ bool mailFieldsWhenMailCanBeSent(const ParsedCommand& p) {
 // Map pages and directions: field 0 is a query that holds "q=".
 bool queryInFirstField(const ParsedCommand& p) { return p.fields.at(0).find("q=") != std::string::npos; }
 
+// Each row's handler, from the area file that offers it under the row's name.
+std::vector<CommandRow> withHandlers(std::vector<CommandRow> table) {
+    for (const AreaHandlers& area : areaHandlers())
+        for (const NamedHandler& offered : area.handlers)
+            for (CommandRow& row : table)
+                if (row.name() == offered.command) row.handler = offered.handler;
+    return table;
+}
+
 const std::vector<CommandRow>& rows() {
-    namespace d = device;
-    static const std::vector<CommandRow> table = {
-        {1, {"scheme"}, S::Marker, "eme:", "", 1, nullptr, A::Device, "opens the payload in the system browser", &d::scheme},
-        {2, {"enableaudioautoplay"}, S::Marker, "enableaudioautoplay:", "", 1, nullptr, A::Device, "sets the stored audio auto-play switch", &d::enableaudioautoplay},
-        {3, {"callpayumoney"}, S::Marker, "callpayumoney:", "$", 12, nullptr, A::Payments, "PayU checkout in the PayU result screen", nullptr},
-        {4, {"authenticatepls"}, S::None, "", "", 0, nullptr, A::Website, "login-and-password alert for a protected web site", nullptr},
-        {5, {"notificationpage"}, S::BlankedMarker, "page:", "@$@", 6, nullptr, A::Notifications, "notification inbox with the page's lists and the push history", nullptr},
-        {6, {"coupanforqr"}, S::Marker, "coupanforqr:", "", 1, nullptr, A::Device, "copies the decoded payload to the pasteboard with a notice", &d::coupanforqr},
-        {7, {"updatecountappforlock"}, S::None, "", "", 0, nullptr, A::Device, "answers the device identifier and bundle identifier", &d::updatecountappforlock},
-        {8, {"coupan"}, S::Marker, "coupan:", "", 1, nullptr, A::Device, "copies the payload to the pasteboard", &d::coupan},
-        {9, {"setnotificationbadgejs"}, S::None, "", "", 0, nullptr, A::Notifications, "shows the icon badge number in the page", nullptr},
-        {10, {"openvideoplayer"}, S::Marker, "@@@", "%23%23%23", 3, nullptr, A::Screens, "network video player launcher", nullptr},
-        {11, {"refreshandnot"}, S::BlankedMarker, "not:", "@$@", 10, nullptr, A::Notifications, "notification inbox in update mode", nullptr},
-        {12, {"zopim"}, S::Marker, "pim:", "&&", 2, nullptr, A::Screens, "in-app web page screen", nullptr},
-        {13, {"rssfeed"}, S::Marker, "rssfeed:", "&&", 1, &feedAddressAndTitle, A::Screens, "RSS list screen", nullptr},
-        {14, {"youtubevideo"}, S::Marker, "video:", "&&&&&&", 1, &videoListShape, A::Screens, "YouTube list and player screen", nullptr},
-        {15, {"videorecoder"}, S::Marker, "recoder:", "", 1, nullptr, A::Screens, "video recorder screen", nullptr},
-        {16, {"coloringbooksu"}, S::Marker, "booksu", "", 1, nullptr, A::Sharing, "saves a Base64 picture to the album and offers it for sharing", nullptr},
-        {17, {"dirtell"}, S::Marker, "dirtell:", ",", 1, nullptr, A::Device, "choice of phone numbers; the chosen one is dialled", &d::dirtell},
-        {18, {"tell"}, S::Marker, "tell:", "", 1, nullptr, A::Device, "dials the payload", &d::tell},
-        {19, {"mail"}, S::Marker, "mailto:", "", 1, nullptr, A::Device, "dials the number after \"mailto:\"", &d::mail},
-        {20, {"mailto"}, S::Marker, "mailto:", "", 1, nullptr, A::Device, "mail composer to one recipient", &d::mailto},
-        {21, {"mailwithrecipientsubjectbodyccbcc"}, S::Marker, "mailwithrecipientsubjectbodyccbcc:", ",", 1, &mailFieldsWhenMailCanBeSent, A::Device, "mail composer with recipients, subject, body, copies", &d::mailwithrecipientsubjectbodyccbcc},
-        {22, {"pdf"}, S::None, "", "", 0, nullptr, A::Reading, "simple PDF screen", nullptr},
-        {23, {"readerpdf"}, S::Marker, "erpdf:", "?", 1, nullptr, A::Reading, "PDF book", nullptr},
-        {24, {"contactaddd"}, S::Marker, "taddd:", "@@@$$$", 4, nullptr, A::Device, "adds an address-book contact", &d::contactaddd},
-        {25, {"admobinterstitial"}, S::None, "", "", 0, nullptr, A::Maps, "shows the mobile-ads interstitial when it is ready", nullptr},
-        {26, {"beaconcheck"}, S::Marker, "check:", "$,$", 1, nullptr, A::Notifications, "stores the beacon list and starts beacon monitoring", nullptr},
-        {27, {"performupdate"}, S::None, "", "", 0, nullptr, A::Device, "update notice", &d::performupdate},
-        {28, {"removegeofenceuserdefaults"}, S::None, "", "", 0, nullptr, A::Notifications, "forgets the day's geofence notices", nullptr},
-        {29, {"setdevicetoken"}, S::None, "", "", 0, nullptr, A::Notifications, "answers the stored push token 2 s later", nullptr},
-        {30, {"paypal"}, S::None, "", "", 0, nullptr, A::Notifications, "answers the push token to checkLoyalty", nullptr},
-        {31, {"ecompaypal"}, S::Marker, "mpaypal:", "", 1, nullptr, A::Payments, "PayPal checkout page for a shop order", nullptr},
-        {32, {"foodpaypal"}, S::Marker, "dpaypal:", "", 1, nullptr, A::Payments, "PayPal checkout page for a food order", nullptr},
-        {33, {"newsstandpaypal"}, S::Marker, "dpaypal:", "&&", 2, nullptr, A::Payments, "PayPal checkout page for a newsstand edition", nullptr},
-        {34, {"devicetoken"}, S::None, "", "", 0, nullptr, A::Notifications, "closes the website view, answers the push token", nullptr},
-        {35, {"record"}, S::None, "", "", 0, nullptr, A::Screens, "sound recorder screen", nullptr},
-        {36, {"showlogoutbutton"}, S::None, "", "", 0, nullptr, A::Device, "login-available flag \"true\"", &d::showlogoutbutton},
-        {37, {"hidelogoutbutton"}, S::None, "", "", 0, nullptr, A::Device, "login-available flag \"false\"", &d::hidelogoutbutton},
-        {38, {"interstitialvideo"}, S::None, "", "", 0, nullptr, A::Maps, "creates the video-ad screen", nullptr},
-        {39, {"removewebsite"}, S::None, "", "", 0, nullptr, A::Website, "closes the website view and its bars", nullptr},
-        {40, {"removesplashscreen"}, S::None, "", "", 0, nullptr, A::Device, "ends the start-up splash", &d::removesplashscreen},
-        {41, {"facebooklogout"}, S::None, "", "", 0, nullptr, A::Sharing, "social-network log-out", nullptr},
-        {42, {"facebooklogin"}, S::None, "", "", 0, nullptr, A::Sharing, "social-network login; answers loadFBUser", nullptr},
-        {43, {"social"}, S::None, "", "", 0, nullptr, A::Sharing, "social-network login; answers loadFBUser_social", nullptr},
-        {44, {"maplocation"}, S::Marker, "cation:", ",", 3, nullptr, A::Maps, "native map at one point", nullptr},
-        {45, {"maplocationdirmultiplemaps"}, S::Marker, "iondirmultiplemaps:", "$,$", 5, nullptr, A::Maps, "web map of places", nullptr},
-        {46, {"maplocationdir"}, S::Marker, "cationdir:", "$,$", 5, nullptr, A::Maps, "native map of places", nullptr},
-        {47, {"directionlocation"}, S::Marker, "cation:", ",", 3, nullptr, A::Maps, "route from the own location", nullptr},
-        {48, {"directionmapsthirdparty"}, S::Marker, "thirdparty:", "&&", 7, &queryInFirstField, A::Maps, "directions in a maps app or the system maps", nullptr},
-        {49, {"directionmaps"}, S::Marker, "maps:", "&&", 7, &queryInFirstField, A::Maps, "web-map directions screen", nullptr},
-        {50, {"multiplemaplocationdir"}, S::Marker, "cationdir:", "$,$", 5, nullptr, A::Maps, "native map of several places", nullptr},
-        {51, {"musicplayer"}, S::Marker, "player:", "$", 5, nullptr, A::Screens, "audio player screen", nullptr},
-        {52, {"exitmusicplayer"}, S::None, "", "", 0, nullptr, A::Screens, "pauses the audio player kept by the main screen", nullptr},
-        {53, {"inappnewstand"}, S::Marker, "appnewstand:", "@$$@", 2, nullptr, A::Reading, "in-app purchase of a newsstand edition", nullptr},
-        {54, {"setbottomlayout"}, S::None, "", "", 0, nullptr, A::Device, "layout \"bottom\"", &d::setbottomlayout},
-        {55, {"websites"}, S::Marker, "sites:", "", 1, nullptr, A::Website, "opens a web site in the website view", nullptr},
-        {56, {"codepage"}, S::Marker, "epage:", "", 1, nullptr, A::Website, "custom HTML or a URL in the website view", nullptr},
-        {57, {"websitemappage"}, S::Marker, "page:", "&&", 6, &queryInFirstField, A::Website, "web map with header and footer", nullptr},
-        {58, {"iad"}, S::Marker, "ad:", "", 1, nullptr, A::Maps, "places or hides the iAd banner", nullptr},
-        {59, {"camera"}, S::None, "", "", 0, nullptr, A::Screens, "camera snapshot-and-share screen", nullptr},
-        {60, {"scanner"}, S::None, "", "", 0, nullptr, A::Device, "barcode reader; answers barcode_view", &d::scanner},
-        {61, {"hidestatusbar"}, S::None, "", "", 0, nullptr, A::Device, "hides the status bar", &d::hidestatusbar},
-        {62, {"apointment"}, S::WholeUrlAscii, "", "<param>", 11, nullptr, A::Appointments, "appointment request to the builder's server", nullptr},
-        {63, {"callstripe"}, S::Marker, "callstripe:", "$", 20, nullptr, A::Payments, "card payment without a screen", nullptr},
-        {64, {"epubreaderotheurl"}, S::Marker, "epubreaderotheurl:", "$$$@@@", 3, nullptr, A::Reading, "remote document screen", nullptr},
-        {65, {"pedometer"}, S::None, "", "", 0, nullptr, A::Maps, "pedometer screen, or a notice", nullptr},
-        {66, {"imageeditor"}, S::Marker, "imageeditor:", "@$@", 2, nullptr, A::Screens, "photo-editor host screen", nullptr},
-        {67, {"torch"}, S::None, "", "", 0, nullptr, A::Device, "switches the torch on or off", &d::torch},
-        {68, {"torchstatus"}, S::None, "", "", 0, nullptr, A::Device, "answers the torch mode", &d::torchstatus},
-        {69, {"directoryaddupdatelisting"}, S::Marker, "directoryaddupdatelisting:", "$$$$$", 32, nullptr, A::Directory, "directory listing upload", nullptr},
-        {70, {"dirctoryform"}, S::Marker, "dirctoryform:", "$$$$$", 19, nullptr, A::Directory, "directory form upload", nullptr},
-        {71, {"sharedirectory"}, S::Marker, "sharedirectory:", "$,$", 5, nullptr, A::Directory, "share sheet for a directory entry", nullptr},
-        {72, {"savesetting"}, S::Marker, "savesetting:", "$,$", 5, nullptr, A::Directory, "directory profile upload", nullptr},
-        {73, {"requestservice"}, S::Marker, "requestservice:", "$$@@$$", 14, nullptr, A::Directory, "service request upload", nullptr},
-        {74, {"formbuilder"}, S::Marker, "formbuilder:", "$$@@$$", 11, nullptr, A::Directory, "form-builder mail upload", nullptr},
-        {75, {"uploadmultiplefilesappointment"}, S::Marker, "uploadmultiplefilesappointment:", "$$@@$$", 19, nullptr, A::Appointments, "appointment upload with files", nullptr},
-        {76, {"uploadsignup"}, S::Marker, "uploadsignup:", "$$@@$$", 11, nullptr, A::Appointments, "user registration upload", nullptr},
-        {77, {"facebookfeed"}, S::Marker, "bookfeed:", "", 1, nullptr, A::Screens, "social-network page feed screen", nullptr},
-        {78, {"epubreaderrrr"}, S::Marker, "epubreaderrrr:", "", 1, nullptr, A::Reading, "unpacks a library e-book; answers loadLibrary()", nullptr},
-        {79, {"epubreaderrrrnewstand"}, S::Marker, "epubreaderrrrnewstand:", "$@$@++", 2, nullptr, A::Reading, "unpacks and opens a newsstand e-book", nullptr},
-        {80, {"epubreaderrrrnewstandopen"}, S::Marker, "epubreaderrrrnewstandopen:", "", 1, nullptr, A::Reading, "opens a newsstand e-book", nullptr},
-        {81, {"deeplinking"}, S::Marker, "deeplinking:", "$&&&", 2, nullptr, A::Device, "opens another app by its scheme, else a web address", &d::deeplinking},
-        {82, {"whatsapp", "skype", "snapchat", "linechat", "wechat"}, S::WholeUrl, "", "", 1, nullptr, A::Device, "opens the URL in that app, else its store page", &d::messagingApp},
-        {83, {"epubreader"}, S::Marker, "reader:", ":page_number:", 1, nullptr, A::Reading, "opens an e-book at a spine item", nullptr},
-        {84, {"bookmarkreader"}, S::Marker, "reader:", ":page_number:", 2, nullptr, A::Reading, "opens an e-book at a bookmark", nullptr},
-        {85, {"epubdatabase"}, S::None, "", "", 0, nullptr, A::Reading, "answers all bookmarks to successBookmark", nullptr},
-        {86, {"databasedeletebookmark"}, S::Marker, "deletebookmark", "@$@$", 1, nullptr, A::Reading, "deletes bookmarks; answers bookmarks_after_delete()", nullptr},
-        {87, {"authenticatewebsites"}, S::Marker, "sites:", "", 1, nullptr, A::Website, "opens a password-protected web site", nullptr},
-    };
+    static const std::vector<CommandRow> table = withHandlers({
+        {1, {"scheme"}, S::Marker, "eme:", "", 1, nullptr, A::Device, "opens the payload in the system browser"},
+        {2, {"enableaudioautoplay"}, S::Marker, "enableaudioautoplay:", "", 1, nullptr, A::Device, "sets the stored audio auto-play switch"},
+        {3, {"callpayumoney"}, S::Marker, "callpayumoney:", "$", 12, nullptr, A::Payments, "PayU checkout in the PayU result screen"},
+        {4, {"authenticatepls"}, S::None, "", "", 0, nullptr, A::Website, "login-and-password alert for a protected web site"},
+        {5, {"notificationpage"}, S::BlankedMarker, "page:", "@$@", 6, nullptr, A::Notifications, "notification inbox with the page's lists and the push history"},
+        {6, {"coupanforqr"}, S::Marker, "coupanforqr:", "", 1, nullptr, A::Device, "copies the decoded payload to the pasteboard with a notice"},
+        {7, {"updatecountappforlock"}, S::None, "", "", 0, nullptr, A::Device, "answers the device identifier and bundle identifier"},
+        {8, {"coupan"}, S::Marker, "coupan:", "", 1, nullptr, A::Device, "copies the payload to the pasteboard"},
+        {9, {"setnotificationbadgejs"}, S::None, "", "", 0, nullptr, A::Notifications, "shows the icon badge number in the page"},
+        {10, {"openvideoplayer"}, S::Marker, "@@@", "%23%23%23", 3, nullptr, A::Screens, "network video player launcher"},
+        {11, {"refreshandnot"}, S::BlankedMarker, "not:", "@$@", 10, nullptr, A::Notifications, "notification inbox in update mode"},
+        {12, {"zopim"}, S::Marker, "pim:", "&&", 2, nullptr, A::Screens, "in-app web page screen"},
+        {13, {"rssfeed"}, S::Marker, "rssfeed:", "&&", 1, &feedAddressAndTitle, A::Screens, "RSS list screen"},
+        {14, {"youtubevideo"}, S::Marker, "video:", "&&&&&&", 1, &videoListShape, A::Screens, "YouTube list and player screen"},
+        {15, {"videorecoder"}, S::Marker, "recoder:", "", 1, nullptr, A::Screens, "video recorder screen"},
+        {16, {"coloringbooksu"}, S::Marker, "booksu", "", 1, nullptr, A::Sharing, "saves a Base64 picture to the album and offers it for sharing"},
+        {17, {"dirtell"}, S::Marker, "dirtell:", ",", 1, nullptr, A::Device, "choice of phone numbers; the chosen one is dialled"},
+        {18, {"tell"}, S::Marker, "tell:", "", 1, nullptr, A::Device, "dials the payload"},
+        {19, {"mail"}, S::Marker, "mailto:", "", 1, nullptr, A::Device, "dials the number after \"mailto:\""},
+        {20, {"mailto"}, S::Marker, "mailto:", "", 1, nullptr, A::Device, "mail composer to one recipient"},
+        {21, {"mailwithrecipientsubjectbodyccbcc"}, S::Marker, "mailwithrecipientsubjectbodyccbcc:", ",", 1, &mailFieldsWhenMailCanBeSent, A::Device, "mail composer with recipients, subject, body, copies"},
+        {22, {"pdf"}, S::None, "", "", 0, nullptr, A::Reading, "simple PDF screen"},
+        {23, {"readerpdf"}, S::Marker, "erpdf:", "?", 1, nullptr, A::Reading, "PDF book"},
+        {24, {"contactaddd"}, S::Marker, "taddd:", "@@@$$$", 4, nullptr, A::Device, "adds an address-book contact"},
+        {25, {"admobinterstitial"}, S::None, "", "", 0, nullptr, A::Ads, "shows the mobile-ads interstitial when it is ready"},
+        {26, {"beaconcheck"}, S::Marker, "check:", "$,$", 1, nullptr, A::Notifications, "stores the beacon list and starts beacon monitoring"},
+        {27, {"performupdate"}, S::None, "", "", 0, nullptr, A::Device, "update notice"},
+        {28, {"removegeofenceuserdefaults"}, S::None, "", "", 0, nullptr, A::Notifications, "forgets the day's geofence notices"},
+        {29, {"setdevicetoken"}, S::None, "", "", 0, nullptr, A::Notifications, "answers the stored push token 2 s later"},
+        {30, {"paypal"}, S::None, "", "", 0, nullptr, A::Notifications, "answers the push token to checkLoyalty"},
+        {31, {"ecompaypal"}, S::Marker, "mpaypal:", "", 1, nullptr, A::Payments, "PayPal checkout page for a shop order"},
+        {32, {"foodpaypal"}, S::Marker, "dpaypal:", "", 1, nullptr, A::Payments, "PayPal checkout page for a food order"},
+        {33, {"newsstandpaypal"}, S::Marker, "dpaypal:", "&&", 2, nullptr, A::Payments, "PayPal checkout page for a newsstand edition"},
+        {34, {"devicetoken"}, S::None, "", "", 0, nullptr, A::Notifications, "closes the website view, answers the push token"},
+        {35, {"record"}, S::None, "", "", 0, nullptr, A::Screens, "sound recorder screen"},
+        {36, {"showlogoutbutton"}, S::None, "", "", 0, nullptr, A::Device, "login-available flag \"true\""},
+        {37, {"hidelogoutbutton"}, S::None, "", "", 0, nullptr, A::Device, "login-available flag \"false\""},
+        {38, {"interstitialvideo"}, S::None, "", "", 0, nullptr, A::Ads, "creates the video-ad screen"},
+        {39, {"removewebsite"}, S::None, "", "", 0, nullptr, A::Website, "closes the website view and its bars"},
+        {40, {"removesplashscreen"}, S::None, "", "", 0, nullptr, A::Device, "ends the start-up splash"},
+        {41, {"facebooklogout"}, S::None, "", "", 0, nullptr, A::Sharing, "social-network log-out"},
+        {42, {"facebooklogin"}, S::None, "", "", 0, nullptr, A::Sharing, "social-network login; answers loadFBUser"},
+        {43, {"social"}, S::None, "", "", 0, nullptr, A::Sharing, "social-network login; answers loadFBUser_social"},
+        {44, {"maplocation"}, S::Marker, "cation:", ",", 3, nullptr, A::Maps, "native map at one point"},
+        {45, {"maplocationdirmultiplemaps"}, S::Marker, "iondirmultiplemaps:", "$,$", 5, nullptr, A::Maps, "web map of places"},
+        {46, {"maplocationdir"}, S::Marker, "cationdir:", "$,$", 5, nullptr, A::Maps, "native map of places"},
+        {47, {"directionlocation"}, S::Marker, "cation:", ",", 3, nullptr, A::Maps, "route from the own location"},
+        {48, {"directionmapsthirdparty"}, S::Marker, "thirdparty:", "&&", 7, &queryInFirstField, A::Maps, "directions in a maps app or the system maps"},
+        {49, {"directionmaps"}, S::Marker, "maps:", "&&", 7, &queryInFirstField, A::Maps, "web-map directions screen"},
+        {50, {"multiplemaplocationdir"}, S::Marker, "cationdir:", "$,$", 5, nullptr, A::Maps, "native map of several places"},
+        {51, {"musicplayer"}, S::Marker, "player:", "$", 5, nullptr, A::Screens, "audio player screen"},
+        {52, {"exitmusicplayer"}, S::None, "", "", 0, nullptr, A::Screens, "pauses the audio player kept by the main screen"},
+        {53, {"inappnewstand"}, S::Marker, "appnewstand:", "@$$@", 2, nullptr, A::Reading, "in-app purchase of a newsstand edition"},
+        {54, {"setbottomlayout"}, S::None, "", "", 0, nullptr, A::Device, "layout \"bottom\""},
+        {55, {"websites"}, S::Marker, "sites:", "", 1, nullptr, A::Website, "opens a web site in the website view"},
+        {56, {"codepage"}, S::Marker, "epage:", "", 1, nullptr, A::Website, "custom HTML or a URL in the website view"},
+        {57, {"websitemappage"}, S::Marker, "page:", "&&", 6, &queryInFirstField, A::Website, "web map with header and footer"},
+        {58, {"iad"}, S::Marker, "ad:", "", 1, nullptr, A::Ads, "places or hides the iAd banner"},
+        {59, {"camera"}, S::None, "", "", 0, nullptr, A::Screens, "camera snapshot-and-share screen"},
+        {60, {"scanner"}, S::None, "", "", 0, nullptr, A::Device, "barcode reader; answers barcode_view"},
+        {61, {"hidestatusbar"}, S::None, "", "", 0, nullptr, A::Device, "hides the status bar"},
+        {62, {"apointment"}, S::WholeUrlAscii, "", "<param>", 11, nullptr, A::Appointments, "appointment request to the builder's server"},
+        {63, {"callstripe"}, S::Marker, "callstripe:", "$", 20, nullptr, A::Payments, "card payment without a screen"},
+        {64, {"epubreaderotheurl"}, S::Marker, "epubreaderotheurl:", "$$$@@@", 3, nullptr, A::Reading, "remote document screen"},
+        {65, {"pedometer"}, S::None, "", "", 0, nullptr, A::Maps, "pedometer screen, or a notice"},
+        {66, {"imageeditor"}, S::Marker, "imageeditor:", "@$@", 2, nullptr, A::Screens, "photo-editor host screen"},
+        {67, {"torch"}, S::None, "", "", 0, nullptr, A::Device, "switches the torch on or off"},
+        {68, {"torchstatus"}, S::None, "", "", 0, nullptr, A::Device, "answers the torch mode"},
+        {69, {"directoryaddupdatelisting"}, S::Marker, "directoryaddupdatelisting:", "$$$$$", 32, nullptr, A::Directory, "directory listing upload"},
+        {70, {"dirctoryform"}, S::Marker, "dirctoryform:", "$$$$$", 19, nullptr, A::Directory, "directory form upload"},
+        {71, {"sharedirectory"}, S::Marker, "sharedirectory:", "$,$", 5, nullptr, A::Directory, "share sheet for a directory entry"},
+        {72, {"savesetting"}, S::Marker, "savesetting:", "$,$", 5, nullptr, A::Directory, "directory profile upload"},
+        {73, {"requestservice"}, S::Marker, "requestservice:", "$$@@$$", 14, nullptr, A::Directory, "service request upload"},
+        {74, {"formbuilder"}, S::Marker, "formbuilder:", "$$@@$$", 11, nullptr, A::Directory, "form-builder mail upload"},
+        {75, {"uploadmultiplefilesappointment"}, S::Marker, "uploadmultiplefilesappointment:", "$$@@$$", 19, nullptr, A::Appointments, "appointment upload with files"},
+        {76, {"uploadsignup"}, S::Marker, "uploadsignup:", "$$@@$$", 11, nullptr, A::Appointments, "user registration upload"},
+        {77, {"facebookfeed"}, S::Marker, "bookfeed:", "", 1, nullptr, A::Screens, "social-network page feed screen"},
+        {78, {"epubreaderrrr"}, S::Marker, "epubreaderrrr:", "", 1, nullptr, A::Reading, "unpacks a library e-book; answers loadLibrary()"},
+        {79, {"epubreaderrrrnewstand"}, S::Marker, "epubreaderrrrnewstand:", "$@$@++", 2, nullptr, A::Reading, "unpacks and opens a newsstand e-book"},
+        {80, {"epubreaderrrrnewstandopen"}, S::Marker, "epubreaderrrrnewstandopen:", "", 1, nullptr, A::Reading, "opens a newsstand e-book"},
+        {81, {"deeplinking"}, S::Marker, "deeplinking:", "$&&&", 2, nullptr, A::Device, "opens another app by its scheme, else a web address"},
+        {82, {"whatsapp", "skype", "snapchat", "linechat", "wechat"}, S::WholeUrl, "", "", 1, nullptr, A::Device, "opens the URL in that app, else its store page"},
+        {83, {"epubreader"}, S::Marker, "reader:", ":page_number:", 1, nullptr, A::Reading, "opens an e-book at a spine item"},
+        {84, {"bookmarkreader"}, S::Marker, "reader:", ":page_number:", 2, nullptr, A::Reading, "opens an e-book at a bookmark"},
+        {85, {"epubdatabase"}, S::None, "", "", 0, nullptr, A::Reading, "answers all bookmarks to successBookmark"},
+        {86, {"databasedeletebookmark"}, S::Marker, "deletebookmark", "@$@$", 1, nullptr, A::Reading, "deletes bookmarks; answers bookmarks_after_delete()"},
+        {87, {"authenticatewebsites"}, S::Marker, "sites:", "", 1, nullptr, A::Website, "opens a password-protected web site"},
+    });
     return table;
 }
 
@@ -138,11 +160,35 @@ const char* areaName(CommandArea area) {
         case A::Screens: return "screens";
         case A::Reading: return "reading";
         case A::Website: return "website";
-        case A::Maps: return "maps and ads";
+        case A::Maps: return "maps";
+        case A::Ads: return "ads";
         case A::Appointments: return "appointments";
         case A::Payments: return "payments";
     }
     return "";
+}
+
+std::span<const AreaHandlers> areaHandlers() {
+    // The screen commands' files, one per subsystem whose screens they open, and
+    // the inbox commands' file, which opens the notification screens.
+    static const AreaHandlers list[] = {
+        {A::Device, "DeviceCommands", device::handlers()},
+        {A::Notifications, "NotificationCommands", notifications::handlers()},
+        {A::Notifications, "InboxCommands", inbox::handlers()},
+        {A::Sharing, "SharingCommands", sharing::handlers()},
+        {A::Directory, "DirectoryCommands", directory::handlers()},
+        {A::Screens, "FeedCommands", feeds::handlers()},
+        {A::Screens, "MediaCommands", media::handlers()},
+        {A::Screens, "PhotoCommands", photos::handlers()},
+        {A::Screens, "MenuCommands", menu::handlers()},
+        {A::Reading, "ReadingCommands", reading::handlers()},
+        {A::Website, "WebsiteCommands", website::handlers()},
+        {A::Maps, "MapCommands", maps::handlers()},
+        {A::Ads, "AdCommands", ads::handlers()},
+        {A::Appointments, "AppointmentCommands", appointments::handlers()},
+        {A::Payments, "PaymentCommands", payments::handlers()},
+    };
+    return list;
 }
 
 bool CommandRow::matches(std::string_view scheme) const {

@@ -6,6 +6,11 @@
 // handler is not built yet still refuses its URL, so a command URL never loads
 // a page; it does nothing else.
 //
+// Handlers live in the file of their command area (DeviceCommands.cpp,
+// FeedCommands.cpp, ...), which offers them by command name in its `handlers()`
+// list; the table takes each row's handler from those lists, so a new handler
+// is added in its area file alone.
+//
 // Deciding a URL is pure: `findCommand` compares the scheme with the rows one
 // after the other, `parseCommand` cuts the payload and fields and says whether
 // they have the command's shape. Running the handler is the router's step.
@@ -34,9 +39,10 @@ enum class PayloadSource {
     WholeUrlAscii,   // the whole absolute string, percent-decoded as ASCII
 };
 
-// What a command does, by area (each area's handlers live together).
-enum class CommandArea { Device, Notifications, Sharing, Directory, Screens, Reading, Website, Maps, Appointments,
-                         Payments };
+// What a command does, by area (each area's handlers live together; the screen
+// commands are split further by the subsystem whose screen they open).
+enum class CommandArea { Device, Notifications, Sharing, Directory, Screens, Reading, Website, Maps, Ads,
+                         Appointments, Payments };
 const char* areaName(CommandArea area);
 
 // A command URL cut into its parts, as its row says.
@@ -73,11 +79,28 @@ struct CommandRow {
     FieldRule rule;                           // further shape rule, or none
     CommandArea area;
     std::string_view does;                    // one line: what the command does
-    CommandHandler handler;                   // none: not built yet (refused, nothing done)
+    CommandHandler handler = nullptr;         // from its area file; none: not built yet (refused, nothing done)
 
     bool matches(std::string_view scheme) const;
     std::string_view name() const { return schemes.front(); }
 };
+
+// A handler that an area file offers, by the name of its command (the row's
+// first scheme).
+struct NamedHandler {
+    std::string_view command;
+    CommandHandler handler;
+};
+
+// The handlers of one area file, with the area whose rows they fill.
+struct AreaHandlers {
+    CommandArea area;
+    std::string_view file;
+    std::span<const NamedHandler> handlers;
+};
+
+// Every area file's handlers, in the order the table takes them.
+std::span<const AreaHandlers> areaHandlers();
 
 // The table, in test order (87 rows).
 std::span<const CommandRow> commandTable();

@@ -1,24 +1,32 @@
 // Commands that act on the device or the main screen: web addresses and other
-// apps, the pasteboard, phone numbers, mail composers, the update notice, the
-// stored switches, the splash and the status bar; and the main screen's answers
-// to the phone-number sheet and to the end of a mail composer.
+// apps, the pasteboard, phone numbers, mail composers, a new contact, the
+// barcode scanner, the torch, the update notice, the stored switches, the
+// splash and the status bar. The phone-number sheet, the mail composers and the
+// barcode reader answer their own delegates (PhoneSheetDelegate,
+// MailResultDelegate, ScannerDelegate).
 
 #include "router/DeviceCommands.h"
 
 #include "app/MainViewController.h"
 #include "common/AppSettings.h"
 #include "common/PageCall.h"
-#include "platform/text/Localization.h"
 #include "platform/core/Log.h"
-#include "platform/services/Pasteboard.h"
 #include "platform/core/Sandbox.h"
-#include "platform/net/Url.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/net/Url.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Pasteboard.h"
+#include "platform/services/Torch.h"
+#include "platform/text/Localization.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarcodeReader.h"
 #include "platform/ui/MailComposer.h"
+#include "router/MailResultDelegate.h"
 #include "router/Payload.h"
+#include "router/PhoneSheetDelegate.h"
+#include "router/ScannerDelegate.h"
 
-namespace tovimar {
+namespace tovimar::router::device {
 
 namespace {
 
@@ -27,21 +35,6 @@ using platform::ui::ActionSheet;
 using platform::ui::AlertView;
 using platform::ui::Application;
 using platform::ui::MailComposer;
-
-bool isWebScheme(const platform::Url& url) {
-    std::string scheme = platform::asciiLower(url.scheme());
-    return scheme == "http" || scheme == "https";
-}
-
-// Dials `number` exactly as the page wrote it.
-void dial(const std::string& number) {
-    auto url = platform::Url::parse("tel:" + number);
-    if (!url) {
-        platform::debugLog("the number to dial does not make a URL");
-        return;
-    }
-    Application::shared().openURL(*url);
-}
 
 // The store page of each messaging app, opened when the app is missing.
 struct StorePage {
@@ -57,12 +50,8 @@ constexpr StorePage kStorePages[] = {
 };
 
 std::vector<std::string> addressList(const std::string& field) {
-    return router::splitFields(router::decodedUtf8OrEmpty(field), ";");
+    return splitFields(decodedUtf8OrEmpty(field), ";");
 }
-
-}  // namespace
-
-namespace router::device {
 
 // ---- web addresses and other apps ----
 
@@ -71,7 +60,7 @@ void scheme(MainViewController&, const CommandRequest& command) {
     std::string text = payload.find("http") != std::string::npos ? payload : "http://" + payload;
     auto url = platform::Url::parse(text);
     // The system browser gets web addresses only.
-    if (!url || !isWebScheme(*url)) {
+    if (!url || !isWebAddress(*url)) {
         platform::debugLog("scheme: the payload is not a web address; nothing opened");
         return;
     }
@@ -86,7 +75,7 @@ void deeplinking(MainViewController&, const CommandRequest& command) {
         return;
     }
     auto fallback = platform::Url::parse(command.field(0));
-    if (!fallback || !isWebScheme(*fallback)) {
+    if (!fallback || !isWebAddress(*fallback)) {
         platform::debugLog("deeplinking: the fallback is not a web address; nothing opened");
         return;
     }
@@ -122,8 +111,7 @@ void coupan(MainViewController&, const CommandRequest& command) {
 
 void dirtell(MainViewController& main, const CommandRequest& command) {
     main.DirCallarray = command.parsed.fields;
-    auto sheet = ActionSheet::make(localized("Call"), main.selfAs<platform::ui::ActionSheetDelegate>(),
-                                   localized("Cancel"), "");
+    auto sheet = ActionSheet::make(localized("Call"), PhoneSheetDelegate::of(main), localized("Cancel"), "");
     for (const auto& number : main.DirCallarray) sheet->addButtonWithTitle(decodedUtf8OrEmpty(number));
     sheet->showInView(main.view().get());
 }
@@ -137,7 +125,7 @@ void mail(MainViewController&, const CommandRequest& command) { dial(command.pay
 void mailto(MainViewController& main, const CommandRequest& command) {
     if (!MailComposer::canSendMail()) return;
     auto composer = std::make_shared<MailComposer>();
-    composer->mailComposeDelegate = main.selfAs<platform::ui::MailComposeDelegate>();
+    composer->mailComposeDelegate = MailResultDelegate::of(main);
     composer->setToRecipients({command.payload()});
     composer->setSubject("");
     main.presentViewController(composer, true);
@@ -151,7 +139,7 @@ void mailwithrecipientsubjectbodyccbcc(MainViewController& main, const CommandRe
         return;
     }
     auto composer = std::make_shared<MailComposer>();
-    composer->mailComposeDelegate = main.selfAs<platform::ui::MailComposeDelegate>();
+    composer->mailComposeDelegate = MailResultDelegate::of(main);
     composer->setSubject(command.field(1));
     composer->setMessageBody(command.field(2), false);
     composer->setToRecipients(addressList(command.field(0)));
@@ -191,39 +179,73 @@ void hidestatusbar(MainViewController&, const CommandRequest&) {
     Application::shared().setStatusBarHidden(true, false);
 }
 
-}  // namespace router::device
+// ---- new contact ----
 
-// ---- the main screen's answers ----
-
-void MainViewController::actionSheetClickedButtonAtIndex(ActionSheet&, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= DirCallarray.size()) return;  // Cancel
-    dial(DirCallarray[static_cast<std::size_t>(index)]);
+void contactaddd(MainViewController& main, const CommandRequest& command) {
+    auto noneIsEmpty = [](const std::string& field) { return field == "NONE" ? std::string() : field; };
+    main.petTapped(command.field(0), command.field(1), noneIsEmpty(command.field(2)), noneIsEmpty(command.field(3)));
 }
 
-void MainViewController::mailComposeControllerDidFinishWithResult(MailComposer& controller,
-                                                                  platform::ui::MailComposeResult result,
-                                                                  const std::optional<platform::ui::Error>&) {
-    using R = platform::ui::MailComposeResult;
-    std::string text = "Not sent mail";
-    switch (result) {
-        case R::Cancelled: text = "Cancelled Mail"; break;
-        case R::Saved: text = "Saved mail"; break;
-        case R::Sent: text = "Sent mail"; break;
-        case R::Failed: text = "Failed mail"; break;
-    }
-    text = localized(text);
-    auto weak = std::weak_ptr<ViewController>(shared_from_this());
-    timers_.add(platform::RunLoop::main().post([weak, text] {
-        if (auto self = weak.lock()) static_cast<MainViewController&>(*self).displayText(text);
-    }));
-    // Only a composer still on screen is taken away.
-    if (controller.presentingViewController() && !controller.isBeingDismissed()) controller.dismissViewController(true);
+// ---- barcode scanner ----
+
+void scanner(MainViewController& main, const CommandRequest&) {
+    if (auto tracker = platform::Analytics::sharedInstance().defaultTracker())
+        tracker->send(platform::screenViewHit(localized("Brivanto Scanner Screen")));
+    auto reader = std::make_shared<platform::ui::BarcodeReaderController>();
+    reader->readerDelegate = ScannerDelegate::of(main);
+    reader->supportedOrientationsMask = platform::ui::orientation_mask::All;
+    reader->setSymbology(platform::ui::symbology::I25, false);
+    main.presentViewController(reader, true);
 }
 
-void MainViewController::displayText(const std::string& text) {
-    auto alert = AlertView::make(text, "", {}, "");
-    alert->show();
-    timers_.add(platform::RunLoop::main().after(1.0, [alert] { alert->dismissWithClickedButtonIndex(-1, true); }));
+// ---- torch ----
+
+// Switched on when off, off when on or automatic; a device without a torch is
+// left alone.
+void torch(MainViewController&, const CommandRequest&) {
+    auto* device = platform::CaptureDevice::defaultVideoDevice();
+    if (!device || !device->hasTorch()) return;
+    auto next = device->torchMode() == platform::TorchMode::Off ? platform::TorchMode::On : platform::TorchMode::Off;
+    if (!device->lockForConfiguration()) return;
+    device->setTorchMode(next);
+    device->unlockForConfiguration();
 }
 
-}  // namespace tovimar
+// The torch mode: 0 off, 1 on, 2 automatic; 0 without a camera.
+void torchstatus(MainViewController& main, const CommandRequest&) {
+    auto* device = platform::CaptureDevice::defaultVideoDevice();
+    std::int64_t mode = device ? static_cast<std::int64_t>(device->torchMode()) : 0;
+    main.evaluatePageCall(pageCall("torchstatus('%ld')", mode));
+}
+
+}  // namespace
+
+std::span<const NamedHandler> handlers() {
+    static constexpr NamedHandler list[] = {
+        {"scheme", &scheme},
+        {"enableaudioautoplay", &enableaudioautoplay},
+        {"coupanforqr", &coupanforqr},
+        {"updatecountappforlock", &updatecountappforlock},
+        {"coupan", &coupan},
+        {"dirtell", &dirtell},
+        {"tell", &tell},
+        {"mail", &mail},
+        {"mailto", &mailto},
+        {"mailwithrecipientsubjectbodyccbcc", &mailwithrecipientsubjectbodyccbcc},
+        {"contactaddd", &contactaddd},
+        {"performupdate", &performupdate},
+        {"showlogoutbutton", &showlogoutbutton},
+        {"hidelogoutbutton", &hidelogoutbutton},
+        {"removesplashscreen", &removesplashscreen},
+        {"setbottomlayout", &setbottomlayout},
+        {"scanner", &scanner},
+        {"hidestatusbar", &hidestatusbar},
+        {"torch", &torch},
+        {"torchstatus", &torchstatus},
+        {"deeplinking", &deeplinking},
+        {"whatsapp", &messagingApp},  // the row of all five messaging apps
+    };
+    return list;
+}
+
+}  // namespace tovimar::router::device

@@ -65,4 +65,9 @@ std::string hashAndColonDecoded(std::string_view text) { return replaceAll(hashD
 
 std::string decodedUtf8OrEmpty(std::string_view text) { return decodedUtf8(text).value_or(""); }
 
+bool isWebAddress(const platform::Url& url) {
+    std::string scheme = platform::asciiLower(url.scheme());
+    return scheme == "http" || scheme == "https";
+}
+
 }  // namespace tovimar::router

@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class Url;
+}
+
 namespace tovimar::router {
 
 // The text after the first occurrence of `marker` in `text`, up to its second
@@ -40,5 +44,9 @@ std::string hashAndColonDecoded(std::string_view text);
 // A decoded field, or the empty text when its decoding gives no value (for the
 // commands that need some text there).
 std::string decodedUtf8OrEmpty(std::string_view text);
+
+// Whether `url` is a web address (http or https, any letter case): the only
+// addresses the commands hand to the system browser.
+bool isWebAddress(const platform::Url& url);
 
 }  // namespace tovimar::router

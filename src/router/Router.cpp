@@ -19,11 +19,6 @@ namespace {
 
 constexpr std::string_view kNewTab = "newtab:";
 
-bool isWebScheme(const platform::Url& url) {
-    std::string scheme = platform::asciiLower(url.scheme());
-    return scheme == "http" || scheme == "https";
-}
-
 }  // namespace
 
 bool MainViewController::shouldStartLoadWithRequest(platform::ui::WebView& webView,
@@ -68,7 +63,7 @@ void MainViewController::openNewTabLink(const std::string& absolute) {
     if (!inner) return;
     auto url = platform::Url::parse(router::hashDecoded(inner->absoluteString()));
     // Only web addresses go to the system browser.
-    if (!url || !isWebScheme(*url)) return;
+    if (!url || !router::isWebAddress(*url)) return;
     platform::ui::Application::shared().openURL(*url);
 }
 

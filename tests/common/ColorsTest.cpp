@@ -156,6 +156,16 @@ INSTANTIATE_TEST_SUITE_P(NoneAndAbsent, ColourStrings, ::testing::Values(
     ColourCase{std::nullopt, HexForm::HexNoneWhite, kNone},
     ColourCase{std::nullopt, HexForm::Rgba, kNone}));
 
+// A screen converts the theme table's "#" values with its own form; every form
+// reads them alike, so a theme colour does not depend on the form.
+INSTANTIATE_TEST_SUITE_P(ThemeValuesInEveryForm, ColourStrings, ::testing::Values(
+    ColourCase{"#8B2A25", HexForm::Full, hex(0x8b2a25)},
+    ColourCase{"#8B2A25", HexForm::Hex, hex(0x8b2a25)},
+    ColourCase{"#8B2A25", HexForm::HexNoneWhite, hex(0x8b2a25)},
+    ColourCase{"#c80a07", HexForm::Full, hex(0xc80a07)},
+    ColourCase{"#c80a07", HexForm::Hex, hex(0xc80a07)},
+    ColourCase{"#c80a07", HexForm::HexNoneWhite, hex(0xc80a07)}));
+
 TEST(ColourStrings, AreOpaqueRgbColours) {
     auto c = colorWithHexString("#123456", HexForm::Full);
     ASSERT_TRUE(c);
@@ -214,16 +224,6 @@ INSTANTIATE_TEST_SUITE_P(CapitalisedWithLowerTransparentTable, ThemeColours, ::t
     ThemeCase{"transparent", ThemeTable::CapitalisedWithLowerTransparent, kClear},
     ThemeCase{"Transparent", ThemeTable::CapitalisedWithLowerTransparent, kNone},
     ThemeCase{"red", ThemeTable::CapitalisedWithLowerTransparent, kNone}));
-
-TEST(ThemeColours, AreTheSameWhicheverColourFormTheScreenCarries) {
-    // A screen converts the table's "#" values with its own form; every form
-    // reads them alike, so the theme colour does not depend on the form.
-    for (HexForm form : {HexForm::Full, HexForm::Hex, HexForm::HexNoneWhite}) {
-        SCOPED_TRACE(formName(form));
-        EXPECT_TRUE(colourIs(colorWithHexString("#8B2A25", form), hex(0x8b2a25)));
-        EXPECT_TRUE(colourIs(colorWithHexString("#c80a07", form), hex(0xc80a07)));
-    }
-}
 
 TEST(ThemeColours, TransparentIsTheClearColourNotAHexValue) {
     auto c = getThemeColor("transparent", ThemeTable::LowerCase);

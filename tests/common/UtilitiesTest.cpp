@@ -130,14 +130,12 @@ TEST(Utilities, TimeTextsAtTheirBoundaries) {
 }
 
 TEST(Utilities, PercentagesAreTruncated) {
-    EXPECT_EQ(Utilities::percentageToHumanString(0.999f), "99%");
-    EXPECT_EQ(Utilities::percentageToHumanString(0.5f), "50%");
-    EXPECT_EQ(Utilities::percentageToHumanString(0.0f), "0%");
-    EXPECT_EQ(Utilities::percentageToHumanString(1.0f), "100%");
-    EXPECT_EQ(Utilities::percentageToHumanString(-0.015f), "-1%");
-    // Values no integer holds do not fail.
-    EXPECT_EQ(Utilities::percentageToHumanString(std::numeric_limits<float>::quiet_NaN()), "0%");
-    EXPECT_EQ(Utilities::percentageToHumanString(1e30f), "2147483647%");
+    const std::pair<float, const char*> cases[] = {
+        {0.999f, "99%"}, {0.5f, "50%"}, {0.0f, "0%"}, {1.0f, "100%"}, {-0.015f, "-1%"},
+        // Values no integer holds do not fail.
+        {std::numeric_limits<float>::quiet_NaN(), "0%"}, {1e30f, "2147483647%"},
+    };
+    for (const auto& [fraction, text] : cases) EXPECT_EQ(Utilities::percentageToHumanString(fraction), text) << fraction;
 }
 
 TEST(Utilities, BatteryLevelSwitchesMonitoringOn) {
@@ -307,21 +305,27 @@ TEST(Utilities, ErrorAlertWithDefaultTexts) {
 // --- Colours, volume, brightness ---
 
 TEST(Utilities, ColoursFromComponentsAndNumbers) {
-    EXPECT_EQ(Utilities::colorR(255, 0, 51, 102), Color::rgba(1.0, 0.0, 0.2, 0.4));
-    EXPECT_EQ(Utilities::colorWithRed(255, 0, 51), Color::rgba(1.0, 0.0, 0.2, 1.0));
-    EXPECT_EQ(Utilities::colorWithHexNumber(0xFF0033CCu), Color::rgba(1.0, 0.0, 0.2, 0.8));
-    EXPECT_EQ(Utilities::colorWithHexNumber(0u), Color::rgba(0, 0, 0, 0));
+    const std::pair<Color, Color> cases[] = {
+        {Utilities::colorR(255, 0, 51, 102), Color::rgba(1.0, 0.0, 0.2, 0.4)},
+        {Utilities::colorWithRed(255, 0, 51), Color::rgba(1.0, 0.0, 0.2, 1.0)},
+        {Utilities::colorWithHexNumber(0xFF0033CCu), Color::rgba(1.0, 0.0, 0.2, 0.8)},
+        {Utilities::colorWithHexNumber(0u), Color::rgba(0, 0, 0, 0)},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].first, cases[i].second) << "case " << i;
 }
 
 TEST(Utilities, ColourToNumber) {
-    EXPECT_EQ(Utilities::colorHexNumberWithUIColor(Color::rgba(1, 0, 0, 1)), 0xFF0000FFu);
-    Color threeComponents{1, 0, 0, 0.25, 3};  // alpha stays 1 with three components
-    EXPECT_EQ(Utilities::colorHexNumberWithUIColor(threeComponents), 0xFF0000FFu);
-    EXPECT_EQ(Utilities::colorHexNumberWithUIColor(Color::rgba(0.5, 0.25, 1, 0.5)), 0x7F3FFF7Fu);
-    EXPECT_EQ(Utilities::colorHexNumberWithUIColor(Color::white(0.5)), 255u);  // a grey level
-    EXPECT_EQ(Utilities::colorHexNumberWithUIColor(Color::clear()), 255u);
-    // Out-of-range components keep their low 8 bits.
-    EXPECT_EQ(Utilities::colorHexNumberWithUIColor(Color::rgba(300 / 255.0, 0, 0, 1)), 0x2C0000FFu);
+    const std::pair<Color, std::uint32_t> cases[] = {
+        {Color::rgba(1, 0, 0, 1), 0xFF0000FFu},
+        {Color{1, 0, 0, 0.25, 3}, 0xFF0000FFu},  // alpha stays 1 with three components
+        {Color::rgba(0.5, 0.25, 1, 0.5), 0x7F3FFF7Fu},
+        {Color::white(0.5), 255u},  // a grey level
+        {Color::clear(), 255u},
+        // Out-of-range components keep their low 8 bits.
+        {Color::rgba(300 / 255.0, 0, 0, 1), 0x2C0000FFu},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Utilities::colorHexNumberWithUIColor(cases[i].first), cases[i].second) << "case " << i;
     for (std::uint32_t n : {0x12345678u, 0xFFFFFFFFu, 0x00000000u, 0x80FF01FEu})
         EXPECT_EQ(Utilities::colorHexNumberWithUIColor(Utilities::colorWithHexNumber(n)), n) << std::hex << n;
 }
@@ -411,49 +415,59 @@ std::string expectedDump(const Frame& f) {
     return out;
 }
 
-TEST(Utilities, FrameDumpOfAPackedFrame) {
+struct FrameCase {
+    const char* name;
+    std::int32_t w, h, padLuma, padChroma;
+    std::size_t size;  // of the file: the two sizes, then Y, U and V without padding
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
+class FrameDump : public ::testing::TestWithParam<FrameCase> {};
+
+// Rows are copied by their line size, so padding never reaches the file.
+TEST_P(FrameDump, WritesTheSizesAndEveryPlaneRowByRow) {
+    const auto& c = GetParam();
     AppWorld world;
-    Frame f = makeFrame(6, 4, 0, 0);
+    Frame f = makeFrame(c.w, c.h, c.padLuma, c.padChroma);
     ASSERT_TRUE(Utilities::saveYUV420PDataToFile("frame.yuv", f.y.data(), f.u.data(), f.v.data(), f.linesize, f.w, f.h));
     auto written = platform::readFile(world.home() / "frame.yuv");
     ASSERT_TRUE(written);
-    EXPECT_EQ(written->size(), 8u + 24u + 6u + 6u);
-    EXPECT_EQ(*written, expectedDump(f));
-}
-
-TEST(Utilities, FrameDumpOfAPaddedFrameIsNotSkewed) {
-    AppWorld world;
-    Frame f = makeFrame(6, 4, 10, 5);
-    ASSERT_TRUE(Utilities::saveYUV420PDataToFile("padded.yuv", f.y.data(), f.u.data(), f.v.data(), f.linesize, f.w, f.h));
-    auto written = platform::readFile(world.home() / "padded.yuv");
-    ASSERT_TRUE(written);
+    EXPECT_EQ(written->size(), c.size);
     EXPECT_EQ(*written, expectedDump(f));
     EXPECT_EQ(written->find('\xEE'), std::string::npos);
 }
 
-TEST(Utilities, FrameDumpWithOddSizesTruncatesTheChromaPlanes) {
-    AppWorld world;
-    Frame f = makeFrame(5, 3, 3, 1);
-    ASSERT_TRUE(Utilities::saveYUV420PDataToFile("odd.yuv", f.y.data(), f.u.data(), f.v.data(), f.linesize, f.w, f.h));
-    auto written = platform::readFile(world.home() / "odd.yuv");
-    ASSERT_TRUE(written);
-    EXPECT_EQ(written->size(), 8u + 15u + 2u + 2u);
-    EXPECT_EQ(*written, expectedDump(f));
-}
+INSTANTIATE_TEST_SUITE_P(Frames, FrameDump,
+                         ::testing::Values(FrameCase{"Packed", 6, 4, 0, 0, 8u + 24u + 6u + 6u},
+                                           FrameCase{"PaddedIsNotSkewed", 6, 4, 10, 5, 8u + 24u + 6u + 6u},
+                                           FrameCase{"OddSizesTruncateTheChromaPlanes", 5, 3, 3, 1,
+                                                     8u + 15u + 2u + 2u}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Utilities, FrameDumpRefusesWhatItCannotWriteAndKeepsTheOldFile) {
     AppWorld world;
     Frame f = makeFrame(6, 4, 0, 0);
     tovimar::test::writeFile(world.home() / "kept.yuv", "old");
     std::int32_t shortLines[3] = {5, 3, 3};
-    EXPECT_FALSE(Utilities::saveYUV420PDataToFile("kept.yuv", f.y.data(), f.u.data(), f.v.data(), shortLines, f.w, f.h));
-    EXPECT_FALSE(Utilities::saveYUV420PDataToFile("kept.yuv", nullptr, f.u.data(), f.v.data(), f.linesize, f.w, f.h));
-    EXPECT_FALSE(Utilities::saveYUV420PDataToFile("kept.yuv", f.y.data(), f.u.data(), f.v.data(), nullptr, f.w, f.h));
-    EXPECT_FALSE(Utilities::saveYUV420PDataToFile("kept.yuv", f.y.data(), f.u.data(), f.v.data(), f.linesize, -6, 4));
+    struct Refused {
+        const char* what;
+        const char* file;
+        const std::uint8_t* y;
+        std::int32_t* lines;
+        std::int32_t w;
+    };
+    const Refused cases[] = {
+        {"lines shorter than a row", "kept.yuv", f.y.data(), shortLines, f.w},
+        {"a missing plane", "kept.yuv", nullptr, f.linesize, f.w},
+        {"no line sizes", "kept.yuv", f.y.data(), nullptr, f.w},
+        {"a negative width", "kept.yuv", f.y.data(), f.linesize, -6},
+        // A file in a folder that does not exist cannot be opened.
+        {"a folder that does not exist", "no/such/dir/f.yuv", f.y.data(), f.linesize, f.w},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(Utilities::saveYUV420PDataToFile(c.file, c.y, f.u.data(), f.v.data(), c.lines, c.w, f.h)) << c.what;
     EXPECT_EQ(platform::readFile(world.home() / "kept.yuv"), "old");
-    // A file in a folder that does not exist cannot be opened.
-    EXPECT_FALSE(
-        Utilities::saveYUV420PDataToFile("no/such/dir/f.yuv", f.y.data(), f.u.data(), f.v.data(), f.linesize, f.w, f.h));
     // An empty frame is just its size.
     ASSERT_TRUE(Utilities::saveYUV420PDataToFile("empty.yuv", nullptr, nullptr, nullptr, nullptr, 0, 0));
     EXPECT_EQ(platform::readFile(world.home() / "empty.yuv"), std::string(8, '\0'));

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "host/AreaCommands.h"
+#include "host/Host.h"
 #include "platform/core/Sandbox.h"
 #include "platform/services/SocialNetworkClient.h"
 #include "platform/ui/ActivitySheet.h"
@@ -70,9 +70,7 @@ protected:
         screen = std::make_shared<WidgetScreen>();
         app.container().presentViewController(screen, false);
         app.runUntilIdle();
-        tovimar::host::addWidgetCommands(scenario);
-        tovimar::host::addSharingCommands(scenario);
-        tovimar::host::addOutsideServiceCommands(scenario);
+        tovimar::host::addRegisteredCommands(scenario);
     }
     bool run(const std::string& line) { return scenario.runLine(line); }
 

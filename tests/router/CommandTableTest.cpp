@@ -21,108 +21,112 @@ using router::commandTable;
 using router::findCommand;
 using router::parseCommand;
 
-// What the pages send, command by command, in test order. A null marker means
-// the command reads no payload; "*" the whole URL.
+using A = router::CommandArea;
+
+// What the pages send, command by command, in test order, and the area whose
+// file handles it. A null marker means the command reads no payload; "*" the
+// whole URL.
 struct Expected {
     int number;
     const char* scheme;
     const char* marker;
     const char* separator;
     std::size_t needs;
+    router::CommandArea area;
 };
 
 constexpr Expected kCommands[] = {
-    {1, "scheme", "eme:", "", 1},
-    {2, "enableaudioautoplay", "enableaudioautoplay:", "", 1},
-    {3, "callpayumoney", "callpayumoney:", "$", 12},
-    {4, "authenticatepls", nullptr, "", 0},
-    {5, "notificationpage", "page:", "@$@", 6},
-    {6, "coupanforqr", "coupanforqr:", "", 1},
-    {7, "updatecountappforlock", nullptr, "", 0},
-    {8, "coupan", "coupan:", "", 1},
-    {9, "setnotificationbadgejs", nullptr, "", 0},
-    {10, "openvideoplayer", "@@@", "%23%23%23", 3},
-    {11, "refreshandnot", "not:", "@$@", 10},
-    {12, "zopim", "pim:", "&&", 2},
-    {13, "rssfeed", "rssfeed:", "&&", 1},
-    {14, "youtubevideo", "video:", "&&&&&&", 1},
-    {15, "videorecoder", "recoder:", "", 1},
-    {16, "coloringbooksu", "booksu", "", 1},
-    {17, "dirtell", "dirtell:", ",", 1},
-    {18, "tell", "tell:", "", 1},
-    {19, "mail", "mailto:", "", 1},
-    {20, "mailto", "mailto:", "", 1},
-    {21, "mailwithrecipientsubjectbodyccbcc", "mailwithrecipientsubjectbodyccbcc:", ",", 5},
-    {22, "pdf", nullptr, "", 0},
-    {23, "readerpdf", "erpdf:", "?", 1},
-    {24, "contactaddd", "taddd:", "@@@$$$", 4},
-    {25, "admobinterstitial", nullptr, "", 0},
-    {26, "beaconcheck", "check:", "$,$", 1},
-    {27, "performupdate", nullptr, "", 0},
-    {28, "removegeofenceuserdefaults", nullptr, "", 0},
-    {29, "setdevicetoken", nullptr, "", 0},
-    {30, "paypal", nullptr, "", 0},
-    {31, "ecompaypal", "mpaypal:", "", 1},
-    {32, "foodpaypal", "dpaypal:", "", 1},
-    {33, "newsstandpaypal", "dpaypal:", "&&", 2},
-    {34, "devicetoken", nullptr, "", 0},
-    {35, "record", nullptr, "", 0},
-    {36, "showlogoutbutton", nullptr, "", 0},
-    {37, "hidelogoutbutton", nullptr, "", 0},
-    {38, "interstitialvideo", nullptr, "", 0},
-    {39, "removewebsite", nullptr, "", 0},
-    {40, "removesplashscreen", nullptr, "", 0},
-    {41, "facebooklogout", nullptr, "", 0},
-    {42, "facebooklogin", nullptr, "", 0},
-    {43, "social", nullptr, "", 0},
-    {44, "maplocation", "cation:", ",", 3},
-    {45, "maplocationdirmultiplemaps", "iondirmultiplemaps:", "$,$", 5},
-    {46, "maplocationdir", "cationdir:", "$,$", 5},
-    {47, "directionlocation", "cation:", ",", 3},
-    {48, "directionmapsthirdparty", "thirdparty:", "&&", 7},
-    {49, "directionmaps", "maps:", "&&", 7},
-    {50, "multiplemaplocationdir", "cationdir:", "$,$", 5},
-    {51, "musicplayer", "player:", "$", 5},
-    {52, "exitmusicplayer", nullptr, "", 0},
-    {53, "inappnewstand", "appnewstand:", "@$$@", 2},
-    {54, "setbottomlayout", nullptr, "", 0},
-    {55, "websites", "sites:", "", 1},
-    {56, "codepage", "epage:", "", 1},
-    {57, "websitemappage", "page:", "&&", 6},
-    {58, "iad", "ad:", "", 1},
-    {59, "camera", nullptr, "", 0},
-    {60, "scanner", nullptr, "", 0},
-    {61, "hidestatusbar", nullptr, "", 0},
-    {62, "apointment", "*", "<param>", 11},
-    {63, "callstripe", "callstripe:", "$", 20},
-    {64, "epubreaderotheurl", "epubreaderotheurl:", "$$$@@@", 3},
-    {65, "pedometer", nullptr, "", 0},
-    {66, "imageeditor", "imageeditor:", "@$@", 2},
-    {67, "torch", nullptr, "", 0},
-    {68, "torchstatus", nullptr, "", 0},
-    {69, "directoryaddupdatelisting", "directoryaddupdatelisting:", "$$$$$", 32},
-    {70, "dirctoryform", "dirctoryform:", "$$$$$", 19},
-    {71, "sharedirectory", "sharedirectory:", "$,$", 5},
-    {72, "savesetting", "savesetting:", "$,$", 5},
-    {73, "requestservice", "requestservice:", "$$@@$$", 14},
-    {74, "formbuilder", "formbuilder:", "$$@@$$", 11},
-    {75, "uploadmultiplefilesappointment", "uploadmultiplefilesappointment:", "$$@@$$", 19},
-    {76, "uploadsignup", "uploadsignup:", "$$@@$$", 11},
-    {77, "facebookfeed", "bookfeed:", "", 1},
-    {78, "epubreaderrrr", "epubreaderrrr:", "", 1},
-    {79, "epubreaderrrrnewstand", "epubreaderrrrnewstand:", "$@$@++", 2},
-    {80, "epubreaderrrrnewstandopen", "epubreaderrrrnewstandopen:", "", 1},
-    {81, "deeplinking", "deeplinking:", "$&&&", 2},
-    {82, "whatsapp", "*", "", 1},
-    {82, "skype", "*", "", 1},
-    {82, "snapchat", "*", "", 1},
-    {82, "linechat", "*", "", 1},
-    {82, "wechat", "*", "", 1},
-    {83, "epubreader", "reader:", ":page_number:", 1},
-    {84, "bookmarkreader", "reader:", ":page_number:", 2},
-    {85, "epubdatabase", nullptr, "", 0},
-    {86, "databasedeletebookmark", "deletebookmark", "@$@$", 1},
-    {87, "authenticatewebsites", "sites:", "", 1},
+    {1, "scheme", "eme:", "", 1, A::Device},
+    {2, "enableaudioautoplay", "enableaudioautoplay:", "", 1, A::Device},
+    {3, "callpayumoney", "callpayumoney:", "$", 12, A::Payments},
+    {4, "authenticatepls", nullptr, "", 0, A::Website},
+    {5, "notificationpage", "page:", "@$@", 6, A::Notifications},
+    {6, "coupanforqr", "coupanforqr:", "", 1, A::Device},
+    {7, "updatecountappforlock", nullptr, "", 0, A::Device},
+    {8, "coupan", "coupan:", "", 1, A::Device},
+    {9, "setnotificationbadgejs", nullptr, "", 0, A::Notifications},
+    {10, "openvideoplayer", "@@@", "%23%23%23", 3, A::Screens},
+    {11, "refreshandnot", "not:", "@$@", 10, A::Notifications},
+    {12, "zopim", "pim:", "&&", 2, A::Screens},
+    {13, "rssfeed", "rssfeed:", "&&", 1, A::Screens},
+    {14, "youtubevideo", "video:", "&&&&&&", 1, A::Screens},
+    {15, "videorecoder", "recoder:", "", 1, A::Screens},
+    {16, "coloringbooksu", "booksu", "", 1, A::Sharing},
+    {17, "dirtell", "dirtell:", ",", 1, A::Device},
+    {18, "tell", "tell:", "", 1, A::Device},
+    {19, "mail", "mailto:", "", 1, A::Device},
+    {20, "mailto", "mailto:", "", 1, A::Device},
+    {21, "mailwithrecipientsubjectbodyccbcc", "mailwithrecipientsubjectbodyccbcc:", ",", 5, A::Device},
+    {22, "pdf", nullptr, "", 0, A::Reading},
+    {23, "readerpdf", "erpdf:", "?", 1, A::Reading},
+    {24, "contactaddd", "taddd:", "@@@$$$", 4, A::Device},
+    {25, "admobinterstitial", nullptr, "", 0, A::Ads},
+    {26, "beaconcheck", "check:", "$,$", 1, A::Notifications},
+    {27, "performupdate", nullptr, "", 0, A::Device},
+    {28, "removegeofenceuserdefaults", nullptr, "", 0, A::Notifications},
+    {29, "setdevicetoken", nullptr, "", 0, A::Notifications},
+    {30, "paypal", nullptr, "", 0, A::Notifications},
+    {31, "ecompaypal", "mpaypal:", "", 1, A::Payments},
+    {32, "foodpaypal", "dpaypal:", "", 1, A::Payments},
+    {33, "newsstandpaypal", "dpaypal:", "&&", 2, A::Payments},
+    {34, "devicetoken", nullptr, "", 0, A::Notifications},
+    {35, "record", nullptr, "", 0, A::Screens},
+    {36, "showlogoutbutton", nullptr, "", 0, A::Device},
+    {37, "hidelogoutbutton", nullptr, "", 0, A::Device},
+    {38, "interstitialvideo", nullptr, "", 0, A::Ads},
+    {39, "removewebsite", nullptr, "", 0, A::Website},
+    {40, "removesplashscreen", nullptr, "", 0, A::Device},
+    {41, "facebooklogout", nullptr, "", 0, A::Sharing},
+    {42, "facebooklogin", nullptr, "", 0, A::Sharing},
+    {43, "social", nullptr, "", 0, A::Sharing},
+    {44, "maplocation", "cation:", ",", 3, A::Maps},
+    {45, "maplocationdirmultiplemaps", "iondirmultiplemaps:", "$,$", 5, A::Maps},
+    {46, "maplocationdir", "cationdir:", "$,$", 5, A::Maps},
+    {47, "directionlocation", "cation:", ",", 3, A::Maps},
+    {48, "directionmapsthirdparty", "thirdparty:", "&&", 7, A::Maps},
+    {49, "directionmaps", "maps:", "&&", 7, A::Maps},
+    {50, "multiplemaplocationdir", "cationdir:", "$,$", 5, A::Maps},
+    {51, "musicplayer", "player:", "$", 5, A::Screens},
+    {52, "exitmusicplayer", nullptr, "", 0, A::Screens},
+    {53, "inappnewstand", "appnewstand:", "@$$@", 2, A::Reading},
+    {54, "setbottomlayout", nullptr, "", 0, A::Device},
+    {55, "websites", "sites:", "", 1, A::Website},
+    {56, "codepage", "epage:", "", 1, A::Website},
+    {57, "websitemappage", "page:", "&&", 6, A::Website},
+    {58, "iad", "ad:", "", 1, A::Ads},
+    {59, "camera", nullptr, "", 0, A::Screens},
+    {60, "scanner", nullptr, "", 0, A::Device},
+    {61, "hidestatusbar", nullptr, "", 0, A::Device},
+    {62, "apointment", "*", "<param>", 11, A::Appointments},
+    {63, "callstripe", "callstripe:", "$", 20, A::Payments},
+    {64, "epubreaderotheurl", "epubreaderotheurl:", "$$$@@@", 3, A::Reading},
+    {65, "pedometer", nullptr, "", 0, A::Maps},
+    {66, "imageeditor", "imageeditor:", "@$@", 2, A::Screens},
+    {67, "torch", nullptr, "", 0, A::Device},
+    {68, "torchstatus", nullptr, "", 0, A::Device},
+    {69, "directoryaddupdatelisting", "directoryaddupdatelisting:", "$$$$$", 32, A::Directory},
+    {70, "dirctoryform", "dirctoryform:", "$$$$$", 19, A::Directory},
+    {71, "sharedirectory", "sharedirectory:", "$,$", 5, A::Directory},
+    {72, "savesetting", "savesetting:", "$,$", 5, A::Directory},
+    {73, "requestservice", "requestservice:", "$$@@$$", 14, A::Directory},
+    {74, "formbuilder", "formbuilder:", "$$@@$$", 11, A::Directory},
+    {75, "uploadmultiplefilesappointment", "uploadmultiplefilesappointment:", "$$@@$$", 19, A::Appointments},
+    {76, "uploadsignup", "uploadsignup:", "$$@@$$", 11, A::Appointments},
+    {77, "facebookfeed", "bookfeed:", "", 1, A::Screens},
+    {78, "epubreaderrrr", "epubreaderrrr:", "", 1, A::Reading},
+    {79, "epubreaderrrrnewstand", "epubreaderrrrnewstand:", "$@$@++", 2, A::Reading},
+    {80, "epubreaderrrrnewstandopen", "epubreaderrrrnewstandopen:", "", 1, A::Reading},
+    {81, "deeplinking", "deeplinking:", "$&&&", 2, A::Device},
+    {82, "whatsapp", "*", "", 1, A::Device},
+    {82, "skype", "*", "", 1, A::Device},
+    {82, "snapchat", "*", "", 1, A::Device},
+    {82, "linechat", "*", "", 1, A::Device},
+    {82, "wechat", "*", "", 1, A::Device},
+    {83, "epubreader", "reader:", ":page_number:", 1, A::Reading},
+    {84, "bookmarkreader", "reader:", ":page_number:", 2, A::Reading},
+    {85, "epubdatabase", nullptr, "", 0, A::Reading},
+    {86, "databasedeletebookmark", "deletebookmark", "@$@$", 1, A::Reading},
+    {87, "authenticatewebsites", "sites:", "", 1, A::Website},
 };
 
 std::string join(const std::vector<std::string>& parts, const std::string& separator) {
@@ -178,6 +182,7 @@ TEST_P(Command, IsFoundByItsExactSchemeOnly) {
     const auto* row = findCommand(e.scheme);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->number, e.number);
+    EXPECT_EQ(row->area, e.area) << router::areaName(row->area);
     std::string upper = e.scheme;
     upper[0] = static_cast<char>(upper[0] - 'a' + 'A');
     EXPECT_FALSE(findCommand(upper));
@@ -262,6 +267,29 @@ std::string paramName(const ::testing::TestParamInfo<Expected>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCommands, Command, ::testing::ValuesIn(kCommands), paramName);
+
+TEST(CommandTable, EachRowTakesItsHandlerFromTheFileOfItsArea) {
+    std::set<std::string_view> offered;
+    std::set<router::CommandArea> areasWithAFile;
+    for (const auto& file : router::areaHandlers()) {
+        areasWithAFile.insert(file.area);
+        for (const auto& h : file.handlers) {
+            SCOPED_TRACE(std::string(file.file) + " offers " + std::string(h.command));
+            EXPECT_TRUE(offered.insert(h.command).second) << "offered twice";
+            EXPECT_TRUE(h.handler);
+            const auto* row = findCommand(h.command);
+            ASSERT_TRUE(row) << "no such command";
+            EXPECT_EQ(row->name(), h.command) << "a row's handler is offered under its first scheme";
+            EXPECT_EQ(row->area, file.area);
+            EXPECT_EQ(row->handler, h.handler);
+        }
+    }
+    for (const auto& row : commandTable()) {
+        EXPECT_TRUE(areasWithAFile.contains(row.area)) << router::areaName(row.area) << " has no file";
+        EXPECT_EQ(row.handler != nullptr, offered.contains(row.name())) << row.name();
+        EXPECT_TRUE(row.area != A::Device || row.handler) << "every device command is built: " << row.name();
+    }
+}
 
 TEST(CommandTable, CommandsThatShareAMarkerAreToldApartByTheirSchemes) {
     for (auto [a, b] : {std::pair{"mail", "mailto"}, {"maplocation", "directionlocation"},

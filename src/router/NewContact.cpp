@@ -1,13 +1,12 @@
-// `contactaddd`: a new address-book contact from the page (name, phone numbers,
-// e-mail and web address), added once the user has given the app access. On a
-// phone a name that is already in the address book is not added twice.
+// The main screen's new contact for `contactaddd` (name, phone numbers, e-mail
+// and web address): added once the user has given the app access. On a phone a
+// name that is already in the address book is not added twice.
 
 #include "app/MainViewController.h"
+#include "platform/core/Log.h"
 #include "platform/services/AddressBook.h"
 #include "platform/services/Device.h"
 #include "platform/text/Localization.h"
-#include "platform/core/Log.h"
-#include "router/DeviceCommands.h"
 #include "router/Payload.h"
 
 namespace tovimar {
@@ -26,15 +25,6 @@ void showCannotAdd() {
 }
 
 }  // namespace
-
-namespace router::device {
-
-void contactaddd(MainViewController& main, const CommandRequest& command) {
-    auto noneIsEmpty = [](const std::string& field) { return field == "NONE" ? std::string() : field; };
-    main.petTapped(command.field(0), command.field(1), noneIsEmpty(command.field(2)), noneIsEmpty(command.field(3)));
-}
-
-}  // namespace router::device
 
 void MainViewController::petTapped(const std::string& name, const std::string& phno, const std::string& email,
                                    const std::string& url) {

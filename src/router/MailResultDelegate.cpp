@@ -1,0 +1,50 @@
+#include "router/MailResultDelegate.h"
+
+#include "app/MainViewController.h"
+#include "platform/text/Localization.h"
+#include "platform/ui/Alert.h"
+
+namespace tovimar {
+
+namespace router {
+
+std::shared_ptr<MailResultDelegate> MailResultDelegate::of(MainViewController& main) {
+    if (!main.mailResultDelegate) main.mailResultDelegate = std::make_shared<MailResultDelegate>();
+    return main.mailResultDelegate;
+}
+
+void MailResultDelegate::mailComposeControllerDidFinishWithResult(platform::ui::MailComposer& controller,
+                                                                  platform::ui::MailComposeResult result,
+                                                                  const std::optional<platform::ui::Error>&) {
+    using R = platform::ui::MailComposeResult;
+    std::string text = "Not sent mail";
+    switch (result) {
+        case R::Cancelled: text = "Cancelled Mail"; break;
+        case R::Saved: text = "Saved mail"; break;
+        case R::Sent: text = "Sent mail"; break;
+        case R::Failed: text = "Failed mail"; break;
+    }
+    text = platform::localized(text);
+    // The timer group cancels the call if this delegate goes first.
+    timers_.add(platform::RunLoop::main().post([this, text] { displayText(text); }));
+    // Only a composer still on screen is taken away.
+    if (controller.presentingViewController() && !controller.isBeingDismissed()) controller.dismissViewController(true);
+}
+
+void MailResultDelegate::displayText(const std::string& text) {
+    auto alert = platform::ui::AlertView::make(text, "", {}, "");
+    alert->show();
+    timers_.add(platform::RunLoop::main().after(1.0, [alert] { alert->dismissWithClickedButtonIndex(-1, true); }));
+}
+
+}  // namespace router
+
+void MainViewController::mailComposeControllerDidFinishWithResult(platform::ui::MailComposer& controller,
+                                                                  platform::ui::MailComposeResult result,
+                                                                  const std::optional<platform::ui::Error>& error) {
+    router::MailResultDelegate::of(*this)->mailComposeControllerDidFinishWithResult(controller, result, error);
+}
+
+void MainViewController::displayText(const std::string& text) { router::MailResultDelegate::of(*this)->displayText(text); }
+
+}  // namespace tovimar

@@ -1,0 +1,37 @@
+#pragma once
+// The delegate of the mail composers the main screen presents (the mail
+// commands and the share sheet): the result becomes a short notice, "Sent mail",
+// "Cancelled Mail" and the like, shown on the next turn of the main run loop
+// with `displayText`, and the composer goes. The main screen holds one, made on
+// first use; its delayed calls end with it.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/RunLoop.h"
+#include "platform/ui/MailComposer.h"
+
+namespace tovimar {
+class MainViewController;
+}
+
+namespace tovimar::router {
+
+class MailResultDelegate : public platform::ui::MailComposeDelegate {
+public:
+    MailResultDelegate() = default;
+    // The main screen's mail delegate.
+    static std::shared_ptr<MailResultDelegate> of(MainViewController& main);
+
+    void mailComposeControllerDidFinishWithResult(platform::ui::MailComposer& controller,
+                                                  platform::ui::MailComposeResult result,
+                                                  const std::optional<platform::ui::Error>& error) override;
+    // A title-only notice that closes itself after 1 second.
+    void displayText(const std::string& text);
+
+private:
+    platform::TimerGroup timers_;
+};
+
+}  // namespace tovimar::router

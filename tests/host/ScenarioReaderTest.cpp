@@ -1,0 +1,168 @@
+// The scenario reader: how a line's words are cut, quoted texts with blanks at
+// their ends, and the commands that take them; `help` lists every command and
+// the quoting rule.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+#include "support/HostRun.h"
+#include "support/TestApp.h"
+
+namespace tovimar::test {
+namespace {
+
+using host::Arguments;
+
+struct WordsCase {
+    const char* line;
+    std::optional<std::vector<std::string>> words;  // none: the line is refused
+    const char* text;                                // all words as one text
+};
+
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << "[" << c.line << "]"; }
+
+class ScenarioWords : public ::testing::TestWithParam<WordsCase> {};
+
+TEST_P(ScenarioWords, AreCutAtBlanksAndQuotedTextsKeepTheirs) {
+    const auto& c = GetParam();
+    std::string error;
+    auto args = Arguments::parse(c.line, &error);
+    if (!c.words) {
+        EXPECT_FALSE(args);
+        EXPECT_EQ(error, "a quoted text has no closing quote");
+        return;
+    }
+    ASSERT_TRUE(args) << error;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < args->size(); ++i) words.push_back((*args)[i]);
+    EXPECT_EQ(words, *c.words);
+    EXPECT_EQ(args->text(), c.text);
+}
+
+using W = std::vector<std::string>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScenarioWords,
+    ::testing::Values(
+        WordsCase{"", W{}, ""},
+        WordsCase{"   ", W{}, ""},
+        WordsCase{"on", W{"on"}, "on"},
+        // Several words are one text as written, blanks between them included.
+        WordsCase{"  Choose  existing\tphoto ", W{"Choose", "existing", "photo"}, "Choose  existing\tphoto"},
+        // A quoted text keeps its blanks, at its ends too, and loses its quotes.
+        WordsCase{"\"Remind me later \"", W{"Remind me later "}, "Remind me later "},
+        WordsCase{"alert \"Remind me later \"", W{"alert", "Remind me later "}, "alert \"Remind me later \""},
+        WordsCase{"\"\"", W{""}, ""},
+        WordsCase{"\" a\" \"b \"", W{" a", "b "}, "\" a\" \"b \""},
+        // Inside quotes a backslash escapes a quote or a backslash, and nothing else.
+        WordsCase{"\"say \\\"hi\\\"\"", W{"say \"hi\""}, "say \"hi\""},
+        WordsCase{"\"a\\\\b\"", W{"a\\b"}, "a\\b"},
+        WordsCase{"\"C:\\dir\\n\"", W{"C:\\dir\\n"}, "C:\\dir\\n"},
+        // A quote that does not start a word, or a closing quote that does not
+        // end one, is an ordinary character: JSON passes unchanged.
+        WordsCase{"{\"aps\":{\"alert\":\"Hi\"}}", W{"{\"aps\":{\"alert\":\"Hi\"}}"}, "{\"aps\":{\"alert\":\"Hi\"}}"},
+        WordsCase{"[\"a\", \"b c\"]", W{"[\"a\",", "\"b", "c\"]"}, "[\"a\", \"b c\"]"},
+        WordsCase{"\"abc\"def", W{"\"abc\"def"}, "\"abc\"def"},
+        WordsCase{"it's", W{"it's"}, "it's"},
+        // A quote that starts a word and is never closed refuses the line.
+        WordsCase{"alert \"Remind me later ", std::nullopt, ""},
+        WordsCase{"\"escaped at the end\\\"", std::nullopt, ""},
+        WordsCase{"\"", std::nullopt, ""}));
+
+TEST(ScenarioWords, ATextOfSomeWordsAndPastTheEnd) {
+    auto args = Arguments::parse("x  => \"a b\" c");
+    ASSERT_TRUE(args);
+    EXPECT_EQ(args->text(0, 1), "x");
+    EXPECT_EQ(args->text(2), "\"a b\" c");
+    EXPECT_EQ(args->text(2, 3), "a b");
+    EXPECT_EQ(args->text(4), "");
+    EXPECT_EQ(args->text(3, 2), "");
+    EXPECT_EQ((*args)[9], "");
+}
+
+HostRun runScenario(const std::string& script) {
+    TempDir dir("tovimar-scenario-reader");
+    return runHostScenario(sampleBundle(), dir.path() / "home", script);
+}
+
+TEST(ScenarioQuoting, TapsAButtonWhoseTitleEndsInABlank) {
+    HostRun quoted = runScenario("navigate performupdate:\ntap alert \"Remind me later \"\nshow\nquit\n");
+    EXPECT_EQ(quoted.exitCode, 0) << quoted.err;
+    EXPECT_TRUE(contains(quoted.out, "> show")) << quoted.out;
+    EXPECT_FALSE(contains(quoted.out.substr(quoted.out.find("> show")), "You have updates available"))
+        << "the alert is gone:\n" << quoted.out;
+
+    // Unquoted, the line's last blank is lost and no button has that title.
+    HostRun plain = runScenario("navigate performupdate:\ntap alert Remind me later \nshow\n");
+    EXPECT_NE(plain.exitCode, 0);
+    EXPECT_TRUE(contains(plain.err, "line 2: no alert button 'Remind me later'")) << plain.err;
+    EXPECT_FALSE(contains(plain.out, "> show"));
+}
+
+// A scenario with every registered command and no app: lines whose words a
+// command refuses fail before the command touches the app.
+struct OfflineScenario {
+    std::ostringstream out, err;
+    host::Scenario scenario{out, err};
+    OfflineScenario() { host::addRegisteredCommands(scenario); }
+};
+
+TEST(ScenarioLines, WordsACommandRefusesFailTheLineWithItsUsage) {
+    struct Case {
+        const char* line;
+        const char* error;
+    } cases[] = {{"answer document.title", "answer needs 'SCRIPT => VALUE'"},
+                 {"answer => x", "answer needs 'SCRIPT => VALUE'"},
+                 {"answer document.title =>", "answer needs 'SCRIPT => VALUE'"},
+                 {"answer a=>b", "answer needs 'SCRIPT => VALUE'"},
+                 // Numbers are whole words and never NaN.
+                 {"wait nan", "wait needs a number of seconds"},
+                 {"wait -1", "wait needs a number of seconds"},
+                 {"wait 1s", "wait needs a number of seconds"},
+                 {"wait", "wait needs a number of seconds"},
+                 {"location nan 0", "location needs a latitude and a longitude"},
+                 {"location 10 200", "location needs a latitude and a longitude"},
+                 {"location 10", "location needs a latitude and a longitude"},
+                 {"offline \"on \"", "offline needs on or off"},
+                 {"fly away", "unknown command 'fly'"}};
+    for (const auto& c : cases) {
+        OfflineScenario s;
+        EXPECT_FALSE(s.scenario.runLine(c.line)) << c.line;
+        EXPECT_TRUE(contains(s.err.str(), c.error)) << c.line << ": " << s.err.str();
+    }
+}
+
+TEST(ScenarioLines, AnUnclosedQuoteFailsTheLineBeforeTheCommandRuns) {
+    OfflineScenario s;
+    EXPECT_FALSE(s.scenario.runLine("tap alert \"Remind me later "));
+    EXPECT_TRUE(contains(s.err.str(), "line 1: tap: a quoted text has no closing quote")) << s.err.str();
+    EXPECT_EQ(s.out.str(), "") << "the line is not echoed and nothing runs";
+}
+
+TEST(ScenarioLines, AQuotedValueAndNumbersReachTheApp) {
+    HostRun r = runScenario("answer document.title => \"\"\nanswer \"a => b\" => \"c \"\n"
+                            "wait 0.5\nwait \"2\"\nlocation 52.5 13.4\noffline \"on\"\nquit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST(ScenarioHelp, ListsEveryCommandAndTheQuotingRule) {
+    OfflineScenario s;
+    ASSERT_TRUE(s.scenario.runLine("help"));
+    const std::string out = s.out.str();
+    for (const char* name :
+         {"help", "quit", "wait", "navigate", "show", "tap", "rotate", "background", "foreground", "open", "answer",
+          "offline", "exec", "remote", "location", "location-services", "location-permission", "internet", "pick",
+          "compose", "camera", "account", "installed", "push", "token", "scan", "torch-device", "contacts", "row",
+          "type", "key", "swipe", "longpress", "web", "share", "open-in", "facebook", "serve", "reply"})
+        EXPECT_TRUE(contains(out, std::string("\n  ") + name + " ")) << name << "\n" << out;
+    EXPECT_TRUE(contains(out, "Quoting: a word in double quotes keeps its blanks")) << out;
+    EXPECT_TRUE(contains(out, "tap alert \"Remind me later \"")) << out;
+}
+
+}  // namespace
+}  // namespace tovimar::test
