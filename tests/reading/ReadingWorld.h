@@ -1,0 +1,35 @@
+#pragma once
+// A running app's world for the reading engine: a scratch environment on the
+// virtual clock, with shortcuts to Documents, the alerts shown and the store.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/core/Recorder.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/ui/Application.h"
+#include "support/ScratchEnvironment.h"
+
+namespace tovimar::test {
+
+class ReadingWorld {
+public:
+    platform::Environment& env() { return scratch_.env(); }
+    std::filesystem::path documents() { return env().sandbox().documents(); }
+    // Runs what the main thread was handed (callbacks of the parser's queue).
+    void settle() { env().runLoop().runUntilIdle(); }
+    // Alerts shown so far, as "Title | Message | [buttons]".
+    std::vector<std::string> alerts() { return env().recorder().texts("alert"); }
+    void dismissAlerts() {
+        auto& app = platform::ui::Application::shared();
+        while (auto top = app.topAlert()) top->dismissWithClickedButtonIndex(0, false);
+        env().recorder().clear();
+    }
+
+private:
+    ScratchEnvironment scratch_;
+};
+
+}  // namespace tovimar::test
