@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
+#include <mutex>
 
 #include "platform/core/Log.h"
 #include "platform/core/Queues.h"
@@ -11,8 +13,25 @@
 namespace tovimar {
 
 namespace {
+
 constexpr std::size_t kMaxNesting = 8;
+
+// One serial queue per nesting depth, kept for the process: a parse runs on
+// the queue of the depth it is called at (0 outside every parse), and a parse
+// started from a callback on the queue of depth d runs on that of d + 1, so a
+// parse only ever waits for a deeper queue. Their threads are made once
+// instead of at every book opened.
+thread_local std::size_t tl_depth = 0;  // on a queue's worker: its depth + 1
+
+platform::SerialQueue& queueForDepth(std::size_t depth) {
+    static std::mutex mutex;
+    static std::vector<std::unique_ptr<platform::SerialQueue>> queues;
+    std::lock_guard<std::mutex> lock(mutex);
+    while (queues.size() <= depth) queues.push_back(std::make_unique<platform::SerialQueue>("reentrantAvoidanceQueue"));
+    return *queues[depth];
 }
+
+}  // namespace
 
 namespace epub {
 
@@ -90,27 +109,27 @@ private:
 
 void XMLHandler::parseXMLFileAt(const std::string& path) {
     // A file that names itself (or a file naming it back) as its package would
-    // start nested parses without end, each holding a thread: a file already
-    // being parsed is not parsed again, and nesting stops at a depth no book needs.
+    // start nested parses without end: a file already being parsed is not parsed
+    // again, and nesting stops at a depth no book needs.
     std::error_code ec;
     std::string file = std::filesystem::weakly_canonical(path, ec).string();
-    if (parsing_.size() >= kMaxNesting || std::find(parsing_.begin(), parsing_.end(), file) != parsing_.end()) {
+    const std::size_t depth = tl_depth;
+    if (depth >= kMaxNesting || std::find(parsing_.begin(), parsing_.end(), file) != parsing_.end()) {
         platform::debugLog("XMLHandler: nested parse of %s refused", file.c_str());
         return;
     }
     parsing_.push_back(file);
-    // A queue of its own per call: a nested call from a callback gets a second
-    // queue and never waits for the one it runs on. The queue's end runs what
-    // was queued and joins its worker, so the call returns only when the parse,
-    // callbacks included, is over.
-    {
-        platform::SerialQueue queue("reentrantAvoidanceQueue");
-        queue.async([this, path] {
-            std::error_code ec;
-            if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;
-            if (auto data = platform::readFile(path)) parseXMLData(std::move(*data));
-        });
-    }
+    // The caller waits until the parse, callbacks included, is over.
+    auto ended = std::make_shared<std::promise<void>>();
+    auto& queue = queueForDepth(depth);
+    queue.async([this, path, depth] {
+        tl_depth = depth + 1;
+        std::error_code ec;
+        if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;
+        if (auto data = platform::readFile(path)) parseXMLData(std::move(*data));
+    });
+    queue.async([ended] { ended->set_value(); });
+    ended->get_future().wait();
     parsing_.pop_back();
 }
 

@@ -51,6 +51,7 @@ void ZipArchive::close() {
 bool ZipArchive::extractTo(const fs::path& folder) {
     if (!handle_) return false;
     auto zip = static_cast<unzFile>(handle_);
+    lastFolder_.clear();
     int status = unzGoToFirstFile(zip);
     for (; status == UNZ_OK; status = unzGoToNextFile(zip))
         if (!extractCurrent(folder)) return false;
@@ -74,16 +75,19 @@ bool ZipArchive::extractCurrent(const fs::path& folder) {
         platform::debugLog("zip: entry refused (%s)", !relative ? "its name leaves the folder" : link ? "a link" : "encrypted");
         return false;
     }
-    auto target = insideFolder(folder, *relative);
-    if (!target) return false;
-
+    // The folder is new and no entry makes a link, so the name alone keeps the
+    // target inside it; O_NOFOLLOW stands guard all the same.
+    fs::path target = folder / *relative;
     std::error_code ec;
     if (name.back() == '/') {
-        fs::create_directories(*target, ec);
-        return fs::is_directory(*target, ec);
+        fs::create_directories(target, ec);
+        return fs::is_directory(target, ec);
     }
-    fs::create_directories(target->parent_path(), ec);
-    int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (target.parent_path() != lastFolder_) {
+        fs::create_directories(target.parent_path(), ec);
+        lastFolder_ = target.parent_path();
+    }
+    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = unzOpenCurrentFile(zip) == UNZ_OK;
     std::vector<char> buffer(64 * 1024);

@@ -18,7 +18,8 @@ public:
 
     // False when the path names no readable zip archive (a folder included).
     bool open(const std::filesystem::path& path);
-    // Extracts every entry below `folder` (which must exist), making sub-folders
+    // Extracts every entry below `folder` (which must exist, new and empty: its
+    // contents are not checked for links), making sub-folders
     // as needed and overwriting files that exist. False on the first entry that
     // is refused or cannot be written; what was written before stays.
     bool extractTo(const std::filesystem::path& folder);
@@ -28,6 +29,7 @@ public:
 private:
     bool extractCurrent(const std::filesystem::path& folder);
     void* handle_ = nullptr;
+    std::filesystem::path lastFolder_;  // the folder the last file went into, made already
 };
 
 }  // namespace tovimar::reading

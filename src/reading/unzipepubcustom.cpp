@@ -21,35 +21,20 @@ void showMessage(const std::string& title, const std::string& message, const std
     platform::ui::AlertView::make(title, message, {}, button)->show();
 }
 
-// A new empty folder beside `path`, named after it; no value when none can be made.
-std::optional<fs::path> siblingFolder(const fs::path& path, const std::string& purpose) {
-    std::string pattern = path.string() + "." + purpose + "-XXXXXX";
+// A new empty folder beside the archive, named after it; no value when none can be made.
+std::optional<fs::path> extractionFolder(const fs::path& archive) {
+    std::string pattern = archive.string() + ".unpacking-XXXXXX";
     if (!::mkdtemp(pattern.data())) return std::nullopt;
     return fs::path(pattern);
 }
 
-// Puts the extracted folder at the archive's path. The archive moves aside
-// first and is deleted only once the folder is in place; on a failure it goes
-// back where it was.
+// Puts the extracted folder at the archive's path: the archive is deleted only
+// now that everything was extracted beside it.
 bool replaceArchiveByFolder(const fs::path& archive, const fs::path& folder) {
-    auto aside = siblingFolder(archive, "replaced");
-    if (!aside) return false;
-    fs::path parked = *aside / archive.filename();
     std::error_code ec;
-    fs::rename(archive, parked, ec);
-    if (ec) {
-        fs::remove(*aside, ec);
-        return false;
-    }
+    if (!fs::remove(archive, ec)) return false;
     fs::rename(folder, archive, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::rename(parked, archive, ignored);
-        fs::remove_all(*aside, ignored);
-        return false;
-    }
-    fs::remove_all(*aside, ec);
-    return true;
+    return !ec;
 }
 
 }  // namespace
@@ -79,13 +64,14 @@ void EpubUnpacker::test() {
 void EpubUnpacker::unpack(const fs::path& archive) {
     reading::ZipArchive zip;
     if (!zip.open(archive)) return;  // no archive there (a book unpacked before, a file of another kind)
-    auto folder = siblingFolder(archive, "unpacking");
+    auto folder = extractionFolder(archive);
     bool ok = folder && zip.extractTo(*folder);
     zip.close();
-    if (ok) ok = replaceArchiveByFolder(archive, *folder);
-    if (ok) return;
+    if (ok && replaceArchiveByFolder(archive, *folder)) return;
+    // A folder that could not take the archive's place after the archive went
+    // stays beside it: it holds the book.
     std::error_code ec;
-    if (folder) fs::remove_all(*folder, ec);
+    if (folder && fs::exists(archive, ec)) fs::remove_all(*folder, ec);
     showMessage(variantText(variant_, "Error"), variantText(variant_, "An unknown error occured"), variantText(variant_, "OK"));
 }
 

@@ -163,3 +163,23 @@ TEST(EpubPackage, ContentHandedOverKeepsWhatThePackageHeldAtItsEndTag) {
     EXPECT_EQ(delegate.contents[0]->_spine, Spine{"a"});
     EXPECT_EQ(delegate.handler.state()._epubContent->_spine, Spine{"late"});
 }
+
+TEST(EpubPackage, ACallbackMayParseWithAnotherHandler) {
+    tovimar::test::ReadingWorld world;
+    fs::path book = world.documents() / "Downloads" / "book";
+    tovimar::test::writeFile(book / "META-INF" / "container.xml", containerXml({"p.opf"}));
+    tovimar::test::writeFile(book / "p.opf", kPlain);
+
+    struct Outer : XMLHandlerDelegate {
+        fs::path folder;
+        RecordingDelegate inner{fs::path()};
+        void foundRootPath(const std::string& rootPath) override {
+            inner.handler.parseXMLFileAt((folder / rootPath).string());
+        }
+    } outer;
+    outer.folder = book;
+    XMLHandler handler;
+    handler.delegate = &outer;
+    handler.parseXMLFileAt((book / "META-INF" / "container.xml").string());
+    EXPECT_EQ(outer.inner.events, std::vector<std::string>{"finished"});
+}
