@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/core/Log.h"
+#include "reading/BookPaths.h"
 
 namespace tovimar::reading {
 
@@ -86,6 +87,12 @@ std::optional<PdfPageImage> PdfDocument::render(int number, double scale) const 
                     drawn.const_data() + static_cast<std::ptrdiff_t>(y) * drawn.bytes_per_row(),
                     static_cast<std::size_t>(out.width) * sizeof(std::uint32_t));
     return out;
+}
+
+std::shared_ptr<PdfDocument> openPdfAtPath(std::string_view pagePath) {
+    auto path = readerPdfPath(pagePath);
+    if (!path) platform::debugLog("pdf: the path is refused");
+    return PdfDocument::open(path.value_or(std::filesystem::path()));
 }
 
 double pdfPageScale(double viewWidth, double mediaBoxWidth, bool landscape, bool tablet) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/Geometry.h"
@@ -51,6 +52,11 @@ private:
     PdfDocument() = default;
     std::unique_ptr<poppler::document> document_;
 };
+
+// The document of the PDF book (`initWithPDFAtPath:`): the path a page gives,
+// with its colons removed and escapes decoded, kept inside the app's folders
+// (BookPaths' readerPdfPath). A refused path opens as an empty book.
+std::shared_ptr<PdfDocument> openPdfAtPath(std::string_view pagePath);
 
 // The scale a page is drawn at in a view `viewWidth` wide: the view's width over
 // the media box's width, capped in landscape (on a phone a scale above 0.3

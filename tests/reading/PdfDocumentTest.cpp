@@ -61,6 +61,21 @@ TEST(PdfDocument, WhatIsNoReadablePdfOpensAsAnEmptyBook) {
     }
 }
 
+TEST(PdfDocument, TheBooksPathLosesItsColonsAndEscapesAndStaysInTheAppsFolders) {
+    tovimar::test::ReadingWorld world;
+    fs::path file = world.documents() / "Downloads" / "my book.pdf";
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(tovimar::test::books::writePdf(file, {{100, 100}, {100, 100}}));
+    fs::path outside = world.env().sandbox().home().parent_path() / "outside.pdf";
+    ASSERT_TRUE(tovimar::test::books::writePdf(outside, {{100, 100}}));
+
+    std::string docs = world.documents().string();
+    EXPECT_EQ(openPdfAtPath(docs + "/Down:loads/my%20book.pdf")->numberOfPages(), 2);
+    EXPECT_EQ(openPdfAtPath("Downloads/my%20book.pdf")->numberOfPages(), 2);
+    EXPECT_EQ(openPdfAtPath(outside.string())->numberOfPages(), 0);
+    EXPECT_EQ(openPdfAtPath(docs + "/../../outside.pdf")->numberOfPages(), 0);
+}
+
 TEST(PdfDocument, LandscapeScalesAreCappedByDevice) {
     struct Case {
         double viewWidth, boxWidth;
