@@ -1,0 +1,99 @@
+// Probing a tagged mp3 file with a cover (30 s) through the opening rule
+// (address rule, guarded opens, time-outs, probe, common metadata with code
+// page checks, cover) beside bare avformat_open_input + avformat_find_stream_info
+// on the same file. The last benchmark runs both in turn and reports their
+// ratio as the counter "ratio".
+
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/media/MediaInput.h"
+#include "support/MediaFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tone, written once into a temporary folder removed at exit.
+const fs::path& mediaFile() {
+    static const fs::path path = [] {
+        std::string pattern = (fs::temp_directory_path() / "tovimar-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        fs::path file = fs::path(pattern) / "tone.mp3";
+        tovimar::test::ToneFile tone;
+        tone.seconds = 30;
+        tone.tags = {{"title", "The Boxer"}, {"artist", "Simon & Garfunkel"}, {"album", "Bridge"}};
+        tone.coverPng = tovimar::test::makePng(64, 64);
+        if (!tovimar::test::writeTone(file, tone)) std::abort();
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(mediaFile().parent_path(), ec);
+        });
+        return file;
+    }();
+    return path;
+}
+
+std::size_t probeThroughRule(const fs::path& file) {
+    platform::MediaOpenOptions options;
+    options.roots = {file.parent_path()};
+    auto input = platform::MediaInput::open(file.string(), options);
+    if (!input) return 0;
+    return input->commonMetadata().size() + (input->durationSeconds() ? 1 : 0);
+}
+
+std::size_t probeBare(const fs::path& file) {
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, file.c_str(), nullptr, nullptr) < 0) return 0;
+    std::size_t ok = avformat_find_stream_info(context, nullptr) >= 0 ? 1 : 0;
+    avformat_close_input(&context);
+    return ok;
+}
+
+void BM_ProbeThroughOpeningRule(benchmark::State& state) {
+    const auto& file = mediaFile();
+    if (probeThroughRule(file) == 0) state.SkipWithError("the file did not open");
+    for (auto _ : state) benchmark::DoNotOptimize(probeThroughRule(file));
+}
+BENCHMARK(BM_ProbeThroughOpeningRule)->Unit(benchmark::kMicrosecond);
+
+void BM_ProbeBareFFmpeg(benchmark::State& state) {
+    av_log_set_level(AV_LOG_QUIET);
+    const auto& file = mediaFile();
+    if (probeBare(file) == 0) state.SkipWithError("the file did not open");
+    for (auto _ : state) benchmark::DoNotOptimize(probeBare(file));
+}
+BENCHMARK(BM_ProbeBareFFmpeg)->Unit(benchmark::kMicrosecond);
+
+// Both in turn on each iteration; "ratio" is the opening rule's time over bare FFmpeg's.
+void BM_OpeningRuleOverBareProbe(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    av_log_set_level(AV_LOG_QUIET);
+    const auto& file = mediaFile();
+    double ruleSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        benchmark::DoNotOptimize(probeThroughRule(file));
+        auto t1 = Clock::now();
+        benchmark::DoNotOptimize(probeBare(file));
+        auto t2 = Clock::now();
+        ruleSeconds += std::chrono::duration<double>(t1 - t0).count();
+        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    auto n = static_cast<double>(state.iterations());
+    state.counters["rule_us"] = 1e6 * ruleSeconds / n;
+    state.counters["bare_us"] = 1e6 * bareSeconds / n;
+    state.counters["ratio"] = bareSeconds > 0 ? ruleSeconds / bareSeconds : 0;
+}
+BENCHMARK(BM_OpeningRuleOverBareProbe)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

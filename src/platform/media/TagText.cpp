@@ -1,0 +1,96 @@
+#include "platform/media/TagText.h"
+
+#include <uchardet/uchardet.h>
+#include <unicode/ucnv.h>
+
+#include <memory>
+
+#include "platform/net/Url.h"
+
+namespace platform {
+
+namespace {
+
+bool isLatinCodePage(const std::string& charset) {
+    return charset == "ASCII" || charset == "UTF-8" || charset == "ISO-8859-1" || charset == "WINDOWS-1252" ||
+           charset == "ISO-8859-15";
+}
+
+// Valid UTF-8 whose characters all lie below U+0100: the bytes it was widened
+// from, one per character. None when a character lies above U+00FF.
+std::optional<std::string> narrowLatin1(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+            auto d = static_cast<unsigned char>(utf8[++i]);
+            out.push_back(static_cast<char>(((c & 0x03) << 6) | (d & 0x3F)));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+// Legacy text of a non-Latin script is mostly bytes above 127; Latin text of
+// Western Europe (which Latin-1 reads rightly) has a few accented letters only.
+bool mostlyHighLetters(std::string_view bytes) {
+    std::size_t high = 0, letters = 0;
+    for (unsigned char c : bytes) {
+        if (c >= 0x80) {
+            ++high;
+            ++letters;
+        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            ++letters;
+        }
+    }
+    return high > 0 && high * 2 >= letters;
+}
+
+}  // namespace
+
+std::optional<std::string> detectCharset(std::string_view bytes) {
+    if (bytes.empty()) return std::nullopt;
+    std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(uchardet_new(),
+                                                                                       uchardet_delete);
+    if (!detector) return std::nullopt;
+    if (uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0) return std::nullopt;
+    uchardet_data_end(detector.get());
+    const char* name = uchardet_get_charset(detector.get());
+    if (!name || !*name) return std::nullopt;
+    return std::string(name);
+}
+
+std::optional<std::string> convertToUtf8(std::string_view bytes, const std::string& charset) {
+    if (bytes.empty()) return std::string();
+    UErrorCode status = U_ZERO_ERROR;
+    // Each source byte gives at most one character of at most four bytes.
+    std::string out(bytes.size() * 4 + 4, '\0');
+    int32_t n = ucnv_convert("UTF-8", charset.c_str(), out.data(), static_cast<int32_t>(out.size()), bytes.data(),
+                             static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status) || n < 0) return std::nullopt;
+    out.resize(static_cast<std::size_t>(n));
+    if (!isValidUtf8(out)) return std::nullopt;
+    return out;
+}
+
+std::string tagTextToUtf8(std::string_view text) {
+    if (isValidUtf8(text)) {
+        auto narrow = narrowLatin1(text);
+        if (!narrow || *narrow == text || !mostlyHighLetters(*narrow)) return std::string(text);
+        auto charset = detectCharset(*narrow);
+        if (!charset || isLatinCodePage(*charset)) return std::string(text);
+        return convertToUtf8(*narrow, *charset).value_or(std::string(text));
+    }
+    if (auto charset = detectCharset(text); charset && *charset != "UTF-8" && *charset != "ASCII")
+        if (auto converted = convertToUtf8(text, *charset)) return *converted;
+    if (auto latin = convertToUtf8(text, "windows-1252")) return *latin;
+    // Windows-1252 leaves five bytes undefined; keep the rest.
+    std::string out;
+    for (unsigned char c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return out;
+}
+
+}  // namespace platform

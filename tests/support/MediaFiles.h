@@ -1,0 +1,37 @@
+#pragma once
+// Media made at test time with FFmpeg's encoders: tones with tags and a cover
+// picture, PNG pictures, and the bytes of an ICY radio stream.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tovimar::test {
+
+struct ToneFile {
+    double seconds = 2;
+    double hz = 440;
+    int sampleRate = 44100;
+    int channels = 2;
+    // "mp3" (LAME, ID3 tags), "m4a" (AAC in MP4, iTunes tags) or "wav".
+    std::string format = "mp3";
+    std::map<std::string, std::string> tags;  // "title", "artist", "album"...
+    std::string coverPng;                     // the attached picture, when not empty
+    bool id3v2 = true;                        // mp3: false writes no ID3v2 tag at all
+};
+
+// Writes the tone; false with a reason in `error` when FFmpeg cannot.
+bool writeTone(const std::filesystem::path& path, const ToneFile& tone, std::string* error = nullptr);
+// The tone's bytes (written through a temporary file).
+std::string makeTone(const ToneFile& tone);
+
+// A PNG picture of `width` x `height` in one colour.
+std::string makePng(int width, int height);
+
+// An ICY stream: `audio` with a metadata block after every `metaInterval`
+// bytes; block i holds packets[i] (padded to 16 bytes), or nothing when that
+// entry is empty or missing.
+std::string icyStream(const std::string& audio, int metaInterval, const std::vector<std::string>& packets);
+
+}  // namespace tovimar::test
