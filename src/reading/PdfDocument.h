@@ -28,7 +28,9 @@ struct PdfPageImage {
     platform::ui::Size size;            // media box size x scale, in points on screen
     std::vector<std::uint32_t> pixels;
 
-    std::uint32_t pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+    std::uint32_t pixel(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    }
     // The image a view shows (the headless view model keeps its size).
     platform::ui::Image image() const;
 };

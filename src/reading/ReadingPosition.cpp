@@ -26,7 +26,9 @@ constexpr std::string_view kAppKeys[] = {
     "webLink", "internalLink", "imageLink",
 };
 
-bool isAppKey(std::string_view key) { return std::find(std::begin(kAppKeys), std::end(kAppKeys), key) != std::end(kAppKeys); }
+bool isAppKey(std::string_view key) {
+    return std::find(std::begin(kAppKeys), std::end(kAppKeys), key) != std::end(kAppKeys);
+}
 
 }  // namespace
 

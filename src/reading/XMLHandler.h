@@ -2,9 +2,10 @@
 // The package parser of EPUB books. It reads the container file
 // (META-INF/container.xml, which names the package file) and the package file
 // (manifest and spine), and reports to its delegate. Each parse runs on a
-// serial queue of its own while the caller waits, so the callbacks never run on
-// the caller's thread, and a callback may start a nested parse on the same
-// handler: both users parse the package file from inside `foundRootPath`.
+// serial queue that no enclosing parse runs on, while the caller waits, so the
+// callbacks never run on the caller's thread, and a callback may start a nested
+// parse (on this handler or another): both users parse the package file from
+// inside `foundRootPath`.
 //
 // The rules live in plain functions over element names and attribute values
 // (namespace epub below); the XML parser's delegate only forwards to them.
@@ -65,8 +66,8 @@ public:
     // Not owned: the delegate owns the handler. Set before the first parse.
     XMLHandlerDelegate* delegate = nullptr;
 
-    // Parses the whole file on a new serial queue and returns when the parse has
-    // ended. A path that names no readable file gives no callbacks; a parse error
+    // Parses the whole file on the serial queue of its nesting depth and returns
+    // when the parse has ended. A path that names no readable file gives no callbacks; a parse error
     // goes to the debug log and stops the callbacks.
     void parseXMLFileAt(const std::string& path);
 

@@ -72,7 +72,8 @@ void EpubUnpacker::unpack(const fs::path& archive) {
     // stays beside it: it holds the book.
     std::error_code ec;
     if (folder && fs::exists(archive, ec)) fs::remove_all(*folder, ec);
-    showMessage(variantText(variant_, "Error"), variantText(variant_, "An unknown error occured"), variantText(variant_, "OK"));
+    showMessage(variantText(variant_, "Error"), variantText(variant_, "An unknown error occured"),
+                variantText(variant_, "OK"));
 }
 
 void EpubUnpacker::foundRootPath(const std::string& rootPath) {

@@ -50,7 +50,8 @@ TEST(TableOfContents, TitlesAndTargetsPairPerPoint) {
          ncx(point("Part", "part.html", point("Chapter 1", "c1.html") + point("Chapter 2", "c2.html")) +
              point("End", "end.html")),
          {{"Part", "part.html"}, {"Chapter 1", "c1.html"}, {"Chapter 2", "c2.html"}, {"End", "end.html"}}},
-        {"a label in pieces is joined and trimmed", ncx(point("\n   Tom &amp; <![CDATA[Jerry]]> &#233;t&#233;\n  ", "t.html")),
+        {"a label in pieces is joined and trimmed",
+         ncx(point("\n   Tom &amp; <![CDATA[Jerry]]> &#233;t&#233;\n  ", "t.html")),
          {{"Tom & Jerry \xC3\xA9t\xC3\xA9", "t.html"}}},
         {"a point without content keeps the pairing",
          ncx("<navPoint><navLabel><text>No target</text></navLabel></navPoint>" + point("Two", "two.html")),
