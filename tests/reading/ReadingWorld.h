@@ -1,6 +1,6 @@
 #pragma once
 // A running app's world for the reading engine: a scratch environment on the
-// virtual clock, with shortcuts to Documents, the alerts shown and the store.
+// virtual clock, with shortcuts to Documents and the alerts shown.
 
 #include <filesystem>
 #include <string>
@@ -9,7 +9,6 @@
 #include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
-#include "platform/ui/Application.h"
 #include "support/ScratchEnvironment.h"
 
 namespace tovimar::test {
@@ -22,11 +21,6 @@ public:
     void settle() { env().runLoop().runUntilIdle(); }
     // Alerts shown so far, as "Title | Message | [buttons]".
     std::vector<std::string> alerts() { return env().recorder().texts("alert"); }
-    void dismissAlerts() {
-        auto& app = platform::ui::Application::shared();
-        while (auto top = app.topAlert()) top->dismissWithClickedButtonIndex(0, false);
-        env().recorder().clear();
-    }
 
 private:
     ScratchEnvironment scratch_;
