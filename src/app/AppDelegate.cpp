@@ -3,14 +3,15 @@
 #include "app/CoreDataStack.h"
 #include "app/CrashReport.h"
 #include "app/MainViewController.h"
+#include "common/DeviceIdentifier.h"
 #include "common/PageCall.h"
 #include "common/SingletonClass.h"
+#include "notifications/PushAndBadge.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/BackupExclusion.h"
 #include "platform/net/CookieStorage.h"
 #include "platform/services/Device.h"
 #include "platform/core/Environment.h"
-#include "platform/services/Keychain.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/net/Reachability.h"
@@ -32,24 +33,9 @@ void setPlaybackCategory(const char* where) {
         platform::debugLog("%s setCategoryError=%s", where, error.c_str());
 }
 
-// Notification types for the registration: badge, sound and alert.
-constexpr unsigned kBadgeSoundAlert = 7;
-
 }  // namespace
 
-std::string keychainDeviceIdentifier() {
-    auto& env = platform::Environment::current();
-    std::string service = env.bundle().infoString("CFBundleName").value_or("");
-    const std::string account = "incoding";
-    auto& keychain = platform::Keychain::shared();
-    if (auto stored = keychain.passwordForService(service, account)) return *stored;
-    std::string identifier = env.device().vendorIdentifier();
-    // A failure to store is not reported; the fresh identifier serves this time.
-    keychain.setPassword(identifier, service, account);
-    return identifier;
-}
-
-AppDelegate::AppDelegate() {
+AppDelegate::AppDelegate() : push_(std::make_unique<PushAndBadge>(*this)) {
     setPlaybackCategory("AppDelegate::AppDelegate");
     platform::CookieStorage::shared().setCookieAcceptPolicy(platform::CookieAcceptPolicy::Always);
     if (defaults().boolForKey("HasLaunchedOnce")) {
@@ -73,7 +59,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::ui::Application& app, 
     // 1. The process-wide object.
     singletonObj = &SingletonClass::singleton();
     // The stored push history, so the inbox has it before the first push of this run.
-    loadPushHistory();
+    push_->loadPushHistory();
 
     // 2. Documents stays out of backups.
     auto documents = env.sandbox().documents();
@@ -208,22 +194,32 @@ bool AppDelegate::handleOpenURL(platform::ui::Application&, const std::optional<
     return true;
 }
 
-void AppDelegate::SetUpPushNotification() {
-    auto& app = platform::ui::Application::shared();
-    if (platform::Device::current().systemVersionNumber() < 8.0) {
-        app.registerForRemoteNotificationTypes(kBadgeSoundAlert);
-    } else {
-        app.registerUserNotificationSettings(kBadgeSoundAlert);
-        app.registerForRemoteNotifications();
-    }
+// ---- push and badge ----
+
+void AppDelegate::SetUpPushNotification() { push_->SetUpPushNotification(); }
+
+void AppDelegate::showNotificationBadge() { push_->showNotificationBadge(); }
+
+void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(platform::ui::Application&,
+                                                                   const std::string& tokenBytes) {
+    push_->didRegisterForRemoteNotificationsWithDeviceToken(tokenBytes);
 }
 
-void AppDelegate::showNotificationBadge() {
-    auto badge = platform::ui::Application::shared().applicationIconBadgeNumber();
-    if (badge < 1 || !viewController) return;
-    viewController->evaluatePageCall(pageCall(
-        "$('#supValueChange').empty();$('#supValueChange').show();$('#supValueChange').append('%ld');", {badge}));
+bool AppDelegate::didReceiveRemoteNotificationWithCompletion(platform::ui::Application&,
+                                                             const nlohmann::json& userInfo,
+                                                             std::function<void(int)> completion) {
+    push_->didReceiveRemoteNotification(userInfo, completion);
+    return true;
 }
+
+void AppDelegate::registerDeviceToken(const std::string& token, const std::string& deviceId, const std::string& appId,
+                                      const std::string& domenName) {
+    push_->registerDeviceToken(token, deviceId, appId, domenName);
+}
+
+void AppDelegate::getPage(const std::string& page) { push_->getPage(page); }
+
+void AppDelegate::openNotificationPage() { push_->openNotificationPage(); }
 
 std::string AppDelegate::getUniqueDeviceIdentifierAsString() { return keychainDeviceIdentifier(); }
 

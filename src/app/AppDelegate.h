@@ -31,10 +31,7 @@ class SingletonClass;
 class ManagedObjectModel;
 class ManagedObjectContext;
 class PersistentStoreCoordinator;
-
-// The device identifier kept in the keychain (service: the bundle name, account
-// "incoding"): the vendor identifier the first time, the stored text afterwards.
-std::string keychainDeviceIdentifier();
+class PushAndBadge;
 
 class AppDelegate : public platform::ui::ApplicationDelegate,
                     public platform::LocationManagerDelegate,
@@ -81,13 +78,11 @@ public:
     void parseErrorOccurred(platform::XmlParser& parser, const platform::XmlError& error) override {}
     void parserDidEndDocument(platform::XmlParser& parser) override {}
 
-    // ---- push and badge ----
+    // ---- push and badge: the work is the push role's (src/notifications/PushAndBadge) ----
     // Asks the platform for remote-notification registration.
     void SetUpPushNotification();
     // Shows the icon badge number in the page when it is above 0.
     void showNotificationBadge();
-
-    // ---- push entries (AppDelegatePush.cpp) ----
     // The token callback: keeps the token text (user defaults, this object, the
     // token store), hands it to the page and reports it to the builder's server.
     void didRegisterForRemoteNotificationsWithDeviceToken(platform::ui::Application& app,
@@ -106,8 +101,6 @@ public:
     void getPage(const std::string& page);
     // Hides the page's loader and asks the page for its notification list.
     void openNotificationPage();
-    // Reads the five push-history lists from user defaults into the properties.
-    void loadPushHistory();
 
     // ---- helpers other screens use ----
     // The device identifier kept in the keychain (service: the bundle name,
@@ -152,6 +145,9 @@ public:
     const std::optional<platform::Location>& currentLocationValue() const { return currentLocation; }
 
 private:
+    // The push role writes the token and host state it keeps on this object.
+    friend class PushAndBadge;
+
     void parseConfiguration(std::string bytes);
 
     std::string lang;
@@ -168,6 +164,8 @@ private:
     std::shared_ptr<ManagedObjectModel> managedObjectModel_;
     std::shared_ptr<PersistentStoreCoordinator> persistentStoreCoordinator_;
     std::unique_ptr<ManagedObjectContext> managedObjectContext_;
+
+    std::unique_ptr<PushAndBadge> push_;
 
     // Delayed calls of this object; cancelled when it goes.
     platform::TimerGroup timers_;

@@ -1,10 +1,14 @@
 #include "app/MainViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/RotationLayout.h"
+#include "app/WebsiteLogin.h"
+#include "app/WebsiteViews.h"
 #include "common/AppSettings.h"
-#include "common/ArabicFrame.h"
+#include "common/DeviceIdentifier.h"
 #include "common/PageCall.h"
 #include "common/SingletonClass.h"
+#include "notifications/MainScreenPush.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/CrossAppIdentifier.h"
@@ -31,27 +35,27 @@ using platform::ui::ButtonType;
 using platform::ui::Color;
 using platform::ui::Image;
 using platform::ui::ImageView;
-using platform::ui::Label;
 using platform::ui::Point;
 using platform::ui::Rect;
-using platform::ui::View;
 using platform::ui::WebView;
 
 // Notification types asked for at load: badge, sound and alert.
 constexpr unsigned kBadgeSoundAlert = 7;
 
-bool isPadModel(const std::string& model) { return model == "iPad" || model == "iPad Simulator"; }
-
-std::shared_ptr<Button> imageButton(const std::string& imageName, const std::string& identifier) {
-    auto button = Button::withType(ButtonType::Custom);
-    button->setImage(Image::named(imageName));
-    button->setIdentifier(identifier);
-    return button;
+// The store of the device token: the app delegate's.
+ManagedObjectContext* appTokenStore() {
+    auto* delegate = AppDelegate::shared();
+    return delegate ? delegate->managedObjectContext() : nullptr;
 }
 
 }  // namespace
 
-MainViewController::MainViewController() {
+MainViewController::MainViewController()
+    : websiteSenderRule(makeWebsiteSenderRule()),
+      login_(std::make_unique<WebsiteLogin>(*this)),
+      website_(std::make_unique<WebsiteViews>(*this, *login_)),
+      rotation_(std::make_unique<RotationLayout>(*this)),
+      push_(std::make_unique<MainScreenPush>(*this, appTokenStore)) {
     std::string error;
     if (!platform::AudioSession::sharedInstance().setCategory(platform::AudioCategory::Playback, &error))
         platform::debugLog("%s setCategoryError=%s", "MainViewController::MainViewController", error.c_str());
@@ -61,34 +65,50 @@ MainViewController::~MainViewController() = default;
 
 std::string MainViewController::platform() const { return platform::Device::current().machine(); }
 
-void MainViewController::viewDidLoad() {
-    auto& device = platform::Device::current();
-    auto weak = std::weak_ptr<MainViewController>(std::static_pointer_cast<MainViewController>(shared_from_this()));
-    auto action = [weak](void (MainViewController::*fn)()) {
-        return [weak, fn] {
-            if (auto self = weak.lock()) ((*self).*fn)();
-        };
-    };
+// ---- view load: the build steps in order ----
 
+void MainViewController::viewDidLoad() {
+    resetFlagsBeforeLoad();
+    buildAdCloseButton();
+    registerUserNotificationTypes();
+    // The container makes the page web view and starts loading the start page.
+    WebContainerViewController::viewDidLoad();
+    resetSharedState();
+    buildLayoutViews();
+    buildBranding();
+    buildSplashSpinner();
+    website_->buildTitleBar();
+    showSplash();
+    captureUserAgent();
+}
+
+void MainViewController::resetFlagsBeforeLoad() {
     brezmontflag = false;
     brezmontflagparsecheck = false;
     timers_.add(platform::RunLoop::main().after(6.0, [this] { getToken(); }));
     flagcalenderloginpage = false;
     titleFlag = true;
     bottomhide = false;
+}
 
-    auto root = view();
-    button11 = imageButton("close_ad.png", "button11");
-    button11->addTarget("aMethod", action(&MainViewController::aMethod));
+void MainViewController::buildAdCloseButton() {
+    std::weak_ptr<platform::ui::ViewController> alive = weak_from_this();
+    button11 = Button::withType(ButtonType::Custom);
+    button11->setImage(Image::named("close_ad.png"));
+    button11->setIdentifier("button11");
+    button11->addTarget("aMethod", [this, alive] {
+        if (alive.lock()) aMethod();
+    });
     button11->setHidden(true);
-    root->addSubview(button11);
+    view()->addSubview(button11);
+}
 
-    if (device.systemVersionNumber() >= 8.0)
+void MainViewController::registerUserNotificationTypes() {
+    if (platform::Device::current().systemVersionNumber() >= 8.0)
         platform::ui::Application::shared().registerUserNotificationSettings(kBadgeSoundAlert);
+}
 
-    // The container makes the page web view and starts loading the start page.
-    WebContainerViewController::viewDidLoad();
-
+void MainViewController::resetSharedState() {
     checkvalue = "No";
     beaconUUID.clear();
     beaconarray.clear();
@@ -101,46 +121,21 @@ void MainViewController::viewDidLoad() {
     isNavigationNeeded = true;
     authVisitWebsite = 1;
     checkFristTimeClick = false;
+}
 
-    Rect screen = platform::ui::Screen::mainBounds();
-    const double W = screen.width(), H = screen.height();
-    const std::string model = device.model();
-    const std::string machine = platform();
-    const bool landscape = platform::isLandscape(device.orientation());
-
+void MainViewController::buildLayoutViews() {
     // The views the screen's layout supplies: the splash image view, the splash
-    // animation, the website view and the web-map header with its labels and
-    // button. The website view and the map bands are not on screen until the
-    // website commands place them.
+    // animation (not on screen by itself), and the website and web-map views.
     splash = std::make_shared<ImageView>();
     splash->setIdentifier("splash");
     animatedImageView = std::make_shared<ImageView>();
     animatedImageView->setIdentifier("animatedImageView");
-    aWebView = std::make_shared<WebView>(screen);
-    aWebView->setIdentifier("aWebView");
-    mapHeaderView = std::make_shared<View>(Rect(0, 47, W, 50));
-    mapHeaderView->setIdentifier("mapHeaderView");
-    mapHeaderView->setBackgroundColor(Color::white());
-    mapHeaderView->setHidden(true);
-    mapFooterView = std::make_shared<View>(Rect(0, H - 60, W, 60));
-    mapFooterView->setIdentifier("mapFooterView");
-    mapFooterView->setBackgroundColor(Color::white());
-    mapFooterView->setHidden(true);
-    mapCurAddressLabel = std::make_shared<Label>(Rect(60, 0, 220, 50));
-    mapCurAddressLabel->setIdentifier("mapCurAddressLabel");
-    mapAddressLabel = std::make_shared<Label>(Rect(5, 5, 240, 50));
-    mapAddressLabel->setIdentifier("mapAddressLabel");
-    mapButton = Button::withType(ButtonType::Custom);
-    mapButton->setIdentifier("mapButton");
-    mapButton->setFrame(Rect(237, 10, 80, 50));
-    mapHeaderView->addSubview(mapCurAddressLabel);
-    mapHeaderView->addSubview(mapAddressLabel);
-    mapHeaderView->addSubview(mapButton);
-    root->addSubview(mapHeaderView);
-    root->addSubview(mapFooterView);
-    for (auto& label : {mapCurAddressLabel, mapAddressLabel})
-        label->setFrame(ArabicFrame::setSupportArabic(label->frame(), mapHeaderView->frame()));
+    website_->buildViews();
+}
 
+void MainViewController::buildBranding() {
+    const Rect screen = platform::ui::Screen::mainBounds();
+    const double W = screen.width(), H = screen.height();
     // Branding, at each image's natural size. The test is on the height alone:
     // the phones 667 and 736 points high take the tablet's centre too.
     addBrandingImage = std::make_shared<ImageView>(Image::named("tovimarbranding.png"));
@@ -158,74 +153,30 @@ void MainViewController::viewDidLoad() {
         splash->addSubview(addBrandingImage);
     else if (planType && *planType == "Free" && reseller == settings::partnerResellerDomain())
         splash->addSubview(addsecondBrandingImage);
+}
 
-    Rect barFrame;
-    if (isPadModel(model))
-        barFrame = landscape ? Rect(0, 47, 1024, 40) : Rect(0, 47, 768, 40);
-    else if (landscape)
-        barFrame = H > 480 ? Rect(0, 47, 568, 40) : Rect(0, 47, 480, 40);
-    else
-        barFrame = Rect(0, 47, 320, 40);
-    titlebar = std::make_shared<View>(barFrame);
-    titlebar->setIdentifier("titlebar");
-    titlebar->setBackgroundColor(Color::white());
-    titlebar->setHidden(true);
-    root->addSubview(titlebar);
-
-    m_pGoReloadButton = imageButton("reload-icon.png", "m_pGoReloadButton");
-    m_pGoReloadButton->setFrame(Rect(0, 47, 35, 30));
-    m_pGoReloadButton->addTarget("goRealoadButtonClicked", action(&MainViewController::goRealoadButtonClicked));
-    m_pGoReloadButton->setHidden(true);
-    root->addSubview(m_pGoReloadButton);
-    root->bringSubviewToFront(m_pGoReloadButton.get());
-
-    m_pGoBackButton = imageButton("backwards.png", "m_pGoBackButton");
-    m_pGoBackButton->addTarget("goBackButtonClicked", action(&MainViewController::goBackButtonClicked));
-    m_pGoBackButton->setHidden(true);
-    root->addSubview(m_pGoBackButton);
-    root->bringSubviewToFront(m_pGoBackButton.get());
-
-    m_pGoForwardButton = imageButton("forwards.png", "m_pGoForwardButton");
-
-    websiteMapView = std::make_shared<WebView>();
-    websiteMapView->setIdentifier("websiteMapView");
-
+void MainViewController::buildSplashSpinner() {
+    const Rect screen = platform::ui::Screen::mainBounds();
     if (m_pSpinner) {
         m_pSpinner->removeFromSuperview();
         m_pSpinner.reset();
     }
+    // Centred in the view, which is where tablets want it too.
     m_pSpinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);
     m_pSpinner->setIdentifier("m_pSpinner");
     m_pSpinner->color = Color::white();
-    m_pSpinner->setCenter({W / 2, H / 2});
+    m_pSpinner->setCenter({screen.width() / 2, screen.height() / 2});
     splash->addSubview(m_pSpinner);
     m_pSpinner->startAnimating();
+}
 
-    if (machine == "iPad2,5") {
-        if (landscape) {
-            titlebar->setFrame(Rect(0, 47, 1030, 40));
-            m_pGoForwardButton->setFrame(Rect(985, 47, 35, 30));
-            m_pGoBackButton->setFrame(Rect(950, 47, 35, 30));
-        } else {
-            titlebar->setFrame(Rect(0, 47, 770, 40));
-            m_pGoForwardButton->setFrame(Rect(730, 47, 35, 30));
-            m_pGoBackButton->setFrame(Rect(695, 47, 35, 30));
-        }
-    } else {
-        m_pGoForwardButton->setFrame(Rect(W - 35, 47, 35, 30));
-        m_pGoBackButton->setFrame(Rect(W - 70, 47, 35, 30));
-    }
-
-    m_pGoForwardButton->addTarget("goForwardButtonClicked", action(&MainViewController::goForwardButtonClicked));
-    m_pGoForwardButton->setHidden(true);
-    root->addSubview(m_pGoForwardButton);
-    root->bringSubviewToFront(m_pGoForwardButton.get());
-    setBrowserButtonsStatus();
-
+void MainViewController::showSplash() {
+    const Rect screen = platform::ui::Screen::mainBounds();
+    const double W = screen.width(), H = screen.height();
     // The splash image for the idiom and the status bar's orientation.
     bool statusLandscape = platform::isLandscape(platform::ui::Application::shared().statusBarOrientation());
     std::string splashName;
-    if (device.isPad()) {
+    if (platform::Device::current().isPad()) {
         splashName = statusLandscape ? "Default-Landscape~ipad.png" : "Default-Portrait~ipad.png";
     } else if (statusLandscape) {
         splashName = W == 480   ? "Default-Landscape.png"
@@ -240,18 +191,15 @@ void MainViewController::viewDidLoad() {
     }
     splash->setImage(Image::named(splashName));
     splash->setFrame(Rect(0, 0, W, H));
-    root->addSubview(splash);
+    view()->addSubview(splash);
+}
 
-    if (isPadModel(model)) m_pSpinner->setCenter({W / 2, H / 2});
-
-    Rect rootFrame = root->frame();
-    for (auto& button : {m_pGoBackButton, m_pGoReloadButton, m_pGoForwardButton})
-        button->setFrame(ArabicFrame::setSupportArabic(button->frame(), rootFrame));
-
+void MainViewController::captureUserAgent() {
     // The web user agent, for the in-house ads: asked of a throw-away web view.
     auto probe = std::make_shared<WebView>(Rect(0, 0, 0, 0));
     std::string userAgent = probe->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
     SingletonClass::singleton().setUserAgent(userAgent);
+    auto& defaults = platform::UserDefaults::standard();
     defaults.setString(userAgent, "useragent");
     defaults.synchronize();
 }
@@ -316,6 +264,84 @@ void MainViewController::removeSplashScreen() {
 void MainViewController::torchtest() { evaluatePageCall("TorchONOFF()"); }
 
 std::string MainViewController::getUniqueDeviceIdentifierAsString() { return keychainDeviceIdentifier(); }
+
+// ---- push token and badge ----
+
+void MainViewController::getSavedDeviceToken() { push_->getSavedDeviceToken(); }
+
+void MainViewController::setnotificationbadgemain() { push_->setnotificationbadgemain(); }
+
+// ---- website views ----
+
+void MainViewController::setWebURL(const std::string& address) { website_->setWebURL(address); }
+
+void MainViewController::removeWebView() { website_->removeWebView(); }
+
+void MainViewController::removeWebViewFromWebsite() { website_->removeWebViewFromWebsite(); }
+
+void MainViewController::setBrowserButtonsStatus() { website_->setBrowserButtonsStatus(); }
+
+void MainViewController::goBackButtonClicked() { website_->goBackButtonClicked(); }
+
+void MainViewController::goRealoadButtonClicked() { website_->goRealoadButtonClicked(); }
+
+void MainViewController::goForwardButtonClicked() { website_->goForwardButtonClicked(); }
+
+void MainViewController::webViewDidStartLoad(WebView& webView) {
+    website_->webViewDidStartLoad(webView);
+    WebContainerViewController::webViewDidStartLoad(webView);
+}
+
+void MainViewController::webViewDidFinishLoad(WebView& webView) {
+    website_->webViewDidFinishLoad(webView);
+    WebContainerViewController::webViewDidFinishLoad(webView);
+}
+
+void MainViewController::webViewDidFailLoadWithError(WebView& webView, const platform::ui::Error& error) {
+    website_->webViewDidFailLoadWithError(webView, error);
+    WebContainerViewController::webViewDidFailLoadWithError(webView, error);
+}
+
+bool MainViewController::defaultNavigationPath(WebView& webView, const platform::ui::URLRequest& request,
+                                               platform::ui::NavigationType type) {
+    website_->followNavigation(request, type);
+    // The container always hears of a clicked link, whatever the web view reported.
+    return WebContainerViewController::shouldStartLoadWithRequest(webView, request,
+                                                                  platform::ui::NavigationType::LinkClicked);
+}
+
+// ---- HTTP login ----
+
+void MainViewController::handleChallenge(const platform::AuthChallenge& challenge, const std::string& user,
+                                         const std::string& password) {
+    login_->handleChallenge(challenge, user, password);
+}
+
+void MainViewController::startLoginConnection(const std::string& url) { login_->startLoginConnection(url); }
+
+std::shared_ptr<platform::ui::AlertView> MainViewController::showLoginAlert(const std::string& title,
+                                                                            const std::string& message,
+                                                                            const std::string& cancelButton,
+                                                                            const std::string& otherButton) {
+    return login_->showLoginAlert(title, message, cancelButton, otherButton);
+}
+
+std::weak_ptr<platform::ui::AlertViewDelegate> MainViewController::alertDelegate() {
+    // Shares the screen's lifetime: the login role lives as long as the screen.
+    return std::shared_ptr<platform::ui::AlertViewDelegate>(shared_from_this(), login_.get());
+}
+
+// ---- rotation ----
+
+bool MainViewController::shouldAutorotateToInterfaceOrientation(platform::Orientation o) const {
+    return rotation_->shouldAutorotateToInterfaceOrientation(o);
+}
+
+void MainViewController::willRotateToInterfaceOrientation(platform::Orientation to, double duration) {
+    rotation_->willRotateToInterfaceOrientation(to, duration);
+}
+
+void MainViewController::didRotateFromInterfaceOrientation(platform::Orientation from) { fixupAdView(from); }
 
 // ---- the ad close button ----
 

@@ -10,11 +10,14 @@
 // deferred analytics step after each appearance.
 //
 // Besides the page web view it keeps the website view `aWebView` (outside
-// sites, code pages, password-protected sites) and the web-map view; it is the
-// delegate of the page web view, of the website view and of the login
-// connections it starts, and answers the HTTP login of protected sites
-// (MainViewControllerWebsite.cpp). On a turn of the device it places its views
-// by fixed tables (MainViewControllerRotation.cpp).
+// sites, code pages, password-protected sites) and the web-map view, and is
+// the delegate of the page web view and of the website view. Whole roles live
+// in small classes that the screen holds, and the screen's methods of that
+// name forward to them: the website views (WebsiteViews), the HTTP login of
+// protected sites with the login connections and alerts (WebsiteLogin), the
+// rotation layout (RotationLayout) and the push token and badge calls
+// (notifications/MainScreenPush). The state those roles share with the router
+// and the website commands stays on the screen.
 
 #include <cstdint>
 #include <map>
@@ -36,7 +39,6 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ImageView.h"
-#include "router/WebsiteSenderRule.h"
 
 namespace platform {
 class AudioPlayer;
@@ -44,11 +46,17 @@ class AudioPlayer;
 
 namespace tovimar {
 
+namespace router {
+class WebsiteSenderRule;
+}
+class MainScreenPush;
+class RotationLayout;
+class WebsiteLogin;
+class WebsiteViews;
+
 class MainViewController : public platform::ui::WebContainerViewController,
                            public platform::XmlParserDelegate,
                            public platform::LocationManagerDelegate,
-                           public platform::UrlConnectionDelegate,
-                           public platform::ui::AlertViewDelegate,
                            public platform::ui::ActionSheetDelegate,
                            public platform::ui::MailComposeDelegate,
                            public platform::ui::BarcodeReaderDelegate {
@@ -87,7 +95,7 @@ public:
     // The device identifier kept in the keychain (the same as the delegate's).
     std::string getUniqueDeviceIdentifierAsString();
 
-    // ---- push token and badge (MainViewControllerPush.cpp) ----
+    // ---- push token and badge (the role: notifications/MainScreenPush) ----
     // Hands the page the token kept under `savedDeviceTokenID` ("setDeviceToken").
     void getSavedDeviceToken();
     // Sets the icon badge to 0, hides the page's badge element and tells the
@@ -131,7 +139,7 @@ public:
     // How often fixupAdView has run (the ads code places its banner there).
     int fixupAdViewCount() const { return fixupAdViewCount_; }
 
-    // ---- website views (MainViewControllerWebsite.cpp) ----
+    // ---- website views (the role: WebsiteViews) ----
     // Loads an address into the website view.
     void setWebURL(const std::string& address);
     // Close the website view and the web-map view; the first loads a request
@@ -144,7 +152,8 @@ public:
     void goRealoadButtonClicked();
     void goForwardButtonClicked();
 
-    // Load callbacks of the page web view and the website view.
+    // Load callbacks of the page web view and the website view: the website
+    // views' work, then the web container's own.
     void webViewDidStartLoad(platform::ui::WebView& webView) override;
     void webViewDidFinishLoad(platform::ui::WebView& webView) override;
     void webViewDidFailLoadWithError(platform::ui::WebView& webView, const platform::ui::Error& error) override;
@@ -160,24 +169,23 @@ public:
     bool defaultNavigationPath(platform::ui::WebView& webView, const platform::ui::URLRequest& request,
                                platform::ui::NavigationType type);
 
-    // HTTP login: the login connections' delegate.
-    void didReceiveAuthenticationChallenge(platform::UrlConnection& connection,
-                                           const platform::AuthChallenge& challenge) override;
-    void didReceiveResponse(platform::UrlConnection& connection, const platform::HttpResponse& response) override;
-    bool connectionShouldUseCredentialStorage(platform::UrlConnection& connection) override { return true; }
+    // ---- HTTP login (the role: WebsiteLogin, the delegate of the login
+    // connections and of the screen's alerts) ----
     // Answers `challenge` with the user name and password, kept for the session.
     void handleChallenge(const platform::AuthChallenge& challenge, const std::string& user,
                          const std::string& password);
-    // Starts a login connection for `url` with this screen as its delegate.
+    // Starts a login connection for `url`.
     void startLoginConnection(const std::string& url);
-    // Shows a login-and-password alert with this screen as its delegate. The
-    // alert names the host of the last challenge received, and what the user
-    // types into it answers only challenges of that host; shown while no
-    // challenge is waiting, it names no host and answers none.
+    // Shows a login-and-password alert. The alert names the host of the last
+    // challenge received, and what the user types into it answers only
+    // challenges of that host; shown while no challenge is waiting, it names no
+    // host and answers none.
     std::shared_ptr<platform::ui::AlertView> showLoginAlert(const std::string& title, const std::string& message,
                                                             const std::string& cancelButton,
                                                             const std::string& otherButton);
-    void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
+    // The delegate of the alerts this screen shows: login alerts answer the
+    // challenge, every other alert only closes.
+    std::weak_ptr<platform::ui::AlertViewDelegate> alertDelegate();
 
     // ---- the router's operations (src/router) ----
     // Full percent decoding as UTF-8; no value when the escapes are not valid UTF-8.
@@ -203,7 +211,7 @@ public:
     // Opens the address of a "newtab:" link in the system browser.
     void openNewTabLink(const std::string& absolute);
 
-    // ---- rotation (MainViewControllerRotation.cpp) ----
+    // ---- rotation (the role: RotationLayout) ----
     // Always YES; each call also places the splash and branding again.
     bool shouldAutorotateToInterfaceOrientation(platform::Orientation o) const override;
     // Places the views for the new orientation by the device orientation.
@@ -287,8 +295,8 @@ public:
     std::vector<std::string> DirCallarray;
     // "true" / "false" once the page has said whether a login is available.
     std::optional<std::string> m_pLoginAvailable;
-    // Which commands the website view may send.
-    router::WebsiteSenderRule websiteSenderRule;
+    // Which commands the website view may send; made with the router.
+    std::shared_ptr<router::WebsiteSenderRule> websiteSenderRule;
 
     // ---- fence lists (entry i of every list belongs to fence i) ----
     std::vector<std::string> lat0, long0, distType, radius0, fenceMessage;
@@ -307,26 +315,33 @@ public:
     }
 
 private:
-    // Places the splash image and branding for the screen and status bar.
-    void placeSplash() const;
-    // Where a login alert's answer may go: the protection space of the challenge
-    // it named, none for an alert shown while no challenge waited.
-    struct LoginAlert {
-        std::weak_ptr<platform::ui::AlertView> alert;
-        std::optional<platform::ProtectionSpace> space;
-    };
-    std::optional<platform::ProtectionSpace> loginAlertSpace(const platform::ui::AlertView& alert);
-    // Takes the HTTP-login alert off the screen and forgets it.
-    void dropLoginAlert(bool animated);
-    void forgetLoginAlert(const platform::ui::AlertView& alert);
+    // The sender rule of a new screen; defined with the router.
+    static std::shared_ptr<router::WebsiteSenderRule> makeWebsiteSenderRule();
+
+    // ---- build steps of the view load, in order ----
+    void resetFlagsBeforeLoad();
+    void buildAdCloseButton();
+    void registerUserNotificationTypes();
+    void resetSharedState();
+    void buildLayoutViews();
+    void buildBranding();
+    void buildSplashSpinner();
+    void showSplash();
+    void captureUserAgent();
+
     void clearFenceLists();
     void applyGeofenceSwitch();
     void applyTitleBarImage(const std::string& element, const std::string& value);
     void runRegionStep();
 
     std::shared_ptr<platform::LocationManager> _locationManager;
-    std::vector<LoginAlert> loginAlerts_;
     int fixupAdViewCount_ = 0;
+
+    // The roles of this screen.
+    std::unique_ptr<WebsiteLogin> login_;
+    std::unique_ptr<WebsiteViews> website_;
+    std::unique_ptr<RotationLayout> rotation_;
+    std::unique_ptr<MainScreenPush> push_;
     // Delayed calls of this screen; cancelled when it goes.
     platform::TimerGroup timers_;
 };

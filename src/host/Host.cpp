@@ -21,6 +21,11 @@ std::vector<std::function<void(Scenario&)>>& registrations() {
     return list;
 }
 
+std::vector<std::pair<std::string, std::string>>& transcriptAliases() {
+    static std::vector<std::pair<std::string, std::string>> list;
+    return list;
+}
+
 std::string trim(const std::string& s) {
     auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return "";
@@ -39,6 +44,10 @@ std::string shortenPaths(std::string text, const std::string& bundle, const std:
     replaceAll(bundle, "<bundle>");
     replaceAll(home, "<home>");
     return text;
+}
+
+void addTranscriptAlias(const std::string& from, const std::string& to) {
+    if (!from.empty()) transcriptAliases().emplace_back(from, to);
 }
 
 HostCommands::HostCommands(std::function<void(Scenario&)> add) { registrations().push_back(std::move(add)); }
@@ -122,6 +131,9 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     std::string homePrefix = env.sandbox().home().string();
     env.recorder().setListener([&out, bundlePrefix, homePrefix](const platform::Event& e) {
         std::string text = shortenPaths(e.text, bundlePrefix, homePrefix);
+        for (const auto& [from, to] : transcriptAliases())
+            for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+                text.replace(pos, from.size(), to);
         out << "[" << std::fixed << std::setprecision(1) << std::setw(6) << e.time << "s] " << std::left
             << std::setw(8) << e.kind << std::right << " " << text << "\n";
     });
@@ -133,6 +145,7 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
         env.runLoop().stop();
     });
 
+    transcriptAliases().clear();
     Scenario scenario(out, err);
     addStandardCommands(scenario);
     for (auto& add : registrations()) add(scenario);

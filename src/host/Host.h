@@ -61,6 +61,10 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
 // Replaces the bundle's and the sandbox's folder paths in `text` by <bundle> and <home>.
 std::string shortenPaths(std::string text, const std::string& bundle, const std::string& home);
 
+// From now until the next run, the transcript shows `from` as `to` (a loopback
+// server's address as the settings key it stands for).
+void addTranscriptAlias(const std::string& from, const std::string& to);
+
 // Registers the scenario commands every app has (navigate, wait, show, tap...).
 void addStandardCommands(Scenario& scenario);
 

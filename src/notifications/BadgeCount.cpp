@@ -29,10 +29,10 @@ platform::HttpRequest updateBadgeNumberRequest(const BadgeReset& b) {
                        "http://" + host + "/services/soap#addDeviceToken/", updateBadgeNumberBody(b));
 }
 
-bool sendBadgeReset() {
+bool sendBadgeReset(SaveDataInTable tokens) {
     auto& defaults = platform::UserDefaults::standard();
     BadgeReset b;
-    b.token = SaveDataInTable().fetchDeviceTokenText();
+    b.token = tokens.fetchDeviceTokenText();
     b.appId = defaults.stringForKey("appID").value_or("");
     b.reseller = defaults.stringForKey("reseller").value_or("");
     b.servernamekulo = defaults.stringForKey("servernamekulo").value_or("");

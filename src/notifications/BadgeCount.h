@@ -9,6 +9,8 @@
 
 namespace tovimar {
 
+class SaveDataInTable;
+
 // Page calls of the badge element; "%ld" takes the icon badge number.
 inline constexpr const char* kShowBadgeCall =
     "$('#supValueChange').empty();$('#supValueChange').show();$('#supValueChange').append('%ld');";
@@ -30,10 +32,10 @@ std::string updateBadgeNumberBody(const BadgeReset& b);
 // `addDeviceToken`: that is what the server receives for this request today.
 platform::HttpRequest updateBadgeNumberRequest(const BadgeReset& b);
 
-// The badge reset request for the stored token and the user-defaults keys
-// `appID`, `reseller` and `servernamekulo`, sent and waited for. Nothing is
-// sent, and false comes back, when no token is stored or the service host is
-// not configured.
-bool sendBadgeReset();
+// The badge reset request for the token kept in `tokens` and the user-defaults
+// keys `appID`, `reseller` and `servernamekulo`, sent and waited for. Nothing
+// is sent, and false comes back, when no token is stored or the service host
+// is not configured.
+bool sendBadgeReset(SaveDataInTable tokens);
 
 }  // namespace tovimar

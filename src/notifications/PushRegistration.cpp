@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/AppDelegate.h"
 #include "common/AppSettings.h"
+#include "common/DeviceIdentifier.h"
 #include "common/XmlText.h"
 #include "common/SoapFrame.h"
 #include "platform/text/Locale.h"

@@ -1,6 +1,5 @@
 #include "notifications/SaveDataInTable.h"
 
-#include "app/AppDelegate.h"
 #include "app/CoreDataStack.h"
 #include "platform/core/Log.h"
 
@@ -10,10 +9,6 @@ namespace {
 const char* const kEntity = "DeviceTokenID";
 const char* const kAttribute = "deviceToken";
 }  // namespace
-
-SaveDataInTable::SaveDataInTable() {
-    if (auto* delegate = AppDelegate::shared()) context_ = delegate->managedObjectContext();
-}
 
 bool SaveDataInTable::saveDeviceToken(const std::string& token) {
     if (!context_) return false;

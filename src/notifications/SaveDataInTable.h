@@ -1,7 +1,8 @@
 #pragma once
 // The access object of the push-token entity `DeviceTokenID` (attribute
-// `deviceToken`) in the app delegate's store. It has no state of its own: make
-// one wherever it is needed. The store keeps one token, the latest one saved.
+// `deviceToken`) in the store it is handed (the app delegate's). It has no
+// state of its own: make one wherever it is needed. The store keeps one token,
+// the latest one saved.
 
 #include <cstdint>
 #include <memory>
@@ -14,8 +15,6 @@ class ManagedObjectContext;
 
 class SaveDataInTable {
 public:
-    // Works on the app delegate's context.
-    SaveDataInTable();
     // Works on `context` (may be null: every operation then fails).
     explicit SaveDataInTable(ManagedObjectContext* context) : context_(context) {}
 

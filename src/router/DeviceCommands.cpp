@@ -146,7 +146,7 @@ void mailto(MainViewController& main, const CommandRequest& command) {
 void mailwithrecipientsubjectbodyccbcc(MainViewController& main, const CommandRequest& command) {
     if (!MailComposer::canSendMail()) {
         AlertView::make(localized("Alert"), localized("Sign in to mail"),
-                        main.selfAs<platform::ui::AlertViewDelegate>(), localized("OK"))
+                        main.alertDelegate(), localized("OK"))
             ->show();
         return;
     }
@@ -174,7 +174,7 @@ void updatecountappforlock(MainViewController& main, const CommandRequest&) {
 
 void performupdate(MainViewController& main, const CommandRequest&) {
     auto alert = AlertView::make(localized("Update"), localized("You have updates available for this app"),
-                                 main.selfAs<platform::ui::AlertViewDelegate>(), localized("Update"),
+                                 main.alertDelegate(), localized("Update"),
                                  {localized("Remind me later ")});
     alert->tag = 1;
     alert->show();

@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "router/CommandTable.h"
 #include "router/Payload.h"
+#include "router/WebsiteSenderRule.h"
 
 namespace tovimar {
 
@@ -41,7 +42,7 @@ bool MainViewController::shouldStartLoadWithRequest(platform::ui::WebView& webVi
     if (!row) return defaultNavigationPath(webView, request, type);
 
     platform::debugLog("command %s", scheme.c_str());
-    if (&webView == aWebView.get() && !websiteSenderRule.allows(scheme, webView)) {
+    if (&webView == aWebView.get() && !websiteSenderRule->allows(scheme, webView)) {
         platform::debugLog("command %s refused: the website view shows an outside page", scheme.c_str());
         return false;
     }
@@ -56,6 +57,10 @@ bool MainViewController::shouldStartLoadWithRequest(platform::ui::WebView& webVi
     }
     row->handler(*this, router::CommandRequest{webView, request, type, absolute, scheme, *parsed});
     return false;
+}
+
+std::shared_ptr<router::WebsiteSenderRule> MainViewController::makeWebsiteSenderRule() {
+    return std::make_shared<router::WebsiteSenderRule>();
 }
 
 void MainViewController::openNewTabLink(const std::string& absolute) {

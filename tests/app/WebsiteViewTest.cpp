@@ -501,8 +501,7 @@ TEST_F(HttpLogin, AnAccessAlertAnswersNothingWhileNoChallengeWaits) {
 }
 
 TEST_F(HttpLogin, OtherAlertsOnlyClose) {
-    std::weak_ptr<platform::ui::AlertViewDelegate> delegate = t.appDelegate().viewController;
-    auto update = AlertView::make("Update", "You have updates available for this app", delegate, "Update",
+    auto update = AlertView::make("Update", "You have updates available for this app", main().alertDelegate(), "Update",
                                   {"Remind me later "});
     update->tag = 1;
     update->show();

@@ -61,4 +61,35 @@ TEST(Host, HelpListsTheRunOptions) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
+// ---- outside services and the shared widgets' lines ----
+
+TEST(Host, LoopbackStoreScenarioPrintsTheExpectedTranscript) {
+    TempDir home("tovimar-host-home");
+    std::string script = readFileOrEmpty(std::string(TOVIMAR_SOURCE_DIR) + "/examples/outside-services.scenario");
+    HostRun r = runHostCommand(sampleArgs(home), script);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string expected = readFileOrEmpty(std::string(TOVIMAR_FIXTURES_DIR) + "/host/outside-services.transcript");
+    EXPECT_EQ(r.out, expected) << "actual transcript:\n" << r.out;
+}
+
+TEST(Host, WidgetLinesWithoutTheirWidgetEndTheRunWithAnError) {
+    TempDir home("tovimar-host-home");
+    for (const char* line : {"row 1", "type hello", "key search", "longpress", "share mail", "open-in WhatsApp"}) {
+        HostRun r = runHostCommand(sampleArgs(home), std::string("wait 1\n") + line + "\nshow\n");
+        EXPECT_NE(r.exitCode, 0) << line;
+        EXPECT_NE(r.err.find("line 2: "), std::string::npos) << line << ": " << r.err;
+        EXPECT_EQ(r.out.find("> show"), std::string::npos) << line;
+    }
+}
+
+TEST(Host, HelpListsTheNewLines) {
+    TempDir home("tovimar-host-home");
+    HostRun r = runHostCommand(sampleArgs(home), "help\nquit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const char* usage : {"row N", "type TEXT", "key return|search", "swipe left|right|up|down", "longpress",
+                              "share ACTIVITY|cancel", "open-in APP|cancel", "facebook answer grant|cancel|error",
+                              "web URL", "serve KEY", "reply PATH STATUS BODY"})
+        EXPECT_NE(r.out.find(usage), std::string::npos) << usage;
+}
+
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(Badge, NoRequestWithoutAStoredTokenButTheBadgeAndPageAreStillReset) {
     EXPECT_EQ(t.pageCalls(), Calls{hideCall(0)});
     EXPECT_TRUE(t.requests().empty());
     EXPECT_EQ(server.requestCount(), 0u);
-    EXPECT_FALSE(sendBadgeReset());
+    EXPECT_FALSE(sendBadgeReset(tokenStore(t)));
 }
 
 TEST_F(Badge, ResetCarriesTheLatestTokenAndEscapedValues) {
@@ -93,7 +93,7 @@ TEST_F(Badge, ResetCarriesTheLatestTokenAndEscapedValues) {
     registerWithToken(t, kToken);
     platform::PushService::current().setDeviceTokenHex("abcd");
     t.runUntilIdle();
-    EXPECT_TRUE(sendBadgeReset());
+    EXPECT_TRUE(sendBadgeReset(tokenStore(t)));
     auto requests = server.requestsTo("/services/soap");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NE(requests[0].body.find("<appId>7&amp;7</appId><deviceType>iOS</deviceType><deviceToken>abcd</deviceToken>"),

@@ -57,7 +57,7 @@ TEST_F(Registration, TokenIsKeptHandedToThePageAndReportedByteForByte) {
     EXPECT_EQ(t.defaults().stringForKey("savedDeviceTokenID"), kToken);
     EXPECT_EQ(t.pageCalls(), Calls{std::string("setDeviceToken(\"") + kToken + "\");"});
     EXPECT_EQ(t.appDelegate().token, kToken);
-    EXPECT_EQ(SaveDataInTable().fetchDeviceTokenText(), kToken);
+    EXPECT_EQ(tokenStore(t).fetchDeviceTokenText(), kToken);
 
     auto requests = server.requestsTo("/services/angular-soap");
     ASSERT_EQ(requests.size(), 1u);
@@ -122,14 +122,14 @@ TEST_F(Registration, NewTokenReplacesTheKeptOneEverywhere) {
     EXPECT_EQ(t.defaults().stringForKey("savedDeviceTokenID"), second);
     EXPECT_EQ(t.pageCalls(), Calls{"setDeviceToken(\"" + second + "\");"});
     // The store keeps one token, the latest, also after a relaunch.
-    EXPECT_EQ(SaveDataInTable().tableRecordCount("DeviceTokenID"), 1);
-    EXPECT_EQ(SaveDataInTable().fetchDeviceTokenText(), second);
+    EXPECT_EQ(tokenStore(t).tableRecordCount("DeviceTokenID"), 1);
+    EXPECT_EQ(tokenStore(t).fetchDeviceTokenText(), second);
     auto requests = server.requestsTo("/services/angular-soap");
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[1].body.find("<deviceToken>" + second + "</deviceToken>"), std::string::npos);
     t.relaunch();
-    EXPECT_EQ(SaveDataInTable().fetchDeviceTokenText(), second);
-    EXPECT_EQ(SaveDataInTable().tableRecordCount("DeviceTokenID"), 1);
+    EXPECT_EQ(tokenStore(t).fetchDeviceTokenText(), second);
+    EXPECT_EQ(tokenStore(t).tableRecordCount("DeviceTokenID"), 1);
 }
 
 TEST_F(Registration, OlderSystemsUseTheOlderCallNewerOnesTheSettingsFirst) {
@@ -155,7 +155,7 @@ TEST_F(Registration, RefusedRegistrationChangesNothing) {
     platform::PushService::current().setRegistrationFailure({"PushErrorDomain", 3000, "no entitlement", ""});
     t.advance(10);
     EXPECT_FALSE(t.defaults().hasKey("savedDeviceTokenID"));
-    EXPECT_EQ(SaveDataInTable().fetchDeviceToken(), nullptr);
+    EXPECT_EQ(tokenStore(t).fetchDeviceToken(), nullptr);
     EXPECT_EQ(server.requestCount(), 0u);
     for (const auto& call : t.pageCalls()) EXPECT_EQ(call.find("setDeviceToken"), std::string::npos) << call;
 }
@@ -168,7 +168,7 @@ TEST_F(Registration, UnansweredRequestEndsAtTheTimeOutAndTheTokenIsKeptAllTheSam
     registerWithToken(t, kToken);
     EXPECT_EQ(server.heldCount("/services/angular-soap"), 1u);
     EXPECT_EQ(t.defaults().stringForKey("savedDeviceTokenID"), kToken);
-    EXPECT_EQ(SaveDataInTable().fetchDeviceTokenText(), kToken);
+    EXPECT_EQ(tokenStore(t).fetchDeviceTokenText(), kToken);
     server.release("/services/angular-soap");
 }
 
@@ -208,14 +208,14 @@ TEST_F(Registration, DeviceIdentifierIsStoredOnceAndKeptWhenTheVendorIdentifierC
 
 TEST(TokenStoreAccess, KeepsOneObjectWithTheLatestTokenAndReportsStoreFailures) {
     TestApp t;
-    SaveDataInTable store;
+    SaveDataInTable store = tokenStore(t);
     EXPECT_EQ(store.fetchDeviceToken(), nullptr);
     EXPECT_EQ(store.tableRecordCount("DeviceTokenID"), 0);
     EXPECT_TRUE(store.saveDeviceToken("aa"));
     EXPECT_TRUE(store.saveDeviceToken("aa"));
     EXPECT_TRUE(store.saveDeviceToken("bb"));
     EXPECT_EQ(store.tableRecordCount("DeviceTokenID"), 1);
-    EXPECT_EQ(SaveDataInTable().fetchDeviceTokenText(), "bb");
+    EXPECT_EQ(tokenStore(t).fetchDeviceTokenText(), "bb");
     EXPECT_EQ(store.tableRecordCount("NoSuchEntity"), 0);
 
     SaveDataInTable detached(nullptr);
@@ -227,7 +227,7 @@ TEST(TokenStoreAccess, DamagedStoreFailsQuietly) {
     TestAppOptions o;
     o.homeFiles["Documents/TovimarDataBase.sqlite"] = "this is not a database";
     TestApp t(o);
-    SaveDataInTable store;
+    SaveDataInTable store = tokenStore(t);
     EXPECT_FALSE(store.saveDeviceToken("aa"));
     EXPECT_EQ(store.fetchDeviceToken(), nullptr);
     EXPECT_EQ(store.fetchDeviceTokenText(), "");

@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AppDelegate.h"
 #include "common/AppSettings.h"
+#include "notifications/SaveDataInTable.h"
 #include "platform/services/PushService.h"
 #include "support/LoopbackServer.h"
 #include "support/TestApp.h"
@@ -60,6 +62,9 @@ inline std::string expectedEnvelope(const std::string& operation) {
            "</SOAP-ENV:Body> \n"
            "</SOAP-ENV:Envelope>";
 }
+
+// The token store of the running app (the app delegate's).
+inline SaveDataInTable tokenStore(TestApp& t) { return SaveDataInTable(t.appDelegate().managedObjectContext()); }
 
 // The device identifier of the test devices (their vendor identifier).
 inline const char* kDeviceId = "6D1A3F0C-2B4E-4F7A-9C1D-0E5B8A7C3D21";

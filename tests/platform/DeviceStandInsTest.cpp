@@ -5,9 +5,7 @@
 #pragma GCC diagnostic ignored "-Wall"
 #pragma GCC diagnostic ignored "-Wextra"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
-#undef STB_IMAGE_WRITE_IMPLEMENTATION
 #pragma GCC diagnostic pop
 
 #include <gtest/gtest.h>

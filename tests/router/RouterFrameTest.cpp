@@ -217,7 +217,7 @@ TEST_F(WebsiteSender, LookalikeHostsAndFilesOutsideTheBundleAreOutsideSites) {
                                    std::string("http://evil.test/services.builder.test"),
                                    "file://" + app->home().string() + "/Documents/page.html"}) {
         show(url);
-        EXPECT_FALSE(main().websiteSenderRule.showsTrustedPage(*main().aWebView)) << url;
+        EXPECT_FALSE(main().websiteSenderRule->showsTrustedPage(*main().aWebView)) << url;
     }
 }
 
@@ -225,7 +225,7 @@ TEST_F(WebsiteSender, ACodePageTheAppLoadedIsTheAppsOwnUntilTheViewMovesOn) {
     main().view()->addSubview(main().aWebView);
     main().aWebView->setDelegate(main().weakDelegate());
     const std::string html = "<p>Opening hours<br/>9 to 5</p>";
-    main().websiteSenderRule.codePageLoaded(html);
+    main().websiteSenderRule->codePageLoaded(html);
     main().aWebView->loadHTMLString(html);
     app->runUntilIdle();
     EXPECT_FALSE(fromWebsite("coupan:code"));

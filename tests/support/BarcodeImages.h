@@ -3,9 +3,8 @@
 // (libqrencode), EAN-13 and Interleaved 2 of 5 bar codes drawn module by module,
 // written as PNG or JPEG files.
 //
-// The PNG and JPEG writers are stb's: a test program that includes this header
-// needs exactly one source that defines STB_IMAGE_WRITE_IMPLEMENTATION before
-// including <stb/stb_image_write.h>. Programs using it link libqrencode.
+// The PNG and JPEG writers are stb's, compiled once in the platform library.
+// Programs using it link libqrencode.
 
 #include <qrencode.h>
 

@@ -70,11 +70,9 @@ class Reader : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        window = std::make_shared<Window>(Screen::mainBounds());
-        root = std::make_shared<ViewController>();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        loop().runUntilIdle();
+        auto shown = showRootScreen();
+        window = shown.window;
+        root = shown.root;
     }
     // A reader presented over the root screen, as the app opens it.
     std::shared_ptr<BarcodeReaderController> present(std::shared_ptr<BarcodeReaderDelegate> delegate) {

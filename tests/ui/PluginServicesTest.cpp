@@ -234,7 +234,7 @@ TEST_F(Session, AskingForPermissionsWithoutAnOpenSessionThrows) {
     auto& client = platform::SocialNetworkClient::shared();
     EXPECT_THROW(client.requestNewPublishPermissions({"publish_actions"}, "friends", {}), platform::SocialNetworkError);
     std::optional<std::string> postError;
-    client.postStatusUpdate("hello", [&](auto error) { postError = error; });
+    client.postStatusUpdate("hello", [&](const auto&, auto error) { postError = error; });
     loop().runUntilIdle();
     EXPECT_TRUE(postError);
     EXPECT_TRUE(client.statusUpdates().empty());

@@ -7,7 +7,6 @@
 #pragma GCC diagnostic ignored "-Wall"
 #pragma GCC diagnostic ignored "-Wextra"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
@@ -39,6 +38,15 @@ void UiTest::TearDown() {
     env_.reset();
     std::error_code ec;
     if (!root_.empty()) fs::remove_all(root_, ec);
+}
+
+UiTest::ShownRoot UiTest::showRootScreen() {
+    using namespace platform::ui;
+    ShownRoot shown{std::make_shared<Window>(Screen::mainBounds()), std::make_shared<ViewController>()};
+    shown.window->setRootViewController(shown.root);
+    shown.window->makeKeyAndVisible();
+    loop().runUntilIdle();
+    return shown;
 }
 
 fs::path UiTest::writeBundleFile(const std::string& relative, const std::string& content) {

@@ -12,6 +12,8 @@
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace uitest {
 
@@ -26,6 +28,13 @@ protected:
     platform::Environment& env() { return *env_; }
     platform::RunLoop& loop() { return env_->runLoop(); }
     std::vector<std::string> events(const std::string& kind) { return env_->recorder().texts(kind); }
+
+    // A key window showing a plain root screen, its appearance done.
+    struct ShownRoot {
+        std::shared_ptr<platform::ui::Window> window;
+        std::shared_ptr<platform::ui::ViewController> root;
+    };
+    ShownRoot showRootScreen();
 
     // Writes a file into the bundle (relative path) and returns its full path.
     std::filesystem::path writeBundleFile(const std::string& relative, const std::string& content);

@@ -7,10 +7,9 @@
 
 #include "app/Plugins/PluginArguments.h"
 #include "common/AppSettings.h"
+#include "common/AppStoreLookup.h"
 #include "common/PageCall.h"
 #include "platform/services/Device.h"
-#include "platform/net/Http.h"
-#include "platform/text/Json.h"
 #include "platform/core/Log.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/services/PhotoAlbum.h"
@@ -291,27 +290,12 @@ void BrowsePlugin::shareQuizText(const InvokedUrlCommand& command) {
                        " Take this quiz and test your intellectual prowess by installing this app.";
 
     // The app's own page in the store, found by its bundle identifier.
-    std::string lookup = settings::appStoreLookupUrl();
-    lookup += (lookup.find('?') == std::string::npos ? "?" : "&");
-    lookup += "bundleId=" + platform::percentEscapeComponent(platform::Bundle::main().bundleIdentifier());
-    platform::HttpRequest request;
-    request.url = lookup;
-    request.timeout = settings::appStoreLookupTimeout();
-    platform::HttpResponse response = platform::HttpClient::send(request);
-
-    auto reply = platform::parseJson(response.body);
-    std::optional<std::string> storeLink;
-    if (reply && reply->is_object()) {
-        auto results = reply->find("results");
-        if (results != reply->end() && results->is_array() && !results->empty() && (*results)[0].is_object()) {
-            auto link = (*results)[0].find("trackViewUrl");
-            if (link != (*results)[0].end() && link->is_string()) storeLink = link->get<std::string>();
-        }
-    }
+    AppStoreLookup lookup = lookUpAppInStore();
+    const std::optional<std::string>& storeLink = lookup.storeAddress;
     if (storeLink) {
         shareText_ = quiz + "\n" + *storeLink;
     } else {
-        showAlert("Oops", "App is still not live at iTunes You will get temporary link", reply ? "OK" : "ok");
+        showAlert("Oops", "App is still not live at iTunes You will get temporary link", lookup.replied ? "OK" : "ok");
         std::string appID = platform::UserDefaults::standard().stringForKey("appID").value_or("");
         shareText_ = quiz + "\n" + settings::builderScheme() + "://" + settings::builderServiceHost() +
                      "/app/download-plist/appId/" + appID;
@@ -368,7 +352,7 @@ void BrowsePlugin::shareOnFacebook() {
 void BrowsePlugin::postOnFacebook(const std::string& text) {
     auto weak = weakSelf();
     try {
-        platform::SocialNetworkClient::shared().postStatusUpdate(text, [weak](std::optional<std::string> error) {
+        platform::SocialNetworkClient::shared().postStatusUpdate(text, [weak](const nlohmann::json&, std::optional<std::string> error) {
             auto self = weak.lock();
             if (!self) return;
             if (error)

@@ -86,10 +86,17 @@ struct Transfer {
     Headers headers;
     bool answered = false;  // a final status line arrived
     const std::atomic<bool>* cancelled = nullptr;
+    std::size_t maxBody = 0;  // 0: no limit
+    bool tooLarge = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->body.append(data, size * count);
+    auto* t = static_cast<Transfer*>(user);
+    if (t->maxBody > 0 && t->body.size() + size * count > t->maxBody) {
+        t->tooLarge = true;
+        return 0;  // the library ends the exchange with a write error
+    }
+    t->body.append(data, size * count);
     return size * count;
 }
 
@@ -170,6 +177,7 @@ HttpResponse exchangeOnce(const HttpRequest& request, const std::atomic<bool>* c
 
     Transfer transfer;
     transfer.cancelled = cancelled;
+    transfer.maxBody = request.maxBodyBytes;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_slist* headerList = nullptr;
     bool hasExpect = false;
@@ -249,7 +257,10 @@ HttpResponse exchangeOnce(const HttpRequest& request, const std::atomic<bool>* c
         if (rc == CURLE_UNSUPPORTED_PROTOCOL && !transfer.answered) response.error = http_error::BadServerResponse;
         if (rc == CURLE_ABORTED_BY_CALLBACK)
             response.errorMessage = "cancelled";
-        else
+        else if (transfer.tooLarge) {
+            response.error = http_error::DataLengthExceedsMaximum;
+            response.errorMessage = "the answer is longer than " + std::to_string(request.maxBodyBytes) + " bytes";
+        } else
             response.errorMessage = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
     }
     curl_slist_free_all(headerList);

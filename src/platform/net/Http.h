@@ -33,6 +33,7 @@ constexpr int BadServerResponse = -1011;
 constexpr int UserCancelledAuthentication = -1012;
 constexpr int FileDoesNotExist = -1100;
 constexpr int NoPermissionsToReadFile = -1102;
+constexpr int DataLengthExceedsMaximum = -1103;
 constexpr int SecureConnectionFailed = -1200;
 }  // namespace http_error
 
@@ -51,6 +52,9 @@ struct HttpRequest {
     bool followRedirects = true;
     std::optional<std::pair<std::string, std::string>> credentials;  // user, password (Basic/Digest)
     AuthScheme authScheme = AuthScheme::Any;
+    // The most body bytes taken (0: no limit); a longer answer is abandoned with
+    // DataLengthExceedsMaximum, so a huge or endless answer cannot fill memory.
+    std::size_t maxBodyBytes = 0;
 
     HttpRequest& header(const std::string& name, const std::string& value) {
         headers.emplace_back(name, value);

@@ -1,8 +1,12 @@
 #include "platform/services/SocialNetworkClient.h"
 
+#include <openssl/rand.h>
+
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
+#include "platform/services/Keychain.h"
+#include "platform/text/Crypto.h"
 #include "platform/ui/Describe.h"
 
 namespace platform {
@@ -46,9 +50,7 @@ void SocialNetworkClient::requestNewPublishPermissions(const std::vector<std::st
     });
 }
 
-void SocialNetworkClient::postStatusUpdate(const std::string& message,
-                                           std::function<void(std::optional<std::string>)> done) {
-    calls_.emplace_back("postStatusUpdate");
+void SocialNetworkClient::post(const std::string& what, PostCompletion done) {
     std::optional<std::string> error;
     if (!sessionOpen_)
         error = "The session is not open";
@@ -56,12 +58,116 @@ void SocialNetworkClient::postStatusUpdate(const std::string& message,
         error = postError_;
     else if (!permissions_.count("publish_actions"))
         error = "The session has no permission to publish";
+    nlohmann::json result = nlohmann::json::object();
     if (!error) {
-        posts_.push_back(message);
-        record("facebook", "status update " + ui::quoteText(message));
+        result["id"] = std::to_string(nextPostId_++);
+        record("facebook", what + " posted, id " + result["id"].get<std::string>());
     }
-    RunLoop::main().post([done = std::move(done), error] {
-        if (done) done(error);
+    RunLoop::main().post([done = std::move(done), result, error] {
+        if (done) done(result, error);
+    });
+}
+
+void SocialNetworkClient::postStatusUpdate(const std::string& message, PostCompletion done) {
+    calls_.emplace_back("postStatusUpdate");
+    bool ok = sessionOpen_ && !postError_ && permissions_.count("publish_actions");
+    if (ok) posts_.push_back(message);
+    post("status update " + ui::quoteText(message), std::move(done));
+}
+
+void SocialNetworkClient::uploadPhoto(const ui::Image& photo, PostCompletion done) {
+    calls_.emplace_back("uploadPhoto");
+    bool ok = sessionOpen_ && !postError_ && permissions_.count("publish_actions");
+    if (ok) ++photos_;
+    post("photo " + (photo.name.empty() ? std::string("(data)") : photo.name), std::move(done));
+}
+
+// ---- the current login generation ----
+
+void SocialNetworkClient::logInWithReadPermissions(const std::vector<std::string>& readPermissions,
+                                                   LoginHandler handler) {
+    std::string list;
+    for (const auto& p : readPermissions) list += (list.empty() ? "" : ",") + p;
+    calls_.push_back("logIn " + list);
+    if (pendingLogin_) {
+        // A second login while one is shown: the first ends as cancelled.
+        auto first = std::move(pendingLogin_);
+        pendingLogin_ = nullptr;
+        SocialLoginResult cancelled;
+        cancelled.cancelled = true;
+        RunLoop::main().post([first, cancelled] { first(cancelled, std::nullopt); });
+    }
+    requested_ = readPermissions;
+    if (!handler) handler = [](const SocialLoginResult&, std::optional<std::string>) {};
+    pendingLogin_ = std::move(handler);
+    record("facebook", "login asks for " + list);
+    if (nextAnswer_) {
+        SocialLoginAnswer answer = *nextAnswer_;
+        RunLoop::main().post([this, answer] {
+            if (pendingLogin_) finishLogin(answer);
+        });
+    }
+}
+
+bool SocialNetworkClient::answerLogin(SocialLoginAnswer answer) {
+    if (!pendingLogin_) return false;
+    finishLogin(answer);
+    return true;
+}
+
+void SocialNetworkClient::finishLogin(SocialLoginAnswer answer) {
+    auto handler = std::move(pendingLogin_);
+    pendingLogin_ = nullptr;
+    SocialLoginResult result;
+    std::optional<std::string> error;
+    if (answer == SocialLoginAnswer::Error) {
+        error = "The login could not be completed";
+        record("facebook", "login failed");
+    } else if (answer == SocialLoginAnswer::Cancel) {
+        result.cancelled = true;
+        record("facebook", "login cancelled");
+    } else {
+        for (const auto& p : requested_) (declined_.count(p) ? result.declinedPermissions : result.grantedPermissions).insert(p);
+        // A fresh random token, kept only in the keychain.
+        unsigned char bytes[16];
+        std::string token;
+        if (RAND_bytes(bytes, sizeof bytes) == 1) token = "EAA" + crypto::toHex(bytes, sizeof bytes);
+        if (token.empty() || !Keychain::shared().setPassword(token, kKeychainService, kKeychainAccount))
+            error = "The access token could not be kept";
+        else
+            record("facebook", "login granted");
+    }
+    RunLoop::main().post([handler, result, error] { handler(result, error); });
+}
+
+std::optional<std::string> SocialNetworkClient::currentAccessToken() const {
+    auto token = Keychain::shared().passwordForService(kKeychainService, kKeychainAccount);
+    if (token && token->empty()) return std::nullopt;
+    return token;
+}
+
+void SocialNetworkClient::clearAccessToken() { Keychain::shared().deletePassword(kKeychainService, kKeychainAccount); }
+
+void SocialNetworkClient::logOut() {
+    calls_.emplace_back("logOut");
+    clearAccessToken();
+    record("facebook", "logged out");
+}
+
+void SocialNetworkClient::startGraphRequest(const std::string& path, const nlohmann::json&, GraphCompletion done) {
+    calls_.push_back("graph " + path);
+    nlohmann::json result = nlohmann::json::object();
+    std::optional<std::string> error;
+    if (!currentAccessToken())
+        error = "An active access token must be used to query information about the current user";
+    else if (path == "me" && meError_)
+        error = meError_;
+    else if (path == "me")
+        result = me_;
+    else
+        error = "Unsupported request: " + path;
+    RunLoop::main().post([done = std::move(done), result, error] {
+        if (done) done(result, error);
     });
 }
 

@@ -18,6 +18,7 @@ enum class ControlEvent : std::uint32_t {
     TouchDown = 1u << 0,
     TouchUpInside = 1u << 6,
     ValueChanged = 1u << 12,
+    EditingDidBegin = 1u << 16,
     EditingChanged = 1u << 17,
     EditingDidEnd = 1u << 18,
     EditingDidEndOnExit = 1u << 19,

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Geometry.h"
 
@@ -23,6 +24,22 @@ struct Image {
     static std::optional<Image> fromFile(const std::string& path);
     // Decodes the size of PNG, JPEG, GIF or BMP bytes; no value when they are not an image.
     static std::optional<Image> fromData(const std::string& bytes, double scale = 1);
+    // An image of `width` x `height` RGBA pixels (4 bytes each, rows top first),
+    // kept as PNG bytes. No value when the buffer does not hold that many pixels.
+    static std::optional<Image> fromPixels(int width, int height, const std::vector<unsigned char>& rgba,
+                                           double scale = 1);
+
+    // The decoded pixels, RGBA with 8 bits a channel; no value when the bytes or
+    // the file cannot be read as an image.
+    struct Pixels {
+        int width = 0, height = 0;
+        std::vector<unsigned char> rgba;
+    };
+    std::optional<Pixels> pixels() const;
+    // The pixels encoded as PNG, or as JPEG of `quality` (0 to 1); the same
+    // pixels always give the same bytes. No value without readable pixels.
+    std::optional<std::string> pngData() const;
+    std::optional<std::string> jpegData(double quality) const;
 };
 
 }  // namespace platform::ui

@@ -108,15 +108,7 @@ void ImagePickerController::cancel() {
 }
 
 std::shared_ptr<ImagePickerController> ImagePickerController::visiblePicker() {
-    if (auto* window = Application::shared().keyWindow(); window && window->rootViewController()) {
-        ViewController* top = window->rootViewController()->topmostViewController();
-        if (auto picker = std::dynamic_pointer_cast<ImagePickerController>(top->shared_from_this())) return picker;
-    }
-    auto popovers = PopoverController::visiblePopovers();
-    for (auto it = popovers.rbegin(); it != popovers.rend(); ++it)
-        if (auto picker = std::dynamic_pointer_cast<ImagePickerController>((*it)->contentViewController()))
-            return picker;
-    return nullptr;
+    return frontScreenOf<ImagePickerController>();
 }
 
 }  // namespace platform::ui

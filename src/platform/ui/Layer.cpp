@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Recorder.h"
+#include "platform/ui/Describe.h"
+
 namespace platform::ui {
 
 Layer::~Layer() {
@@ -27,6 +30,22 @@ void Layer::removeFromSuperlayer() {
     auto& list = parent->sublayers_;
     auto it = std::find_if(list.begin(), list.end(), [this](const auto& l) { return l.get() == this; });
     if (it != list.end()) list.erase(it);  // may destroy this layer: touch nothing after
+}
+
+void Layer::addAnimation(const Transition& transition, const std::string& key) {
+    animations_[key] = transition;
+    record("transition", transition.describe() + (key.empty() ? "" : " key=" + key));
+}
+
+const Transition* Layer::animationForKey(const std::string& key) const {
+    auto it = animations_.find(key);
+    return it == animations_.end() ? nullptr : &it->second;
+}
+
+std::string Transition::describe() const {
+    std::string line = type;
+    if (!subtype.empty()) line += " " + subtype;
+    return line + " " + formatNumber(duration) + "s";
 }
 
 }  // namespace platform::ui

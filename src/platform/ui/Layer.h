@@ -2,11 +2,13 @@
 // Layers: the drawing state of a view (background, border, corner radius,
 // shadow, sublayers such as gradients). Nothing is drawn; state is kept.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/Transition.h"
 
 namespace platform::ui {
 
@@ -38,7 +40,18 @@ public:
     void removeFromSuperlayer();
     Layer* superlayer() const { return superlayer_; }
 
+    // Transitions by key; a new one under a key replaces the old. Adding one
+    // records a "transition" event; setAnimation keeps it without an event (the
+    // platform's own modal transitions on the window's layer).
+    void addAnimation(const Transition& transition, const std::string& key);
+    void setAnimation(const Transition& transition, const std::string& key) { animations_[key] = transition; }
+    const Transition* animationForKey(const std::string& key) const;
+    const std::map<std::string, Transition>& animations() const { return animations_; }
+    void removeAnimationForKey(const std::string& key) { animations_.erase(key); }
+    void removeAllAnimations() { animations_.clear(); }
+
 private:
+    std::map<std::string, Transition> animations_;
     std::vector<std::shared_ptr<Layer>> sublayers_;
     Layer* superlayer_ = nullptr;
 };

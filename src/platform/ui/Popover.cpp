@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -81,6 +82,16 @@ PopoverController* PopoverController::containing(const ViewController* content) 
 
 std::vector<std::shared_ptr<PopoverController>> PopoverController::visiblePopovers() {
     return VisiblePopovers::current().list;
+}
+
+std::vector<std::shared_ptr<ViewController>> frontScreens() {
+    std::vector<std::shared_ptr<ViewController>> out;
+    if (!Environment::hasCurrent()) return out;
+    if (auto* window = Application::shared().keyWindow(); window && window->rootViewController())
+        out.push_back(window->rootViewController()->topmostViewController()->shared_from_this());
+    auto popovers = PopoverController::visiblePopovers();
+    for (auto it = popovers.rbegin(); it != popovers.rend(); ++it) out.push_back((*it)->contentViewController());
+    return out;
 }
 
 }  // namespace platform::ui

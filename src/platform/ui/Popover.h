@@ -53,4 +53,15 @@ private:
     bool visible_ = false;
 };
 
+// The screens a user may be looking at, front first: the topmost presented
+// screen of the key window, then the popovers' contents, newest first.
+std::vector<std::shared_ptr<ViewController>> frontScreens();
+// The first of frontScreens() that is a T.
+template <class T>
+std::shared_ptr<T> frontScreenOf() {
+    for (auto& s : frontScreens())
+        if (auto t = std::dynamic_pointer_cast<T>(s)) return t;
+    return nullptr;
+}
+
 }  // namespace platform::ui

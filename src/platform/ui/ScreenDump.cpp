@@ -2,6 +2,7 @@
 
 #include "platform/core/Environment.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DocumentInteraction.h"
 
 namespace platform::ui {
 
@@ -20,6 +21,7 @@ std::string dumpScreen() {
     if (Window* w = app.keyWindow()) out += dumpView(*w, true, 0);
     for (const auto& a : app.visibleAlerts()) out += "Alert: " + a->describe() + "\n";
     for (const auto& s : app.visibleActionSheets()) out += "ActionSheet: " + s->describe() + "\n";
+    for (const auto& m : DocumentInteractionController::visibleMenus()) out += "OpenInMenu: " + m->describe() + "\n";
     return out;
 }
 

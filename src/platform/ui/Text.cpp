@@ -26,13 +26,35 @@ std::string TextField::describe() const {
 
 void TextField::type(const std::string& newText) {
     if (!enabled()) return;
-    becomeFirstResponder();
+    // Off screen (no window) there is no keyboard focus, but code may still type.
+    if (window() && !becomeFirstResponder()) return;
     if (shouldChange && !shouldChange(newText)) return;
     text = newText;
     sendActions(ControlEvent::EditingChanged);
 }
 
+bool TextField::shouldBeginEditing() {
+    auto d = delegate.lock();
+    return !d || d->textFieldShouldBeginEditing(*this);
+}
+
+void TextField::didBeginEditing() {
+    sendActions(ControlEvent::EditingDidBegin);
+    if (auto d = delegate.lock()) d->textFieldDidBeginEditing(*this);
+}
+
+bool TextField::shouldEndEditing() {
+    auto d = delegate.lock();
+    return !d || d->textFieldShouldEndEditing(*this);
+}
+
+void TextField::didEndEditing() {
+    sendActions(ControlEvent::EditingDidEnd);
+    if (auto d = delegate.lock()) d->textFieldDidEndEditing(*this);
+}
+
 void TextField::pressReturn() {
+    if (auto d = delegate.lock(); d && !d->textFieldShouldReturn(*this)) return;
     if (shouldReturn && !shouldReturn()) return;
     std::shared_ptr<View> keep = weak_from_this().lock();
     sendActions(ControlEvent::EditingDidEndOnExit);

@@ -26,6 +26,20 @@ public:
     bool adjustsFontSizeToFitWidth = false;
 };
 
+class TextField;
+
+// What a text field asks and tells while it is edited. Every answer is yes
+// unless a delegate says otherwise.
+class TextFieldDelegate {
+public:
+    virtual ~TextFieldDelegate() = default;
+    virtual bool textFieldShouldBeginEditing(TextField&) { return true; }
+    virtual void textFieldDidBeginEditing(TextField&) {}
+    virtual bool textFieldShouldEndEditing(TextField&) { return true; }
+    virtual void textFieldDidEndEditing(TextField&) {}
+    virtual bool textFieldShouldReturn(TextField&) { return true; }
+};
+
 class TextField : public Control {
 public:
     using Control::Control;
@@ -40,13 +54,25 @@ public:
     TextAlignment textAlignment = TextAlignment::Natural;
     int keyboardType = 0;
     int returnKeyType = 0;
-    // The user types: replaces the text and sends EditingChanged.
+    // A picture behind the field (an interface file's field background).
+    std::string backgroundImageName;
+    std::weak_ptr<TextFieldDelegate> delegate;
+    // The user types: the field takes the focus (when the delegate lets it
+    // begin), then the text is replaced and EditingChanged sent. Typing into a
+    // field that will not begin editing changes nothing.
     void type(const std::string& newText);
     // Optional hook asked before a typed change is accepted.
     std::function<bool(const std::string& newText)> shouldChange;
-    // Return key: EditingDidEndOnExit; the hook answers whether to end editing.
+    // Return key: the delegate and then the hook answer whether to go on; then
+    // EditingDidEndOnExit is sent and the field gives up the focus.
     std::function<bool()> shouldReturn;
     void pressReturn();
+
+protected:
+    bool shouldBeginEditing() override;
+    void didBeginEditing() override;
+    bool shouldEndEditing() override;
+    void didEndEditing() override;
 };
 
 class TextView : public View {

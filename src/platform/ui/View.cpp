@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/ui/Describe.h"
+#include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -16,6 +17,7 @@ View::View() : layer_(std::make_shared<Layer>()) {}
 View::View(const Rect& frame) : frame_(frame), layer_(std::make_shared<Layer>()) { layer_->frame = frame; }
 
 View::~View() {
+    for (auto& r : recognizers_) r->attach(nullptr);
     // Subviews that outlive this view (held elsewhere) lose their superview and window.
     for (auto& v : subviews_) {
         v->superview_ = nullptr;
@@ -190,8 +192,10 @@ bool View::isVisible() const {
 void View::setWindowRecursive(Window* w) {
     if (dynamic_cast<Window*>(this)) return;  // a window is its own window
     if (window_ == w) return;
-    if (window_ && window_->firstResponder() == this) window_->setFirstResponder(nullptr);
+    bool wasEditing = window_ && window_->firstResponder() == this;
+    if (wasEditing) window_->setFirstResponder(nullptr);
     window_ = w;
+    if (wasEditing) didEndEditing();
     for (auto& v : subviews_) v->setWindowRecursive(w);
     didMoveToWindow();
 }
@@ -199,13 +203,65 @@ void View::setWindowRecursive(Window* w) {
 bool View::becomeFirstResponder() {
     if (!canBecomeFirstResponder() || !window_) return false;
     if (window_->firstResponder() == this) return true;
-    if (View* current = window_->firstResponder()) current->resignFirstResponder();
+    std::shared_ptr<View> keep = weak_from_this().lock();
+    if (!shouldBeginEditing()) return false;
+    if (View* current = window_ ? window_->firstResponder() : nullptr)
+        if (!current->resignFirstResponder()) return false;
+    if (!window_) return false;  // a hook took the view out of its window
     window_->setFirstResponder(this);
+    didBeginEditing();
     return true;
 }
 
 bool View::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    std::shared_ptr<View> keep = weak_from_this().lock();
+    if (!shouldEndEditing()) return false;
     if (isFirstResponder()) window_->setFirstResponder(nullptr);
+    didEndEditing();
+    return true;
+}
+
+Point View::convertPoint(const Point& p, const View* other) const {
+    // Up to the root in window terms: each frame's origin adds to the point.
+    Point inRoot = p;
+    for (const View* v = this; v && v->superview_; v = v->superview_) {
+        Point content = v->boundsOrigin();
+        inRoot.x += v->frame_.origin.x - content.x;
+        inRoot.y += v->frame_.origin.y - content.y;
+    }
+    if (!other) return inRoot;
+    Point otherOrigin;
+    for (const View* v = other; v && v->superview_; v = v->superview_) {
+        Point content = v->boundsOrigin();
+        otherOrigin.x += v->frame_.origin.x - content.x;
+        otherOrigin.y += v->frame_.origin.y - content.y;
+    }
+    return {inRoot.x - otherOrigin.x, inRoot.y - otherOrigin.y};
+}
+
+void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
+    if (!recognizer) return;
+    if (View* old = recognizer->view(); old && old != this) old->removeGestureRecognizer(recognizer.get());
+    for (const auto& r : recognizers_)
+        if (r == recognizer) return;
+    recognizer->attach(this);
+    recognizers_.push_back(std::move(recognizer));
+}
+
+void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
+    auto it = std::find_if(recognizers_.begin(), recognizers_.end(),
+                           [recognizer](const auto& r) { return r.get() == recognizer; });
+    if (it == recognizers_.end()) return;
+    auto keep = *it;
+    recognizers_.erase(it);
+    keep->attach(nullptr);
+}
+
+bool View::receivesTouches() const {
+    if (!isVisible()) return false;
+    for (const View* v = this; v; v = v->superview_)
+        if (!v->userInteraction_) return false;
     return true;
 }
 

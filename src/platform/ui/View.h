@@ -16,6 +16,7 @@
 namespace platform::ui {
 
 class Window;
+class GestureRecognizer;
 
 // Autoresizing: which margins and sizes of a view stretch when its superview's
 // size changes.
@@ -93,7 +94,24 @@ public:
     // The superview that holds this view shared (keeps it alive while moving it).
     std::shared_ptr<View> self() { return shared_from_this(); }
 
-    // Editing: the first responder is the view the keyboard types into.
+    // Where this view's content starts in its own coordinates (a scroll view's
+    // content offset; the origin for other views). Subviews sit in content coordinates.
+    virtual Point boundsOrigin() const { return {}; }
+    // A point of this view's coordinates in the coordinates of `other` (both in
+    // one view tree); with no `other`, in the coordinates of the tree's root.
+    Point convertPoint(const Point& p, const View* other) const;
+
+    // Gesture recognisers attached to this view (the view owns them).
+    void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
+    void removeGestureRecognizer(const GestureRecognizer* recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+    // Visible and taking touches, and so are all its ancestors.
+    bool receivesTouches() const;
+
+    // Editing: the first responder is the view the keyboard types into. Taking
+    // the focus asks the view (shouldBeginEditing) and makes the view that had
+    // it give it up first (shouldEndEditing, then didEndEditing); the new view
+    // then hears didBeginEditing.
     virtual bool canBecomeFirstResponder() const { return false; }
     bool becomeFirstResponder();
     bool resignFirstResponder();
@@ -108,6 +126,12 @@ public:
     void setNeedsDisplay() {}
 
 protected:
+    // Editing hooks of text-taking views.
+    virtual bool shouldBeginEditing() { return true; }
+    virtual void didBeginEditing() {}
+    virtual bool shouldEndEditing() { return true; }
+    virtual void didEndEditing() {}
+
     // One dump line: kind, frame, then `state` (the subclass's own state, may be
     // empty) and the common flags (identifier, hidden, transparent).
     std::string describeWith(const std::string& state) const;
@@ -135,6 +159,7 @@ private:
     std::uint32_t autoresizing_ = 0;
     std::string identifier_;
     std::vector<std::shared_ptr<View>> subviews_;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     View* superview_ = nullptr;
     Window* window_ = nullptr;
 };

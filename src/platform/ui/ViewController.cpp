@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <typeinfo>
@@ -11,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -62,6 +64,59 @@ ViewController::ViewController(std::string nibName) : nibName_(std::move(nibName
 ViewController::~ViewController() {
     // A presented screen that someone else still holds forgets its dead presenter.
     if (presented_ && presented_->presenting_ == this) presented_->presenting_ = nullptr;
+    for (auto& c : children_) c->parent_ = nullptr;
+}
+
+void ViewController::addChildViewController(std::shared_ptr<ViewController> child) {
+    if (!child || child.get() == this || child->parent_ == this) return;
+    if (child->parent_) child->removeFromParentViewController();
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+}
+
+void ViewController::removeFromParentViewController() {
+    ViewController* parent = parent_;
+    if (!parent) return;
+    auto keep = weak_from_this().lock();
+    parent_ = nullptr;
+    auto& list = parent->children_;
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& c) { return c.get() == this; }), list.end());
+}
+
+NavigationItem& ViewController::navigationItem() {
+    if (!navigationItem_) navigationItem_ = std::make_shared<NavigationItem>();
+    return *navigationItem_;
+}
+
+NavigationController* ViewController::navigationController() const {
+    for (ViewController* p = parent_; p; p = p->parent_)
+        if (auto* nav = dynamic_cast<NavigationController*>(p)) return nav;
+    return nullptr;
+}
+
+namespace {
+
+const char* transitionName(ModalTransitionStyle style) {
+    switch (style) {
+        case ModalTransitionStyle::CoverVertical: return "coverVertical";
+        case ModalTransitionStyle::FlipHorizontal: return "flipHorizontal";
+        case ModalTransitionStyle::CrossDissolve: return "fade";
+        case ModalTransitionStyle::PartialCurl: return "pageCurl";
+    }
+    return "coverVertical";
+}
+
+}  // namespace
+
+void ViewController::recordPresentationTransition(bool dismissing) const {
+    const View* v = view_ ? view_.get() : nullptr;
+    Window* window = v ? v->window() : nullptr;
+    if (!window) return;
+    Transition t;
+    t.type = transitionName(modalTransitionStyle);
+    t.subtype = dismissing ? "dismiss" : "";
+    t.duration = 0.3;
+    window->layer().setAnimation(t, "presentation");
 }
 
 std::string ViewController::className() const { return demangledClassName(typeid(*this)); }
@@ -109,6 +164,10 @@ void ViewController::notifyAppearance(bool appearing, bool did, bool animated) {
         visible_ = false;
         viewDidDisappear(animated);
     }
+    // Children whose views are inside this screen's view hear the same.
+    auto children = children_;
+    for (auto& c : children)
+        if (c->view_ && view_ && c->view_->isDescendantOf(view_.get())) c->notifyAppearance(appearing, did, animated);
 }
 
 bool ViewController::coversPresenter() const {
@@ -172,6 +231,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
     Window* window = view_ ? view_->window() : nullptr;
     if (window && presented_ == vc) {
         window->addSubview(shown);
+        if (animated) vc->recordPresentationTransition(false);
         if (vc->coversPresenter() && view_->superview() == window) {
             vc->presenterViewIndex_ = 0;
             for (std::size_t i = 0; i < window->subviews().size(); ++i)
@@ -244,6 +304,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
 
     // Views: the presenter's view goes back where it sat; the dismissed views
     // leave the window.
+    if (window && animated) first->recordPresentationTransition(true);
     if (window) {
         if (first->removedPresenterView_ && view_ && !view_->superview())
             window->insertSubview(view_, first->presenterViewIndex_);

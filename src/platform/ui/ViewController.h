@@ -7,11 +7,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/services/Device.h"
 #include "platform/ui/View.h"
 
 namespace platform::ui {
+
+class NavigationController;
+class NavigationItem;
 
 enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext, OverFullScreen };
 enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, PartialCurl };
@@ -109,7 +113,23 @@ public:
     // The frame the view gets when the screen is presented (or is a window's root).
     Rect presentedFrame() const;
 
+    // Containment: screens shown inside this one (the pages of a page view, the
+    // stack of a navigation controller). The parent owns its children; a child
+    // hears its appearance callbacks with its parent's.
+    void addChildViewController(std::shared_ptr<ViewController> child);
+    void removeFromParentViewController();
+    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return children_; }
+    ViewController* parentViewController() const { return parent_; }
+
+    // The bar items and title a navigation bar shows for this screen (made on
+    // first use, also for a screen that sits in no navigation controller).
+    NavigationItem& navigationItem();
+    // The navigation controller this screen sits in, if any.
+    NavigationController* navigationController() const;
+
 private:
+    // Records the modal transition on the window's layer.
+    void recordPresentationTransition(bool dismissing) const;
     // Whether presenting this screen takes the presenter off the screen.
     bool coversPresenter() const;
     void dismissPresented(bool animated, std::function<void()> completion);
@@ -128,6 +148,9 @@ private:
     // This screen's presentation sent the presenter its disappearance callbacks.
     bool hidPresenter_ = false;
     std::uint64_t presentGeneration_ = 0;
+    std::vector<std::shared_ptr<ViewController>> children_;
+    ViewController* parent_ = nullptr;
+    std::shared_ptr<NavigationItem> navigationItem_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -1,0 +1,35 @@
+#include "common/AppStoreLookup.h"
+
+#include "common/AppSettings.h"
+#include "platform/core/Sandbox.h"
+#include "platform/net/Http.h"
+#include "platform/net/Url.h"
+#include "platform/text/Json.h"
+
+namespace tovimar {
+
+AppStoreLookup lookUpAppInStore() {
+    std::string address = settings::appStoreLookupUrl();
+    address += address.find('?') == std::string::npos ? "?" : "&";
+    // The identifier goes in escaped, so no identifier can add query fields of its own.
+    address += "bundleId=" + platform::percentEscapeComponent(platform::Bundle::main().bundleIdentifier());
+    platform::HttpRequest request;
+    request.url = address;
+    request.timeout = settings::appStoreLookupTimeout();
+    platform::HttpResponse response = platform::HttpClient::send(request);
+
+    AppStoreLookup result;
+    auto reply = platform::parseJson(response.body);
+    if (!reply) return result;
+    result.replied = true;
+    if (!reply->is_object()) return result;
+    auto results = reply->find("results");
+    if (results == reply->end() || !results->is_array()) return result;
+    result.resultCount = results->size();
+    if (results->empty() || !(*results)[0].is_object()) return result;
+    auto link = (*results)[0].find("trackViewUrl");
+    if (link != (*results)[0].end() && link->is_string()) result.storeAddress = link->get<std::string>();
+    return result;
+}
+
+}  // namespace tovimar

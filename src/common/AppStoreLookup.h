@@ -1,0 +1,24 @@
+#pragma once
+// The App Store look-up of this app by its bundle identifier: a GET of the
+// look-up address (setting "appstore.lookupUrl") with "bundleId=" and the
+// identifier, within the look-up time-out ("appstore.lookupTimeout"). It blocks
+// until the reply or the failure, as every screen that uses it expects. Each
+// screen reacts in its own way, so the result only says what came back.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace tovimar {
+
+struct AppStoreLookup {
+    bool replied = false;                     // the reply was JSON
+    std::size_t resultCount = 0;              // entries of its "results" list (0 when it has none)
+    std::optional<std::string> storeAddress;  // the first result's "trackViewUrl", when it is text
+    // The reply says the app is not (yet) in the store.
+    bool notInStore() const { return replied && resultCount == 0; }
+};
+
+AppStoreLookup lookUpAppInStore();
+
+}  // namespace tovimar

@@ -1,0 +1,158 @@
+// Scenario commands for outside services: `serve KEY [PATH]` starts a loopback
+// HTTP server in the host and points the settings key at it, so the app talks
+// to it instead of the outside host the key names; `reply PATH STATUS BODY`
+// scripts what the server last started answers on PATH. Unscripted paths
+// answer 404. The servers stop with the app. In the transcript the server's
+// address shows as <KEY>, so transcripts compare from one run to the next.
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/AreaCommands.h"
+#include "platform/core/Environment.h"
+#include "platform/core/Settings.h"
+
+namespace tovimar::host {
+
+namespace {
+
+struct ScriptedReply {
+    int status = 200;
+    std::string body;
+};
+
+// One loopback server standing in for one outside host.
+class ServedHost {
+public:
+    explicit ServedHost(std::string key) : key_(std::move(key)) {
+        auto handler = [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); };
+        server_.Get(".*", handler);
+        server_.Post(".*", handler);
+        server_.Put(".*", handler);
+        server_.Delete(".*", handler);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        if (port_ <= 0) return;
+        thread_ = std::thread([this] {
+            server_.listen_after_bind();
+            ended_ = true;
+        });
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!server_.is_running() && !ended_ && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    }
+    ~ServedHost() {
+        server_.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    ServedHost(const ServedHost&) = delete;
+    ServedHost& operator=(const ServedHost&) = delete;
+
+    bool running() const { return port_ > 0 && server_.is_running(); }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    const std::string& key() const { return key_; }
+    void script(const std::string& path, ScriptedReply reply) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        replies_[path] = std::move(reply);
+    }
+
+private:
+    void answer(const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = replies_.find(req.path);
+        if (it == replies_.end()) {
+            res.status = 404;
+            res.set_content("not found", "text/plain");
+            return;
+        }
+        res.status = it->second.status;
+        const std::string& body = it->second.body;
+        char first = body.empty() ? ' ' : body.front();
+        const char* type = first == '{' || first == '[' ? "application/json" : first == '<' ? "text/xml" : "text/plain";
+        res.set_content(body, type);
+    }
+
+    std::string key_;
+    httplib::Server server_;
+    std::thread thread_;
+    std::atomic<bool> ended_{false};
+    int port_ = -1;
+    std::mutex mutex_;
+    std::map<std::string, ScriptedReply> replies_;
+};
+
+// The servers of one run, stopped when the run's environment ends.
+struct ServedHosts {
+    std::vector<std::unique_ptr<ServedHost>> hosts;
+    static ServedHosts& current() { return platform::Environment::current().service<ServedHosts>(); }
+};
+
+bool serveKey(Scenario& s, const std::string& rest) {
+    std::istringstream in(rest);
+    std::string key, path, extra;
+    in >> key >> path >> extra;
+    if (key.empty() || !extra.empty() || (!path.empty() && path.front() != '/')) {
+        s.fail("serve needs a settings key and, if the key holds a whole address, its path (serve KEY [/PATH])");
+        return false;
+    }
+    auto host = std::make_unique<ServedHost>(key);
+    if (!host->running()) {
+        s.fail("serve could not start a loopback server");
+        return false;
+    }
+    // A key that names a host gets "127.0.0.1:PORT"; any other key a whole address.
+    bool hostKey = key.size() >= 4 && key.compare(key.size() - 4, 4, "Host") == 0;
+    std::string address = host->base();
+    platform::Settings::current().set(key, hostKey ? address.substr(7) : address + path);
+    addTranscriptAlias(address, "<" + key + ">");
+    addTranscriptAlias(address.substr(7), "<" + key + ">");
+    s.out() << "  " << key << " is served by a loopback server\n";
+    ServedHosts::current().hosts.push_back(std::move(host));
+    return true;
+}
+
+bool scriptReply(Scenario& s, const std::string& rest) {
+    auto& hosts = ServedHosts::current().hosts;
+    if (hosts.empty()) {
+        s.fail("reply needs a server: start one with 'serve KEY' first");
+        return false;
+    }
+    std::istringstream in(rest);
+    std::string path, status;
+    in >> path >> status;
+    std::string body;
+    std::getline(in, body);
+    if (!body.empty() && body.front() == ' ') body.erase(0, 1);
+    char* end = nullptr;
+    long code = std::strtol(status.c_str(), &end, 10);
+    if (path.empty() || path.front() != '/' || status.empty() || *end != '\0' || code < 100 || code > 599) {
+        s.fail("reply needs PATH STATUS BODY (a path starting with /, a status from 100 to 599)");
+        return false;
+    }
+    hosts.back()->script(path, ScriptedReply{static_cast<int>(code), body});
+    return true;
+}
+
+}  // namespace
+
+void addOutsideServiceCommands(Scenario& s) {
+    using namespace std::placeholders;
+    s.addCommand("serve", "serve KEY [/PATH]         a loopback server stands in for the outside host of settings key KEY",
+                 std::bind(serveKey, std::ref(s), _1));
+    s.addCommand("reply", "reply PATH STATUS BODY    the server last started answers PATH with STATUS and BODY",
+                 std::bind(scriptReply, std::ref(s), _1));
+}
+
+namespace {
+const HostCommands registration(addOutsideServiceCommands);
+}  // namespace
+
+}  // namespace tovimar::host

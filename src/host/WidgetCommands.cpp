@@ -1,0 +1,223 @@
+// Scenario commands for the widgets of the screen in front: tapping a table row
+// (or a collection item), typing into the focused field or search bar, the
+// keyboard's return and search keys, swipes, a long press, and a link followed
+// in the front screen's web view.
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "host/AreaCommands.h"
+#include "platform/core/Environment.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/GestureRecognizers.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/WebView.h"
+
+namespace tovimar::host {
+
+namespace {
+
+using namespace platform::ui;
+
+platform::RunLoop& loop() { return platform::Environment::current().runLoop(); }
+
+// The first visible view of type T under `root` that `accept` takes, topmost first.
+template <class T>
+T* findTopmost(View& root, const std::function<bool(T&)>& accept = {}) {
+    if (root.hidden() || root.alpha() <= 0) return nullptr;
+    const auto& subs = root.subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (T* found = findTopmost<T>(**it, accept)) return found;
+    auto* t = dynamic_cast<T*>(&root);
+    return t && (!accept || accept(*t)) ? t : nullptr;
+}
+
+template <class T>
+T* findOnScreen(const std::function<bool(T&)>& accept = {}) {
+    Window* window = Application::shared().keyWindow();
+    return window ? findTopmost<T>(*window, accept) : nullptr;
+}
+
+// "N" (section 0) or "S.N".
+bool parseIndexPath(const std::string& text, IndexPath& path) {
+    char* end = nullptr;
+    long first = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || first < 0) return false;
+    if (*end == '\0') {
+        path = IndexPath{0, static_cast<int>(first)};
+        return true;
+    }
+    if (*end != '.') return false;
+    const char* rest = end + 1;
+    long second = std::strtol(rest, &end, 10);
+    if (end == rest || *end != '\0' || second < 0) return false;
+    path = IndexPath{static_cast<int>(first), static_cast<int>(second)};
+    return true;
+}
+
+View* focusedView() {
+    Window* window = Application::shared().keyWindow();
+    return window ? window->firstResponder() : nullptr;
+}
+
+bool tapTableRow(Scenario& s, const std::string& rest) {
+    loop().runUntilIdle();
+    IndexPath path;
+    if (!parseIndexPath(rest, path)) {
+        s.fail("row needs a row number (N, or SECTION.N)");
+        return false;
+    }
+    if (auto* table = findOnScreen<TableView>()) {
+        if (!table->tapRow(path)) {
+            s.fail("the table has no row " + path.toString() + " to tap");
+            return false;
+        }
+    } else if (auto* grid = findOnScreen<CollectionView>()) {
+        if (!grid->tapItem(path)) {
+            s.fail("the collection has no item " + path.toString() + " to tap");
+            return false;
+        }
+    } else {
+        s.fail("no table is shown");
+        return false;
+    }
+    loop().runUntilIdle();
+    return true;
+}
+
+bool typeText(Scenario& s, const std::string& rest) {
+    loop().runUntilIdle();
+    View* focused = focusedView();
+    if (auto* field = dynamic_cast<TextField*>(focused)) {
+        field->type(rest);
+    } else if (auto* bar = dynamic_cast<SearchBar*>(focused)) {
+        bar->type(rest);
+    } else {
+        s.fail("no text field or search bar has the focus");
+        return false;
+    }
+    loop().runUntilIdle();
+    return true;
+}
+
+bool pressKey(Scenario& s, const std::string& rest) {
+    loop().runUntilIdle();
+    if (rest != "return" && rest != "search") {
+        s.fail("key needs return or search");
+        return false;
+    }
+    View* focused = focusedView();
+    if (auto* field = dynamic_cast<TextField*>(focused)) {
+        field->pressReturn();
+    } else if (auto* bar = dynamic_cast<SearchBar*>(focused)) {
+        bar->pressSearch();  // the search bar's return key is its search key
+    } else {
+        s.fail("no text field or search bar has the focus");
+        return false;
+    }
+    loop().runUntilIdle();
+    return true;
+}
+
+bool swipe(Scenario& s, const std::string& rest) {
+    loop().runUntilIdle();
+    unsigned direction = rest == "left"    ? swipe_direction::Left
+                         : rest == "right" ? swipe_direction::Right
+                         : rest == "up"    ? swipe_direction::Up
+                         : rest == "down"  ? swipe_direction::Down
+                                           : 0;
+    if (!direction) {
+        s.fail("swipe needs left, right, up or down");
+        return false;
+    }
+    bool done = false;
+    if (Window* window = Application::shared().keyWindow()) {
+        for (auto& r : visibleRecognizers(*window, "Swipe"))
+            if (static_cast<SwipeGestureRecognizer&>(*r).swipe(direction)) {
+                done = true;
+                break;
+            }
+    }
+    if (!done) {
+        // A paging scroll view turns one page: a left swipe shows the next page.
+        auto* pager = findOnScreen<ScrollView>([](ScrollView& v) { return v.pagingEnabled && v.scrollEnabled; });
+        if (pager) {
+            Point o = pager->contentOffset();
+            double w = pager->frame().width(), h = pager->frame().height();
+            if (direction == swipe_direction::Left) o.x += w;
+            if (direction == swipe_direction::Right) o.x -= w;
+            if (direction == swipe_direction::Up) o.y += h;
+            if (direction == swipe_direction::Down) o.y -= h;
+            done = pager->drag(o);
+        }
+    }
+    if (!done) {
+        s.fail("nothing on screen takes a swipe " + rest);
+        return false;
+    }
+    loop().runUntilIdle();
+    return true;
+}
+
+bool longPress(Scenario& s, const std::string&) {
+    loop().runUntilIdle();
+    Window* window = Application::shared().keyWindow();
+    auto found = window ? visibleRecognizers(*window, "LongPress") : std::vector<std::shared_ptr<GestureRecognizer>>{};
+    if (found.empty()) {
+        s.fail("nothing on screen takes a long press");
+        return false;
+    }
+    auto press = std::static_pointer_cast<LongPressGestureRecognizer>(found.front());
+    press->pressDown();
+    // The finger stays down as long as the press needs, then comes up.
+    loop().advance(press->minimumPressDuration);
+    press->release();
+    loop().runUntilIdle();
+    return true;
+}
+
+bool followLink(Scenario& s, const std::string& rest) {
+    loop().runUntilIdle();
+    if (rest.empty()) {
+        s.fail("web needs a URL");
+        return false;
+    }
+    auto* web = findOnScreen<WebView>();
+    if (!web) {
+        s.fail("the screen in front shows no web view");
+        return false;
+    }
+    bool allowed = web->navigate(rest, NavigationType::LinkClicked);
+    s.out() << "  navigation " << (allowed ? "allowed" : "refused") << "\n";
+    loop().runUntilIdle();
+    return true;
+}
+
+}  // namespace
+
+void addWidgetCommands(Scenario& s) {
+    using namespace std::placeholders;
+    s.addCommand("row", "row N | row SECTION.N       tap a row of the table (or an item of the collection) in front",
+                 std::bind(tapTableRow, std::ref(s), _1));
+    s.addCommand("type", "type TEXT                 the focused text field or search bar gets TEXT",
+                 std::bind(typeText, std::ref(s), _1));
+    s.addCommand("key", "key return|search         the keyboard's return or search key",
+                 std::bind(pressKey, std::ref(s), _1));
+    s.addCommand("swipe", "swipe left|right|up|down  a swipe on the screen in front",
+                 std::bind(swipe, std::ref(s), _1));
+    s.addCommand("longpress", "longpress                 a long press on the screen in front",
+                 std::bind(longPress, std::ref(s), _1));
+    s.addCommand("web", "web URL                   the web view of the screen in front follows a link to URL",
+                 std::bind(followLink, std::ref(s), _1));
+}
+
+namespace {
+const HostCommands registration(addWidgetCommands);
+}  // namespace
+
+}  // namespace tovimar::host

@@ -1,0 +1,141 @@
+#include "notifications/PushAndBadge.h"
+
+#include "app/AppDelegate.h"
+#include "app/MainViewController.h"
+#include "common/PageCall.h"
+#include "common/SoapFrame.h"
+#include "notifications/BadgeCount.h"
+#include "notifications/PushHistory.h"
+#include "notifications/PushRegistration.h"
+#include "notifications/SaveDataInTable.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/services/Device.h"
+#include "platform/services/PushService.h"
+#include "platform/text/Locale.h"
+#include "platform/text/Localization.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+
+namespace tovimar {
+
+namespace {
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+
+// Notification types for the registration: badge, sound and alert.
+constexpr unsigned kBadgeSoundAlert = 7;
+
+constexpr const char* kShowLoader = "$('.tovimar-loader').show();";
+constexpr const char* kHideLoader = "$('.tovimar-loader').hide();";
+
+// The delegate's in-memory lists take the history's.
+void keepOnDelegate(AppDelegate& delegate, const PushHistory& history) {
+    delegate.text = history.text();
+    delegate.date = history.date();
+    delegate.imageLink = history.image();
+    delegate.webLink = history.web();
+    delegate.internalLink = history.local();
+}
+
+}  // namespace
+
+void PushAndBadge::evaluatePageCall(const std::string& script) {
+    if (delegate_.viewController) delegate_.viewController->evaluatePageCall(script);
+}
+
+// ---- registration and the device token ----
+
+void PushAndBadge::SetUpPushNotification() {
+    auto& app = platform::ui::Application::shared();
+    if (platform::Device::current().systemVersionNumber() < 8.0) {
+        app.registerForRemoteNotificationTypes(kBadgeSoundAlert);
+    } else {
+        app.registerUserNotificationSettings(kBadgeSoundAlert);
+        app.registerForRemoteNotifications();
+    }
+}
+
+void PushAndBadge::didRegisterForRemoteNotificationsWithDeviceToken(const std::string& tokenBytes) {
+    auto& d = delegate_;
+    d.deviceTokenID = deviceTokenText(tokenBytes);
+    defaults().setString(d.deviceTokenID, "savedDeviceTokenID");
+    defaults().synchronize();
+    std::string saved = defaults().stringForKey("savedDeviceTokenID").value_or("(null)");
+    evaluatePageCall(pageCall("setDeviceToken(\"%@\");", {saved}));
+    d.token = d.deviceTokenID;
+    SaveDataInTable(d.managedObjectContext()).saveDeviceToken(d.deviceTokenID);
+    d.resellerInitial = defaults().stringForKey("servernamekulo").value_or("") + ".";
+    registerDeviceToken(d.deviceTokenID, "", d.appID, d.reseller);
+}
+
+void PushAndBadge::registerDeviceToken(const std::string& tokenText, const std::string&, const std::string& appId,
+                                       const std::string& domenName) {
+    if (tokenText.empty()) return;
+    // Without a configured sub-domain and domain the request would name a host
+    // nobody chose, and the token would go there.
+    const std::string& resellerInitial = delegate_.resellerInitial;
+    if (resellerInitial.size() <= 1 || domenName.empty()) return;
+    sendSoapRequest(addDeviceTokenRequest(deviceTokenRegistration(tokenText, appId, resellerInitial, domenName)));
+}
+
+// ---- the badge ----
+
+void PushAndBadge::showNotificationBadge() {
+    auto badge = platform::ui::Application::shared().applicationIconBadgeNumber();
+    if (badge < 1) return;
+    evaluatePageCall(pageCall(kShowBadgeCall, {badge}));
+}
+
+// ---- a push ----
+
+void PushAndBadge::loadPushHistory() { keepOnDelegate(delegate_, PushHistory::load(defaults())); }
+
+void PushAndBadge::didReceiveRemoteNotification(const nlohmann::json& userInfo,
+                                                const std::function<void(int)>& completion) {
+    // 1. The badge goes back to 0, here and on the builder's server.
+    platform::ui::Application::shared().setApplicationIconBadgeNumber(0);
+    sendBadgeReset(SaveDataInTable(delegate_.managedObjectContext()));
+
+    // 2.-5. The push joins the history.
+    auto notice = PushNotice::fromPayload(userInfo);
+    auto history = PushHistory::load(defaults());
+    history.add(historyEntry(notice, historyDate(platform::currentDate())));
+    history.store(defaults());
+    keepOnDelegate(delegate_, history);
+
+    // 6. The page or an alert shows it.
+    auto& loop = platform::RunLoop::main();
+    switch (pushDisplay(notice)) {
+        case PushDisplay::InternalPage: {
+            evaluatePageCall(kShowLoader);
+            std::string page = notice.acme3;
+            timers_.add(loop.after(12.0, [this, page] { getPage(page); }));
+            break;
+        }
+        case PushDisplay::NotificationList:
+            evaluatePageCall(kShowLoader);
+            timers_.add(loop.after(8.0, [this] { showNotificationBadge(); }));
+            timers_.add(loop.after(6.0, [this] { openNotificationPage(); }));
+            break;
+        case PushDisplay::Alert:
+            platform::ui::AlertView::make(platform::localized("Notification Message"), alertMessage(notice.alert), {},
+                                          platform::localized("OK"))
+                ->show();
+            break;
+    }
+
+    // 7.
+    if (completion) completion(platform::fetch_result::NewData);
+}
+
+void PushAndBadge::getPage(const std::string& page) {
+    evaluatePageCall(kHideLoader);
+    evaluatePageCall(pageCall("openpagefromnotification('%@');", {page}));
+}
+
+void PushAndBadge::openNotificationPage() {
+    evaluatePageCall(kHideLoader);
+    evaluatePageCall("openPushNotificationPage();");
+}
+
+}  // namespace tovimar

@@ -1,0 +1,58 @@
+#pragma once
+// The application delegate's push and badge role: registration for remote
+// notifications, the token callback that keeps the device token (user
+// defaults, the delegate, the token store), hands it to the page and reports it
+// to the builder's server, the handler of a push that resets the badge, keeps
+// the push in the history and shows it, and the badge shown in the page. The
+// state that other screens read (the token, the push-history lists) stays on
+// the delegate; this object keeps only its own delayed calls.
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/RunLoop.h"
+
+namespace tovimar {
+
+class AppDelegate;
+
+class PushAndBadge {
+public:
+    explicit PushAndBadge(AppDelegate& delegate) : delegate_(delegate) {}
+    PushAndBadge(const PushAndBadge&) = delete;
+    PushAndBadge& operator=(const PushAndBadge&) = delete;
+
+    // Asks the platform for remote-notification registration (badge, sound and
+    // alert), in the form the system version offers.
+    void SetUpPushNotification();
+    // Shows the icon badge number in the page when it is above 0.
+    void showNotificationBadge();
+
+    // The token callback: keeps the token text (user defaults, the delegate, the
+    // token store), hands it to the page and reports it to the builder's server.
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& tokenBytes);
+    // Sends `addDeviceToken` for `token` (the device id argument is not used).
+    void registerDeviceToken(const std::string& token, const std::string& deviceId, const std::string& appID,
+                             const std::string& domenName);
+
+    // A push: badge reset, history, then the page or an alert shows it. Calls
+    // `completion` with "new data" at the end.
+    void didReceiveRemoteNotification(const nlohmann::json& userInfo, const std::function<void(int)>& completion);
+    // Hides the page's loader and asks the page to open the internal page `page`.
+    void getPage(const std::string& page);
+    // Hides the page's loader and asks the page for its notification list.
+    void openNotificationPage();
+    // Reads the five push-history lists from user defaults into the delegate's lists.
+    void loadPushHistory();
+
+private:
+    void evaluatePageCall(const std::string& script);
+
+    AppDelegate& delegate_;
+    // Delayed calls of the push handling and the badge; cancelled with the delegate.
+    platform::TimerGroup timers_;
+};
+
+}  // namespace tovimar

@@ -1,0 +1,184 @@
+#include "platform/media/MoviePlayer.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/core/Environment.h"
+#include "platform/core/Recorder.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Describe.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/Window.h"
+
+namespace platform::media {
+
+using ui::formatNumber;
+
+// ---- MovieClips -------------------------------------------------------------------
+
+MovieClips& MovieClips::current() { return Environment::current().service<MovieClips>(); }
+
+double MovieClips::durationFor(const std::string& url) const {
+    auto it = durations_.find(url);
+    return it == durations_.end() ? defaultDuration : it->second;
+}
+
+std::string MoviePlayerView::describe() const { return describeWith(state); }
+
+// ---- MoviePlayerController --------------------------------------------------------
+
+MoviePlayerController::MoviePlayerController(std::optional<Url> contentURL)
+    : url_(std::move(contentURL)), view_(std::make_shared<MoviePlayerView>(ui::Rect(0, 0, 320, 240))) {
+    refreshView();
+}
+
+MoviePlayerController::~MoviePlayerController() = default;
+
+void MoviePlayerController::setContentURL(std::optional<Url> url) {
+    stop();
+    url_ = std::move(url);
+    prepared_ = false;
+    failed_ = false;
+    position_ = 0;
+    refreshView();
+}
+
+void MoviePlayerController::refreshView() {
+    std::string text = url_ ? url_->absoluteString() : "(no clip)";
+    switch (state_) {
+        case MoviePlaybackState::Playing: text += " playing"; break;
+        case MoviePlaybackState::Paused: text += " paused"; break;
+        default: text += " stopped"; break;
+    }
+    if (prepared_) text += " " + formatNumber(currentPlaybackTime()) + "/" + formatNumber(duration_) + "s";
+    view_->state = ui::quoteText(text);
+}
+
+double MoviePlayerController::currentPlaybackTime() const {
+    if (state_ != MoviePlaybackState::Playing) return position_;
+    return std::min(duration_, position_ + RunLoop::main().now() - startedAt_);
+}
+
+void MoviePlayerController::setState(MoviePlaybackState state) {
+    if (state_ == state) return;
+    state_ = state;
+    refreshView();
+    NotificationCenter::defaultCenter().post(kPlaybackStateDidChangeNotification, this);
+}
+
+void MoviePlayerController::prepareToPlay() {
+    if (prepared_ || failed_) return;
+    auto keep = shared_from_this();
+    std::string scheme = url_ ? asciiLower(url_->scheme()) : "";
+    bool playable = scheme == "http" || scheme == "https";
+    if (scheme == "file") {
+        std::error_code ec;
+        playable = std::filesystem::is_regular_file(url_->path(), ec);
+    }
+    if (!playable) {
+        failed_ = true;
+        // The error arrives as the platform reports it: on a later turn.
+        std::weak_ptr<MoviePlayerController> weak = weak_from_this();
+        RunLoop::main().post([weak] {
+            if (auto self = weak.lock()) self->finish(MovieFinishReason::PlaybackError);
+        });
+        return;
+    }
+    prepared_ = true;
+    duration_ = MovieClips::current().durationFor(url_->absoluteString());
+    refreshView();
+    NotificationCenter::defaultCenter().post(kLoadStateDidChangeNotification, this);
+    if (shouldAutoplay) play();
+}
+
+void MoviePlayerController::play() {
+    if (!prepared_) {
+        bool autoplay = shouldAutoplay;
+        shouldAutoplay = false;
+        prepareToPlay();
+        shouldAutoplay = autoplay;
+        if (!prepared_) return;
+    }
+    if (state_ == MoviePlaybackState::Playing) return;
+    if (position_ >= duration_) position_ = 0;
+    startedAt_ = RunLoop::main().now();
+    record("movie", "play " + (url_ ? url_->absoluteString() : std::string()));
+    std::weak_ptr<MoviePlayerController> weak = weak_from_this();
+    endTimer_ = RunLoop::main().after(duration_ - position_, [weak] {
+        if (auto self = weak.lock()) self->finish(MovieFinishReason::PlaybackEnded);
+    });
+    setState(MoviePlaybackState::Playing);
+}
+
+void MoviePlayerController::pause() {
+    if (state_ != MoviePlaybackState::Playing) return;
+    position_ = currentPlaybackTime();
+    endTimer_.cancel();
+    setState(MoviePlaybackState::Paused);
+}
+
+void MoviePlayerController::stop() {
+    if (state_ == MoviePlaybackState::Stopped) return;
+    endTimer_.cancel();
+    position_ = 0;
+    setState(MoviePlaybackState::Stopped);
+}
+
+void MoviePlayerController::done() {
+    if (!prepared_ && !failed_) return;
+    finish(MovieFinishReason::UserExited);
+}
+
+void MoviePlayerController::finish(MovieFinishReason reason) {
+    auto keep = shared_from_this();
+    endTimer_.cancel();
+    position_ = reason == MovieFinishReason::PlaybackEnded ? duration_ : currentPlaybackTime();
+    static const char* names[] = {"ended", "error", "user exited"};
+    record("movie", std::string("finished (") + names[static_cast<int>(reason)] + ") " +
+                        (url_ ? url_->absoluteString() : std::string()));
+    state_ = MoviePlaybackState::Stopped;
+    refreshView();
+    NotificationCenter::defaultCenter().post(kPlaybackDidFinishNotification, this,
+                                             {{kPlaybackDidFinishReasonKey, static_cast<int>(reason)}});
+}
+
+// ---- MoviePlayerViewController ----------------------------------------------------
+
+MoviePlayerViewController::MoviePlayerViewController(std::optional<Url> contentURL)
+    : player_(std::make_shared<MoviePlayerController>(std::move(contentURL))) {
+    player_->controlStyle = MovieControlStyle::Fullscreen;
+    player_->fullscreen = true;
+    MoviePlayerController* watched = player_.get();
+    finishObserver_ = NotificationCenter::defaultCenter().addObserver(
+        kPlaybackDidFinishNotification, [this, watched](const Notification& n) {
+            auto* sender = std::any_cast<MoviePlayerController*>(&n.object);
+            if (!sender || *sender != watched) return;
+            // The full-screen player closes itself when its clip ends or the user is done.
+            if (presentingViewController() && !isBeingDismissed()) dismissViewController(true);
+        });
+}
+
+void MoviePlayerViewController::loadView() {
+    ui::ViewController::loadView();
+    auto v = view();
+    v->setBackgroundColor(ui::Color::black());
+    player_->view()->setFrame(v->bounds());
+    player_->view()->setAutoresizingMask(ui::autoresizing::FlexibleWidth | ui::autoresizing::FlexibleHeight);
+    v->addSubview(player_->view());
+    auto doneButton = ui::Button::withType(ui::ButtonType::System);
+    doneButton->setFrame(ui::Rect(8, 20, 60, 44));
+    doneButton->setTitle("Done");
+    std::weak_ptr<MoviePlayerController> weak = player_;
+    doneButton->addTarget("done", [weak] {
+        if (auto p = weak.lock()) p->done();
+    });
+    v->addSubview(doneButton);
+}
+
+void MoviePlayerViewController::viewDidAppear(bool) { player_->prepareToPlay(); }
+
+std::shared_ptr<MoviePlayerViewController> MoviePlayerViewController::visiblePlayer() {
+    return ui::frontScreenOf<MoviePlayerViewController>();
+}
+
+}  // namespace platform::media

@@ -1,0 +1,117 @@
+#pragma once
+// The movie player stand-in: a clip "plays" against the run loop's clock, from
+// its position to its end, and then reports that playback finished; the user
+// may stop it earlier with Done. Nothing is decoded. A clip's length comes from
+// MovieClips (10 seconds unless a test or the host sets it); a file address
+// whose file is missing, or an address of another scheme than file, http and
+// https, ends at once with a playback error. The player's notices go through
+// the notification centre, with the player as object.
+//
+// MoviePlayerController is the player with its view (embedded in a screen);
+// MoviePlayerViewController is the full-screen screen around one, which
+// closes itself when its clip finishes.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/net/Url.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+namespace platform::media {
+
+// Notices and their user-info key.
+inline constexpr const char* kPlaybackDidFinishNotification = "MoviePlayerPlaybackDidFinishNotification";
+inline constexpr const char* kPlaybackStateDidChangeNotification = "MoviePlayerPlaybackStateDidChangeNotification";
+inline constexpr const char* kLoadStateDidChangeNotification = "MoviePlayerLoadStateDidChangeNotification";
+inline constexpr const char* kPlaybackDidFinishReasonKey = "MoviePlayerPlaybackDidFinishReasonUserInfoKey";
+
+enum class MovieFinishReason { PlaybackEnded = 0, PlaybackError = 1, UserExited = 2 };
+enum class MoviePlaybackState { Stopped, Playing, Paused, Interrupted };
+enum class MovieSourceType { Unknown, File, Streaming };
+enum class MovieControlStyle { None, Embedded, Fullscreen, Default };
+enum class MovieScalingMode { None, AspectFit, AspectFill, Fill };
+
+// The lengths of the clips the device can play (one per environment).
+class MovieClips {
+public:
+    static MovieClips& current();
+    double defaultDuration = 10;
+    void setDuration(const std::string& url, double seconds) { durations_[url] = seconds; }
+    double durationFor(const std::string& url) const;
+
+private:
+    std::map<std::string, double> durations_;
+};
+
+class MoviePlayerView : public ui::View {
+public:
+    using ui::View::View;
+    std::string kind() const override { return "MoviePlayer"; }
+    std::string describe() const override;
+    std::string state;  // set by the player: "url playing 2/10s"
+};
+
+class MoviePlayerController : public std::enable_shared_from_this<MoviePlayerController> {
+public:
+    explicit MoviePlayerController(std::optional<Url> contentURL = std::nullopt);
+    ~MoviePlayerController();
+
+    const std::optional<Url>& contentURL() const { return url_; }
+    void setContentURL(std::optional<Url> url);
+    MovieSourceType movieSourceType = MovieSourceType::Unknown;
+    MovieControlStyle controlStyle = MovieControlStyle::Default;
+    MovieScalingMode scalingMode = MovieScalingMode::AspectFit;
+    bool shouldAutoplay = true;
+    bool fullscreen = false;
+    const std::shared_ptr<MoviePlayerView>& view() const { return view_; }
+
+    // Readies the clip; with shouldAutoplay it starts playing.
+    void prepareToPlay();
+    void play();
+    void pause();
+    void stop();
+    // The user's Done: playback ends with UserExited.
+    void done();
+
+    MoviePlaybackState playbackState() const { return state_; }
+    bool isPreparedToPlay() const { return prepared_; }
+    double duration() const { return duration_; }
+    // Seconds played so far, on the run loop's clock.
+    double currentPlaybackTime() const;
+
+private:
+    void finish(MovieFinishReason reason);
+    void setState(MoviePlaybackState state);
+    void refreshView();
+    std::optional<Url> url_;
+    std::shared_ptr<MoviePlayerView> view_;
+    MoviePlaybackState state_ = MoviePlaybackState::Stopped;
+    bool prepared_ = false;
+    bool failed_ = false;
+    double duration_ = 0;
+    double position_ = 0;       // where a pause left it
+    double startedAt_ = 0;      // run-loop time playing resumed
+    ScopedTimer endTimer_;
+};
+
+class MoviePlayerViewController : public ui::ViewController {
+public:
+    explicit MoviePlayerViewController(std::optional<Url> contentURL);
+    std::string className() const override { return "MoviePlayerViewController"; }
+    void loadView() override;
+    void viewDidAppear(bool animated) override;
+    const std::shared_ptr<MoviePlayerController>& moviePlayer() const { return player_; }
+    // The screen the user sees, when it is a movie player.
+    static std::shared_ptr<MoviePlayerViewController> visiblePlayer();
+
+private:
+    std::shared_ptr<MoviePlayerController> player_;
+    ObserverToken finishObserver_;
+};
+
+}  // namespace platform::media

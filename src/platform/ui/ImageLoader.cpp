@@ -1,0 +1,111 @@
+#include "platform/ui/ImageLoader.h"
+
+#include <cstdlib>
+#include <map>
+
+#include "platform/core/Environment.h"
+#include "platform/core/Settings.h"
+#include "platform/net/Http.h"
+#include "platform/net/Url.h"
+#include "platform/ui/ImageView.h"
+
+namespace platform::ui {
+
+namespace {
+
+constexpr double kDefaultTimeout = 30;
+constexpr std::size_t kDefaultMaxBytes = 10u * 1024u * 1024u;
+
+struct Loads {
+    struct Entry {
+        HttpClient::Handle handle;
+        std::uint64_t id = 0;
+    };
+    std::map<const ImageView*, Entry> byView;
+    std::uint64_t next = 1;
+    static Loads& current() { return Environment::current().service<Loads>(); }
+    ~Loads() {
+        for (auto& [view, entry] : byView) entry.handle.cancel();
+    }
+};
+
+double settingNumber(const char* key, double fallback) {
+    auto text = Settings::current().find(key);
+    if (!text) return fallback;
+    char* end = nullptr;
+    double v = std::strtod(text->c_str(), &end);
+    return end != text->c_str() && v > 0 ? v : fallback;
+}
+
+Error loadError(int code, const std::string& description, const std::string& url) {
+    return Error{http_error::Domain, code, description, url};
+}
+
+void report(const ImageLoader::Completion& completion, const std::optional<Image>& image,
+            const std::optional<Error>& error) {
+    if (completion) completion(image, error);
+}
+
+}  // namespace
+
+void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView>& view, const std::string& url,
+                                  std::optional<Image> placeholder, Completion completion) {
+    if (!view) return;
+    cancel(*view);
+    view->imageUrl = url;
+    if (placeholder) view->setImage(placeholder);
+    auto parsed = Url::parse(url);
+    std::string scheme = parsed ? asciiLower(parsed->scheme()) : "";
+    if (scheme != "http" && scheme != "https") {
+        // Nothing else is fetched: no files, no data, no other schemes.
+        auto error = loadError(http_error::UnsupportedURL, "only http and https images are loaded", url);
+        RunLoop::main().post([completion, error] { report(completion, std::nullopt, error); });
+        return;
+    }
+    HttpRequest request;
+    request.url = url;
+    request.timeout = settingNumber(kTimeoutKey, kDefaultTimeout);
+    request.maxBodyBytes = static_cast<std::size_t>(settingNumber(kMaxBytesKey, static_cast<double>(kDefaultMaxBytes)));
+    auto& loads = Loads::current();
+    std::uint64_t id = loads.next++;
+    std::weak_ptr<ImageView> weakView = view;
+    const ImageView* key = view.get();
+    auto handle = HttpClient::sendAsync(request, [weakView, key, id, url, completion](const HttpResponse& response) {
+        auto& loads = Loads::current();
+        auto it = loads.byView.find(key);
+        if (it == loads.byView.end() || it->second.id != id) return;  // replaced or cancelled
+        loads.byView.erase(it);
+        auto view = weakView.lock();
+        if (!view) return;  // the view went while the picture was on its way
+        if (response.error != http_error::None) {
+            report(completion, std::nullopt, loadError(response.error, response.errorMessage, url));
+            return;
+        }
+        if (response.status < 200 || response.status >= 300) {
+            report(completion, std::nullopt,
+                   loadError(http_error::BadServerResponse, "the server answered " + std::to_string(response.status), url));
+            return;
+        }
+        auto image = Image::fromData(response.body);
+        if (!image) {
+            report(completion, std::nullopt, loadError(http_error::BadServerResponse, "the answer is not an image", url));
+            return;
+        }
+        image->name = url;
+        view->setImage(image);
+        report(completion, image, std::nullopt);
+    });
+    loads.byView[key] = Loads::Entry{handle, id};
+}
+
+void ImageLoader::cancel(const ImageView& view) {
+    auto& loads = Loads::current();
+    auto it = loads.byView.find(&view);
+    if (it == loads.byView.end()) return;
+    it->second.handle.cancel();
+    loads.byView.erase(it);
+}
+
+std::size_t ImageLoader::pendingCount() { return Loads::current().byView.size(); }
+
+}  // namespace platform::ui

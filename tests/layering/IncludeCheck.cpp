@@ -1,0 +1,128 @@
+#include "IncludeCheck.h"
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <set>
+
+namespace tovimar::layering {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The top folder of a path relative to the root; "" for a file at the root.
+std::string topFolder(const fs::path& relative) {
+    auto it = relative.begin();
+    if (it == relative.end() || std::next(it) == relative.end()) return "";
+    return it->string();
+}
+
+bool matches(std::string_view pattern, const std::string& header) {
+    if (pattern.starts_with('*')) return header.ends_with(pattern.substr(1));
+    return header == pattern;
+}
+
+bool allowed(const std::vector<Edge>& edges, const std::string& from, const std::string& to,
+             const std::string& header) {
+    if (from == to && !from.empty()) return true;
+    for (const auto& e : edges) {
+        if (e.from != from || e.to != to) continue;
+        if (e.headers.empty()) return true;
+        for (auto pattern : e.headers)
+            if (matches(pattern, header)) return true;
+    }
+    return false;
+}
+
+// The path of an include line and whether it is quoted; nothing for any other line.
+struct IncludeLine {
+    std::string path;
+    bool quoted = false;
+};
+std::optional<IncludeLine> parseInclude(std::string_view line) {
+    auto skipBlanks = [&line] {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    };
+    skipBlanks();
+    if (!line.starts_with('#')) return std::nullopt;
+    line.remove_prefix(1);
+    skipBlanks();
+    if (!line.starts_with("include")) return std::nullopt;
+    line.remove_prefix(7);
+    skipBlanks();
+    if (line.empty() || (line.front() != '"' && line.front() != '<')) return std::nullopt;
+    const char close = line.front() == '"' ? '"' : '>';
+    const bool quoted = line.front() == '"';
+    line.remove_prefix(1);
+    auto end = line.find(close);
+    if (end == std::string_view::npos || end == 0) return std::nullopt;
+    return IncludeLine{std::string(line.substr(0, end)), quoted};
+}
+
+// The included file relative to the root, or nothing for an outside header.
+std::optional<fs::path> resolve(const fs::path& root, const fs::path& includingDir, const std::string& written,
+                                bool quoted, const std::set<std::string>& folders) {
+    fs::path path = fs::path(written).lexically_normal();
+    auto first = path.begin();
+    if (first != path.end() && folders.count(first->string())) return path;
+    if (!quoted) return std::nullopt;
+    // A quoted include is looked for next to the including file first.
+    fs::path beside = (includingDir / written).lexically_normal();
+    fs::path relative = beside.lexically_relative(root);
+    if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+    if (!fs::exists(root / relative)) return std::nullopt;
+    return relative;
+}
+
+}  // namespace
+
+std::string describe(const Violation& v, const std::vector<Edge>& edges) {
+    std::string text = v.file + ":" + std::to_string(v.line) + ": includes " + v.include + ", but ";
+    std::string from = v.from.empty() ? "a file at the top of the source root" : v.from;
+    text += from + " may not include " + v.to + " (" + from + " may include: " + (v.from.empty() ? "" : v.from);
+    for (const auto& e : edges) {
+        if (e.from != v.from) continue;
+        text += ", " + std::string(e.to);
+        if (!e.headers.empty()) {
+            text += " [";
+            for (std::size_t i = 0; i < e.headers.size(); ++i) text += (i ? " " : "") + std::string(e.headers[i]);
+            text += "]";
+        }
+    }
+    return text + ")";
+}
+
+std::vector<Violation> checkIncludes(const fs::path& root, const std::vector<Edge>& edges) {
+    std::set<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(root))
+        if (entry.is_directory()) folders.insert(entry.path().filename().string());
+
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        auto ext = entry.path().extension();
+        if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp")) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+
+    std::vector<Violation> violations;
+    for (const auto& file : files) {
+        fs::path relative = file.lexically_relative(root);
+        std::string from = topFolder(relative);
+        std::ifstream in(file);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            auto include = parseInclude(line);
+            if (!include) continue;
+            auto target = resolve(root, file.parent_path(), include->path, include->quoted, folders);
+            if (!target) continue;
+            std::string to = topFolder(*target);
+            std::string header = target->lexically_relative(to).generic_string();
+            if (!allowed(edges, from, to, header))
+                violations.push_back({relative.generic_string(), number, include->path, from, to});
+        }
+    }
+    return violations;
+}
+
+}  // namespace tovimar::layering

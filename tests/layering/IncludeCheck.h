@@ -1,0 +1,32 @@
+#pragma once
+// Reads the include lines of every source file below a source root and checks
+// each against a table of allowed folder edges.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Layers.h"
+
+namespace tovimar::layering {
+
+// An include that the table does not allow.
+struct Violation {
+    std::string file;     // relative to the source root, such as "app/MainViewController.h"
+    int line = 0;         // 1-based
+    std::string include;  // as written, such as "router/WebsiteSenderRule.h"
+    std::string from;     // the including file's folder
+    std::string to;       // the included file's folder
+};
+
+// "app/MainViewController.h:39: includes router/WebsiteSenderRule.h, but app
+// may not include router (app may include: ...)".
+std::string describe(const Violation& v, const std::vector<Edge>& edges);
+
+// Every include of our own folders (quoted, or in angle brackets when it names
+// one of them) in the .h and .cpp files below `root`, checked against `edges`.
+// Includes of outside libraries are not checked. An include that climbs out of
+// its folder ("../router/X.h") counts by the folder it reaches.
+std::vector<Violation> checkIncludes(const std::filesystem::path& root, const std::vector<Edge>& edges);
+
+}  // namespace tovimar::layering

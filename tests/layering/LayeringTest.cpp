@@ -1,0 +1,118 @@
+// The dependency direction of src/: every include line against the one table
+// of allowed folder edges, on the real source tree and on a small tree made at
+// test time with one offender of each kind.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "IncludeCheck.h"
+#include "Layers.h"
+#include "support/TestApp.h"
+
+namespace tovimar::layering {
+namespace {
+
+using test::TempDir;
+using test::writeFile;
+
+TEST(Layering, EveryIncludeUnderSrcFollowsTheLayerTable) {
+    auto edges = allowedEdges();
+    auto violations = checkIncludes(std::filesystem::path(TOVIMAR_SOURCE_DIR) / "src", edges);
+    for (const auto& v : violations) ADD_FAILURE() << "src/" << describe(v, edges);
+    EXPECT_TRUE(violations.empty());
+}
+
+struct IncludeCase {
+    const char* file;      // below the source root
+    const char* line;      // its one include line
+    bool allowedByTable;
+    const char* to;        // the folder the include reaches, when refused
+};
+
+class IncludeEdges : public ::testing::TestWithParam<IncludeCase> {};
+
+TEST_P(IncludeEdges, AreCheckedByTheFolderTheyReachAndTheHeaderTheyName) {
+    const auto& c = GetParam();
+    TempDir root("tovimar-layers");
+    // The headers the includes name, so relative includes find them.
+    for (const char* header :
+         {"app/MainViewController.h", "router/CommandTable.h", "photos/GalleryViewController.h", "photos/PhotoCache.h",
+          "notifications/PushAndBadge.h", "notifications/PushHistory.h", "platform/core/RunLoop.h", "common/PageCall.h",
+          "host/Host.h", "feeds/Youtube/YoutubeViewController.h"})
+        writeFile(root.path() / header, "#pragma once\n");
+    writeFile(root.path() / c.file, std::string("#pragma once\n// what this file is\n") + c.line + "\n");
+
+    auto edges = allowedEdges();
+    auto violations = checkIncludes(root.path(), edges);
+    if (c.allowedByTable) {
+        for (const auto& v : violations) ADD_FAILURE() << describe(v, edges);
+        return;
+    }
+    ASSERT_EQ(violations.size(), 1u);
+    const auto& v = violations[0];
+    EXPECT_EQ(v.file, c.file);
+    EXPECT_EQ(v.line, 3);
+    EXPECT_EQ(v.to, c.to);
+    std::string text = describe(v, edges);
+    EXPECT_TRUE(text.starts_with(std::string(c.file) + ":3: includes ")) << text;
+    EXPECT_NE(text.find(" may not include " + std::string(c.to)), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IncludeEdges,
+    ::testing::Values(
+        // Allowed: down the layers, within a folder, screens from the router, the host anywhere.
+        IncludeCase{"common/Colors.cpp", "#include \"platform/core/RunLoop.h\"", true, ""},
+        IncludeCase{"app/AppDelegate.cpp", "#include \"common/PageCall.h\"", true, ""},
+        IncludeCase{"app/AppDelegate.cpp", "#include \"notifications/PushAndBadge.h\"", true, ""},
+        IncludeCase{"app/Plugins/OpenImageShow.cpp", "#include \"photos/GalleryViewController.h\"", true, ""},
+        IncludeCase{"router/MediaCommands.cpp", "#include \"photos/GalleryViewController.h\"", true, ""},
+        IncludeCase{"router/FeedCommands.cpp", "#include <feeds/Youtube/YoutubeViewController.h>", true, ""},
+        IncludeCase{"photos/GalleryViewController.cpp", "#include \"PhotoCache.h\"", true, ""},
+        IncludeCase{"photos/GalleryViewController.cpp", "#include \"app/MainViewController.h\"", true, ""},
+        IncludeCase{"host/Host.cpp", "#include \"router/CommandTable.h\"", true, ""},
+        IncludeCase{"platform/ui/View.cpp", "#include <vector>", true, ""},
+        IncludeCase{"app/main.cpp", "// #include \"router/CommandTable.h\"", true, ""},
+        // Refused: up the layers, sideways between subsystems, past an interface list.
+        IncludeCase{"platform/ui/View.cpp", "#include \"app/MainViewController.h\"", false, "app"},
+        IncludeCase{"common/Colors.cpp", "#include \"app/MainViewController.h\"", false, "app"},
+        IncludeCase{"app/MainViewController.h", "#include \"router/CommandTable.h\"", false, "router"},
+        IncludeCase{"app/MainViewController.h", "  #  include <router/CommandTable.h>", false, "router"},
+        IncludeCase{"app/AppDelegate.cpp", "#include \"notifications/PushHistory.h\"", false, "notifications"},
+        IncludeCase{"app/Plugins/OpenImageShow.cpp", "#include \"photos/PhotoCache.h\"", false, "photos"},
+        IncludeCase{"router/MediaCommands.cpp", "#include \"photos/PhotoCache.h\"", false, "photos"},
+        IncludeCase{"photos/GalleryViewController.cpp", "#include \"notifications/PushHistory.h\"", false,
+                    "notifications"},
+        IncludeCase{"feeds/RSSViewController.cpp", "#include \"router/CommandTable.h\"", false, "router"},
+        IncludeCase{"notifications/PushHistory.cpp", "#include \"host/Host.h\"", false, "host"},
+        IncludeCase{"app/WebsiteViews.cpp", "#include \"../router/CommandTable.h\"", false, "router"}));
+
+TEST(Layering, AFolderWithoutARowMayIncludeOnlyItself) {
+    TempDir root("tovimar-layers");
+    writeFile(root.path() / "common/PageCall.h", "#pragma once\n");
+    writeFile(root.path() / "sandbox/Tool.h", "#pragma once\n");
+    writeFile(root.path() / "sandbox/Tool.cpp", "#include \"sandbox/Tool.h\"\n#include \"common/PageCall.h\"\n");
+    auto edges = allowedEdges();
+    auto violations = checkIncludes(root.path(), edges);
+    ASSERT_EQ(violations.size(), 1u) << (violations.empty() ? "" : describe(violations[0], edges));
+    EXPECT_EQ(violations[0].file, "sandbox/Tool.cpp");
+    EXPECT_EQ(violations[0].line, 2);
+    EXPECT_EQ(violations[0].to, "common");
+}
+
+TEST(Layering, TheTableKeepsThePlatformAtTheBottomAndTheHostAtTheTop) {
+    for (const auto& e : allowedEdges()) {
+        SCOPED_TRACE(std::string(e.from) + " -> " + std::string(e.to));
+        if (e.from == "platform") {
+            EXPECT_EQ(e.to, "platform");
+        }
+        EXPECT_NE(e.to, "host");
+        EXPECT_FALSE(e.why.empty());
+        if (e.from != "host" && e.to == "router") ADD_FAILURE() << "only the host includes the router";
+    }
+}
+
+}  // namespace
+}  // namespace tovimar::layering

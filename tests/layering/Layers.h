@@ -1,0 +1,64 @@
+#pragma once
+// The layers of src/: which folder may include which. Dependencies point one
+// way: host -> subsystems -> router/app/common -> platform. A folder always
+// includes its own headers; subfolders (platform/core, feeds/Youtube,
+// maps/MapClasses...) count as their top folder. docs/architecture.md says
+// the same in words; keep the two together.
+
+#include <string_view>
+#include <vector>
+
+namespace tovimar::layering {
+
+// The folders of the feature subsystems (notifications to advertising).
+inline const std::vector<std::string_view> kSubsystems = {"notifications", "menu",     "feeds", "media", "photos",
+                                                          "reading",       "payments", "maps",  "ads"};
+
+// Matches the header of a screen: screens are view controllers and their
+// headers are named so. The router's handlers and the app's plugins create
+// screens; nothing else of a subsystem is theirs to include.
+inline constexpr std::string_view kScreenHeaders = "*ViewController.h";
+
+// One allowed edge: `from` may include the headers `headers` of `to` (paths
+// below `to`, or kScreenHeaders); an empty list allows every header of `to`.
+struct Edge {
+    std::string_view from;
+    std::string_view to;
+    std::vector<std::string_view> headers;
+    std::string_view why;
+};
+
+// The one table of allowed edges.
+inline std::vector<Edge> allowedEdges() {
+    std::vector<Edge> edges = {
+        {"platform", "platform", {}, "the stand-in for the mobile platform includes nothing of ours"},
+        {"common", "platform", {}, "shared helpers sit on the platform"},
+        {"app", "common", {}, "the app shell uses the shared helpers"},
+        {"app", "platform", {}, "the app shell sits on the platform"},
+        {"app",
+         "notifications",
+         {"PushAndBadge.h", "MainScreenPush.h"},
+         "the push methods of the app delegate and the main screen are named there and forward to the push role"},
+        {"app", "photos", {"GalleryViewController.h"}, "the app's own plugins open the gallery screen"},
+        {"router", "app", {}, "the router is the main screen's navigation decision"},
+        {"router", "common", {}, "shared helpers"},
+        {"router", "platform", {}, "the platform"},
+    };
+    for (auto subsystem : kSubsystems) {
+        edges.push_back({"router", subsystem, {kScreenHeaders}, "the command handlers create the screens"});
+        edges.push_back({subsystem, "app", {}, "screens reach the page and shared flags through the main screen"});
+        edges.push_back({subsystem, "common", {}, "shared helpers"});
+        edges.push_back({subsystem, "platform", {}, "the platform"});
+    }
+    // Subsystems reach each other only through the headers named here as the
+    // other's interface, one row per edge with its list: none yet.
+    const std::vector<Edge> interfaces = {};
+    edges.insert(edges.end(), interfaces.begin(), interfaces.end());
+    // The host runs the whole app.
+    for (std::string_view to : {"app", "common", "router", "platform"})
+        edges.push_back({"host", to, {}, "the host launches and drives the app"});
+    for (auto subsystem : kSubsystems) edges.push_back({"host", subsystem, {}, "the host launches and drives the app"});
+    return edges;
+}
+
+}  // namespace tovimar::layering

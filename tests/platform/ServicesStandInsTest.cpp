@@ -1,0 +1,243 @@
+// The services the feature screens share: the social network's current login
+// generation and its posts, the movie player against the run loop's clock, the
+// keep-alive registry, and the HTTP client's cap on answer length.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Recorder.h"
+#include "platform/core/Sandbox.h"
+#include "platform/media/MoviePlayer.h"
+#include "platform/net/Http.h"
+#include "platform/services/KeepAlive.h"
+#include "platform/services/Keychain.h"
+#include "platform/services/SocialNetworkClient.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "support/LoopbackServer.h"
+#include "support/ScratchEnvironment.h"
+
+using platform::SocialLoginAnswer;
+using platform::SocialLoginResult;
+using platform::SocialNetworkClient;
+using tovimar::test::LoopbackServer;
+using tovimar::test::ScratchEnvironment;
+using tovimar::test::ServerReply;
+
+namespace {
+
+struct LoginOutcome {
+    bool answered = false;
+    SocialLoginResult result;
+    std::optional<std::string> error;
+};
+
+}  // namespace
+
+class SocialLogin : public ::testing::Test {
+protected:
+    ScratchEnvironment scratch;
+    SocialNetworkClient& client() { return SocialNetworkClient::shared(); }
+    LoginOutcome logIn() {
+        LoginOutcome out;
+        client().logInWithReadPermissions({"public_profile", "email", "user_friends"},
+                                          [&out](const SocialLoginResult& r, std::optional<std::string> e) {
+                                              out = {true, r, e};
+                                          });
+        return out;
+    }
+};
+
+TEST_F(SocialLogin, AGrantedLoginKeepsItsTokenInTheKeychainUntilLogOut) {
+    LoginOutcome out;
+    client().logInWithReadPermissions({"public_profile", "email"}, [&](const auto& r, auto e) { out = {true, r, e}; });
+    EXPECT_TRUE(client().loginPending());
+    scratch.loop().runUntilIdle();
+    EXPECT_FALSE(out.answered) << "the login waits for the user's answer";
+    EXPECT_TRUE(client().answerLogin(SocialLoginAnswer::Grant));
+    scratch.loop().runUntilIdle();
+    ASSERT_TRUE(out.answered);
+    EXPECT_FALSE(out.error);
+    EXPECT_EQ(out.result.grantedPermissions, (std::set<std::string>{"public_profile", "email"}));
+    auto token = client().currentAccessToken();
+    ASSERT_TRUE(token);
+    EXPECT_EQ(platform::Keychain::shared().passwordForService(SocialNetworkClient::kKeychainService,
+                                                              SocialNetworkClient::kKeychainAccount),
+              token);
+    for (const auto& e : scratch.env().recorder().events()) EXPECT_EQ(e.text.find(*token), std::string::npos) << e.text;
+
+    client().logOut();
+    EXPECT_FALSE(client().currentAccessToken());
+    EXPECT_FALSE(client().answerLogin(SocialLoginAnswer::Grant)) << "no login is shown";
+}
+
+TEST_F(SocialLogin, CancelledFailedAndPartlyDeclinedLoginsSaySo) {
+    client().setNextLoginAnswer(SocialLoginAnswer::Cancel);
+    LoginOutcome cancelled;
+    client().logInWithReadPermissions({"email"}, [&](const auto& r, auto e) { cancelled = {true, r, e}; });
+    scratch.loop().runUntilIdle();
+    EXPECT_TRUE(cancelled.result.cancelled);
+    EXPECT_FALSE(client().currentAccessToken());
+
+    client().setNextLoginAnswer(SocialLoginAnswer::Error);
+    LoginOutcome failed;
+    client().logInWithReadPermissions({"email"}, [&](const auto& r, auto e) { failed = {true, r, e}; });
+    scratch.loop().runUntilIdle();
+    EXPECT_TRUE(failed.error);
+
+    client().setNextLoginAnswer(SocialLoginAnswer::Grant);
+    client().setDeclinedPermissions({"email"});
+    LoginOutcome partly;
+    client().logInWithReadPermissions({"public_profile", "email"}, [&](const auto& r, auto e) { partly = {true, r, e}; });
+    scratch.loop().runUntilIdle();
+    EXPECT_EQ(partly.result.grantedPermissions, std::set<std::string>{"public_profile"});
+    EXPECT_EQ(partly.result.declinedPermissions, std::set<std::string>{"email"});
+}
+
+TEST_F(SocialLogin, MeIsAnsweredOnlyWithAToken) {
+    nlohmann::json me;
+    std::optional<std::string> error;
+    auto ask = [&] {
+        me = nullptr;
+        error.reset();
+        client().startGraphRequest("me", {{"fields", "id, name, email"}}, [&](const auto& r, auto e) {
+            me = r;
+            error = e;
+        });
+        scratch.loop().runUntilIdle();
+    };
+    ask();
+    EXPECT_TRUE(error) << "no token yet";
+    client().setNextLoginAnswer(SocialLoginAnswer::Grant);
+    client().logInWithReadPermissions({"email"}, {});
+    scratch.loop().runUntilIdle();
+    client().setMeAnswer({{"id", "42"}, {"name", "Ann"}, {"email", "ann@example.com"}});
+    ask();
+    EXPECT_FALSE(error);
+    EXPECT_EQ(me["email"], "ann@example.com");
+    client().setMeError("unknown error");
+    ask();
+    EXPECT_EQ(error, "unknown error");
+}
+
+TEST_F(SocialLogin, PostsAndPhotoUploadsAreAnsweredWithAnId) {
+    client().setSession(true, {"publish_actions"});
+    std::vector<std::string> ids;
+    client().postStatusUpdate("", [&](const auto& r, auto e) { ids.push_back(e ? "error" : r["id"].template get<std::string>()); });
+    auto photo = platform::ui::Image::fromPixels(1, 1, {1, 2, 3, 255});
+    client().uploadPhoto(*photo, [&](const auto& r, auto e) { ids.push_back(e ? "error" : r["id"].template get<std::string>()); });
+    client().setPostError("The network is down");
+    client().uploadPhoto(*photo, [&](const auto& r, auto e) { ids.push_back(e ? *e : "posted"); });
+    scratch.loop().runUntilIdle();
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "The network is down"}));
+    EXPECT_EQ(client().photoUploads(), 1u);
+}
+
+// ---- the movie player ----
+
+class MoviePlayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        finished = platform::NotificationCenter::defaultCenter().addObserver(
+            platform::media::kPlaybackDidFinishNotification, [this](const platform::Notification& n) {
+                reasons.push_back(n.userInfo[platform::media::kPlaybackDidFinishReasonKey].get<int>());
+                times.push_back(scratch.loop().now());
+            });
+    }
+    ScratchEnvironment scratch;
+    platform::ObserverToken finished;
+    std::vector<int> reasons;
+    std::vector<double> times;
+};
+
+TEST_F(MoviePlayer, AClipPlaysToItsEndOnTheRunLoopsClock) {
+    platform::media::MovieClips::current().setDuration("http://example.com/ad.mp4", 6);
+    auto player = std::make_shared<platform::media::MoviePlayerController>(platform::Url::parse("http://example.com/ad.mp4"));
+    player->prepareToPlay();
+    EXPECT_EQ(player->playbackState(), platform::media::MoviePlaybackState::Playing);
+    scratch.loop().advance(2);
+    player->pause();
+    scratch.loop().advance(100);
+    EXPECT_TRUE(reasons.empty()) << "a paused clip does not end";
+    EXPECT_EQ(player->currentPlaybackTime(), 2);
+    player->play();
+    scratch.loop().advance(3.9);
+    EXPECT_TRUE(reasons.empty());
+    scratch.loop().advance(0.5);
+    EXPECT_EQ(reasons, std::vector<int>{static_cast<int>(platform::media::MovieFinishReason::PlaybackEnded)});
+    EXPECT_EQ(times.back(), 106);
+    EXPECT_EQ(player->playbackState(), platform::media::MoviePlaybackState::Stopped);
+}
+
+TEST_F(MoviePlayer, DoneAndUnplayableClipsEndWithTheirReasons) {
+    auto player = std::make_shared<platform::media::MoviePlayerController>(platform::Url::parse("https://example.com/v.mp4"));
+    player->play();
+    scratch.loop().advance(1);
+    player->done();
+    auto missing = std::make_shared<platform::media::MoviePlayerController>(platform::Url::fileUrl("/no/such/movie.mp4"));
+    missing->prepareToPlay();
+    auto other = std::make_shared<platform::media::MoviePlayerController>(platform::Url::parse("rtsp://example.com/v"));
+    other->prepareToPlay();
+    scratch.loop().runUntilIdle();
+    using R = platform::media::MovieFinishReason;
+    EXPECT_EQ(reasons, (std::vector<int>{static_cast<int>(R::UserExited), static_cast<int>(R::PlaybackError),
+                                         static_cast<int>(R::PlaybackError)}));
+    scratch.loop().advance(60);
+    EXPECT_EQ(reasons.size(), 3u) << "a finished clip ends once";
+}
+
+TEST_F(MoviePlayer, TheFullScreenPlayerClosesItselfWhenItsClipEnds) {
+    using namespace platform::ui;
+    auto window = std::make_shared<Window>(Screen::mainBounds());
+    auto root = std::make_shared<ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto file = scratch.env().sandbox().documents() / "MyFolder" / "clip.mov";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "movie";
+    auto screen = std::make_shared<platform::media::MoviePlayerViewController>(platform::Url::fileUrl(file.string()));
+    root->presentViewController(screen, true);
+    scratch.loop().runUntilIdle();
+    EXPECT_EQ(platform::media::MoviePlayerViewController::visiblePlayer(), screen);
+    scratch.loop().advance(10);
+    scratch.loop().runUntilIdle();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(reasons.size(), 1u);
+}
+
+// ---- keep-alive ----
+
+TEST(KeepAliveRegistry, HoldsUntilReleasedAndLetsGoOnce) {
+    ScratchEnvironment scratch;
+    auto& registry = platform::KeepAlive::current();
+    auto object = std::make_shared<int>(7);
+    std::weak_ptr<int> weak = object;
+    registry.keep(object, "payment");
+    registry.keep(object, "payment again");
+    object.reset();
+    EXPECT_FALSE(weak.expired()) << "held while its work runs";
+    EXPECT_EQ(registry.count(), 1u);
+    EXPECT_EQ(registry.names(), std::vector<std::string>{"payment"});
+    EXPECT_TRUE(registry.release(weak.lock().get()));
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(registry.release(nullptr));
+}
+
+// ---- the HTTP client's cap on answer length ----
+
+TEST(HttpAnswerCap, AnAnswerLongerThanTheCapIsAbandoned) {
+    ScratchEnvironment scratch;
+    LoopbackServer server;
+    server.reply("/big", ServerReply{200, std::string(100000, 'a'), "text/plain", {}});
+    platform::HttpRequest request;
+    request.url = server.url("/big");
+    request.timeout = 5;
+    request.maxBodyBytes = 1000;
+    auto capped = platform::HttpClient::send(request);
+    EXPECT_EQ(capped.error, platform::http_error::DataLengthExceedsMaximum);
+    EXPECT_TRUE(capped.body.empty());
+    request.maxBodyBytes = 100000;
+    EXPECT_EQ(platform::HttpClient::send(request).body.size(), 100000u);
+}

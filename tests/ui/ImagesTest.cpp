@@ -1,0 +1,181 @@
+// Images: the PNG and JPEG encoders read back by stb, and the image loader of
+// image views against a loopback server (placeholder, arrival, time-out, size
+// cap, a view gone before the answer, addresses that are not fetched).
+
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include "UiFixture.h"
+#include "platform/core/Settings.h"
+#include "platform/net/Http.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
+#include "support/LoopbackServer.h"
+
+using namespace platform::ui;
+using tovimar::test::LoopbackServer;
+using tovimar::test::ServerReply;
+using uitest::UiTest;
+
+namespace {
+
+// A w x h picture whose every pixel differs from its neighbours.
+std::vector<unsigned char> gradient(int w, int h) {
+    std::vector<unsigned char> rgba;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            rgba.insert(rgba.end(), {static_cast<unsigned char>(x * 40), static_cast<unsigned char>(y * 60),
+                                     static_cast<unsigned char>(100), static_cast<unsigned char>(255 - x)});
+    return rgba;
+}
+
+std::vector<unsigned char> decode(const std::string& bytes, int& w, int& h) {
+    int comp = 0;
+    stbi_uc* p = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                       &w, &h, &comp, 4);
+    if (!p) return {};
+    std::vector<unsigned char> out(p, p + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    stbi_image_free(p);
+    return out;
+}
+
+}  // namespace
+
+class ImageEncoding : public UiTest {};
+
+TEST_F(ImageEncoding, PngKeepsEveryPixelAndTheSamePixelsGiveTheSameBytes) {
+    auto pixels = gradient(5, 3);
+    auto image = Image::fromPixels(5, 3, pixels);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size, (Size{5, 3}));
+    auto png = image->pngData();
+    ASSERT_TRUE(png);
+    int w = 0, h = 0;
+    EXPECT_EQ(decode(*png, w, h), pixels);
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(h, 3);
+    EXPECT_EQ(Image::fromPixels(5, 3, pixels)->pngData(), png);
+
+    // An image from a file encodes the file's pixels.
+    auto file = writeBundleFile("pic.png", *png);
+    EXPECT_EQ(Image::fromFile(file.string())->pngData(), png);
+}
+
+TEST_F(ImageEncoding, JpegKeepsTheSizeAndTheColoursWithinItsLoss) {
+    std::vector<unsigned char> flat;
+    for (int i = 0; i < 16 * 16; ++i) flat.insert(flat.end(), {200, 40, 90, 255});
+    auto image = Image::fromPixels(16, 16, flat);
+    auto jpeg = image->jpegData(1.0);
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(static_cast<unsigned char>((*jpeg)[0]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>((*jpeg)[1]), 0xD8);
+    int w = 0, h = 0;
+    auto back = decode(*jpeg, w, h);
+    ASSERT_EQ(back.size(), flat.size());
+    for (std::size_t i = 0; i < back.size(); ++i) EXPECT_NEAR(back[i], flat[i], 4) << i;
+    EXPECT_EQ(image->jpegData(1.0), jpeg);
+    EXPECT_LT(image->jpegData(0.1)->size(), jpeg->size());
+}
+
+TEST_F(ImageEncoding, AnImageWithoutReadablePixelsEncodesToNothing) {
+    Image named;
+    named.name = "missing.png";
+    EXPECT_FALSE(named.pngData());
+    EXPECT_FALSE(named.jpegData(1));
+    EXPECT_FALSE(Image::fromPixels(2, 2, std::vector<unsigned char>(15)));
+    EXPECT_FALSE(Image::fromPixels(0, 2, {}));
+}
+
+class ImageLoading : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        view = std::make_shared<ImageView>(Rect(0, 0, 64, 64));
+        placeholder = Image::fromData(uitest::pngBytes(1, 1));
+        placeholder->name = "placeHolder.png";
+    }
+    // Runs the loop until the loader has nothing under way (real-time bound).
+    bool settle() { return loop().runUntil([] { return ImageLoader::pendingCount() == 0; }, 10); }
+
+    LoopbackServer server;
+    std::shared_ptr<ImageView> view;
+    std::optional<Image> placeholder;
+};
+
+TEST_F(ImageLoading, PlaceholderFirstThenThePicture) {
+    server.reply("/pic.png", ServerReply{200, uitest::pngBytes(8, 6), "image/png", {}});
+    std::optional<Error> error;
+    bool done = false;
+    ImageLoader::setImageWithURL(view, server.url("/pic.png"), placeholder, [&](const auto& image, const auto& e) {
+        done = true;
+        error = e;
+    });
+    EXPECT_EQ(view->image()->name, "placeHolder.png");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(view->image()->size, (Size{8, 6}));
+}
+
+TEST_F(ImageLoading, FailuresLeaveThePlaceholderAndSayWhy) {
+    server.hold("/slow.png");
+    server.reply("/huge.png", ServerReply{200, std::string(4096, 'x') + uitest::pngBytes(2, 2), "image/png", {}});
+    server.reply("/text", ServerReply{200, "not a picture", "text/plain", {}});
+    server.reply("/gone.png", ServerReply{404, uitest::pngBytes(2, 2), "image/png", {}});
+    env().settings().set(ImageLoader::kTimeoutKey, "0.3");
+    env().settings().set(ImageLoader::kMaxBytesKey, "1024");
+    struct Case {
+        const char* path;
+        int code;
+    } cases[] = {
+        {"/slow.png", platform::http_error::TimedOut},
+        {"/huge.png", platform::http_error::DataLengthExceedsMaximum},
+        {"/text", platform::http_error::BadServerResponse},
+        {"/gone.png", platform::http_error::BadServerResponse},
+    };
+    for (const auto& c : cases) {
+        std::optional<Error> error;
+        ImageLoader::setImageWithURL(view, server.url(c.path), placeholder, [&](const auto&, const auto& e) { error = e; });
+        ASSERT_TRUE(settle()) << c.path;
+        ASSERT_TRUE(error) << c.path;
+        EXPECT_EQ(error->code, c.code) << c.path;
+        EXPECT_EQ(view->image()->name, "placeHolder.png") << c.path;
+    }
+    server.release("/slow.png");
+}
+
+TEST_F(ImageLoading, OnlyWebAddressesAreFetched) {
+    for (const char* url : {"file:///etc/passwd", "ftp://example.com/a.png", "data:image/png;base64,AAAA", "not a url"}) {
+        std::optional<Error> error;
+        ImageLoader::setImageWithURL(view, url, std::nullopt, [&](const auto&, const auto& e) { error = e; });
+        loop().runUntilIdle();
+        ASSERT_TRUE(error) << url;
+        EXPECT_EQ(error->code, platform::http_error::UnsupportedURL) << url;
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(ImageLoading, AViewGoneOrReloadedBeforeTheAnswerGetsNothing) {
+    server.hold("/late.png");
+    server.reply("/now.png", ServerReply{200, uitest::pngBytes(3, 3), "image/png", {}});
+    int answers = 0;
+    ImageLoader::setImageWithURL(view, server.url("/late.png"), placeholder, [&](const auto&, const auto&) { ++answers; });
+    ASSERT_TRUE(server.waitForHeld("/late.png", 1));
+    // A second load into the same view drops the first.
+    ImageLoader::setImageWithURL(view, server.url("/now.png"), placeholder, [&](const auto&, const auto&) { ++answers; });
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(view->image()->size, (Size{3, 3}));
+
+    // A view that goes while its picture is on the way is left alone.
+    auto other = std::make_shared<ImageView>(Rect(0, 0, 10, 10));
+    ImageLoader::setImageWithURL(other, server.url("/late.png"), std::nullopt, [&](const auto&, const auto&) { ++answers; });
+    ASSERT_TRUE(server.waitForRequests(3));
+    other.reset();
+    server.release("/late.png");
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(platform::HttpClient::waitForAll(10));
+    loop().runUntilIdle();
+    EXPECT_EQ(answers, 1);
+}
