@@ -1,6 +1,7 @@
 #include "reading/NewsstandPurchase.h"
 
 #include "common/PageCall.h"
+#include "platform/services/KeepAlive.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Alert.h"
 
@@ -10,6 +11,8 @@ using platform::PaymentQueue;
 using platform::TransactionState;
 
 void NewsstandPurchase::myTask() {
+    // Nobody holds the bridge while the store works: it holds itself until done.
+    platform::KeepAlive::current().keep(shared_from_this(), "NewsstandPurchase");
     PaymentQueue::defaultQueue().addTransactionObserver(weak_from_this());
     productsRequest = platform::ProductsRequest::make({GlobalProductid});
     productsRequest->delegate = weak_from_this();
@@ -82,10 +85,9 @@ void NewsstandPurchase::finish() {
     PaymentQueue::defaultQueue().removeTransactionObserver(this);
     if (finished_) return;
     finished_ = true;
-    if (onFinished) {
-        auto done = std::move(onFinished);  // may release this object
-        done();
-    }
+    auto done = std::move(onFinished);
+    platform::KeepAlive::current().release(this);  // may end this object: nothing of it is touched after
+    if (done) done();
 }
 
 }  // namespace tovimar

@@ -8,8 +8,8 @@
 // stay for whoever started them. Whenever it ends without buying (the store
 // knows no such product, the store answers with another product, or payments
 // are not allowed), the page's loader is hidden so the page never waits for
-// nothing. Once done it stops observing the payment queue and calls
-// `onFinished`, so whoever keeps it alive can let it go.
+// nothing. From `myTask` until it is done the keep-alive registry holds it;
+// then it stops observing the payment queue, lets go and calls `onFinished`.
 
 #include <functional>
 #include <memory>
@@ -44,6 +44,7 @@ public:
 
     // True once the bridge has nothing more to wait for.
     bool finished() const { return finished_; }
+    // Called once when done (the bridge may be gone by then: capture nothing of it).
     std::function<void()> onFinished;
 
     // ---- fields ----

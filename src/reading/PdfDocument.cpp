@@ -32,10 +32,18 @@ void routePopplerMessages() {
 }  // namespace
 
 platform::ui::Image PdfPageImage::image() const {
-    platform::ui::Image out;
+    std::vector<unsigned char> rgba;
+    rgba.reserve(pixels.size() * 4);
+    for (std::uint32_t argb : pixels) {
+        // Drawn on opaque white, so the premultiplied colours are the colours.
+        rgba.push_back(static_cast<unsigned char>(argb >> 16));
+        rgba.push_back(static_cast<unsigned char>(argb >> 8));
+        rgba.push_back(static_cast<unsigned char>(argb));
+        rgba.push_back(static_cast<unsigned char>(argb >> 24));
+    }
+    platform::ui::Image out = platform::ui::Image::fromPixels(width, height, rgba).value_or(platform::ui::Image{});
     out.name = "pdf page";
     out.size = size;
-    out.scale = 1;
     return out;
 }
 

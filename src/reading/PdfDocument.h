@@ -31,7 +31,7 @@ struct PdfPageImage {
     std::uint32_t pixel(int x, int y) const {
         return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
     }
-    // The image a view shows (the headless view model keeps its size).
+    // The image a view shows: the pixels as PNG, sized `size`.
     platform::ui::Image image() const;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ReadingWorld.h"
+#include "platform/services/KeepAlive.h"
 #include "platform/services/Store.h"
 #include "reading/NewsstandPurchase.h"
 
@@ -94,6 +95,7 @@ TEST(NewsstandPurchase, ThePageHearsHowThePurchaseEnded) {
         EXPECT_EQ(finished, c.finished);
         EXPECT_TRUE(bridge.released);
         EXPECT_TRUE(bridge.purchase->finished());
+        EXPECT_FALSE(platform::KeepAlive::current().holds(bridge.purchase.get()));
         EXPECT_FALSE(store.queue().isObserving(bridge.purchase.get()));
     }
 }
@@ -106,6 +108,7 @@ TEST(NewsstandPurchase, OtherProductsTransactionsAreLeftToTheirOwners) {
     bridge.purchase->myTask();
     world.env().runLoop().advance(1);
     ASSERT_FALSE(bridge.purchase->finished()) << "the payment waits for the store's outcome";
+    EXPECT_TRUE(platform::KeepAlive::current().holds(bridge.purchase.get()));
 
     store.deliverTransaction("com.example.other", TransactionState::Failed);
     store.deliverTransaction("com.example.other", TransactionState::Restored);
@@ -117,6 +120,27 @@ TEST(NewsstandPurchase, OtherProductsTransactionsAreLeftToTheirOwners) {
     world.env().runLoop().advance(1);
     EXPECT_EQ(bridge.calls(), std::vector<std::string>{"inappSuccess('ed42')"});
     EXPECT_EQ(store.queue().transactions().size(), 2u);
+    EXPECT_EQ(platform::KeepAlive::current().count(), 0u);
+}
+
+TEST(NewsstandPurchase, ABridgeNobodyHoldsLivesUntilItsPurchaseEnds) {
+    ReadingWorld world;
+    Store::current().addProduct("com.example.ed42");
+    Store::current().setNextOutcome(TransactionState::Purchased);
+    auto page = std::make_shared<platform::ui::WebView>();
+    std::weak_ptr<NewsstandPurchase> watch;
+    {
+        auto purchase = std::make_shared<NewsstandPurchase>();
+        purchase->setGlobalProductid("com.example.ed42");
+        purchase->setNewsstandEditionId("ed42");
+        purchase->setNewsstandWebView(page);
+        purchase->myTask();
+        watch = purchase;
+    }
+    EXPECT_FALSE(watch.expired());
+    world.env().runLoop().advance(1);
+    EXPECT_EQ(page->evaluatedScripts(), std::vector<std::string>{"inappSuccess('ed42')"});
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST(NewsstandPurchase, AReplyWithAnotherProductEndsWithTheLoaderHidden) {

@@ -36,7 +36,17 @@ TEST(PdfDocument, APageIsDrawnOnWhiteAtItsScale) {
     EXPECT_EQ(page->width, 100);
     EXPECT_EQ(page->height, 50);
     EXPECT_EQ(page->size, (platform::ui::Size{100, 50}));
-    EXPECT_EQ(page->image().size, (platform::ui::Size{100, 50}));
+    auto image = page->image();
+    EXPECT_EQ(image.size, (platform::ui::Size{100, 50}));
+    auto shown = image.pixels();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->width, 100);
+    auto at = [&](int x, int y) {
+        auto first = shown->rgba.begin() + (y * 100 + x) * 4;
+        return std::vector<int>(first, first + 4);
+    };
+    EXPECT_EQ(at(90, 40), (std::vector<int>{255, 255, 255, 255}));
+    EXPECT_EQ(at(15, 15), (std::vector<int>{0, 0, 0, 255}));
     EXPECT_EQ(page->pixel(90, 40), 0xffffffffu) << "white away from the square";
     EXPECT_EQ(page->pixel(15, 15), 0xff000000u) << "the black square, 10 to 50 points from the top left";
 
