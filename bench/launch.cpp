@@ -1,33 +1,62 @@
-// Launch of the app with a 1 MB configuration file, beside the bare event
-// parse of the same file: the ratio tells how much the launch adds to reading
-// the configuration. The resident memory after a launch is reported as well.
+// A first launch of the app beside a bare libxml2 SAX2 parse of the same
+// configuration file, measured pair by pair and alternated (so that a noisy
+// machine slows both alike), pinned to one core, with the app's home on a disk
+// folder (user-defaults writes cost what they cost on a device's flash, not on
+// tmpfs). Configurations of 1 MB and 10 MB. Reported: the median times, the
+// minimum and median ratio launch / bare parse, and the resident memory after
+// the 10 MB launch.
+//
+// Goals: at most 1.2 times the bare parse at 1 MB; under 30 MB resident after
+// the 10 MB launch.
+//
+// The folder for the homes is TOVIMAR_BENCH_HOME, or else the working folder
+// (the build folder); `home_on_tmpfs` says when it is tmpfs after all.
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+#include <sys/vfs.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "BareSax.h"
 #include "app/main.h"
 #include "platform/core/Environment.h"
 #include "platform/core/RunLoop.h"
-#include "platform/text/XmlParser.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// About 1 MB of configuration: the usual elements, then geofences and labels.
-std::string makeConfiguration() {
-    std::ostringstream out;
+constexpr long kTmpfsMagic = 0x01021994;
+
+fs::path benchFolder() {
+    const char* chosen = std::getenv("TOVIMAR_BENCH_HOME");
+    fs::path base = chosen && *chosen ? fs::path(chosen) : fs::current_path();
+    return base / ("tovimar-bench-" + std::to_string(std::random_device{}()));
+}
+
+bool onTmpfs(const fs::path& folder) {
+    struct statfs st {};
+    return ::statfs(folder.c_str(), &st) == 0 && static_cast<long>(st.f_type) == kTmpfsMagic;
+}
+
+// A configuration of about `bytes`: the usual elements, then geofences. Written
+// straight to the file, so the bench itself never holds it.
+void writeConfiguration(const fs::path& file, std::size_t bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<app>\n"
         << "  <appId>10452</appId>\n  <appName>Bench &amp; Co</appName>\n  <reseller>example.net</reseller>\n"
         << "  <servernamekulo>services</servernamekulo>\n  <layout>slidemenu</layout>\n  <lang>en</lang>\n"
         << "  <headerBarBackgroundColor>#2a81a2</headerBarBackgroundColor>\n  <fence>false</fence>\n";
-    int i = 0;
-    while (out.tellp() < 1024 * 1024) {
+    for (int i = 0; static_cast<std::size_t>(out.tellp()) < bytes; ++i) {
         out << "  <fencingData indexval=\"" << i << "\"><latitudeFence>40." << i
             << "</latitudeFence><longitudeFence>-73." << i
             << "</longitudeFence><distanceType>mtr</distanceType><fenceRadius>200</fenceRadius>"
@@ -36,56 +65,37 @@ std::string makeConfiguration() {
             << " &amp; enjoy</fenceMessage><scheduleType>anyTime</scheduleType>"
                "<fenceMsgInternalUrl>page.html</fenceMsgInternalUrl><fenceMsgUrl>http://example.net/?a=1&amp;b="
             << i << "</fenceMsgUrl><fenceMsgImage></fenceMsgImage><fenceMsgSound>bell.wav</fenceMsgSound></fencingData>\n";
-        ++i;
     }
     out << "</app>\n";
-    return out.str();
 }
 
-struct BenchBundle {
-    fs::path root;
-    std::string config;
-    BenchBundle() {
-        root = fs::temp_directory_path() / ("tovimar-bench-bundle-" + std::to_string(std::random_device{}()));
-        fs::copy(fs::path(TOVIMAR_SOURCE_DIR) / "examples" / "bundle", root, fs::copy_options::recursive);
-        config = makeConfiguration();
-        std::ofstream(root / "www" / "tovimar.xml", std::ios::binary | std::ios::trunc) << config;
+// The sample bundle with a configuration of `bytes`, and a folder for homes.
+struct BenchWorld {
+    fs::path folder;
+    fs::path bundle;
+    explicit BenchWorld(std::size_t bytes) : folder(benchFolder()), bundle(folder / "App.bundle") {
+        fs::create_directories(folder);
+        fs::copy(fs::path(TOVIMAR_SOURCE_DIR) / "examples" / "bundle", bundle, fs::copy_options::recursive);
+        writeConfiguration(bundle / "www" / "tovimar.xml", bytes);
     }
-    ~BenchBundle() {
+    ~BenchWorld() {
         std::error_code ec;
-        fs::remove_all(root, ec);
+        fs::remove_all(folder, ec);
     }
+    fs::path configuration() const { return bundle / "www" / "tovimar.xml"; }
 };
 
-BenchBundle& bundle() {
-    static BenchBundle b;
-    return b;
-}
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// The work of a parse without its effects: text collected per element and
-// each element's name compared at its end.
-class CollectingDelegate : public platform::XmlParserDelegate {
-public:
-    void didStartElement(platform::XmlParser&, const std::string&, const std::string&, const std::string&,
-                         const std::map<std::string, std::string>&) override {
-        text.clear();
-    }
-    void foundCharacters(platform::XmlParser&, std::string_view piece) override { text.append(piece); }
-    void didEndElement(platform::XmlParser&, const std::string& name, const std::string&, const std::string&) override {
-        if (name == "appId" || name == "reseller" || name == "lang") kept += text.size();
-    }
-    std::string text;
-    std::size_t kept = 0;
-};
-
-double bareParseSeconds(const std::string& config) {
-    auto start = std::chrono::steady_clock::now();
-    platform::XmlParser parser(config);
-    CollectingDelegate d;
-    parser.setDelegate(&d);
-    parser.parse();
-    benchmark::DoNotOptimize(d.kept);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Bare libxml2: a SAX2 parse of the file with empty callbacks.
+double bareParseSeconds(const fs::path& file) {
+    xmlSAXHandler sax = bench::emptySaxHandler();
+    auto start = Clock::now();
+    int result = xmlSAXUserParseFile(&sax, nullptr, file.c_str());
+    double seconds = since(start);
+    if (result != 0) std::abort();
+    return seconds;
 }
 
 double residentMegabytes() {
@@ -96,48 +106,85 @@ double residentMegabytes() {
     return 0;
 }
 
-void BM_BareXmlParse(benchmark::State& state) {
-    const auto& config = bundle().config;
-    for (auto _ : state) benchmark::DoNotOptimize(bareParseSeconds(config));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(config.size()));
-}
-BENCHMARK(BM_BareXmlParse)->Unit(benchmark::kMillisecond);
-
-// A first launch: the delegate parses the bundle copy, the window and main
-// screen are made and the start page is loaded.
-void BM_AppDelegateLaunch(benchmark::State& state) {
-    auto& b = bundle();
-    double parse = 1e9;
-    for (int i = 0; i < 5; ++i) parse = std::min(parse, bareParseSeconds(b.config));
-    double launched = 0;
-    double rssBefore = residentMegabytes(), rssAfter = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::path home = fs::temp_directory_path() / ("tovimar-bench-home-" + std::to_string(std::random_device{}()));
-        platform::EnvironmentOptions options;
-        options.home = home;
-        options.bundle = b.root;
-        options.clock = platform::RunLoop::ClockKind::Virtual;
-        state.ResumeTiming();
-        auto start = std::chrono::steady_clock::now();
-        {
-            platform::Environment env(options);
-            tovimar::launchApp();
-            env.runLoop().runUntilIdle();
-            launched += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            state.PauseTiming();
-            rssAfter = residentMegabytes();
-        }
-        std::error_code ec;
-        fs::remove_all(home, ec);
-        state.ResumeTiming();
+// A first launch on a fresh home: the environment, the app's entry, and the
+// run loop until nothing is due (the user-defaults and backup-mark writes of
+// the turn included). The home's folders are made before the clock starts, as a
+// device's installer makes them. `rss` gets the resident memory while the app
+// still runs.
+double launchSeconds(const BenchWorld& world, int n, double* rss) {
+    fs::path home = world.folder / ("home-" + std::to_string(n));
+    for (const char* folder : {"Documents", "Library/Caches", "Library/Preferences", "tmp"})
+        fs::create_directories(home / folder);
+    platform::EnvironmentOptions options;
+    options.home = home;
+    options.bundle = world.bundle;
+    options.clock = platform::RunLoop::ClockKind::Virtual;
+    double seconds = 0;
+    {
+        auto start = Clock::now();
+        platform::Environment env(options);
+        tovimar::launchApp();
+        env.runLoop().runUntilIdle();
+        seconds = since(start);
+        if (rss) *rss = residentMegabytes();
     }
-    double perLaunch = launched / static_cast<double>(state.iterations());
-    state.counters["bare_parse_ms"] = parse * 1000;
-    state.counters["launch_to_parse_ratio"] = perLaunch / parse;
-    state.counters["rss_after_launch_MB"] = rssAfter;
-    state.counters["rss_growth_MB"] = rssAfter - rssBefore;
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    return seconds;
 }
-BENCHMARK(BM_AppDelegateLaunch)->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Keeps the process on the core it runs on while it measures.
+struct PinnedToOneCore {
+    cpu_set_t previous;
+    bool pinned = false;
+    PinnedToOneCore() {
+        if (sched_getaffinity(0, sizeof previous, &previous) != 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        int cpu = sched_getcpu();
+        CPU_SET(cpu < 0 ? 0 : cpu, &one);
+        pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~PinnedToOneCore() {
+        if (pinned) sched_setaffinity(0, sizeof previous, &previous);
+    }
+};
+
+void BM_LaunchBesideBareParse(benchmark::State& state) {
+    const std::size_t megabytes = static_cast<std::size_t>(state.range(0));
+    const int pairs = static_cast<int>(state.range(1));
+    BenchWorld world(megabytes << 20);
+    PinnedToOneCore pin;
+    std::vector<double> bare, launch, ratio;
+    double rss = 0;
+    for (auto _ : state) {
+        // One pair first, unmeasured: files in the page cache, libraries loaded.
+        bareParseSeconds(world.configuration());
+        launchSeconds(world, -1, nullptr);
+        for (int i = 0; i < pairs; ++i) {
+            double b = bareParseSeconds(world.configuration());
+            double l = launchSeconds(world, i, i == pairs - 1 ? &rss : nullptr);
+            bare.push_back(b);
+            launch.push_back(l);
+            ratio.push_back(l / b);
+        }
+    }
+    state.counters["config_MB"] = static_cast<double>(megabytes);
+    state.counters["bare_parse_ms"] = median(bare) * 1000;
+    state.counters["launch_ms"] = median(launch) * 1000;
+    state.counters["ratio_min"] = *std::min_element(ratio.begin(), ratio.end());
+    state.counters["ratio_median"] = median(ratio);
+    state.counters["rss_after_launch_MB"] = rss;
+    state.counters["home_on_tmpfs"] = onTmpfs(world.folder) ? 1 : 0;
+    state.counters["pinned"] = pin.pinned ? 1 : 0;
+}
+// Arguments: configuration size in MB, pairs measured. The 10 MB run comes
+// first, so its resident memory is not raised by earlier runs.
+BENCHMARK(BM_LaunchBesideBareParse)->Args({10, 5})->Args({1, 21})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,17 +1,19 @@
-// Parsing a configuration-sized XML document (~1 MB): platform::XmlParser with a
-// delegate that collects element texts as a configuration reader does, beside
-// bare libxml2 SAX2 with empty callbacks on the same bytes. The last benchmark
-// runs both in turn and reports their ratio as the counter "ratio".
+// Parsing a configuration-sized XML document (~1 MB) in memory:
+// platform::XmlParser with a delegate that collects element texts as a
+// configuration reader does, and with an empty delegate, beside bare libxml2
+// SAX2 with empty callbacks on the same bytes. The last benchmark runs the
+// empty-delegate parser and bare libxml2 pair by pair, alternated, and reports
+// the minimum and median ratio (goal: within 1.1 times bare libxml2).
 
 #include <benchmark/benchmark.h>
 
-#include <libxml/parser.h>
-
+#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "BareSax.h"
 #include "platform/text/XmlParser.h"
 
 namespace {
@@ -44,20 +46,22 @@ const std::string& document() {
 
 class CollectingDelegate : public platform::XmlParserDelegate {
 public:
-    void didStartElement(platform::XmlParser&, const std::string&, const std::string&, const std::string&,
-                         const std::map<std::string, std::string>&) override {
+    void didStartElement(platform::XmlParser&, const platform::XmlName&, const platform::XmlAttributes&) override {
         current_.clear();
     }
     void foundCharacters(platform::XmlParser&, std::string_view text) override { current_ += text; }
-    void didEndElement(platform::XmlParser&, const std::string& name, const std::string&,
-                       const std::string&) override {
-        values_[name] = current_;
+    void didEndElement(platform::XmlParser&, const platform::XmlName& element) override {
+        auto it = values_.find(element.localName);
+        if (it == values_.end())
+            values_.emplace(std::string(element.localName), current_);
+        else
+            it->second = current_;
     }
     std::size_t size() const { return values_.size(); }
 
 private:
     std::string current_;
-    std::map<std::string, std::string> values_;
+    std::map<std::string, std::string, std::less<>> values_;
 };
 
 std::size_t parseWithPlatform(const std::string& xml) {
@@ -75,26 +79,10 @@ std::size_t parseWithPlatformEmptyDelegate(const std::string& xml) {
     return parser.parse() ? 1 : 0;
 }
 
-void noStart(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
-             const xmlChar**) {}
-void noEnd(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
-void noCharacters(void*, const xmlChar*, int) {}
-
-// Bare libxml2: a SAX2 push parser with empty callbacks and the same options.
+// Bare libxml2: a SAX2 parse of the bytes in memory with empty callbacks.
 std::size_t parseWithLibxml2(const std::string& xml) {
-    xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof(sax));
-    sax.initialized = XML_SAX2_MAGIC;
-    sax.startElementNs = noStart;
-    sax.endElementNs = noEnd;
-    sax.characters = noCharacters;
-    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr);
-    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOENT);
-    xmlParseChunk(ctxt, xml.data(), static_cast<int>(xml.size()), 1);
-    std::size_t ok = ctxt->wellFormed ? 1 : 0;
-    if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
-    xmlFreeParserCtxt(ctxt);
-    return ok;
+    xmlSAXHandler sax = bench::emptySaxHandler();
+    return xmlSAXUserParseMemory(&sax, nullptr, xml.data(), static_cast<int>(xml.size())) == 0 ? 1 : 0;
 }
 
 void setBytes(benchmark::State& state) {
@@ -125,27 +113,32 @@ void BM_Libxml2Sax2(benchmark::State& state) {
 }
 BENCHMARK(BM_Libxml2Sax2)->Unit(benchmark::kMillisecond);
 
-// Both parsers in turn on each iteration; "ratio" is the platform parser's time
-// over bare libxml2's.
-void BM_PlatformOverLibxml2(benchmark::State& state) {
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Pair by pair, alternated: the empty-delegate parser's time over bare libxml2's.
+void BM_EmptyDelegateBesideLibxml2(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const std::string& xml = document();
-    double platformSeconds = 0, libxml2Seconds = 0;
+    std::vector<double> wrapper, bare, ratio;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        benchmark::DoNotOptimize(parseWithPlatform(xml));
+        benchmark::DoNotOptimize(parseWithPlatformEmptyDelegate(xml));
         auto t1 = Clock::now();
         benchmark::DoNotOptimize(parseWithLibxml2(xml));
         auto t2 = Clock::now();
-        platformSeconds += std::chrono::duration<double>(t1 - t0).count();
-        libxml2Seconds += std::chrono::duration<double>(t2 - t1).count();
+        wrapper.push_back(std::chrono::duration<double>(t1 - t0).count());
+        bare.push_back(std::chrono::duration<double>(t2 - t1).count());
+        ratio.push_back(wrapper.back() / bare.back());
     }
-    auto n = static_cast<double>(state.iterations());
-    state.counters["platform_ms"] = 1000 * platformSeconds / n;
-    state.counters["libxml2_ms"] = 1000 * libxml2Seconds / n;
-    state.counters["ratio"] = libxml2Seconds > 0 ? platformSeconds / libxml2Seconds : 0;
+    state.counters["platform_ms"] = 1000 * median(wrapper);
+    state.counters["libxml2_ms"] = 1000 * median(bare);
+    state.counters["ratio_min"] = *std::min_element(ratio.begin(), ratio.end());
+    state.counters["ratio_median"] = median(ratio);
     state.counters["doc_bytes"] = static_cast<double>(xml.size());
 }
-BENCHMARK(BM_PlatformOverLibxml2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyDelegateBesideLibxml2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

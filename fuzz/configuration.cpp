@@ -1,18 +1,23 @@
 // Feeds any bytes to the two parses of the configuration file as the Documents
 // copy: the application delegate's launch parse and the main screen's parse with
 // its fence lists, geofence switch and region step. Neither may crash, read a
-// fence list past its end, or make a region for an incomplete fence.
+// fence list past its end, make a region for an incomplete fence, or store a
+// value past the ceiling. Inputs go up to 1 MB: a small file whose entities
+// expand a thousandfold (one seed has that shape) needs room to be found.
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "app/AppDelegate.h"
+#include "app/ConfigurationReader.h"
 #include "app/MainViewController.h"
 #include "app/main.h"
 #include "platform/core/Environment.h"
@@ -61,6 +66,20 @@ App& app() {
 
 }  // namespace
 
+// libFuzzer reads its flags after this: inputs of up to 1 MB unless the run says otherwise.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    for (int i = 1; i < *argc; ++i)
+        if (std::strncmp((*argv)[i], "-max_len=", 9) == 0) return 0;
+    static char maxLen[] = "-max_len=1048576";
+    static std::vector<char*> args;
+    args.assign(*argv, *argv + *argc);
+    args.push_back(maxLen);
+    args.push_back(nullptr);
+    *argc = static_cast<int>(args.size() - 1);
+    *argv = args.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& a = app();
     {
@@ -84,6 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& r : manager->monitoredRegions())
         if (std::strtoul(r.identifier.c_str(), nullptr, 10) >= complete) std::abort();
     a.env->runLoop().runUntilIdle();
+    // No stored value is longer than a configuration value may be.
+    for (const char* key : {"appID", "reseller", "servernamekulo", "lang", "appName", "layout", "themecolor", "Bgimage"})
+        if (a.env->defaults().stringForKey(key).value_or("").size() > tovimar::kConfigurationValueCeiling) std::abort();
     a.env->recorder().clear();
     return 0;
 }

@@ -22,9 +22,11 @@ public:
     explicit CheckingDelegate(int abortAfter) : abortAfter_(abortAfter) {}
 
     void parserDidStartDocument(platform::XmlParser& p) override { event(p); }
-    void didStartElement(platform::XmlParser& p, const std::string& name, const std::string&, const std::string&,
-                         const std::map<std::string, std::string>&) override {
-        if (name.empty()) std::abort();
+    void didStartElement(platform::XmlParser& p, const platform::XmlName& name,
+                         const platform::XmlAttributes& attributes) override {
+        if (name.localName.empty() || name.localName.data()[name.localName.size()] != '\0') std::abort();
+        for (auto a : attributes)
+            if (a.name.localName.empty()) std::abort();
         event(p);
     }
     void foundCharacters(platform::XmlParser& p, std::string_view text) override {
@@ -35,7 +37,8 @@ public:
         text_ += data;
         event(p);
     }
-    void didEndElement(platform::XmlParser& p, const std::string&, const std::string&, const std::string&) override {
+    void didEndElement(platform::XmlParser& p, const platform::XmlName& name) override {
+        if (name.localName.empty()) std::abort();
         event(p);
     }
     void parseErrorOccurred(platform::XmlParser&, const platform::XmlError&) override {

@@ -2,6 +2,7 @@
 
 #include "app/CoreDataStack.h"
 #include "app/CrashReport.h"
+#include "app/LaunchLocationFix.h"
 #include "app/MainViewController.h"
 #include "common/DeviceIdentifier.h"
 #include "common/PageCall.h"
@@ -35,15 +36,19 @@ void setPlaybackCategory(const char* where) {
 
 }  // namespace
 
-AppDelegate::AppDelegate() : push_(std::make_unique<PushAndBadge>(*this)) {
+AppDelegate::AppDelegate()
+    : locationFix_(std::make_shared<LaunchLocationFix>(_locationManager, currentLocation)),
+      push_(std::make_unique<PushAndBadge>(*this)) {
     setPlaybackCategory("AppDelegate::AppDelegate");
     platform::CookieStorage::shared().setCookieAcceptPolicy(platform::CookieAcceptPolicy::Always);
     if (defaults().boolForKey("HasLaunchedOnce")) {
         loadDataFromXMLAfterFirstLaunch();
     } else {
         loadDataFromXML();
+        // Written with the parse's keys at the end of this turn, without waiting
+        // for the disk: a kill before then only makes the next launch read the
+        // bundle copy again, as this one did.
         defaults().setBool(true, "HasLaunchedOnce");
-        defaults().synchronize();
     }
 }
 
@@ -109,16 +114,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::ui::Application& app, 
     }
 
     // 15. One location fix.
-    if (!_locationManager) {
-        _locationManager = platform::LocationManager::create();
-        _locationManager->setDelegate(std::weak_ptr<platform::LocationManagerDelegate>(
-            std::static_pointer_cast<platform::LocationManagerDelegate>(shared_from_this())));
-        _locationManager->pausesLocationUpdatesAutomatically = false;
-        if (env.device().systemVersionNumber() > 7.0 && _locationManager->respondsToAuthorizationRequests())
-            _locationManager->requestWhenInUseAuthorization();
-    }
-    _locationManager->desiredAccuracy = platform::kLocationAccuracyBest;
-    _locationManager->startUpdatingLocation();
+    locationFix_->start();
 
     // 16. Playback and remote-control events.
     platform::AudioSession::sharedInstance().setCategory(platform::AudioCategory::Playback);
@@ -130,13 +126,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::ui::Application& app, 
 
 void AppDelegate::didUpdateLocations(platform::LocationManager& manager,
                                      const std::vector<platform::Location>& locations) {
-    if (locations.empty()) return;
-    currentLocation = locations.back();
-    defaults().setFloat(static_cast<float>(currentLocation->coordinate.latitude), "latitude");
-    defaults().synchronize();
-    defaults().setFloat(static_cast<float>(currentLocation->coordinate.longitude), "longitude");
-    defaults().synchronize();
-    manager.stopUpdatingLocation();
+    locationFix_->didUpdateLocations(manager, locations);
 }
 
 void AppDelegate::applicationDidEnterBackground(platform::ui::Application& app) {

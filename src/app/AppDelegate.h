@@ -17,7 +17,6 @@
 
 #include "platform/services/Location.h"
 #include "platform/core/RunLoop.h"
-#include "platform/text/XmlParser.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -28,15 +27,13 @@ namespace tovimar {
 
 class MainViewController;
 class SingletonClass;
+class LaunchLocationFix;
 class ManagedObjectModel;
 class ManagedObjectContext;
 class PersistentStoreCoordinator;
 class PushAndBadge;
 
-class AppDelegate : public platform::ui::ApplicationDelegate,
-                    public platform::LocationManagerDelegate,
-                    public platform::XmlParserDelegate,
-                    public std::enable_shared_from_this<AppDelegate> {
+class AppDelegate : public platform::ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
 public:
     // The initialiser: audio session, cookies and the launch parse.
     AppDelegate();
@@ -57,10 +54,8 @@ public:
                  const nlohmann::json& annotation) override;
     bool handleOpenURL(platform::ui::Application& app, const std::optional<platform::Url>& url) override;
 
-    // ---- the one location fix ----
-    void didUpdateLocations(platform::LocationManager& manager, const std::vector<platform::Location>& locations) override;
-    void didDetermineState(platform::LocationManager& manager, platform::RegionState state,
-                           const platform::CircularRegion& region) override {}
+    // ---- the one location fix (LaunchLocationFix answers the location manager) ----
+    void didUpdateLocations(platform::LocationManager& manager, const std::vector<platform::Location>& locations);
 
     // ---- configuration (AppDelegateConfig.cpp) ----
     // The launch parse of the bundle copy (first launch).
@@ -69,14 +64,6 @@ public:
     void loadDataFromXMLAfterFirstLaunch();
     // The copy step: writes the bundle copy to Documents when no copy is there.
     void updateXMLFileLocation();
-    void didStartElement(platform::XmlParser& parser, const std::string& elementName, const std::string& namespaceUri,
-                         const std::string& qualifiedName,
-                         const std::map<std::string, std::string>& attributes) override;
-    void foundCharacters(platform::XmlParser& parser, std::string_view text) override;
-    void didEndElement(platform::XmlParser& parser, const std::string& elementName, const std::string& namespaceUri,
-                       const std::string& qualifiedName) override;
-    void parseErrorOccurred(platform::XmlParser& parser, const platform::XmlError& error) override {}
-    void parserDidEndDocument(platform::XmlParser& parser) override {}
 
     // ---- push and badge: the work is the push role's (src/notifications/PushAndBadge) ----
     // Asks the platform for remote-notification registration.
@@ -148,7 +135,8 @@ private:
     // The push role writes the token and host state it keeps on this object.
     friend class PushAndBadge;
 
-    void parseConfiguration(std::string bytes);
+    // The launch parse of `file` (LaunchParse fills the fields below).
+    bool parseConfiguration(const std::filesystem::path& file);
 
     std::string lang;
     std::string appLayout;
@@ -158,7 +146,7 @@ private:
     SingletonClass* singletonObj = nullptr;
     std::shared_ptr<platform::LocationManager> _locationManager;
     std::optional<platform::Location> currentLocation;
-    std::string currentElementValue;  // text of the element being parsed
+    std::shared_ptr<LaunchLocationFix> locationFix_;
     platform::ui::Application::BackgroundTaskId bgTask = platform::ui::Application::kInvalidBackgroundTask;
 
     std::shared_ptr<ManagedObjectModel> managedObjectModel_;

@@ -3,22 +3,15 @@
 // puts the bundle copy into Documents.
 
 #include "app/AppDelegate.h"
+#include "app/LaunchParse.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/net/Url.h"
-#include "platform/core/UserDefaults.h"
 
 namespace tovimar {
 
 namespace {
-
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
-
-void storeDefault(const std::string& key, const std::string& value) {
-    defaults().setString(value, key);
-    defaults().synchronize();
-}
 
 // The bundle copy: the resource "tovimar" of type "xml" in the folder "www".
 std::optional<std::filesystem::path> bundleCopyPath() {
@@ -29,60 +22,26 @@ std::filesystem::path documentsCopyPath() { return platform::Sandbox::current().
 
 }  // namespace
 
-void AppDelegate::parseConfiguration(std::string bytes) {
-    platform::XmlParser parser(std::move(bytes));
-    parser.setDelegate(this);
-    parser.parse();
+bool AppDelegate::parseConfiguration(const std::filesystem::path& file) {
+    LaunchParse parse(LaunchFields{&appID, &reseller, &resellerInitial, &appLayout, &lang});
+    return parse.parseFile(file);
 }
 
 void AppDelegate::loadDataFromXML() {
-    auto path = bundleCopyPath();
-    if (!path) return;
-    if (auto bytes = platform::readFile(*path)) parseConfiguration(std::move(*bytes));
+    if (auto path = bundleCopyPath()) parseConfiguration(*path);
 }
 
 void AppDelegate::loadDataFromXMLAfterFirstLaunch() {
-    if (auto bytes = platform::readFile(documentsCopyPath())) {
-        parseConfiguration(std::move(*bytes));
+    auto file = documentsCopyPath();
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) {
+        parseConfiguration(file);
         return;
     }
     // The first launch ended before its copy step: the bundle copy holds the
     // same configuration, so this launch still gets its start page and host.
     platform::debugLog("Tovimar.xml is not in Documents yet; reading the bundle copy");
     loadDataFromXML();
-}
-
-void AppDelegate::didStartElement(platform::XmlParser&, const std::string&, const std::string&, const std::string&,
-                                  const std::map<std::string, std::string>&) {
-    currentElementValue.clear();
-}
-
-void AppDelegate::foundCharacters(platform::XmlParser&, std::string_view text) { currentElementValue.append(text); }
-
-void AppDelegate::didEndElement(platform::XmlParser&, const std::string& element, const std::string&,
-                                const std::string&) {
-    const std::string& v = currentElementValue;
-    if (element == "headerBarBackgroundColor") {
-        storeDefault("barBackgroundColor", v);
-    } else if (element == "appId") {
-        appID = v;
-        storeDefault("appID", v);
-    } else if (element == "appCategory") {
-        storeDefault("appCategory", v);
-    } else if (element == "reseller") {
-        reseller = v;
-        storeDefault("reseller", v);
-    } else if (element == "servernamekulo") {
-        resellerInitial = v + ".";
-        storeDefault("servernamekulo", v);
-    } else if (element == "layout") {
-        appLayout = v;
-    } else if (element == "lang") {
-        lang = v;
-        defaults().setString(v, "lang");
-    } else if (element == "version") {
-        // Read; nothing depends on it.
-    }
 }
 
 void AppDelegate::updateXMLFileLocation() {

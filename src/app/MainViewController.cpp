@@ -199,9 +199,9 @@ void MainViewController::captureUserAgent() {
     auto probe = std::make_shared<WebView>(Rect(0, 0, 0, 0));
     std::string userAgent = probe->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
     SingletonClass::singleton().setUserAgent(userAgent);
+    // Asked again at every load: written at the end of the turn, without waiting for the disk.
     auto& defaults = platform::UserDefaults::standard();
     defaults.setString(userAgent, "useragent");
-    defaults.synchronize();
 }
 
 void MainViewController::viewDidAppear(bool animated) {

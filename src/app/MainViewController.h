@@ -30,7 +30,6 @@
 #include "platform/services/Location.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlConnection.h"
-#include "platform/text/XmlParser.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/BarcodeReader.h"
 #include "platform/ui/MailComposer.h"
@@ -49,14 +48,13 @@ namespace tovimar {
 namespace router {
 class WebsiteSenderRule;
 }
+class GeofenceRegions;
 class MainScreenPush;
 class RotationLayout;
 class WebsiteLogin;
 class WebsiteViews;
 
 class MainViewController : public platform::ui::WebContainerViewController,
-                           public platform::XmlParserDelegate,
-                           public platform::LocationManagerDelegate,
                            public platform::ui::ActionSheetDelegate,
                            public platform::ui::MailComposeDelegate,
                            public platform::ui::BarcodeReaderDelegate {
@@ -102,17 +100,9 @@ public:
     // builder's server (when a token is stored).
     void setnotificationbadgemain();
 
-    // ---- the screen parse (MainViewControllerConfig.cpp) ----
+    // ---- the screen parse (MainViewControllerConfig.cpp; the work is ScreenParse's) ----
+    // Parses the Documents copy of the configuration; ends with the geofence region step.
     void loadDataFromXML();
-    void didStartElement(platform::XmlParser& parser, const std::string& elementName, const std::string& namespaceUri,
-                         const std::string& qualifiedName,
-                         const std::map<std::string, std::string>& attributes) override;
-    void foundCharacters(platform::XmlParser& parser, std::string_view text) override;
-    void didEndElement(platform::XmlParser& parser, const std::string& elementName, const std::string& namespaceUri,
-                       const std::string& qualifiedName) override;
-    void parseErrorOccurred(platform::XmlParser& parser, const platform::XmlError& error) override {}
-    // The geofence region step.
-    void parserDidEndDocument(platform::XmlParser& parser) override;
 
     // The number of fences every fence list has an entry for: fences past it are
     // incomplete and are not made into regions.
@@ -123,8 +113,9 @@ public:
     // A circular region from its description: the texts "identifier", "latitude",
     // "longitude" and "radius" (metres).
     platform::CircularRegion dictToRegion(const std::map<std::string, std::string>& dictionary);
-    // In geofence mode watches the region (unless it is watched already).
-    void didStartMonitoringForRegion(platform::LocationManager& manager, const platform::CircularRegion& region) override;
+    // In geofence mode watches the region (unless it is watched already); the
+    // geofence location manager's own reports arrive here too (GeofenceRegions).
+    void didStartMonitoringForRegion(platform::LocationManager& manager, const platform::CircularRegion& region);
 
     // ---- ads, laid out by the ads code; here they only record that they were asked for ----
     void createBannerView();
@@ -330,11 +321,11 @@ private:
     void captureUserAgent();
 
     void clearFenceLists();
-    void applyGeofenceSwitch();
-    void applyTitleBarImage(const std::string& element, const std::string& value);
-    void runRegionStep();
+    // The geofence switch, region step and location-manager delegate, made on first use.
+    GeofenceRegions& geofenceRegions();
 
     std::shared_ptr<platform::LocationManager> _locationManager;
+    std::shared_ptr<GeofenceRegions> geofenceRegions_;
     int fixupAdViewCount_ = 0;
 
     // The roles of this screen.

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "AppTestSupport.h"
 #include "app/AppDelegate.h"
+#include "app/ConfigurationReader.h"
 #include "app/MainViewController.h"
 #include "platform/services/Device.h"
 #include "platform/services/Location.h"
@@ -81,6 +83,67 @@ TEST(LaunchParse, MissingBundleCopyLeavesEverythingEmpty) {
     EXPECT_EQ(t.appDelegate().appID, "");
     EXPECT_EQ(t.mainScreen().startPage, "index.html");
     EXPECT_TRUE(t.defaults().boolForKey("HasLaunchedOnce"));
+}
+
+// ---- hostile and over-long values ----
+
+// A small file that repeats one large internal entity thousands of times: the
+// parse stops at the XML layer's budget as at any malformed file, keeping what
+// came before, and nothing near the expanded size is stored.
+std::string amplifiedConfiguration() {
+    std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE app [<!ENTITY big \"" + std::string(100 * 1024, 'x') +
+                      "\">]>\n<app><appId>77</appId><lang>sa</lang><appName>";
+    for (int i = 0; i < 20000; ++i) xml += "&big;";
+    return xml + "</appName><reseller>late.example</reseller><appTheme>red</appTheme></app>\n";
+}
+
+TEST(HostileConfiguration, EntityAmplificationStopsBothParsesAndStoresNothingLarge) {
+    auto xml = amplifiedConfiguration();
+    TestApp t(withBundleConfig(xml));
+    EXPECT_EQ(t.appDelegate().appID, "77");
+    EXPECT_EQ(t.appDelegate().langValue(), "sa");
+    EXPECT_EQ(t.appDelegate().resellerValue(), "");  // after the stop
+
+    t.writeHomeFile("Documents/Tovimar.xml", xml);
+    t.mainScreen().loadDataFromXML();
+    t.runUntilIdle();
+    EXPECT_FALSE(t.defaults().hasKey("appName"));
+    EXPECT_FALSE(t.defaults().hasKey("themecolor"));
+    EXPECT_FALSE(t.defaults().hasKey("geofencetocreate"));  // the region step needs the end of the document
+    EXPECT_EQ(t.mainScreen().appName, "");
+    EXPECT_LT(std::filesystem::file_size(t.defaults().file()), 64u * 1024);
+}
+
+TEST(HostileConfiguration, ValueLongerThanTheCeilingIsNotStored) {
+    const std::string huge(kConfigurationValueCeiling + 1, 'v');
+    const std::string atCeiling(kConfigurationValueCeiling, 'c');
+    TestApp t(withBundleConfig(configXml("<appId>" + huge + "</appId><reseller>" + atCeiling +
+                                         "</reseller><lang>sa</lang>")));
+    EXPECT_EQ(t.appDelegate().appID, "");
+    EXPECT_FALSE(t.defaults().hasKey("appID"));
+    EXPECT_EQ(t.appDelegate().resellerValue(), atCeiling);
+    EXPECT_EQ(t.appDelegate().langValue(), "sa");
+
+    t.defaults().setString("kept", "themecolor");
+    screenParse(t, "<appTheme>" + huge + "</appTheme><appName>" + huge + "</appName><pageTextColor>#fff</pageTextColor>");
+    EXPECT_EQ(t.defaults().stringForKey("themecolor"), "kept");
+    EXPECT_FALSE(t.defaults().hasKey("appName"));
+    EXPECT_EQ(t.mainScreen().appName, "");
+    EXPECT_EQ(t.defaults().stringForKey("textcolor"), "#fff");
+}
+
+TEST(ScreenParse, ItsKeysReachTheStoreInOneWriteAtTheEndOfTheTurn) {
+    TestApp t;
+    int before = t.defaults().writeCount();
+    screenParse(t, "<appTheme>red</appTheme><pageTextColor>#000</pageTextColor><appBackground>bg.png</appBackground>"
+                   "<headerBarTextColor>#fff</headerBarTextColor><navigationBarType>text</navigationBarType>"
+                   "<appName>App</appName><layout>bottom</layout>");
+    EXPECT_EQ(t.defaults().writeCount(), before);
+    t.runUntilIdle();
+    EXPECT_EQ(t.defaults().writeCount(), before + 1);
+    platform::UserDefaults onDisk(t.defaults().file());
+    EXPECT_EQ(onDisk.stringForKey("themecolor"), "red");
+    EXPECT_EQ(onDisk.stringForKey("layout"), "bottom");
 }
 
 // ---- the screen parse: keys and properties ----
@@ -443,6 +506,15 @@ TEST(Fences, NoFenceWhenOneListIsEmpty) {
     EXPECT_EQ(t.mainScreen().completeFenceCount(), 0u);
     EXPECT_TRUE(platform::LocationSimulator::current().monitoredRegions().empty());
     EXPECT_EQ(t.defaults().stringForKey("geofencetocreate"), "False");
+}
+
+// An over-long fence value keeps its fence's place, so later fences keep theirs.
+TEST(HostileConfiguration, OverlongFenceValueKeepsTheFenceListsInStep) {
+    TestApp t;
+    const std::string huge(kConfigurationValueCeiling + 10, 'm');
+    screenParse(t, fenceXml("1", "1", "mtr", "10", huge) + fenceXml("2", "2", "mtr", "10", "second"));
+    EXPECT_EQ(t.mainScreen().fenceMessage, (std::vector<std::string>{"", "second"}));
+    EXPECT_EQ(t.mainScreen().completeFenceCount(), 2u);
 }
 
 TEST(Fences, WithoutTheSwitchNoRegionIsWatched) {

@@ -54,13 +54,13 @@ std::map<std::string, std::string> readBack(const std::string& body) {
     struct Reader : platform::XmlParserDelegate {
         std::map<std::string, std::string> values;
         std::string text;
-        void didStartElement(platform::XmlParser&, const std::string&, const std::string&, const std::string&,
-                             const std::map<std::string, std::string>&) override {
+        void didStartElement(platform::XmlParser&, const platform::XmlName&,
+                             const platform::XmlAttributes&) override {
             text.clear();
         }
         void foundCharacters(platform::XmlParser&, std::string_view piece) override { text.append(piece); }
-        void didEndElement(platform::XmlParser&, const std::string& name, const std::string&,
-                           const std::string&) override {
+        void didEndElement(platform::XmlParser&, const platform::XmlName& element) override {
+            std::string name(element.localName);
             if (!values.count(name)) values[name] = text;
         }
     } reader;

@@ -192,6 +192,31 @@ TEST_F(SandboxServices, BackupMarksOnlyForItemsInsideTheSandbox) {
     EXPECT_FALSE(isExcludedFromBackup(docs));
 }
 
+TEST_F(SandboxServices, BackupMarksReachTheirFileOnceAtTheEndOfTheTurnAndStayAfterARelaunch) {
+    auto marksFile = Sandbox::current().library() / "backup-exclusions.json";
+    ASSERT_TRUE(setExcludedFromBackup(Sandbox::current().documents(), true));
+    ASSERT_TRUE(setExcludedFromBackup(Sandbox::current().caches(), true));
+    ASSERT_TRUE(setExcludedFromBackup(Sandbox::current().caches(), false));
+    ASSERT_TRUE(setExcludedFromBackup(Sandbox::current().tmp(), true));
+    EXPECT_FALSE(std::filesystem::exists(marksFile));
+    env_->runLoop().runUntilIdle();
+    EXPECT_EQ(tovimar::test::readFileOrEmpty(marksFile), R"(["Documents","tmp"])");
+    struct stat st {};
+    ASSERT_EQ(::stat(marksFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A mark set in the last turn before the app ends is written as it closes.
+    ASSERT_TRUE(setExcludedFromBackup(Sandbox::current().caches(), true));
+    env_.reset();
+    EnvironmentOptions o;
+    o.home = home_.path();
+    o.bundle = bundle_.path();
+    env_ = std::make_unique<Environment>(o);
+    EXPECT_TRUE(isExcludedFromBackup(Sandbox::current().documents()));
+    EXPECT_TRUE(isExcludedFromBackup(Sandbox::current().caches()));
+    EXPECT_FALSE(isExcludedFromBackup(Sandbox::current().library()));
+}
+
 TEST_F(SandboxServices, CrossAppIdentifierIsTheDevicesAndCanBeSet) {
     std::string id = CrossAppIdentifier::shared().value();
     ASSERT_EQ(id.size(), 36u);

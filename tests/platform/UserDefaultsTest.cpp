@@ -9,6 +9,7 @@
 
 #include "TempDir.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 
 using platform::Json;
@@ -17,6 +18,8 @@ using tovimar::test::TempDir;
 
 namespace {
 
+// Every store here writes at the ends of the turns of a virtual run loop, as the
+// app's store does; `endTurn` ends the current one.
 class UserDefaultsTest : public ::testing::Test {
 protected:
     std::filesystem::path file() const { return dir_ / "Library/Preferences/com.example.app.json"; }
@@ -24,7 +27,17 @@ protected:
         std::filesystem::create_directories(file().parent_path());
         std::ofstream(file(), std::ios::binary) << text;
     }
+    void endTurn() { loop_.runUntilIdle(); }
+    std::vector<std::string> temporaries() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(file().parent_path()))
+            if (e.path().filename().string().rfind(file().filename().string() + ".tmp-", 0) == 0)
+                names.push_back(e.path().filename().string());
+        return names;
+    }
     TempDir dir_;
+    platform::RunLoop loop_{platform::RunLoop::ClockKind::Virtual};
+    platform::RunLoop* loop() { return &loop_; }
 };
 
 const std::vector<std::uint8_t> kBytes = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF, '$', '='};
@@ -69,7 +82,7 @@ void expectOneOfEach(const UserDefaults& d) {
 }  // namespace
 
 TEST_F(UserDefaultsTest, TypedValuesReadBackAsStored) {
-    UserDefaults d(file());
+    UserDefaults d(file(), loop());
     storeOneOfEach(d);
     expectOneOfEach(d);
     EXPECT_TRUE(d.synchronize());
@@ -77,15 +90,15 @@ TEST_F(UserDefaultsTest, TypedValuesReadBackAsStored) {
 
 TEST_F(UserDefaultsTest, TypedValuesSurviveAReopen) {
     {
-        UserDefaults d(file());
+        UserDefaults d(file(), loop());
         storeOneOfEach(d);
     }
-    UserDefaults reopened(file());
+    UserDefaults reopened(file(), loop());
     expectOneOfEach(reopened);
 }
 
 TEST_F(UserDefaultsTest, MissingKeysGiveNoValueOrZero) {
-    UserDefaults d(file());
+    UserDefaults d(file(), loop());
     EXPECT_FALSE(d.hasKey("absent"));
     EXPECT_FALSE(d.objectForKey("absent").has_value());
     EXPECT_FALSE(d.stringForKey("absent").has_value());
@@ -100,7 +113,7 @@ TEST_F(UserDefaultsTest, MissingKeysGiveNoValueOrZero) {
 }
 
 TEST_F(UserDefaultsTest, ValuesOfAnotherTypeGiveNoValue) {
-    UserDefaults d(file());
+    UserDefaults d(file(), loop());
     d.setInteger(7, "number");
     d.setString("text", "text");
     d.setObject(Json::array({"a", 1}), "mixedList");
@@ -121,7 +134,7 @@ TEST_F(UserDefaultsTest, BoolReadingOfStoredValues) {
         {"NO", false}, {"no", false}, {"false", false}, {"0", false}, {"", false}, {"maybe", false},
         {1, true},     {0, false},    {0.5, true},     {-1, true},   {true, true}, {false, false},
     };
-    UserDefaults d(file());
+    UserDefaults d(file(), loop());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.dump());
         d.setObject(c.stored, "flag");
@@ -130,7 +143,7 @@ TEST_F(UserDefaultsTest, BoolReadingOfStoredValues) {
 }
 
 TEST_F(UserDefaultsTest, NumbersReadFromOtherTypes) {
-    UserDefaults d(file());
+    UserDefaults d(file(), loop());
     d.setString("42", "numericString");
     d.setDouble(3.9, "fraction");
     d.setBool(true, "flag");
@@ -142,7 +155,7 @@ TEST_F(UserDefaultsTest, NumbersReadFromOtherTypes) {
 }
 
 TEST_F(UserDefaultsTest, IntegerReadingOfNumbersOutOfRangeSaturates) {
-    UserDefaults d(file());
+    UserDefaults d(file(), loop());
     d.setDouble(1e300, "huge");
     d.setString("-1e300", "hugeNegative");
     d.setString("nan", "notANumber");
@@ -153,7 +166,7 @@ TEST_F(UserDefaultsTest, IntegerReadingOfNumbersOutOfRangeSaturates) {
 
 TEST_F(UserDefaultsTest, RemovingAKeyIsPersisted) {
     {
-        UserDefaults d(file());
+        UserDefaults d(file(), loop());
         d.setString("a", "keep");
         d.setString("b", "drop");
         d.setString("c", "nullified");
@@ -162,16 +175,17 @@ TEST_F(UserDefaultsTest, RemovingAKeyIsPersisted) {
         EXPECT_FALSE(d.hasKey("drop"));
         EXPECT_FALSE(d.hasKey("nullified"));
     }
-    UserDefaults reopened(file());
+    UserDefaults reopened(file(), loop());
     EXPECT_EQ(reopened.stringForKey("keep"), "a");
     EXPECT_FALSE(reopened.hasKey("drop"));
     EXPECT_FALSE(reopened.hasKey("nullified"));
 }
 
 TEST_F(UserDefaultsTest, CrashDuringAWriteLeavesThePreviousStoreIntact) {
-    UserDefaults d(file());
+    UserDefaults d(file(), loop());
     d.setString("before", "value");
     d.setInteger(1, "count");
+    endTurn();
     auto before = platform::readFile(file());
     ASSERT_TRUE(before.has_value());
 
@@ -179,8 +193,10 @@ TEST_F(UserDefaultsTest, CrashDuringAWriteLeavesThePreviousStoreIntact) {
     d.setString("after", "value");
     EXPECT_FALSE(d.synchronize());
     EXPECT_EQ(platform::readFile(file()), before);  // the store file was not touched
+    EXPECT_EQ(temporaries().size(), 1u);            // the half-written temporary file
 
-    UserDefaults afterRestart(file());
+    UserDefaults afterRestart(file(), loop());
+    EXPECT_TRUE(temporaries().empty());  // removed when the store opens
     EXPECT_EQ(afterRestart.stringForKey("value"), "before");
     EXPECT_EQ(afterRestart.integerForKey("count"), 1);
 
@@ -199,17 +215,18 @@ TEST_F(UserDefaultsTest, UnreadableFileStartsEmptyAndIsReplacedOnTheNextWrite) {
     for (const auto& text : contents) {
         SCOPED_TRACE(testing::PrintToString(text));
         writeRaw(text);
-        UserDefaults d(file());
+        UserDefaults d(file(), loop());
         EXPECT_FALSE(d.hasKey("a"));
         d.setString("fresh", "a");
-        UserDefaults reopened(file());
+        endTurn();
+        UserDefaults reopened(file(), loop());
         EXPECT_EQ(reopened.stringForKey("a"), "fresh");
     }
 }
 
 TEST_F(UserDefaultsTest, StoreThatIsAFolderStartsEmptyWithoutACrash) {
     std::filesystem::create_directories(file());
-    UserDefaults d(file());
+    UserDefaults d(file(), loop());
     EXPECT_FALSE(d.hasKey("a"));
     d.setString("x", "a");
     EXPECT_FALSE(d.synchronize());  // the folder is not replaced by a file
@@ -220,24 +237,113 @@ TEST_F(UserDefaultsTest, DictionaryThatLooksLikeStoredDataStaysADictionary) {
     const Json lookalike = {{"$data", "AAEC"}};
     const Json wrapperLookalike = {{"$object", {{"$data", "AAEC"}}}};
     {
-        UserDefaults d(file());
+        UserDefaults d(file(), loop());
         d.setObject(lookalike, "lookalike");
         d.setObject(wrapperLookalike, "wrapper");
         d.setObject(Json::array({lookalike}), "inList");
     }
-    UserDefaults reopened(file());
+    UserDefaults reopened(file(), loop());
     EXPECT_EQ(reopened.dictionaryForKey("lookalike"), lookalike);
     EXPECT_EQ(reopened.dictionaryForKey("wrapper"), wrapperLookalike);
     EXPECT_EQ(reopened.arrayForKey("inList"), Json::array({lookalike}));
 }
 
 TEST_F(UserDefaultsTest, StringWithInvalidUtf8IsStoredWithoutLosingTheStore) {
-    UserDefaults d(file());
+    UserDefaults d(file(), loop());
     d.setString("kept", "other");
     EXPECT_NO_THROW(d.setString("bad\xFF" "byte", "broken"));
     EXPECT_TRUE(d.synchronize());
-    UserDefaults reopened(file());
+    UserDefaults reopened(file(), loop());
     EXPECT_EQ(reopened.stringForKey("other"), "kept");
     // The byte that is not text is replaced by the replacement character.
     EXPECT_EQ(reopened.stringForKey("broken"), "bad\xEF\xBF\xBD" "byte");
+}
+
+TEST_F(UserDefaultsTest, SeveralChangesInOneTurnMakeOneWriteAtItsEnd) {
+    UserDefaults d(file(), loop());
+    d.setString("a", "one");
+    d.setInteger(2, "two");
+    d.setBool(true, "three");
+    d.removeObjectForKey("two");
+    d.setString("b", "one");
+    EXPECT_EQ(d.stringForKey("one"), "b");  // memory changes at once
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    EXPECT_EQ(d.writeCount(), 0);
+
+    endTurn();
+    EXPECT_EQ(d.writeCount(), 1);
+    UserDefaults reader(file(), loop());
+    EXPECT_EQ(reader.stringForKey("one"), "b");
+    EXPECT_FALSE(reader.hasKey("two"));
+    EXPECT_TRUE(reader.boolForKey("three"));
+
+    // A turn without a change writes nothing, nor does setting a value the store holds.
+    endTurn();
+    d.setString("b", "one");
+    d.setBool(true, "three");
+    endTurn();
+    EXPECT_EQ(d.writeCount(), 1);
+    // A value of another type is a change.
+    d.setInteger(1, "three");
+    endTurn();
+    EXPECT_EQ(d.writeCount(), 2);
+}
+
+TEST_F(UserDefaultsTest, SynchronizeWritesAtOnceAndTheTurnEndHasNothingLeft) {
+    UserDefaults d(file(), loop());
+    d.setString("now", "key");
+    EXPECT_TRUE(d.synchronize());
+    EXPECT_EQ(UserDefaults(file(), loop()).stringForKey("key"), "now");
+    endTurn();
+    EXPECT_EQ(d.writeCount(), 1);
+    EXPECT_TRUE(d.synchronize());  // nothing pending: no second write
+    EXPECT_EQ(d.writeCount(), 1);
+}
+
+// A kill mid-turn: the file holds the last ended turn, whole and readable.
+TEST_F(UserDefaultsTest, KillLosesAtMostTheChangesOfTheLastTurn) {
+    UserDefaults d(file(), loop());
+    d.setString("kept", "first");
+    endTurn();
+    d.setString("lost", "second");
+    d.setString("changed", "first");
+    auto onDisk = platform::readFile(file());
+    ASSERT_TRUE(onDisk.has_value());
+    auto parsed = Json::parse(*onDisk, nullptr, false);
+    ASSERT_TRUE(parsed.is_object());
+    EXPECT_EQ(parsed, (Json{{"first", "kept"}}));
+}
+
+TEST_F(UserDefaultsTest, StoreAndItsTemporaryFilesAreTheOwnersAlone) {
+    writeRaw("{\"old\": \"value\"}");
+    std::filesystem::permissions(file(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    UserDefaults d(file(), loop());
+    d.setString("x", "a");
+    endTurn();
+    auto perms = std::filesystem::status(file()).permissions() & std::filesystem::perms::all;
+    EXPECT_EQ(perms, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_TRUE(temporaries().empty());
+}
+
+TEST_F(UserDefaultsTest, LeftoverTemporaryFilesOfInterruptedWritesAreRemovedWhenTheStoreOpens) {
+    writeRaw("{\"a\": \"kept\"}");
+    const auto folder = file().parent_path();
+    const auto name = file().filename().string();
+    for (const std::string& leftover : {name + ".tmp-12345", name + ".tmp-crash", name + ".tmp-Ab12Cd"})
+        std::ofstream(folder / leftover) << "{\"a\": \"half";
+    std::ofstream(folder / "other.json.tmp-1") << "not ours";
+    std::ofstream(folder / (name + ".bak")) << "not a temporary";
+    UserDefaults d(file(), loop());
+    EXPECT_EQ(d.stringForKey("a"), "kept");
+    EXPECT_TRUE(temporaries().empty());
+    EXPECT_TRUE(std::filesystem::exists(folder / "other.json.tmp-1"));
+    EXPECT_TRUE(std::filesystem::exists(folder / (name + ".bak")));
+}
+
+TEST_F(UserDefaultsTest, WithoutARunLoopEveryChangeIsWrittenAtOnce) {
+    UserDefaults d(file());
+    d.setString("at once", "a");
+    EXPECT_EQ(d.writeCount(), 1);
+    EXPECT_EQ(UserDefaults(file()).stringForKey("a"), "at once");
 }

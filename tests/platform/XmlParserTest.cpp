@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -11,7 +13,9 @@
 #include "platform/net/Url.h"
 #include "platform/text/XmlParser.h"
 
+using platform::XmlAttributes;
 using platform::XmlError;
+using platform::XmlName;
 using platform::XmlParser;
 
 namespace {
@@ -30,13 +34,15 @@ public:
     XmlError lastError;
 
     void parserDidStartDocument(XmlParser&) override { events.push_back("start-document"); }
-    void didStartElement(XmlParser& parser, const std::string& name, const std::string& ns,
-                         const std::string& qname, const std::map<std::string, std::string>& attrs) override {
+    void didStartElement(XmlParser& parser, const XmlName& name, const XmlAttributes& attrs) override {
         ++elements;
-        events.push_back("start " + qname + (ns.empty() ? "" : " {" + ns + "}"));
-        attributes.push_back(attrs);
+        std::string ns(name.namespaceUri);
+        events.push_back("start " + name.qualifiedName() + (ns.empty() ? "" : " {" + ns + "}"));
+        std::map<std::string, std::string> copy;
+        for (auto a : attrs) copy[a.name.qualifiedName()] = std::string(a.value);
+        attributes.push_back(copy);
         current_.clear();
-        if (name == stopAt) parser.abortParsing();
+        if (name.localName == stopAt) parser.abortParsing();
     }
     void foundCharacters(XmlParser&, std::string_view text) override {
         events.push_back("text " + std::string(text));
@@ -47,9 +53,9 @@ public:
         events.push_back("cdata " + std::string(data));
         current_ += data;
     }
-    void didEndElement(XmlParser&, const std::string& name, const std::string&, const std::string& qname) override {
-        events.push_back("end " + qname);
-        textOf[name] = current_;
+    void didEndElement(XmlParser&, const XmlName& name) override {
+        events.push_back("end " + name.qualifiedName());
+        textOf[std::string(name.localName)] = current_;
         current_.clear();
     }
     void parseErrorOccurred(XmlParser&, const XmlError& error) override {
@@ -342,18 +348,16 @@ TEST(XmlParser, LargeDocumentIsParsedWhole) {
         int elements = 0, ended = 0;
         bool mismatch = false;
         std::string text, lastN;
-        void didStartElement(XmlParser&, const std::string&, const std::string&, const std::string&,
-                             const std::map<std::string, std::string>& attrs) override {
+        void didStartElement(XmlParser&, const XmlName&, const XmlAttributes& attrs) override {
             ++elements;
             text.clear();
-            auto it = attrs.find("n");
-            lastN = it == attrs.end() ? "" : it->second;
+            lastN = std::string(attrs.value("n").value_or(""));
         }
         void foundCharacters(XmlParser&, std::string_view t) override { text += t; }
-        void didEndElement(XmlParser&, const std::string& name, const std::string&, const std::string&) override {
+        void didEndElement(XmlParser&, const XmlName& name) override {
             if (!lastN.empty() && text != "value " + lastN + " & caf\xC3\xA9") mismatch = true;
             lastN.clear();
-            if (name == "last" && text != "the end") mismatch = true;
+            if (name.localName == "last" && text != "the end") mismatch = true;
         }
         void parserDidEndDocument(XmlParser&) override { ++ended; }
     } counter;
@@ -371,4 +375,119 @@ TEST(XmlParser, RunsWithoutADelegate) {
     XmlParser bad("<a>b</c>");
     EXPECT_FALSE(bad.parse());
     EXPECT_NE(bad.parserError().code, 0);
+}
+
+TEST(XmlParser, NamesAndAttributesArriveAsViewsWithLookupByQualifiedName) {
+    struct Seen : platform::XmlParserDelegate {
+        std::vector<std::string> lines;
+        void didStartElement(XmlParser&, const XmlName& name, const XmlAttributes& attrs) override {
+            std::string line = std::string(name.prefix) + "|" + std::string(name.localName) + "|" +
+                               std::string(name.namespaceUri) + "|" + std::to_string(attrs.size());
+            if (auto kind = attrs.value("x:kind")) line += " x:kind=" + std::string(*kind);
+            if (auto id = attrs.value("id")) line += " id=" + std::string(*id);
+            if (attrs.value("kind") || attrs.value("x:id") || attrs.value("")) line += " WRONG";
+            lines.push_back(line);
+        }
+    } seen;
+    XmlParser parser("<root xmlns:x='urn:x'><x:item id='7' x:kind='a &amp; b'/><plain/></root>");
+    parser.setDelegate(&seen);
+    ASSERT_TRUE(parser.parse());
+    EXPECT_EQ(seen.lines, (std::vector<std::string>{"|root||0", "x|item|urn:x|2 x:kind=a & b id=7", "|plain||0"}));
+}
+
+// The same document read from a file gives the same events as from memory.
+TEST(XmlParser, FileIsParsedAsTheSameBytesInMemory) {
+    tovimar::test::TempDir dir;
+    std::string large = "<root>";
+    for (int i = 0; i < 30000; ++i) large += "<item n='" + std::to_string(i) + "'>caf\xC3\xA9 &amp; " + std::to_string(i) + "</item>";
+    large += "</root>";
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"small", "<?xml version=\"1.0\"?><app><a>x &lt; y</a><b><![CDATA[z]]></b></app>"},
+        {"entities", "<!DOCTYPE r [<!ENTITY n \"Name\">]><r><t>&n; and &n;</t></r>"},
+        {"malformed", "<app><a>1</a><b>2</c></app>"},
+        {"larger than the read blocks", large},
+    };
+    for (const auto& [label, xml] : cases) {
+        SCOPED_TRACE(label);
+        auto path = dir.path() / "doc.xml";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << xml;
+        Recorder fromMemory, fromFile;
+        bool memoryOk = parse(xml, fromMemory);
+        XmlParser parser(platform::XmlFile{path});
+        parser.setDelegate(&fromFile);
+        EXPECT_EQ(parser.parse(), memoryOk);
+        EXPECT_EQ(withoutText(fromFile.events), withoutText(fromMemory.events));
+        EXPECT_EQ(fromFile.textOf, fromMemory.textOf);
+        EXPECT_EQ(fromFile.attributes, fromMemory.attributes);
+    }
+}
+
+TEST(XmlParser, MissingOrEmptyFileIsOneError) {
+    tovimar::test::TempDir dir;
+    std::ofstream(dir.path() / "empty.xml") << "";
+    std::filesystem::create_directory(dir.path() / "folder.xml");
+    for (const char* name : {"missing.xml", "empty.xml", "folder.xml"}) {
+        SCOPED_TRACE(name);
+        Recorder r;
+        XmlParser parser(platform::XmlFile{dir.path() / name});
+        parser.setDelegate(&r);
+        EXPECT_FALSE(parser.parse());
+        EXPECT_EQ(r.events, std::vector<std::string>{"error"});
+        EXPECT_NE(parser.parserError().code, 0);
+    }
+}
+
+// A small document that repeats one large internal entity thousands of times
+// would hand its delegate gigabytes of text: the parse stops at the budget,
+// as an error, after what came before it.
+TEST(XmlParser, EntityAmplificationStopsAtTheBudgetAsAnError) {
+    const std::string big(100 * 1024, 'x');
+    std::string xml = "<!DOCTYPE app [<!ENTITY big \"" + big + "\">]>\n<app><appId>42</appId><fenceMessage>";
+    for (int i = 0; i < 20000; ++i) xml += "&big;";
+    xml += "</fenceMessage><after>never</after></app>";
+    ASSERT_LT(xml.size(), 200u * 1024);
+
+    struct Counting : Recorder {
+        std::size_t bytes = 0;
+        void foundCharacters(XmlParser& p, std::string_view text) override {
+            bytes += text.size();
+            if (text.size() < 100) Recorder::foundCharacters(p, text);
+        }
+    } r;
+    XmlParser parser(xml);
+    parser.setDelegate(&r);
+    EXPECT_FALSE(parser.parse());
+    EXPECT_EQ(parser.parserError().code, XmlError::kExpansionBudget);
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_FALSE(r.endedDocument());
+    EXPECT_EQ(r.textOf["appId"], "42");  // what came before stays given
+    EXPECT_EQ(r.textOf.count("after"), 0u);
+    std::size_t budget = std::max(XmlParser::kExpansionFloor, XmlParser::kExpansionMultiple * xml.size());
+    EXPECT_LE(r.bytes, budget);
+    EXPECT_GT(r.bytes, budget - big.size() - 64);  // it stopped at the budget, not before
+}
+
+// The budget is a multiple of the input: the same expansion passes in a
+// document large enough and stops in one too small for it.
+TEST(XmlParser, EntityBudgetGrowsWithTheDocument) {
+    const std::string entity(10 * 1024, 'e');
+    std::string refs;
+    for (int i = 0; i < 300; ++i) refs += "&e;";  // about 3 MB of text
+    auto document = [&](std::size_t padding) {
+        return "<!DOCTYPE r [<!ENTITY e \"" + entity + "\">]>\n<r><pad>" + std::string(padding, 'p') + "</pad><t>" +
+               refs + "</t></r>";
+    };
+    Recorder small, large;
+    EXPECT_FALSE(parse(document(200 * 1024), small));  // budget about 2 MB
+    EXPECT_EQ(small.lastError.code, XmlError::kExpansionBudget);
+    EXPECT_TRUE(parse(document(400 * 1024), large));  // budget about 4 MB
+    EXPECT_EQ(large.textOf["t"].size(), 300 * entity.size());
+}
+
+TEST(XmlParser, ModestEntityUseInASmallDocumentIsWithinTheBudget) {
+    Recorder r;
+    std::string refs;
+    for (int i = 0; i < 500; ++i) refs += "&k;";
+    ASSERT_TRUE(parse("<!DOCTYPE r [<!ENTITY k \"" + std::string(1000, 'k') + "\">]><r>" + refs + "</r>", r));
+    EXPECT_EQ(r.textOf["r"].size(), 500u * 1000);
 }

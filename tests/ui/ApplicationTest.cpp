@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/services/BackupExclusion.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
@@ -246,4 +249,27 @@ TEST_F(App, ScreensMayReachTheApplicationWhileTheEnvironmentCloses) {
     makeEnvironment("iphone6");               // the old world closes
     EXPECT_EQ(NeedyScreen::seenApp, running);  // the same application, not a new one
     EXPECT_EQ(NeedyScreen::seenWindows, 0);    // still whole, its windows let go
+}
+
+// User defaults and backup marks wait for the end of the turn, except when the
+// app goes to the background or ends: then they are on disk before it goes on.
+TEST_F(App, BackgroundAndTerminationWriteTheStoresAtOnce) {
+    auto& defaults = env().defaults();
+    auto docs = platform::Sandbox::current().documents();
+    auto marksFile = platform::Sandbox::current().library() / "backup-exclusions.json";
+    app().launch();
+    loop().runUntilIdle();
+
+    defaults.setString("before background", "state");
+    ASSERT_TRUE(platform::setExcludedFromBackup(docs, true));
+    EXPECT_NE(platform::UserDefaults(defaults.file()).stringForKey("state"), "before background");
+    app().enterBackground();
+    EXPECT_EQ(platform::UserDefaults(defaults.file()).stringForKey("state"), "before background");
+    EXPECT_NE(platform::readFile(marksFile).value_or("").find("Documents"), std::string::npos);
+
+    defaults.setString("before the end", "state");
+    ASSERT_TRUE(platform::setExcludedFromBackup(docs, false));
+    app().terminate();
+    EXPECT_EQ(platform::UserDefaults(defaults.file()).stringForKey("state"), "before the end");
+    EXPECT_EQ(platform::readFile(marksFile).value_or(""), "[]");
 }

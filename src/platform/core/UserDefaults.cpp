@@ -82,39 +82,30 @@ std::int64_t saturatingInteger(double d) {
 
 }  // namespace
 
-UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { reload(); }
+UserDefaults::UserDefaults(std::filesystem::path file, RunLoop* loop)
+    : store_(std::move(file), [this] { return render(); }, loop) {
+    reload();
+}
+
+UserDefaults::~UserDefaults() { store_.flush(Durability::Unsynced); }
 
 UserDefaults& UserDefaults::standard() { return Environment::current().defaults(); }
 
 void UserDefaults::reload() {
     values_ = Json::object();
-    auto text = readFile(file_);
+    auto text = store_.read();
     if (!text) return;
     auto parsed = Json::parse(*text, nullptr, false);
     if (parsed.is_object())
         values_ = decodeFromFile(parsed);
     else
-        debugLog("user defaults: %s is unreadable; starting empty", file_.filename().c_str());
+        debugLog("user defaults: %s is unreadable; starting empty", file().filename().c_str());
 }
 
-void UserDefaults::persist() {
+std::string UserDefaults::render() const {
     // Bytes that are not UTF-8 cannot stand in the file: they are written as the
     // replacement character rather than failing the whole write.
-    std::string text = encodeForFile(values_).dump(1, ' ', false, Json::error_handler_t::replace);
-    if (failNextWrite_) {
-        // Leave a half-written temporary file behind, as a crash during the write would.
-        failNextWrite_ = false;
-        auto tmp = file_;
-        tmp += ".tmp-crash";
-        if (auto f = std::fopen(tmp.c_str(), "wb")) {
-            std::fwrite(text.data(), 1, text.size() / 2, f);
-            std::fclose(f);
-        }
-        lastWriteOk_ = false;
-        return;
-    }
-    lastWriteOk_ = writeFileAtomically(file_, text);
-    if (!lastWriteOk_) debugLog("user defaults: could not write %s", file_.filename().c_str());
+    return encodeForFile(values_).dump(1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::optional<Json> UserDefaults::objectForKey(const std::string& key) const {
@@ -197,8 +188,11 @@ void UserDefaults::setObject(const Json& value, const std::string& key) {
         removeObjectForKey(key);
         return;
     }
+    auto it = values_.find(key);
+    // Setting a key to the value it holds changes nothing to write.
+    if (it != values_.end() && it->type() == value.type() && *it == value) return;
     values_[key] = value;
-    persist();
+    changed();
 }
 
 void UserDefaults::setString(const std::string& value, const std::string& key) { setObject(value, key); }
@@ -214,9 +208,9 @@ void UserDefaults::setData(const std::vector<std::uint8_t>& value, const std::st
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key) {
-    if (values_.erase(key) > 0) persist();
+    if (values_.erase(key) > 0) changed();
 }
 
-bool UserDefaults::synchronize() { return lastWriteOk_; }
+bool UserDefaults::synchronize() { return store_.flush(Durability::Synced); }
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 #pragma once
 // The user-defaults store: typed values under string keys, persisted in the
-// app's Library/Preferences. Every change is written at once and atomically
-// (temporary file, then rename), so a crash never loses or corrupts the store.
+// app's Library/Preferences. A change is in memory at once and reaches the file
+// at the end of the run-loop turn in which it happened, in one atomic write for
+// all the changes of that turn (see StoreFile); `synchronize`, going to the
+// background and termination write at once and wait for the disk. A kill loses
+// at most the last turn's changes and never corrupts the store.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,14 +14,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/StoreFile.h"
+
 namespace platform {
 
 using Json = nlohmann::json;
 
 class UserDefaults {
 public:
-    // Opens (or starts) the store kept in `file`.
-    explicit UserDefaults(std::filesystem::path file);
+    // Opens (or starts) the store kept in `file`, whose writes end the turns of
+    // `loop`; without a loop every change is written at once.
+    explicit UserDefaults(std::filesystem::path file, RunLoop* loop = nullptr);
+    // Writes what is still pending.
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
     static UserDefaults& standard();
 
     // Values as stored. Binary data is held as a JSON binary value.
@@ -49,24 +59,25 @@ public:
     void setData(const std::vector<std::uint8_t>& value, const std::string& key);
     void removeObjectForKey(const std::string& key);
 
-    // Everything is already on disk; kept for callers that ask for it. Returns
-    // whether the last write succeeded.
+    // Writes every change at once and waits for the disk. Returns whether the
+    // store is on disk.
     bool synchronize();
 
-    const std::filesystem::path& file() const { return file_; }
-    // Re-reads the file (as a fresh launch would).
+    const std::filesystem::path& file() const { return store_.file(); }
+    // Re-reads the file (as a fresh launch would); changes not yet written are dropped.
     void reload();
+    // How many times the store was written.
+    int writeCount() const { return store_.writeCount(); }
 
     // Test hook: the next write fails half-way, as if the process died mid-write.
-    void failNextWriteForTesting() { failNextWrite_ = true; }
+    void failNextWriteForTesting() { store_.failNextWriteForTesting(); }
 
 private:
-    void persist();
+    void changed() { store_.changed(); }
+    std::string render() const;
 
-    std::filesystem::path file_;
     Json values_ = Json::object();
-    bool lastWriteOk_ = true;
-    bool failNextWrite_ = false;
+    StoreFile store_;  // after the values: it may write them when it goes
 };
 
 }  // namespace platform

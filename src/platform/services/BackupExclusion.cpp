@@ -1,22 +1,69 @@
 #include "platform/services/BackupExclusion.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/StoreFile.h"
 
 namespace platform {
 
 namespace {
 
-std::filesystem::path marksFile() { return Sandbox::current().library() / "backup-exclusions.json"; }
+// The environment's marks: the sandbox-relative paths of the excluded items,
+// read once and kept in memory. The file is a JSON list of those paths.
+class ExclusionMarks {
+public:
+    ExclusionMarks()
+        : store_(Sandbox::current().library() / "backup-exclusions.json", [this] { return render(); },
+                 &RunLoop::main()) {
+        if (auto text = store_.read()) {
+            auto parsed = nlohmann::json::parse(*text, nullptr, false);
+            if (parsed.is_array())
+                for (const auto& m : parsed)
+                    if (m.is_string()) marks_.push_back(m.get<std::string>());
+        }
+    }
+    ~ExclusionMarks() { store_.flush(Durability::Unsynced); }
+
+    // The sandbox home with its links resolved, found once.
+    const std::filesystem::path& home() {
+        if (home_.empty()) {
+            std::error_code ec;
+            home_ = std::filesystem::weakly_canonical(Sandbox::current().home(), ec);
+        }
+        return home_;
+    }
+
+    bool contains(const std::string& rel) const { return std::find(marks_.begin(), marks_.end(), rel) != marks_.end(); }
+    void set(const std::string& rel, bool excluded) {
+        if (contains(rel) == excluded) return;
+        if (excluded)
+            marks_.push_back(rel);
+        else
+            std::erase(marks_, rel);
+        store_.changed();
+    }
+
+private:
+    std::string render() const { return nlohmann::json(marks_).dump(); }
+
+    std::vector<std::string> marks_;
+    std::filesystem::path home_;
+    StoreFile store_;
+};
+
+ExclusionMarks& marks() { return Environment::current().service<ExclusionMarks>(); }
 
 // The item's path relative to the sandbox home, when it lies inside it.
 std::optional<std::string> relativeToHome(const std::filesystem::path& item) {
+    const auto& home = marks().home();
+    if (home.empty()) return std::nullopt;
     std::error_code ec;
-    auto home = std::filesystem::weakly_canonical(Sandbox::current().home(), ec);
-    if (ec) return std::nullopt;
     auto full = std::filesystem::weakly_canonical(item, ec);
     if (ec) return std::nullopt;
     auto rel = full.lexically_relative(home);
@@ -24,14 +71,6 @@ std::optional<std::string> relativeToHome(const std::filesystem::path& item) {
     if (rel == ".") return std::string(".");
     if (*rel.begin() == "..") return std::nullopt;
     return rel.generic_string();
-}
-
-nlohmann::json loadMarks() {
-    if (auto text = readFile(marksFile())) {
-        auto parsed = nlohmann::json::parse(*text, nullptr, false);
-        if (parsed.is_array()) return parsed;
-    }
-    return nlohmann::json::array();
 }
 
 }  // namespace
@@ -47,24 +86,13 @@ bool setExcludedFromBackup(const std::filesystem::path& item, bool excluded, std
         if (error) *error = "The item is outside the app's sandbox.";
         return false;
     }
-    auto marks = loadMarks();
-    nlohmann::json updated = nlohmann::json::array();
-    for (const auto& m : marks)
-        if (m.is_string() && m.get<std::string>() != *rel) updated.push_back(m);
-    if (excluded) updated.push_back(*rel);
-    if (!writeFileAtomically(marksFile(), updated.dump())) {
-        if (error) *error = "The backup marks cannot be written.";
-        return false;
-    }
+    marks().set(*rel, excluded);
     return true;
 }
 
 bool isExcludedFromBackup(const std::filesystem::path& item) {
     auto rel = relativeToHome(item);
-    if (!rel) return false;
-    for (const auto& m : loadMarks())
-        if (m.is_string() && m.get<std::string>() == *rel) return true;
-    return false;
+    return rel && marks().contains(*rel);
 }
 
 }  // namespace platform

@@ -1,68 +1,154 @@
 #include "platform/text/XmlParser.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/SAX2.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace platform {
+
+namespace {
+
+std::string_view view(const xmlChar* s) {
+    return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
+
+std::string joinQualified(std::string_view prefix, std::string_view local) {
+    if (prefix.empty()) return std::string(local);
+    std::string q;
+    q.reserve(prefix.size() + 1 + local.size());
+    q.append(prefix).append(1, ':').append(local);
+    return q;
+}
+
+// Where a parse reads its input from, a few kilobytes at a time as libxml2 asks
+// for it: the document in memory, or an open file read ahead in larger blocks
+// (fewer system calls than libxml2's small requests). libxml2 keeps only a small
+// window of the input in its own buffer.
+struct Source {
+    static constexpr std::size_t kFileBlock = 64 * 1024;
+    int fd = -1;
+    std::string_view available;  // the document, or the file's current block
+    std::size_t offset = 0;      // what libxml2 has taken of it
+    std::unique_ptr<char[]> block;
+};
+
+int readBlock(void* context, char* buffer, int len) {
+    auto* source = static_cast<Source*>(context);
+    if (source->fd >= 0 && source->offset == source->available.size()) {
+        if (!source->block) source->block = std::make_unique<char[]>(Source::kFileBlock);
+        ssize_t n;
+        do n = ::read(source->fd, source->block.get(), Source::kFileBlock);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) return -1;
+        source->available = std::string_view(source->block.get(), static_cast<std::size_t>(n));
+        source->offset = 0;
+    }
+    std::size_t n = std::min(static_cast<std::size_t>(len), source->available.size() - source->offset);
+    std::memcpy(buffer, source->available.data() + source->offset, n);
+    source->offset += n;
+    return static_cast<int>(n);
+}
+
+int closeNothing(void*) { return 0; }  // the parser owns the descriptor
+
+}  // namespace
+
+std::string XmlName::qualifiedName() const { return joinQualified(prefix, localName); }
+
+XmlAttribute XmlAttributes::operator[](std::size_t i) const {
+    const unsigned char** a = raw_ + i * 5;
+    XmlAttribute out;
+    out.name = XmlName{view(a[0]), view(a[1]), view(a[2])};
+    out.value = std::string_view(reinterpret_cast<const char*>(a[3]), static_cast<std::size_t>(a[4] - a[3]));
+    return out;
+}
+
+std::optional<std::string_view> XmlAttributes::value(std::string_view qualifiedName) const {
+    for (auto attribute : *this) {
+        const XmlName& n = attribute.name;
+        bool match = n.prefix.empty()
+                         ? n.localName == qualifiedName
+                         : qualifiedName.size() == n.prefix.size() + 1 + n.localName.size() &&
+                               qualifiedName.substr(0, n.prefix.size()) == n.prefix &&
+                               qualifiedName[n.prefix.size()] == ':' &&
+                               qualifiedName.substr(n.prefix.size() + 1) == n.localName;
+        if (match) return attribute.value;
+    }
+    return std::nullopt;
+}
 
 struct XmlParser::Impl {
     XmlParser* owner = nullptr;
     xmlParserCtxtPtr ctxt = nullptr;
     bool aborted = false;
     bool failed = false;
-
     int lastLine = 0;
+    // Bytes of text handed to the delegate, and how many it may have.
+    std::size_t delivered = 0;
+    std::size_t budget = 0;
 
-    // Callbacks receive the libxml2 parser context; the Impl hangs off it.
+    // Callbacks receive the libxml2 parser context (for the text of an entity,
+    // a context of its own that shares `_private`); the Impl hangs off it.
     static Impl* from(void* ctx) { return static_cast<Impl*>(static_cast<xmlParserCtxtPtr>(ctx)->_private); }
     bool live() const { return !aborted && !failed && owner->delegate_; }
+
+    // Counts text against the entity budget; false (and the parse stopped) when
+    // it goes beyond.
+    bool spend(std::size_t bytes) {
+        delivered += bytes;
+        if (delivered <= budget) return true;
+        fail(XmlError::kExpansionBudget, ctxt && ctxt->input ? ctxt->input->line : 0, 0,
+             "entities expand beyond the parser's budget");
+        return false;
+    }
 
     static void startDocument(void* ctx) {
         xmlSAX2StartDocument(ctx);  // keeps the DTD's internal entity declarations
         auto* self = from(ctx);
         if (self->live()) self->owner->delegate_->parserDidStartDocument(*self->owner);
     }
-    static void endDocument(void* ctx) {
-        (void)ctx;  // reported after the parse ends without error (see parse())
-    }
     static void startElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
                              int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
                              const xmlChar** attributes) {
+        (void)nbNamespaces;
+        (void)namespaces;
+        (void)nbDefaulted;
         auto* self = from(ctx);
         if (!self->live()) return;
-        std::map<std::string, std::string> attrs;
-        for (int i = 0; i < nbAttributes; ++i) {
-            const xmlChar** a = attributes + i * 5;
-            std::string name = reinterpret_cast<const char*>(a[0]);
-            if (a[1]) name = std::string(reinterpret_cast<const char*>(a[1])) + ":" + name;
-            attrs[name] = std::string(reinterpret_cast<const char*>(a[3]),
-                                      static_cast<std::size_t>(a[4] - a[3]));
+        XmlAttributes attrs;
+        if (nbAttributes > 0) {
+            std::size_t bytes = 0;
+            for (int i = 0; i < nbAttributes; ++i)
+                bytes += static_cast<std::size_t>(attributes[i * 5 + 4] - attributes[i * 5 + 3]);
+            if (!self->spend(bytes)) return;
+            attrs = XmlAttributes(attributes, nbAttributes);
         }
-        std::string local = reinterpret_cast<const char*>(localname);
-        std::string qname = prefix ? std::string(reinterpret_cast<const char*>(prefix)) + ":" + local : local;
-        std::string ns = uri ? reinterpret_cast<const char*>(uri) : "";
-        self->owner->delegate_->didStartElement(*self->owner, local, ns, qname, attrs);
+        self->owner->delegate_->didStartElement(*self->owner, XmlName{view(localname), view(prefix), view(uri)},
+                                                attrs);
     }
     static void endElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
         auto* self = from(ctx);
         if (!self->live()) return;
-        std::string local = reinterpret_cast<const char*>(localname);
-        std::string qname = prefix ? std::string(reinterpret_cast<const char*>(prefix)) + ":" + local : local;
-        std::string ns = uri ? reinterpret_cast<const char*>(uri) : "";
-        self->owner->delegate_->didEndElement(*self->owner, local, ns, qname);
+        self->owner->delegate_->didEndElement(*self->owner, XmlName{view(localname), view(prefix), view(uri)});
     }
     static void characters(void* ctx, const xmlChar* ch, int len) {
         auto* self = from(ctx);
-        if (!self->live()) return;
+        if (!self->live() || !self->spend(static_cast<std::size_t>(len))) return;
         self->owner->delegate_->foundCharacters(
             *self->owner, std::string_view(reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len)));
     }
     static void cdata(void* ctx, const xmlChar* ch, int len) {
         auto* self = from(ctx);
-        if (!self->live()) return;
+        if (!self->live() || !self->spend(static_cast<std::size_t>(len))) return;
         std::string_view text(reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len));
         if (self->owner->cdataSeparately_)
             self->owner->delegate_->foundCData(*self->owner, text);
@@ -103,39 +189,77 @@ struct XmlParser::Impl {
         if (ctxt) xmlStopParser(ctxt);
         if (owner->delegate_) owner->delegate_->parseErrorOccurred(*owner, owner->error_);
     }
+
+    static const xmlSAXHandler& handler() {
+        static const xmlSAXHandler sax = [] {
+            xmlSAXHandler h;
+            std::memset(&h, 0, sizeof(h));
+            h.initialized = XML_SAX2_MAGIC;
+            h.startDocument = &startDocument;
+            h.startElementNs = &startElement;
+            h.endElementNs = &endElement;
+            h.characters = &characters;
+            h.cdataBlock = &cdata;
+            h.getEntity = &getEntity;
+            h.resolveEntity = &resolveEntity;
+            h.serror = &structuredError;
+            h.internalSubset = xmlSAX2InternalSubset;
+            h.entityDecl = &entityDecl;
+            return h;
+        }();
+        return sax;
+    }
+
+    // A context that reads `source` as it parses. The handler is copied into
+    // the context; callbacks get the context itself.
+    static xmlParserCtxtPtr context(Source* source) {
+        return xmlCreateIOParserCtxt(const_cast<xmlSAXHandler*>(&handler()), nullptr, &readBlock, &closeNothing,
+                                     source, XML_CHAR_ENCODING_NONE);
+    }
 };
 
 XmlParser::XmlParser(std::string data) : data_(std::move(data)), impl_(std::make_unique<Impl>()) {
     impl_->owner = this;
 }
 
+XmlParser::XmlParser(XmlFile file) : file_(std::move(file.path)), impl_(std::make_unique<Impl>()) {
+    impl_->owner = this;
+}
+
 XmlParser::~XmlParser() = default;
 
 bool XmlParser::parse() {
-    xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof(sax));
-    sax.initialized = XML_SAX2_MAGIC;
-    sax.startDocument = &Impl::startDocument;
-    sax.endDocument = &Impl::endDocument;
-    sax.startElementNs = &Impl::startElement;
-    sax.endElementNs = &Impl::endElement;
-    sax.characters = &Impl::characters;
-    sax.cdataBlock = &Impl::cdata;
-    sax.getEntity = &Impl::getEntity;
-    sax.resolveEntity = &Impl::resolveEntity;
-    sax.serror = &Impl::structuredError;
-    sax.internalSubset = xmlSAX2InternalSubset;
-    sax.entityDecl = &Impl::entityDecl;
-
     impl_->aborted = false;
     impl_->failed = false;
+    impl_->delivered = 0;
     error_ = {};
-    if (data_.empty()) {
-        impl_->fail(XML_ERR_DOCUMENT_EMPTY, 0, 0, "document is empty");
+
+    Source source;
+    source.available = data_;
+    std::size_t inputSize = data_.size();
+    int& fd = source.fd;
+    if (file_) {
+        fd = ::open(file_->c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (fd >= 0) ::close(fd);
+            impl_->fail(XML_IO_LOAD_ERROR, 0, 0, "the document cannot be read");
+            return false;
+        }
+        inputSize = static_cast<std::size_t>(st.st_size);
+    }
+    // libxml2 counts in int: a document past that is refused rather than cut.
+    if (inputSize == 0 || inputSize > static_cast<std::size_t>(INT_MAX)) {
+        if (fd >= 0) ::close(fd);
+        impl_->fail(inputSize == 0 ? XML_ERR_DOCUMENT_EMPTY : XML_ERR_DOCUMENT_END, 0, 0,
+                    inputSize == 0 ? "document is empty" : "document is too large");
         return false;
     }
-    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr);
+    impl_->budget = std::min(kExpansionCeiling, std::max(kExpansionFloor, kExpansionMultiple * inputSize));
+
+    xmlParserCtxtPtr ctxt = Impl::context(&source);
     if (!ctxt) {
+        if (fd >= 0) ::close(fd);
         impl_->fail(XML_ERR_NO_MEMORY, 0, 0, "cannot create parser");
         return false;
     }
@@ -145,15 +269,8 @@ bool XmlParser::parse() {
     // text (only internal ones resolve, see getEntity).
     xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOENT);
 
-    // Fed in chunks, so an abort or an error stops the parse early.
-    const std::size_t chunk = 64 * 1024;
-    std::size_t pos = 0;
-    while (pos < data_.size() && !impl_->aborted && !impl_->failed) {
-        std::size_t n = std::min(chunk, data_.size() - pos);
-        xmlParseChunk(ctxt, data_.data() + pos, static_cast<int>(n), 0);
-        pos += n;
-    }
-    if (!impl_->aborted && !impl_->failed) xmlParseChunk(ctxt, nullptr, 0, 1);
+    // One pass over the whole input; an abort or an error halts it early.
+    xmlParseDocument(ctxt);
     if (!impl_->aborted && !impl_->failed && !ctxt->wellFormed)
         impl_->fail(XML_ERR_DOCUMENT_END, ctxt->input ? ctxt->input->line : 0, 0, "document is not well-formed");
     bool ok = !impl_->aborted && !impl_->failed;
@@ -161,6 +278,7 @@ bool XmlParser::parse() {
     impl_->ctxt = nullptr;
     if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
     xmlFreeParserCtxt(ctxt);
+    if (fd >= 0) ::close(fd);
     if (ok && delegate_) delegate_->parserDidEndDocument(*this);
     return ok;
 }
@@ -168,7 +286,7 @@ bool XmlParser::parse() {
 void XmlParser::abortParsing() {
     if (impl_->aborted || impl_->failed) return;
     impl_->aborted = true;
-    error_ = XmlError{512, 0, 0, "parse aborted"};
+    error_ = XmlError{XmlError::kAborted, 0, 0, "parse aborted"};
     if (impl_->ctxt) xmlStopParser(impl_->ctxt);
 }
 

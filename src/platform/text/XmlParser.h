@@ -1,10 +1,37 @@
 #pragma once
-// The event-driven XML parser, on libxml2's SAX interface: element start (with
-// attributes), text in pieces, element end, an error that stops the parse, and
-// the end of the document. Network access and external entities are off.
+// The event-driven XML parser, on libxml2's SAX2 interface: the start of the
+// document, element starts (with their attributes), text in pieces, element
+// ends, an error that stops the parse, and the end of the document. Network
+// access and external entities are off; internal entities are expanded within a
+// budget (see below).
+//
+// How a delegate sees a document:
+// - Names arrive as string views of libxml2's own NUL-ended strings (`XmlName`):
+//   nothing is copied, and the views are valid only during the callback.
+// - Attributes arrive as a view over libxml2's attribute array (`XmlAttributes`),
+//   valid only during the callback; an element without attributes gets an empty
+//   view and costs nothing.
+// - Text may arrive in several pieces for one element (around entity
+//   references, and at libxml2's buffer boundaries); entities arrive decoded and
+//   no piece cuts a character in two. A delegate that wants an element's whole
+//   text joins the pieces itself.
+// - After an error (or an abort) no further events arrive, and the end of the
+//   document is reported only for a parse that reached it without error.
+//
+// Entity budget: the text handed to the delegate (character data, CDATA and
+// attribute values) may grow to `kExpansionMultiple` times the input, and to
+// `kExpansionCeiling` bytes at most. A document whose entities expand beyond that
+// stops with a parse error (code `XmlError::kExpansionBudget`); what the delegate
+// was given before stays given.
+//
+// Input: the document, held in memory or in a file (`XmlFile`), is parsed in
+// one pass, libxml2 taking it in small blocks as it goes; a file is never held
+// whole.
 
-#include <map>
+#include <cstddef>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,32 +40,98 @@ namespace platform {
 class XmlParser;
 
 struct XmlError {
+    // The parse was stopped by abortParsing().
+    static constexpr int kAborted = 512;
+    // Entities expanded beyond the budget (libxml2's own code for entity loops
+    // and amplification).
+    static constexpr int kExpansionBudget = 89;
+
     int code = 0;
     int line = 0;
     int column = 0;
     std::string message;
 };
 
+// An element's (or attribute's) name: its local part, its prefix and its
+// namespace URI, each empty when absent.
+struct XmlName {
+    std::string_view localName;
+    std::string_view prefix;
+    std::string_view namespaceUri;
+    // "prefix:localName", or the local name alone.
+    std::string qualifiedName() const;
+};
+
+struct XmlAttribute {
+    XmlName name;
+    std::string_view value;  // decoded
+};
+
+// The attributes of one element start, in document order. Namespace
+// declarations are not attributes.
+class XmlAttributes {
+public:
+    XmlAttributes() = default;
+    // libxml2's array: five pointers per attribute (local name, prefix, URI,
+    // value start, value end).
+    XmlAttributes(const unsigned char** raw, int count) : raw_(raw), count_(count > 0 ? count : 0) {}
+
+    std::size_t size() const { return static_cast<std::size_t>(count_); }
+    bool empty() const { return count_ == 0; }
+    XmlAttribute operator[](std::size_t i) const;
+    // The value of the attribute with this qualified name ("id", "x:kind").
+    std::optional<std::string_view> value(std::string_view qualifiedName) const;
+
+    class iterator {
+    public:
+        iterator(const XmlAttributes* owner, std::size_t i) : owner_(owner), i_(i) {}
+        XmlAttribute operator*() const { return (*owner_)[i_]; }
+        iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+    private:
+        const XmlAttributes* owner_;
+        std::size_t i_;
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+private:
+    const unsigned char** raw_ = nullptr;
+    int count_ = 0;
+};
+
 class XmlParserDelegate {
 public:
     virtual ~XmlParserDelegate() = default;
     virtual void parserDidStartDocument(XmlParser& parser) {}
-    virtual void didStartElement(XmlParser& parser, const std::string& elementName, const std::string& namespaceUri,
-                                 const std::string& qualifiedName,
-                                 const std::map<std::string, std::string>& attributes) {}
-    // Text may arrive in several pieces for one element; entities arrive decoded.
+    virtual void didStartElement(XmlParser& parser, const XmlName& element, const XmlAttributes& attributes) {}
     virtual void foundCharacters(XmlParser& parser, std::string_view text) {}
+    // Only when the parser is asked to report CDATA apart; otherwise CDATA is text.
     virtual void foundCData(XmlParser& parser, std::string_view data) {}
-    virtual void didEndElement(XmlParser& parser, const std::string& elementName, const std::string& namespaceUri,
-                               const std::string& qualifiedName) {}
-    // After an error no further events arrive, and the end of the document is not reported.
+    virtual void didEndElement(XmlParser& parser, const XmlName& element) {}
     virtual void parseErrorOccurred(XmlParser& parser, const XmlError& error) {}
     virtual void parserDidEndDocument(XmlParser& parser) {}
 };
 
+// A document to be read from a file as the parse goes.
+struct XmlFile {
+    std::filesystem::path path;
+};
+
 class XmlParser {
 public:
+    // Expansion budget of entities (see the top of this file).
+    static constexpr std::size_t kExpansionMultiple = 10;
+    static constexpr std::size_t kExpansionFloor = 1u << 20;      // small documents get at least this much
+    static constexpr std::size_t kExpansionCeiling = 64u << 20;  // and no document more
+
     explicit XmlParser(std::string data);
+    // A missing or unreadable file is a parse error.
+    explicit XmlParser(XmlFile file);
     ~XmlParser();
     XmlParser(const XmlParser&) = delete;
     XmlParser& operator=(const XmlParser&) = delete;
@@ -56,6 +149,7 @@ public:
 private:
     struct Impl;
     std::string data_;
+    std::optional<std::filesystem::path> file_;
     XmlParserDelegate* delegate_ = nullptr;
     bool cdataSeparately_ = false;
     XmlError error_;

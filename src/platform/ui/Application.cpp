@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/services/PushService.h"
 #include "platform/core/Recorder.h"
+#include "platform/core/StoreFile.h"
 #include "platform/ui/Describe.h"
 
 namespace platform::ui {
@@ -120,6 +121,8 @@ void Application::enterBackground() {
     }
     state_ = ApplicationState::Background;
     if (auto d = delegate_) d->applicationDidEnterBackground(*this);
+    // The app may be ended without warning from here: its stores go to disk now.
+    StoreFile::synchronizeAll(RunLoop::main());
 }
 
 void Application::enterForeground() {
@@ -136,6 +139,7 @@ void Application::terminate() {
     terminated_ = true;
     if (auto d = delegate_) d->applicationWillTerminate(*this);
     notificationTimers_.cancelAll();
+    StoreFile::synchronizeAll(RunLoop::main());
 }
 
 bool Application::openFromOutside(const std::optional<Url>& url, const std::string& sourceApplication) {

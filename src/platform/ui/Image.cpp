@@ -108,8 +108,10 @@ std::optional<Image> Image::named(const std::string& name) {
     auto names = candidates(name, deviceScale);
     for (const fs::path& base : {root, root / "www"}) {
         for (const auto& candidate : names) {
-            auto p = resolveInside(base, candidate);
             std::error_code ec;
+            // Most candidates do not exist: only a file that does is resolved (and kept inside the bundle).
+            if (!fs::exists(base / candidate, ec)) continue;
+            auto p = resolveInside(base, candidate);
             if (!p || !fs::is_regular_file(*p, ec)) continue;
             if (auto img = fromFile(p->string())) {
                 img->name = name;

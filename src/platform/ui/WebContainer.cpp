@@ -118,12 +118,9 @@ class ConfigReader : public XmlParserDelegate {
 public:
     explicit ConfigReader(ContainerConfig& config) : config_(config) {}
 
-    void didStartElement(XmlParser&, const std::string& name, const std::string&, const std::string&,
-                         const std::map<std::string, std::string>& attributes) override {
-        auto attr = [&](const char* key) {
-            auto it = attributes.find(key);
-            return it == attributes.end() ? std::string() : it->second;
-        };
+    void didStartElement(XmlParser&, const XmlName& element, const XmlAttributes& attributes) override {
+        auto attr = [&](const char* key) { return std::string(attributes.value(key).value_or("")); };
+        std::string_view name = element.localName;
         if (name == "preference") {
             std::string key = attr("name");
             if (!key.empty()) config_.preferences[asciiLower(key)] = attr("value");
@@ -144,8 +141,8 @@ public:
         }
     }
 
-    void didEndElement(XmlParser&, const std::string& name, const std::string&, const std::string&) override {
-        if (name == "feature") feature_.clear();
+    void didEndElement(XmlParser&, const XmlName& element) override {
+        if (element.localName == "feature") feature_.clear();
     }
 
 private:
@@ -156,11 +153,11 @@ private:
 }  // namespace
 
 ContainerConfig ContainerConfig::load(const std::filesystem::path& file) {
-    auto text = readFile(file);
-    if (!text) return {};
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return {};
     ContainerConfig config;
     ConfigReader reader(config);
-    XmlParser parser(*text);
+    XmlParser parser(XmlFile{file});
     parser.setDelegate(&reader);
     if (!parser.parse()) {
         debugLog("the container configuration %s is not well-formed; using none",

@@ -1,0 +1,114 @@
+#include "app/GeofenceRegions.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/ConfigurationReader.h"
+#include "app/FenceLists.h"
+#include "app/MainViewController.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/services/Device.h"
+#include "platform/text/Localization.h"
+#include "platform/ui/Alert.h"
+
+namespace tovimar {
+
+namespace {
+
+// A number read from the start of a text as the platform's text-to-number
+// conversion reads it: leading blanks skipped, then as much of a decimal number
+// as there is; 0 when there is none.
+double numberValue(const std::string& text) {
+    const char* s = text.c_str();
+    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') ++s;
+    char* end = nullptr;
+    double d = std::strtod(s, &end);
+    if (end == s) return 0;
+    return d;
+}
+
+std::string formatF(double d) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%f", d);
+    return buf;
+}
+
+double metres(double radius, const std::string& unit) {
+    if (unit == "MTR" || unit == "mtr") return radius;
+    if (unit == "KM" || unit == "km") return radius * 1000;
+    return radius * 1609.344;  // miles
+}
+
+}  // namespace
+
+void GeofenceRegions::geofenceSwitch() {
+    screen_.geofenceFlag = true;
+    if (!platform::LocationManager::locationServicesEnabled()) {
+        platform::debugLog("You need to enable location services to use this app");
+        platform::ui::AlertView::make(platform::localized("Error"), platform::localized("Enable Location Services"), {},
+                                      platform::localized("OK"))
+            ->show();
+    }
+    if (!manager_) {
+        manager_ = platform::LocationManager::create();
+        manager_->setDelegate(weak_from_this());
+        manager_->pausesLocationUpdatesAutomatically = false;
+        if (platform::Device::current().systemVersionNumber() > 7.0 && manager_->respondsToAuthorizationRequests())
+            manager_->requestAlwaysAuthorization();
+    }
+    manager_->desiredAccuracy = platform::kLocationAccuracyBest;
+    manager_->startUpdatingLocation();
+}
+
+void GeofenceRegions::regionStep() {
+    auto& defaults = platform::UserDefaults::standard();
+    auto stored = defaults.stringForKey("geofencetocreate");
+    if (!stored || stored->empty() || *stored == "(null)") storeDefault("geofencetocreate", "True");
+    if (defaults.stringForKey("geofencetocreate").value_or("") != "True") return;
+    storeDefault("geofencetocreate", "False");
+    // Only fences that every list has an entry for: a fence that lacks one of
+    // its elements would otherwise be read past the end of a shorter list.
+    const auto& s = screen_;
+    std::size_t count = completeFenceCount(s);
+    if (count < s.long0.size())
+        platform::debugLog("%zu of %zu fences lack an element and are left out", s.long0.size() - count, s.long0.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        std::map<std::string, std::string> description{
+            {"identifier", std::to_string(i)},
+            {"latitude", formatF(numberValue(s.lat0[i]))},
+            {"longitude", formatF(numberValue(s.long0[i]))},
+            {"radius", formatF(metres(numberValue(s.radius0[i]), s.distType[i]))}};
+        auto region = dictToRegion(description);
+        // Without the geofence switch there is no location manager, and nothing is watched.
+        if (!manager_) continue;
+        didStartMonitoringForRegion(*manager_, region);
+        manager_->startMonitoringForRegion(region);
+        if (platform::Device::current().systemVersionNumber() >= 8.0) manager_->requestAlwaysAuthorization();
+        manager_->startUpdatingLocation();
+    }
+}
+
+platform::CircularRegion GeofenceRegions::dictToRegion(const std::map<std::string, std::string>& dictionary) {
+    auto text = [&](const char* key) {
+        auto it = dictionary.find(key);
+        return it == dictionary.end() ? std::string() : it->second;
+    };
+    platform::CircularRegion region;
+    region.identifier = text("identifier");
+    region.center = {numberValue(text("latitude")), numberValue(text("longitude"))};
+    region.radius = numberValue(text("radius"));
+    return region;
+}
+
+void GeofenceRegions::didStartMonitoringForRegion(platform::LocationManager& manager,
+                                                  const platform::CircularRegion& region) {
+    if (!screen_.geofenceFlag) return;  // beacon mode: the beacon code ranges its own region
+    // The platform reports a started region through this same entry; a region
+    // watched already is left alone, so the report does not start it again.
+    for (const auto& watched : manager.monitoredRegions())
+        if (watched == region) return;
+    manager.startMonitoringForRegion(region);
+}
+
+}  // namespace tovimar

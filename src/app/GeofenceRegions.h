@@ -1,0 +1,40 @@
+#pragma once
+// The main screen's geofence set-up from its configuration parse: the geofence
+// switch (element `fence` "true": the flag, the location-services alert, the
+// screen's location manager made and updating), the region step at the end of
+// the parse (a circular region for each complete fence, once until asked
+// again), and the location manager's delegate, which watches a started region
+// unless it is watched already.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/services/Location.h"
+
+namespace tovimar {
+
+class MainViewController;
+
+class GeofenceRegions : public platform::LocationManagerDelegate,
+                        public std::enable_shared_from_this<GeofenceRegions> {
+public:
+    // `manager` is the screen's `_locationManager`; the screen owns this object.
+    GeofenceRegions(MainViewController& screen, std::shared_ptr<platform::LocationManager>& manager)
+        : screen_(screen), manager_(manager) {}
+
+    void geofenceSwitch();
+    void regionStep();
+
+    // A circular region from its description: the texts "identifier",
+    // "latitude", "longitude" and "radius" (metres).
+    static platform::CircularRegion dictToRegion(const std::map<std::string, std::string>& dictionary);
+    // In geofence mode watches the region (unless it is watched already).
+    void didStartMonitoringForRegion(platform::LocationManager& manager, const platform::CircularRegion& region) override;
+
+private:
+    MainViewController& screen_;
+    std::shared_ptr<platform::LocationManager>& manager_;
+};
+
+}  // namespace tovimar

@@ -1,0 +1,151 @@
+#include "platform/core/StoreFile.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/Sandbox.h"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every live store, so that the background and termination can sync them all.
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<StoreFile*>& registry() {
+    static std::vector<StoreFile*> stores;
+    return stores;
+}
+
+std::string temporaryPrefix(const fs::path& file) { return file.filename().string() + ".tmp-"; }
+
+void removeLeftovers(const fs::path& file) {
+    std::error_code ec;
+    const std::string prefix = temporaryPrefix(file);
+    for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
+        }
+    }
+}
+
+bool writeAll(int fd, const char* p, std::size_t left) {
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Waits until the folder's entries (a rename into it) are on disk.
+bool syncFolder(const fs::path& folder) {
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return false;
+    bool ok = ::fsync(dfd) == 0;
+    ::close(dfd);
+    return ok;
+}
+
+}  // namespace
+
+StoreFile::StoreFile(fs::path file, std::function<std::string()> render, RunLoop* loop)
+    : file_(std::move(file)), render_(std::move(render)), loop_(loop) {
+    removeLeftovers(file_);
+    std::lock_guard<std::mutex> lock(registryMutex());
+    registry().push_back(this);
+}
+
+StoreFile::~StoreFile() {
+    {
+        std::lock_guard<std::mutex> lock(registryMutex());
+        std::erase(registry(), this);
+    }
+    if (dirty_) flush(Durability::Unsynced);
+}
+
+std::optional<std::string> StoreFile::read() const { return readFile(file_); }
+
+void StoreFile::changed() {
+    dirty_ = true;
+    if (!loop_) {
+        flush(Durability::Unsynced);
+        return;
+    }
+    if (!turnEnd_.active()) turnEnd_ = loop_->post([this] { flush(Durability::Unsynced); });
+}
+
+bool StoreFile::flush(Durability durability) {
+    turnEnd_.cancel();
+    if (dirty_) return write(durability);
+    if (durability == Durability::Synced && unsynced_) {
+        // The last write went out without waiting: wait for it now.
+        int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+        bool ok = fd >= 0 && ::fdatasync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        ok = ok && syncFolder(file_.parent_path());
+        if (ok) unsynced_ = false;
+        return ok;
+    }
+    return lastWriteOk_;
+}
+
+bool StoreFile::write(Durability durability) {
+    std::error_code ec;
+    fs::create_directories(file_.parent_path(), ec);
+    std::string data = render_();
+    std::string tmp = (file_.parent_path() / temporaryPrefix(file_)).string() + "XXXXXX";
+    // mkostemp makes the file readable and writable by its owner only.
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    bool ok = fd >= 0;
+    if (ok && failNextWrite_) {
+        // As if the process died half-way through: the store is never renamed over.
+        failNextWrite_ = false;
+        writeAll(fd, data.data(), data.size() / 2);
+        ::close(fd);
+        lastWriteOk_ = false;
+        return false;
+    }
+    if (ok) ok = writeAll(fd, data.data(), data.size());
+    if (ok && durability == Durability::Synced) ok = ::fdatasync(fd) == 0;
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (ok) ok = ::rename(tmp.c_str(), file_.c_str()) == 0;
+    if (!ok) {
+        if (fd >= 0) ::unlink(tmp.c_str());
+        debugLog("store: could not write %s", file_.filename().c_str());
+        lastWriteOk_ = false;
+        return false;
+    }
+    ++writes_;
+    dirty_ = false;
+    unsynced_ = true;
+    if (durability == Durability::Synced) unsynced_ = !syncFolder(file_.parent_path());
+    lastWriteOk_ = !(durability == Durability::Synced && unsynced_);
+    return lastWriteOk_;
+}
+
+void StoreFile::synchronizeAll(const RunLoop& loop) {
+    std::vector<StoreFile*> stores;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex());
+        for (auto* s : registry())
+            if (s->loop_ == &loop) stores.push_back(s);
+    }
+    for (auto* s : stores) s->flush(Durability::Synced);
+}
+
+}  // namespace platform
