@@ -24,18 +24,13 @@ std::string trimmed(std::string_view text) {
 
 class TocEvents : public platform::XmlParserDelegate {
 public:
-    void didStartElement(platform::XmlParser&, const std::string&, const std::string&, const std::string& qualifiedName,
-                         const std::map<std::string, std::string>& attributes) override {
-        tocElementStarted(state, qualifiedName, [&](std::string_view name) -> std::optional<std::string> {
-            auto it = attributes.find(std::string(name));
-            if (it == attributes.end()) return std::nullopt;
-            return it->second;
-        });
+    void didStartElement(platform::XmlParser&, const platform::XmlName& element,
+                         const platform::XmlAttributes& attributes) override {
+        tocElementStarted(state, epub::ruleName(element), epub::attributeLookup(attributes));
     }
     void foundCharacters(platform::XmlParser&, std::string_view text) override { tocCharacters(state, text); }
-    void didEndElement(platform::XmlParser&, const std::string&, const std::string&,
-                       const std::string& qualifiedName) override {
-        tocElementEnded(state, qualifiedName);
+    void didEndElement(platform::XmlParser&, const platform::XmlName& element) override {
+        tocElementEnded(state, epub::ruleName(element));
     }
     void parseErrorOccurred(platform::XmlParser&, const platform::XmlError& error) override {
         platform::debugLog("contents: parse error at line %d: %s", error.line, error.message.c_str());
@@ -58,7 +53,7 @@ void tocElementStarted(TocParseState& s, std::string_view name, const epub::Attr
         s.inText = true;
         s.text.clear();
     } else if (name == "content" && !entry.target) {
-        entry.target = attribute("src").value_or("");
+        entry.target = std::string(attribute("src").value_or(""));
     }
 }
 

@@ -37,7 +37,7 @@ namespace epub {
 
 PackageReport packageElementStarted(PackageParseState& s, std::string_view name, const AttributeLookup& attribute) {
     if (name == "rootfile") {
-        s._rootPath = attribute("full-path").value_or("");
+        s._rootPath = std::string(attribute("full-path").value_or(""));
         return PackageReport::FoundRootPath;
     }
     if (name == "package") {
@@ -47,11 +47,11 @@ PackageReport packageElementStarted(PackageParseState& s, std::string_view name,
     } else if (name == "item") {
         auto id = attribute("id");
         auto href = attribute("href");
-        if (s._itemdictionary && id && href) (*s._itemdictionary)[*id] = *href;
+        if (s._itemdictionary && id && href) (*s._itemdictionary)[std::string(*id)] = std::string(*href);
     } else if (name == "spine") {
         s._spinearray.emplace();
     } else if (name == "itemref") {
-        if (auto idref = attribute("idref"); s._spinearray && idref) s._spinearray->push_back(*idref);
+        if (auto idref = attribute("idref"); s._spinearray && idref) s._spinearray->emplace_back(*idref);
     }
     return PackageReport::None;
 }
@@ -76,18 +76,12 @@ class XMLHandler::Events : public platform::XmlParserDelegate {
 public:
     explicit Events(XMLHandler& handler) : handler_(handler) {}
 
-    void didStartElement(platform::XmlParser&, const std::string&, const std::string&, const std::string& qualifiedName,
-                         const std::map<std::string, std::string>& attributes) override {
-        auto lookup = [&](std::string_view name) -> std::optional<std::string> {
-            auto it = attributes.find(std::string(name));
-            if (it == attributes.end()) return std::nullopt;
-            return it->second;
-        };
-        report(epub::packageElementStarted(handler_.state_, qualifiedName, lookup));
+    void didStartElement(platform::XmlParser&, const platform::XmlName& element,
+                         const platform::XmlAttributes& attributes) override {
+        report(epub::packageElementStarted(handler_.state_, epub::ruleName(element), epub::attributeLookup(attributes)));
     }
-    void didEndElement(platform::XmlParser&, const std::string&, const std::string&,
-                       const std::string& qualifiedName) override {
-        report(epub::packageElementEnded(handler_.state_, qualifiedName));
+    void didEndElement(platform::XmlParser&, const platform::XmlName& element) override {
+        report(epub::packageElementEnded(handler_.state_, epub::ruleName(element)));
     }
     void parseErrorOccurred(platform::XmlParser&, const platform::XmlError& error) override {
         platform::debugLog("XMLHandler: parse error %d at line %d: %s", error.code, error.line, error.message.c_str());

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/XmlParser.h"
 #include "reading/EpubContent.h"
 
 namespace tovimar {
@@ -39,7 +40,19 @@ namespace epub {
 enum class PackageReport { None, FoundRootPath, FinishedParsing };
 
 // The attribute of the element being started, or no value when it lacks it.
-using AttributeLookup = std::function<std::optional<std::string>(std::string_view name)>;
+using AttributeLookup = std::function<std::optional<std::string_view>(std::string_view name)>;
+
+// An element's name as the rules compare it. Namespaces are not processed: an
+// element written with a prefix ("opf:item") is none of the rules' elements, so
+// it is handed on as an empty name.
+inline std::string_view ruleName(const platform::XmlName& element) {
+    return element.prefix.empty() ? element.localName : std::string_view();
+}
+
+// The lookup of an element start's attributes, by plain name.
+inline AttributeLookup attributeLookup(const platform::XmlAttributes& attributes) {
+    return [&attributes](std::string_view name) { return attributes.value(name); };
+}
 
 // The state one handler keeps across its parses (a nested parse fills the same).
 struct PackageParseState {
