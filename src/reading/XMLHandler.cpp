@@ -78,7 +78,8 @@ public:
 
     void didStartElement(platform::XmlParser&, const platform::XmlName& element,
                          const platform::XmlAttributes& attributes) override {
-        report(epub::packageElementStarted(handler_.state_, epub::ruleName(element), epub::attributeLookup(attributes)));
+        auto lookup = epub::attributeLookup(attributes);
+        report(epub::packageElementStarted(handler_.state_, epub::ruleName(element), lookup));
     }
     void didEndElement(platform::XmlParser&, const platform::XmlName& element) override {
         report(epub::packageElementEnded(handler_.state_, epub::ruleName(element)));
