@@ -1,0 +1,151 @@
+#include "reading/BookPaths.h"
+
+#include "platform/core/Sandbox.h"
+#include "platform/net/Url.h"
+
+namespace tovimar::reading {
+
+namespace {
+
+bool holdsParentStep(const fs::path& p) {
+    for (const auto& part : p)
+        if (part == "..") return true;
+    return false;
+}
+
+// A relative path that stays below where it starts, without looking at the disk.
+bool plainRelative(const fs::path& p) {
+    const std::string& text = p.native();
+    if (text.empty() || text.find('\0') != std::string::npos) return false;
+    return !p.is_absolute() && !p.has_root_name() && !p.has_root_directory() && !holdsParentStep(p);
+}
+
+// The href (already decoded) relative to the package folder, normalised, as a
+// path relative to the book folder; no value when it leaves the book.
+std::optional<fs::path> hrefInBook(const fs::path& bookFolder, const std::string& rootPath, const std::string& href) {
+    if (href.empty() || href.find('\0') != std::string::npos) return std::nullopt;
+    fs::path full = (fs::path(rootPath) / href).lexically_normal();
+    fs::path rel = full.lexically_relative(bookFolder.lexically_normal());
+    if (rel.empty() || holdsParentStep(rel)) return std::nullopt;
+    return insideFolder(bookFolder, rel);
+}
+
+std::optional<fs::path> resolveHref(const fs::path& bookFolder, const std::string& rootPath, std::string_view href) {
+    auto decoded = platform::percentDecodeUtf8(href);
+    if (!decoded) return std::nullopt;
+    return hrefInBook(bookFolder, rootPath, *decoded);
+}
+
+}  // namespace
+
+std::optional<fs::path> insideFolder(const fs::path& folder, const fs::path& relative) {
+    if (!plainRelative(relative)) return std::nullopt;
+    fs::path normal = relative.lexically_normal();
+    fs::path at = folder;
+    for (const auto& part : normal) {
+        if (part.empty() || part == ".") continue;
+        at /= part;
+        std::error_code ec;
+        auto status = fs::symlink_status(at, ec);
+        if (ec || status.type() == fs::file_type::not_found) break;  // nothing further exists
+        if (fs::is_symlink(status)) return std::nullopt;
+    }
+    return (folder / normal).lexically_normal();
+}
+
+std::optional<fs::path> pageGivenPath(std::string_view text, const std::vector<fs::path>& roots,
+                                      const fs::path& relativeBase) {
+    if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;
+    fs::path p{std::string(text)};
+    if (!p.is_absolute()) return insideFolder(relativeBase, p);
+    if (holdsParentStep(p)) return std::nullopt;
+    for (const auto& root : roots) {
+        std::error_code ec;
+        fs::path canonical = fs::weakly_canonical(root, ec);
+        for (const fs::path& r : {root.lexically_normal(), canonical}) {
+            if (r.empty()) continue;
+            fs::path rel = p.lexically_normal().lexically_relative(r);
+            if (rel.empty() || holdsParentStep(rel)) continue;
+            return insideFolder(r, rel);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<fs::path> archiveEntryPath(std::string_view name) {
+    fs::path p{std::string(name)};
+    if (!plainRelative(p)) return std::nullopt;
+    return p.lexically_normal();
+}
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    if (from.empty()) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (auto at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
+        out.append(text.substr(start, at - start)).append(to);
+        start = at + from.size();
+    }
+    return out.append(text.substr(start));
+}
+
+std::string lastListElement(std::string_view list) {
+    auto comma = list.rfind(',');
+    return replaceAll(comma == std::string_view::npos ? list : list.substr(comma + 1), "%20", " ");
+}
+
+std::optional<fs::path> archivePath(std::string_view list) {
+    fs::path documents = platform::Sandbox::current().documents();
+    return pageGivenPath(lastListElement(list), {documents}, documents);
+}
+
+std::optional<fs::path> bookFolder(std::string_view strFileName, bool newsstand) {
+    fs::path base = platform::Sandbox::current().documents() / (newsstand ? "newStandData" : "Downloads");
+    return insideFolder(base, lastListElement(strFileName));
+}
+
+fs::path containerPath(const fs::path& bookFolder) { return bookFolder / "META-INF" / "container.xml"; }
+
+std::optional<fs::path> packagePath(const fs::path& bookFolder, std::string_view fullPath) {
+    return insideFolder(bookFolder, fs::path(std::string(fullPath)));
+}
+
+std::string rootPathOf(const fs::path& packagePath) {
+    std::string folder = packagePath.parent_path().string();
+    if (folder.empty() || folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
+std::optional<fs::path> itemPath(const EpubContent& content, const fs::path& bookFolder, const std::string& rootPath,
+                                 std::int64_t spineIndex) {
+    if (!content._spine || !content._manifest || spineIndex < 0) return std::nullopt;
+    const auto& spine = *content._spine;
+    if (spineIndex >= static_cast<std::int64_t>(spine.size())) return std::nullopt;
+    auto it = content._manifest->find(spine[static_cast<std::size_t>(spineIndex)]);
+    if (it == content._manifest->end()) return std::nullopt;
+    return resolveHref(bookFolder, rootPath, it->second);
+}
+
+std::string withoutFragment(std::string_view target) { return std::string(target.substr(0, target.find('#'))); }
+
+std::optional<std::int64_t> spineIndexForTarget(const EpubContent& content, const fs::path& bookFolder,
+                                                const std::string& rootPath, std::string_view target) {
+    auto wanted = resolveHref(bookFolder, rootPath, target);
+    if (!wanted || !content._spine) return std::nullopt;
+    std::optional<std::int64_t> found;
+    for (std::size_t i = 0; i < content._spine->size(); ++i) {
+        auto item = itemPath(content, bookFolder, rootPath, static_cast<std::int64_t>(i));
+        if (item && *item == *wanted) found = static_cast<std::int64_t>(i);
+    }
+    return found;
+}
+
+std::optional<fs::path> readerPdfPath(std::string_view text) {
+    auto decoded = platform::percentDecodeUtf8(replaceAll(text, ":", ""));
+    if (!decoded) return std::nullopt;
+    auto& sandbox = platform::Sandbox::current();
+    return pageGivenPath(*decoded, {sandbox.home(), platform::Bundle::main().root()}, sandbox.documents());
+}
+
+}  // namespace tovimar::reading

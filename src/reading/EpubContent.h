@@ -1,0 +1,23 @@
+#pragma once
+// The parsed package of an unpacked EPUB book: which content file each item id
+// names, and the reading order. The position of an id in `_spine` (from 0) is
+// the spine index that the reader, the reading-position keys and the bookmark
+// store use.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovimar {
+
+struct EpubContent {
+    // Item id -> href exactly as the package file writes it (relative to the
+    // package file's folder, percent escapes left as they are). Unset when the
+    // package has no manifest.
+    std::optional<std::map<std::string, std::string>> _manifest;
+    // The spine's idrefs in document order. Unset when the package has no spine.
+    std::optional<std::vector<std::string>> _spine;
+};
+
+}  // namespace tovimar

@@ -1,0 +1,114 @@
+#include "reading/TableOfContents.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/core/Sandbox.h"
+#include "platform/text/XmlParser.h"
+
+namespace tovimar::reading {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isPoint(std::string_view name) { return name == "navPoint" || name == "pageTarget" || name == "navTarget"; }
+
+std::string trimmed(std::string_view text) {
+    constexpr std::string_view kBlank = " \t\n\r\f\v";
+    auto first = text.find_first_not_of(kBlank);
+    if (first == std::string_view::npos) return {};
+    auto last = text.find_last_not_of(kBlank);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+class TocEvents : public platform::XmlParserDelegate {
+public:
+    void didStartElement(platform::XmlParser&, const platform::XmlName& element,
+                         const platform::XmlAttributes& attributes) override {
+        tocElementStarted(state, epub::ruleName(element), epub::attributeLookup(attributes));
+    }
+    void foundCharacters(platform::XmlParser&, std::string_view text) override { tocCharacters(state, text); }
+    void didEndElement(platform::XmlParser&, const platform::XmlName& element) override {
+        tocElementEnded(state, epub::ruleName(element));
+    }
+    void parseErrorOccurred(platform::XmlParser&, const platform::XmlError& error) override {
+        platform::debugLog("contents: parse error at line %d: %s", error.line, error.message.c_str());
+    }
+    TocParseState state;
+};
+
+}  // namespace
+
+void tocElementStarted(TocParseState& s, std::string_view name, const epub::AttributeLookup& attribute) {
+    if (isPoint(name)) {
+        s.open.push_back(s.entries.size());
+        s.entries.emplace_back();
+        s.inText = false;
+        return;
+    }
+    if (s.open.empty()) return;
+    auto& entry = s.entries[s.open.back()];
+    if (name == "text" && !entry.title) {
+        s.inText = true;
+        s.text.clear();
+    } else if (name == "content" && !entry.target) {
+        entry.target = std::string(attribute("src").value_or(""));
+    }
+}
+
+void tocCharacters(TocParseState& s, std::string_view text) {
+    if (s.inText) s.text.append(text);
+}
+
+void tocElementEnded(TocParseState& s, std::string_view name) {
+    if (isPoint(name)) {
+        if (!s.open.empty()) s.open.pop_back();
+        s.inText = false;
+    } else if (name == "text" && s.inText) {
+        s.entries[s.open.back()].title = trimmed(s.text);
+        s.inText = false;
+    }
+}
+
+TableOfContents tocEntries(const TocParseState& s) {
+    TableOfContents toc;
+    for (const auto& e : s.entries) {
+        if (!e.title && !e.target) continue;
+        toc.content_toc.push_back(e.title.value_or(""));
+        toc.content_toc2.push_back(e.target.value_or(""));
+    }
+    return toc;
+}
+
+TableOfContents parseTableOfContents(std::string ncx) {
+    platform::XmlParser parser(std::move(ncx));
+    TocEvents events;
+    parser.setDelegate(&events);
+    parser.parse();
+    return tocEntries(events.state);
+}
+
+std::optional<fs::path> firstNcxFile(const fs::path& pathRoot) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(pathRoot, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".ncx") == 0 && it->is_regular_file(ec) &&
+            !it->is_symlink(ec))
+            found.push_back(it->path().lexically_relative(pathRoot));
+    }
+    if (found.empty()) return std::nullopt;
+    return pathRoot / *std::min_element(found.begin(), found.end());
+}
+
+TableOfContents loadTableOfContents(const fs::path& pathRoot) {
+    auto file = firstNcxFile(pathRoot);
+    if (!file) return {};
+    auto text = platform::readFile(*file);
+    if (!text) return {};
+    return parseTableOfContents(std::move(*text));
+}
+
+}  // namespace tovimar::reading

@@ -1,0 +1,99 @@
+#pragma once
+// The package parser of EPUB books. It reads the container file
+// (META-INF/container.xml, which names the package file) and the package file
+// (manifest and spine), and reports to its delegate. Each parse runs on a
+// serial queue that no enclosing parse runs on, while the caller waits, so the
+// callbacks never run on the caller's thread, and a callback may start a nested
+// parse (on this handler or another): both users parse the package file from
+// inside `foundRootPath`.
+//
+// The rules live in plain functions over element names and attribute values
+// (namespace epub below); the XML parser's delegate only forwards to them.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text/XmlParser.h"
+#include "reading/EpubContent.h"
+
+namespace tovimar {
+
+class XMLHandlerDelegate {
+public:
+    virtual ~XMLHandlerDelegate() = default;
+    // The `full-path` of a `rootfile` element (empty when it has none). Runs on
+    // the parser's queue: screen work goes to the main thread without waiting.
+    virtual void foundRootPath(const std::string& rootPath) {}
+    // The package read between a `package` start tag and its end tag: a copy
+    // that the delegate may keep. Runs on the parser's queue.
+    virtual void finishedParsing(std::shared_ptr<const EpubContent> content) {}
+};
+
+namespace epub {
+
+// What the handler reports after an element event.
+enum class PackageReport { None, FoundRootPath, FinishedParsing };
+
+// The attribute of the element being started, or no value when it lacks it.
+using AttributeLookup = std::function<std::optional<std::string_view>(std::string_view name)>;
+
+// An element's name as the rules compare it. Namespaces are not processed: an
+// element written with a prefix ("opf:item") is none of the rules' elements, so
+// it is handed on as an empty name.
+inline std::string_view ruleName(const platform::XmlName& element) {
+    return element.prefix.empty() ? element.localName : std::string_view();
+}
+
+// The lookup of an element start's attributes, by plain name.
+inline AttributeLookup attributeLookup(const platform::XmlAttributes& attributes) {
+    return [&attributes](std::string_view name) { return attributes.value(name); };
+}
+
+// The state one handler keeps across its parses (a nested parse fills the same).
+struct PackageParseState {
+    std::string _rootPath;                                      // last rootfile's full-path
+    std::shared_ptr<EpubContent> _epubContent;                  // since the last `package` start
+    std::optional<std::map<std::string, std::string>> _itemdictionary;  // since the last `manifest` start
+    std::optional<std::vector<std::string>> _spinearray;        // since the last `spine` start
+};
+
+// Element names are compared exactly as written (no namespace processing), so a
+// prefixed name matches nothing. Items without id and itemrefs without idref are
+// dropped, as are those read before any manifest or spine start tag.
+PackageReport packageElementStarted(PackageParseState& state, std::string_view name, const AttributeLookup& attribute);
+PackageReport packageElementEnded(PackageParseState& state, std::string_view name);
+
+}  // namespace epub
+
+class XMLHandler {
+public:
+    XMLHandler() = default;
+    XMLHandler(const XMLHandler&) = delete;
+    XMLHandler& operator=(const XMLHandler&) = delete;
+
+    // Not owned: the delegate owns the handler. Set before the first parse.
+    XMLHandlerDelegate* delegate = nullptr;
+
+    // Parses the whole file on the serial queue of its nesting depth and returns
+    // when the parse has ended. A path that names no readable file gives no callbacks; a parse error
+    // goes to the debug log and stops the callbacks.
+    void parseXMLFileAt(const std::string& path);
+
+    // The parse itself, of XML text, on the calling thread: what each
+    // `parseXMLFileAt` runs on its queue once it has read the file.
+    void parseXMLData(std::string xml);
+
+    const epub::PackageParseState& state() const { return state_; }
+
+private:
+    class Events;
+    epub::PackageParseState state_;
+    std::vector<std::string> parsing_;  // files whose parse has not ended, outermost first
+};
+
+}  // namespace tovimar

@@ -1,0 +1,94 @@
+#include "reading/unzipepubcustom.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/core/Queues.h"
+#include "platform/text/Localization.h"
+#include "platform/ui/Alert.h"
+#include "reading/BookPaths.h"
+#include "reading/ZipArchive.h"
+
+namespace tovimar {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void showMessage(const std::string& title, const std::string& message, const std::string& button) {
+    platform::ui::AlertView::make(title, message, {}, button)->show();
+}
+
+// A new empty folder beside the archive, named after it; no value when none can be made.
+std::optional<fs::path> extractionFolder(const fs::path& archive) {
+    std::string pattern = archive.string() + ".unpacking-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return std::nullopt;
+    return fs::path(pattern);
+}
+
+// Puts the extracted folder at the archive's path: the archive is deleted only
+// now that everything was extracted beside it.
+bool replaceArchiveByFolder(const fs::path& archive, const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::remove(archive, ec)) return false;
+    fs::rename(folder, archive, ec);
+    return !ec;
+}
+
+}  // namespace
+
+std::string EpubUnpacker::variantText(const Variant& variant, const std::string& english) {
+    return variant.localised ? platform::localized(english) : english;
+}
+
+void EpubUnpacker::test() {
+    if (_strFileName.empty()) return;
+    readingPointer = std::count(_strFileName.begin(), _strFileName.end(), ',');
+    auto archive = reading::archivePath(_strFileName);
+    if (!archive) {
+        platform::debugLog("unzipepubcustom: the archive path is refused");
+        return;
+    }
+    unpack(*archive);
+
+    // The check reads the folder that unpacking made (or found) at the path.
+    bookFolder_ = *archive;
+    _xmlHandler = std::make_unique<XMLHandler>();
+    _xmlHandler->delegate = this;
+    if (auto container = reading::insideFolder(bookFolder_, "META-INF/container.xml"))
+        _xmlHandler->parseXMLFileAt(container->string());
+}
+
+void EpubUnpacker::unpack(const fs::path& archive) {
+    reading::ZipArchive zip;
+    if (!zip.open(archive)) return;  // no archive there (a book unpacked before, a file of another kind)
+    auto folder = extractionFolder(archive);
+    bool ok = folder && zip.extractTo(*folder);
+    zip.close();
+    if (ok && replaceArchiveByFolder(archive, *folder)) return;
+    // A folder that could not take the archive's place after the archive went
+    // stays beside it: it holds the book.
+    std::error_code ec;
+    if (folder && fs::exists(archive, ec)) fs::remove_all(*folder, ec);
+    showMessage(variantText(variant_, "Error"), variantText(variant_, "An unknown error occured"),
+                variantText(variant_, "OK"));
+}
+
+void EpubUnpacker::foundRootPath(const std::string& rootPath) {
+    auto package = reading::packagePath(bookFolder_, rootPath);
+    std::error_code ec;
+    if (package) _rootPath = reading::rootPathOf(*package);
+    if (package && fs::is_regular_file(*package, ec)) {
+        _xmlHandler->parseXMLFileAt(package->string());
+        return;
+    }
+    // On the parser's queue: the message goes to the main thread, without waiting.
+    platform::dispatchMain([variant = variant_] {
+        showMessage(variantText(variant, variant.missingPackageTitle), variantText(variant, "OPF File not found"),
+                    variantText(variant, "OK"));
+    });
+}
+
+}  // namespace tovimar

@@ -1,0 +1,192 @@
+// The archive unpackers: archives zipped at test time, run through `test` the
+// way the router runs them, in one table of archive paths and contents.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BookFixtures.h"
+#include "ReadingWorld.h"
+#include "platform/core/Sandbox.h"
+#include "platform/text/Localization.h"
+#include "reading/unzipepubcustom.h"
+#include "support/TestApp.h"
+
+namespace fs = std::filesystem;
+using namespace tovimar;
+using tovimar::test::ReadingWorld;
+using tovimar::test::books::ZipEntry;
+
+namespace {
+
+const std::string kUnknownError = "\"Error\" | \"An unknown error occured\" | [\"OK\"]";
+
+struct UnpackCase {
+    const char* name;
+    std::string archive;                 // path of the archive under Documents
+    std::function<void(ReadingWorld&)> prepare;  // writes the archive (and whatever else)
+    // What the page passes, with "DOCS" standing for the Documents folder.
+    std::string list;
+    bool unpacked;                        // a folder with the book stands at the archive's path
+    std::vector<std::string> alerts;
+};
+
+std::string withDocuments(std::string text, const fs::path& documents) {
+    for (auto at = text.find("DOCS"); at != std::string::npos; at = text.find("DOCS"))
+        text.replace(at, 4, documents.string());
+    return text;
+}
+
+std::function<void(ReadingWorld&)> zipAt(std::string relative, std::vector<ZipEntry> entries) {
+    return [relative, entries](ReadingWorld& w) {
+        fs::create_directories((w.documents() / relative).parent_path());
+        ASSERT_TRUE(tovimar::test::books::writeZip(w.documents() / relative, entries));
+    };
+}
+
+std::vector<ZipEntry> bookWith(ZipEntry extra) {
+    auto entries = tovimar::test::books::epubEntries();
+    entries.push_back(std::move(extra));
+    return entries;
+}
+
+std::vector<UnpackCase> unpackCases() {
+    auto book = tovimar::test::books::epubEntries();
+    return {
+        {"an absolute path", "Downloads/book.epub", zipAt("Downloads/book.epub", book),
+         "DOCS/Downloads/book.epub", true, {}},
+        {"the last of a comma list", "Downloads/third.epub",
+         [book](ReadingWorld& w) {
+             zipAt("Downloads/first.epub", book)(w);
+             zipAt("Downloads/third.epub", book)(w);
+         },
+         "DOCS/Downloads/first.epub,DOCS/Downloads/second.epub,DOCS/Downloads/third.epub", true, {}},
+        {"%20 read as a blank", "Downloads/my book.epub", zipAt("Downloads/my book.epub", book),
+         "DOCS/Downloads/my%20book.epub", true, {}},
+        {"a path relative to Documents", "newStandData/ed1", zipAt("newStandData/ed1", book), "newStandData/ed1",
+         true, {}},
+        {"not a zip file", "Downloads/text.epub",
+         [](ReadingWorld& w) { tovimar::test::writeFile(w.documents() / "Downloads/text.epub", "plain text"); },
+         "DOCS/Downloads/text.epub", false, {}},
+        {"a missing archive", "Downloads/none.epub", [](ReadingWorld&) {}, "DOCS/Downloads/none.epub", false, {}},
+        {"an entry climbing out", "Downloads/evil.epub",
+         zipAt("Downloads/evil.epub", bookWith({"../../evil.txt", "x"})),
+         "DOCS/Downloads/evil.epub", false, {kUnknownError}},
+        {"an absolute entry", "Downloads/abs.epub", zipAt("Downloads/abs.epub", bookWith({"/tmp/evil.txt", "x"})),
+         "DOCS/Downloads/abs.epub", false, {kUnknownError}},
+        {"a link entry", "Downloads/link.epub", zipAt("Downloads/link.epub", bookWith({"OEBPS/out", "/etc", true})),
+         "DOCS/Downloads/link.epub", false, {kUnknownError}},
+        {"a path outside Documents", "Downloads/book.epub", zipAt("Downloads/book.epub", book),
+         "DOCS/../book.epub", false, {}},
+        {"a path climbing back in", "Downloads/book.epub", zipAt("Downloads/book.epub", book),
+         "DOCS/Downloads/../Downloads/book.epub", false, {}},
+        {"a path through a link", "Downloads/book.epub",
+         [book](ReadingWorld& w) {
+             zipAt("Downloads/book.epub", book)(w);
+             fs::create_directory_symlink(w.documents() / "Downloads", w.documents() / "linked");
+         },
+         "DOCS/linked/book.epub", false, {}},
+        {"a book without its package file", "Downloads/nopkg.epub",
+         zipAt("Downloads/nopkg.epub", {{"META-INF/container.xml", tovimar::test::books::containerXml({"gone.opf"})}}),
+         "DOCS/Downloads/nopkg.epub", true, {"\"OK\" | \"OPF File not found\" | [\"OK\"]"}},
+    };
+}
+
+}  // namespace
+
+TEST(Unpack, ArchivesBecomeBookFoldersOnlyWhenEveryEntryIsSafe) {
+    for (const auto& c : unpackCases()) {
+        SCOPED_TRACE(c.name);
+        ReadingWorld world;
+        c.prepare(world);
+        fs::path archive = world.documents() / c.archive;
+        bool hadArchive = fs::is_regular_file(archive);
+        auto before = hadArchive ? platform::readFile(archive) : std::nullopt;
+
+        unzipepubcustom unpacker;
+        unpacker.set_strFileName(withDocuments(c.list, world.documents()));
+        unpacker.test();
+        for (const auto& shown : world.alerts())
+            EXPECT_EQ(shown.find("OPF"), std::string::npos) << "the check's message comes after test returns";
+        world.settle();
+
+        EXPECT_EQ(world.alerts(), c.alerts);
+        if (c.unpacked) {
+            EXPECT_TRUE(fs::is_regular_file(archive / "META-INF" / "container.xml"));
+        } else if (hadArchive) {
+            // Nothing unpacked: the archive is where and what it was.
+            EXPECT_EQ(platform::readFile(archive), before);
+        }
+        // Nothing was written outside the archive's folder, nor left beside it.
+        EXPECT_FALSE(fs::exists(world.documents() / "evil.txt"));
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(archive.parent_path(), ec))
+            EXPECT_EQ(entry.path().filename().string().find(".unpacking-"), std::string::npos) << entry.path();
+    }
+}
+
+TEST(Unpack, TheBookFolderHoldsTheArchivesFilesAndTheCheckFindsItsPackage) {
+    ReadingWorld world;
+    auto entries = tovimar::test::books::epubEntries();
+    fs::path archive = world.documents() / "Downloads" / "book.epub";
+    fs::create_directories(archive.parent_path());
+    ASSERT_TRUE(tovimar::test::books::writeZip(archive, entries));
+
+    unzipepubcustom unpacker;
+    unpacker.set_strFileName("x," + archive.string());
+    unpacker.test();
+    world.settle();
+
+    EXPECT_EQ(unpacker.readingPointer, 1);
+    EXPECT_EQ(unpacker._rootPath, (archive / "OEBPS").string() + "/");
+    EXPECT_EQ(unpacker._ePubContent, nullptr);
+    for (const auto& e : entries) {
+        if (e.name.back() != '/') {
+            EXPECT_EQ(platform::readFile(archive / e.name), e.data) << e.name;
+        }
+    }
+
+    // A second run finds a folder where the archive was and leaves it alone.
+    unzipepubcustom again;
+    again.set_strFileName(archive.string());
+    again.test();
+    world.settle();
+    EXPECT_TRUE(world.alerts().empty());
+    EXPECT_EQ(platform::readFile(archive / "META-INF" / "container.xml"), entries[2].data);
+}
+
+TEST(Unpack, AnEmptyListDoesNothing) {
+    ReadingWorld world;
+    unzipepubcustom unpacker;
+    unpacker.test();
+    world.settle();
+    EXPECT_EQ(unpacker.readingPointer, -1);
+    EXPECT_EQ(unpacker._xmlHandler, nullptr);
+    EXPECT_TRUE(world.alerts().empty());
+}
+
+TEST(Unpack, LibraryMessagesAreLocalisedAndEditionMessagesStandAsTheyAre) {
+    ReadingWorld world;
+    tovimar::test::writeFile(world.env().bundle().root() / "en.lproj" / "Localizable.strings",
+                             "\"OK\" = \"D'accord\";\n\"OPF File not found\" = \"Paquet introuvable\";\n");
+    world.env().localization().load(world.env().bundle().root(), {"en"});
+    auto broken = std::vector<ZipEntry>{{"META-INF/container.xml", tovimar::test::books::containerXml({"gone.opf"})}};
+
+    for (const char* name : {"library.epub", "edition.epub"}) {
+        fs::path archive = world.documents() / "Downloads" / name;
+        fs::create_directories(archive.parent_path());
+        ASSERT_TRUE(tovimar::test::books::writeZip(archive, broken));
+    }
+    unzipepubcustom library;
+    library.set_strFileName((world.documents() / "Downloads" / "library.epub").string());
+    library.test();
+    unzipepubcustom_newsstand edition;
+    edition.set_strFileName((world.documents() / "Downloads" / "edition.epub").string());
+    edition.test();
+    world.settle();
+
+    EXPECT_EQ(world.alerts(), (std::vector<std::string>{"\"D'accord\" | \"Paquet introuvable\" | [\"D'accord\"]",
+                                                         "\"Error\" | \"OPF File not found\" | [\"OK\"]"}));
+}
