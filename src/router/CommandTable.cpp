@@ -56,6 +56,8 @@ std::vector<CommandRow> withHandlers(std::vector<CommandRow> table) {
     return table;
 }
 
+// One row per line, in test order.
+// clang-format off
 const std::vector<CommandRow>& rows() {
     static const std::vector<CommandRow> table = withHandlers({
         {1, {"scheme"}, S::Marker, "eme:", "", 1, nullptr, A::Device, "opens the payload in the system browser"},
@@ -148,6 +150,7 @@ const std::vector<CommandRow>& rows() {
     });
     return table;
 }
+// clang-format on
 
 }  // namespace
 
@@ -209,8 +212,7 @@ const CommandRow* findCommand(std::string_view scheme) {
 std::optional<ParsedCommand> parseCommand(const CommandRow& row, std::string_view absolute) {
     ParsedCommand parsed;
     switch (row.source) {
-        case S::None:
-            return parsed;
+        case S::None: return parsed;
         case S::Marker: {
             auto payload = markerPayload(absolute, row.marker);
             if (!payload) return std::nullopt;
@@ -224,9 +226,7 @@ std::optional<ParsedCommand> parseCommand(const CommandRow& row, std::string_vie
             parsed.payload = std::string(*payload);
             break;
         }
-        case S::WholeUrl:
-            parsed.payload = std::string(absolute);
-            break;
+        case S::WholeUrl: parsed.payload = std::string(absolute); break;
         case S::WholeUrlAscii: {
             auto decoded = decodedAscii(absolute);
             if (!decoded) return std::nullopt;
