@@ -2,9 +2,9 @@
 // Bare libxml2 for the side-by-side benchmarks: a SAX2 handler whose element
 // and text callbacks do nothing.
 
-#include <libxml/parser.h>
-
 #include <cstring>
+
+#include <libxml/parser.h>
 
 namespace bench {
 

@@ -12,11 +12,6 @@
 // The folder for the homes is TOVIMAR_BENCH_HOME, or else the working folder
 // (the build folder); `home_on_tmpfs` says when it is tmpfs after all.
 
-#include <benchmark/benchmark.h>
-
-#include <sched.h>
-#include <sys/vfs.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -25,6 +20,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <sched.h>
+#include <sys/vfs.h>
 
 #include "BareSax.h"
 #include "app/main.h"
@@ -64,7 +63,8 @@ void writeConfiguration(const fs::path& file, std::size_t bytes) {
             << i
             << " &amp; enjoy</fenceMessage><scheduleType>anyTime</scheduleType>"
                "<fenceMsgInternalUrl>page.html</fenceMsgInternalUrl><fenceMsgUrl>http://example.net/?a=1&amp;b="
-            << i << "</fenceMsgUrl><fenceMsgImage></fenceMsgImage><fenceMsgSound>bell.wav</fenceMsgSound></fencingData>\n";
+            << i
+            << "</fenceMsgUrl><fenceMsgImage></fenceMsgImage><fenceMsgSound>bell.wav</fenceMsgSound></fencingData>\n";
     }
     out << "</app>\n";
 }

@@ -5,12 +5,6 @@
 // poppler. The "...Over..." benchmarks run both in turn and report the ratio
 // of their times as the counter "ratio".
 
-#include <benchmark/benchmark.h>
-
-#include <minizip/unzip.h>
-#include <poppler/cpp/poppler-document.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +13,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <minizip/unzip.h>
+#include <poppler/cpp/poppler-document.h>
+#include <unistd.h>
 
 #include "../tests/reading/BookFixtures.h"
 #include "platform/core/Environment.h"
@@ -49,8 +48,8 @@ struct World {
 
         auto entries = tovimar::test::books::epubEntries(200);
         for (int i = 4; i <= 40; ++i)
-            entries.push_back({"OEBPS/Text/chapter" + std::to_string(i) + ".xhtml",
-                               tovimar::test::books::chapterXhtml(i, 200)});
+            entries.push_back(
+                {"OEBPS/Text/chapter" + std::to_string(i) + ".xhtml", tovimar::test::books::chapterXhtml(i, 200)});
         master = base / "master.epub";
         tovimar::test::books::writeZip(master, entries);
         pdf = base / "book.pdf";
@@ -171,4 +170,3 @@ void BM_PdfPageCountOverPoppler(benchmark::State& state) {
 BENCHMARK(BM_PdfPageCountOverPoppler)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -4,12 +4,12 @@
 // table alone (scheme, row, payload and fields); "Navigation" is the main
 // screen's whole decision in a launched app. Both report per URL.
 
-#include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"

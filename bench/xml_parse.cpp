@@ -5,13 +5,13 @@
 // empty-delegate parser and bare libxml2 pair by pair, alternated, and reports
 // the minimum and median ratio (goal: within 1.1 times bare libxml2).
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "BareSax.h"
 #include "platform/text/XmlParser.h"

@@ -22,7 +22,8 @@ public:
     explicit World(const std::string& name) {
         base_ = fs::temp_directory_path() / ("tovimar-fuzz-" + name + "-" + std::to_string(::getpid()));
         fs::create_directories(base_ / "App.bundle" / "www");
-        std::ofstream(base_ / "App.bundle" / "Info.json") << R"({"CFBundleName":"Fuzz","CFBundleIdentifier":"com.tovimar.fuzz"})";
+        std::ofstream(base_ / "App.bundle" / "Info.json")
+            << R"({"CFBundleName":"Fuzz","CFBundleIdentifier":"com.tovimar.fuzz"})";
         platform::EnvironmentOptions o;
         o.home = base_ / "home";
         o.bundle = base_ / "App.bundle";

@@ -1,12 +1,12 @@
 // Feeds any bytes to the colour-string routine in every form, and to the theme
 // look-up, and checks what the forms share.
 
+#include "common/Colors.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include "common/Colors.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The full form reads "#" strings as hex and others as rgba.
     check(full == (text.find('#') != std::string::npos ? hex : rgba));
     // rgba colours are opaque with finite components.
-    if (rgba) check(rgba->alpha == 1 && std::isfinite(rgba->red) && std::isfinite(rgba->green) && std::isfinite(rgba->blue));
+    if (rgba)
+        check(rgba->alpha == 1 && std::isfinite(rgba->red) && std::isfinite(rgba->green) && std::isfinite(rgba->blue));
 
     for (auto table : {ThemeTable::LowerCase, ThemeTable::Capitalised, ThemeTable::CapitalisedWithLowerTransparent})
         if (auto theme = getThemeColor(text, table)) check(theme->alpha == 1 || theme->alpha == 0);

@@ -2,14 +2,14 @@
 // command table and its payload is cut by every row. Nothing may crash; a cut
 // payload must give back exactly its fields, never fewer than the row needs.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 #include "platform/core/Environment.h"
 #include "platform/net/Url.h"

@@ -21,10 +21,10 @@
 #include "app/MainViewController.h"
 #include "app/main.h"
 #include "platform/core/Environment.h"
-#include "platform/services/Location.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/services/Location.h"
 #include "platform/ui/Application.h"
 
 namespace {
@@ -104,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::strtoul(r.identifier.c_str(), nullptr, 10) >= complete) std::abort();
     a.env->runLoop().runUntilIdle();
     // No stored value is longer than a configuration value may be.
-    for (const char* key : {"appID", "reseller", "servernamekulo", "lang", "appName", "layout", "themecolor", "Bgimage"})
+    for (const char* key :
+         {"appID", "reseller", "servernamekulo", "lang", "appName", "layout", "themecolor", "Bgimage"})
         if (a.env->defaults().stringForKey(key).value_or("").size() > tovimar::kConfigurationValueCeiling) std::abort();
     a.env->recorder().clear();
     return 0;

@@ -2,12 +2,13 @@
 // store that cannot be read is never overwritten by a write (nothing is lost);
 // a store that can be read takes the new password and gives it back.
 
+#include "platform/services/Keychain.h"
+
 #include <cstdint>
 #include <string>
 
 #include "FuzzWorld.h"
 #include "platform/core/Sandbox.h"
-#include "platform/services/Keychain.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::World world("keychain");

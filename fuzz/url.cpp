@@ -1,11 +1,11 @@
 // Feeds any bytes to Url::parse, the percent decoders and escapers and file URLs,
 // and checks what each promises.
 
+#include "platform/net/Url.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include "platform/net/Url.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // delegate: nothing after an error or an abort, the end of the document only for
 // a parse that succeeded, one error at most, and never an outside resource loaded.
 
-#include <libxml/parserInternals.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
+
+#include <libxml/parserInternals.h>
 
 #include "platform/text/XmlParser.h"
 

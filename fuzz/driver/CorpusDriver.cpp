@@ -3,6 +3,8 @@
 // target NAME. A crash or a broken promise ends the process; so an input that
 // once made a target fail stays a test in `make test`.
 
+#include "driver/CorpusDriver.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,8 +13,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include "driver/CorpusDriver.h"
 
 namespace fs = std::filesystem;
 

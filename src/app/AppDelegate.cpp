@@ -8,17 +8,17 @@
 #include "common/PageCall.h"
 #include "common/SingletonClass.h"
 #include "notifications/PushAndBadge.h"
-#include "platform/services/AudioSession.h"
-#include "platform/services/BackupExclusion.h"
-#include "platform/net/CookieStorage.h"
-#include "platform/services/Device.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/net/Reachability.h"
 #include "platform/core/Sandbox.h"
-#include "platform/services/SocialNetworkClient.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/net/CookieStorage.h"
+#include "platform/net/Reachability.h"
+#include "platform/services/AudioSession.h"
+#include "platform/services/BackupExclusion.h"
+#include "platform/services/Device.h"
+#include "platform/services/SocialNetworkClient.h"
 #include "platform/ui/WebContainer.h"
 #include "platform/ui/WebView.h"
 
@@ -130,7 +130,8 @@ void AppDelegate::didUpdateLocations(platform::LocationManager& manager,
 }
 
 void AppDelegate::applicationDidEnterBackground(platform::ui::Application& app) {
-    if (defaults().stringForKey("codepage").value_or("") == "codepage") app.nowPlayingInfo = nlohmann::json{{"title", " "}};
+    if (defaults().stringForKey("codepage").value_or("") == "codepage")
+        app.nowPlayingInfo = nlohmann::json{{"title", " "}};
     auto& device = platform::Device::current();
     if (device.multitaskingSupported()) {
         std::weak_ptr<AppDelegate> weak = weak_from_this();
@@ -195,8 +196,7 @@ void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(platform::ui:
     push_->didRegisterForRemoteNotificationsWithDeviceToken(tokenBytes);
 }
 
-bool AppDelegate::didReceiveRemoteNotificationWithCompletion(platform::ui::Application&,
-                                                             const nlohmann::json& userInfo,
+bool AppDelegate::didReceiveRemoteNotificationWithCompletion(platform::ui::Application&, const nlohmann::json& userInfo,
                                                              std::function<void(int)> completion) {
     push_->didReceiveRemoteNotification(userInfo, completion);
     return true;

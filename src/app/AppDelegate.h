@@ -15,13 +15,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/services/Location.h"
 #include "platform/core/RunLoop.h"
+#include "platform/services/Location.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/Controls.h"
 
 namespace tovimar {
 

@@ -49,6 +49,7 @@ public:
         }
         return nullptr;
     }
+
 private:
     std::size_t slotOf(std::string_view e) const {
         std::size_t h = e.size() * 131;

@@ -1,11 +1,11 @@
 #include "app/CoreDataStack.h"
 
+#include <set>
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <set>
 
 #include "platform/core/Sandbox.h"
 
@@ -28,7 +28,9 @@ const char* kPrimaryKey = "Z_PK";
 
 class Statement {
 public:
-    Statement(sqlite3* db, const std::string& sql) { ok_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) == SQLITE_OK; }
+    Statement(sqlite3* db, const std::string& sql) {
+        ok_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) == SQLITE_OK;
+    }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -126,8 +128,8 @@ bool PersistentStoreCoordinator::addSQLiteStore(const std::filesystem::path& fil
     sqlite3_extended_result_codes(db, 1);
     // Each entity is a table with a row key and one text column per attribute.
     for (const auto& [entity, attributes] : model_->entities()) {
-        std::string sql = "CREATE TABLE IF NOT EXISTS " + quoted(entity) + " (" + quoted(kPrimaryKey) +
-                          " INTEGER PRIMARY KEY";
+        std::string sql =
+            "CREATE TABLE IF NOT EXISTS " + quoted(entity) + " (" + quoted(kPrimaryKey) + " INTEGER PRIMARY KEY";
         for (const auto& a : attributes) sql += ", " + quoted(a) + " TEXT";
         sql += ")";
         char* message = nullptr;
@@ -238,7 +240,7 @@ std::optional<std::int64_t> ManagedObjectContext::countForEntityForName(const st
 }
 
 std::shared_ptr<ManagedObject> ManagedObjectContext::registeredObject(const std::string& entity,
-                                                                     std::int64_t row) const {
+                                                                      std::int64_t row) const {
     for (const auto& object : registered_)
         if (object->rowId_ == row && object->entity_ == entity) return object;
     return nullptr;
@@ -270,9 +272,9 @@ bool ManagedObjectContext::save(std::string* error) {
         for (std::size_t i = 0; i < attributes.size(); ++i) {
             auto value = object.valueForKey(attributes[i]);
             int index = static_cast<int>(i) + 1;
-            int rc = value ? sqlite3_bind_text(stmt, index, value->data(), static_cast<int>(value->size()),
-                                               SQLITE_TRANSIENT)
-                           : sqlite3_bind_null(stmt, index);
+            int rc =
+                value ? sqlite3_bind_text(stmt, index, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT)
+                      : sqlite3_bind_null(stmt, index);
             if (rc != SQLITE_OK) return false;
         }
         return true;
@@ -309,9 +311,10 @@ bool ManagedObjectContext::save(std::string* error) {
         for (std::size_t i = 0; i < attributes.size(); ++i) sql += (i ? ", " : "") + quoted(attributes[i]) + " = ?";
         sql += " WHERE " + quoted(kPrimaryKey) + " = ?";
         Statement stmt(db, sql);
-        bool ok = stmt.ok() && bindValues(stmt.get(), *object, attributes) &&
-                  sqlite3_bind_int64(stmt.get(), static_cast<int>(attributes.size()) + 1, *object->rowId_) == SQLITE_OK &&
-                  sqlite3_step(stmt.get()) == SQLITE_DONE;
+        bool ok =
+            stmt.ok() && bindValues(stmt.get(), *object, attributes) &&
+            sqlite3_bind_int64(stmt.get(), static_cast<int>(attributes.size()) + 1, *object->rowId_) == SQLITE_OK &&
+            sqlite3_step(stmt.get()) == SQLITE_DONE;
         if (!ok) return rollback();
     }
     if (!exec("COMMIT")) return rollback();

@@ -6,11 +6,11 @@
 #include "common/AppSettings.h"
 #include "common/SoapFrame.h"
 #include "common/XmlText.h"
-#include "platform/services/Device.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/services/Device.h"
 
 namespace tovimar {
 

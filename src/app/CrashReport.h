@@ -13,9 +13,9 @@ namespace tovimar {
 struct CrashReportFields {
     std::string osVersion;
     std::string model;
-    std::string deviceName;  // the device's user-given name
-    std::string appName;     // the bundle's display name
-    std::string crashReport; // the exception's description
+    std::string deviceName;   // the device's user-given name
+    std::string appName;      // the bundle's display name
+    std::string crashReport;  // the exception's description
 };
 
 // The service address on the builder's fixed service host; also the SOAP action.

@@ -72,7 +72,8 @@ void GeofenceRegions::regionStep() {
     const auto& s = screen_;
     std::size_t count = completeFenceCount(s);
     if (count < s.long0.size())
-        platform::debugLog("%zu of %zu fences lack an element and are left out", s.long0.size() - count, s.long0.size());
+        platform::debugLog("%zu of %zu fences lack an element and are left out", s.long0.size() - count,
+                           s.long0.size());
     for (std::size_t i = 0; i < count; ++i) {
         std::map<std::string, std::string> description{
             {"identifier", std::to_string(i)},

@@ -16,8 +16,7 @@ namespace tovimar {
 
 class MainViewController;
 
-class GeofenceRegions : public platform::LocationManagerDelegate,
-                        public std::enable_shared_from_this<GeofenceRegions> {
+class GeofenceRegions : public platform::LocationManagerDelegate, public std::enable_shared_from_this<GeofenceRegions> {
 public:
     // `manager` is the screen's `_locationManager`; the screen owns this object.
     GeofenceRegions(MainViewController& screen, std::shared_ptr<platform::LocationManager>& manager)
@@ -30,7 +29,8 @@ public:
     // "latitude", "longitude" and "radius" (metres).
     static platform::CircularRegion dictToRegion(const std::map<std::string, std::string>& dictionary);
     // In geofence mode watches the region (unless it is watched already).
-    void didStartMonitoringForRegion(platform::LocationManager& manager, const platform::CircularRegion& region) override;
+    void didStartMonitoringForRegion(platform::LocationManager& manager,
+                                     const platform::CircularRegion& region) override;
 
 private:
     MainViewController& screen_;

@@ -23,7 +23,8 @@ public:
 
     // Makes the manager when there is none, then asks for the best accuracy and starts updates.
     void start();
-    void didUpdateLocations(platform::LocationManager& manager, const std::vector<platform::Location>& locations) override;
+    void didUpdateLocations(platform::LocationManager& manager,
+                            const std::vector<platform::Location>& locations) override;
 
 private:
     std::shared_ptr<platform::LocationManager>& manager_;

@@ -6,8 +6,8 @@ namespace {
 
 struct LaunchRow {
     std::string_view element;
-    const char* defaultsKey = nullptr;               // user defaults: key := value
-    std::string* LaunchFields::*field = nullptr;     // the delegate's field := value
+    const char* defaultsKey = nullptr;            // user defaults: key := value
+    std::string* LaunchFields::*field = nullptr;  // the delegate's field := value
     void (*more)(LaunchFields&, const std::string&) = nullptr;
 };
 

@@ -9,20 +9,20 @@
 #include "common/PageCall.h"
 #include "common/SingletonClass.h"
 #include "notifications/MainScreenPush.h"
+#include "platform/core/Log.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/CrossAppIdentifier.h"
 #include "platform/services/Device.h"
-#include "platform/core/Log.h"
-#include "platform/core/Sandbox.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Image.h"
 
 namespace tovimar {
 
@@ -239,7 +239,8 @@ void MainViewController::performAnalyticsWithTrackingId() {
     analytics.trackUncaughtExceptions = true;
     analytics.dispatchInterval = 10;
     auto tracker = analytics.trackerWithTrackingId(trakingid);
-    tracker->set(platform::analytics_field::AppVersion, platform::Bundle::main().infoString("CFBundleVersion").value_or(""));
+    tracker->set(platform::analytics_field::AppVersion,
+                 platform::Bundle::main().infoString("CFBundleVersion").value_or(""));
     tracker->set(platform::analytics_field::SampleRate, "50.0");
     analytics.optOut = false;
 }

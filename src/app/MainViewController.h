@@ -22,26 +22,25 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <optional>
-
-#include "platform/services/Location.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlConnection.h"
+#include "platform/services/Location.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/BarcodeReader.h"
-#include "platform/ui/MailComposer.h"
-#include "platform/ui/View.h"
-#include "platform/ui/WebContainer.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/MailComposer.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WebContainer.h"
 
 namespace platform {
 class AudioPlayer;
-}
+}  // namespace platform
 
 namespace tovimar {
 
@@ -184,8 +183,7 @@ public:
     // Full percent decoding as UTF-8; no value when the escapes are not valid UTF-8.
     std::optional<std::string> decodeFromPercentEscapeString(const std::string& text) const;
     // A new contact: asks the address book for permission as needed, then adds it.
-    void petTapped(const std::string& name, const std::string& phno, const std::string& email,
-                   const std::string& url);
+    void petTapped(const std::string& name, const std::string& phno, const std::string& email, const std::string& url);
     // Builds, checks and saves the contact, and shows the outcome.
     void addPetToContacts(const std::string& name, const std::string& phno, const std::string& email,
                           const std::string& url);

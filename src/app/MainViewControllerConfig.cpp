@@ -58,8 +58,9 @@ void MainViewController::createAdmobBanner() {
 }
 
 void MainViewController::createAndLoadInterstitial() {
-    platform::record("ad", "interstitial requested for " +
-                               platform::UserDefaults::standard().stringForKey("appMobIdInterstitialIphone").value_or(""));
+    platform::record("ad",
+                     "interstitial requested for " +
+                         platform::UserDefaults::standard().stringForKey("appMobIdInterstitialIphone").value_or(""));
 }
 
 }  // namespace tovimar

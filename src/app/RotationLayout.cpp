@@ -5,9 +5,9 @@
 #include "app/MainViewController.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/Image.h"
 
 namespace tovimar {
 
@@ -108,12 +108,10 @@ void RotationLayout::willRotateToInterfaceOrientation(platform::Orientation, dou
         s.mapCurAddressLabel->textAlignment = TextAlignment::Left;
         s.mapAddressLabel->textAlignment = TextAlignment::Left;
         const Rect header(0, 47, H, 50), footer(0, W - p + 3, H, 52);
-        MapFrames map = H <= 480    ? MapFrames{header, footer, Rect(50, 5, 400, 50), Rect(10, 5, 400, 50),
-                                             Rect(400, 2, 80, 50)}
-                        : H == 1024 ? MapFrames{header, footer, Rect(50, 3, 500, 50), Rect(10, 1, 500, 50),
-                                                Rect(935, 2, 80, 50)}
-                                    : MapFrames{header, footer, Rect(50, 5, 400, 50), Rect(10, 5, 400, 50),
-                                                Rect(482, 2, 80, 50)};
+        MapFrames map =
+            H <= 480    ? MapFrames{header, footer, Rect(50, 5, 400, 50), Rect(10, 5, 400, 50), Rect(400, 2, 80, 50)}
+            : H == 1024 ? MapFrames{header, footer, Rect(50, 3, 500, 50), Rect(10, 1, 500, 50), Rect(935, 2, 80, 50)}
+                        : MapFrames{header, footer, Rect(50, 5, 400, 50), Rect(10, 5, 400, 50), Rect(482, 2, 80, 50)};
         placeMapViews(s, map);
 
         if (H > 568) {

@@ -24,8 +24,7 @@ std::string hostText(const platform::ProtectionSpace& space) {
 }
 
 bool sameHost(const platform::ProtectionSpace& a, const platform::ProtectionSpace& b) {
-    return platform::asciiLower(a.host) == platform::asciiLower(b.host) && a.port == b.port &&
-           a.protocol == b.protocol;
+    return platform::asciiLower(a.host) == platform::asciiLower(b.host) && a.port == b.port && a.protocol == b.protocol;
 }
 
 }  // namespace

@@ -174,9 +174,8 @@ void WebsiteViews::setWebURL(const std::string& address) {
         // This page runs none of the load callbacks for its first 5 seconds.
         s.aWebView->clearDelegate();
         if (s.m_pSpinner) s.m_pSpinner->stopAnimating();
-        timers_.add(platform::RunLoop::main().after(5.0, [this] {
-            screen_.aWebView->setDelegate(screen_.weakDelegate());
-        }));
+        timers_.add(
+            platform::RunLoop::main().after(5.0, [this] { screen_.aWebView->setDelegate(screen_.weakDelegate()); }));
     } else {
         s.aWebView->setDelegate(s.weakDelegate());
     }

@@ -25,9 +25,9 @@ std::shared_ptr<GradientLayer> BackgroundLayer::blueGradient() {
 }
 
 std::shared_ptr<GradientLayer> BackgroundLayer::greyGradient() {
-    return gradient({Color::white(0.9), Color::hsb(0.625, 0.0, 0.85), Color::hsb(0.625, 0.0, 0.7),
-                     Color::hsb(0.625, 0.0, 0.4)},
-                    {0.0, 0.02, 0.99, 1.0});
+    return gradient(
+        {Color::white(0.9), Color::hsb(0.625, 0.0, 0.85), Color::hsb(0.625, 0.0, 0.7), Color::hsb(0.625, 0.0, 0.4)},
+        {0.0, 0.02, 0.99, 1.0});
 }
 
 }  // namespace tovimar

@@ -99,13 +99,11 @@ OptColor colorWithHexString(const std::optional<std::string>& text, HexForm form
         case HexForm::Full:
             if (text->find('#') == std::string::npos) return colorFromRgbaNotation(*text);
             return colorFromHexNotation(*text);
-        case HexForm::Hex:
-            return colorFromHexNotation(*text);
+        case HexForm::Hex: return colorFromHexNotation(*text);
         case HexForm::HexNoneWhite:
             if (*text == "none") return Color::white();
             return colorFromHexNotation(*text);
-        case HexForm::Rgba:
-            return colorFromRgbaNotation(*text);
+        case HexForm::Rgba: return colorFromRgbaNotation(*text);
     }
     return std::nullopt;
 }

@@ -16,8 +16,8 @@ struct Resolution {
 };
 
 constexpr Resolution kResolutions[] = {
-    {960, "iPhone 4", 1}, {1136, "iPhone 5", 2}, {1334, "iPhone 6", 3},
-    {2208, "iPhone 6 Plus", 4}, {1024, "iPad", 5}, {2048, "iPad Retina", 6},
+    {960, "iPhone 4", 1},       {1136, "iPhone 5", 2}, {1334, "iPhone 6", 3},
+    {2208, "iPhone 6 Plus", 4}, {1024, "iPad", 5},     {2048, "iPad Retina", 6},
 };
 
 }  // namespace

@@ -5,11 +5,11 @@
 
 #include "common/AppSettings.h"
 #include "platform/core/Environment.h"
-#include "platform/services/BackupExclusion.h"
 #include "platform/core/FileAttributes.h"
-#include "platform/net/Http.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
+#include "platform/net/Http.h"
+#include "platform/services/BackupExclusion.h"
 
 namespace tovimar {
 
@@ -45,9 +45,7 @@ bool Network::addSkipBackupAttributeToItemAtURL0(const platform::Url& url) {
     return false;
 }
 
-bool Network::addSkipBackupAttributeToItemAtURL9(const platform::Url& url) {
-    return excludeFromBackup(url, nullptr);
-}
+bool Network::addSkipBackupAttributeToItemAtURL9(const platform::Url& url) { return excludeFromBackup(url, nullptr); }
 
 bool Network::addSkipBackupAttributeToItemAtURL2(const platform::Url& url) {
     // A missing item is not marked: the attribute needs something to sit on.

@@ -48,8 +48,8 @@ constexpr Value valueKind() {
     else if constexpr (std::is_convertible_v<const U&, std::string_view>)
         return Value::Text;
     else if constexpr (std::is_same_v<U, bool> || std::is_same_v<U, char> || std::is_same_v<U, signed char> ||
-                       std::is_same_v<U, unsigned char> || std::is_same_v<U, char8_t> ||
-                       std::is_same_v<U, char16_t> || std::is_same_v<U, char32_t> || std::is_same_v<U, wchar_t>)
+                       std::is_same_v<U, unsigned char> || std::is_same_v<U, char8_t> || std::is_same_v<U, char16_t> ||
+                       std::is_same_v<U, char32_t> || std::is_same_v<U, wchar_t>)
         return Value::Unsupported;  // a truth value or a character is not a number
     else if constexpr (std::is_integral_v<U>)
         return Value::WholeNumber;
@@ -66,7 +66,7 @@ constexpr std::size_t placeAt(std::string_view rest, Place& place) {
         std::string_view text;
         Place place;
     };
-    constexpr Spec specs[] = {{"@", Place::Text},        {"lld", Place::WholeNumber}, {"ld", Place::WholeNumber},
+    constexpr Spec specs[] = {{"@", Place::Text},         {"lld", Place::WholeNumber}, {"ld", Place::WholeNumber},
                               {"lu", Place::WholeNumber}, {"d", Place::WholeNumber},   {"i", Place::WholeNumber},
                               {"f", Place::Number}};
     for (const auto& spec : specs)
@@ -121,7 +121,7 @@ template <class... Args>
 class Format {
 public:
     template <class S>
-        requires std::convertible_to<const S&, std::string_view>
+    requires std::convertible_to<const S&, std::string_view>
     consteval Format(const S& format) : text_(format) {
         if (!accepts<Args...>(text_)) formatDoesNotMatchItsArguments();
     }
@@ -133,7 +133,7 @@ private:
 
 // One argument ready for its place: escaped text, or a number.
 struct Filled {
-    std::string text;  // escaped text, or a whole number's digits
+    std::string text;   // escaped text, or a whole number's digits
     double number = 0;  // for "%f" places
     bool secret = false;
 };

@@ -12,7 +12,7 @@ class AudioPlayerItem;
 }  // namespace platform
 namespace platform::ui {
 class MapView;
-}
+}  // namespace platform::ui
 
 namespace tovimar {
 

@@ -11,12 +11,12 @@
 
 #include "common/AppSettings.h"
 #include "common/VAppInfo.h"
-#include "platform/text/Crypto.h"
-#include "platform/services/Device.h"
-#include "platform/services/BackupExclusion.h"
 #include "platform/core/FileAttributes.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/services/BackupExclusion.h"
+#include "platform/services/Device.h"
+#include "platform/text/Crypto.h"
 #include "platform/text/Locale.h"
 #include "platform/ui/Alert.h"
 
@@ -95,7 +95,9 @@ void appendRows(std::string& out, const std::uint8_t* plane, std::int64_t stride
 
 // Paths
 
-std::string Utilities::bundlePath(const std::string& name) { return VAppInfo::sharedInstance().bundlePath() + "/" + name; }
+std::string Utilities::bundlePath(const std::string& name) {
+    return VAppInfo::sharedInstance().bundlePath() + "/" + name;
+}
 
 std::string Utilities::localePath(const std::string& name) {
     const auto& languages = platform::Device::current().preferredLanguages();
@@ -107,7 +109,9 @@ std::string Utilities::documentsPath(const std::string& name) {
     return VAppInfo::sharedInstance().docmentsPath() + "/" + name;
 }
 
-std::string Utilities::cachesPath(const std::string& name) { return VAppInfo::sharedInstance().cachesPath() + "/" + name; }
+std::string Utilities::cachesPath(const std::string& name) {
+    return VAppInfo::sharedInstance().cachesPath() + "/" + name;
+}
 
 std::string Utilities::cachesPathWithCString(const char* name) { return cachesPath(name ? name : ""); }
 
@@ -236,8 +240,8 @@ bool Utilities::isFirstTimeTouchHere(const std::string& key) {
 }
 
 void Utilities::showErrorView(const std::optional<std::string>& title, const std::optional<std::string>& reason) {
-    auto alert = platform::ui::AlertView::make(title.value_or("Unknown Error"), reason.value_or("Unknown Reason!"), {},
-                                               "OK");
+    auto alert =
+        platform::ui::AlertView::make(title.value_or("Unknown Error"), reason.value_or("Unknown Reason!"), {}, "OK");
     alert->show();
 }
 

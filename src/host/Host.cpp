@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "app/main.h"
-#include "platform/services/Device.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/Sandbox.h"
+#include "platform/services/Device.h"
 #include "platform/ui/Application.h"
 
 namespace tovimar::host {
@@ -110,8 +110,7 @@ HostCommands::HostCommands(std::initializer_list<HostCommand> commands) {
 }
 
 void addRegisteredCommands(Scenario& scenario) {
-    for (const HostCommand& c : registrations())
-        scenario.addCommand(std::string(c.name), std::string(c.usage), c.run);
+    for (const HostCommand& c : registrations()) scenario.addCommand(std::string(c.name), std::string(c.usage), c.run);
 }
 
 void settle() { platform::Environment::current().runLoop().runUntilIdle(); }
@@ -205,7 +204,8 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     envOptions.bundle = options.bundle;
     envOptions.home = options.home.empty() ? defaultHome(options.bundle) : options.home;
     envOptions.device = options.device;
-    envOptions.clock = options.virtualClock ? platform::RunLoop::ClockKind::Virtual : platform::RunLoop::ClockKind::Real;
+    envOptions.clock =
+        options.virtualClock ? platform::RunLoop::ClockKind::Virtual : platform::RunLoop::ClockKind::Real;
     platform::Environment env(envOptions);
 
     // The transcript: every recorded event, as it happens. Paths of the bundle and

@@ -23,10 +23,10 @@ namespace tovimar::host {
 
 struct HostOptions {
     std::filesystem::path bundle;
-    std::filesystem::path home;      // empty: a folder per bundle identifier in the user's data folder
+    std::filesystem::path home;  // empty: a folder per bundle identifier in the user's data folder
     std::string device = "iphone6";
-    std::filesystem::path script;    // empty: standard input
-    bool virtualClock = false;       // waits move a virtual clock instead of real time
+    std::filesystem::path script;  // empty: standard input
+    bool virtualClock = false;     // waits move a virtual clock instead of real time
 };
 
 // The folder the app's sandbox lives in when no --home is given.

@@ -5,8 +5,6 @@
 // answer 404. The servers stop with the app. In the transcript the server's
 // address shows as <KEY>, so transcripts compare from one run to the next.
 
-#include <httplib.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <httplib.h>
 
 #include "host/Host.h"
 #include "platform/core/Environment.h"

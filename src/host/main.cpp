@@ -1,9 +1,9 @@
 // The host program: runs an app bundle headless and prints what a user would see.
 
-#include <CLI/CLI.hpp>
-
 #include <fstream>
 #include <iostream>
+
+#include <CLI/CLI.hpp>
 
 #include "host/Host.h"
 #include "platform/services/Device.h"

@@ -1,9 +1,9 @@
 #include "notifications/BadgeCount.h"
 
 #include "common/AppSettings.h"
+#include "common/SoapFrame.h"
 #include "common/XmlText.h"
 #include "notifications/SaveDataInTable.h"
-#include "common/SoapFrame.h"
 #include "platform/core/UserDefaults.h"
 
 namespace tovimar {

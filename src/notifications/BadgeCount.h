@@ -19,7 +19,7 @@ inline constexpr const char* kHideBadgeCall =
 
 // What `updateBadgeNumber` carries.
 struct BadgeReset {
-    std::string token;           // the stored device token
+    std::string token;  // the stored device token
     std::string appId;
     std::string servernamekulo;  // the service sub-domain
     std::string reseller;        // the reseller's domain

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/text/Locale.h"
-#include "platform/net/Url.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/net/Url.h"
+#include "platform/text/Locale.h"
 
 namespace tovimar {
 
@@ -69,7 +69,10 @@ std::string historyDate(double secondsSince1970) {
 
 PushHistory::PushHistory(std::vector<std::string> text, std::vector<std::string> date, std::vector<std::string> image,
                          std::vector<std::string> web, std::vector<std::string> local)
-    : text_(std::move(text)), date_(std::move(date)), image_(std::move(image)), web_(std::move(web)),
+    : text_(std::move(text)),
+      date_(std::move(date)),
+      image_(std::move(image)),
+      web_(std::move(web)),
       local_(std::move(local)) {
     keepInStep();
 }

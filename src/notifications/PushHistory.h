@@ -12,7 +12,7 @@
 
 namespace platform {
 class UserDefaults;
-}
+}  // namespace platform
 
 namespace tovimar {
 

@@ -4,11 +4,11 @@
 
 #include "common/AppSettings.h"
 #include "common/DeviceIdentifier.h"
-#include "common/XmlText.h"
 #include "common/SoapFrame.h"
-#include "platform/text/Locale.h"
-#include "platform/services/PushService.h"
+#include "common/XmlText.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/services/PushService.h"
+#include "platform/text/Locale.h"
 
 namespace tovimar {
 

@@ -18,10 +18,10 @@ struct DeviceTokenRegistration {
     std::string token;
     std::string appId;
     std::string deviceId;
-    std::string latitude;     // "%f" of the stored float
+    std::string latitude;  // "%f" of the stored float
     std::string longitude;
-    std::string country;      // the country's name in the user's language
-    std::string countryCode;  // two letters, such as "US"
+    std::string country;          // the country's name in the user's language
+    std::string countryCode;      // two letters, such as "US"
     std::string resellerInitial;  // the service sub-domain followed by "."
     std::string reseller;         // the reseller's domain
 };

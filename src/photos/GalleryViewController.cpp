@@ -1,9 +1,9 @@
 #include "photos/GalleryViewController.h"
 
-#include "platform/ui/Window.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Window.h"
 
 namespace tovimar {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Controls.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/Controls.h"
 
 namespace tovimar {
 
@@ -38,13 +38,13 @@ public:
     void backButtonClicked();
 
     // ---- fields ----
-    std::vector<std::string> galleryImages;                   // image locations
-    std::optional<std::vector<std::string>> tagComment_;      // captions
-    std::optional<std::vector<std::string>> likeCount;        // like counts as text
-    std::optional<std::vector<std::string>> commentCount;     // comment counts as text
-    std::int64_t clickedIndex = 0;                            // the start index as given
-    std::string appName;                                      // the title
-    std::optional<std::string> photoShare;                    // "Off": no saving or sharing
+    std::vector<std::string> galleryImages;                // image locations
+    std::optional<std::vector<std::string>> tagComment_;   // captions
+    std::optional<std::vector<std::string>> likeCount;     // like counts as text
+    std::optional<std::vector<std::string>> commentCount;  // comment counts as text
+    std::int64_t clickedIndex = 0;                         // the start index as given
+    std::string appName;                                   // the title
+    std::optional<std::string> photoShare;                 // "Off": no saving or sharing
 
 private:
     std::shared_ptr<platform::ui::Button> backButton_;

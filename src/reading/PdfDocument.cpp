@@ -1,13 +1,13 @@
 #include "reading/PdfDocument.h"
 
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
-
-#include <cmath>
-#include <cstring>
-#include <mutex>
 
 #include "platform/core/Log.h"
 #include "reading/BookPaths.h"

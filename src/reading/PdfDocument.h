@@ -16,7 +16,7 @@
 
 namespace poppler {
 class document;
-}
+}  // namespace poppler
 
 namespace tovimar::reading {
 
@@ -24,8 +24,8 @@ namespace tovimar::reading {
 struct PdfPageImage {
     int width = 0;
     int height = 0;
-    double scale = 0;                   // pixels per point
-    platform::ui::Size size;            // media box size x scale, in points on screen
+    double scale = 0;         // pixels per point
+    platform::ui::Size size;  // media box size x scale, in points on screen
     std::vector<std::uint32_t> pixels;
 
     std::uint32_t pixel(int x, int y) const {

@@ -13,6 +13,7 @@ namespace {
 // theme keys, launch flags, push history and token, beacon notices, the media
 // players' keys, the PDF book's zoom flag, the checkout's origin and the
 // pedometer's settings and history.
+// clang-format off
 constexpr std::string_view kAppKeys[] = {
     "AudioFromOffline", "AutoUpdate", "BgImgData", "Bgimage", "Date", "HasLaunchedOnce", "LastPlayAudioUrl",
     "Steps", "Unit", "Value", "appCategory", "appID", "appMobIdBannerIphone", "appMobIdInterstitialIphone",
@@ -25,6 +26,7 @@ constexpr std::string_view kAppKeys[] = {
     "selectedPage", "servernamekulo", "status", "text", "textcolor", "themecolor", "title", "useragent", "web",
     "webLink", "internalLink", "imageLink",
 };
+// clang-format on
 
 bool isAppKey(std::string_view key) {
     return std::find(std::begin(kAppKeys), std::end(kAppKeys), key) != std::end(kAppKeys);

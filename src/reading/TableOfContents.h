@@ -32,10 +32,10 @@ struct TocParseState {
         std::optional<std::string> title;
         std::optional<std::string> target;
     };
-    std::vector<Entry> entries;        // in order of their start tags
-    std::vector<std::size_t> open;     // indexes of the points not yet ended
-    bool inText = false;               // inside the label text of the innermost point
-    std::string text;                  // its pieces so far
+    std::vector<Entry> entries;     // in order of their start tags
+    std::vector<std::size_t> open;  // indexes of the points not yet ended
+    bool inText = false;            // inside the label text of the innermost point
+    std::string text;               // its pieces so far
 };
 
 void tocElementStarted(TocParseState& state, std::string_view name, const epub::AttributeLookup& attribute);

@@ -56,10 +56,10 @@ inline AttributeLookup attributeLookup(const platform::XmlAttributes& attributes
 
 // The state one handler keeps across its parses (a nested parse fills the same).
 struct PackageParseState {
-    std::string _rootPath;                                      // last rootfile's full-path
-    std::shared_ptr<EpubContent> _epubContent;                  // since the last `package` start
+    std::string _rootPath;                                              // last rootfile's full-path
+    std::shared_ptr<EpubContent> _epubContent;                          // since the last `package` start
     std::optional<std::map<std::string, std::string>> _itemdictionary;  // since the last `manifest` start
-    std::optional<std::vector<std::string>> _spinearray;        // since the last `spine` start
+    std::optional<std::vector<std::string>> _spinearray;                // since the last `spine` start
 };
 
 // Element names are compared exactly as written (no namespace processing), so a

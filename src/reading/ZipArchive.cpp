@@ -1,12 +1,11 @@
 #include "reading/ZipArchive.h"
 
+#include <vector>
+
 #include <fcntl.h>
+#include <minizip/unzip.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <minizip/unzip.h>
-
-#include <vector>
 
 #include "platform/core/Log.h"
 #include "reading/BookPaths.h"
@@ -72,8 +71,9 @@ bool ZipArchive::extractCurrent(const fs::path& folder) {
     bool link = ((info.external_fa >> 16) & kUnixTypeMask) == kUnixLink;
     bool encrypted = (info.flag & 1) != 0;
     if (!relative || link || encrypted) {
-        platform::debugLog("zip: entry refused (%s)",
-                           !relative ? "its name leaves the folder" : link ? "a link" : "encrypted");
+        platform::debugLog("zip: entry refused (%s)", !relative ? "its name leaves the folder"
+                                                      : link    ? "a link"
+                                                                : "encrypted");
         return false;
     }
     // The folder is new and no entry makes a link, so the name alone keeps the

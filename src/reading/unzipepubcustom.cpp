@@ -1,8 +1,8 @@
 #include "reading/unzipepubcustom.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
+
+#include <stdlib.h>
 
 #include "platform/core/Log.h"
 #include "platform/core/Queues.h"

@@ -30,10 +30,10 @@ public:
     void finishedParsing(std::shared_ptr<const EpubContent>) override {}
 
     // ---- fields ----
-    std::string _strFileName;              // comma-separated paths; the last counts ("%20" a blank)
-    std::int64_t readingPointer = -1;      // index of the last element
+    std::string _strFileName;          // comma-separated paths; the last counts ("%20" a blank)
+    std::int64_t readingPointer = -1;  // index of the last element
     std::unique_ptr<XMLHandler> _xmlHandler;
-    std::string _rootPath;                 // the package file's folder, ending with "/"
+    std::string _rootPath;                            // the package file's folder, ending with "/"
     std::shared_ptr<const EpubContent> _ePubContent;  // never set by the check
 
 protected:

@@ -26,23 +26,34 @@
 
 namespace tovimar {
 class MainViewController;
-}
+}  // namespace tovimar
 
 namespace tovimar::router {
 
 // Where a command's payload comes from.
 enum class PayloadSource {
-    None,            // the command reads no payload
-    Marker,          // the text after the first marker, up to a second one
-    BlankedMarker,   // the same, after every "%20" of the whole URL became a blank
-    WholeUrl,        // the whole absolute string
-    WholeUrlAscii,   // the whole absolute string, percent-decoded as ASCII
+    None,           // the command reads no payload
+    Marker,         // the text after the first marker, up to a second one
+    BlankedMarker,  // the same, after every "%20" of the whole URL became a blank
+    WholeUrl,       // the whole absolute string
+    WholeUrlAscii,  // the whole absolute string, percent-decoded as ASCII
 };
 
 // What a command does, by area (each area's handlers live together; the screen
 // commands are split further by the subsystem whose screen they open).
-enum class CommandArea { Device, Notifications, Sharing, Directory, Screens, Reading, Website, Maps, Ads,
-                         Appointments, Payments };
+enum class CommandArea {
+    Device,
+    Notifications,
+    Sharing,
+    Directory,
+    Screens,
+    Reading,
+    Website,
+    Maps,
+    Ads,
+    Appointments,
+    Payments
+};
 const char* areaName(CommandArea area);
 
 // A command URL cut into its parts, as its row says.
@@ -70,16 +81,16 @@ struct CommandRequest {
 using CommandHandler = void (*)(MainViewController& main, const CommandRequest& command);
 
 struct CommandRow {
-    int number;                               // position in the test order, from 1
-    std::vector<std::string_view> schemes;   // one, or the five of the messaging apps
+    int number;                             // position in the test order, from 1
+    std::vector<std::string_view> schemes;  // one, or the five of the messaging apps
     PayloadSource source;
-    std::string_view marker;                  // for Marker and BlankedMarker
-    std::string_view separator;               // "" when the payload is one field
-    std::size_t minFields;                    // least number of fields (0: none needed)
-    FieldRule rule;                           // further shape rule, or none
+    std::string_view marker;     // for Marker and BlankedMarker
+    std::string_view separator;  // "" when the payload is one field
+    std::size_t minFields;       // least number of fields (0: none needed)
+    FieldRule rule;              // further shape rule, or none
     CommandArea area;
-    std::string_view does;                    // one line: what the command does
-    CommandHandler handler = nullptr;         // from its area file; none: not built yet (refused, nothing done)
+    std::string_view does;             // one line: what the command does
+    CommandHandler handler = nullptr;  // from its area file; none: not built yet (refused, nothing done)
 
     bool matches(std::string_view scheme) const;
     std::string_view name() const { return schemes.front(); }

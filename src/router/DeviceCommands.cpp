@@ -49,9 +49,7 @@ constexpr StorePage kStorePages[] = {
     {"wechat", "/en/app/wechat/id414478124?mt=8"},
 };
 
-std::vector<std::string> addressList(const std::string& field) {
-    return splitFields(decodedUtf8OrEmpty(field), ";");
-}
+std::vector<std::string> addressList(const std::string& field) { return splitFields(decodedUtf8OrEmpty(field), ";"); }
 
 // ---- web addresses and other apps ----
 
@@ -133,8 +131,7 @@ void mailto(MainViewController& main, const CommandRequest& command) {
 
 void mailwithrecipientsubjectbodyccbcc(MainViewController& main, const CommandRequest& command) {
     if (!MailComposer::canSendMail()) {
-        AlertView::make(localized("Alert"), localized("Sign in to mail"),
-                        main.alertDelegate(), localized("OK"))
+        AlertView::make(localized("Alert"), localized("Sign in to mail"), main.alertDelegate(), localized("OK"))
             ->show();
         return;
     }
@@ -161,8 +158,7 @@ void updatecountappforlock(MainViewController& main, const CommandRequest&) {
 
 void performupdate(MainViewController& main, const CommandRequest&) {
     auto alert = AlertView::make(localized("Update"), localized("You have updates available for this app"),
-                                 main.alertDelegate(), localized("Update"),
-                                 {localized("Remind me later ")});
+                                 main.alertDelegate(), localized("Update"), {localized("Remind me later ")});
     alert->tag = 1;
     alert->show();
 }

@@ -45,6 +45,8 @@ void MainViewController::mailComposeControllerDidFinishWithResult(platform::ui::
     router::MailResultDelegate::of(*this)->mailComposeControllerDidFinishWithResult(controller, result, error);
 }
 
-void MainViewController::displayText(const std::string& text) { router::MailResultDelegate::of(*this)->displayText(text); }
+void MainViewController::displayText(const std::string& text) {
+    router::MailResultDelegate::of(*this)->displayText(text);
+}
 
 }  // namespace tovimar

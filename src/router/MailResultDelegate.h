@@ -14,7 +14,7 @@
 
 namespace tovimar {
 class MainViewController;
-}
+}  // namespace tovimar
 
 namespace tovimar::router {
 

@@ -30,12 +30,8 @@ void MainViewController::petTapped(const std::string& name, const std::string& p
                                    const std::string& url) {
     switch (AddressBook::authorizationStatus()) {
         case AddressBookAuthorization::Denied:
-        case AddressBookAuthorization::Restricted:
-            showCannotAdd();
-            return;
-        case AddressBookAuthorization::Authorized:
-            addPetToContacts(name, phno, email, url);
-            return;
+        case AddressBookAuthorization::Restricted: showCannotAdd(); return;
+        case AddressBookAuthorization::Authorized: addPetToContacts(name, phno, email, url); return;
         case AddressBookAuthorization::NotDetermined: {
             auto weak = std::weak_ptr<ViewController>(shared_from_this());
             AddressBook().requestAccess([weak, name, phno, email, url](bool granted) {

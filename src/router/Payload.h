@@ -11,7 +11,7 @@
 
 namespace platform {
 class Url;
-}
+}  // namespace platform
 
 namespace tovimar::router {
 

@@ -10,7 +10,7 @@
 
 namespace tovimar {
 class MainViewController;
-}
+}  // namespace tovimar
 
 namespace tovimar::router {
 

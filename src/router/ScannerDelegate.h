@@ -11,7 +11,7 @@
 
 namespace tovimar {
 class MainViewController;
-}
+}  // namespace tovimar
 
 namespace tovimar::router {
 

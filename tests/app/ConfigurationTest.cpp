@@ -2,18 +2,18 @@
 // the main screen's parse with its ads, title-bar images, fence lists,
 // geofence switch and region step.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
 #include "app/AppDelegate.h"
 #include "app/ConfigurationReader.h"
 #include "app/MainViewController.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/services/Device.h"
 #include "platform/services/Location.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 
 namespace tovimar::test {
@@ -117,15 +117,16 @@ TEST(HostileConfiguration, EntityAmplificationStopsBothParsesAndStoresNothingLar
 TEST(HostileConfiguration, ValueLongerThanTheCeilingIsNotStored) {
     const std::string huge(kConfigurationValueCeiling + 1, 'v');
     const std::string atCeiling(kConfigurationValueCeiling, 'c');
-    TestApp t(withBundleConfig(configXml("<appId>" + huge + "</appId><reseller>" + atCeiling +
-                                         "</reseller><lang>sa</lang>")));
+    TestApp t(withBundleConfig(
+        configXml("<appId>" + huge + "</appId><reseller>" + atCeiling + "</reseller><lang>sa</lang>")));
     EXPECT_EQ(t.appDelegate().appID, "");
     EXPECT_FALSE(t.defaults().hasKey("appID"));
     EXPECT_EQ(t.appDelegate().resellerValue(), atCeiling);
     EXPECT_EQ(t.appDelegate().langValue(), "sa");
 
     t.defaults().setString("kept", "themecolor");
-    screenParse(t, "<appTheme>" + huge + "</appTheme><appName>" + huge + "</appName><pageTextColor>#fff</pageTextColor>");
+    screenParse(t,
+                "<appTheme>" + huge + "</appTheme><appName>" + huge + "</appName><pageTextColor>#fff</pageTextColor>");
     EXPECT_EQ(t.defaults().stringForKey("themecolor"), "kept");
     EXPECT_FALSE(t.defaults().hasKey("appName"));
     EXPECT_EQ(t.mainScreen().appName, "");
@@ -135,9 +136,10 @@ TEST(HostileConfiguration, ValueLongerThanTheCeilingIsNotStored) {
 TEST(ScreenParse, ItsKeysReachTheStoreInOneWriteAtTheEndOfTheTurn) {
     TestApp t;
     int before = t.defaults().writeCount();
-    screenParse(t, "<appTheme>red</appTheme><pageTextColor>#000</pageTextColor><appBackground>bg.png</appBackground>"
-                   "<headerBarTextColor>#fff</headerBarTextColor><navigationBarType>text</navigationBarType>"
-                   "<appName>App</appName><layout>bottom</layout>");
+    screenParse(t,
+                "<appTheme>red</appTheme><pageTextColor>#000</pageTextColor><appBackground>bg.png</appBackground>"
+                "<headerBarTextColor>#fff</headerBarTextColor><navigationBarType>text</navigationBarType>"
+                "<appName>App</appName><layout>bottom</layout>");
     EXPECT_EQ(t.defaults().writeCount(), before);
     t.runUntilIdle();
     EXPECT_EQ(t.defaults().writeCount(), before + 1);
@@ -269,8 +271,8 @@ TEST_P(AdUnits, RejectedValuesAreNotStoredAndCreateNoAd) {
     if (c.accepted) {
         EXPECT_EQ(t.defaults().stringForKey("appMobIdBannerIphone"), v);
         EXPECT_EQ(t.defaults().stringForKey("appMobIdInterstitialIphone"), v);
-        EXPECT_EQ(adEvents(t), (std::vector<std::string>{"banner requested for " + v,
-                                                         "interstitial requested for " + v}));
+        EXPECT_EQ(adEvents(t),
+                  (std::vector<std::string>{"banner requested for " + v, "interstitial requested for " + v}));
     } else {
         EXPECT_FALSE(t.defaults().hasKey("appMobIdBannerIphone"));
         EXPECT_FALSE(t.defaults().hasKey("appMobIdInterstitialIphone"));
@@ -329,9 +331,9 @@ TEST(Ads, PlanBlanksTheNowPlayingTitleWhileACodePageIsOpen) {
 
 // ---- title-bar images ----
 
-const char* const kHeaderElements[] = {"header_320_44",   "header_480_44",  "header_750_88",  "header_1136_88",
-                                       "header_1242_132", "header_1334_88", "header_2208_132", "header_1536_88",
-                                       "header_2048_88"};
+const char* const kHeaderElements[] = {"header_320_44",   "header_480_44",   "header_750_88",
+                                       "header_1136_88",  "header_1242_132", "header_1334_88",
+                                       "header_2208_132", "header_1536_88",  "header_2048_88"};
 const char* const kTitleBarKeys[] = {"iphonecustomportraitheaderimage", "iphonecustomlandscapeheaderimage",
                                      "ipadcustomportraitheaderimage", "ipadcustomlandscapeheaderimage"};
 
@@ -352,8 +354,9 @@ TEST_P(TitleBarImage, OneKeyPerDeviceAndOrientation) {
     t.runUntilIdle();
     std::string elements;
     if (c.navElements) {
-        elements = "<nav_header_image_name>nav_header_image_name</nav_header_image_name>"
-                   "<nav_header_ipad_image_name>nav_header_ipad_image_name</nav_header_ipad_image_name>";
+        elements =
+            "<nav_header_image_name>nav_header_image_name</nav_header_image_name>"
+            "<nav_header_ipad_image_name>nav_header_ipad_image_name</nav_header_ipad_image_name>";
     } else {
         for (const char* e : kHeaderElements) elements += std::string("<") + e + ">" + e + "</" + e + ">";
     }
@@ -368,26 +371,26 @@ TEST_P(TitleBarImage, OneKeyPerDeviceAndOrientation) {
 
 INSTANTIATE_TEST_SUITE_P(
     DevicesAndOrientations, TitleBarImage,
-    ::testing::Values(
-        TitleBarCase{"iphone4", false, false, "iphonecustomportraitheaderimage", "header_320_44"},
-        TitleBarCase{"iphone5", false, false, "iphonecustomportraitheaderimage", "header_320_44"},
-        TitleBarCase{"iphone6", false, false, "iphonecustomportraitheaderimage", "header_750_88"},
-        TitleBarCase{"iphone6plus", false, false, "iphonecustomportraitheaderimage", "header_1242_132"},
-        TitleBarCase{"iphone4", true, false, "iphonecustomlandscapeheaderimage", "header_480_44"},
-        TitleBarCase{"iphone5", true, false, "iphonecustomlandscapeheaderimage", "header_1136_88"},
-        TitleBarCase{"iphone6", true, false, "iphonecustomlandscapeheaderimage", "header_1334_88"},
-        TitleBarCase{"iphone6plus", true, false, "iphonecustomlandscapeheaderimage", "header_2208_132"},
-        TitleBarCase{"ipad", false, false, "ipadcustomportraitheaderimage", "header_1536_88"},
-        TitleBarCase{"ipad", true, false, "ipadcustomlandscapeheaderimage", "header_2048_88"},
-        TitleBarCase{"iphone6", false, true, "iphonecustomportraitheaderimage", "nav_header_image_name"},
-        TitleBarCase{"iphone5", true, true, "iphonecustomlandscapeheaderimage", "nav_header_image_name"},
-        TitleBarCase{"ipad", true, true, "ipadcustomlandscapeheaderimage", "nav_header_ipad_image_name"},
-        TitleBarCase{"ipad-mini", false, true, "ipadcustomportraitheaderimage", "nav_header_ipad_image_name"}));
+    ::testing::Values(TitleBarCase{"iphone4", false, false, "iphonecustomportraitheaderimage", "header_320_44"},
+                      TitleBarCase{"iphone5", false, false, "iphonecustomportraitheaderimage", "header_320_44"},
+                      TitleBarCase{"iphone6", false, false, "iphonecustomportraitheaderimage", "header_750_88"},
+                      TitleBarCase{"iphone6plus", false, false, "iphonecustomportraitheaderimage", "header_1242_132"},
+                      TitleBarCase{"iphone4", true, false, "iphonecustomlandscapeheaderimage", "header_480_44"},
+                      TitleBarCase{"iphone5", true, false, "iphonecustomlandscapeheaderimage", "header_1136_88"},
+                      TitleBarCase{"iphone6", true, false, "iphonecustomlandscapeheaderimage", "header_1334_88"},
+                      TitleBarCase{"iphone6plus", true, false, "iphonecustomlandscapeheaderimage", "header_2208_132"},
+                      TitleBarCase{"ipad", false, false, "ipadcustomportraitheaderimage", "header_1536_88"},
+                      TitleBarCase{"ipad", true, false, "ipadcustomlandscapeheaderimage", "header_2048_88"},
+                      TitleBarCase{"iphone6", false, true, "iphonecustomportraitheaderimage", "nav_header_image_name"},
+                      TitleBarCase{"iphone5", true, true, "iphonecustomlandscapeheaderimage", "nav_header_image_name"},
+                      TitleBarCase{"ipad", true, true, "ipadcustomlandscapeheaderimage", "nav_header_ipad_image_name"},
+                      TitleBarCase{"ipad-mini", false, true, "ipadcustomportraitheaderimage",
+                                   "nav_header_ipad_image_name"}));
 
 // ---- fences ----
 
-std::string fenceXml(const std::string& lat, const std::string& lon, const std::string& unit,
-                     const std::string& radius, const std::string& message = "Hello") {
+std::string fenceXml(const std::string& lat, const std::string& lon, const std::string& unit, const std::string& radius,
+                     const std::string& message = "Hello") {
     return "<fencingData><latitudeFence>" + lat + "</latitudeFence><longitudeFence>" + lon +
            "</longitudeFence><distanceType>" + unit + "</distanceType><fenceRadius>" + radius +
            "</fenceRadius><fenceMessage>" + message +
@@ -397,16 +400,17 @@ std::string fenceXml(const std::string& lat, const std::string& lon, const std::
 
 TEST(Fences, ListsAreFilledInDocumentOrderAndAnyTimeFillsTheSchedules) {
     TestApp t;
-    screenParse(t, fenceXml("1", "2", "mtr", "100", "first") +
-                       "<fencingData><latitudeFence>3</latitudeFence><longitudeFence>4</longitudeFence>"
-                       "<distanceType>km</distanceType><fenceRadius>1</fenceRadius><fenceMessage>second</fenceMessage>"
-                       "<scheduleType>weekly</scheduleType><pushScheduleDate>d1</pushScheduleDate>"
-                       "<pushScheduleDateEnd>d2</pushScheduleDateEnd><pushScheduleMon>09:00:00-17:00:00</pushScheduleMon>"
-                       "<pushScheduleTue>t</pushScheduleTue><pushScheduleWed>w</pushScheduleWed>"
-                       "<pushScheduleThur>th</pushScheduleThur><pushScheduleFri>f</pushScheduleFri>"
-                       "<pushScheduleSat>sa</pushScheduleSat><pushScheduleSun>su</pushScheduleSun>"
-                       "<fenceMsgInternalUrl>page.html</fenceMsgInternalUrl><fenceMsgUrl>http://w</fenceMsgUrl>"
-                       "<fenceMsgImage>http://i</fenceMsgImage><fenceMsgSound>bell.wav</fenceMsgSound></fencingData>");
+    screenParse(t,
+                fenceXml("1", "2", "mtr", "100", "first") +
+                    "<fencingData><latitudeFence>3</latitudeFence><longitudeFence>4</longitudeFence>"
+                    "<distanceType>km</distanceType><fenceRadius>1</fenceRadius><fenceMessage>second</fenceMessage>"
+                    "<scheduleType>weekly</scheduleType><pushScheduleDate>d1</pushScheduleDate>"
+                    "<pushScheduleDateEnd>d2</pushScheduleDateEnd><pushScheduleMon>09:00:00-17:00:00</pushScheduleMon>"
+                    "<pushScheduleTue>t</pushScheduleTue><pushScheduleWed>w</pushScheduleWed>"
+                    "<pushScheduleThur>th</pushScheduleThur><pushScheduleFri>f</pushScheduleFri>"
+                    "<pushScheduleSat>sa</pushScheduleSat><pushScheduleSun>su</pushScheduleSun>"
+                    "<fenceMsgInternalUrl>page.html</fenceMsgInternalUrl><fenceMsgUrl>http://w</fenceMsgUrl>"
+                    "<fenceMsgImage>http://i</fenceMsgImage><fenceMsgSound>bell.wav</fenceMsgSound></fencingData>");
     auto& s = t.mainScreen();
     EXPECT_EQ(s.lat0, (std::vector<std::string>{"1", "3"}));
     EXPECT_EQ(s.long0, (std::vector<std::string>{"2", "4"}));
@@ -501,8 +505,9 @@ TEST(Fences, FencesPastTheShortestListAreLeftOut) {
 
 TEST(Fences, NoFenceWhenOneListIsEmpty) {
     TestApp t;
-    screenParse(t, "<fence>true</fence><latitudeFence>1</latitudeFence><longitudeFence>1</longitudeFence>"
-                   "<distanceType>km</distanceType><fenceRadius>1</fenceRadius>");
+    screenParse(t,
+                "<fence>true</fence><latitudeFence>1</latitudeFence><longitudeFence>1</longitudeFence>"
+                "<distanceType>km</distanceType><fenceRadius>1</fenceRadius>");
     EXPECT_EQ(t.mainScreen().completeFenceCount(), 0u);
     EXPECT_TRUE(platform::LocationSimulator::current().monitoredRegions().empty());
     EXPECT_EQ(t.defaults().stringForKey("geofencetocreate"), "False");

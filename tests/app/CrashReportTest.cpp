@@ -1,13 +1,13 @@
 // The crash report: its SOAP body byte for byte, the request, and the report
 // that an exception escaping to the run loop sends to the builder's server.
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
 #include "app/CrashReport.h"
@@ -54,8 +54,7 @@ std::map<std::string, std::string> readBack(const std::string& body) {
     struct Reader : platform::XmlParserDelegate {
         std::map<std::string, std::string> values;
         std::string text;
-        void didStartElement(platform::XmlParser&, const platform::XmlName&,
-                             const platform::XmlAttributes&) override {
+        void didStartElement(platform::XmlParser&, const platform::XmlName&, const platform::XmlAttributes&) override {
             text.clear();
         }
         void foundCharacters(platform::XmlParser&, std::string_view piece) override { text.append(piece); }
@@ -71,8 +70,7 @@ std::map<std::string, std::string> readBack(const std::string& body) {
 }
 
 TEST(CrashReportBody, DeviceNameAndCDataTerminatorCannotBreakTheDocument) {
-    CrashReportFields f{"8.4", "iPad", "Kim's <iPad> & \"co\"", "App ]]> Name",
-                        "bad ]]><injected/> text ]]]]> end"};
+    CrashReportFields f{"8.4", "iPad", "Kim's <iPad> & \"co\"", "App ]]> Name", "bad ]]><injected/> text ]]]]> end"};
     auto values = readBack(crashReportBody(kEndpoint, f));
     EXPECT_EQ(values["device"], "Kim's <iPad> & \"co\"");
     EXPECT_EQ(values["appName"], "App ]]> Name");

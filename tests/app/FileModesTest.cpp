@@ -2,11 +2,10 @@
 // that writes every store (user defaults, the configuration copy, the keychain,
 // the token store), the app's folders are 0700 and every file in the sandbox 0600.
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/AppDelegate.h"
 #include "notifications/SaveDataInTable.h"
@@ -27,7 +26,7 @@ TEST(FileModes, EveryStoreTheAppWritesIsItsOwnersAlone) {
     mode_t old = ::umask(022);  // the common mask, which leaves others reading
     {
         TestApp t;
-        t.advance(10);  // the configuration is copied into Documents
+        t.advance(10);                                        // the configuration is copied into Documents
         t.appDelegate().getUniqueDeviceIdentifierAsString();  // the keychain
         ASSERT_TRUE(SaveDataInTable(t.appDelegate().managedObjectContext()).saveDeviceToken("0a1b2c3d"));
         t.defaults().setString("defined", "firsttime");
@@ -35,8 +34,8 @@ TEST(FileModes, EveryStoreTheAppWritesIsItsOwnersAlone) {
         const auto& sandbox = t.env().sandbox();
         ASSERT_TRUE(fs::exists(sandbox.documents() / "Tovimar.xml"));
         ASSERT_TRUE(fs::exists(sandbox.documents() / "TovimarDataBase.sqlite"));
-        for (const auto& folder : {sandbox.documents(), sandbox.library(), sandbox.caches(), sandbox.preferences(),
-                                   sandbox.tmp()})
+        for (const auto& folder :
+             {sandbox.documents(), sandbox.library(), sandbox.caches(), sandbox.preferences(), sandbox.tmp()})
             EXPECT_EQ(modeOf(folder), 0700u) << folder;
         int files = 0;
         for (const auto& entry : fs::recursive_directory_iterator(sandbox.home())) {

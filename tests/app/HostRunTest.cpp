@@ -2,15 +2,14 @@
 // configuration chooses the start page, and the device-service commands reach
 // the app.
 
-#include <gtest/gtest.h>
-
-#include "support/HostRun.h"
-
 #include <cstdio>
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include "AppTestSupport.h"
+#include "support/HostRun.h"
 
 namespace tovimar::test {
 namespace {

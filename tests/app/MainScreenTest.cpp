@@ -3,9 +3,9 @@
 // orientation, the user agent, the splash removal, the analytics step on the
 // virtual clock and the edit menu.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
 #include "app/MainViewController.h"
@@ -14,10 +14,10 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/WebView.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
 
 namespace tovimar::test {
 namespace {
@@ -51,7 +51,7 @@ void launchTurned(TestApp& t, Orientation orientation) {
 struct BrandingCase {
     const char* planType;  // nullptr: never stored
     const char* reseller;
-    const char* shown;     // "" none, else the image shown on the splash
+    const char* shown;  // "" none, else the image shown on the splash
 };
 
 class Branding : public ::testing::TestWithParam<BrandingCase> {};
@@ -228,8 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
         BarCase{"ipad-simulator", Orientation::LandscapeLeft, Rect(0, 47, 1024, 40), Rect(989, 47, 35, 30),
                 Rect(954, 47, 35, 30)},
         // The "iPad2,5" platform has frames of its own.
-        BarCase{"ipad-mini", Orientation::Portrait, Rect(0, 47, 770, 40), Rect(730, 47, 35, 30),
-                Rect(695, 47, 35, 30)},
+        BarCase{"ipad-mini", Orientation::Portrait, Rect(0, 47, 770, 40), Rect(730, 47, 35, 30), Rect(695, 47, 35, 30)},
         BarCase{"ipad-mini", Orientation::LandscapeRight, Rect(0, 47, 1030, 40), Rect(985, 47, 35, 30),
                 Rect(950, 47, 35, 30)}));
 

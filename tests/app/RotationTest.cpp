@@ -100,6 +100,7 @@ TEST_P(TurnToLandscape, FramesByTheLongSide) {
     expectTurn(t, GetParam(), Orientation::Portrait, Orientation::LandscapeLeft);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Devices, TurnToLandscape,
     ::testing::Values(
@@ -117,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"ipad", Rect(0, 46, 1024, 40), Rect(989, 46, 35, 35), Rect(954, 46, 35, 35),
                       Rect(0, 46, 1024, 723), {512, 384}, {512, 384}, Rect(0, 46, 1024, 723), Rect(0, 47, 1024, 50),
                       Rect(0, 726, 1024, 52), Rect(50, 3, 500, 50), Rect(10, 1, 500, 50), Rect(935, 2, 80, 50)}));
+// clang-format on
 
 class TurnToPortrait : public ::testing::TestWithParam<TurnCase> {};
 
@@ -127,6 +129,7 @@ TEST_P(TurnToPortrait, FramesByTheWidthLeft) {
 }
 
 // The footer is as wide as the long side the device comes from.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Devices, TurnToPortrait,
     ::testing::Values(
@@ -142,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Rect(0, 46, 768, 979), {384, 512}, {512, 384}, Rect(0, 46, 768, 979), Rect(0, 57, 768, 50),
                      Rect(0, 979, 1024, 60), Rect(50, 5, 700, 50), Rect(10, 5, 700, 50), Rect(710, 3, 50, 50),
                      TextAlignment::Left}));
+// clang-format on
 
 struct Ipad25Case {
     Orientation from, to;
@@ -157,7 +161,8 @@ TEST_P(TurnOnIpad25, OwnTableAndNothingElseMoves) {
     auto& main = t->mainScreen();
     main.websitePageClicked = c.websitePageClicked;
     main.isWebsitePageClicked = c.isWebsitePageClicked;
-    Rect map = main.websiteMapView->frame(), header = main.mapHeaderView->frame(), reload = main.m_pGoReloadButton->frame();
+    Rect map = main.websiteMapView->frame(), header = main.mapHeaderView->frame(),
+         reload = main.m_pGoReloadButton->frame();
     Point spinner = main.m_pSpinner->center(), animation = main.animatedImageView->center();
     t->env().device().setOrientation(c.to);
     EXPECT_EQ(main.titlebar->frame(), c.titlebar);
@@ -172,6 +177,7 @@ TEST_P(TurnOnIpad25, OwnTableAndNothingElseMoves) {
 }
 
 // In landscape the bar's offset follows websitePageClicked, in portrait isWebsitePageClicked.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Flags, TurnOnIpad25,
     ::testing::Values(Ipad25Case{Orientation::Portrait, Orientation::LandscapeLeft, true, false, Rect(0, 46, 1030, 40),
@@ -182,6 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  Rect(730, 46, 35, 30), Rect(695, 46, 35, 30), Rect(0, 46, 770, 985)},
                       Ipad25Case{Orientation::LandscapeLeft, Orientation::Portrait, false, true, Rect(0, 46, 770, 40),
                                  Rect(730, 46, 35, 30), Rect(695, 46, 35, 30), Rect(0, 76, 770, 985)}));
+// clang-format on
 
 TEST(Rotation, AFlatDeviceIsLaidOutAsPortrait) {
     auto t = appTurnedTo("iphone5", Orientation::Portrait, 45);

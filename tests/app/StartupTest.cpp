@@ -2,27 +2,27 @@
 // launches, the deferred steps on the virtual clock, the one location fix,
 // background, activation, termination, opening by URL and remote controls.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
 #include "app/RCApplication.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Sandbox.h"
+#include "platform/net/CookieStorage.h"
+#include "platform/net/Reachability.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/BackupExclusion.h"
-#include "platform/net/CookieStorage.h"
 #include "platform/services/CrossAppIdentifier.h"
 #include "platform/services/Device.h"
 #include "platform/services/Keychain.h"
 #include "platform/services/Location.h"
-#include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/net/Reachability.h"
-#include "platform/core/Sandbox.h"
 #include "platform/services/SocialNetworkClient.h"
 #include "platform/ui/WebView.h"
-#include "AppTestSupport.h"
 
 namespace tovimar::test {
 namespace {
@@ -40,7 +40,7 @@ int countOf(const std::vector<std::string>& list, const std::string& item) {
 // ---- the start page ----
 
 struct StartPageCase {
-    const char* lang;   // nullptr: no element
+    const char* lang;  // nullptr: no element
     const char* layout;
     const char* page;
 };
@@ -149,8 +149,9 @@ TEST(LaterLaunch, ReadsTheDocumentsCopyAndLeavesBadgeAndNotificationsAlone) {
 }
 
 TEST(LaterLaunch, AfterAFirstLaunchShorterThanEightSecondsUsesTheBundleCopy) {
-    TestApp t(withBundleConfig(configXml("<lang>en</lang><layout>slidemenu</layout><servernamekulo>svc</servernamekulo>"
-                                         "<reseller>example.net</reseller>")));
+    TestApp t(
+        withBundleConfig(configXml("<lang>en</lang><layout>slidemenu</layout><servernamekulo>svc</servernamekulo>"
+                                   "<reseller>example.net</reseller>")));
     t.advance(7.9);
     ASSERT_FALSE(std::filesystem::exists(t.home() / "Documents" / "Tovimar.xml"));
     t.relaunch();
@@ -422,12 +423,11 @@ TEST(OpenUrl, OlderEntryRefusesAnEmptyUrl) {
 TEST(RemoteControl, EachSubtypePostsOneNotification) {
     TestApp t;
     std::vector<std::string> seen;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        "", [&](const platform::Notification& n) {
-            if (n.name.find(" pressed") != std::string::npos) seen.push_back(n.name);
-        });
+    auto token = platform::NotificationCenter::defaultCenter().addObserver("", [&](const platform::Notification& n) {
+        if (n.name.find(" pressed") != std::string::npos) seen.push_back(n.name);
+    });
     const std::vector<std::pair<int, std::string>> table = {
-        {100, "play pressed"},  {101, "pause pressed"},   {102, "stop pressed"},   {103, "other pressed"},
+        {100, "play pressed"},    {101, "pause pressed"},    {102, "stop pressed"}, {103, "other pressed"},
         {104, "forward pressed"}, {105, "backward pressed"}, {99, "other pressed"}, {106, "other pressed"}};
     for (const auto& [subtype, name] : table) {
         seen.clear();

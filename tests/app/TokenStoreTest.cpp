@@ -1,11 +1,9 @@
 // The token store: the SQLite stack the delegate builds on first use.
 
-#include <gtest/gtest.h>
-
-#include <sqlite3.h>
-
 #include <algorithm>
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "app/AppDelegate.h"
@@ -52,7 +50,8 @@ TEST(TokenStore, TheStoreAndItsJournalAreReadableByTheirOwnerOnly) {
     EXPECT_EQ(modeOf(storeFile(t)), 0600u);
     // A write under way keeps its journal beside the store.
     sqlite3* db = t.appDelegate().persistentStoreCoordinator()->database();
-    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; DELETE FROM \"DeviceTokenID\";", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; DELETE FROM \"DeviceTokenID\";", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     auto journal = storeFile(t);
     journal += "-journal";
     EXPECT_TRUE(std::filesystem::exists(journal));
@@ -154,9 +153,8 @@ TEST(TokenStore, StoreThatCannotBeOpenedIsLoggedAndOperationsReportFailure) {
         auto* context = t.appDelegate().managedObjectContext();
         auto lines = platform::Log::captured();
         platform::Log::capture(false);
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-            return l.rfind("Unresolved error ", 0) == 0;
-        }));
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("Unresolved error ", 0) == 0; }));
         ASSERT_NE(context, nullptr);
         EXPECT_FALSE(context->countForEntityForName("DeviceTokenID"));
         EXPECT_FALSE(context->executeFetchRequest("DeviceTokenID"));

@@ -4,9 +4,9 @@
 // navigation, and the HTTP login against loopback servers that ask for Basic
 // credentials.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
 #include "app/AppDelegate.h"
@@ -15,9 +15,9 @@
 #include "platform/net/Http.h"
 #include "platform/net/UrlConnection.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/WebView.h"
-#include "platform/ui/Controls.h"
 #include "support/LoopbackServer.h"
 
 namespace tovimar::test {
@@ -69,13 +69,12 @@ TEST_P(WebsiteAddress, IsMadeIntoAUrlAsWrittenOrEscaped) {
     EXPECT_TRUE(main.aWebView->delegate());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, WebsiteAddress,
-    ::testing::Values(AddressCase{"example.com/a b", "http://example.com/a%20b"},
-                      AddressCase{"HTTPS://Example.com/x?y=1", "HTTPS://Example.com/x?y=1"},
-                      AddressCase{"http://example.com/a b", "http://example.com/a%20b"},
-                      AddressCase{"www.example.com/\xC3\xBC", "http://www.example.com/%C3%BC"},
-                      AddressCase{"http://example.com/x#y#z", ""}));
+INSTANTIATE_TEST_SUITE_P(Forms, WebsiteAddress,
+                         ::testing::Values(AddressCase{"example.com/a b", "http://example.com/a%20b"},
+                                           AddressCase{"HTTPS://Example.com/x?y=1", "HTTPS://Example.com/x?y=1"},
+                                           AddressCase{"http://example.com/a b", "http://example.com/a%20b"},
+                                           AddressCase{"www.example.com/\xC3\xBC", "http://www.example.com/%C3%BC"},
+                                           AddressCase{"http://example.com/x#y#z", ""}));
 
 TEST(WebsiteView, TheDetachedPageRunsNoLoadCallbacksForFiveSeconds) {
     TestAppOptions o;
@@ -199,18 +198,19 @@ TEST_P(DefaultPathLayout, InsetAndFramesFromTheConfigurationReadAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, DefaultPathLayout,
-    ::testing::Values(
-        DefaultLayoutCase{true, "", false, 80, Rect(0, 78, 320, 488), Rect(0, 46, 320, 40), Rect(0, 47, 35, 30),
-                          Rect(285, 47, 35, 30)},
-        DefaultLayoutCase{true, "<layout>bottom</layout>", false, 140, Rect(0, 78, 320, 428), Rect(0, 46, 320, 40),
-                          Rect(0, 47, 35, 30), Rect(285, 47, 35, 30)},
-        DefaultLayoutCase{true, "<layout>bottom</layout>", true, 80, Rect(0, 78, 320, 488), Rect(0, 46, 320, 40),
-                          Rect(0, 47, 35, 30), Rect(285, 47, 35, 30)},
-        DefaultLayoutCase{false, "<layout>bottom</layout><inAppNavigation>true</inAppNavigation>", false, 95,
-                          Rect(0, 32, 320, 473), Rect(0, 0, 320, 40), Rect(0, 0, 35, 30), Rect(285, 0, 35, 30)},
-        // "false" lets the website view take the whole screen; the bar still shows.
-        DefaultLayoutCase{false, "<inAppNavigation>false</inAppNavigation>", false, 35, Rect(0, 0, 320, 568),
-                          Rect(0, 0, 320, 40), Rect(0, 0, 35, 30), Rect(285, 0, 35, 30)}));
+    ::testing::Values(DefaultLayoutCase{true, "", false, 80, Rect(0, 78, 320, 488), Rect(0, 46, 320, 40),
+                                        Rect(0, 47, 35, 30), Rect(285, 47, 35, 30)},
+                      DefaultLayoutCase{true, "<layout>bottom</layout>", false, 140, Rect(0, 78, 320, 428),
+                                        Rect(0, 46, 320, 40), Rect(0, 47, 35, 30), Rect(285, 47, 35, 30)},
+                      DefaultLayoutCase{true, "<layout>bottom</layout>", true, 80, Rect(0, 78, 320, 488),
+                                        Rect(0, 46, 320, 40), Rect(0, 47, 35, 30), Rect(285, 47, 35, 30)},
+                      DefaultLayoutCase{false, "<layout>bottom</layout><inAppNavigation>true</inAppNavigation>", false,
+                                        95, Rect(0, 32, 320, 473), Rect(0, 0, 320, 40), Rect(0, 0, 35, 30),
+                                        Rect(285, 0, 35, 30)},
+                      // "false" lets the website view take the whole screen; the bar still shows.
+                      DefaultLayoutCase{false, "<inAppNavigation>false</inAppNavigation>", false, 35,
+                                        Rect(0, 0, 320, 568), Rect(0, 0, 320, 40), Rect(0, 0, 35, 30),
+                                        Rect(285, 0, 35, 30)}));
 
 // ---- load failures ----
 

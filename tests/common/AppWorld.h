@@ -17,7 +17,8 @@ namespace tovimar::test {
 class AppWorld {
 public:
     explicit AppWorld(const std::string& device = "iphone6") {
-        writeFile(bundle_.path() / "Info.json", R"({"CFBundleName":"Helpers","CFBundleIdentifier":"com.example.helpers"})");
+        writeFile(bundle_.path() / "Info.json",
+                  R"({"CFBundleName":"Helpers","CFBundleIdentifier":"com.example.helpers"})");
         platform::EnvironmentOptions options;
         options.home = home_.path() / "home";
         options.bundle = bundle_.path();

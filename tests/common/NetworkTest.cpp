@@ -1,16 +1,16 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "AppWorld.h"
 #include "common/AppSettings.h"
 #include "common/Network.h"
-#include "platform/services/BackupExclusion.h"
 #include "platform/core/FileAttributes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/net/Url.h"
+#include "platform/services/BackupExclusion.h"
 #include "support/LoopbackServer.h"
 
 using platform::Url;
@@ -52,13 +52,19 @@ TEST_F(Connectivity, NotConnectedWhenNoTextArrives) {
     EXPECT_FALSE(network.connectedToInternet());
     server.reply("/home", {200, "", "text/plain", {}});
     EXPECT_FALSE(network.connectedToInternet());
-    server.reply("/home", {200, std::string("\xff\xfe\x00" "bad", 6), "application/octet-stream", {}});
+    server.reply("/home", {200,
+                           std::string("\xff\xfe\x00"
+                                       "bad",
+                                       6),
+                           "application/octet-stream",
+                           {}});
     EXPECT_FALSE(network.connectedToInternet());
 }
 
 TEST_F(Connectivity, NotConnectedWhenTheHostRefuses) {
-    world.env().settings().set(tovimar::settings::kConnectivityCheckUrl,
-                               "http://127.0.0.1:" + std::to_string(tovimar::test::LoopbackServer::refusedPort()) + "/");
+    world.env().settings().set(
+        tovimar::settings::kConnectivityCheckUrl,
+        "http://127.0.0.1:" + std::to_string(tovimar::test::LoopbackServer::refusedPort()) + "/");
     EXPECT_FALSE(network.connectedToInternet());
 }
 

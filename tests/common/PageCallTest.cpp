@@ -2,11 +2,11 @@
 // numbers, formats checked against their arguments when the call is compiled,
 // and secrets masked in the record only.
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "common/PageCall.h"
 
@@ -47,7 +47,12 @@ TEST(PageCall, TextIsEscapedIntoItsStringAndNumbersStayNumbers) {
         {"quotes", pageCall("f('%@',\"%@\")", std::string("it's"), "say \"hi\"").text(),
          "f('it\\'s',\"say \\\"hi\\\"\")"},
         {"script end", pageCall("f('%@')", "</script><script>x()").text(), "f('\\x3C/script\\x3E\\x3Cscript\\x3Ex()')"},
-        {"line breaks", pageCall("f('%@')", "a\nb\xE2\x80\xA8" "c").text(), "f('a\\nb\\u2028c')"},
+        {"line breaks",
+         pageCall("f('%@')",
+                  "a\nb\xE2\x80\xA8"
+                  "c")
+             .text(),
+         "f('a\\nb\\u2028c')"},
         {"whole numbers", pageCall("torchstatus('%ld');f(%d,%lu)", std::int64_t{-2}, 7, 9u).text(),
          "torchstatus('-2');f(7,9)"},
         {"decimals", pageCall("f(%f,%f)", 1.5, 2).text(), "f(1.500000,2.000000)"},

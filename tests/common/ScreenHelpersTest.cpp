@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "AppWorld.h"
 #include "common/ArabicFrame.h"
@@ -43,9 +43,9 @@ TEST(ArabicFrame, AppliedTwiceGivesTheFrameBack) {
 
 TEST(ArabicFrame, LeavesFramesAsLaidOutForEveryOtherLanguage) {
     const Rect frame(0, 0, 40, 50), superview(0, 0, 320, 45);
-    for (std::optional<std::string> lang : {std::optional<std::string>("SA"), std::optional<std::string>("ar"),
-                                            std::optional<std::string>(""), std::optional<std::string>(" sa"),
-                                            std::optional<std::string>()}) {
+    for (std::optional<std::string> lang :
+         {std::optional<std::string>("SA"), std::optional<std::string>("ar"), std::optional<std::string>(""),
+          std::optional<std::string>(" sa"), std::optional<std::string>()}) {
         AppWorld world;
         if (lang) world.defaults().setString(*lang, "lang");
         SCOPED_TRACE(lang ? *lang : "<missing>");
@@ -114,16 +114,13 @@ TEST_P(DeviceTable, NamesAndTypesByPixelHeight) {
     EXPECT_EQ(DeviceResolutions::typeForPixelHeight(c.pixelHeight), c.type);
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, DeviceTable, ::testing::Values(
-    ResolutionCase{960, "iPhone 4", 1},
-    ResolutionCase{1136, "iPhone 5", 2},
-    ResolutionCase{1334, "iPhone 6", 3},
-    ResolutionCase{2208, "iPhone 6 Plus", 4},
-    ResolutionCase{1024, "iPad", 5},
-    ResolutionCase{2048, "iPad Retina", 6},
-    ResolutionCase{1792, std::nullopt, 0},
-    ResolutionCase{480, std::nullopt, 0},
-    ResolutionCase{0, std::nullopt, 0}));
+INSTANTIATE_TEST_SUITE_P(Heights, DeviceTable,
+                         ::testing::Values(ResolutionCase{960, "iPhone 4", 1}, ResolutionCase{1136, "iPhone 5", 2},
+                                           ResolutionCase{1334, "iPhone 6", 3},
+                                           ResolutionCase{2208, "iPhone 6 Plus", 4}, ResolutionCase{1024, "iPad", 5},
+                                           ResolutionCase{2048, "iPad Retina", 6},
+                                           ResolutionCase{1792, std::nullopt, 0}, ResolutionCase{480, std::nullopt, 0},
+                                           ResolutionCase{0, std::nullopt, 0}));
 
 struct ProfileCase {
     const char* profile;
@@ -139,13 +136,11 @@ TEST_P(DeviceProfiles, TheCurrentDeviceIsNamedByItsScreen) {
     EXPECT_EQ(DeviceResolutions::type(), GetParam().type);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, DeviceProfiles, ::testing::Values(
-    ProfileCase{"iphone4", "iPhone 4", 1},
-    ProfileCase{"iphone5", "iPhone 5", 2},
-    ProfileCase{"iphone6", "iPhone 6", 3},
-    ProfileCase{"iphone6plus", "iPhone 6 Plus", 4},
-    ProfileCase{"ipad2", "iPad", 5},
-    ProfileCase{"ipad", "iPad Retina", 6}));
+INSTANTIATE_TEST_SUITE_P(Profiles, DeviceProfiles,
+                         ::testing::Values(ProfileCase{"iphone4", "iPhone 4", 1}, ProfileCase{"iphone5", "iPhone 5", 2},
+                                           ProfileCase{"iphone6", "iPhone 6", 3},
+                                           ProfileCase{"iphone6plus", "iPhone 6 Plus", 4},
+                                           ProfileCase{"ipad2", "iPad", 5}, ProfileCase{"ipad", "iPad Retina", 6}));
 
 TEST(DeviceResolutions, LooksTheNameUpByTheHeightWrittenAsAWholeNumber) {
     // The name goes by the height's text, the type by the exact number.

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -9,15 +7,17 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "AppWorld.h"
 #include "common/AppSettings.h"
 #include "common/Utilities.h"
 #include "common/VAppInfo.h"
-#include "platform/services/Device.h"
-#include "platform/services/BackupExclusion.h"
 #include "platform/core/FileAttributes.h"
 #include "platform/core/Settings.h"
 #include "platform/net/Url.h"
+#include "platform/services/BackupExclusion.h"
+#include "platform/services/Device.h"
 #include "platform/ui/Application.h"
 
 using platform::Url;
@@ -121,21 +121,26 @@ TEST(Utilities, SizeTextsAtTheirBoundaries) {
 
 TEST(Utilities, TimeTextsAtTheirBoundaries) {
     const std::pair<std::uint64_t, const char*> cases[] = {
-        {0, "00:00:00"},           {999, "00:00:00"},         {1000, "00:00:01"},
-        {59999, "00:00:59"},       {60000, "00:01:00"},       {65000, "00:01:05"},
-        {3599999, "00:59:59"},     {3600000, "01:00:00"},     {3723000, "01:02:03"},
-        {3725000, "01:02:05"},     {86400000, "24:00:00"},    {360000000, "100:00:00"},
+        {0, "00:00:00"},       {999, "00:00:00"},     {1000, "00:00:01"},     {59999, "00:00:59"},
+        {60000, "00:01:00"},   {65000, "00:01:05"},   {3599999, "00:59:59"},  {3600000, "01:00:00"},
+        {3723000, "01:02:03"}, {3725000, "01:02:05"}, {86400000, "24:00:00"}, {360000000, "100:00:00"},
     };
     for (const auto& [ms, text] : cases) EXPECT_EQ(Utilities::timeToHumanString(ms), text) << ms;
 }
 
 TEST(Utilities, PercentagesAreTruncated) {
     const std::pair<float, const char*> cases[] = {
-        {0.999f, "99%"}, {0.5f, "50%"}, {0.0f, "0%"}, {1.0f, "100%"}, {-0.015f, "-1%"},
+        {0.999f, "99%"},
+        {0.5f, "50%"},
+        {0.0f, "0%"},
+        {1.0f, "100%"},
+        {-0.015f, "-1%"},
         // Values no integer holds do not fail.
-        {std::numeric_limits<float>::quiet_NaN(), "0%"}, {1e30f, "2147483647%"},
+        {std::numeric_limits<float>::quiet_NaN(), "0%"},
+        {1e30f, "2147483647%"},
     };
-    for (const auto& [fraction, text] : cases) EXPECT_EQ(Utilities::percentageToHumanString(fraction), text) << fraction;
+    for (const auto& [fraction, text] : cases)
+        EXPECT_EQ(Utilities::percentageToHumanString(fraction), text) << fraction;
 }
 
 TEST(Utilities, BatteryLevelSwitchesMonitoringOn) {
@@ -230,7 +235,7 @@ TEST(Utilities, FileExpiry) {
     tovimar::test::writeFile(file, "x");
     auto now = fs::file_time_type::clock::now();
     fs::last_write_time(file, now - std::chrono::hours(2));
-    EXPECT_TRUE(Utilities::file(file.string(), 3600));    // modified before the limit
+    EXPECT_TRUE(Utilities::file(file.string(), 3600));       // modified before the limit
     EXPECT_FALSE(Utilities::file(file.string(), 3 * 3600));  // younger than the limit
     fs::last_write_time(file, now + std::chrono::hours(1));
     EXPECT_FALSE(Utilities::file(file.string(), 0));
@@ -249,10 +254,9 @@ TEST(Utilities, SystemVersionsCompareNumerically) {
         bool equal;
     };
     const Case cases[] = {
-        {"5.0.1", "5.1", false, false}, {"5.1", "5.1", true, true},     {"5.1", "5.0.1", true, false},
-        {"10.0", "9.2", true, false},   {"9.2", "10.0", false, false},  {"8.4", "8.4.0", false, false},
-        {"8.4.1", "8.4", true, false},  {"8.10", "8.9", true, false},
-        {"8.4", "", true, false},
+        {"5.0.1", "5.1", false, false}, {"5.1", "5.1", true, true},    {"5.1", "5.0.1", true, false},
+        {"10.0", "9.2", true, false},   {"9.2", "10.0", false, false}, {"8.4", "8.4.0", false, false},
+        {"8.4.1", "8.4", true, false},  {"8.10", "8.9", true, false},  {"8.4", "", true, false},
     };
     for (const auto& c : cases) {
         device.setSystemVersion(c.system);
@@ -394,7 +398,8 @@ Frame makeFrame(std::int32_t w, std::int32_t h, std::int32_t padLuma, std::int32
     f.u.assign(static_cast<std::size_t>(f.linesize[1] * (h / 2)), 0xEE);
     f.v.assign(static_cast<std::size_t>(f.linesize[2] * (h / 2)), 0xEE);
     for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c) f.y[static_cast<std::size_t>(r * f.linesize[0] + c)] = static_cast<std::uint8_t>(r * 16 + c);
+        for (int c = 0; c < w; ++c)
+            f.y[static_cast<std::size_t>(r * f.linesize[0] + c)] = static_cast<std::uint8_t>(r * 16 + c);
     for (int r = 0; r < h / 2; ++r)
         for (int c = 0; c < w / 2; ++c) {
             f.u[static_cast<std::size_t>(r * f.linesize[1] + c)] = static_cast<std::uint8_t>(0x80 + r * 8 + c);
@@ -430,7 +435,8 @@ TEST_P(FrameDump, WritesTheSizesAndEveryPlaneRowByRow) {
     const auto& c = GetParam();
     AppWorld world;
     Frame f = makeFrame(c.w, c.h, c.padLuma, c.padChroma);
-    ASSERT_TRUE(Utilities::saveYUV420PDataToFile("frame.yuv", f.y.data(), f.u.data(), f.v.data(), f.linesize, f.w, f.h));
+    ASSERT_TRUE(
+        Utilities::saveYUV420PDataToFile("frame.yuv", f.y.data(), f.u.data(), f.v.data(), f.linesize, f.w, f.h));
     auto written = platform::readFile(world.home() / "frame.yuv");
     ASSERT_TRUE(written);
     EXPECT_EQ(written->size(), c.size);
@@ -466,7 +472,8 @@ TEST(Utilities, FrameDumpRefusesWhatItCannotWriteAndKeepsTheOldFile) {
         {"a folder that does not exist", "no/such/dir/f.yuv", f.y.data(), f.linesize, f.w},
     };
     for (const auto& c : cases)
-        EXPECT_FALSE(Utilities::saveYUV420PDataToFile(c.file, c.y, f.u.data(), f.v.data(), c.lines, c.w, f.h)) << c.what;
+        EXPECT_FALSE(Utilities::saveYUV420PDataToFile(c.file, c.y, f.u.data(), f.v.data(), c.lines, c.w, f.h))
+            << c.what;
     EXPECT_EQ(platform::readFile(world.home() / "kept.yuv"), "old");
     // An empty frame is just its size.
     ASSERT_TRUE(Utilities::saveYUV420PDataToFile("empty.yuv", nullptr, nullptr, nullptr, nullptr, 0, 0));

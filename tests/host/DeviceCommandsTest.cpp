@@ -1,10 +1,10 @@
 // The host's scenario commands for the barcode reader's camera, the torch and
 // the address book: what they accept and the errors they give.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/HostRun.h"
 #include "support/TestApp.h"
@@ -18,9 +18,10 @@ HostRun runScenario(const std::string& script) {
 }
 
 TEST(HostDeviceCommands, TorchAndAddressBookSettingsAreAccepted) {
-    HostRun r = runScenario("torch-device off\ntorch-device none\ntorch-device on\n"
-                            "contacts deny\ncontacts restricted\ncontacts ask-allow\ncontacts ask-deny\ncontacts allow\n"
-                            "help\nquit\n");
+    HostRun r = runScenario(
+        "torch-device off\ntorch-device none\ntorch-device on\n"
+        "contacts deny\ncontacts restricted\ncontacts ask-allow\ncontacts ask-deny\ncontacts allow\n"
+        "help\nquit\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     for (const char* usage : {"scan FILE | scan cancel", "torch-device on|off|none", "contacts allow|deny"})
         EXPECT_TRUE(contains(r.out, usage)) << usage;

@@ -1,8 +1,8 @@
 // End to end: the host program runs scenarios against the sample bundle.
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "support/HostRun.h"
 #include "support/TestApp.h"
@@ -10,10 +10,10 @@
 namespace {
 
 using tovimar::test::HostRun;
-using tovimar::test::TempDir;
 using tovimar::test::readFileOrEmpty;
 using tovimar::test::runHostCommand;
 using tovimar::test::sampleBundle;
+using tovimar::test::TempDir;
 
 std::string sampleArgs(const TempDir& home) {
     return "run --virtual-clock --bundle " + sampleBundle().string() + " --home " + home.path().string();
@@ -31,7 +31,8 @@ TEST(Host, StartScenarioPrintsTheExpectedTranscript) {
 TEST(Host, MainScreenTurnsWithTheDeviceAndComesBackFromTheBackground) {
     TempDir home("tovimar-host-home");
     std::string fixtures = TOVIMAR_FIXTURES_DIR;
-    HostRun r = runHostCommand(sampleArgs(home) + " --device iphone5", readFileOrEmpty(fixtures + "/host/mainscreen.scenario"));
+    HostRun r =
+        runHostCommand(sampleArgs(home) + " --device iphone5", readFileOrEmpty(fixtures + "/host/mainscreen.scenario"));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, readFileOrEmpty(fixtures + "/host/mainscreen.transcript")) << "actual transcript:\n" << r.out;
 }
@@ -86,9 +87,9 @@ TEST(Host, HelpListsTheNewLines) {
     TempDir home("tovimar-host-home");
     HostRun r = runHostCommand(sampleArgs(home), "help\nquit\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    for (const char* usage : {"row N", "type TEXT", "key return|search", "swipe left|right|up|down", "longpress",
-                              "share ACTIVITY|cancel", "open-in APP|cancel", "facebook answer grant|cancel|error",
-                              "web URL", "serve KEY", "reply PATH STATUS BODY"})
+    for (const char* usage :
+         {"row N", "type TEXT", "key return|search", "swipe left|right|up|down", "longpress", "share ACTIVITY|cancel",
+          "open-in APP|cancel", "facebook answer grant|cancel|error", "web URL", "serve KEY", "reply PATH STATUS BODY"})
         EXPECT_NE(r.out.find(usage), std::string::npos) << usage;
 }
 

@@ -2,12 +2,12 @@
 // their ends, and the commands that take them; `help` lists every command and
 // the quoting rule.
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "host/Host.h"
 #include "support/HostRun.h"
@@ -21,7 +21,7 @@ using host::Arguments;
 struct WordsCase {
     const char* line;
     std::optional<std::vector<std::string>> words;  // none: the line is refused
-    const char* text;                                // all words as one text
+    const char* text;                               // all words as one text
 };
 
 void PrintTo(const WordsCase& c, std::ostream* os) { *os << "[" << c.line << "]"; }
@@ -49,30 +49,24 @@ using W = std::vector<std::string>;
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScenarioWords,
     ::testing::Values(
-        WordsCase{"", W{}, ""},
-        WordsCase{"   ", W{}, ""},
-        WordsCase{"on", W{"on"}, "on"},
+        WordsCase{"", W{}, ""}, WordsCase{"   ", W{}, ""}, WordsCase{"on", W{"on"}, "on"},
         // Several words are one text as written, blanks between them included.
         WordsCase{"  Choose  existing\tphoto ", W{"Choose", "existing", "photo"}, "Choose  existing\tphoto"},
         // A quoted text keeps its blanks, at its ends too, and loses its quotes.
         WordsCase{"\"Remind me later \"", W{"Remind me later "}, "Remind me later "},
         WordsCase{"alert \"Remind me later \"", W{"alert", "Remind me later "}, "alert \"Remind me later \""},
-        WordsCase{"\"\"", W{""}, ""},
-        WordsCase{"\" a\" \"b \"", W{" a", "b "}, "\" a\" \"b \""},
+        WordsCase{"\"\"", W{""}, ""}, WordsCase{"\" a\" \"b \"", W{" a", "b "}, "\" a\" \"b \""},
         // Inside quotes a backslash escapes a quote or a backslash, and nothing else.
-        WordsCase{"\"say \\\"hi\\\"\"", W{"say \"hi\""}, "say \"hi\""},
-        WordsCase{"\"a\\\\b\"", W{"a\\b"}, "a\\b"},
+        WordsCase{"\"say \\\"hi\\\"\"", W{"say \"hi\""}, "say \"hi\""}, WordsCase{"\"a\\\\b\"", W{"a\\b"}, "a\\b"},
         WordsCase{"\"C:\\dir\\n\"", W{"C:\\dir\\n"}, "C:\\dir\\n"},
         // A quote that does not start a word, or a closing quote that does not
         // end one, is an ordinary character: JSON passes unchanged.
         WordsCase{"{\"aps\":{\"alert\":\"Hi\"}}", W{"{\"aps\":{\"alert\":\"Hi\"}}"}, "{\"aps\":{\"alert\":\"Hi\"}}"},
         WordsCase{"[\"a\", \"b c\"]", W{"[\"a\",", "\"b", "c\"]"}, "[\"a\", \"b c\"]"},
-        WordsCase{"\"abc\"def", W{"\"abc\"def"}, "\"abc\"def"},
-        WordsCase{"it's", W{"it's"}, "it's"},
+        WordsCase{"\"abc\"def", W{"\"abc\"def"}, "\"abc\"def"}, WordsCase{"it's", W{"it's"}, "it's"},
         // A quote that starts a word and is never closed refuses the line.
         WordsCase{"alert \"Remind me later ", std::nullopt, ""},
-        WordsCase{"\"escaped at the end\\\"", std::nullopt, ""},
-        WordsCase{"\"", std::nullopt, ""}));
+        WordsCase{"\"escaped at the end\\\"", std::nullopt, ""}, WordsCase{"\"", std::nullopt, ""}));
 
 TEST(ScenarioWords, ATextOfSomeWordsAndPastTheEnd) {
     auto args = Arguments::parse("x  => \"a b\" c");
@@ -95,7 +89,8 @@ TEST(ScenarioQuoting, TapsAButtonWhoseTitleEndsInABlank) {
     EXPECT_EQ(quoted.exitCode, 0) << quoted.err;
     EXPECT_TRUE(contains(quoted.out, "> show")) << quoted.out;
     EXPECT_FALSE(contains(quoted.out.substr(quoted.out.find("> show")), "You have updates available"))
-        << "the alert is gone:\n" << quoted.out;
+        << "the alert is gone:\n"
+        << quoted.out;
 
     // Unquoted, the line's last blank is lost and no button has that title.
     HostRun plain = runScenario("navigate performupdate:\ntap alert Remind me later \nshow\n");
@@ -145,8 +140,9 @@ TEST(ScenarioLines, AnUnclosedQuoteFailsTheLineBeforeTheCommandRuns) {
 }
 
 TEST(ScenarioLines, AQuotedValueAndNumbersReachTheApp) {
-    HostRun r = runScenario("answer document.title => \"\"\nanswer \"a => b\" => \"c \"\n"
-                            "wait 0.5\nwait \"2\"\nlocation 52.5 13.4\noffline \"on\"\nquit\n");
+    HostRun r = runScenario(
+        "answer document.title => \"\"\nanswer \"a => b\" => \"c \"\n"
+        "wait 0.5\nwait \"2\"\nlocation 52.5 13.4\noffline \"on\"\nquit\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
@@ -154,11 +150,45 @@ TEST(ScenarioHelp, ListsEveryCommandAndTheQuotingRule) {
     OfflineScenario s;
     ASSERT_TRUE(s.scenario.runLine("help"));
     const std::string out = s.out.str();
-    for (const char* name :
-         {"help", "quit", "wait", "navigate", "show", "tap", "rotate", "background", "foreground", "open", "answer",
-          "offline", "exec", "remote", "location", "location-services", "location-permission", "internet", "pick",
-          "compose", "camera", "account", "installed", "push", "token", "scan", "torch-device", "contacts", "row",
-          "type", "key", "swipe", "longpress", "web", "share", "open-in", "facebook", "serve", "reply"})
+    for (const char* name : {"help",
+                             "quit",
+                             "wait",
+                             "navigate",
+                             "show",
+                             "tap",
+                             "rotate",
+                             "background",
+                             "foreground",
+                             "open",
+                             "answer",
+                             "offline",
+                             "exec",
+                             "remote",
+                             "location",
+                             "location-services",
+                             "location-permission",
+                             "internet",
+                             "pick",
+                             "compose",
+                             "camera",
+                             "account",
+                             "installed",
+                             "push",
+                             "token",
+                             "scan",
+                             "torch-device",
+                             "contacts",
+                             "row",
+                             "type",
+                             "key",
+                             "swipe",
+                             "longpress",
+                             "web",
+                             "share",
+                             "open-in",
+                             "facebook",
+                             "serve",
+                             "reply"})
         EXPECT_TRUE(contains(out, std::string("\n  ") + name + " ")) << name << "\n" << out;
     EXPECT_TRUE(contains(out, "Quoting: a word in double quotes keeps its blanks")) << out;
     EXPECT_TRUE(contains(out, "tap alert \"Remind me later \"")) << out;

@@ -1,9 +1,9 @@
 // The scenario lines of the shared widgets, sharing surfaces and outside
 // services, run against a screen made of those widgets over the real app.
 
-#include <gtest/gtest.h>
-
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "host/Host.h"
 #include "platform/core/Sandbox.h"
@@ -25,7 +25,10 @@ using tovimar::test::TestApp;
 namespace {
 
 // A screen of the widgets the feature screens share, logging what reaches it.
-class WidgetScreen : public ViewController, public TableViewDataSource, public TableViewDelegate, public SearchBarDelegate {
+class WidgetScreen : public ViewController,
+                     public TableViewDataSource,
+                     public TableViewDelegate,
+                     public SearchBarDelegate {
 public:
     std::vector<std::string> log;
     std::shared_ptr<TableView> table;
@@ -49,7 +52,9 @@ public:
         view()->addGestureRecognizer(swipe);
         auto press = std::make_shared<LongPressGestureRecognizer>();
         press->minimumPressDuration = 1;
-        press->addTarget("menu", [this](GestureRecognizer& r) { log.push_back("press " + std::to_string(static_cast<int>(r.state()))); });
+        press->addTarget("menu", [this](GestureRecognizer& r) {
+            log.push_back("press " + std::to_string(static_cast<int>(r.state())));
+        });
         view()->addGestureRecognizer(press);
     }
     int numberOfRowsInSection(TableView&, int) override { return 3; }

@@ -2,10 +2,10 @@
 // of allowed folder edges, on the real source tree and on a small tree made at
 // test time with one offender of each kind.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "IncludeCheck.h"
 #include "Layers.h"
@@ -25,10 +25,10 @@ TEST(Layering, EveryIncludeUnderSrcFollowsTheLayerTable) {
 }
 
 struct IncludeCase {
-    const char* file;      // below the source root
-    const char* line;      // its one include line
+    const char* file;  // below the source root
+    const char* line;  // its one include line
     bool allowedByTable;
-    const char* to;        // the folder the include reaches, when refused
+    const char* to;  // the folder the include reaches, when refused
 };
 
 class IncludeEdges : public ::testing::TestWithParam<IncludeCase> {};

@@ -45,13 +45,15 @@ protected:
 TEST_F(AudioPlayerTest, AnItemLoadsOnItsPlayerAndTellsItsObserversOnTheMainLoop) {
     auto item = AudioPlayerItem::itemWithURL(Url::fileUrl(tone("tone.mp3", titled("Tone")).string()));
     std::vector<std::string> seen;
-    auto itemStatus = item->addObserver(kKeyPathStatus, [&](const Notification& n) { seen.push_back("item " + n.name); });
+    auto itemStatus =
+        item->addObserver(kKeyPathStatus, [&](const Notification& n) { seen.push_back("item " + n.name); });
     // Nothing loads before a player takes the item.
     loop().runUntilIdle();
     EXPECT_EQ(item->status(), PlayerStatus::Unknown);
 
     auto player = AudioPlayer::playerWithPlayerItem(item);
-    auto playerStatus = player->addObserver(kKeyPathStatus, [&](const Notification& n) { seen.push_back("player " + n.name); });
+    auto playerStatus =
+        player->addObserver(kKeyPathStatus, [&](const Notification& n) { seen.push_back("player " + n.name); });
     EXPECT_EQ(player->status(), PlayerStatus::Unknown);
     waitUntilLoaded(*player, 2.0);
     EXPECT_EQ(seen, (std::vector<std::string>{"item status", "player status"}));
@@ -99,9 +101,8 @@ TEST_F(AudioPlayerTest, ABoundaryFiresWhenPlaybackCrossesItNotWhenASeekJumpsOver
     auto player = playerForTone(toneOfSeconds(3));
     waitUntilLoaded(*player, 3.0);
     std::vector<double> fired;
-    auto boundary = player->addBoundaryTimeObserverForTimes({MediaTime::make(1, 1)}, [&] {
-        fired.push_back(loop().now());
-    });
+    auto boundary =
+        player->addBoundaryTimeObserverForTimes({MediaTime::make(1, 1)}, [&] { fired.push_back(loop().now()); });
     player->play();
     double start = loop().now();
     loop().advance(1.5);
@@ -157,7 +158,8 @@ TEST_F(AudioPlayerTest, ReplacingTheItemLoadsTheNewOneAndStopsTheOld) {
     int itemChanges = 0;
     std::vector<PlayerStatus> statuses;
     auto current = player->addObserver(kKeyPathCurrentItem, [&](const Notification&) { ++itemChanges; });
-    auto status = player->addObserver(kKeyPathStatus, [&](const Notification&) { statuses.push_back(player->status()); });
+    auto status =
+        player->addObserver(kKeyPathStatus, [&](const Notification&) { statuses.push_back(player->status()); });
     auto second = AudioPlayerItem::itemWithURL(Url::fileUrl(tone("second.mp3", toneOfSeconds(1)).string()));
     player->replaceCurrentItemWithPlayerItem(second);
     EXPECT_EQ(itemChanges, 1);
@@ -176,9 +178,9 @@ TEST_F(AudioPlayerTest, MediaThatCannotBeReadFailsTheItemAndThePlayer) {
     const std::string outside = (outsideFolder() / "tone.mp3").string();
     ASSERT_TRUE(writeTone(outside, {}));
     const std::string addresses[] = {
-        server.url("/missing.mp3"), server.url("/garbage.mp3"), server.url("/dead.mp3"),
-        Url::fileUrl(outside).absoluteString(), "ftp://radio.test/a.mp3",
-        Url::fileUrl((documents() / "none.mp3").string()).absoluteString(),
+        server.url("/missing.mp3"), server.url("/garbage.mp3"),
+        server.url("/dead.mp3"),    Url::fileUrl(outside).absoluteString(),
+        "ftp://radio.test/a.mp3",   Url::fileUrl((documents() / "none.mp3").string()).absoluteString(),
     };
     for (const auto& address : addresses) {
         auto player = playerFor(address);

@@ -34,8 +34,10 @@ TEST_F(AudioServicesTest, InterruptionsAreNoticesWithTheirTypeAndOption) {
     session.endInterruption(false);
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0], (nlohmann::json{{kAudioSessionInterruptionTypeKey, 1}}));
-    EXPECT_EQ(seen[1], (nlohmann::json{{kAudioSessionInterruptionTypeKey, 0}, {kAudioSessionInterruptionOptionKey, 1}}));
-    EXPECT_EQ(seen[3], (nlohmann::json{{kAudioSessionInterruptionTypeKey, 0}, {kAudioSessionInterruptionOptionKey, 0}}));
+    EXPECT_EQ(seen[1],
+              (nlohmann::json{{kAudioSessionInterruptionTypeKey, 0}, {kAudioSessionInterruptionOptionKey, 1}}));
+    EXPECT_EQ(seen[3],
+              (nlohmann::json{{kAudioSessionInterruptionTypeKey, 0}, {kAudioSessionInterruptionOptionKey, 0}}));
 }
 
 TEST_F(AudioServicesTest, NowPlayingHoldsOnlyTheEntriesGivenAndSharesTheLockScreenSlot) {
@@ -62,19 +64,19 @@ TEST_F(AudioServicesTest, NowPlayingHoldsOnlyTheEntriesGivenAndSharesTheLockScre
 
 TEST_F(AudioServicesTest, TheSystemVolumeNoticeComesOnlyOnARealChange) {
     std::vector<float> notices;
-    auto token = NotificationCenter::defaultCenter().addObserver(kSystemVolumeDidChangeNotification, [&](const Notification& n) {
-        notices.push_back(n.userInfo[kSystemVolumeParameterKey].get<float>());
-    });
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        kSystemVolumeDidChangeNotification,
+        [&](const Notification& n) { notices.push_back(n.userInfo[kSystemVolumeParameterKey].get<float>()); });
     auto view = std::make_shared<VolumeView>(ui::Rect(0, 0, 200, 30));
     auto other = std::make_shared<VolumeView>();
     EXPECT_FLOAT_EQ(view->value(), SystemVolume::shared().level());
 
-    view->setValue(0.25f);             // by code
-    view->setValue(0.25f);             // no change
+    view->setValue(0.25f);                  // by code
+    view->setValue(0.25f);                  // no change
     SystemVolume::shared().setLevel(0.8f);  // the hardware keys
     SystemVolume::shared().setLevel(0.8f);
-    view->slider()->slide(0.4f);       // the user drags
-    view->setValue(7);                 // clamped to 1
+    view->slider()->slide(0.4f);  // the user drags
+    view->setValue(7);            // clamped to 1
     view->setValue(1);
     EXPECT_EQ(notices, (std::vector<float>{0.25f, 0.8f, 0.4f, 1.0f}));
     EXPECT_FLOAT_EQ(other->value(), 1.0f);  // every view follows

@@ -2,11 +2,11 @@
 // An app environment on the virtual clock with tones written into its
 // Documents folder, and a wait for the decoding thread's hand-overs.
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"

@@ -1,9 +1,9 @@
 // Common metadata of files made at test time, ICY packets as timed items, and
 // tags in legacy code pages.
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "media-platform/MediaTestSupport.h"
 #include "platform/media/MediaInput.h"
@@ -102,10 +102,10 @@ TEST(TagTextTest, TextIsAlwaysUtf8AndLegacyCodePagesAreConverted) {
     };
     const Case cases[] = {
         {"Simon & Garfunkel", "Simon & Garfunkel"},
-        {"Café Crème", "Café Crème"},                                  // Western text stays
-        {"Группа крови", "Группа крови"},                                // valid UTF-8 stays
-        {kSongCp1251, "Группа крови"},                                   // bytes of Windows-1251
-        {"Caf\xe9", "Café"},                                             // Latin-1 bytes
+        {"Café Crème", "Café Crème"},      // Western text stays
+        {"Группа крови", "Группа крови"},  // valid UTF-8 stays
+        {kSongCp1251, "Группа крови"},     // bytes of Windows-1251
+        {"Caf\xe9", "Café"},               // Latin-1 bytes
         {"", ""},
     };
     for (const auto& c : cases) {

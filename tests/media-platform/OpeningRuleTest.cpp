@@ -2,9 +2,9 @@
 // app's folders (links and nested playlist entries included), and inputs read
 // from memory without any protocol.
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "media-platform/MediaTestSupport.h"
 #include "platform/media/MediaInput.h"
@@ -132,8 +132,8 @@ TEST_F(OpeningRuleTest, MemoryInputsOpenNothingTheyName) {
 
     // A playlist in memory naming a readable file inside the app's folders.
     auto segment = tone("segment.mp3", spec);
-    std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1.0,\nfile:" + segment.string() +
-                           "\n#EXT-X-ENDLIST\n";
+    std::string playlist =
+        "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1.0,\nfile:" + segment.string() + "\n#EXT-X-ENDLIST\n";
     EXPECT_EQ(MediaInput::openMemory(playlist, {}, &error), nullptr);
     for (const std::string& bytes : {std::string(), std::string("not media at all"), std::string(4096, (char)0xff)})
         EXPECT_EQ(MediaInput::openMemory(bytes, {}, &error), nullptr);

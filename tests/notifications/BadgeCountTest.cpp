@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "PushTestSupport.h"
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
 #include "notifications/BadgeCount.h"
-#include "PushTestSupport.h"
 
 namespace tovimar::test {
 namespace {
@@ -96,8 +96,9 @@ TEST_F(Badge, ResetCarriesTheLatestTokenAndEscapedValues) {
     EXPECT_TRUE(sendBadgeReset(tokenStore(t)));
     auto requests = server.requestsTo("/services/soap");
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_NE(requests[0].body.find("<appId>7&amp;7</appId><deviceType>iOS</deviceType><deviceToken>abcd</deviceToken>"),
-              std::string::npos)
+    EXPECT_NE(
+        requests[0].body.find("<appId>7&amp;7</appId><deviceType>iOS</deviceType><deviceToken>abcd</deviceToken>"),
+        std::string::npos)
         << requests[0].body;
 }
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "PushTestSupport.h"
 #include "app/AppDelegate.h"
 #include "notifications/PushHistory.h"
 #include "platform/services/Device.h"
 #include "platform/text/Locale.h"
 #include "platform/ui/Alert.h"
-#include "PushTestSupport.h"
 
 namespace tovimar::test {
 namespace {
@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Shown::Alert, "Hello"},
         DisplayCase{"AllLinksNull", R"({"aps":{"alert":"Hello"},"acme1":null,"acme2":null,"acme3":null})", "Hello", "0",
                     "0", "<null>", Shown::Alert, "Hello"},
-        DisplayCase{"LinksOfOtherKindsReadAsEmpty", R"({"aps":{"alert":"Hello"},"acme1":[1],"acme3":{"a":1}})",
-                    "Hello", "0", "0", "0", Shown::Alert, "Hello"},
+        DisplayCase{"LinksOfOtherKindsReadAsEmpty", R"({"aps":{"alert":"Hello"},"acme1":[1],"acme3":{"a":1}})", "Hello",
+                    "0", "0", "0", Shown::Alert, "Hello"},
         DisplayCase{"InternalPageWithQuotesIsEscapedInThePageCall", R"({"aps":{"alert":"Go"},"acme3":"it's');x('"})",
                     "Go", "0", "0", "it's');x('", Shown::Page, "it\\'s\\');x(\\'"}),
     [](const ::testing::TestParamInfo<DisplayCase>& info) { return info.param.name; });

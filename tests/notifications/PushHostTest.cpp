@@ -1,15 +1,14 @@
 // End to end: the host's `token` and `push` commands reach the app, and the
 // registration request reaches the server the sandbox's settings name.
 
-#include <gtest/gtest.h>
-
-#include "support/HostRun.h"
-
 #include <cstdlib>
 #include <sstream>
+
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include "PushTestSupport.h"
+#include "support/HostRun.h"
 
 namespace tovimar::test {
 namespace {
@@ -21,12 +20,12 @@ TEST(PushHost, TokenAndPushCommandsDriveTheApp) {
     writeFile(home.path() / "Library" / "settings.json",
               nlohmann::json{{settings::kResellerServiceAddress, server.url("/")}}.dump());
     auto run = runHostScenario(source.bundle(), home.path(),
-                       "token <0a1b2c3d 4e5f>\n"
-                       "wait 6\n"
-                       "push {\"aps\":{\"alert\":\"Big%20sale\"}}\n"
-                       "push {\"aps\":{\"alert\":\"Menu\"},\"acme3\":\"menu.html\"}\n"
-                       "wait 12\n"
-                       "quit\n");
+                               "token <0a1b2c3d 4e5f>\n"
+                               "wait 6\n"
+                               "push {\"aps\":{\"alert\":\"Big%20sale\"}}\n"
+                               "push {\"aps\":{\"alert\":\"Menu\"},\"acme3\":\"menu.html\"}\n"
+                               "wait 12\n"
+                               "quit\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(contains(run.out, "the service answers when the app registers")) << run.out;
     // The token reaches the page but never the transcript.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PushTestSupport.h"
 #include "app/AppDelegate.h"
 #include "app/CoreDataStack.h"
 #include "app/MainViewController.h"
@@ -10,7 +11,6 @@
 #include "notifications/SaveDataInTable.h"
 #include "platform/services/Device.h"
 #include "platform/services/Keychain.h"
-#include "PushTestSupport.h"
 
 namespace tovimar::test {
 namespace {

@@ -2,18 +2,17 @@
 // marks, the cross-app identifier.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
+#include "platform/core/Environment.h"
+#include "platform/core/Recorder.h"
+#include "platform/core/Sandbox.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/BackupExclusion.h"
 #include "platform/services/CrossAppIdentifier.h"
 #include "platform/services/Device.h"
-#include "platform/core/Environment.h"
 #include "platform/services/Keychain.h"
 #include "platform/services/Location.h"
-#include "platform/core/Recorder.h"
-#include "platform/core/Sandbox.h"
 #include "support/TestApp.h"
 
 namespace {
@@ -48,7 +47,9 @@ struct Recording : LocationManagerDelegate {
     void didStartMonitoringForRegion(LocationManager&, const CircularRegion& r) override {
         events.push_back("started " + r.identifier);
     }
-    void didEnterRegion(LocationManager&, const CircularRegion& r) override { events.push_back("enter " + r.identifier); }
+    void didEnterRegion(LocationManager&, const CircularRegion& r) override {
+        events.push_back("enter " + r.identifier);
+    }
     void didExitRegion(LocationManager&, const CircularRegion& r) override { events.push_back("exit " + r.identifier); }
 };
 
@@ -123,10 +124,10 @@ TEST_F(LocationServices, RegionsAreSharedReportedStartedAndEnteredAndLeft) {
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"started 0", "started 0"}));
     delegate->events.clear();
 
-    sim.deliverFix(10, 10);        // outside: the first answer is no event
-    sim.deliverFix(48.001, 2.0);   // about 111 m from the centre
-    sim.deliverFix(48.001, 2.0);   // still inside
-    sim.deliverFix(48.01, 2.0);    // about 1.1 km away
+    sim.deliverFix(10, 10);       // outside: the first answer is no event
+    sim.deliverFix(48.001, 2.0);  // about 111 m from the centre
+    sim.deliverFix(48.001, 2.0);  // still inside
+    sim.deliverFix(48.01, 2.0);   // about 1.1 km away
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"enter 0", "exit 0"}));
     b->stopMonitoringForRegion({"0", {}, 0});
     EXPECT_TRUE(a->monitoredRegions().empty());

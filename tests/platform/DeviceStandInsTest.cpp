@@ -8,16 +8,16 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/services/AddressBook.h"
+#include <gtest/gtest.h>
+
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
+#include "platform/services/AddressBook.h"
 #include "platform/services/Torch.h"
 #include "platform/ui/BarcodeReader.h"
 #include "support/BarcodeImages.h"
@@ -174,9 +174,9 @@ TEST_F(Contacts, ADecidedStatusAnswersWithoutAskingTheUser) {
         AddressBookAuthorization status;
         bool granted;
     };
-    for (const Case& c : {Case{AddressBookAuthorization::Authorized, true},
-                          Case{AddressBookAuthorization::Denied, false},
-                          Case{AddressBookAuthorization::Restricted, false}}) {
+    for (const Case& c :
+         {Case{AddressBookAuthorization::Authorized, true}, Case{AddressBookAuthorization::Denied, false},
+          Case{AddressBookAuthorization::Restricted, false}}) {
         makeEnvironment("iphone6");
         auto& store = AddressBookStore::current();
         store.setAuthorizationStatus(c.status);

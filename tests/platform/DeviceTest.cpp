@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/services/Device.h"
 
@@ -18,9 +18,12 @@ TEST(Device, ProfilesGiveTheScreenOfTheirDeviceClass) {
         const char* model;
     };
     const std::vector<Case> cases = {
-        {"iphone4", Idiom::Phone, 320, 480, "iPhone"},   {"iphone5", Idiom::Phone, 320, 568, "iPhone"},
-        {"iphone6", Idiom::Phone, 375, 667, "iPhone"},   {"iphone6plus", Idiom::Phone, 414, 736, "iPhone"},
-        {"ipad", Idiom::Pad, 768, 1024, "iPad"},         {"ipad-mini", Idiom::Pad, 768, 1024, "iPad"},
+        {"iphone4", Idiom::Phone, 320, 480, "iPhone"},
+        {"iphone5", Idiom::Phone, 320, 568, "iPhone"},
+        {"iphone6", Idiom::Phone, 375, 667, "iPhone"},
+        {"iphone6plus", Idiom::Phone, 414, 736, "iPhone"},
+        {"ipad", Idiom::Pad, 768, 1024, "iPad"},
+        {"ipad-mini", Idiom::Pad, 768, 1024, "iPad"},
         {"ipad-simulator", Idiom::Pad, 768, 1024, "iPad Simulator"},
     };
     for (const auto& c : cases) {

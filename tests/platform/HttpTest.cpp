@@ -1,14 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <curl/curl.h>
-
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/net/Http.h"
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
 #include "platform/core/Queues.h"
 #include "platform/core/Recorder.h"
+#include "platform/net/Http.h"
 #include "support/LoopbackServer.h"
 #include "support/ScratchEnvironment.h"
 
@@ -183,8 +182,9 @@ TEST_F(HttpTest, HeadersAndBodyArriveAsSent) {
     std::string body = std::string("caf\xC3\xA9 \0 bytes", 12) + allByteValues();
     HttpRequest request = get("/echo?q=1&r=two");
     request.method = "POST";
-    request.header("X-One", "first").header("X-Two", "with spaces, and commas").header("Content-Type",
-                                                                                       "application/octet-stream");
+    request.header("X-One", "first")
+        .header("X-Two", "with spaces, and commas")
+        .header("Content-Type", "application/octet-stream");
     request.body = body;
     HttpResponse r = HttpClient::send(request);
     ASSERT_TRUE(r.ok()) << r.errorMessage;
@@ -322,7 +322,9 @@ TEST_F(HttpTest, RequestsSentFromAWorkerAreRecordedOnTheMainLoop) {
 TEST_F(HttpTest, MultipartFormArrivesFieldByField) {
     MultipartForm form;
     std::string picture = allByteValues();
-    form.addField("title", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x98\x83");
+    form.addField("title",
+                  "Gr\xC3\xBC\xC3\x9F"
+                  "e \xE2\x98\x83");
     form.addField("empty", "");
     form.addFile("photo", "holiday pic.jpg", "image/jpeg", picture);
     HttpRequest request = get("/upload");
@@ -338,7 +340,9 @@ TEST_F(HttpTest, MultipartFormArrivesFieldByField) {
     ASSERT_EQ(seen[0].parts.size(), 3u);
     const auto* title = seen[0].part("title");
     ASSERT_TRUE(title);
-    EXPECT_EQ(title->data, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x98\x83");
+    EXPECT_EQ(title->data,
+              "Gr\xC3\xBC\xC3\x9F"
+              "e \xE2\x98\x83");
     EXPECT_TRUE(title->fileName.empty());
     ASSERT_TRUE(seen[0].part("empty"));
     EXPECT_EQ(seen[0].part("empty")->data, "");

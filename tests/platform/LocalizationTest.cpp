@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <map>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "TempDir.h"
 #include "platform/core/Environment.h"
@@ -49,8 +49,13 @@ TEST(Localization, TableStartingWithAByteOrderMarkIsRead) {
 
 TEST(Localization, BrokenEntryKeepsTheEntriesBeforeIt) {
     const std::vector<std::string> tails = {
-        "\"Broken\" \"no equals\";", "\"Broken\" = ;", "\"Broken", "\"Broken\" = \"unclosed", "\"Broken\" =",
-        "garbage", "/* unclosed comment \"Broken\" = \"x\";",
+        "\"Broken\" \"no equals\";",
+        "\"Broken\" = ;",
+        "\"Broken",
+        "\"Broken\" = \"unclosed",
+        "\"Broken\" =",
+        "garbage",
+        "/* unclosed comment \"Broken\" = \"x\";",
     };
     for (const auto& tail : tails) {
         SCOPED_TRACE(tail);

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/services/Device.h"
 #include "platform/core/Environment.h"
-#include "platform/text/Locale.h"
-#include "platform/services/PushService.h"
 #include "platform/core/Recorder.h"
+#include "platform/services/Device.h"
+#include "platform/services/PushService.h"
+#include "platform/text/Locale.h"
 #include "platform/ui/Application.h"
 #include "support/TestApp.h"
 
@@ -134,7 +134,9 @@ TEST_F(PushServiceTest, CountryComesFromTheLocaleAndIsNamedInItsLanguage) {
         const char* locale;
         const char* code;
         const char* name;
-    } cases[] = {{"en_US", "US", "United States"}, {"es_MX", "MX", "M\xC3\xA9xico"}, {"de_AT", "AT", "\xC3\x96sterreich"},
+    } cases[] = {{"en_US", "US", "United States"},
+                 {"es_MX", "MX", "M\xC3\xA9xico"},
+                 {"de_AT", "AT", "\xC3\x96sterreich"},
                  {"fr", "", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);

@@ -1,10 +1,10 @@
 // The record of what a user would see: secrets masked, and transcript lines
 // that no text of the app or of the outside world can break or forge.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
@@ -69,8 +69,14 @@ TEST(TranscriptLine, ControlCharactersInAnyTextAreEscaped) {
         {"NUL", std::string("a\0b", 3), "a\\x00b"},
         {"escape sequence", "\x1b[2J", "\\x1B[2J"},
         {"DEL", "\x7f", "\\x7F"},
-        {"C1 control", "\xC2\x9B" "31m", "\\u009B31m"},
-        {"line separators", "a\xE2\x80\xA8" "b\xE2\x80\xA9", "a\\u2028b\\u2029"},
+        {"C1 control",
+         "\xC2\x9B"
+         "31m",
+         "\\u009B31m"},
+        {"line separators",
+         "a\xE2\x80\xA8"
+         "b\xE2\x80\xA9",
+         "a\\u2028b\\u2029"},
         {"bytes that are not UTF-8", "\xFF\xC3", "\\xFF\\xC3"},
         {"overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
         {"letters of other scripts stay", "caf\xC3\xA9 \xE6\x97\xA5", "caf\xC3\xA9 \xE6\x97\xA5"},

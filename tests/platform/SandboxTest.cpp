@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <sys/stat.h>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "TempDir.h"
 #include "platform/core/Sandbox.h"
@@ -55,8 +54,15 @@ protected:
 
 TEST_F(SandboxTest, ResolveInsideRefusesPathsThatLeaveTheFolder) {
     const std::vector<std::string> refused = {
-        "", "..", "../outside/secret.txt", "www/../../outside/secret.txt", "www/..", "a/b/../../..",
-        "/etc/passwd", "//etc/passwd", (outside_ / "secret.txt").string(),
+        "",
+        "..",
+        "../outside/secret.txt",
+        "www/../../outside/secret.txt",
+        "www/..",
+        "a/b/../../..",
+        "/etc/passwd",
+        "//etc/passwd",
+        (outside_ / "secret.txt").string(),
     };
     for (const auto& rel : refused) {
         SCOPED_TRACE(rel);
@@ -184,7 +190,8 @@ TEST_F(SandboxTest, FoldersAnEarlierRunLeftOpenAreClosedAgain) {
     ::chmod((home / "Library").c_str(), 0775);
     ::chmod(home.c_str(), 0750);
     platform::Sandbox sandbox(home);
-    for (const auto& p : {sandbox.documents(), sandbox.library(), sandbox.caches(), sandbox.preferences(), sandbox.tmp()})
+    for (const auto& p :
+         {sandbox.documents(), sandbox.library(), sandbox.caches(), sandbox.preferences(), sandbox.tmp()})
         EXPECT_EQ(modeOf(p), 0700u) << p;
     // The home was chosen by whoever started the app: its mode stays.
     EXPECT_EQ(modeOf(home), 0750u);

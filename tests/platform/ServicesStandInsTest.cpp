@@ -2,9 +2,9 @@
 // generation and its posts, the movie player against the run loop's clock, the
 // keep-alive registry, and the HTTP client's cap on answer length.
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Recorder.h"
@@ -90,7 +90,9 @@ TEST_F(SocialLogin, CancelledFailedAndPartlyDeclinedLoginsSaySo) {
     client().setNextLoginAnswer(SocialLoginAnswer::Grant);
     client().setDeclinedPermissions({"email"});
     LoginOutcome partly;
-    client().logInWithReadPermissions({"public_profile", "email"}, [&](const auto& r, auto e) { partly = {true, r, e}; });
+    client().logInWithReadPermissions({"public_profile", "email"}, [&](const auto& r, auto e) {
+        partly = {true, r, e};
+    });
     scratch.loop().runUntilIdle();
     EXPECT_EQ(partly.result.grantedPermissions, std::set<std::string>{"public_profile"});
     EXPECT_EQ(partly.result.declinedPermissions, std::set<std::string>{"email"});
@@ -125,9 +127,11 @@ TEST_F(SocialLogin, MeIsAnsweredOnlyWithAToken) {
 TEST_F(SocialLogin, PostsAndPhotoUploadsAreAnsweredWithAnId) {
     client().setSession(true, {"publish_actions"});
     std::vector<std::string> ids;
-    client().postStatusUpdate("", [&](const auto& r, auto e) { ids.push_back(e ? "error" : r["id"].template get<std::string>()); });
+    client().postStatusUpdate(
+        "", [&](const auto& r, auto e) { ids.push_back(e ? "error" : r["id"].template get<std::string>()); });
     auto photo = platform::ui::Image::fromPixels(1, 1, {1, 2, 3, 255});
-    client().uploadPhoto(*photo, [&](const auto& r, auto e) { ids.push_back(e ? "error" : r["id"].template get<std::string>()); });
+    client().uploadPhoto(
+        *photo, [&](const auto& r, auto e) { ids.push_back(e ? "error" : r["id"].template get<std::string>()); });
     client().setPostError("The network is down");
     client().uploadPhoto(*photo, [&](const auto& r, auto e) { ids.push_back(e ? *e : "posted"); });
     scratch.loop().runUntilIdle();
@@ -154,7 +158,8 @@ protected:
 
 TEST_F(MoviePlayer, AClipPlaysToItsEndOnTheRunLoopsClock) {
     platform::media::MovieClips::current().setDuration("http://example.com/ad.mp4", 6);
-    auto player = std::make_shared<platform::media::MoviePlayerController>(platform::Url::parse("http://example.com/ad.mp4"));
+    auto player =
+        std::make_shared<platform::media::MoviePlayerController>(platform::Url::parse("http://example.com/ad.mp4"));
     player->prepareToPlay();
     EXPECT_EQ(player->playbackState(), platform::media::MoviePlaybackState::Playing);
     scratch.loop().advance(2);
@@ -172,11 +177,13 @@ TEST_F(MoviePlayer, AClipPlaysToItsEndOnTheRunLoopsClock) {
 }
 
 TEST_F(MoviePlayer, DoneAndUnplayableClipsEndWithTheirReasons) {
-    auto player = std::make_shared<platform::media::MoviePlayerController>(platform::Url::parse("https://example.com/v.mp4"));
+    auto player =
+        std::make_shared<platform::media::MoviePlayerController>(platform::Url::parse("https://example.com/v.mp4"));
     player->play();
     scratch.loop().advance(1);
     player->done();
-    auto missing = std::make_shared<platform::media::MoviePlayerController>(platform::Url::fileUrl("/no/such/movie.mp4"));
+    auto missing =
+        std::make_shared<platform::media::MoviePlayerController>(platform::Url::fileUrl("/no/such/movie.mp4"));
     missing->prepareToPlay();
     auto other = std::make_shared<platform::media::MoviePlayerController>(platform::Url::parse("rtsp://example.com/v"));
     other->prepareToPlay();

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <stdlib.h>
-
 #include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "TempDir.h"
 #include "platform/core/Environment.h"

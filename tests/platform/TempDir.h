@@ -2,11 +2,11 @@
 // A fresh folder under the system's temporary directory, removed with everything
 // in it when the test ends.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+
+#include <stdlib.h>
 
 namespace tovimar::test {
 

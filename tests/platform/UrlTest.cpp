@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/net/Url.h"
 
@@ -151,12 +151,9 @@ TEST(UrlParse, EveryIPv6FormStandsInBrackets) {
 
 TEST(UrlFile, OnlyFileUrlsWithoutAHostOrOnLocalhostAreLocal) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"file:///app/www/index.html", true},
-        {"file://localhost/app/www/index.html", true},
-        {"FILE://LocalHost/app/www/index.html", true},
-        {"file:/app/www/index.html", true},
-        {"file://evil.test/app/www/index.html", false},
-        {"file://localhost.evil.test/app/www/index.html", false},
+        {"file:///app/www/index.html", true},           {"file://localhost/app/www/index.html", true},
+        {"FILE://LocalHost/app/www/index.html", true},  {"file:/app/www/index.html", true},
+        {"file://evil.test/app/www/index.html", false}, {"file://localhost.evil.test/app/www/index.html", false},
         {"http://localhost/app/www/index.html", false},
     };
     for (const auto& [text, local] : cases) {
@@ -179,8 +176,7 @@ TEST(UrlParse, CommandUrlKeepsItsEscapedPayloadAfterTheScheme) {
     EXPECT_FALSE(url->hasQuery());
     EXPECT_FALSE(url->hasFragment());
     EXPECT_EQ(url->resourceSpecifier(), "http%3A%2F%2Fexample.com%2Ffeed.xml%3Fa%3D1%23%23%23My%20App&&extra");
-    EXPECT_EQ(platform::percentDecodeUtf8(url->resourceSpecifier()),
-              "http://example.com/feed.xml?a=1###My App&&extra");
+    EXPECT_EQ(platform::percentDecodeUtf8(url->resourceSpecifier()), "http://example.com/feed.xml?a=1###My App&&extra");
 }
 
 TEST(UrlParse, CommandUrlsWithQueryAndFragment) {
@@ -202,12 +198,8 @@ TEST(UrlParse, CommandUrlsWithQueryAndFragment) {
 
 TEST(UrlFile, PathSurvivesTheRoundTripThroughAFileUrl) {
     const std::vector<std::string> paths = {
-        "/tmp/plain.html",
-        "/tmp/with space/caf\xC3\xA9.html",
-        "/tmp/hash#and?question.html",
-        "/tmp/100%/done.html",
-        "/tmp/looks-escaped%41.html",
-        "/tmp/brackets[1]/quote\"<x>.html",
+        "/tmp/plain.html",     "/tmp/with space/caf\xC3\xA9.html", "/tmp/hash#and?question.html",
+        "/tmp/100%/done.html", "/tmp/looks-escaped%41.html",       "/tmp/brackets[1]/quote\"<x>.html",
     };
     for (const auto& path : paths) {
         SCOPED_TRACE(path);
@@ -241,7 +233,9 @@ TEST(PercentDecode, Utf8DecodingOfValidAndInvalidText) {
         {"nothing escaped", "plain text", "plain text"},
         {"two-byte letter", "caf%C3%A9", "caf\xC3\xA9"},
         {"lower-case hex", "caf%c3%a9", "caf\xC3\xA9"},
-        {"three-byte sign", "%E2%82%AC5", "\xE2\x82\xAC" "5"},
+        {"three-byte sign", "%E2%82%AC5",
+         "\xE2\x82\xAC"
+         "5"},
         {"four-byte sign", "%F0%9F%98%80", "\xF0\x9F\x98\x80"},
         {"raw UTF-8 kept", "caf\xC3\xA9", "caf\xC3\xA9"},
         {"plus stays a plus", "a+b", "a+b"},

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -7,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "TempDir.h"
-#include "platform/core/Sandbox.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 
 using platform::Json;
@@ -53,7 +53,9 @@ void storeOneOfEach(UserDefaults& d) {
     d.setData(kBytes, "data");
     d.setData({}, "emptyData");
     d.setStringArray({"one", "", "thr\xC3\xA9\xC3\xA9"}, "list");
-    d.setObject(Json{{"name", "x"}, {"count", 3}, {"nested", {{"inner", Json::array({1, "two"})}}},
+    d.setObject(Json{{"name", "x"},
+                     {"count", 3},
+                     {"nested", {{"inner", Json::array({1, "two"})}}},
                      {"blob", Json::binary({1, 2, 3})}},
                 "dictionary");
 }
@@ -130,9 +132,9 @@ TEST_F(UserDefaultsTest, BoolReadingOfStoredValues) {
         bool expected;
     };
     const std::vector<Case> cases = {
-        {"YES", true}, {"yes", true}, {"true", true}, {"TRUE", true}, {"1", true},  {"12", true},
-        {"NO", false}, {"no", false}, {"false", false}, {"0", false}, {"", false}, {"maybe", false},
-        {1, true},     {0, false},    {0.5, true},     {-1, true},   {true, true}, {false, false},
+        {"YES", true}, {"yes", true}, {"true", true},   {"TRUE", true}, {"1", true},  {"12", true},
+        {"NO", false}, {"no", false}, {"false", false}, {"0", false},   {"", false},  {"maybe", false},
+        {1, true},     {0, false},    {0.5, true},      {-1, true},     {true, true}, {false, false},
     };
     UserDefaults d(file(), loop());
     for (const auto& c : cases) {
@@ -251,12 +253,17 @@ TEST_F(UserDefaultsTest, DictionaryThatLooksLikeStoredDataStaysADictionary) {
 TEST_F(UserDefaultsTest, StringWithInvalidUtf8IsStoredWithoutLosingTheStore) {
     UserDefaults d(file(), loop());
     d.setString("kept", "other");
-    EXPECT_NO_THROW(d.setString("bad\xFF" "byte", "broken"));
+    EXPECT_NO_THROW(
+        d.setString("bad\xFF"
+                    "byte",
+                    "broken"));
     EXPECT_TRUE(d.synchronize());
     UserDefaults reopened(file(), loop());
     EXPECT_EQ(reopened.stringForKey("other"), "kept");
     // The byte that is not text is replaced by the replacement character.
-    EXPECT_EQ(reopened.stringForKey("broken"), "bad\xEF\xBF\xBD" "byte");
+    EXPECT_EQ(reopened.stringForKey("broken"),
+              "bad\xEF\xBF\xBD"
+              "byte");
 }
 
 TEST_F(UserDefaultsTest, SeveralChangesInOneTurnMakeOneWriteAtItsEnd) {

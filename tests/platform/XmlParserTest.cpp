@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <libxml/parserInternals.h>
 
 #include "TempDir.h"
@@ -98,9 +97,8 @@ std::vector<std::string> withoutText(const std::vector<std::string>& events) {
 TEST(XmlParser, ReportsElementsTextAndTheEndOfTheDocumentInOrder) {
     Recorder r;
     EXPECT_TRUE(parse("<?xml version=\"1.0\"?>\n<root><name>App</name><empty/></root>", r));
-    EXPECT_EQ(r.events, (std::vector<std::string>{"start-document", "start root", "start name", "text App",
-                                                  "end name", "start empty", "end empty", "end root",
-                                                  "end-document"}));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"start-document", "start root", "start name", "text App", "end name",
+                                                  "start empty", "end empty", "end root", "end-document"}));
     EXPECT_EQ(r.errors, 0);
 }
 
@@ -131,14 +129,15 @@ TEST(XmlParser, EntitiesAndCharacterReferencesArriveDecodedAndWhole) {
 
 TEST(XmlParser, AttributesArriveDecodedWithTheirPrefixes) {
     Recorder r;
-    ASSERT_TRUE(parse("<root xmlns:x=\"urn:x\"><item id=\"7\" name=\"a &amp; b\" empty=\"\" accent=\"&#233;\" "
-                      "x:kind='single'/><x:tagged/></root>",
-                      r));
+    ASSERT_TRUE(
+        parse("<root xmlns:x=\"urn:x\"><item id=\"7\" name=\"a &amp; b\" empty=\"\" accent=\"&#233;\" "
+              "x:kind='single'/><x:tagged/></root>",
+              r));
     ASSERT_EQ(r.attributes.size(), 3u);
     EXPECT_TRUE(r.attributes[0].empty());  // namespace declarations are not attributes
-    EXPECT_EQ(r.attributes[1], (std::map<std::string, std::string>{
-                                   {"id", "7"}, {"name", "a & b"}, {"empty", ""}, {"accent", "\xC3\xA9"},
-                                   {"x:kind", "single"}}));
+    EXPECT_EQ(r.attributes[1],
+              (std::map<std::string, std::string>{
+                  {"id", "7"}, {"name", "a & b"}, {"empty", ""}, {"accent", "\xC3\xA9"}, {"x:kind", "single"}}));
     EXPECT_EQ(r.events[3], "end item");
     EXPECT_EQ(r.events[4], "start x:tagged {urn:x}");
 }
@@ -156,15 +155,14 @@ TEST(XmlParser, CDataIsTextUnlessAskedForSeparately) {
     ASSERT_TRUE(parser.parse());
     EXPECT_EQ(separate.allText(), "one ");
     EXPECT_EQ(separate.textOf["a"], "one <two> & three");
-    EXPECT_NE(std::find(separate.events.begin(), separate.events.end(), "cdata <two> & three"),
-              separate.events.end());
+    EXPECT_NE(std::find(separate.events.begin(), separate.events.end(), "cdata <two> & three"), separate.events.end());
 }
 
 TEST(XmlParser, MalformedInputStopsWithOneErrorAfterTheEventsBeforeIt) {
     Recorder r;
     EXPECT_FALSE(parse("<root>\n<a>one</a>\n<b>two</c>\n<d>never</d></root>", r));
-    EXPECT_EQ(withoutText(r.events), (std::vector<std::string>{"start-document", "start root", "start a", "end a",
-                                                               "start b", "error"}));
+    EXPECT_EQ(withoutText(r.events),
+              (std::vector<std::string>{"start-document", "start root", "start a", "end a", "start b", "error"}));
     EXPECT_EQ(r.textOf["a"], "one");
     EXPECT_EQ(r.errors, 1);
     EXPECT_NE(r.lastError.code, 0);
@@ -216,13 +214,14 @@ TEST(XmlParser, EmptyDocumentIsAnError) {
 
 TEST(XmlParser, InternalEntitiesAreExpanded) {
     Recorder r;
-    ASSERT_TRUE(parse("<!DOCTYPE r [\n"
-                      "<!ENTITY app \"My App\">\n"
-                      "<!ENTITY full \"&app; v2 &amp; more\">\n"
-                      "<!ENTITY bold \"<b>strong</b>\">\n"
-                      "]>\n"
-                      "<r><t>&app;|&full;</t><u>&bold;</u></r>",
-                      r));
+    ASSERT_TRUE(
+        parse("<!DOCTYPE r [\n"
+              "<!ENTITY app \"My App\">\n"
+              "<!ENTITY full \"&app; v2 &amp; more\">\n"
+              "<!ENTITY bold \"<b>strong</b>\">\n"
+              "]>\n"
+              "<r><t>&app;|&full;</t><u>&bold;</u></r>",
+              r));
     EXPECT_EQ(r.textOf["t"], "My App|My App v2 & more");
     EXPECT_EQ(r.textOf["b"], "strong");
     EXPECT_EQ(r.errors, 0);
@@ -234,7 +233,8 @@ class XmlParserEntities : public ::testing::Test {
 protected:
     void SetUp() override {
         std::ofstream(dir_ / "secret.txt") << "TOP-SECRET";
-        std::ofstream(dir_ / "evil.dtd") << "<!ENTITY leaked \"LEAKED\">\n<!ENTITY % inner \"<!ENTITY deep 'DEEP'>\">\n%inner;\n";
+        std::ofstream(dir_ / "evil.dtd")
+            << "<!ENTITY leaked \"LEAKED\">\n<!ENTITY % inner \"<!ENTITY deep 'DEEP'>\">\n%inner;\n";
         loads_ = 0;
         previousLoader_ = xmlGetExternalEntityLoader();
         xmlSetExternalEntityLoader(&countingLoader);
@@ -247,7 +247,9 @@ protected:
         ++loads_;
         return nullptr;
     }
-    std::string fileUrl(const std::string& name) const { return platform::Url::fileUrl((dir_ / name).string()).absoluteString(); }
+    std::string fileUrl(const std::string& name) const {
+        return platform::Url::fileUrl((dir_ / name).string()).absoluteString();
+    }
     static void expectNothingLoaded(const Recorder& r) {
         for (const auto& e : r.events) {
             EXPECT_EQ(e.find("TOP-SECRET"), std::string::npos) << e;
@@ -262,8 +264,8 @@ protected:
 
 TEST_F(XmlParserEntities, ExternalGeneralEntityIsNeverLoaded) {
     Recorder r;
-    bool ok = parse("<!DOCTYPE r [<!ENTITY xxe SYSTEM \"" + fileUrl("secret.txt") + "\">]>\n<r><v>&xxe;</v><w>after</w></r>",
-                    r);
+    bool ok = parse(
+        "<!DOCTYPE r [<!ENTITY xxe SYSTEM \"" + fileUrl("secret.txt") + "\">]>\n<r><v>&xxe;</v><w>after</w></r>", r);
     expectNothingLoaded(r);
     // A reference to an entity that was not loaded is an error, reported once.
     EXPECT_FALSE(ok);
@@ -319,8 +321,8 @@ TEST(XmlParser, AbortFromACallbackStopsEveryLaterEvent) {
     XmlParser parser("<root><a>1</a><stop>2</stop><c>3</c></root>");
     parser.setDelegate(&r);
     EXPECT_FALSE(parser.parse());
-    EXPECT_EQ(r.events, (std::vector<std::string>{"start-document", "start root", "start a", "text 1", "end a",
-                                                  "start stop"}));
+    EXPECT_EQ(r.events,
+              (std::vector<std::string>{"start-document", "start root", "start a", "text 1", "end a", "start stop"}));
     EXPECT_EQ(parser.parserError().code, 512);
 }
 
@@ -399,7 +401,8 @@ TEST(XmlParser, NamesAndAttributesArriveAsViewsWithLookupByQualifiedName) {
 TEST(XmlParser, FileIsParsedAsTheSameBytesInMemory) {
     tovimar::test::TempDir dir;
     std::string large = "<root>";
-    for (int i = 0; i < 30000; ++i) large += "<item n='" + std::to_string(i) + "'>caf\xC3\xA9 &amp; " + std::to_string(i) + "</item>";
+    for (int i = 0; i < 30000; ++i)
+        large += "<item n='" + std::to_string(i) + "'>caf\xC3\xA9 &amp; " + std::to_string(i) + "</item>";
     large += "</root>";
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"small", "<?xml version=\"1.0\"?><app><a>x &lt; y</a><b><![CDATA[z]]></b></app>"},

@@ -88,7 +88,7 @@ TEST(GalleryActions, InstagramDataHandsCaptionsLikesAndCommentsAndATextPageKeeps
         EXPECT_EQ(g->clickedIndex, 1);
         EXPECT_EQ(g->appName, "Insta");
         EXPECT_EQ(g->tagComment_, (Strings{"sun", "sea", "@#@#@#"}));
-        EXPECT_EQ(g->likeCount, (Strings{"12", "5", "7@#@#@#"}));     // argument 6
+        EXPECT_EQ(g->likeCount, (Strings{"12", "5", "7@#@#@#"}));    // argument 6
         EXPECT_EQ(g->commentCount, (Strings{"3", "0", "9@#@#@#"}));  // argument 5
         EXPECT_FALSE(g->photoShare);
     }
@@ -135,8 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Values, StartIndex,
                          ::testing::Values(IndexCase{"7", 7}, IndexCase{json(3), 3}, IndexCase{" -1", -1},
                                            IndexCase{"+4", 4}, IndexCase{"2.9", 2}, IndexCase{json(2.9), 2},
                                            IndexCase{"12abc", 12}, IndexCase{"abc", 0}, IndexCase{"", 0},
-                                           IndexCase{json(nullptr), 0},
-                                           IndexCase{"99999999999999999999", INT64_MAX},
+                                           IndexCase{json(nullptr), 0}, IndexCase{"99999999999999999999", INT64_MAX},
                                            IndexCase{"-99999999999999999999", INT64_MIN}));
 
 TEST(PluginArguments, SplittingKeepsEveryPiece) {

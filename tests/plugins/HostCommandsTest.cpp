@@ -2,10 +2,10 @@
 // up the device's camera, accounts and installed apps, and prints what the
 // plugins did.
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <string>
+
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include "support/HostRun.h"
@@ -21,23 +21,27 @@ HostRun runScenario(const std::string& script) {
 
 TEST(HostPluginCommands, PickAnswersThePickerAndComposeEndsTheSheets) {
     std::string png = std::string(TOVIMAR_SOURCE_DIR) + "/examples/bundle/back1.png";
-    HostRun r = runScenario("exec BrowsePlugin browseFile []\n"
-                            "tap alert Choose existing photo\n"
-                            "pick " + png + "\n"
-                            "exec BrowsePlugin shareText [\"hello\"]\n"
-                            "tap alert E-Mail\n"
-                            "compose send\n"
-                            "exec BrowsePlugin shareText [\"hello\"]\n"
-                            "tap alert Twitter\n"
-                            "compose cancel\n"
-                            "installed whatsapp on\n"
-                            "exec BrowsePlugin shareText [\"a=b\"]\n"
-                            "tap alert WhatsApp\n"
-                            "quit\n");
+    HostRun r = runScenario(
+        "exec BrowsePlugin browseFile []\n"
+        "tap alert Choose existing photo\n"
+        "pick " +
+        png +
+        "\n"
+        "exec BrowsePlugin shareText [\"hello\"]\n"
+        "tap alert E-Mail\n"
+        "compose send\n"
+        "exec BrowsePlugin shareText [\"hello\"]\n"
+        "tap alert Twitter\n"
+        "compose cancel\n"
+        "installed whatsapp on\n"
+        "exec BrowsePlugin shareText [\"a=b\"]\n"
+        "tap alert WhatsApp\n"
+        "quit\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "present  ImagePickerController")) << r.out;
-    EXPECT_TRUE(contains(r.out, "call     setFilePath('assets-library://asset/asset.PNG?id=00000000-0000-0000-0000-"
-                           "000000000001&ext=PNG','asset.PNG')"))
+    EXPECT_TRUE(contains(r.out,
+                         "call     setFilePath('assets-library://asset/asset.PNG?id=00000000-0000-0000-0000-"
+                         "000000000001&ext=PNG','asset.PNG')"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "mail     sent to [\"\"] subject \"\" body \"hello\"")) << r.out;
     EXPECT_TRUE(contains(r.out, R"(alert    "Sent mail" | "" | [])")) << r.out;
@@ -46,15 +50,18 @@ TEST(HostPluginCommands, PickAnswersThePickerAndComposeEndsTheSheets) {
 }
 
 TEST(HostPluginCommands, DeviceSwitchesChangeWhatTheUserSees) {
-    HostRun r = runScenario("camera off\n"
-                            "exec BrowsePlugin browseFile []\n"
-                            "tap alert Take photo\n"
-                            "account twitter off\n"
-                            "exec BrowsePlugin shareText [\"hi\"]\n"
-                            "tap alert Twitter\n"
-                            "quit\n");
+    HostRun r = runScenario(
+        "camera off\n"
+        "exec BrowsePlugin browseFile []\n"
+        "tap alert Take photo\n"
+        "account twitter off\n"
+        "exec BrowsePlugin shareText [\"hi\"]\n"
+        "tap alert Twitter\n"
+        "quit\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(contains(r.out, R"(alert    "Camera Unavailable" | "Unable to find a camera on your device." | ["OK"])")) << r.out;
+    EXPECT_TRUE(
+        contains(r.out, R"(alert    "Camera Unavailable" | "Unable to find a camera on your device." | ["OK"])"))
+        << r.out;
     EXPECT_TRUE(contains(r.out, R"(alert    "No Twitter Account")")) << r.out;
 }
 

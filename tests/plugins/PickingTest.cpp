@@ -6,9 +6,9 @@
 
 #include "PluginTestSupport.h"
 #include "app/Plugins/BrowsePlugin.h"
+#include "platform/core/Sandbox.h"
 #include "platform/services/Device.h"
 #include "platform/services/PhotoAlbum.h"
-#include "platform/core/Sandbox.h"
 #include "platform/ui/Popover.h"
 
 namespace tovimar::test {
@@ -48,7 +48,8 @@ std::shared_ptr<BrowsePlugin> browsePlugin(TestApp& t) {
 TEST(PickingMenus, PhotoMenuHasNoTitleAndOffersTakeChooseAndCancel) {
     TestApp t(pluginApp());
     exec(t, "BrowsePlugin", "browseFile");
-    EXPECT_EQ(alertsShown(t), std::vector<std::string>{R"("" | "" | ["Take photo", "Choose existing photo", "Cancel"])"});
+    EXPECT_EQ(alertsShown(t),
+              std::vector<std::string>{R"("" | "" | ["Take photo", "Choose existing photo", "Cancel"])"});
     EXPECT_FALSE(browsePlugin(t)->checkFlag);
     choose(t, "Cancel");
     EXPECT_TRUE(alertsShown(t).empty());
@@ -60,7 +61,8 @@ TEST(PickingMenus, PhotoAndVideoSheetOffersTakeAChooseAndCancel) {
     exec(t, "BrowsePlugin", "browseImageVideoFile");
     auto sheets = t.application().visibleActionSheets();
     ASSERT_EQ(sheets.size(), 1u);
-    EXPECT_EQ(sheets[0]->buttonTitles(), (std::vector<std::string>{"Take a new photo", "Choose from existing", "Cancel"}));
+    EXPECT_EQ(sheets[0]->buttonTitles(),
+              (std::vector<std::string>{"Take a new photo", "Choose from existing", "Cancel"}));
     EXPECT_EQ(sheets[0]->cancelButtonIndex(), 2);
     EXPECT_TRUE(browsePlugin(t)->checkFlag);
     choose(t, "Cancel");
@@ -92,11 +94,18 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, PickerChoice,
     ::testing::Values(
         PickerCase{"browseFile", "Take photo", ImagePickerSourceType::Camera, {kMediaTypeImage}, true},
-        PickerCase{"browseFile", "Choose existing photo", ImagePickerSourceType::PhotoLibrary, {kMediaTypeImage}, false},
-        PickerCase{"browseImageVideoFile", "Take a new photo", ImagePickerSourceType::Camera,
-                   {kMediaTypeImage, kMediaTypeMovie}, false},
-        PickerCase{"browseImageVideoFile", "Choose from existing", ImagePickerSourceType::PhotoLibrary,
-                   {kMediaTypeImage, kMediaTypeMovie}, false}));
+        PickerCase{
+            "browseFile", "Choose existing photo", ImagePickerSourceType::PhotoLibrary, {kMediaTypeImage}, false},
+        PickerCase{"browseImageVideoFile",
+                   "Take a new photo",
+                   ImagePickerSourceType::Camera,
+                   {kMediaTypeImage, kMediaTypeMovie},
+                   false},
+        PickerCase{"browseImageVideoFile",
+                   "Choose from existing",
+                   ImagePickerSourceType::PhotoLibrary,
+                   {kMediaTypeImage, kMediaTypeMovie},
+                   false}));
 
 TEST(PickingMenus, WithoutACameraTakingAPhotoAlertsAndTheLibraryStillOpens) {
     TestApp t(pluginApp());
@@ -194,7 +203,8 @@ TEST_P(MovieLimit, MoviesUpToThreeMegabytesAreReportedAndSavedLargerOnesRefused)
     ASSERT_NE(p, nullptr);
     ASSERT_FALSE(p->pickFile(movieFile(files, "clip.mov", GetParam().bytes)));
     t.runUntilIdle();
-    std::string copy = platform::Url::fileUrl((platform::Sandbox::current().tmp() / "clip.mov").string()).absoluteString();
+    std::string copy =
+        platform::Url::fileUrl((platform::Sandbox::current().tmp() / "clip.mov").string()).absoluteString();
     if (GetParam().accepted) {
         EXPECT_EQ(setFilePathCalls(), std::vector<std::string>{"setFilePath('" + copy + "','clip.mov')"});
         ASSERT_EQ(album().size(), 1u);
@@ -203,7 +213,8 @@ TEST_P(MovieLimit, MoviesUpToThreeMegabytesAreReportedAndSavedLargerOnesRefused)
     } else {
         EXPECT_TRUE(setFilePathCalls().empty());
         EXPECT_TRUE(album().empty());
-        EXPECT_EQ(alertsShown(t), std::vector<std::string>{R"("" | "The attachment size exceeds the allowable limit." | ["OK"])"});
+        EXPECT_EQ(alertsShown(t),
+                  std::vector<std::string>{R"("" | "The attachment size exceeds the allowable limit." | ["OK"])"});
     }
     EXPECT_EQ(picker(), nullptr);
 }
@@ -285,16 +296,16 @@ TEST_P(TooFewArguments, DoNothingAndAnswerNothing) {
     EXPECT_TRUE(t.pageCalls().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryAction, TooFewArguments,
-    ::testing::Values(ShortCall{"BrowsePlugin", "skypeCall", nlohmann::json::array()},
-                      ShortCall{"BrowsePlugin", "shareText", nlohmann::json::array()},
-                      ShortCall{"BrowsePlugin", "sharetextall", nlohmann::json::array()},
-                      ShortCall{"BrowsePlugin", "shareQuizText", nlohmann::json::array()},
-                      ShortCall{"OpenImageShow", "openImage", nlohmann::json{"0", "a.jpg"}},
-                      ShortCall{"PushToken", "getToken", nlohmann::json{"0", "a.jpg", "App", "textpage"}},
-                      ShortCall{"PushToken", "getInstagramData",
-                                nlohmann::json{"0", "a.jpg", "App", "page", "c", "1"}}));
+INSTANTIATE_TEST_SUITE_P(EveryAction, TooFewArguments,
+                         ::testing::Values(ShortCall{"BrowsePlugin", "skypeCall", nlohmann::json::array()},
+                                           ShortCall{"BrowsePlugin", "shareText", nlohmann::json::array()},
+                                           ShortCall{"BrowsePlugin", "sharetextall", nlohmann::json::array()},
+                                           ShortCall{"BrowsePlugin", "shareQuizText", nlohmann::json::array()},
+                                           ShortCall{"OpenImageShow", "openImage", nlohmann::json{"0", "a.jpg"}},
+                                           ShortCall{"PushToken", "getToken",
+                                                     nlohmann::json{"0", "a.jpg", "App", "textpage"}},
+                                           ShortCall{"PushToken", "getInstagramData",
+                                                     nlohmann::json{"0", "a.jpg", "App", "page", "c", "1"}}));
 
 }  // namespace
 }  // namespace tovimar::test

@@ -3,13 +3,12 @@
 // configuration maps the three plugins), plugin calls as the page makes them,
 // and files for the image picker.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "app/MainViewController.h"

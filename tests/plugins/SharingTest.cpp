@@ -6,9 +6,9 @@
 #include "PluginTestSupport.h"
 #include "app/Plugins/BrowsePlugin.h"
 #include "common/AppSettings.h"
+#include "platform/net/Url.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/services/SocialNetworkClient.h"
-#include "platform/net/Url.h"
 #include "platform/text/TextEscape.h"
 #include "platform/ui/FacebookComposer.h"
 #include "platform/ui/MailComposer.h"
@@ -21,8 +21,7 @@ namespace {
 using namespace platform::ui;
 using nlohmann::json;
 
-const std::string kQuiz80 =
-    "I scored 80%. Take this quiz and test your intellectual prowess by installing this app.";
+const std::string kQuiz80 = "I scored 80%. Take this quiz and test your intellectual prowess by installing this app.";
 const std::string kNoFacebook =
     R"("No Facebook Account" | "There are no Facebook accounts configured. You can add or create a Facebook )"
     R"(account in settings." | ["OK"])";
@@ -47,7 +46,8 @@ T* top(TestApp& t) {
 TEST(ShareMenu, OffersTheFourWaysAndCancelAndCancelOnlyClosesIt) {
     TestApp t(pluginApp());
     exec(t, "BrowsePlugin", "shareText", json{"hello"});
-    EXPECT_EQ(alertsShown(t), std::vector<std::string>{R"("Share" | "" | ["FaceBook", "Twitter", "E-Mail", "WhatsApp", "Cancel"])"});
+    EXPECT_EQ(alertsShown(t),
+              std::vector<std::string>{R"("Share" | "" | ["FaceBook", "Twitter", "E-Mail", "WhatsApp", "Cancel"])"});
     EXPECT_EQ(browsePlugin(t)->shareText_, "hello");
     EXPECT_EQ(browsePlugin(t)->callbackId, "hello");
     t.clearEvents();
@@ -93,14 +93,14 @@ TEST_P(Tweets, TextsOver140CharactersAreCutTo135AndFiveDots) {
     EXPECT_TRUE(tweet->urls().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, Tweets,
-    ::testing::Values(TweetCase{repeat("a", 140), repeat("a", 140)},
-                      TweetCase{repeat("a", 141), repeat("a", 135) + "....."},
-                      // Characters, not bytes: two-byte and four-byte characters are never split.
-                      TweetCase{repeat("\xC3\xA9", 140), repeat("\xC3\xA9", 140)},
-                      TweetCase{repeat("\xC3\xA9", 141), repeat("\xC3\xA9", 135) + "....."},
-                      TweetCase{repeat("\xF0\x9F\x98\x80", 200), repeat("\xF0\x9F\x98\x80", 135) + "....."}));
+INSTANTIATE_TEST_SUITE_P(Lengths, Tweets,
+                         ::testing::Values(TweetCase{repeat("a", 140), repeat("a", 140)},
+                                           TweetCase{repeat("a", 141), repeat("a", 135) + "....."},
+                                           // Characters, not bytes: two-byte and four-byte characters are never split.
+                                           TweetCase{repeat("\xC3\xA9", 140), repeat("\xC3\xA9", 140)},
+                                           TweetCase{repeat("\xC3\xA9", 141), repeat("\xC3\xA9", 135) + "....."},
+                                           TweetCase{repeat("\xF0\x9F\x98\x80", 200),
+                                                     repeat("\xF0\x9F\x98\x80", 135) + "....."}));
 
 TEST(TwitterShare, SentOrCancelledTheMainScreenClosesTheComposer) {
     TestApp t(pluginApp());
@@ -149,8 +149,8 @@ TEST(WhatsAppShare, WithoutTheAppAnAlertSaysSo) {
     TestApp t(pluginApp());
     share(t, "shareText", json{"a=b&c"}, "WhatsApp");
     EXPECT_TRUE(t.openedURLs().empty());
-    EXPECT_EQ(alertsShown(t),
-              std::vector<std::string>{R"("WhatsApp Not Installed." | "Please install WhatsApp for sharing." | ["OK"])"});
+    EXPECT_EQ(alertsShown(t), std::vector<std::string>{
+                                  R"("WhatsApp Not Installed." | "Please install WhatsApp for sharing." | ["OK"])"});
 }
 
 // ---- e-mail ----
@@ -250,20 +250,35 @@ TEST_P(FacebookWithoutDialog, PostsThroughTheSessionAfterAskingToPublish) {
     EXPECT_EQ(alertsShown(t), expected);
     bool asked = !c.permissions.count("publish_actions");
     auto calls = client.calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "requestPublishPermissions publish_actions friends"), asked ? 1 : 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "requestPublishPermissions publish_actions friends"),
+              asked ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, FacebookWithoutDialog,
-    ::testing::Values(
-        FacebookFallback{"NoSession", false, {}, true, std::nullopt, {}, {kNoFacebook}},
-        FacebookFallback{"AllowedToPublish", true, {"publish_actions"}, true, std::nullopt, {"hello"},
-                         {R"("Success" | "Successfully posted..." | ["OK"])"}},
-        FacebookFallback{"AsksAndIsGranted", true, {"public_profile"}, true, std::nullopt, {"hello"},
-                         {R"("Success" | "Successfully posted..." | ["OK"])"}},
-        FacebookFallback{"AsksAndIsRefused", true, {"public_profile"}, false, std::nullopt, {}, {}},
-        FacebookFallback{"PostFails", true, {"publish_actions"}, true, std::string("The network is down"), {},
-                         {R"("Error" | "The network is down" | ["OK"])"}}),
+    ::testing::Values(FacebookFallback{"NoSession", false, {}, true, std::nullopt, {}, {kNoFacebook}},
+                      FacebookFallback{"AllowedToPublish",
+                                       true,
+                                       {"publish_actions"},
+                                       true,
+                                       std::nullopt,
+                                       {"hello"},
+                                       {R"("Success" | "Successfully posted..." | ["OK"])"}},
+                      FacebookFallback{"AsksAndIsGranted",
+                                       true,
+                                       {"public_profile"},
+                                       true,
+                                       std::nullopt,
+                                       {"hello"},
+                                       {R"("Success" | "Successfully posted..." | ["OK"])"}},
+                      FacebookFallback{"AsksAndIsRefused", true, {"public_profile"}, false, std::nullopt, {}, {}},
+                      FacebookFallback{"PostFails",
+                                       true,
+                                       {"publish_actions"},
+                                       true,
+                                       std::string("The network is down"),
+                                       {},
+                                       {R"("Error" | "The network is down" | ["OK"])"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the quiz ----
@@ -301,7 +316,8 @@ protected:
 };
 
 TEST_F(QuizShare, AFoundAppSharesTheQuizWithItsStoreLink) {
-    store.reply("/lookup", jsonReply(R"({"resultCount":1,"results":[{"trackViewUrl":"https://store.example/app/id7"}]})"));
+    store.reply("/lookup",
+                jsonReply(R"({"resultCount":1,"results":[{"trackViewUrl":"https://store.example/app/id7"}]})"));
     shareQuiz();
     auto requests = store.requestsTo("/lookup");
     ASSERT_EQ(requests.size(), 1u);
@@ -324,25 +340,26 @@ TEST_P(QuizFallback, SharesTheBuilderDownloadLinkAfterOops) {
     shareQuiz();
     EXPECT_EQ(shared(), kQuiz80 + "\n" + downloadLink());
     EXPECT_EQ(alertsBelowMenu(), std::vector<std::string>{R"("Oops" | "App is still not live at iTunes You will get )"
-                                                          R"(temporary link" | [")" + GetParam().button + "\"]"});
+                                                          R"(temporary link" | [")" +
+                                                          GetParam().button + "\"]"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, QuizFallback,
-    ::testing::Values(QuizReply{"EmptyResult", R"({"resultCount":0,"results":[]})", "OK"},
-                      QuizReply{"NoStoreLink", R"({"results":[{"trackName":"Sample"}]})", "OK"},
-                      QuizReply{"NotAnObject", R"([1,2,3])", "OK"},
-                      QuizReply{"InvalidJson", "<html>Service unavailable</html>", "ok"},
-                      QuizReply{"EmptyReply", "", "ok"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, QuizFallback,
+                         ::testing::Values(QuizReply{"EmptyResult", R"({"resultCount":0,"results":[]})", "OK"},
+                                           QuizReply{"NoStoreLink", R"({"results":[{"trackName":"Sample"}]})", "OK"},
+                                           QuizReply{"NotAnObject", R"([1,2,3])", "OK"},
+                                           QuizReply{"InvalidJson", "<html>Service unavailable</html>", "ok"},
+                                           QuizReply{"EmptyReply", "", "ok"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QuizShare, WithoutANetworkItSaysOopsWithALowerCaseButton) {
     t.settings().set(settings::kAppStoreLookupUrl,
                      "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/lookup");
     shareQuiz();
     EXPECT_EQ(shared(), kQuiz80 + "\n" + downloadLink());
-    EXPECT_EQ(alertsBelowMenu(), std::vector<std::string>{
-                                     R"("Oops" | "App is still not live at iTunes You will get temporary link" | ["ok"])"});
+    EXPECT_EQ(
+        alertsBelowMenu(),
+        std::vector<std::string>{R"("Oops" | "App is still not live at iTunes You will get temporary link" | ["ok"])"});
 }
 
 TEST_F(QuizShare, ADeadStoreTimesOutInsteadOfHangingTheScreen) {
@@ -378,14 +395,15 @@ const std::string kNoSkypeId = R"("Alert" | "User has not register his skype id.
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SkypeCall,
-    ::testing::Values(SkypeCase{"Null", json::array({nullptr}), true, {}, {kNoSkypeId}},
-                      SkypeCase{"Empty", json{""}, true, {}, {kNoSkypeId}},
-                      SkypeCase{"EmptyWithoutSkype", json{""}, false, {}, {kNoSkypeId}},
-                      SkypeCase{"Plain", json{"joe.smith"}, true, {"skype:joe.smith?call"}, {}},
-                      SkypeCase{"LiveName", json{"live:joe_1"}, true, {"skype:live:joe_1?call"}, {}},
-                      SkypeCase{"QueryAndBlanks", json{"joe?chat&topic=x y#z"}, true,
-                                {"skype:joe%3Fchat%26topic%3Dx%20y%23z?call"}, {}},
-                      SkypeCase{"NotInstalled", json{"joe"}, false, {}, {R"("Alert" | "Skype app is not installed." | ["OK"])"}}),
+    ::testing::Values(
+        SkypeCase{"Null", json::array({nullptr}), true, {}, {kNoSkypeId}},
+        SkypeCase{"Empty", json{""}, true, {}, {kNoSkypeId}},
+        SkypeCase{"EmptyWithoutSkype", json{""}, false, {}, {kNoSkypeId}},
+        SkypeCase{"Plain", json{"joe.smith"}, true, {"skype:joe.smith?call"}, {}},
+        SkypeCase{"LiveName", json{"live:joe_1"}, true, {"skype:live:joe_1?call"}, {}},
+        SkypeCase{
+            "QueryAndBlanks", json{"joe?chat&topic=x y#z"}, true, {"skype:joe%3Fchat%26topic%3Dx%20y%23z?call"}, {}},
+        SkypeCase{"NotInstalled", json{"joe"}, false, {}, {R"("Alert" | "Skype app is not installed." | ["OK"])"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

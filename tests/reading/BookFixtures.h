@@ -3,14 +3,14 @@
 // archives with hostile entries) and PDF files drawn with cairo. Header-only,
 // so the reading benchmarks build the same books.
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <minizip/zip.h>
-
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <minizip/zip.h>
 
 namespace tovimar::test::books {
 

@@ -1,11 +1,11 @@
 // Where the reading screens find their files: the path guards, item paths,
 // contents targets, reading positions and the PDF book's path, in tables.
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "ReadingWorld.h"
 #include "platform/core/UserDefaults.h"
@@ -71,7 +71,8 @@ TEST(BookPaths, ItemPathsResolveManifestHrefsInsideTheBook) {
     EpubContent content;
     content._manifest = std::map<std::string, std::string>{
         {"at", "Text/three%40home.xhtml"}, {"blank", "Text/my%20page.html"}, {"up", "../Images/cover.xhtml"},
-        {"out", "../../secret.html"}, {"abs", "/etc/passwd"}, {"bad", "bad%ZZ.html"}, {"dots", "%2E%2E/%2E%2E/x"}};
+        {"out", "../../secret.html"},      {"abs", "/etc/passwd"},           {"bad", "bad%ZZ.html"},
+        {"dots", "%2E%2E/%2E%2E/x"}};
     content._spine = std::vector<std::string>{"at", "blank", "up", "out", "abs", "bad", "missing", "dots"};
 
     const std::vector<std::pair<std::int64_t, std::optional<fs::path>>> cases = {

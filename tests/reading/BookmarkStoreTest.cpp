@@ -1,14 +1,13 @@
 // The bookmark store over Documents/Epub.db: saves, lists and deletes in
 // tables of steps, names that look like SQL, and a damaged database.
 
-#include <gtest/gtest.h>
-
-#include <sqlite3.h>
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "ReadingWorld.h"
 #include "reading/DBManager.h"
@@ -44,10 +43,10 @@ TEST(BookmarkStore, FirstUseCreatesTheFileAndTable) {
 TEST(BookmarkStore, SavesAreRefusedForATakenPlaceOrATakenName) {
     const std::vector<Save> steps = {
         {2, "book", "first", 3, true},
-        {2, "book", "second", 3, false},     // the same place of the same book
-        {5, "other", "first", 0, false},     // a bookmark name any book uses
-        {2, "book", "third", 4, true},       // another page of the same item
-        {2, "other", "fourth", 3, true},     // the same place of another book
+        {2, "book", "second", 3, false},  // the same place of the same book
+        {5, "other", "first", 0, false},  // a bookmark name any book uses
+        {2, "book", "third", 4, true},    // another page of the same item
+        {2, "other", "fourth", 3, true},  // the same place of another book
         {7, "it's \"a\" book", "x'); drop table EpubDetail; --", 1, true},
     };
     ReadingWorld world;
@@ -69,13 +68,17 @@ TEST(BookmarkStore, DeletesRemoveTheirRowsAndAnswerYesWhenNothingMatched) {
         Rows left;
     };
     const std::vector<Delete> steps = {
-        {"a place nobody bookmarked", [](DBManager& s) { return s.deleteDatabookmark("book", 9, 9); },
+        {"a place nobody bookmarked",
+         [](DBManager& s) { return s.deleteDatabookmark("book", 9, 9); },
          {{"1", "book", "a", "0"}, {"1", "book", "b", "2"}, {"3", "my book", "c", "0"}, {"3", "my book", "d", "1"}}},
-        {"one place of a book", [](DBManager& s) { return s.deleteDatabookmark("book", 1, 2); },
+        {"one place of a book",
+         [](DBManager& s) { return s.deleteDatabookmark("book", 1, 2); },
          {{"1", "book", "a", "0"}, {"3", "my book", "c", "0"}, {"3", "my book", "d", "1"}}},
-        {"a whole book named with %20", [](DBManager& s) { return s.deleteData("my%20book"); },
+        {"a whole book named with %20",
+         [](DBManager& s) { return s.deleteData("my%20book"); },
          {{"1", "book", "a", "0"}}},
-        {"a name that looks like SQL", [](DBManager& s) { return s.deleteData("' or '1'='1"); },
+        {"a name that looks like SQL",
+         [](DBManager& s) { return s.deleteData("' or '1'='1"); },
          {{"1", "book", "a", "0"}}},
     };
     ReadingWorld world;

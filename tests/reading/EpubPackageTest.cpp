@@ -2,13 +2,13 @@
 // does what both users do (parse the package named by each rootfile from
 // inside foundRootPath), checked in one table of files.
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "BookFixtures.h"
 #include "ReadingWorld.h"
@@ -52,10 +52,10 @@ using Spine = std::vector<std::string>;
 
 struct PackageCase {
     const char* name;
-    std::string container;                              // META-INF/container.xml; empty = no file
+    std::string container;                                   // META-INF/container.xml; empty = no file
     std::vector<std::pair<std::string, std::string>> files;  // more files of the book
     std::vector<std::string> events;
-    std::optional<Manifest> manifest;                   // of the first content
+    std::optional<Manifest> manifest;  // of the first content
     std::optional<Spine> spine;
 };
 
@@ -63,48 +63,78 @@ const std::string kPlain = packageXml({{"a", "a.xhtml"}, {"b", "b.xhtml"}}, {"a"
 
 std::vector<PackageCase> packageCases() {
     return {
-        {"one rootfile", containerXml({"OPS/p.opf"}), {{"OPS/p.opf", kPlain}},
+        {"one rootfile",
+         containerXml({"OPS/p.opf"}),
+         {{"OPS/p.opf", kPlain}},
          {"root OPS/p.opf", "finished", "nested parse returned"},
-         Manifest{{"a", "a.xhtml"}, {"b", "b.xhtml"}}, Spine{"a", "b"}},
+         Manifest{{"a", "a.xhtml"}, {"b", "b.xhtml"}},
+         Spine{"a", "b"}},
         {"two rootfiles, each package finished before the next root",
          containerXml({"one.opf", "two.opf"}),
          {{"one.opf", kPlain}, {"two.opf", packageXml({{"x", "x.html"}}, {"x"})}},
          {"root one.opf", "finished", "nested parse returned", "root two.opf", "finished", "nested parse returned"},
-         Manifest{{"a", "a.xhtml"}, {"b", "b.xhtml"}}, Spine{"a", "b"}},
-        {"an id listed twice keeps the later href", containerXml({"p.opf"}),
+         Manifest{{"a", "a.xhtml"}, {"b", "b.xhtml"}},
+         Spine{"a", "b"}},
+        {"an id listed twice keeps the later href",
+         containerXml({"p.opf"}),
          {{"p.opf", packageXml({{"a", "first.xhtml"}, {"a", "second.xhtml"}}, {"a"})}},
-         {"root p.opf", "finished", "nested parse returned"}, Manifest{{"a", "second.xhtml"}}, Spine{"a"}},
-        {"the spine keeps its own order", containerXml({"p.opf"}),
+         {"root p.opf", "finished", "nested parse returned"},
+         Manifest{{"a", "second.xhtml"}},
+         Spine{"a"}},
+        {"the spine keeps its own order",
+         containerXml({"p.opf"}),
          {{"p.opf", packageXml({{"a", "a"}, {"b", "b"}, {"c", "c"}}, {"c", "a", "b"})}},
-         {"root p.opf", "finished", "nested parse returned"}, Manifest{{"a", "a"}, {"b", "b"}, {"c", "c"}},
+         {"root p.opf", "finished", "nested parse returned"},
+         Manifest{{"a", "a"}, {"b", "b"}, {"c", "c"}},
          Spine{"c", "a", "b"}},
-        {"prefixed elements match nothing", containerXml({"p.opf"}),
+        {"prefixed elements match nothing",
+         containerXml({"p.opf"}),
          {{"p.opf",
            "<opf:package xmlns:opf=\"http://www.idpf.org/2007/opf\"><opf:manifest><opf:item id=\"a\" href=\"a\"/>"
            "</opf:manifest><opf:spine><opf:itemref idref=\"a\"/></opf:spine></opf:package>"}},
-         {"root p.opf", "nested parse returned"}, std::nullopt, std::nullopt},
-        {"a malformed package stops before its end tag", containerXml({"p.opf"}),
+         {"root p.opf", "nested parse returned"},
+         std::nullopt,
+         std::nullopt},
+        {"a malformed package stops before its end tag",
+         containerXml({"p.opf"}),
          {{"p.opf", "<package><manifest><item id=\"a\" href=\"a\"/></manifest><spine></package>"}},
-         {"root p.opf", "nested parse returned"}, std::nullopt, std::nullopt},
-        {"a package without a manifest", containerXml({"p.opf"}),
+         {"root p.opf", "nested parse returned"},
+         std::nullopt,
+         std::nullopt},
+        {"a package without a manifest",
+         containerXml({"p.opf"}),
          {{"p.opf", "<package><spine><itemref idref=\"a\"/></spine></package>"}},
-         {"root p.opf", "finished", "nested parse returned"}, std::nullopt, Spine{"a"}},
-        {"items without id or idref, and before their list, are dropped", containerXml({"p.opf"}),
+         {"root p.opf", "finished", "nested parse returned"},
+         std::nullopt,
+         Spine{"a"}},
+        {"items without id or idref, and before their list, are dropped",
+         containerXml({"p.opf"}),
          {{"p.opf",
            "<package><item id=\"early\" href=\"e\"/><itemref idref=\"early\"/><manifest><item href=\"no-id\"/>"
            "<item id=\"a\" href=\"a\"/><item id=\"no-href\"/></manifest><spine><itemref/><itemref idref=\"a\"/>"
            "</spine></package>"}},
-         {"root p.opf", "finished", "nested parse returned"}, Manifest{{"a", "a"}}, Spine{"a"}},
+         {"root p.opf", "finished", "nested parse returned"},
+         Manifest{{"a", "a"}},
+         Spine{"a"}},
         {"a rootfile without full-path reports an empty path",
-         "<container><rootfiles><rootfile/></rootfiles></container>", {}, {"root ", "nested parse returned"},
-         std::nullopt, std::nullopt},
-        {"a package naming itself is not parsed again inside its own parse", containerXml({"p.opf"}),
+         "<container><rootfiles><rootfile/></rootfiles></container>",
+         {},
+         {"root ", "nested parse returned"},
+         std::nullopt,
+         std::nullopt},
+        {"a package naming itself is not parsed again inside its own parse",
+         containerXml({"p.opf"}),
          {{"p.opf", "<package><rootfile full-path=\"p.opf\"/><spine><itemref idref=\"a\"/></spine></package>"}},
-         {"root p.opf", "root p.opf", "nested parse returned", "finished", "nested parse returned"}, std::nullopt,
+         {"root p.opf", "root p.opf", "nested parse returned", "finished", "nested parse returned"},
+         std::nullopt,
          Spine{"a"}},
         {"a missing container gives no callbacks", "", {}, {}, std::nullopt, std::nullopt},
-        {"a missing package file gives no callbacks of its own", containerXml({"gone.opf"}), {},
-         {"root gone.opf", "nested parse returned"}, std::nullopt, std::nullopt},
+        {"a missing package file gives no callbacks of its own",
+         containerXml({"gone.opf"}),
+         {},
+         {"root gone.opf", "nested parse returned"},
+         std::nullopt,
+         std::nullopt},
     };
 }
 

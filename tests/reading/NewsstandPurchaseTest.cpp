@@ -2,12 +2,12 @@
 // hears in one table, others' transactions left alone, and the store's own
 // timing.
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "ReadingWorld.h"
 #include "platform/services/KeepAlive.h"
@@ -56,27 +56,54 @@ TEST(NewsstandPurchase, ThePageHearsHowThePurchaseEnded) {
     };
     auto next = [&](TransactionState state) { return known([state](Store& s) { s.setNextOutcome(state); }); };
     const std::vector<Case> cases = {
-        {"the paid sign-up", "inAppSignup", next(TransactionState::Purchased),
-         {"signUpPaymentSuccess('inAppSignup')"}, {}, {"com.example.ed42 purchased"}},
-        {"an edition", "ed42", next(TransactionState::Purchased), {"inappSuccess('ed42')"}, {},
+        {"the paid sign-up",
+         "inAppSignup",
+         next(TransactionState::Purchased),
+         {"signUpPaymentSuccess('inAppSignup')"},
+         {},
          {"com.example.ed42 purchased"}},
-        {"an edition id that is not a plain word", "x');alert('1", next(TransactionState::Purchased),
-         {"inappSuccess('x\\');alert(\\'1')"}, {}, {"com.example.ed42 purchased"}},
-        {"a failed payment", "ed42", next(TransactionState::Failed), {"inappSuccess('decline');"}, {},
+        {"an edition",
+         "ed42",
+         next(TransactionState::Purchased),
+         {"inappSuccess('ed42')"},
+         {},
+         {"com.example.ed42 purchased"}},
+        {"an edition id that is not a plain word",
+         "x');alert('1",
+         next(TransactionState::Purchased),
+         {"inappSuccess('x\\');alert(\\'1')"},
+         {},
+         {"com.example.ed42 purchased"}},
+        {"a failed payment",
+         "ed42",
+         next(TransactionState::Failed),
+         {"inappSuccess('decline');"},
+         {},
          {"com.example.ed42 failed"}},
-        {"a payment the user cancelled", "ed42",
+        {"a payment the user cancelled",
+         "ed42",
          known([](Store& s) {
              s.setNextOutcome(TransactionState::Failed,
                               platform::ui::Error{platform::store_error::Domain,
                                                   platform::store_error::PaymentCancelled, "cancelled", ""});
          }),
-         {"inappSuccess('decline');"}, {}, {"com.example.ed42 failed"}},
+         {"inappSuccess('decline');"},
+         {},
+         {"com.example.ed42 failed"}},
         {"a restored purchase", "ed42", next(TransactionState::Restored), {kHide}, {}, {"com.example.ed42 restored"}},
         {"another state", "ed42", next(TransactionState::Deferred), {kHide}, {}, {"com.example.ed42 deferred"}},
-        {"a product the store does not know", "ed42", [](Store&) {}, {kHide},
-         {"\"Alert\" | \"Cannot connect to app store\" | [\"Ok\"]"}, {}},
-        {"payments not allowed", "ed42", known([](Store& s) { s.setPaymentsAllowed(false); }), {kHide},
-         {"\"Purchases are disabled in your device\" | \"\" | [\"Ok\"]"}, {}},
+        {"a product the store does not know",
+         "ed42",
+         [](Store&) {},
+         {kHide},
+         {"\"Alert\" | \"Cannot connect to app store\" | [\"Ok\"]"},
+         {}},
+        {"payments not allowed",
+         "ed42",
+         known([](Store& s) { s.setPaymentsAllowed(false); }),
+         {kHide},
+         {"\"Purchases are disabled in your device\" | \"\" | [\"Ok\"]"},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

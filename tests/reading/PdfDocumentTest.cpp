@@ -93,15 +93,14 @@ TEST(PdfDocument, LandscapeScalesAreCappedByDevice) {
         double scale;
     };
     const std::vector<Case> cases = {
-        {320, 640, false, false, 0.5},    // portrait: never capped
-        {350, 1000, true, false, 0.4},    // phone landscape, 0.35 drawn at 0.4
-        {250, 1000, true, false, 0.25},   // below the cap it stays
-        {300, 1000, true, false, 0.3},    // exactly 0.3 stays
-        {1024, 612, true, false, 0.4},    // far above the cap
-        {850, 1000, true, true, 0.9},     // tablet landscape, above 0.8
-        {700, 1000, true, true, 0.7},
-        {768, 612, false, true, 768.0 / 612},
-        {320, 0, false, false, 0},        // a box without width
+        {320, 640, false, false, 0.5},   // portrait: never capped
+        {350, 1000, true, false, 0.4},   // phone landscape, 0.35 drawn at 0.4
+        {250, 1000, true, false, 0.25},  // below the cap it stays
+        {300, 1000, true, false, 0.3},   // exactly 0.3 stays
+        {1024, 612, true, false, 0.4},   // far above the cap
+        {850, 1000, true, true, 0.9},    // tablet landscape, above 0.8
+        {700, 1000, true, true, 0.7},   {768, 612, false, true, 768.0 / 612},
+        {320, 0, false, false, 0},  // a box without width
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.viewWidth) + " over " + std::to_string(c.boxWidth));

@@ -1,10 +1,10 @@
 // The book's contents from its NCX file: titles and targets paired per point,
 // in a table of NCX texts, and which NCX file of a book counts.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "ReadingWorld.h"
 #include "reading/TableOfContents.h"
@@ -44,7 +44,8 @@ TEST(TableOfContents, TitlesAndTargetsPairPerPoint) {
         Rows expected;
     };
     const std::vector<Case> cases = {
-        {"two chapters, the document title left out", ncx(point("One", "one.html") + point("Two", "two.html#s2")),
+        {"two chapters, the document title left out",
+         ncx(point("One", "one.html") + point("Two", "two.html#s2")),
          {{"One", "one.html"}, {"Two", "two.html#s2"}}},
         {"nested points, parent first",
          ncx(point("Part", "part.html", point("Chapter 1", "c1.html") + point("Chapter 2", "c2.html")) +

@@ -1,11 +1,11 @@
 // The archive unpackers: archives zipped at test time, run through `test` the
 // way the router runs them, in one table of archive paths and contents.
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "BookFixtures.h"
 #include "ReadingWorld.h"
@@ -25,11 +25,11 @@ const std::string kUnknownError = "\"Error\" | \"An unknown error occured\" | [\
 
 struct UnpackCase {
     const char* name;
-    std::string archive;                 // path of the archive under Documents
+    std::string archive;                         // path of the archive under Documents
     std::function<void(ReadingWorld&)> prepare;  // writes the archive (and whatever else)
     // What the page passes, with "DOCS" standing for the Documents folder.
     std::string list;
-    bool unpacked;                        // a folder with the book stands at the archive's path
+    bool unpacked;  // a folder with the book stands at the archive's path
     std::vector<std::string> alerts;
 };
 
@@ -55,42 +55,85 @@ std::vector<ZipEntry> bookWith(ZipEntry extra) {
 std::vector<UnpackCase> unpackCases() {
     auto book = tovimar::test::books::epubEntries();
     return {
-        {"an absolute path", "Downloads/book.epub", zipAt("Downloads/book.epub", book),
-         "DOCS/Downloads/book.epub", true, {}},
-        {"the last of a comma list", "Downloads/third.epub",
+        {"an absolute path",
+         "Downloads/book.epub",
+         zipAt("Downloads/book.epub", book),
+         "DOCS/Downloads/book.epub",
+         true,
+         {}},
+        {"the last of a comma list",
+         "Downloads/third.epub",
          [book](ReadingWorld& w) {
              zipAt("Downloads/first.epub", book)(w);
              zipAt("Downloads/third.epub", book)(w);
          },
-         "DOCS/Downloads/first.epub,DOCS/Downloads/second.epub,DOCS/Downloads/third.epub", true, {}},
-        {"%20 read as a blank", "Downloads/my book.epub", zipAt("Downloads/my book.epub", book),
-         "DOCS/Downloads/my%20book.epub", true, {}},
-        {"a path relative to Documents", "newStandData/ed1", zipAt("newStandData/ed1", book), "newStandData/ed1",
-         true, {}},
-        {"not a zip file", "Downloads/text.epub",
+         "DOCS/Downloads/first.epub,DOCS/Downloads/second.epub,DOCS/Downloads/third.epub",
+         true,
+         {}},
+        {"%20 read as a blank",
+         "Downloads/my book.epub",
+         zipAt("Downloads/my book.epub", book),
+         "DOCS/Downloads/my%20book.epub",
+         true,
+         {}},
+        {"a path relative to Documents",
+         "newStandData/ed1",
+         zipAt("newStandData/ed1", book),
+         "newStandData/ed1",
+         true,
+         {}},
+        {"not a zip file",
+         "Downloads/text.epub",
          [](ReadingWorld& w) { tovimar::test::writeFile(w.documents() / "Downloads/text.epub", "plain text"); },
-         "DOCS/Downloads/text.epub", false, {}},
+         "DOCS/Downloads/text.epub",
+         false,
+         {}},
         {"a missing archive", "Downloads/none.epub", [](ReadingWorld&) {}, "DOCS/Downloads/none.epub", false, {}},
-        {"an entry climbing out", "Downloads/evil.epub",
+        {"an entry climbing out",
+         "Downloads/evil.epub",
          zipAt("Downloads/evil.epub", bookWith({"../../evil.txt", "x"})),
-         "DOCS/Downloads/evil.epub", false, {kUnknownError}},
-        {"an absolute entry", "Downloads/abs.epub", zipAt("Downloads/abs.epub", bookWith({"/tmp/evil.txt", "x"})),
-         "DOCS/Downloads/abs.epub", false, {kUnknownError}},
-        {"a link entry", "Downloads/link.epub", zipAt("Downloads/link.epub", bookWith({"OEBPS/out", "/etc", true})),
-         "DOCS/Downloads/link.epub", false, {kUnknownError}},
-        {"a path outside Documents", "Downloads/book.epub", zipAt("Downloads/book.epub", book),
-         "DOCS/../book.epub", false, {}},
-        {"a path climbing back in", "Downloads/book.epub", zipAt("Downloads/book.epub", book),
-         "DOCS/Downloads/../Downloads/book.epub", false, {}},
-        {"a path through a link", "Downloads/book.epub",
+         "DOCS/Downloads/evil.epub",
+         false,
+         {kUnknownError}},
+        {"an absolute entry",
+         "Downloads/abs.epub",
+         zipAt("Downloads/abs.epub", bookWith({"/tmp/evil.txt", "x"})),
+         "DOCS/Downloads/abs.epub",
+         false,
+         {kUnknownError}},
+        {"a link entry",
+         "Downloads/link.epub",
+         zipAt("Downloads/link.epub", bookWith({"OEBPS/out", "/etc", true})),
+         "DOCS/Downloads/link.epub",
+         false,
+         {kUnknownError}},
+        {"a path outside Documents",
+         "Downloads/book.epub",
+         zipAt("Downloads/book.epub", book),
+         "DOCS/../book.epub",
+         false,
+         {}},
+        {"a path climbing back in",
+         "Downloads/book.epub",
+         zipAt("Downloads/book.epub", book),
+         "DOCS/Downloads/../Downloads/book.epub",
+         false,
+         {}},
+        {"a path through a link",
+         "Downloads/book.epub",
          [book](ReadingWorld& w) {
              zipAt("Downloads/book.epub", book)(w);
              fs::create_directory_symlink(w.documents() / "Downloads", w.documents() / "linked");
          },
-         "DOCS/linked/book.epub", false, {}},
-        {"a book without its package file", "Downloads/nopkg.epub",
+         "DOCS/linked/book.epub",
+         false,
+         {}},
+        {"a book without its package file",
+         "Downloads/nopkg.epub",
          zipAt("Downloads/nopkg.epub", {{"META-INF/container.xml", tovimar::test::books::containerXml({"gone.opf"})}}),
-         "DOCS/Downloads/nopkg.epub", true, {"\"OK\" | \"OPF File not found\" | [\"OK\"]"}},
+         "DOCS/Downloads/nopkg.epub",
+         true,
+         {"\"OK\" | \"OPF File not found\" | [\"OK\"]"}},
     };
 }
 
@@ -188,5 +231,5 @@ TEST(Unpack, LibraryMessagesAreLocalisedAndEditionMessagesStandAsTheyAre) {
     world.settle();
 
     EXPECT_EQ(world.alerts(), (std::vector<std::string>{"\"D'accord\" | \"Paquet introuvable\" | [\"D'accord\"]",
-                                                         "\"Error\" | \"OPF File not found\" | [\"OK\"]"}));
+                                                        "\"Error\" | \"OPF File not found\" | [\"OK\"]"}));
 }

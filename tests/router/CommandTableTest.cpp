@@ -3,9 +3,9 @@
 // full payload, a short one, an empty one, one cut by a second marker and one
 // whose scheme differs in letter case; every command URL is refused.
 
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "app/MainViewController.h"
 #include "platform/core/Log.h"
@@ -292,9 +292,12 @@ TEST(CommandTable, EachRowTakesItsHandlerFromTheFileOfItsArea) {
 }
 
 TEST(CommandTable, CommandsThatShareAMarkerAreToldApartByTheirSchemes) {
-    for (auto [a, b] : {std::pair{"mail", "mailto"}, {"maplocation", "directionlocation"},
-                        {"maplocationdir", "multiplemaplocationdir"}, {"foodpaypal", "newsstandpaypal"},
-                        {"epubreader", "bookmarkreader"}, {"websites", "authenticatewebsites"},
+    for (auto [a, b] : {std::pair{"mail", "mailto"},
+                        {"maplocation", "directionlocation"},
+                        {"maplocationdir", "multiplemaplocationdir"},
+                        {"foodpaypal", "newsstandpaypal"},
+                        {"epubreader", "bookmarkreader"},
+                        {"websites", "authenticatewebsites"},
                         {"notificationpage", "websitemappage"}}) {
         EXPECT_NE(findCommand(a)->number, findCommand(b)->number) << a << " " << b;
         EXPECT_EQ(findCommand(a)->marker, findCommand(b)->marker) << a << " " << b;
@@ -303,8 +306,8 @@ TEST(CommandTable, CommandsThatShareAMarkerAreToldApartByTheirSchemes) {
 }
 
 TEST(CommandTable, InboxPayloadsAreCutAfterEveryEscapedBlankOfTheUrlBecameABlank) {
-    auto parsed = parseCommand(*findCommand("notificationpage"),
-                               "notificationpage:Hello%20there%2C,Bye@$@d1@$@i@$@w@$@p@$@n");
+    auto parsed =
+        parseCommand(*findCommand("notificationpage"), "notificationpage:Hello%20there%2C,Bye@$@d1@$@i@$@w@$@p@$@n");
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->fields.at(0), "Hello there%2C,Bye");
 }
@@ -332,8 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"youtubevideo:a&&&&&&b&&&&&&c&&&&&&d&&&&&&e", false},
                       ShapeCase{"youtubevideo:a&&&&&&b&&&&&&c&&&&&&d&&&&&&e&&&&&&f", true},
                       ShapeCase{"rssfeed:http%3A%2F%2Ff.test%23%23%23Name&&ignored", true},
-                      ShapeCase{"rssfeed:http%3A%2F%2Ff.test", false},
-                      ShapeCase{"rssfeed:%FF%23%23%23Name", false},
+                      ShapeCase{"rssfeed:http%3A%2F%2Ff.test", false}, ShapeCase{"rssfeed:%FF%23%23%23Name", false},
                       ShapeCase{"directionmaps:x&&1&&2&&3&&4&&5&&app", false},
                       ShapeCase{"websitemappage:http://m.test/?q=a&&1&&2&&3&&4&&5", true},
                       ShapeCase{"websitemappage:http://m.test/&&1&&2&&3&&4&&5", false},

@@ -2,15 +2,15 @@
 // pasteboard, phone numbers, mail composers and their result notice, the update
 // notice, the stored switches, the splash and the status bar.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "app/MainViewController.h"
 #include "common/AppSettings.h"
-#include "platform/services/Pasteboard.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/services/Pasteboard.h"
 #include "platform/text/TextEscape.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Composer.h"
@@ -55,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"scheme:https://shop.test/a?b=1", "https://shop.test/a?b=1"},
                       OpenCase{"scheme:a.test/eme:b.test", "http://a.test/"},
                       // "http" inside a path: the payload is taken as it is, and it is no web address.
-                      OpenCase{"scheme:a.test/http-guide", nullptr},
-                      OpenCase{"scheme:tel:1//http", nullptr},
+                      OpenCase{"scheme:a.test/http-guide", nullptr}, OpenCase{"scheme:tel:1//http", nullptr},
                       OpenCase{"scheme:", "http://"}));
 
 TEST(DeepLinking, OpensTheAppWhenInstalledElseTheWebAddress) {
@@ -186,8 +185,8 @@ TEST(Mail, WithoutAMailAccountMailtoDoesNothing) {
 
 TEST(Mail, TheFullComposerDecodesAndSplitsOnlyTheAddressLists) {
     TestApp t;
-    EXPECT_FALSE(t.navigate(
-        "mailwithrecipientsubjectbodyccbcc:a%40x.test%3Bb%40x.test,Sub%20ject,Body%20text,c%40x.test,"));
+    EXPECT_FALSE(
+        t.navigate("mailwithrecipientsubjectbodyccbcc:a%40x.test%3Bb%40x.test,Sub%20ject,Body%20text,c%40x.test,"));
     auto* composer = dynamic_cast<MailComposer*>(t.topScreen());
     ASSERT_TRUE(composer);
     EXPECT_EQ(composer->toRecipients(), (std::vector<std::string>{"a@x.test", "b@x.test"}));
@@ -290,7 +289,8 @@ TEST(DeviceState, PerformUpdateShowsTheUpdateNoticeWhoseButtonsOnlyClose) {
     EXPECT_FALSE(t.navigate("performupdate:"));
     auto* alert = t.topAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->describe(), R"("Update" | "You have updates available for this app" | ["Update", "Remind me later "])");
+    EXPECT_EQ(alert->describe(),
+              R"("Update" | "You have updates available for this app" | ["Update", "Remind me later "])");
     EXPECT_EQ(alert->tag, 1);
     EXPECT_EQ(alert->cancelButtonIndex(), 0);
     t.clearEvents();

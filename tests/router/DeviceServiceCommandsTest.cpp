@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "app/MainViewController.h"
+#include "platform/core/Environment.h"
 #include "platform/services/AddressBook.h"
 #include "platform/services/Analytics.h"
-#include "platform/core/Environment.h"
 #include "platform/services/Torch.h"
 #include "platform/ui/BarcodeReader.h"
 #include "support/BarcodeImages.h"
@@ -120,16 +120,17 @@ TEST_P(ContactPermission, TheContactIsAddedOnlyWithAccess) {
     EXPECT_FALSE(t.navigate("contactaddd:Cy@@@$$$9@@@$$$NONE@@@$$$NONE"));
     t.runUntilIdle();
     EXPECT_EQ(store().people().size(), c.added ? 1u : 0u);
-    EXPECT_EQ(alert(), c.added ? R"("Contact Added" | "" | ["OK"])"
-                               : R"("Cannot Add Contact" | "You must give the app permission to add the contact first" | ["OK"])");
+    EXPECT_EQ(alert(),
+              c.added
+                  ? R"("Contact Added" | "" | ["OK"])"
+                  : R"("Cannot Add Contact" | "You must give the app permission to add the contact first" | ["OK"])");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statuses, ContactPermission,
-    ::testing::Values(PermissionCase{AddressBookAuthorization::Denied, true, false},
-                      PermissionCase{AddressBookAuthorization::Restricted, true, false},
-                      PermissionCase{AddressBookAuthorization::NotDetermined, true, true},
-                      PermissionCase{AddressBookAuthorization::NotDetermined, false, false}));
+INSTANTIATE_TEST_SUITE_P(Statuses, ContactPermission,
+                         ::testing::Values(PermissionCase{AddressBookAuthorization::Denied, true, false},
+                                           PermissionCase{AddressBookAuthorization::Restricted, true, false},
+                                           PermissionCase{AddressBookAuthorization::NotDetermined, true, true},
+                                           PermissionCase{AddressBookAuthorization::NotDetermined, false, false}));
 
 TEST_F(Contact, AContactTheAddressBookRefusesToSaveIsReportedNotAdded) {
     store().setFailSaves(true);
@@ -224,7 +225,8 @@ TEST_F(Scanner, AQrCodeGoesToThePageWithItsSymbologyAndTheReaderCloses) {
     t.runUntilIdle();
     ASSERT_EQ(found, 1u);
     // The text reaches the page as written; the quote cannot end the page's string.
-    EXPECT_EQ(callsStartingWith(t, "barcode_view"), std::vector<std::string>{"barcode_view('It\\'s 10% off','QR-Code')"});
+    EXPECT_EQ(callsStartingWith(t, "barcode_view"),
+              std::vector<std::string>{"barcode_view('It\\'s 10% off','QR-Code')"});
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
 }
 
@@ -236,8 +238,8 @@ TEST_F(Scanner, EveryCodeInThePictureGetsItsOwnPageCall) {
     t.runUntilIdle();
     auto calls = callsStartingWith(t, "barcode_view");
     std::sort(calls.begin(), calls.end());
-    EXPECT_EQ(calls, (std::vector<std::string>{"barcode_view('4006381333931','EAN-13')",
-                                               "barcode_view('shop','QR-Code')"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"barcode_view('4006381333931','EAN-13')", "barcode_view('shop','QR-Code')"}));
 }
 
 TEST_F(Scanner, AnInterleavedTwoOfFiveCodeIsNotRead) {

@@ -31,12 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, MarkerCut,
     ::testing::Values(MarkerCase{"scheme:example.com", "eme:", "example.com"},
                       MarkerCase{"scheme:a.com/eme:b.com", "eme:", "a.com/"},
-                      MarkerCase{"scheme:a eme: b eme: c", "eme:", "a "},
-                      MarkerCase{"scheme:", "eme:", ""},
-                      MarkerCase{"mail:123", "mailto:", nullptr},
-                      MarkerCase{"mail:mailto:123", "mailto:", "123"},
-                      MarkerCase{"coloringbooksu:AAAbooksuBBB", "booksu", ":AAA"},
-                      MarkerCase{"", "x:", nullptr}));
+                      MarkerCase{"scheme:a eme: b eme: c", "eme:", "a "}, MarkerCase{"scheme:", "eme:", ""},
+                      MarkerCase{"mail:123", "mailto:", nullptr}, MarkerCase{"mail:mailto:123", "mailto:", "123"},
+                      MarkerCase{"coloringbooksu:AAAbooksuBBB", "booksu", ":AAA"}, MarkerCase{"", "x:", nullptr}));
 
 struct SplitCase {
     const char* text;
@@ -51,17 +48,15 @@ TEST_P(SplitKeepingEmpty, KeepsEveryPieceEmptyOnesIncluded) {
     EXPECT_EQ(splitFields(c.text, c.separator), c.pieces);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, SplitKeepingEmpty,
-    ::testing::Values(SplitCase{"", ",", {""}},
-                      SplitCase{"a", ",", {"a"}},
-                      SplitCase{"a,b", ",", {"a", "b"}},
-                      SplitCase{",a,,b,", ",", {"", "a", "", "b", ""}},
-                      SplitCase{"a$,$b$,$", "$,$", {"a", "b", ""}},
-                      // Separators are matched from the left, without overlap.
-                      SplitCase{"a$$$$$b", "$$", {"a", "", "$b"}},
-                      SplitCase{"one@@@$$$two@@@$$$@@@$$$", "@@@$$$", {"one", "two", "", ""}},
-                      SplitCase{"whole", "", {"whole"}}));
+INSTANTIATE_TEST_SUITE_P(Texts, SplitKeepingEmpty,
+                         ::testing::Values(SplitCase{"", ",", {""}}, SplitCase{"a", ",", {"a"}},
+                                           SplitCase{"a,b", ",", {"a", "b"}},
+                                           SplitCase{",a,,b,", ",", {"", "a", "", "b", ""}},
+                                           SplitCase{"a$,$b$,$", "$,$", {"a", "b", ""}},
+                                           // Separators are matched from the left, without overlap.
+                                           SplitCase{"a$$$$$b", "$$", {"a", "", "$b"}},
+                                           SplitCase{"one@@@$$$two@@@$$$@@@$$$", "@@@$$$", {"one", "two", "", ""}},
+                                           SplitCase{"whole", "", {"whole"}}));
 
 struct DecodeCase {
     const char* text;
@@ -83,15 +78,13 @@ TEST_P(Decodings, EachDecodesOnlyWhatItNamesAndFailuresGiveNoValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Decodings,
-    ::testing::Values(
-        DecodeCase{"a%20b%23c", "a b#c", "a b#c", "a b%23c", "a%20b#c"},
-        DecodeCase{"caf%C3%A9", "caf\xC3\xA9", std::nullopt, "caf%C3%A9", "caf%C3%A9"},
-        // A lone continuation byte is not UTF-8; a bad escape is no escape at all.
-        DecodeCase{"%E9t%E9", std::nullopt, std::nullopt, "%E9t%E9", "%E9t%E9"},
-        DecodeCase{"100%", std::nullopt, std::nullopt, "100%", "100%"},
-        DecodeCase{"%2", std::nullopt, std::nullopt, "%2", "%2"},
-        DecodeCase{"%2520", "%20", "%20", "%2520", "%2520"},
-        DecodeCase{"", "", "", "", ""}));
+    ::testing::Values(DecodeCase{"a%20b%23c", "a b#c", "a b#c", "a b%23c", "a%20b#c"},
+                      DecodeCase{"caf%C3%A9", "caf\xC3\xA9", std::nullopt, "caf%C3%A9", "caf%C3%A9"},
+                      // A lone continuation byte is not UTF-8; a bad escape is no escape at all.
+                      DecodeCase{"%E9t%E9", std::nullopt, std::nullopt, "%E9t%E9", "%E9t%E9"},
+                      DecodeCase{"100%", std::nullopt, std::nullopt, "100%", "100%"},
+                      DecodeCase{"%2", std::nullopt, std::nullopt, "%2", "%2"},
+                      DecodeCase{"%2520", "%20", "%20", "%2520", "%2520"}, DecodeCase{"", "", "", "", ""}));
 
 TEST(Decodings, ProtectedSiteAddressesTurnHashAndColonEscapes) {
     EXPECT_EQ(hashAndColonDecoded("https%3A//site.test/a%23b%20c"), "https://site.test/a#b%20c");

@@ -1,16 +1,16 @@
 // The router's frame: "newtab:" links, the default path of a URL that names no
 // command, and which commands the website view may send.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 #include "app/MainViewController.h"
 #include "common/AppSettings.h"
-#include "platform/services/Pasteboard.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/services/Pasteboard.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/WebView.h"
@@ -54,14 +54,13 @@ TEST_P(NewTabLink, IsAllowedAndOnlyWebAddressesReachTheSystemBrowser) {
     EXPECT_EQ(t.pageWebView().currentUrl(), page);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, NewTabLink,
-    ::testing::Values(NewTabCase{"newtab:http://site.test/a%23b", "http://site.test/a#b"},
-                      NewTabCase{"newtab:https://site.test/p?q=1", "https://site.test/p?q=1"},
-                      // Two hashes do not make a URL: nothing is opened.
-                      NewTabCase{"newtab:http://site.test/a%23b%23c", nullptr},
-                      NewTabCase{"newtab:tel:123", nullptr},
-                      NewTabCase{"newtab:javascript:alert(1)", nullptr}));
+INSTANTIATE_TEST_SUITE_P(Links, NewTabLink,
+                         ::testing::Values(NewTabCase{"newtab:http://site.test/a%23b", "http://site.test/a#b"},
+                                           NewTabCase{"newtab:https://site.test/p?q=1", "https://site.test/p?q=1"},
+                                           // Two hashes do not make a URL: nothing is opened.
+                                           NewTabCase{"newtab:http://site.test/a%23b%23c", nullptr},
+                                           NewTabCase{"newtab:tel:123", nullptr},
+                                           NewTabCase{"newtab:javascript:alert(1)", nullptr}));
 
 // ---- the default path ----
 
@@ -94,8 +93,7 @@ TEST_P(RouterDefaultLayout, AnOpenWebsiteIsLaidOutAgainOnEveryPlainNavigation) {
     const auto& c = GetParam();
     TestAppOptions o;
     o.device = "iphone5";
-    o.homeFiles["Documents/Tovimar.xml"] =
-        std::string("<?xml version=\"1.0\"?>\n<app>") + c.configuration + "</app>\n";
+    o.homeFiles["Documents/Tovimar.xml"] = std::string("<?xml version=\"1.0\"?>\n<app>") + c.configuration + "</app>\n";
     o.defaults["HasLaunchedOnce"] = true;
     o.defaults["firsttime"] = "defined";
     TestApp t(o);
@@ -115,14 +113,13 @@ TEST_P(RouterDefaultLayout, AnOpenWebsiteIsLaidOutAgainOnEveryPlainNavigation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, RouterDefaultLayout,
-    ::testing::Values(
-        FrameCase{"<layout>bottom</layout><inAppNavigation>true</inAppNavigation>", false, false,
-                  Rect(0, 32, 320, 473), Rect(0, 0, 320, 40)},
-        FrameCase{"<layout>bottom</layout>", true, false, Rect(0, 78, 320, 428), Rect(0, 46, 320, 40)},
-        FrameCase{"<layout>bottom</layout>", true, true, Rect(0, 78, 320, 488), Rect(0, 46, 320, 40)},
-        FrameCase{"<layout>slidemenu</layout>", true, false, Rect(0, 78, 320, 488), Rect(0, 46, 320, 40)},
-        FrameCase{"<inAppNavigation>false</inAppNavigation>", false, false, Rect(0, 0, 320, 568),
-                  Rect(0, 0, 320, 40)}));
+    ::testing::Values(FrameCase{"<layout>bottom</layout><inAppNavigation>true</inAppNavigation>", false, false,
+                                Rect(0, 32, 320, 473), Rect(0, 0, 320, 40)},
+                      FrameCase{"<layout>bottom</layout>", true, false, Rect(0, 78, 320, 428), Rect(0, 46, 320, 40)},
+                      FrameCase{"<layout>bottom</layout>", true, true, Rect(0, 78, 320, 488), Rect(0, 46, 320, 40)},
+                      FrameCase{"<layout>slidemenu</layout>", true, false, Rect(0, 78, 320, 488), Rect(0, 46, 320, 40)},
+                      FrameCase{"<inAppNavigation>false</inAppNavigation>", false, false, Rect(0, 0, 320, 568),
+                                Rect(0, 0, 320, 40)}));
 
 TEST(RouterDefaultPath, WithoutTheNavigationFlagThePlainLinkLeavesTheWebsiteViewAlone) {
     TestApp t;
@@ -215,9 +212,9 @@ TEST_F(WebsiteSender, TheAppsOwnPagesMaySendEveryCommand) {
 
 TEST_F(WebsiteSender, LookalikeHostsAndFilesOutsideTheBundleAreOutsideSites) {
     app->writeHomeFile("Documents/page.html", "<p>downloaded</p>");
-    for (const std::string& url : {std::string("http://services.builder.test.evil.test/"),
-                                   std::string("http://evil.test/services.builder.test"),
-                                   "file://" + app->home().string() + "/Documents/page.html"}) {
+    for (const std::string& url :
+         {std::string("http://services.builder.test.evil.test/"), std::string("http://evil.test/services.builder.test"),
+          "file://" + app->home().string() + "/Documents/page.html"}) {
         show(url);
         EXPECT_FALSE(main().websiteSenderRule->showsTrustedPage(*main().aWebView)) << url;
     }
@@ -272,7 +269,8 @@ bool openedSince(TestApp& t, std::size_t before, const std::string& url) {
 
 const std::vector<CommandCheck>& commandChecks() {
     static const std::vector<CommandCheck> checks = {
-        {"coupan:sent", false, [](TestApp&, std::size_t) { return platform::Pasteboard::general().string() == "sent"; }},
+        {"coupan:sent", false,
+         [](TestApp&, std::size_t) { return platform::Pasteboard::general().string() == "sent"; }},
         {"updatecountappforlock:", false,
          [](TestApp& t, std::size_t) {
              auto calls = t.pageCalls();
@@ -300,7 +298,8 @@ const std::vector<PageKind>& pageKinds() {
         {"bundle page", true, [](const TestApp& t) { return "file://" + t.bundle().string() + "/www/index.html"; }},
         {"bundle page on localhost", true,
          [](const TestApp& t) { return "file://localhost" + t.bundle().string() + "/www/index.html"; }},
-        {"builder's service host", true, [](const TestApp&) { return std::string("http://services.builder.test/app"); }},
+        {"builder's service host", true,
+         [](const TestApp&) { return std::string("http://services.builder.test/app"); }},
         {"configured service host", true, [](const TestApp&) { return std::string("https://shop.reseller.test/f"); }},
         {"outside page", false, [](const TestApp&) { return std::string("http://outside.test/evil.html"); }},
         {"data page", false, [](const TestApp&) { return std::string("data:text/html,%3Cp%3Ehi%3C%2Fp%3E"); }},
@@ -372,7 +371,8 @@ TEST_F(WebsiteSender, ACodePageIsTrustedOnlyInTheViewTheAppLoadedItInto) {
 }
 
 TEST(WebsiteSenderRule, OnlyMailtoTellAndRemovewebsitePassFromAnySite) {
-    for (const char* c : {"mailto", "tell", "removewebsite"}) EXPECT_TRUE(router::WebsiteSenderRule::honouredFromAnySite(c));
+    for (const char* c : {"mailto", "tell", "removewebsite"})
+        EXPECT_TRUE(router::WebsiteSenderRule::honouredFromAnySite(c));
     for (const char* c : {"mail", "dirtell", "scheme", "coupan", "websites", "Tell", "removewebsites"})
         EXPECT_FALSE(router::WebsiteSenderRule::honouredFromAnySite(c)) << c;
 }

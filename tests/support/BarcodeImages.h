@@ -6,14 +6,14 @@
 // The PNG and JPEG writers are stb's, compiled once in the platform library.
 // Programs using it link libqrencode.
 
-#include <qrencode.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <qrencode.h>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -52,7 +52,8 @@ inline GreyImage qrCodeImage(const std::string& text, int scale = 4) {
     GreyImage img((code->width + 2 * quiet) * scale, (code->width + 2 * quiet) * scale);
     for (int y = 0; y < code->width; ++y)
         for (int x = 0; x < code->width; ++x)
-            if (code->data[y * code->width + x] & 1) img.fill((x + quiet) * scale, (y + quiet) * scale, scale, scale, 0);
+            if (code->data[y * code->width + x] & 1)
+                img.fill((x + quiet) * scale, (y + quiet) * scale, scale, scale, 0);
     QRcode_free(code);
     return img;
 }

@@ -1,8 +1,8 @@
 #include "support/HostRun.h"
 
-#include <sys/wait.h>
-
 #include <cstdlib>
+
+#include <sys/wait.h>
 
 #include "support/TestApp.h"
 

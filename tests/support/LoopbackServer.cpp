@@ -1,13 +1,5 @@
 #include "support/LoopbackServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
-#include <httplib.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -15,9 +7,16 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "platform/text/Crypto.h"
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include "platform/net/Url.h"
 #include "platform/net/UrlConnection.h"
+#include "platform/text/Crypto.h"
 
 namespace tovimar::test {
 
@@ -142,10 +141,10 @@ struct LoopbackServer::Impl {
         using platform::crypto::md5Hex;
         std::string ha1 = md5Hex(rule.user + ":" + rule.realm + ":" + rule.password);
         std::string ha2 = md5Hex(req.method + ":" + get("uri"));
-        std::string expected = get("qop").empty()
-                                   ? md5Hex(ha1 + ":" + nonce + ":" + ha2)
-                                   : md5Hex(ha1 + ":" + nonce + ":" + get("nc") + ":" + get("cnonce") + ":" +
-                                            get("qop") + ":" + ha2);
+        std::string expected =
+            get("qop").empty()
+                ? md5Hex(ha1 + ":" + nonce + ":" + ha2)
+                : md5Hex(ha1 + ":" + nonce + ":" + get("nc") + ":" + get("cnonce") + ":" + get("qop") + ":" + ha2);
         return get("response") == expected;
     }
 };
@@ -157,15 +156,18 @@ LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>()) {
     // Held requests each keep a thread; leave room for the others.
     s.new_task_queue = [] { return new httplib::ThreadPool(32); };
     s.set_keep_alive_timeout(1);
-    auto handler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) { impl->handle(req, res); };
+    auto handler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) {
+        impl->handle(req, res);
+    };
     s.Get(".*", handler);
     s.Post(".*", handler);
     s.Put(".*", handler);
     s.Patch(".*", handler);
     s.Delete(".*", handler);
     s.Options(".*", handler);
-    impl_->nonce = platform::crypto::md5Hex(std::to_string(reinterpret_cast<std::uintptr_t>(this)) +
-                                            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    impl_->nonce =
+        platform::crypto::md5Hex(std::to_string(reinterpret_cast<std::uintptr_t>(this)) +
+                                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     impl_->port = s.bind_to_any_port("127.0.0.1");
     if (impl_->port <= 0) throw std::runtime_error("loopback server: no free port");
     // The socket is listening already; connections wait in its backlog until

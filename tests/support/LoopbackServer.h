@@ -41,7 +41,7 @@ struct ServerRequest {
     std::string path;   // decoded, without the query
     std::string query;  // raw, without "?"
     platform::Headers headers;
-    std::string body;   // multipart/form-data bodies come as `parts` instead
+    std::string body;  // multipart/form-data bodies come as `parts` instead
     std::vector<ServerFormPart> parts;
 
     std::optional<std::string> header(const std::string& name) const;  // any case

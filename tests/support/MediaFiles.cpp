@@ -10,6 +10,7 @@ extern "C" {
 #include <cmath>
 #include <fstream>
 #include <sstream>
+
 #include <unistd.h>
 
 namespace tovimar::test {
@@ -53,7 +54,8 @@ void fillSine(AVFrame* frame, std::int64_t first, double hz, int rate) {
                     break;
                 case AV_SAMPLE_FMT_S32:
                 case AV_SAMPLE_FMT_S32P:
-                    reinterpret_cast<std::int32_t*>(frame->data[plane])[index] = static_cast<std::int32_t>(v * 2147483647.0);
+                    reinterpret_cast<std::int32_t*>(frame->data[plane])[index] =
+                        static_cast<std::int32_t>(v * 2147483647.0);
                     break;
                 default: reinterpret_cast<float*>(frame->data[plane])[index] = static_cast<float>(v); break;
             }

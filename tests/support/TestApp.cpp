@@ -1,18 +1,18 @@
 #include "support/TestApp.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
 #include "app/main.h"
-#include "platform/services/Device.h"
 #include "platform/core/Log.h"
+#include "platform/services/Device.h"
 #include "platform/ui/Window.h"
 
 namespace tovimar::test {
@@ -50,13 +50,15 @@ std::string readFileOrEmpty(const fs::path& path) {
     return ss.str();
 }
 
-TestApp::TestApp(TestAppOptions options) : home_("tovimar-home"), bundleDir_("tovimar-bundle"), options_(std::move(options)) {
+TestApp::TestApp(TestAppOptions options)
+    : home_("tovimar-home"), bundleDir_("tovimar-bundle"), options_(std::move(options)) {
     bundleRoot_ = bundleDir_.path() / "App.bundle";
     if (options_.sampleBundle) {
         fs::copy(fs::path(TOVIMAR_SOURCE_DIR) / "examples" / "bundle", bundleRoot_, fs::copy_options::recursive);
     } else {
-        writeFile(bundleRoot_ / "Info.json",
-                  R"({"CFBundleName":"TestApp","CFBundleIdentifier":"com.tovimar.testapp","CFBundleVersion":"1.0","CFBundleShortVersionString":"1.0"})");
+        writeFile(
+            bundleRoot_ / "Info.json",
+            R"({"CFBundleName":"TestApp","CFBundleIdentifier":"com.tovimar.testapp","CFBundleVersion":"1.0","CFBundleShortVersionString":"1.0"})");
         writeFile(bundleRoot_ / "www" / "index.html", "<html><head><title>Test</title></head><body></body></html>");
     }
     for (const auto& [rel, content] : options_.bundleFiles) writeFile(bundleRoot_ / rel, content);

@@ -102,13 +102,13 @@ public:
                   platform::ui::NavigationType type = platform::ui::NavigationType::LinkClicked);
 
     // What the app did.
-    std::vector<std::string> pageCalls() const;         // scripts evaluated in the page
+    std::vector<std::string> pageCalls() const;  // scripts evaluated in the page
     std::vector<std::string> events(const std::string& kind) const;
     std::vector<std::string> presentedScreens() const;  // class names, in order presented
     platform::ui::ViewController* topScreen();
     platform::ui::AlertView* topAlert();
     std::vector<std::string> openedURLs();
-    std::vector<std::string> requests() const;          // "METHOD url"
+    std::vector<std::string> requests() const;  // "METHOD url"
     void clearEvents();
 
 private:

@@ -23,8 +23,12 @@ struct LoggingAlertDelegate : AlertViewDelegate {
 
 struct LoggingSheetDelegate : ActionSheetDelegate {
     std::vector<std::string> calls;
-    void actionSheetClickedButtonAtIndex(ActionSheet&, int i) override { calls.push_back("click " + std::to_string(i)); }
-    void actionSheetDidDismissWithButtonIndex(ActionSheet&, int i) override { calls.push_back("did " + std::to_string(i)); }
+    void actionSheetClickedButtonAtIndex(ActionSheet&, int i) override {
+        calls.push_back("click " + std::to_string(i));
+    }
+    void actionSheetDidDismissWithButtonIndex(ActionSheet&, int i) override {
+        calls.push_back("did " + std::to_string(i));
+    }
 };
 
 }  // namespace
@@ -35,8 +39,8 @@ protected:
 };
 
 TEST_F(Alerts, ShowingPutsTheAlertOnTheStackAndRecordsIt) {
-    auto alert = AlertView::make("Update", "You have updates available for this app", delegate, "Update",
-                                 {"Remind me later "});
+    auto alert =
+        AlertView::make("Update", "You have updates available for this app", delegate, "Update", {"Remind me later "});
     EXPECT_EQ(alert->numberOfButtons(), 2);
     EXPECT_EQ(alert->cancelButtonIndex(), 0);
     alert->show();
@@ -45,7 +49,8 @@ TEST_F(Alerts, ShowingPutsTheAlertOnTheStackAndRecordsIt) {
     ASSERT_EQ(app.visibleAlerts().size(), 1u);
     EXPECT_EQ(app.topAlert(), alert);
     EXPECT_EQ(events("alert"),
-              std::vector<std::string>{R"("Update" | "You have updates available for this app" | ["Update", "Remind me later "])"});
+              std::vector<std::string>{
+                  R"("Update" | "You have updates available for this app" | ["Update", "Remind me later "])"});
 }
 
 TEST_F(Alerts, UserTapClicksThenDismisses) {
@@ -120,7 +125,8 @@ TEST_F(Alerts, LoginAndPasswordStyleHasTwoFieldsTheSecondSecure) {
     alert->textFieldAtIndex(0)->type("ann");
     alert->textFieldAtIndex(1)->type("s3cret");
     std::string screen = dumpScreen();
-    EXPECT_NE(screen.find(R"(Alert: "Authentication Required" | "" | ["Cancel", "Log In"] | fields "ann")"), std::string::npos);
+    EXPECT_NE(screen.find(R"(Alert: "Authentication Required" | "" | ["Cancel", "Log In"] | fields "ann")"),
+              std::string::npos);
     EXPECT_EQ(screen.find("s3cret"), std::string::npos);
 
     alert->setStyle(AlertViewStyle::SecureTextInput);
@@ -139,7 +145,8 @@ TEST_F(Alerts, ActionSheetOrdersDestructiveOthersThenCancel) {
     sheet->showInView(nullptr);
     EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string>{"Delete", "Mail", "Twitter", "Facebook", "Cancel"}));
     EXPECT_EQ(Application::shared().visibleActionSheets().size(), 1u);
-    EXPECT_EQ(events("actionsheet"), std::vector<std::string>{R"("Share" | ["Delete", "Mail", "Twitter", "Facebook", "Cancel"])"});
+    EXPECT_EQ(events("actionsheet"),
+              std::vector<std::string>{R"("Share" | ["Delete", "Mail", "Twitter", "Facebook", "Cancel"])"});
     EXPECT_TRUE(sheet->tapButton("Twitter"));
     EXPECT_EQ(sheetDelegate->calls, (std::vector<std::string>{"click 2", "did 2"}));
     EXPECT_TRUE(Application::shared().visibleActionSheets().empty());

@@ -106,11 +106,11 @@ TEST_F(App, OpensOnlyKnownSchemesAndRecordsWhatItOpens) {
         const char* url;
         bool opens;
     };
-    for (const Case& c : {Case{"http://example.com/a", true}, Case{"HTTPS://example.com", true},
-                          Case{"mailto:a@example.com", true}, Case{"tel:123", true}, Case{"sms:123", true},
-                          Case{"itms-apps://itunes.example/app", true}, Case{"maps:q=x", true},
-                          Case{"skype:someone?call", false}, Case{"fb://profile", false},
-                          Case{"relative/path", false}}) {
+    for (const Case& c :
+         {Case{"http://example.com/a", true}, Case{"HTTPS://example.com", true}, Case{"mailto:a@example.com", true},
+          Case{"tel:123", true}, Case{"sms:123", true}, Case{"itms-apps://itunes.example/app", true},
+          Case{"maps:q=x", true}, Case{"skype:someone?call", false}, Case{"fb://profile", false},
+          Case{"relative/path", false}}) {
         SCOPED_TRACE(c.url);
         auto url = Url::parse(c.url);
         ASSERT_TRUE(url);
@@ -144,7 +144,8 @@ TEST_F(App, DueLocalNotificationsReachAnActiveAppThroughItsDelegate) {
     weekly.repeatInterval = 1 << 13;
     app().scheduleLocalNotification(soon);
     app().scheduleLocalNotification(weekly);
-    EXPECT_EQ(events("notification"), (std::vector<std::string>{"\"Store opens\" at 10", "\"Weekly\" at 30 repeat 8192"}));
+    EXPECT_EQ(events("notification"),
+              (std::vector<std::string>{"\"Store opens\" at 10", "\"Weekly\" at 30 repeat 8192"}));
 
     loop().advance(9);
     EXPECT_TRUE(delegate->log.empty());
@@ -211,7 +212,8 @@ TEST_F(App, ApplicationMainLaunchesAndHandsOverToTheDriver) {
         EXPECT_TRUE(running.launched());
         return 42;
     });
-    int code = ApplicationMain(0, nullptr, [&] { return made; }, [&] { return launchDelegate; });
+    int code = ApplicationMain(
+        0, nullptr, [&] { return made; }, [&] { return launchDelegate; });
     setApplicationDriver({});
     EXPECT_EQ(code, 42);
     EXPECT_EQ(&Application::shared(), made.get());
@@ -245,8 +247,8 @@ TEST_F(App, ScreensMayReachTheApplicationWhileTheEnvironmentCloses) {
         window->makeKeyAndVisible();
     }
     loop().runUntilIdle();
-    EXPECT_EQ(NeedyScreen::seenWindows, -1);  // the application keeps its window
-    makeEnvironment("iphone6");               // the old world closes
+    EXPECT_EQ(NeedyScreen::seenWindows, -1);   // the application keeps its window
+    makeEnvironment("iphone6");                // the old world closes
     EXPECT_EQ(NeedyScreen::seenApp, running);  // the same application, not a new one
     EXPECT_EQ(NeedyScreen::seenWindows, 0);    // still whole, its windows let go
 }

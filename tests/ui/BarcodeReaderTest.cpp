@@ -1,20 +1,20 @@
 // The barcode reader screen: what it shows, the symbols it hands its delegate
 // from a picture its camera sees, the symbology switch, and Cancel.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "UiFixture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarcodeReader.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/Controls.h"
 #include "support/BarcodeImages.h"
 
 using namespace platform::ui;
@@ -122,7 +122,7 @@ TEST_F(Reader, ACodeInThePictureGoesToTheDelegateWithItsSymbologyName) {
     delegate->dismissOnResult = true;
     auto reader = present(delegate);
     auto file = picture("both.png", tovimar::test::sideBySide(tovimar::test::ean13Image("400638133393"),
-                                                             tovimar::test::qrCodeImage("it's \"ok\" — ✓")));
+                                                              tovimar::test::qrCodeImage("it's \"ok\" — ✓")));
     EXPECT_EQ(reader->scanImage(file), std::optional<std::size_t>(2));
     std::sort(delegate->calls.begin(), delegate->calls.end());
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"EAN-13 4006381333931", "QR-Code it's \"ok\" — ✓"}));
@@ -168,8 +168,7 @@ TEST_F(Reader, CancelIsTheDelegatesWhenItHandlesItElseTheReaderClosesItself) {
     auto handling = std::make_shared<RecordingDelegate>();
     handling->handlesCancel = true;
     auto declining = std::make_shared<RecordingDelegate>();
-    for (const Case& c : {Case{"delegate handles cancel", handling, true},
-                          Case{"delegate declines", declining, false},
+    for (const Case& c : {Case{"delegate handles cancel", handling, true}, Case{"delegate declines", declining, false},
                           Case{"delegate without cancel handling", std::make_shared<ResultOnlyDelegate>(), false},
                           Case{"no delegate", nullptr, false}}) {
         auto reader = present(c.delegate);

@@ -3,7 +3,6 @@
 // cap, a view gone before the answer, addresses that are not fetched).
 
 #include <gtest/gtest.h>
-
 #include <stb/stb_image.h>
 
 #include "UiFixture.h"
@@ -96,7 +95,9 @@ protected:
         placeholder->name = "placeHolder.png";
     }
     // Runs the loop until the loader has nothing under way (real-time bound).
-    bool settle() { return loop().runUntil([] { return ImageLoader::pendingCount() == 0; }, 10); }
+    bool settle() {
+        return loop().runUntil([] { return ImageLoader::pendingCount() == 0; }, 10);
+    }
 
     LoopbackServer server;
     std::shared_ptr<ImageView> view;
@@ -136,7 +137,8 @@ TEST_F(ImageLoading, FailuresLeaveThePlaceholderAndSayWhy) {
     };
     for (const auto& c : cases) {
         std::optional<Error> error;
-        ImageLoader::setImageWithURL(view, server.url(c.path), placeholder, [&](const auto&, const auto& e) { error = e; });
+        ImageLoader::setImageWithURL(view, server.url(c.path), placeholder,
+                                     [&](const auto&, const auto& e) { error = e; });
         ASSERT_TRUE(settle()) << c.path;
         ASSERT_TRUE(error) << c.path;
         EXPECT_EQ(error->code, c.code) << c.path;
@@ -146,7 +148,8 @@ TEST_F(ImageLoading, FailuresLeaveThePlaceholderAndSayWhy) {
 }
 
 TEST_F(ImageLoading, OnlyWebAddressesAreFetched) {
-    for (const char* url : {"file:///etc/passwd", "ftp://example.com/a.png", "data:image/png;base64,AAAA", "not a url"}) {
+    for (const char* url :
+         {"file:///etc/passwd", "ftp://example.com/a.png", "data:image/png;base64,AAAA", "not a url"}) {
         std::optional<Error> error;
         ImageLoader::setImageWithURL(view, url, std::nullopt, [&](const auto&, const auto& e) { error = e; });
         loop().runUntilIdle();
@@ -160,17 +163,20 @@ TEST_F(ImageLoading, AViewGoneOrReloadedBeforeTheAnswerGetsNothing) {
     server.hold("/late.png");
     server.reply("/now.png", ServerReply{200, uitest::pngBytes(3, 3), "image/png", {}});
     int answers = 0;
-    ImageLoader::setImageWithURL(view, server.url("/late.png"), placeholder, [&](const auto&, const auto&) { ++answers; });
+    ImageLoader::setImageWithURL(view, server.url("/late.png"), placeholder,
+                                 [&](const auto&, const auto&) { ++answers; });
     ASSERT_TRUE(server.waitForHeld("/late.png", 1));
     // A second load into the same view drops the first.
-    ImageLoader::setImageWithURL(view, server.url("/now.png"), placeholder, [&](const auto&, const auto&) { ++answers; });
+    ImageLoader::setImageWithURL(view, server.url("/now.png"), placeholder,
+                                 [&](const auto&, const auto&) { ++answers; });
     ASSERT_TRUE(settle());
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(view->image()->size, (Size{3, 3}));
 
     // A view that goes while its picture is on the way is left alone.
     auto other = std::make_shared<ImageView>(Rect(0, 0, 10, 10));
-    ImageLoader::setImageWithURL(other, server.url("/late.png"), std::nullopt, [&](const auto&, const auto&) { ++answers; });
+    ImageLoader::setImageWithURL(other, server.url("/late.png"), std::nullopt,
+                                 [&](const auto&, const auto&) { ++answers; });
     ASSERT_TRUE(server.waitForRequests(3));
     other.reset();
     server.release("/late.png");

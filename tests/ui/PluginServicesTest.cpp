@@ -5,19 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
-#include "platform/services/PhotoAlbum.h"
-#include "platform/services/Pasteboard.h"
 #include "platform/core/Recorder.h"
+#include "platform/services/Pasteboard.h"
+#include "platform/services/PhotoAlbum.h"
 #include "platform/services/SocialNetworkClient.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FacebookComposer.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/MailComposer.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TweetComposer.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/Image.h"
 
 using namespace platform::ui;
 using platform::PhotoAlbum;
@@ -45,9 +45,10 @@ TEST_F(Album, SavedAssetsAreNumberedAndReachedByTheirAssetUrl) {
 
     std::vector<std::string> names;
     album.assetForURL(urls[0], [&](const platform::PhotoAsset& a) { names.push_back(a.filename()); });
-    album.assetForURL("assets-library://asset/asset.PNG?id=nothing&ext=PNG",
-                      [&](const platform::PhotoAsset&) { names.push_back("unexpected"); },
-                      [&](const std::string&) { names.push_back("failure"); });
+    album.assetForURL(
+        "assets-library://asset/asset.PNG?id=nothing&ext=PNG",
+        [&](const platform::PhotoAsset&) { names.push_back("unexpected"); },
+        [&](const std::string&) { names.push_back("failure"); });
     loop().runUntilIdle();
     EXPECT_EQ(names, (std::vector<std::string>{"IMG_0001.PNG", "failure"}));
     EXPECT_EQ(events("album"), std::vector<std::string>{"saved IMG_0001.PNG"});
@@ -110,7 +111,7 @@ TEST_F(Menus, ActionsKeepTheirOrderAndAHandlerRunsOnceTheMenuIsGone) {
     auto menu = AlertController::make("Share", "", AlertControllerStyle::Alert);
     menu->addAction({"First", AlertActionStyle::Default, [&] {
                          log.push_back(Application::shared().visibleAlerts().empty() ? "first, menu gone"
-                                                                                      : "first, menu shown");
+                                                                                     : "first, menu shown");
                      }});
     menu->addAction({"Cancel", AlertActionStyle::Cancel, {}});
     menu->present(presenter, true);
@@ -148,9 +149,10 @@ TEST_F(Composers, MailRecordsWhatWasSentAndTellsTheDelegateOnce) {
     EXPECT_TRUE(mail->finish(ComposeAnswer::Send));
     EXPECT_FALSE(mail->finish(ComposeAnswer::Cancel));
     EXPECT_EQ(delegate->results, std::vector<MailComposeResult>{MailComposeResult::Sent});
-    EXPECT_EQ(events("mail"), std::vector<std::string>{
-                                  "sent to [\"a@example.com\"] cc [\"b@example.com\"] subject \"Hi \\\"there\\\"\" html "
-                                  "body \"<p>body</p>\" attachments [\"photo.jpg\" image/jpeg 5 bytes]"});
+    EXPECT_EQ(
+        events("mail"),
+        std::vector<std::string>{"sent to [\"a@example.com\"] cc [\"b@example.com\"] subject \"Hi \\\"there\\\"\" html "
+                                 "body \"<p>body</p>\" attachments [\"photo.jpg\" image/jpeg 5 bytes]"});
 }
 
 TEST_F(Composers, AccountsDecideWhetherSheetsCanBeShown) {

@@ -1,10 +1,10 @@
 // The share sheet and the open-in menu: what they offer, what the user's
 // choice does, and what the app hears when they close.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "UiFixture.h"
 #include "platform/core/Sandbox.h"
@@ -38,12 +38,14 @@ protected:
 TEST_F(SharingSurfaces, ShareSheetOffersWhatSuitsItsItemsLessTheExcluded) {
     ActivityViewController textOnly({std::string("hello")});
     auto offered = textOnly.availableActivityTypes();
-    EXPECT_EQ(std::count(offered.begin(), offered.end(), activity_type::SaveToCameraRoll), 0) << "saving needs an image";
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), activity_type::SaveToCameraRoll), 0)
+        << "saving needs an image";
 
     auto image = Image::fromData(uitest::pngBytes(4, 4));
     ASSERT_TRUE(image);
     ActivityViewController picture({*image});
-    picture.excludedActivityTypes = {activity_type::AssignToContact, activity_type::CopyToPasteboard, activity_type::Message};
+    picture.excludedActivityTypes = {activity_type::AssignToContact, activity_type::CopyToPasteboard,
+                                     activity_type::Message};
     offered = picture.availableActivityTypes();
     EXPECT_EQ(std::count(offered.begin(), offered.end(), activity_type::SaveToCameraRoll), 1);
     for (const char* gone : {activity_type::AssignToContact, activity_type::CopyToPasteboard, activity_type::Message})
@@ -75,7 +77,9 @@ TEST_F(SharingSurfaces, ChoosingAnActivityRunsItClosesTheSheetAndCompletesOnce) 
     EXPECT_TRUE(text->chooseActivity(activity_type::CopyToPasteboard));
     EXPECT_EQ(platform::Pasteboard::general().string(), "store link");
     auto closed = std::make_shared<ActivityViewController>(std::vector<ActivityItem>{std::string("x")});
-    closed->completionHandler = [&](const std::string& type, bool completed) { outcomes.emplace_back(type, completed); };
+    closed->completionHandler = [&](const std::string& type, bool completed) {
+        outcomes.emplace_back(type, completed);
+    };
     loop().runUntilIdle();
     root->presentViewController(closed, true);
     EXPECT_TRUE(closed->cancel());
@@ -120,7 +124,8 @@ TEST_F(SharingSurfaces, OpenInMenuOffersInstalledAppsThatTakeTheType) {
     auto told = std::make_shared<Told>();
     menu->delegate = told;
     ASSERT_TRUE(menu->presentOpenInMenuFromRect(Rect(), *root->view(), true));
-    EXPECT_NE(dumpScreen().find("OpenInMenu: \"savedImage.png\" (net.whatsapp.image) apps: WhatsApp"), std::string::npos);
+    EXPECT_NE(dumpScreen().find("OpenInMenu: \"savedImage.png\" (net.whatsapp.image) apps: WhatsApp"),
+              std::string::npos);
     EXPECT_FALSE(menu->chooseApp("Mail"));
     EXPECT_TRUE(menu->chooseApp("WhatsApp"));
     EXPECT_EQ(told->log, (std::vector<std::string>{"will WhatsApp", "did WhatsApp", "dismissed"}));
@@ -130,8 +135,10 @@ TEST_F(SharingSurfaces, OpenInMenuOffersInstalledAppsThatTakeTheType) {
     // A type no app takes, a missing file and a web address show no menu.
     menu->UTI = "com.example.unknown";
     EXPECT_FALSE(menu->presentOpenInMenuFromRect(Rect(), *root->view(), true));
-    auto missing = DocumentInteractionController::interactionControllerWithURL(platform::Url::fileUrl("/no/such/file.png"));
+    auto missing =
+        DocumentInteractionController::interactionControllerWithURL(platform::Url::fileUrl("/no/such/file.png"));
     missing->UTI = "net.whatsapp.image";
     EXPECT_FALSE(missing->presentOpenInMenuFromRect(Rect(), *root->view(), true));
-    EXPECT_FALSE(DocumentInteractionController::interactionControllerWithURL(*platform::Url::parse("http://example.com/a.png")));
+    EXPECT_FALSE(
+        DocumentInteractionController::interactionControllerWithURL(*platform::Url::parse("http://example.com/a.png")));
 }

@@ -2,10 +2,10 @@
 // scrolling, fixed and automatic row heights, selection, edit-mode and swipe
 // deletion, section headers, the flow layout, snapping and item taps.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "UiFixture.h"
 #include "platform/ui/CollectionView.h"
@@ -24,12 +24,14 @@ public:
     std::vector<std::vector<std::string>> sections{{}};
     std::vector<std::string> log;
     std::set<TableViewCell*> made;
-    std::optional<double> height;       // the delegate's row height, when set
-    std::set<IndexPath> readOnly;       // rows that cannot be edited
+    std::optional<double> height;  // the delegate's row height, when set
+    std::set<IndexPath> readOnly;  // rows that cannot be edited
     std::vector<std::string> headerTitles;
 
     int numberOfSectionsInTableView(TableView&) override { return static_cast<int>(sections.size()); }
-    int numberOfRowsInSection(TableView&, int s) override { return static_cast<int>(sections[static_cast<std::size_t>(s)].size()); }
+    int numberOfRowsInSection(TableView&, int s) override {
+        return static_cast<int>(sections[static_cast<std::size_t>(s)].size());
+    }
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& t, const IndexPath& p) override {
         auto cell = t.dequeueReusableCell("Row");
         if (!cell) {
@@ -51,7 +53,9 @@ public:
     }
     std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath&) override { return height; }
     void didSelectRowAtIndexPath(TableView&, const IndexPath& p) override { log.push_back("select " + p.toString()); }
-    void didDeselectRowAtIndexPath(TableView&, const IndexPath& p) override { log.push_back("deselect " + p.toString()); }
+    void didDeselectRowAtIndexPath(TableView&, const IndexPath& p) override {
+        log.push_back("deselect " + p.toString());
+    }
 };
 
 std::vector<std::string> numbered(int n) {
@@ -238,7 +242,9 @@ public:
     std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& cv, const IndexPath& p) override {
         return cv.dequeueReusableCell("MY_CELL", p);
     }
-    void didSelectItemAtIndexPath(CollectionView&, const IndexPath& p) override { log.push_back("select " + p.toString()); }
+    void didSelectItemAtIndexPath(CollectionView&, const IndexPath& p) override {
+        log.push_back("select " + p.toString());
+    }
 };
 
 // Rests a drag with the nearest item's centre in the middle of the view (on x).
@@ -246,8 +252,8 @@ class SnappingLayout : public CollectionViewFlowLayout {
 public:
     Point targetContentOffsetForProposedContentOffset(const Point& proposed) const override {
         double reference = proposed.x + collectionView()->frame().width() / 2;
-        auto items = layoutAttributesForElementsInRect(Rect(proposed.x, 0, collectionView()->frame().width(),
-                                                            collectionView()->frame().height()));
+        auto items = layoutAttributesForElementsInRect(
+            Rect(proposed.x, 0, collectionView()->frame().width(), collectionView()->frame().height()));
         if (items.empty()) return proposed;
         double best = items.front().center().x;
         for (const auto& a : items)

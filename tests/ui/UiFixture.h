@@ -2,12 +2,12 @@
 // A small app world for the UI model's tests: temporary home and bundle folders,
 // the virtual clock and a chosen device.
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
-#include "platform/services/Device.h"
 #include "platform/core/Log.h"
+#include "platform/services/Device.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -56,7 +56,9 @@ protected:
         loop().runUntilIdle();
         log.clear();
     }
-    std::shared_ptr<LoggingScreen> screen(const std::string& name) { return std::make_shared<LoggingScreen>(name, log); }
+    std::shared_ptr<LoggingScreen> screen(const std::string& name) {
+        return std::make_shared<LoggingScreen>(name, log);
+    }
     std::vector<View*> windowViews() {
         std::vector<View*> out;
         for (auto& v : window->subviews()) out.push_back(v.get());
@@ -122,8 +124,8 @@ TEST_F(Screens, DismissalBringsThePresenterBackWithItsAppearanceCallbacks) {
     EXPECT_EQ(log, (Log{"sheet willDisappear", "root willAppear"}));
     EXPECT_EQ(root->presentedViewController(), nullptr);
     loop().runUntilIdle();
-    EXPECT_EQ(log, (Log{"sheet willDisappear", "root willAppear", "sheet didDisappear", "root didAppear",
-                        "completion"}));
+    EXPECT_EQ(log,
+              (Log{"sheet willDisappear", "root willAppear", "sheet didDisappear", "root didAppear", "completion"}));
     EXPECT_TRUE(weakSheet.expired());  // the presenter owned it
     EXPECT_EQ(windowViews(), (std::vector<View*>{root->view().get(), overlay.get()}));
     EXPECT_EQ(events("dismiss"), std::vector<std::string>{"LoggingScreen"});
@@ -209,10 +211,10 @@ TEST_F(Screens, RotationRunsCallbacksOnEveryScreenAndResizesFullScreenViews) {
     log.clear();
 
     env().device().setOrientation(Orientation::LandscapeLeft);
-    EXPECT_EQ(log, (Log{"root willRotate landscape-left (0, 0, 375, 667)",
-                        "sheet willRotate landscape-left (0, 0, 375, 667)", "root willAnimate (0, 0, 667, 375)",
-                        "sheet willAnimate (0, 0, 667, 375)", "root didRotate from portrait",
-                        "sheet didRotate from portrait"}));
+    EXPECT_EQ(
+        log, (Log{"root willRotate landscape-left (0, 0, 375, 667)", "sheet willRotate landscape-left (0, 0, 375, 667)",
+                  "root willAnimate (0, 0, 667, 375)", "sheet willAnimate (0, 0, 667, 375)",
+                  "root didRotate from portrait", "sheet didRotate from portrait"}));
     EXPECT_EQ(window->frame(), Rect(0, 0, 667, 375));
 
     // Lying flat does not turn the interface.

@@ -2,12 +2,12 @@
 
 #include "UiFixture.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Image.h"
 
 using namespace platform::ui;
 using uitest::UiTest;
@@ -55,7 +55,8 @@ TEST_F(ViewHierarchy, SubviewsTakeTheirShareOfASizeChangeByTheirMask) {
         // 100 more points shared by the left margin (10) and the right margin (190).
         {"both margins", FlexibleLeftMargin | FlexibleRightMargin, Rect(15, 20, 100, 50)},
         // 60 more points shared by the top margin (20) and the height (50) by their values.
-        {"top margin and height", FlexibleTopMargin | FlexibleHeight, Rect(10, 20 + 60 * 20.0 / 70, 100, 50 + 60 * 50.0 / 70)},
+        {"top margin and height", FlexibleTopMargin | FlexibleHeight,
+         Rect(10, 20 + 60 * 20.0 / 70, 100, 50 + 60 * 50.0 / 70)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,7 +76,8 @@ TEST_F(ViewHierarchy, ResizingReachesGrandchildrenThroughResizedChildren) {
     auto root = std::make_shared<View>(Rect(0, 0, 375, 667));
     auto child = std::make_shared<View>(root->bounds());
     auto grandchild = std::make_shared<View>(child->bounds());
-    for (auto& v : {child, grandchild}) v->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
+    for (auto& v : {child, grandchild})
+        v->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
     root->addSubview(child);
     child->addSubview(grandchild);
     root->setFrame(Rect(0, 0, 667, 375));
@@ -252,7 +254,8 @@ public:
 };
 
 TEST_F(Controls, ButtonCarriesItsNamedAction) {
-    button->addTarget("touched", [] {}, ControlEvent::TouchDown);
+    button->addTarget(
+        "touched", [] {}, ControlEvent::TouchDown);
     EXPECT_EQ(button->actionNames(), std::vector<std::string>{"goBackButtonClicked"});
     EXPECT_EQ(button->actionNames(ControlEvent::TouchDown), std::vector<std::string>{"touched"});
     button->removeAllTargets();
@@ -310,7 +313,8 @@ TEST_F(Controls, TypingSwitchingAndSliding) {
     auto field = std::make_shared<TextField>();
     window->addSubview(field);
     std::vector<std::string> seen;
-    field->addTarget("changed", [&] { seen.push_back(field->text); }, ControlEvent::EditingChanged);
+    field->addTarget(
+        "changed", [&] { seen.push_back(field->text); }, ControlEvent::EditingChanged);
     field->type("ab");
     field->shouldChange = [](const std::string& t) { return t.size() <= 3; };
     field->type("abcd");  // refused by the hook
@@ -318,14 +322,16 @@ TEST_F(Controls, TypingSwitchingAndSliding) {
     EXPECT_EQ(seen, (std::vector<std::string>{"ab", "abc"}));
     EXPECT_TRUE(field->isFirstResponder());
     int returns = 0;
-    field->addTarget("done", [&] { ++returns; }, ControlEvent::EditingDidEndOnExit);
+    field->addTarget(
+        "done", [&] { ++returns; }, ControlEvent::EditingDidEndOnExit);
     field->pressReturn();
     EXPECT_EQ(returns, 1);
     EXPECT_FALSE(field->isFirstResponder());
 
     auto toggle = std::make_shared<Switch>();
     int changes = 0;
-    toggle->addTarget("switched", [&] { ++changes; }, ControlEvent::ValueChanged);
+    toggle->addTarget(
+        "switched", [&] { ++changes; }, ControlEvent::ValueChanged);
     toggle->toggle();
     EXPECT_TRUE(toggle->on);
     toggle->setEnabled(false);

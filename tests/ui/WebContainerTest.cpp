@@ -3,11 +3,11 @@
 #include "UiFixture.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/ScreenDump.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/WebContainer.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/Controls.h"
 
 using namespace platform::ui;
 using platform::Url;
@@ -67,7 +67,8 @@ protected:
         UiTest::SetUp();
         BrowsePlugin::made = BrowsePlugin::initialised = PushToken::made = 0;
         BrowsePlugin::opened.clear();
-        WebContainerViewController::registerPluginClass("BrowsePlugin", [] { return std::make_shared<BrowsePlugin>(); });
+        WebContainerViewController::registerPluginClass("BrowsePlugin",
+                                                        [] { return std::make_shared<BrowsePlugin>(); });
         WebContainerViewController::registerPluginClass("PushToken", [] { return std::make_shared<PushToken>(); });
         writeBundleFile("config.xml", kConfig);
         writeBundleFile("www/index.html", "<html><head><title>Start</title></head></html>");
@@ -146,14 +147,13 @@ TEST_F(Container, CallbackIdAndMessageCannotBreakOutOfTheScript) {
     vc->pageExec("BrowsePlugin", "browseFile", {"');alert(1);//\u2028</script>"}, "id');evil('\n");
     auto calls = events("call");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0],
-              "tovimarBridge.callback('id\\');evil(\\'\\n',1,\"');alert(1);//\\u2028</script>\",false);");
+    EXPECT_EQ(calls[0], "tovimarBridge.callback('id\\');evil(\\'\\n',1,\"');alert(1);//\\u2028</script>\",false);");
 }
 
 TEST_F(Container, UnknownPluginsAndActionsAnswerWithAnError) {
     auto vc = show();
     EXPECT_FALSE(vc->pageExec("Nobody", "x", nullptr, "cb1"));
-    EXPECT_FALSE(vc->pageExec("Ghost", "x", nullptr, "cb2"));       // listed, class not registered
+    EXPECT_FALSE(vc->pageExec("Ghost", "x", nullptr, "cb2"));  // listed, class not registered
     EXPECT_FALSE(vc->pageExec("BrowsePlugin", "nope", nullptr, "cb3"));
     EXPECT_FALSE(vc->pageExec("BrowsePlugin", "browseFile", {{"not", "a list"}}, "cb4"));
     EXPECT_FALSE(vc->pageExec("Nobody", "x", nullptr, ""));  // nobody waits: no answer
@@ -226,11 +226,15 @@ TEST_F(Container, ScreenDumpShowsTheWindowThenAlerts) {
     AlertView::make("Alert", "Sign in to mail", {}, "OK")->show();
 
     std::string url = Url::fileUrl((bundle_ / "www" / "index.html").string()).absoluteString();
-    EXPECT_EQ(dumpScreen(), "Window (0, 0, 375, 667)\n"
-                            "  View (0, 0, 375, 667)\n"
-                            "    WebView (0, 0, 375, 667) url=" + url + " id=page\n"
-                            "    Label (0, 0, 375, 44) \"Welcome\"\n"
-                            R"(Alert: "Alert" | "Sign in to mail" | ["OK"])" "\n");
+    EXPECT_EQ(dumpScreen(),
+              "Window (0, 0, 375, 667)\n"
+              "  View (0, 0, 375, 667)\n"
+              "    WebView (0, 0, 375, 667) url=" +
+                  url +
+                  " id=page\n"
+                  "    Label (0, 0, 375, 44) \"Welcome\"\n"
+                  R"(Alert: "Alert" | "Sign in to mail" | ["OK"])"
+                  "\n");
     // The full dump shows hidden views too.
     std::string all = dumpView(*window, false);
     EXPECT_NE(all.find("    View (0, 47, 375, 40) hidden\n      Button (0, 0, 0, 0)\n"), std::string::npos);
@@ -261,8 +265,8 @@ TEST_F(Container, SupportedOrientationsAskEachOfTheFourOnce) {
     EXPECT_EQ(plain.supportedInterfaceOrientations(), orientation_mask::All);
     PickyContainer picky(orientation_mask::Portrait | orientation_mask::LandscapeRight);
     EXPECT_EQ(picky.supportedInterfaceOrientations(), orientation_mask::Portrait | orientation_mask::LandscapeRight);
-    EXPECT_EQ(picky.asked, (std::vector<std::string>{"portrait", "portrait-upside-down", "landscape-left",
-                                                     "landscape-right"}));
+    EXPECT_EQ(picky.asked,
+              (std::vector<std::string>{"portrait", "portrait-upside-down", "landscape-left", "landscape-right"}));
 }
 
 TEST_F(Container, TheInterfaceTurnsOnlyToOrientationsTheRootScreenSupports) {

@@ -65,8 +65,7 @@ TEST_F(Web, RefusedNavigationLoadsNothing) {
     web->loadRequest(URLRequest::withString("rssfeed:http%3A%2F%2Ffeed"));
     EXPECT_FALSE(web->navigate("http://example.com/", NavigationType::LinkClicked));
     loop().runUntilIdle();
-    EXPECT_EQ(delegate->log,
-              (Log{"should Other rssfeed:http%3A%2F%2Ffeed", "should LinkClicked http://example.com/"}));
+    EXPECT_EQ(delegate->log, (Log{"should Other rssfeed:http%3A%2F%2Ffeed", "should LinkClicked http://example.com/"}));
     EXPECT_FALSE(web->isLoading());
     EXPECT_TRUE(web->loadHistory().empty());
     EXPECT_TRUE(events("load").empty());
@@ -131,9 +130,9 @@ TEST_F(Web, NewerLoadCancelsTheOlderOnesCallbacks) {
     };
     web->loadRequest(URLRequest::withString("http://slow.example/"));
     loop().runUntilIdle();
-    EXPECT_EQ(delegate->log, (Log{"should Other http://slow.example/", "start http://slow.example/",
-                                  "should Other http://b.example/", "start http://b.example/",
-                                  "finish http://b.example/"}));
+    EXPECT_EQ(delegate->log,
+              (Log{"should Other http://slow.example/", "start http://slow.example/", "should Other http://b.example/",
+                   "start http://b.example/", "finish http://b.example/"}));
     EXPECT_TRUE(events("load-failed").empty());
 
     // Stopping silences the load under way.
@@ -156,8 +155,8 @@ TEST_F(Web, HistoryGoesBackAndForwardAskingTheDelegate) {
     delegate->log.clear();
     web->goBack();
     loop().runUntilIdle();
-    EXPECT_EQ(delegate->log, (Log{"should BackForward http://b.example/", "start http://b.example/",
-                                  "finish http://b.example/"}));
+    EXPECT_EQ(delegate->log,
+              (Log{"should BackForward http://b.example/", "start http://b.example/", "finish http://b.example/"}));
     web->goBack();
     loop().runUntilIdle();
     EXPECT_EQ(web->currentUrl(), "http://a.example/");
@@ -244,12 +243,15 @@ TEST_F(Web, UserAgentFollowsTheDevice) {
         const char* agent;
     };
     for (const Case& c : {
-             Case{"iphone6", "Mozilla/5.0 (iPhone; CPU iPhone OS 8_4 like Mac OS X) AppleWebKit/600.1.4 "
-                             "(KHTML, like Gecko) Mobile/12H143"},
-             Case{"ipad", "Mozilla/5.0 (iPad; CPU OS 8_4 like Mac OS X) AppleWebKit/600.1.4 "
-                          "(KHTML, like Gecko) Mobile/12H143"},
-             Case{"iphone4", "Mozilla/5.0 (iPhone; CPU iPhone OS 7_1 like Mac OS X) AppleWebKit/537.51.2 "
-                             "(KHTML, like Gecko) Mobile/11D167"},
+             Case{"iphone6",
+                  "Mozilla/5.0 (iPhone; CPU iPhone OS 8_4 like Mac OS X) AppleWebKit/600.1.4 "
+                  "(KHTML, like Gecko) Mobile/12H143"},
+             Case{"ipad",
+                  "Mozilla/5.0 (iPad; CPU OS 8_4 like Mac OS X) AppleWebKit/600.1.4 "
+                  "(KHTML, like Gecko) Mobile/12H143"},
+             Case{"iphone4",
+                  "Mozilla/5.0 (iPhone; CPU iPhone OS 7_1 like Mac OS X) AppleWebKit/537.51.2 "
+                  "(KHTML, like Gecko) Mobile/11D167"},
          }) {
         SCOPED_TRACE(c.device);
         web.reset();

@@ -138,7 +138,8 @@ TEST_F(Widgets, LongPressBeginsAfterItsDurationAndEndsOnRelease) {
     EXPECT_EQ(seen, std::vector<GestureRecognizerState>{GestureRecognizerState::Began});
     loop().advance(5);
     EXPECT_TRUE(press->release());
-    EXPECT_EQ(seen, (std::vector<GestureRecognizerState>{GestureRecognizerState::Began, GestureRecognizerState::Ended}));
+    EXPECT_EQ(seen,
+              (std::vector<GestureRecognizerState>{GestureRecognizerState::Began, GestureRecognizerState::Ended}));
     EXPECT_EQ(press->state(), GestureRecognizerState::Possible);
 
     // A hidden view or a disabled recogniser takes no press.
@@ -236,7 +237,8 @@ TEST_F(Widgets, SearchBarTellsItsDelegateInTheOrderTheUserWorksIt) {
     bar->type("home");
     EXPECT_TRUE(bar->pressSearch());
     EXPECT_TRUE(bar->tapCancel());
-    EXPECT_EQ(log->log, (Log{"shouldBegin", "didBegin", "change hom", "change home", "search home", "didEnd", "cancel"}));
+    EXPECT_EQ(log->log,
+              (Log{"shouldBegin", "didBegin", "change hom", "change home", "search home", "didEnd", "cancel"}));
     EXPECT_EQ(bar->text, "");
     EXPECT_FALSE(bar->showsCancelButton());
 
@@ -259,8 +261,10 @@ TEST_F(Widgets, TheFocusMovesBetweenFieldsAndAFieldMayRefuseIt) {
     window->addSubview(a);
     window->addSubview(b);
     std::vector<std::string> actions;
-    a->addTarget("began", [&] { actions.push_back("EditingDidBegin"); }, ControlEvent::EditingDidBegin);
-    a->addTarget("ended", [&] { actions.push_back("EditingDidEnd"); }, ControlEvent::EditingDidEnd);
+    a->addTarget(
+        "began", [&] { actions.push_back("EditingDidBegin"); }, ControlEvent::EditingDidBegin);
+    a->addTarget(
+        "ended", [&] { actions.push_back("EditingDidEnd"); }, ControlEvent::EditingDidEnd);
 
     a->type("first");
     EXPECT_TRUE(a->isFirstResponder());
@@ -295,7 +299,8 @@ TEST_F(Widgets, SegmentsAndTabItemsReportTheUsersChoiceOnly) {
     segment->setFrame(Rect(10, 10, 200, 30));
     window->addSubview(segment);
     int changes = 0;
-    segment->addTarget("segmentClicked:", [&] { ++changes; }, ControlEvent::ValueChanged);
+    segment->addTarget(
+        "segmentClicked:", [&] { ++changes; }, ControlEvent::ValueChanged);
     segment->setSelectedSegmentIndex(0);
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(segment->tapSegment(1));
@@ -397,8 +402,8 @@ TEST_F(Widgets, NavigationStackShowsTheTopScreenAndItsBarItems) {
     auto first = std::make_shared<Page>(1, log), second = std::make_shared<Page>(2, log);
     first->navigationItem().title = "Feeds";
     int refreshed = 0;
-    second->navigationItem().rightBarButtonItem =
-        std::make_shared<BarButtonItem>(BarButtonSystemItem::Refresh, [&] { ++refreshed; }, "refresh");
+    second->navigationItem().rightBarButtonItem = std::make_shared<BarButtonItem>(
+        BarButtonSystemItem::Refresh, [&] { ++refreshed; }, "refresh");
     auto nav = std::make_shared<NavigationController>(first);
     window->setRootViewController(nav);
     loop().runUntilIdle();
@@ -437,7 +442,8 @@ TEST_F(Widgets, AnimationsEndAtOnceAndCompleteAfterTheirDuration) {
     auto menu = std::make_shared<View>(Rect(199, -80, 120, 80));
     window->addSubview(menu);
     bool finished = false;
-    animate(0.5, [&] { menu->setFrame(Rect(255, 44, 120, 80)); }, [&](bool done) { finished = done; });
+    animate(
+        0.5, [&] { menu->setFrame(Rect(255, 44, 120, 80)); }, [&](bool done) { finished = done; });
     EXPECT_EQ(menu->frame(), Rect(255, 44, 120, 80)) << "the end state at once";
     ASSERT_EQ(recordedAnimations().size(), 1u);
     EXPECT_EQ(recordedAnimations()[0].duration, 0.5);

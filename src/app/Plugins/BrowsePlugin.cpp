@@ -9,13 +9,13 @@
 #include "common/AppSettings.h"
 #include "common/AppStoreLookup.h"
 #include "common/PageCall.h"
-#include "platform/services/Device.h"
 #include "platform/core/Log.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/services/Device.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/services/PhotoAlbum.h"
-#include "platform/core/Sandbox.h"
 #include "platform/services/SocialNetworkClient.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FacebookComposer.h"
@@ -129,8 +129,9 @@ void BrowsePlugin::browseImageVideoFile(const InvokedUrlCommand&) {
     auto* main = viewController();
     if (!main) return;
     auto self = std::static_pointer_cast<BrowsePlugin>(shared_from_this());
-    auto sheet = ActionSheet::make("", std::shared_ptr<ActionSheetDelegate>(self, static_cast<ActionSheetDelegate*>(this)),
-                                   "Cancel", "", {"Take a new photo", "Choose from existing"});
+    auto sheet =
+        ActionSheet::make("", std::shared_ptr<ActionSheetDelegate>(self, static_cast<ActionSheetDelegate*>(this)),
+                          "Cancel", "", {"Take a new photo", "Choose from existing"});
     sheet->showInView(main->view().get());
 }
 
@@ -149,7 +150,8 @@ void BrowsePlugin::openCamera() {
     auto self = std::static_pointer_cast<BrowsePlugin>(shared_from_this());
     auto picker = std::make_shared<ImagePickerController>();
     picker->sourceType = ImagePickerSourceType::Camera;
-    picker->delegate = std::shared_ptr<ImagePickerControllerDelegate>(self, static_cast<ImagePickerControllerDelegate*>(this));
+    picker->delegate =
+        std::shared_ptr<ImagePickerControllerDelegate>(self, static_cast<ImagePickerControllerDelegate*>(this));
     if (checkFlag) {
         picker->mediaTypes = ImagePickerController::availableMediaTypesForSourceType(ImagePickerSourceType::Camera);
         picker->allowsEditing = false;
@@ -172,9 +174,11 @@ void BrowsePlugin::openLibrary() {
     auto self = std::static_pointer_cast<BrowsePlugin>(shared_from_this());
     auto picker = std::make_shared<ImagePickerController>();
     picker->sourceType = ImagePickerSourceType::PhotoLibrary;
-    picker->delegate = std::shared_ptr<ImagePickerControllerDelegate>(self, static_cast<ImagePickerControllerDelegate*>(this));
+    picker->delegate =
+        std::shared_ptr<ImagePickerControllerDelegate>(self, static_cast<ImagePickerControllerDelegate*>(this));
     if (checkFlag)
-        picker->mediaTypes = ImagePickerController::availableMediaTypesForSourceType(ImagePickerSourceType::PhotoLibrary);
+        picker->mediaTypes =
+            ImagePickerController::availableMediaTypesForSourceType(ImagePickerSourceType::PhotoLibrary);
     if (platform::Device::current().isPad()) {
         auto popover = PopoverController::make(picker);
         popOver = popover;
@@ -213,7 +217,8 @@ void BrowsePlugin::didFinishPickingMediaWithInfo(ImagePickerController& picker, 
         } else {
             dismissIfPresented(picker);
             setFilePath(info.mediaUrl->absoluteString(), info.mediaUrl->lastPathComponent());
-            if (album.videoAtPathIsCompatibleWithSavedPhotosAlbum(movie)) album.saveVideoAtPathToSavedPhotosAlbum(movie);
+            if (album.videoAtPathIsCompatibleWithSavedPhotosAlbum(movie))
+                album.saveVideoAtPathToSavedPhotosAlbum(movie);
         }
     } else if (info.mediaType == kMediaTypeImage) {
         bool hasCamera = ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera);
@@ -352,14 +357,15 @@ void BrowsePlugin::shareOnFacebook() {
 void BrowsePlugin::postOnFacebook(const std::string& text) {
     auto weak = weakSelf();
     try {
-        platform::SocialNetworkClient::shared().postStatusUpdate(text, [weak](const nlohmann::json&, std::optional<std::string> error) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (error)
-                self->showAlert("Error", *error, "OK");
-            else
-                self->showAlert("Success", "Successfully posted...", "OK");
-        });
+        platform::SocialNetworkClient::shared().postStatusUpdate(
+            text, [weak](const nlohmann::json&, std::optional<std::string> error) {
+                auto self = weak.lock();
+                if (!self) return;
+                if (error)
+                    self->showAlert("Error", *error, "OK");
+                else
+                    self->showAlert("Success", "Successfully posted...", "OK");
+            });
     } catch (const std::exception&) {
         showAlert("No Facebook Account",
                   "There are no Facebook accounts configured. You can add or create a Facebook account in settings.",

@@ -4,19 +4,19 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/services/Device.h"
-#include "platform/text/Localization.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/services/Device.h"
+#include "platform/text/Localization.h"
 
 namespace platform {
 
 namespace {
 Environment* g_current = nullptr;
-}
+}  // namespace
 
 Environment::Environment(const EnvironmentOptions& options) {
     previous_ = g_current;

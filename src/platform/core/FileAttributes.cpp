@@ -1,10 +1,10 @@
 #include "platform/core/FileAttributes.h"
 
-#include <sys/xattr.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include <sys/xattr.h>
 
 namespace platform {
 

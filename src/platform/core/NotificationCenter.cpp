@@ -4,8 +4,7 @@
 
 namespace platform {
 
-ObserverToken::ObserverToken(ObserverToken&& o) noexcept
-    : alive_(std::move(o.alive_)), center_(o.center_), id_(o.id_) {
+ObserverToken::ObserverToken(ObserverToken&& o) noexcept : alive_(std::move(o.alive_)), center_(o.center_), id_(o.id_) {
     o.center_ = nullptr;
     o.id_ = 0;
 }

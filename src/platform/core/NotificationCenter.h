@@ -16,8 +16,8 @@ namespace platform {
 
 struct Notification {
     std::string name;
-    std::any object;            // the sender or payload object, when one is given
-    nlohmann::json userInfo;    // null when there is none
+    std::any object;          // the sender or payload object, when one is given
+    nlohmann::json userInfo;  // null when there is none
 };
 
 class NotificationCenter;

@@ -1,8 +1,8 @@
 #include "platform/core/RunLoop.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/Environment.h"
 
@@ -34,9 +34,7 @@ void TimerHandle::cancel() {
     if (state_) state_->cancelled = true;
 }
 
-bool TimerHandle::active() const {
-    return state_ && !state_->cancelled && (state_->repeating || !state_->fired);
-}
+bool TimerHandle::active() const { return state_ && !state_->cancelled && (state_->repeating || !state_->fired); }
 
 ScopedTimer& ScopedTimer::operator=(ScopedTimer&& o) noexcept {
     if (this != &o) {
@@ -72,9 +70,7 @@ RunLoop::~RunLoop() {
 
 RunLoop& RunLoop::main() { return Environment::current().runLoop(); }
 
-double RunLoop::now() const {
-    return kind_ == ClockKind::Virtual ? virtualNow_ : realSeconds() - realStart_;
-}
+double RunLoop::now() const { return kind_ == ClockKind::Virtual ? virtualNow_ : realSeconds() - realStart_; }
 
 TimerHandle RunLoop::schedule(double due, Task task, double interval) {
     auto state = std::make_shared<TimerHandle::State>();
@@ -148,8 +144,7 @@ bool RunLoop::runOneDue(double limit) {
 void RunLoop::advance(double seconds) {
     if (kind_ == ClockKind::Virtual) {
         double target = virtualNow_ + (seconds > 0 ? seconds : 0);
-        while (runOneDue(target)) {
-        }
+        while (runOneDue(target)) {}
         virtualNow_ = target;
         return;
     }
@@ -181,8 +176,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeout) {
         if (kind_ == ClockKind::Virtual)
             runUntilIdle();
         else
-            while (runOneDue(now())) {
-            }
+            while (runOneDue(now())) {}
         if (done()) return true;
         double remaining = deadline - realSeconds();
         if (remaining <= 0) return done();

@@ -1,11 +1,11 @@
 #include "platform/core/Sandbox.h"
 
+#include <cerrno>
+#include <fstream>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <fstream>
 
 #include "platform/core/Environment.h"
 
@@ -43,9 +43,7 @@ std::optional<std::string> Bundle::infoString(const std::string& key) const {
     return it->get<std::string>();
 }
 
-std::string Bundle::bundleIdentifier() const {
-    return infoString("CFBundleIdentifier").value_or("com.tovimar.app");
-}
+std::string Bundle::bundleIdentifier() const { return infoString("CFBundleIdentifier").value_or("com.tovimar.app"); }
 
 std::string Bundle::bundleName() const { return infoString("CFBundleName").value_or("Tovimar"); }
 
@@ -127,7 +125,8 @@ std::optional<std::string> readFile(const fs::path& path) {
     std::error_code ec;
     if (auto size = fs::file_size(path, ec); !ec) data.reserve(static_cast<std::size_t>(size));
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) data.append(buffer, static_cast<std::size_t>(in.gcount()));
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        data.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return std::nullopt;
     return data;
 }

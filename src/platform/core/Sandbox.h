@@ -49,8 +49,7 @@ public:
     std::optional<fs::path> pathForResource(const std::string& name, const std::string& type,
                                             const std::string& directory = "") const;
     // The file `fileName` (with its extension) when it exists.
-    std::optional<fs::path> pathForFile(const std::string& fileName,
-                                        const std::string& directory = "") const;
+    std::optional<fs::path> pathForFile(const std::string& fileName, const std::string& directory = "") const;
 
 private:
     fs::path root_;

@@ -1,12 +1,12 @@
 #include "platform/core/StoreFile.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <mutex>
 #include <vector>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"

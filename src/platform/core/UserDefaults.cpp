@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/text/Crypto.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
+#include "platform/text/Crypto.h"
 
 namespace platform {
 
@@ -83,7 +83,8 @@ std::int64_t saturatingInteger(double d) {
 }  // namespace
 
 UserDefaults::UserDefaults(std::filesystem::path file, RunLoop* loop)
-    : store_(std::move(file), [this] { return render(); }, loop) {
+    : store_(
+          std::move(file), [this] { return render(); }, loop) {
     reload();
 }
 
@@ -129,8 +130,7 @@ bool UserDefaults::boolForKey(const std::string& key) const {
     if (v->is_number()) return v->get<double>() != 0;
     if (v->is_string()) {
         const auto& s = v->get_ref<const std::string&>();
-        if (s == "YES" || s == "yes" || s == "Y" || s == "y" || s == "true" || s == "TRUE" || s == "True")
-            return true;
+        if (s == "YES" || s == "yes" || s == "Y" || s == "y" || s == "true" || s == "TRUE" || s == "True") return true;
         return std::strtol(s.c_str(), nullptr, 10) != 0;
     }
     return false;

@@ -131,9 +131,9 @@ TimeObserverToken AudioPlayer::addBoundaryTimeObserverForTimes(std::vector<Media
 }
 
 void AudioPlayer::removeBoundary(std::uint64_t id) {
-    boundaries_.erase(std::remove_if(boundaries_.begin(), boundaries_.end(),
-                                     [id](const Boundary& b) { return b.id == id; }),
-                      boundaries_.end());
+    boundaries_.erase(
+        std::remove_if(boundaries_.begin(), boundaries_.end(), [id](const Boundary& b) { return b.id == id; }),
+        boundaries_.end());
 }
 
 void AudioPlayer::updateStatus() {
@@ -164,7 +164,8 @@ void AudioPlayer::update() {
                     crossed.push_back(b.id);
         lastPosition_ = position;
         for (auto id : crossed) {
-            auto it = std::find_if(boundaries_.begin(), boundaries_.end(), [id](const Boundary& b) { return b.id == id; });
+            auto it =
+                std::find_if(boundaries_.begin(), boundaries_.end(), [id](const Boundary& b) { return b.id == id; });
             if (it == boundaries_.end()) continue;  // removed by an earlier block
             auto block = it->block;
             if (*block) (*block)();

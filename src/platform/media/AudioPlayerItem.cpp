@@ -156,8 +156,8 @@ struct AudioPlayerItem::State {
         options.readAheadSeconds = kReadAheadSeconds;
         options.open.timeoutSeconds = mediaTimeoutSeconds();
         bridge = std::make_unique<DecodeBridge>(self, sink);
-        thread = std::make_unique<MediaDecodeThread>(MediaDecodeThread::openerFor(url.absoluteString()), options,
-                                                     *bridge);
+        thread =
+            std::make_unique<MediaDecodeThread>(MediaDecodeThread::openerFor(url.absoluteString()), options, *bridge);
     }
 };
 
@@ -166,7 +166,8 @@ namespace {
 void DecodeBridge::opened(const MediaInput& input) {
     auto seconds = input.durationSeconds();
     auto items = input.commonMetadata();
-    toMain([seconds, items = std::move(items)](AudioPlayerItem::State& s) mutable { s.ready(seconds, std::move(items)); });
+    toMain(
+        [seconds, items = std::move(items)](AudioPlayerItem::State& s) mutable { s.ready(seconds, std::move(items)); });
 }
 
 void DecodeBridge::failed(const std::string& error) {
@@ -254,11 +255,11 @@ double AudioPlayerItem::advance() {
     return position;
 }
 
-bool AudioPlayerItem::reachedEnd() const {
-    return state_->endOfStream && position() >= state_->clock.limit();
-}
+bool AudioPlayerItem::reachedEnd() const { return state_->endOfStream && position() >= state_->clock.limit(); }
 
-double AudioPlayerItem::timeReaching(double seconds) const { return state_->clock.timeReaching(state_->now(), seconds); }
+double AudioPlayerItem::timeReaching(double seconds) const {
+    return state_->clock.timeReaching(state_->now(), seconds);
+}
 
 void AudioPlayerItem::seek(double seconds, double toleranceBefore, std::function<void(bool)> completion) {
     auto& s = *state_;

@@ -104,7 +104,8 @@ void MediaDecodeThread::run(Opener opener) {
     listener_.opened(*input);
 
     // Times are reported from the start of the media, whatever the container's first timestamp.
-    const double offset = context->start_time != AV_NOPTS_VALUE ? static_cast<double>(context->start_time) / AV_TIME_BASE : 0;
+    const double offset =
+        context->start_time != AV_NOPTS_VALUE ? static_cast<double>(context->start_time) / AV_TIME_BASE : 0;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     std::uint64_t generation = 0;
@@ -194,7 +195,8 @@ void MediaDecodeThread::run(Opener opener) {
         if (auto icy = input->icyMetadataPacket(); icy && *icy != lastIcyPacket) {
             lastIcyPacket = *icy;
             const AVStream* stream = context->streams[packet->stream_index];
-            double at = packet->pts != AV_NOPTS_VALUE ? packet->pts * av_q2d(stream->time_base) - offset : bufferedUntil();
+            double at =
+                packet->pts != AV_NOPTS_VALUE ? packet->pts * av_q2d(stream->time_base) - offset : bufferedUntil();
             listener_.metadataPacket(std::max(0.0, at), lastIcyPacket);
         }
         for (auto& d : decoders) {

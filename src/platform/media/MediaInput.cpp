@@ -225,7 +225,8 @@ std::unique_ptr<MediaInput> MediaInput::open(std::string_view address, const Med
     input->guard_->allowFiles = !input->guard_->network;
     input->context_ = avformat_alloc_context();
     if (!input->context_) return nullptr;
-    input->context_->protocol_whitelist = av_strdup(input->guard_->network ? kNetworkProtocols : kFileAndNetworkProtocols);
+    input->context_->protocol_whitelist =
+        av_strdup(input->guard_->network ? kNetworkProtocols : kFileAndNetworkProtocols);
     return finishOpen(std::move(input), resolved->ffmpegUrl, options, error);
 }
 
@@ -239,8 +240,8 @@ std::unique_ptr<MediaInput> MediaInput::openSource(std::unique_ptr<MediaByteSour
     input->guard_->source = input->source_.get();
     auto* buffer = static_cast<unsigned char*>(av_malloc(kCustomIoBufferSize));
     if (!buffer) return nullptr;
-    AVIOContext* io = avio_alloc_context(buffer, kCustomIoBufferSize, 0, input->guard_.get(), readSource, nullptr,
-                                         seekSource);
+    AVIOContext* io =
+        avio_alloc_context(buffer, kCustomIoBufferSize, 0, input->guard_.get(), readSource, nullptr, seekSource);
     if (!io) {
         av_free(buffer);
         return nullptr;

@@ -37,8 +37,8 @@ namespace platform {
 struct MediaAddress {
     enum class Kind { Network, File };
     Kind kind = Kind::Network;
-    std::string ffmpegUrl;        // what FFmpeg is given ("https://...", "file:/canonical/path")
-    std::filesystem::path file;   // the canonical path (files only)
+    std::string ffmpegUrl;       // what FFmpeg is given ("https://...", "file:/canonical/path")
+    std::filesystem::path file;  // the canonical path (files only)
 };
 
 // The folders files may be read from when the caller names none: the current

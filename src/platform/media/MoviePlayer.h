@@ -94,8 +94,8 @@ private:
     bool prepared_ = false;
     bool failed_ = false;
     double duration_ = 0;
-    double position_ = 0;       // where a pause left it
-    double startedAt_ = 0;      // run-loop time playing resumed
+    double position_ = 0;   // where a pause left it
+    double startedAt_ = 0;  // run-loop time playing resumed
     ScopedTimer endTimer_;
 };
 

@@ -1,9 +1,9 @@
 #include "platform/media/TagText.h"
 
+#include <memory>
+
 #include <uchardet/uchardet.h>
 #include <unicode/ucnv.h>
-
-#include <memory>
 
 #include "platform/net/Url.h"
 
@@ -53,8 +53,7 @@ bool mostlyHighLetters(std::string_view bytes) {
 
 std::optional<std::string> detectCharset(std::string_view bytes) {
     if (bytes.empty()) return std::nullopt;
-    std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(uchardet_new(),
-                                                                                       uchardet_delete);
+    std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(uchardet_new(), uchardet_delete);
     if (!detector) return std::nullopt;
     if (uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0) return std::nullopt;
     uchardet_data_end(detector.get());

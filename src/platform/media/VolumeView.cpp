@@ -24,15 +24,18 @@ VolumeView::VolumeView(ui::Rect frame) : slider_(std::make_shared<ui::Slider>())
     addSubview(slider_);
     // The user drags the slider: the system volume follows.
     std::weak_ptr<ui::Slider> weakSlider = slider_;
-    slider_->addTarget("volumeSliderMoved", [weakSlider] {
-        if (auto s = weakSlider.lock()) SystemVolume::shared().setLevel(s->value);
-    }, ui::ControlEvent::ValueChanged);
+    slider_->addTarget(
+        "volumeSliderMoved",
+        [weakSlider] {
+            if (auto s = weakSlider.lock()) SystemVolume::shared().setLevel(s->value);
+        },
+        ui::ControlEvent::ValueChanged);
     // The system volume changes (keys, another view): the slider follows.
-    systemVolume_ = NotificationCenter::defaultCenter().addObserver(
-        kSystemVolumeDidChangeNotification,
-        [weakSlider](const Notification&) {
-            if (auto s = weakSlider.lock()) s->value = SystemVolume::shared().level();
-        });
+    systemVolume_ = NotificationCenter::defaultCenter().addObserver(kSystemVolumeDidChangeNotification,
+                                                                    [weakSlider](const Notification&) {
+                                                                        if (auto s = weakSlider.lock())
+                                                                            s->value = SystemVolume::shared().level();
+                                                                    });
 }
 
 void VolumeView::setValue(float value) {

@@ -1,24 +1,24 @@
 #include "platform/net/Http.h"
 
-#include <curl/curl.h>
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <string_view>
 
-#include "platform/text/Crypto.h"
+#include <curl/curl.h>
+#include <openssl/rand.h>
+
 #include "platform/core/Environment.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Recorder.h"
 #include "platform/net/Url.h"
+#include "platform/text/Crypto.h"
 
 namespace platform {
 
@@ -66,14 +66,16 @@ bool isToken(std::string_view s) {
     return true;
 }
 
-bool holdsLineBreak(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool holdsLineBreak(std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 // The scheme, lower-cased ("" when the text does not start with one).
 std::string schemeOf(const std::string& url) {
     std::size_t i = 0;
     if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0]))) return "";
-    while (i < url.size() && (std::isalnum(static_cast<unsigned char>(url[i])) || url[i] == '+' || url[i] == '-' ||
-                              url[i] == '.'))
+    while (i < url.size() &&
+           (std::isalnum(static_cast<unsigned char>(url[i])) || url[i] == '+' || url[i] == '-' || url[i] == '.'))
         ++i;
     if (i >= url.size() || url[i] != ':') return "";
     return asciiLower(url.substr(0, i));
@@ -282,8 +284,8 @@ HttpResponse runExchange(const HttpRequest& request, const std::atomic<bool>* ca
         bool answered = false;
         response = exchangeOnce(request, cancelled, answered);
         response.attempts = attempt;
-        bool retryable = !answered && (response.error == http_error::CannotConnectToHost ||
-                                       response.error == http_error::TimedOut);
+        bool retryable =
+            !answered && (response.error == http_error::CannotConnectToHost || response.error == http_error::TimedOut);
         if (!retryable || attempt >= allowed) break;
         if (cancelled && cancelled->load()) break;
     }
@@ -293,8 +295,8 @@ HttpResponse runExchange(const HttpRequest& request, const std::atomic<bool>* ca
 // Records the request where the recorder lives: at once on the main thread,
 // through the main run loop from any other thread.
 void recordRequest(const HttpRequest& request) {
-    std::string text = (request.method.empty() ? std::string("GET") : request.method) + " " +
-                       urlWithoutCredentials(request.url);
+    std::string text =
+        (request.method.empty() ? std::string("GET") : request.method) + " " + urlWithoutCredentials(request.url);
     if (!onQueueWorker() && Environment::hasCurrent() && Environment::current().runLoop().isMainThread()) {
         record("request", text);
         return;
@@ -525,21 +527,14 @@ std::string urlWithoutCredentials(const std::string& url) {
 
 int detail::httpErrorForCurlCode(int curlCode) {
     switch (static_cast<CURLcode>(curlCode)) {
-        case CURLE_OK:
-            return http_error::None;
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            return http_error::UnsupportedURL;
-        case CURLE_URL_MALFORMAT:
-            return http_error::BadURL;
+        case CURLE_OK: return http_error::None;
+        case CURLE_UNSUPPORTED_PROTOCOL: return http_error::UnsupportedURL;
+        case CURLE_URL_MALFORMAT: return http_error::BadURL;
         case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-            return http_error::CannotFindHost;
-        case CURLE_COULDNT_CONNECT:
-            return http_error::CannotConnectToHost;
-        case CURLE_OPERATION_TIMEDOUT:
-            return http_error::TimedOut;
-        case CURLE_ABORTED_BY_CALLBACK:
-            return http_error::Cancelled;
+        case CURLE_COULDNT_RESOLVE_PROXY: return http_error::CannotFindHost;
+        case CURLE_COULDNT_CONNECT: return http_error::CannotConnectToHost;
+        case CURLE_OPERATION_TIMEDOUT: return http_error::TimedOut;
+        case CURLE_ABORTED_BY_CALLBACK: return http_error::Cancelled;
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CERTPROBLEM:
@@ -554,15 +549,12 @@ int detail::httpErrorForCurlCode(int curlCode) {
         case CURLE_SSL_ISSUER_ERROR:
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
         case CURLE_SSL_INVALIDCERTSTATUS:
-        case CURLE_SSL_CLIENTCERT:
-            return http_error::SecureConnectionFailed;
+        case CURLE_SSL_CLIENTCERT: return http_error::SecureConnectionFailed;
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
         case CURLE_PARTIAL_FILE:
-        case CURLE_GOT_NOTHING:
-            return http_error::NetworkConnectionLost;
-        default:
-            return http_error::BadServerResponse;
+        case CURLE_GOT_NOTHING: return http_error::NetworkConnectionLost;
+        default: return http_error::BadServerResponse;
     }
 }
 

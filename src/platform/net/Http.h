@@ -47,8 +47,8 @@ struct HttpRequest {
     std::string url;
     Headers headers;
     std::string body;
-    double timeout = 60;        // seconds for the whole exchange
-    int retries = 0;            // extra attempts after a failure to connect or a time-out
+    double timeout = 60;  // seconds for the whole exchange
+    int retries = 0;      // extra attempts after a failure to connect or a time-out
     bool followRedirects = true;
     std::optional<std::pair<std::string, std::string>> credentials;  // user, password (Basic/Digest)
     AuthScheme authScheme = AuthScheme::Any;
@@ -63,10 +63,10 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-    int status = 0;             // 0 when no answer arrived
+    int status = 0;  // 0 when no answer arrived
     Headers headers;
     std::string body;
-    std::string effectiveUrl;   // after redirects
+    std::string effectiveUrl;  // after redirects
     int error = http_error::None;
     std::string errorMessage;
     int attempts = 0;

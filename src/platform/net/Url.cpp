@@ -1,8 +1,8 @@
 #include "platform/net/Url.h"
 
-#include <arpa/inet.h>
-
 #include <cctype>
+
+#include <arpa/inet.h>
 
 #include "platform/text/TextEscape.h"
 
@@ -18,9 +18,7 @@ int hexValue(char c) {
     return c - 'A' + 10;
 }
 
-bool isUnreserved(unsigned char c) {
-    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
+bool isUnreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 
 // An IPv6 address as it stands between brackets in a URL, with an optional
 // zone ("%25" and unreserved characters). Nothing else may stand there: a
@@ -41,12 +39,25 @@ bool isIPv6Literal(std::string_view text) {
 
 bool isReserved(unsigned char c) {
     switch (c) {
-        case ':': case '/': case '?': case '#': case '[': case ']': case '@':
-        case '!': case '$': case '&': case '\'': case '(': case ')': case '*':
-        case '+': case ',': case ';': case '=':
-            return true;
-        default:
-            return false;
+        case ':':
+        case '/':
+        case '?':
+        case '#':
+        case '[':
+        case ']':
+        case '@':
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=': return true;
+        default: return false;
     }
 }
 

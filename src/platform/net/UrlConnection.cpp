@@ -161,7 +161,8 @@ void UrlConnectionDelegate::didReceiveAuthenticationChallenge(UrlConnection&, co
 
 // ---- the connection ----
 
-std::shared_ptr<UrlConnection> UrlConnection::start(HttpRequest request, std::weak_ptr<UrlConnectionDelegate> delegate) {
+std::shared_ptr<UrlConnection> UrlConnection::start(HttpRequest request,
+                                                    std::weak_ptr<UrlConnectionDelegate> delegate) {
     // Created before the registry, so the storage outlives every connection.
     CredentialStorage::shared();
     auto connection = std::make_shared<UrlConnection>(Passkey{}, std::move(request), std::move(delegate));
@@ -292,9 +293,7 @@ void UrlConnection::answer(std::uint64_t challengeId, Answer kind, const Credent
             state_ = State::Loading;
             deliver(challengeResponse_);
             break;
-        case Answer::Cancel:
-            fail(http_error::UserCancelledAuthentication, "the user cancelled authentication");
-            break;
+        case Answer::Cancel: fail(http_error::UserCancelledAuthentication, "the user cancelled authentication"); break;
     }
 }
 

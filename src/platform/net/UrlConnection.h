@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/net/Http.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/Http.h"
 
 namespace platform {
 
@@ -38,7 +38,7 @@ struct Credential {
 
 // Where a server asks for credentials.
 struct ProtectionSpace {
-    std::string host;      // lower-case
+    std::string host;  // lower-case
     int port = 0;
     std::string realm;
     std::string scheme;    // the authentication scheme: "Basic" or "Digest"
@@ -83,7 +83,7 @@ private:
 
 struct AuthChallenge {
     ProtectionSpace protectionSpace;
-    int previousFailureCount = 0;                 // credentials of this connection the server refused
+    int previousFailureCount = 0;                  // credentials of this connection the server refused
     std::optional<Credential> proposedCredential;  // the last one refused, if any
     HttpResponse failureResponse;                  // the 401 answer
     std::shared_ptr<AuthChallengeSender> sender;
@@ -146,9 +146,9 @@ private:
     State state_ = State::Loading;
     HttpClient::Handle exchange_;
     ScopedTimer challengeTimer_;
-    std::string url_;                        // where the running attempt goes
+    std::string url_;                       // where the running attempt goes
     std::optional<Credential> credential_;  // sent with the running attempt
-    ProtectionSpace credentialSpace_;        // the space credential_ answers
+    ProtectionSpace credentialSpace_;       // the space credential_ answers
     AuthScheme credentialScheme_ = AuthScheme::Any;
     std::optional<bool> useStorage_;
     bool triedStored_ = false;

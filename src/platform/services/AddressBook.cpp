@@ -16,7 +16,9 @@ AddressBookStore& AddressBookStore::current() { return Environment::current().se
 
 AddressBook::AddressBook() : snapshot_(AddressBookStore::current().people()) {}
 
-AddressBookAuthorization AddressBook::authorizationStatus() { return AddressBookStore::current().authorizationStatus(); }
+AddressBookAuthorization AddressBook::authorizationStatus() {
+    return AddressBookStore::current().authorizationStatus();
+}
 
 void AddressBook::requestAccess(std::function<void(bool granted)> completion) {
     // The user answers on a later turn; the status changes when the answer comes,

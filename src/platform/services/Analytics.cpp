@@ -39,7 +39,8 @@ std::shared_ptr<AnalyticsTracker> Analytics::trackerWithTrackingId(const std::st
 std::vector<std::string> Analytics::screenViews() const {
     std::vector<std::string> names;
     for (const auto& hit : hits_)
-        if (hit.field(analytics_field::HitType) == "screenview") names.push_back(hit.field(analytics_field::ScreenName));
+        if (hit.field(analytics_field::HitType) == "screenview")
+            names.push_back(hit.field(analytics_field::ScreenName));
     return names;
 }
 

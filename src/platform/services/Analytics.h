@@ -17,7 +17,7 @@ enum class AnalyticsLogLevel { None, Error, Warning, Info, Verbose };
 
 // Field names of trackers and hits.
 namespace analytics_field {
-inline constexpr const char* HitType = "hitType";        // "screenview", "event"...
+inline constexpr const char* HitType = "hitType";  // "screenview", "event"...
 inline constexpr const char* ScreenName = "screenName";
 inline constexpr const char* AppVersion = "appVersion";
 inline constexpr const char* SampleRate = "sampleRate";  // per cent, as text

@@ -19,8 +19,8 @@ namespace {
 class ExclusionMarks {
 public:
     ExclusionMarks()
-        : store_(Sandbox::current().library() / "backup-exclusions.json", [this] { return render(); },
-                 &RunLoop::main()) {
+        : store_(
+              Sandbox::current().library() / "backup-exclusions.json", [this] { return render(); }, &RunLoop::main()) {
         if (auto text = store_.read()) {
             auto parsed = nlohmann::json::parse(*text, nullptr, false);
             if (parsed.is_array())

@@ -70,19 +70,14 @@ bool Device::hasProfile(const std::string& name) {
 
 double Device::systemVersionNumber() const { return std::strtod(systemVersion_.c_str(), nullptr); }
 
-double Device::screenWidth() const {
-    return isLandscape(statusBarOrientation_) ? profile_.height : profile_.width;
-}
+double Device::screenWidth() const { return isLandscape(statusBarOrientation_) ? profile_.height : profile_.width; }
 
-double Device::screenHeight() const {
-    return isLandscape(statusBarOrientation_) ? profile_.width : profile_.height;
-}
+double Device::screenHeight() const { return isLandscape(statusBarOrientation_) ? profile_.width : profile_.height; }
 
 void Device::setOrientation(Orientation o) {
     Orientation from = orientation_;
     orientation_ = o;
-    if (o != Orientation::FaceUp && o != Orientation::FaceDown && o != Orientation::Unknown)
-        statusBarOrientation_ = o;
+    if (o != Orientation::FaceUp && o != Orientation::FaceDown && o != Orientation::Unknown) statusBarOrientation_ = o;
     auto observers = observers_;
     for (auto& f : observers) f(from, o);
 }

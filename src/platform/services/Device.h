@@ -25,14 +25,14 @@ bool isLandscape(Orientation o);
 const char* orientationName(Orientation o);
 
 struct DeviceProfile {
-    std::string name;          // "iphone4", "iphone5", "iphone6", "iphone6plus", "ipad", "ipad2", "ipad-mini", ...
+    std::string name;  // "iphone4", "iphone5", "iphone6", "iphone6plus", "ipad", "ipad2", "ipad-mini", ...
     Idiom idiom = Idiom::Phone;
-    std::string model;         // "iPhone", "iPad", "iPad Simulator"
-    std::string machine;       // hardware platform, e.g. "iPhone7,2", "iPad2,5"
-    std::string systemVersion; // e.g. "8.4"
-    double width = 320;        // portrait screen size in points
+    std::string model;          // "iPhone", "iPad", "iPad Simulator"
+    std::string machine;        // hardware platform, e.g. "iPhone7,2", "iPad2,5"
+    std::string systemVersion;  // e.g. "8.4"
+    double width = 320;         // portrait screen size in points
     double height = 568;
-    double scale = 2;          // pixels per point
+    double scale = 2;  // pixels per point
     bool hasTorch = true;
 };
 

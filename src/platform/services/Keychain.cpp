@@ -1,8 +1,7 @@
 #include "platform/services/Keychain.h"
 
-#include <sys/stat.h>
-
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/services/Device.h"
 #include "platform/core/Environment.h"
+#include "platform/services/Device.h"
 
 namespace platform {
 
@@ -47,9 +47,7 @@ void LocationManager::startUpdatingLocation() {
 
 void LocationManager::stopUpdatingLocation() { updating_ = false; }
 
-bool LocationManager::respondsToAuthorizationRequests() const {
-    return Device::current().systemVersionNumber() >= 8.0;
-}
+bool LocationManager::respondsToAuthorizationRequests() const { return Device::current().systemVersionNumber() >= 8.0; }
 
 void LocationManager::requestWhenInUseAuthorization() {
     if (!respondsToAuthorizationRequests()) return;

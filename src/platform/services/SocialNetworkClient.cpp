@@ -127,7 +127,8 @@ void SocialNetworkClient::finishLogin(SocialLoginAnswer answer) {
         result.cancelled = true;
         record("facebook", "login cancelled");
     } else {
-        for (const auto& p : requested_) (declined_.count(p) ? result.declinedPermissions : result.grantedPermissions).insert(p);
+        for (const auto& p : requested_)
+            (declined_.count(p) ? result.declinedPermissions : result.grantedPermissions).insert(p);
         // A fresh random token, kept only in the keychain.
         unsigned char bytes[16];
         std::string token;

@@ -155,8 +155,8 @@ void Store::settle(std::shared_ptr<PaymentTransaction> transaction, Outcome outc
     RunLoop::main().post([this, transaction, outcome = std::move(outcome)] {
         transaction->transactionState = outcome.state;
         transaction->error = outcome.error;
-        record("store", "transaction: " + transaction->payment.productIdentifier + " " +
-                            transactionStateName(outcome.state));
+        record("store",
+               "transaction: " + transaction->payment.productIdentifier + " " + transactionStateName(outcome.state));
         queue_.report({transaction});
     });
 }

@@ -1,8 +1,8 @@
 #include "platform/services/Torch.h"
 
-#include "platform/services/Device.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
+#include "platform/services/Device.h"
 
 namespace platform {
 

@@ -51,16 +51,16 @@ std::optional<std::string> base64Decode(std::string_view text) {
     clean.reserve(text.size());
     for (char c : text) {
         if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-                  c == '/' || c == '=';
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+                  c == '=';
         if (!ok) return std::nullopt;
         clean.push_back(c);
     }
     if (clean.size() % 4 != 0) return std::nullopt;
     // '=' only as the last one or two characters.
     auto firstPad = clean.find('=');
-    if (firstPad != std::string::npos && (clean.size() - firstPad > 2 ||
-                                          clean.find_first_not_of('=', firstPad) != std::string::npos))
+    if (firstPad != std::string::npos &&
+        (clean.size() - firstPad > 2 || clean.find_first_not_of('=', firstPad) != std::string::npos))
         return std::nullopt;
     std::string out(clean.size() / 4 * 3, '\0');
     int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),

@@ -1,17 +1,17 @@
 #include "platform/text/Locale.h"
 
+#include <chrono>
+#include <memory>
+#include <optional>
+
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
-#include <chrono>
-#include <memory>
-#include <optional>
-
-#include "platform/services/Device.h"
 #include "platform/core/Environment.h"
+#include "platform/services/Device.h"
 
 namespace platform {
 

@@ -1,4 +1,5 @@
 #include "platform/text/Localization.h"
+
 #include <cctype>
 
 #include "platform/core/Environment.h"

@@ -1,17 +1,16 @@
 #include "platform/text/XmlParser.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <libxml/parser.h>
-#include <libxml/parserInternals.h>
-#include <libxml/SAX2.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+
+#include <fcntl.h>
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -75,12 +74,11 @@ XmlAttribute XmlAttributes::operator[](std::size_t i) const {
 std::optional<std::string_view> XmlAttributes::value(std::string_view qualifiedName) const {
     for (auto attribute : *this) {
         const XmlName& n = attribute.name;
-        bool match = n.prefix.empty()
-                         ? n.localName == qualifiedName
-                         : qualifiedName.size() == n.prefix.size() + 1 + n.localName.size() &&
-                               qualifiedName.substr(0, n.prefix.size()) == n.prefix &&
-                               qualifiedName[n.prefix.size()] == ':' &&
-                               qualifiedName.substr(n.prefix.size() + 1) == n.localName;
+        bool match = n.prefix.empty() ? n.localName == qualifiedName
+                                      : qualifiedName.size() == n.prefix.size() + 1 + n.localName.size() &&
+                                            qualifiedName.substr(0, n.prefix.size()) == n.prefix &&
+                                            qualifiedName[n.prefix.size()] == ':' &&
+                                            qualifiedName.substr(n.prefix.size() + 1) == n.localName;
         if (match) return attribute.value;
     }
     return std::nullopt;
@@ -132,8 +130,7 @@ struct XmlParser::Impl {
             if (!self->spend(bytes)) return;
             attrs = XmlAttributes(attributes, nbAttributes);
         }
-        self->owner->delegate_->didStartElement(*self->owner, XmlName{view(localname), view(prefix), view(uri)},
-                                                attrs);
+        self->owner->delegate_->didStartElement(*self->owner, XmlName{view(localname), view(prefix), view(uri)}, attrs);
     }
     static void endElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
         auto* self = from(ctx);
@@ -166,8 +163,8 @@ struct XmlParser::Impl {
     // Only entities whose text stands inside the document are declared; external
     // and parameter entities are dropped, so nothing can make the parser read a
     // file or a network address.
-    static void entityDecl(void* ctx, const xmlChar* name, int type, const xmlChar* publicId,
-                           const xmlChar* systemId, xmlChar* content) {
+    static void entityDecl(void* ctx, const xmlChar* name, int type, const xmlChar* publicId, const xmlChar* systemId,
+                           xmlChar* content) {
         if (type == XML_INTERNAL_GENERAL_ENTITY) xmlSAX2EntityDecl(ctx, name, type, publicId, systemId, content);
     }
     static xmlParserInputPtr resolveEntity(void* ctx, const xmlChar* publicId, const xmlChar* systemId) {
@@ -213,8 +210,8 @@ struct XmlParser::Impl {
     // A context that reads `source` as it parses. The handler is copied into
     // the context; callbacks get the context itself.
     static xmlParserCtxtPtr context(Source* source) {
-        return xmlCreateIOParserCtxt(const_cast<xmlSAXHandler*>(&handler()), nullptr, &readBlock, &closeNothing,
-                                     source, XML_CHAR_ENCODING_NONE);
+        return xmlCreateIOParserCtxt(const_cast<xmlSAXHandler*>(&handler()), nullptr, &readBlock, &closeNothing, source,
+                                     XML_CHAR_ENCODING_NONE);
     }
 };
 

@@ -126,7 +126,7 @@ class XmlParser {
 public:
     // Expansion budget of entities (see the top of this file).
     static constexpr std::size_t kExpansionMultiple = 10;
-    static constexpr std::size_t kExpansionFloor = 1u << 20;      // small documents get at least this much
+    static constexpr std::size_t kExpansionFloor = 1u << 20;     // small documents get at least this much
     static constexpr std::size_t kExpansionCeiling = 64u << 20;  // and no document more
 
     explicit XmlParser(std::string data);

@@ -17,8 +17,8 @@ namespace {
 
 const std::vector<std::string>& systemActivities() {
     static const std::vector<std::string> list = {
-        activity_type::AirDrop,          activity_type::Message,       activity_type::Mail,
-        activity_type::PostToFacebook,   activity_type::PostToTwitter, activity_type::CopyToPasteboard,
+        activity_type::AirDrop,          activity_type::Message,         activity_type::Mail,
+        activity_type::PostToFacebook,   activity_type::PostToTwitter,   activity_type::CopyToPasteboard,
         activity_type::SaveToCameraRoll, activity_type::AssignToContact, activity_type::Print,
         activity_type::AddToReadingList,
     };
@@ -27,18 +27,22 @@ const std::vector<std::string>& systemActivities() {
 
 std::string describeItem(const ActivityItem& item) {
     if (auto* text = std::get_if<std::string>(&item)) return "text " + quoteText(*text);
-    if (auto* image = std::get_if<Image>(&item)) return "image " + (image->name.empty() ? std::string("(data)") : image->name);
+    if (auto* image = std::get_if<Image>(&item))
+        return "image " + (image->name.empty() ? std::string("(data)") : image->name);
     return "url " + std::get<Url>(item).absoluteString();
 }
 
 }  // namespace
 
-ActivityViewController::ActivityViewController(std::vector<ActivityItem> items, std::vector<std::string> applicationActivities)
+ActivityViewController::ActivityViewController(std::vector<ActivityItem> items,
+                                               std::vector<std::string> applicationActivities)
     : items_(std::move(items)), appActivities_(std::move(applicationActivities)) {}
 
 std::vector<std::string> ActivityViewController::availableActivityTypes() const {
-    bool hasImage = std::any_of(items_.begin(), items_.end(), [](const auto& i) { return std::holds_alternative<Image>(i); });
-    bool hasUrl = std::any_of(items_.begin(), items_.end(), [](const auto& i) { return std::holds_alternative<Url>(i); });
+    bool hasImage =
+        std::any_of(items_.begin(), items_.end(), [](const auto& i) { return std::holds_alternative<Image>(i); });
+    bool hasUrl =
+        std::any_of(items_.begin(), items_.end(), [](const auto& i) { return std::holds_alternative<Url>(i); });
     std::vector<std::string> out;
     for (const auto& type : systemActivities()) {
         if (std::find(excludedActivityTypes.begin(), excludedActivityTypes.end(), type) != excludedActivityTypes.end())
@@ -91,9 +95,12 @@ bool ActivityViewController::chooseActivity(const std::string& type) {
     if (std::find(offered.begin(), offered.end(), type) == offered.end()) return false;
     if (type == activity_type::CopyToPasteboard) {
         for (const auto& i : items_) {
-            if (auto* text = std::get_if<std::string>(&i)) Pasteboard::general().setString(*text);
-            else if (auto* url = std::get_if<Url>(&i)) Pasteboard::general().setString(url->absoluteString());
-            else continue;
+            if (auto* text = std::get_if<std::string>(&i))
+                Pasteboard::general().setString(*text);
+            else if (auto* url = std::get_if<Url>(&i))
+                Pasteboard::general().setString(url->absoluteString());
+            else
+                continue;
             break;
         }
     } else if (type == activity_type::SaveToCameraRoll) {

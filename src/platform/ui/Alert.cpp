@@ -119,7 +119,8 @@ std::string AlertView::describe() const {
     std::string line = quoteText(title) + " | " + quoteText(message) + " | " + buttonList(buttons_);
     if (!fields_.empty()) {
         line += " | fields";
-        for (const auto& f : fields_) line += " " + (f->secureTextEntry ? quoteText(secureDots(f->text)) : quoteText(f->text));
+        for (const auto& f : fields_)
+            line += " " + (f->secureTextEntry ? quoteText(secureDots(f->text)) : quoteText(f->text));
     }
     return line;
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/View.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/View.h"
 
 namespace platform::ui {
 

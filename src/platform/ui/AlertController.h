@@ -28,8 +28,7 @@ struct AlertAction {
 class AlertController : public std::enable_shared_from_this<AlertController> {
 public:
     AlertController(std::string title, std::string message, AlertControllerStyle style);
-    static std::shared_ptr<AlertController> make(std::string title, std::string message,
-                                                 AlertControllerStyle style);
+    static std::shared_ptr<AlertController> make(std::string title, std::string message, AlertControllerStyle style);
 
     const std::string& title() const { return title_; }
     const std::string& message() const { return message_; }

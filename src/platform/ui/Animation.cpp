@@ -17,10 +17,22 @@ Transition transitionFor(ViewTransition t, double duration) {
     Transition out;
     out.duration = duration;
     switch (t) {
-        case ViewTransition::FlipFromLeft: out.type = "flip"; out.subtype = "fromLeft"; break;
-        case ViewTransition::FlipFromRight: out.type = "flip"; out.subtype = "fromRight"; break;
-        case ViewTransition::FlipFromTop: out.type = "flip"; out.subtype = "fromTop"; break;
-        case ViewTransition::FlipFromBottom: out.type = "flip"; out.subtype = "fromBottom"; break;
+        case ViewTransition::FlipFromLeft:
+            out.type = "flip";
+            out.subtype = "fromLeft";
+            break;
+        case ViewTransition::FlipFromRight:
+            out.type = "flip";
+            out.subtype = "fromRight";
+            break;
+        case ViewTransition::FlipFromTop:
+            out.type = "flip";
+            out.subtype = "fromTop";
+            break;
+        case ViewTransition::FlipFromBottom:
+            out.type = "flip";
+            out.subtype = "fromBottom";
+            break;
         case ViewTransition::CurlUp: out.type = "pageCurl"; break;
         case ViewTransition::CurlDown: out.type = "pageUnCurl"; break;
         case ViewTransition::CrossDissolve: out.type = "fade"; break;
@@ -36,7 +48,8 @@ void finishLater(double after, std::function<void(bool)> completion) {
 
 }  // namespace
 
-void animate(double duration, const std::function<void()>& changes, std::function<void(bool)> completion, double delay) {
+void animate(double duration, const std::function<void()>& changes, std::function<void(bool)> completion,
+             double delay) {
     duration = duration > 0 ? duration : 0;
     delay = delay > 0 ? delay : 0;
     AnimationLog::current().records.push_back({duration, delay, RunLoop::main().now(), ""});

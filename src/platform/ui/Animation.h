@@ -15,12 +15,21 @@
 namespace platform::ui {
 
 // Options of view transitions.
-enum class ViewTransition { None, FlipFromLeft, FlipFromRight, CurlUp, CurlDown, CrossDissolve, FlipFromTop, FlipFromBottom };
+enum class ViewTransition {
+    None,
+    FlipFromLeft,
+    FlipFromRight,
+    CurlUp,
+    CurlDown,
+    CrossDissolve,
+    FlipFromTop,
+    FlipFromBottom
+};
 
 struct AnimationRecord {
     double duration = 0;
     double delay = 0;
-    double time = 0;  // run-loop time when it started
+    double time = 0;         // run-loop time when it started
     std::string transition;  // for view transitions: the transition's name
 };
 

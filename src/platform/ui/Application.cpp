@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <typeinfo>
 
-#include "platform/services/Device.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Log.h"
-#include "platform/services/PushService.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/StoreFile.h"
+#include "platform/services/Device.h"
+#include "platform/services/PushService.h"
 #include "platform/ui/Describe.h"
 
 namespace platform::ui {
@@ -25,11 +25,12 @@ std::function<int(Application&)>& driverSlot() {
 // Seconds of a calendar repeat unit, 0 for units that do not repeat here.
 double repeatSeconds(int unit) {
     switch (unit) {
-        case 1 << 4: return 86400;           // day
-        case 1 << 5: return 3600;            // hour
-        case 1 << 6: return 60;              // minute
-        case 1 << 7: return 1;               // second
-        case 1 << 8: case 1 << 13: return 7 * 86400;  // week
+        case 1 << 4: return 86400;  // day
+        case 1 << 5: return 3600;   // hour
+        case 1 << 6: return 60;     // minute
+        case 1 << 7: return 1;      // second
+        case 1 << 8:
+        case 1 << 13: return 7 * 86400;  // week
         default: return 0;
     }
 }
@@ -82,9 +83,7 @@ Application& Application::shared() {
     return *slot.app;
 }
 
-void Application::install(std::shared_ptr<Application> app) {
-    InstalledApplication::forCurrent().app = std::move(app);
-}
+void Application::install(std::shared_ptr<Application> app) { InstalledApplication::forCurrent().app = std::move(app); }
 
 void Application::releaseEverything() {
     notificationTimers_.cancelAll();

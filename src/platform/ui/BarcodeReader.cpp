@@ -9,9 +9,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Window.h"
 
 namespace platform::ui {
 
@@ -49,9 +49,7 @@ std::vector<unsigned char> greyPixels(const unsigned char* rgba, std::size_t cou
     return grey;
 }
 
-std::string symbolCountText(std::size_t n) {
-    return std::to_string(n) + (n == 1 ? " symbol" : " symbols");
-}
+std::string symbolCountText(std::size_t n) { return std::to_string(n) + (n == 1 ? " symbol" : " symbols"); }
 
 }  // namespace
 
@@ -129,7 +127,8 @@ void BarcodeReaderController::loadView() {
 }
 
 unsigned BarcodeReaderController::supportedInterfaceOrientations() const {
-    return supportedOrientationsMask != 0 ? supportedOrientationsMask : ViewController::supportedInterfaceOrientations();
+    return supportedOrientationsMask != 0 ? supportedOrientationsMask
+                                          : ViewController::supportedInterfaceOrientations();
 }
 
 void BarcodeReaderController::setSymbology(int symbology, bool enable) {

@@ -15,9 +15,9 @@
 namespace platform::ui {
 
 struct BarcodeSymbol {
-    std::string data;          // the decoded text
-    std::string typeName;      // the library's name of its symbology
-    int type = 0;              // the library's symbology number
+    std::string data;      // the decoded text
+    std::string typeName;  // the library's name of its symbology
+    int type = 0;          // the library's symbology number
     bool operator==(const BarcodeSymbol&) const = default;
 };
 

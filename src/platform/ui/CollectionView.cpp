@@ -18,7 +18,8 @@ bool intersects(const Rect& a, const Rect& b) {
 
 // ---- CollectionViewCell -------------------------------------------------------
 
-CollectionViewCell::CollectionViewCell() : View(Rect(0, 0, 50, 50)), contentView_(std::make_shared<View>(Rect(0, 0, 50, 50))) {
+CollectionViewCell::CollectionViewCell()
+    : View(Rect(0, 0, 50, 50)), contentView_(std::make_shared<View>(Rect(0, 0, 50, 50))) {
     addSubview(contentView_);
 }
 
@@ -60,7 +61,7 @@ void CollectionViewFlowLayout::prepareLayout() {
     double insetAfter = vertical ? sectionInset.bottom : sectionInset.right;
     double room = std::max(0.0, across - insetStart - insetEnd);
     int perLine = itemAcross > 0 ? std::max(1, static_cast<int>(std::floor((room + minimumInteritemSpacing) /
-                                                                            (itemAcross + minimumInteritemSpacing))))
+                                                                           (itemAcross + minimumInteritemSpacing))))
                                  : 1;
     double along = 0;
     for (std::size_t s = 0; s < cv->counts_.size(); ++s) {
@@ -126,7 +127,8 @@ void CollectionView::setDelegate(const std::shared_ptr<CollectionViewDelegate>& 
 void CollectionView::setFrame(const Rect& r) {
     Rect old = frame();
     ScrollView::setFrame(r);
-    if (laidOut_ && !(old.size == r.size) && layout_->shouldInvalidateLayoutForBoundsChange(bounds())) layoutItems(false);
+    if (laidOut_ && !(old.size == r.size) && layout_->shouldInvalidateLayoutForBoundsChange(bounds()))
+        layoutItems(false);
 }
 
 void CollectionView::didMoveToWindow() {
@@ -142,7 +144,8 @@ void CollectionView::registerCellFactory(const std::string& identifier,
     });
 }
 
-std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier, const IndexPath&) {
+std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier,
+                                                                        const IndexPath&) {
     return reuse_.dequeueOrMake(identifier);
 }
 
@@ -161,7 +164,8 @@ void CollectionView::layoutItems(bool reload) {
         auto ds = source();
         int sections = ds ? std::max(0, ds->numberOfSectionsInCollectionView(*this)) : 0;
         counts_.assign(static_cast<std::size_t>(sections), 0);
-        for (int s = 0; s < sections; ++s) counts_[static_cast<std::size_t>(s)] = std::max(0, ds->numberOfItemsInSection(*this, s));
+        for (int s = 0; s < sections; ++s)
+            counts_[static_cast<std::size_t>(s)] = std::max(0, ds->numberOfItemsInSection(*this, s));
         for (auto& [p, cell] : visible_) recycle(cell);
         visible_.clear();
         layout_->prepareLayout();
@@ -206,7 +210,9 @@ int CollectionView::numberOfItemsInSection(int section) const {
     return counts_[static_cast<std::size_t>(section)];
 }
 
-bool CollectionView::itemExists(const IndexPath& p) const { return p.row >= 0 && p.row < numberOfItemsInSection(p.section); }
+bool CollectionView::itemExists(const IndexPath& p) const {
+    return p.row >= 0 && p.row < numberOfItemsInSection(p.section);
+}
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(const IndexPath& p) const {
     auto it = visible_.find(p);
@@ -248,10 +254,14 @@ void CollectionView::scrollToItemAtIndexPath(const IndexPath& p, bool animated) 
     if (!a) return;
     Point o = contentOffset();
     Rect f = a->frame;
-    if (f.y() < o.y) o.y = f.y();
-    else if (f.maxY() > o.y + frame().height()) o.y = f.maxY() - frame().height();
-    if (f.x() < o.x) o.x = f.x();
-    else if (f.maxX() > o.x + frame().width()) o.x = f.maxX() - frame().width();
+    if (f.y() < o.y)
+        o.y = f.y();
+    else if (f.maxY() > o.y + frame().height())
+        o.y = f.maxY() - frame().height();
+    if (f.x() < o.x)
+        o.x = f.x();
+    else if (f.maxX() > o.x + frame().width())
+        o.x = f.maxX() - frame().width();
     Point lo = minimumOffset(), hi = maximumOffset();
     o = {std::clamp(o.x, lo.x, hi.x), std::clamp(o.y, lo.y, hi.y)};
     if (!(o == contentOffset())) setContentOffset(o, animated);

@@ -2,9 +2,9 @@
 
 #include "platform/core/Environment.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Window.h"
 
 namespace platform::ui {
 

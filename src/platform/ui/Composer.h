@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "platform/ui/Text.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Text.h"
 
 namespace platform::ui {
 

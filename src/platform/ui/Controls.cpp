@@ -83,8 +83,10 @@ std::string Button::describe() const {
     std::string state;
     std::string t = title();
     if (!t.empty()) state = quoteText(t);
-    if (auto img = image()) state += (state.empty() ? "" : " ") + std::string("image=") + img->name;
-    else if (auto bg = backgroundImage(); bg && t.empty()) state += "background=" + bg->name;
+    if (auto img = image())
+        state += (state.empty() ? "" : " ") + std::string("image=") + img->name;
+    else if (auto bg = backgroundImage(); bg && t.empty())
+        state += "background=" + bg->name;
     if (!enabled()) state += (state.empty() ? "" : " ") + std::string("disabled");
     if (selected()) state += (state.empty() ? "" : " ") + std::string("selected");
     return describeWith(state);
@@ -111,7 +113,9 @@ std::string ActivityIndicatorView::describe() const { return describeWith(animat
 
 // ---- Switch, Slider, ProgressView, PageControl --------------------------------
 
-std::string Switch::describe() const { return describeWith(std::string(on ? "on" : "off") + (enabled() ? "" : " disabled")); }
+std::string Switch::describe() const {
+    return describeWith(std::string(on ? "on" : "off") + (enabled() ? "" : " disabled"));
+}
 
 void Switch::toggle() {
     if (!enabled()) return;

@@ -11,8 +11,8 @@
 
 #include "platform/net/Url.h"
 #include "platform/ui/Composer.h"
-#include "platform/ui/TweetComposer.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/TweetComposer.h"
 
 namespace platform::ui {
 

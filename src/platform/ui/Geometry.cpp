@@ -34,8 +34,8 @@ int byte(double component) {
 }  // namespace
 
 std::string Rect::toString() const {
-    return "(" + number(origin.x) + ", " + number(origin.y) + ", " + number(size.width) + ", " +
-           number(size.height) + ")";
+    return "(" + number(origin.x) + ", " + number(origin.y) + ", " + number(size.width) + ", " + number(size.height) +
+           ")";
 }
 
 Color Color::hsb(double hue, double saturation, double brightness, double a) {

@@ -1,3 +1,5 @@
+#include "platform/ui/Image.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -6,10 +8,9 @@
 
 #include <stb/stb_image.h>
 
-#include "platform/services/Device.h"
 #include "platform/core/Sandbox.h"
+#include "platform/services/Device.h"
 #include "platform/ui/View.h"
-#include "platform/ui/Image.h"
 
 namespace platform::ui {
 
@@ -74,8 +75,8 @@ std::vector<std::string> candidates(const std::string& name, int deviceScale) {
 std::optional<Image> Image::fromData(const std::string& bytes, double scale) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
     int w = 0, h = 0, comp = 0;
-    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w,
-                               &h, &comp))
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h,
+                               &comp))
         return std::nullopt;
     if (w <= 0 || h <= 0) return std::nullopt;
     if (!(scale > 0)) scale = 1;

@@ -12,8 +12,8 @@ namespace platform::ui {
 
 // natural size in points (pixels divided by the @2x/@3x scale of its file name).
 struct Image {
-    std::string name;   // bundle name or file name
-    std::string path;   // the file, when it came from one
+    std::string name;  // bundle name or file name
+    std::string path;  // the file, when it came from one
     Size size;
     double scale = 1;
     std::shared_ptr<const std::string> data;  // encoded bytes when made from data

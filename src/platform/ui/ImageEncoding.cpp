@@ -19,7 +19,8 @@ namespace platform::ui {
 namespace {
 
 void appendBytes(void* context, void* data, int size) {
-    if (size > 0) static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    if (size > 0)
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
 }
 
 bool holdsPixels(int width, int height, std::size_t bytes) {

@@ -83,12 +83,14 @@ void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView>& view, const 
         }
         if (response.status < 200 || response.status >= 300) {
             report(completion, std::nullopt,
-                   loadError(http_error::BadServerResponse, "the server answered " + std::to_string(response.status), url));
+                   loadError(http_error::BadServerResponse, "the server answered " + std::to_string(response.status),
+                             url));
             return;
         }
         auto image = Image::fromData(response.body);
         if (!image) {
-            report(completion, std::nullopt, loadError(http_error::BadServerResponse, "the answer is not an image", url));
+            report(completion, std::nullopt,
+                   loadError(http_error::BadServerResponse, "the answer is not an image", url));
             return;
         }
         image->name = url;

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <system_error>
 
-#include "platform/services/Device.h"
 #include "platform/core/Environment.h"
-#include "platform/services/PhotoAlbum.h"
 #include "platform/core/Sandbox.h"
+#include "platform/services/Device.h"
+#include "platform/services/PhotoAlbum.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Popover.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Window.h"
 
 namespace platform::ui {
 
@@ -21,9 +21,7 @@ namespace fs = std::filesystem;
 ImagePickerSimulator::ImagePickerSimulator()
     : camera_(Device::current().model().find("Simulator") == std::string::npos) {}
 
-ImagePickerSimulator& ImagePickerSimulator::current() {
-    return Environment::current().service<ImagePickerSimulator>();
-}
+ImagePickerSimulator& ImagePickerSimulator::current() { return Environment::current().service<ImagePickerSimulator>(); }
 
 ImagePickerController::ImagePickerController() = default;
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/net/Url.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/Image.h"
 
 namespace platform::ui {
 
@@ -27,11 +27,11 @@ enum class ImagePickerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
 
 // What the user took or chose.
 struct PickedMedia {
-    std::string mediaType;              // kMediaTypeImage or kMediaTypeMovie
-    std::optional<Image> originalImage; // images: the picture as taken or chosen
-    std::optional<Image> editedImage;   // images, when the picker allows editing
-    std::optional<Url> mediaUrl;        // movies: a file URL in the app's tmp folder
-    std::optional<Url> referenceUrl;    // picks from the library: the album asset's URL
+    std::string mediaType;               // kMediaTypeImage or kMediaTypeMovie
+    std::optional<Image> originalImage;  // images: the picture as taken or chosen
+    std::optional<Image> editedImage;    // images, when the picker allows editing
+    std::optional<Url> mediaUrl;         // movies: a file URL in the app's tmp folder
+    std::optional<Url> referenceUrl;     // picks from the library: the album asset's URL
 };
 
 class ImagePickerController;

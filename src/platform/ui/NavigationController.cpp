@@ -7,7 +7,7 @@ namespace platform::ui {
 
 namespace {
 constexpr double kBarHeight = 44;
-}
+}  // namespace
 
 // ---- BarButtonItem ---------------------------------------------------------------
 
@@ -92,7 +92,7 @@ void NavigationController::updateBar() {
     if (stack_.size() > 1 && top && !top->navigationItem().hidesBackButton && !bar_->left) {
         ViewController* below = stack_[stack_.size() - 2].get();
         bar_->backTitle = below->navigationItem().title.empty() ? (below->title.empty() ? "Back" : below->title)
-                                                               : below->navigationItem().title;
+                                                                : below->navigationItem().title;
     }
 }
 

@@ -43,7 +43,8 @@ void PageViewController::setViewControllers(std::vector<std::shared_ptr<ViewCont
     pages_.clear();
     for (auto& p : pages)
         if (p) pages_.push_back(p);
-    auto contains = [](const std::vector<std::shared_ptr<ViewController>>& list, const std::shared_ptr<ViewController>& p) {
+    auto contains = [](const std::vector<std::shared_ptr<ViewController>>& list,
+                       const std::shared_ptr<ViewController>& p) {
         for (const auto& q : list)
             if (q == p) return true;
         return false;
@@ -99,7 +100,9 @@ bool PageViewController::turn(PageViewControllerNavigationDirection direction, b
     return completes;
 }
 
-bool PageViewController::turnForward(bool completes) { return turn(PageViewControllerNavigationDirection::Forward, completes); }
+bool PageViewController::turnForward(bool completes) {
+    return turn(PageViewControllerNavigationDirection::Forward, completes);
+}
 
 bool PageViewController::turnBackward(bool completes) {
     return turn(PageViewControllerNavigationDirection::Reverse, completes);

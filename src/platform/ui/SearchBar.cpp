@@ -5,7 +5,8 @@
 namespace platform::ui {
 
 std::string SearchBar::describe() const {
-    std::string state = text.empty() && !placeholder.empty() ? "placeholder=" + quoteText(placeholder) : quoteText(text);
+    std::string state =
+        text.empty() && !placeholder.empty() ? "placeholder=" + quoteText(placeholder) : quoteText(text);
     if (showsCancel_) state += " cancel";
     if (isFirstResponder()) state += " editing";
     return describeWith(state);

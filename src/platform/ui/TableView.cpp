@@ -52,7 +52,8 @@ std::shared_ptr<Label> TableViewCell::textLabel() {
 
 std::shared_ptr<Label> TableViewCell::detailTextLabel() {
     if (!detailTextLabel_) {
-        detailTextLabel_ = std::make_shared<Label>(Rect(15, frame().height() / 2, frame().width() - 30, frame().height() / 2));
+        detailTextLabel_ =
+            std::make_shared<Label>(Rect(15, frame().height() / 2, frame().width() - 30, frame().height() / 2));
         detailTextLabel_->font = Font::system(12);
         detailTextLabel_->setAutoresizingMask(autoresizing::FlexibleWidth);
         contentView_->addSubview(detailTextLabel_);
@@ -163,9 +164,7 @@ int TableView::numberOfRowsInSection(int section) const {
     return static_cast<int>(sections_[static_cast<std::size_t>(section)].rows.size());
 }
 
-bool TableView::rowExists(const IndexPath& p) const {
-    return p.row >= 0 && p.row < numberOfRowsInSection(p.section);
-}
+bool TableView::rowExists(const IndexPath& p) const { return p.row >= 0 && p.row < numberOfRowsInSection(p.section); }
 
 bool TableView::isVisible(double y, double height) const {
     double top = contentOffset().y, bottom = top + frame().height();
@@ -254,8 +253,8 @@ void TableView::layoutRows(bool reload) {
         SectionPlace& place = sections_[static_cast<std::size_t>(s)];
         std::optional<double> header = d ? d->heightForHeaderInSection(*this, s) : std::nullopt;
         if (!header) {
-            bool hasHeader = (d && d->viewForHeaderInSection(*this, s)) ||
-                             !ds->titleForHeaderInSection(*this, s).empty();
+            bool hasHeader =
+                (d && d->viewForHeaderInSection(*this, s)) || !ds->titleForHeaderInSection(*this, s).empty();
             header = sectionHeaderHeight >= 0 ? sectionHeaderHeight : (hasHeader ? kHeaderHeight : 0);
         }
         place.headerY = y;
@@ -404,7 +403,8 @@ std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
 
 // ---- TableView: selection, scrolling, editing -------------------------------------
 
-void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& p, bool animated, TableViewScrollPosition position) {
+void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& p, bool animated,
+                                     TableViewScrollPosition position) {
     if (selected_) {
         if (auto cell = cellForRowAtIndexPath(*selected_)) cell->setSelected(false, animated);
         selected_.reset();
@@ -430,8 +430,10 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& p, TableViewScrollPositi
         case TableViewScrollPosition::Middle: y = rect->midY() - h / 2; break;
         case TableViewScrollPosition::Bottom: y = rect->maxY() - h; break;
         case TableViewScrollPosition::None:
-            if (rect->y() < top) y = rect->y();
-            else if (rect->maxY() > top + h) y = rect->maxY() - h;
+            if (rect->y() < top)
+                y = rect->y();
+            else if (rect->maxY() > top + h)
+                y = rect->maxY() - h;
             break;
     }
     y = std::clamp(y, minimumOffset().y, maximumOffset().y);

@@ -111,7 +111,9 @@ public:
 class TableViewDelegate : public ScrollViewDelegate {
 public:
     virtual std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath&) { return std::nullopt; }
-    virtual std::optional<double> estimatedHeightForRowAtIndexPath(TableView&, const IndexPath&) { return std::nullopt; }
+    virtual std::optional<double> estimatedHeightForRowAtIndexPath(TableView&, const IndexPath&) {
+        return std::nullopt;
+    }
     virtual std::optional<double> heightForHeaderInSection(TableView&, int section) { return std::nullopt; }
     virtual std::shared_ptr<View> viewForHeaderInSection(TableView&, int section) { return nullptr; }
     virtual void didSelectRowAtIndexPath(TableView&, const IndexPath&) {}
@@ -134,9 +136,9 @@ public:
     // Sets the table's delegate, which is its scroll delegate too.
     void setDelegate(const std::shared_ptr<TableViewDelegate>& d);
 
-    double rowHeight = 44;           // or kTableViewAutomaticDimension
-    double estimatedRowHeight = 0;   // for automatic rows not measured yet (44 when 0)
-    double sectionHeaderHeight = -1; // -1: 28 for a section with a title or header view, else 0
+    double rowHeight = 44;            // or kTableViewAutomaticDimension
+    double estimatedRowHeight = 0;    // for automatic rows not measured yet (44 when 0)
+    double sectionHeaderHeight = -1;  // -1: 28 for a section with a title or header view, else 0
     OptColor separatorColor;
     TableViewCellSeparatorStyle separatorStyle = TableViewCellSeparatorStyle::SingleLine;
     EdgeInsets separatorInset;
@@ -158,10 +160,13 @@ public:
     // Asks the data source for everything again. Visible cells go to the reuse
     // queue first, so the data source gets them back as it fills the rows.
     void reloadData();
-    void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation = TableViewRowAnimation::None);
+    void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths,
+                                TableViewRowAnimation = TableViewRowAnimation::None);
     // After the data source changed its rows: the table takes the new counts.
-    void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation = TableViewRowAnimation::None);
-    void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation = TableViewRowAnimation::None);
+    void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths,
+                                TableViewRowAnimation = TableViewRowAnimation::None);
+    void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths,
+                                TableViewRowAnimation = TableViewRowAnimation::None);
     void beginUpdates() {}
     void endUpdates() {}
 

@@ -1,7 +1,7 @@
 #include "platform/ui/Text.h"
 
-#include "platform/ui/Describe.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Describe.h"
 
 namespace platform::ui {
 

@@ -10,12 +10,12 @@ namespace platform::ui {
 
 struct Transition {
     std::string type;
-    std::string subtype;         // "fromRight", "fromLeft", "fromTop", "fromBottom", or empty
+    std::string subtype;  // "fromRight", "fromLeft", "fromTop", "fromBottom", or empty
     double duration = 0.25;
     std::string timingFunction;  // empty: the default timing
     double startProgress = 0, endProgress = 1;
     bool removedOnCompletion = true;
-    std::string fillMode;        // empty, "removed", "forwards", "backwards", "both"
+    std::string fillMode;  // empty, "removed", "forwards", "backwards", "both"
     // One line for transcripts: "pageCurl fromRight 0.5s".
     std::string describe() const;
 };

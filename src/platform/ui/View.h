@@ -164,5 +164,4 @@ private:
     Window* window_ = nullptr;
 };
 
-
 }  // namespace platform::ui

@@ -1,12 +1,12 @@
 #include "platform/ui/ViewController.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <typeinfo>
 #include <vector>
+
+#include <cxxabi.h>
 
 #include "platform/core/Environment.h"
 #include "platform/core/Log.h"
@@ -215,8 +215,8 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
     vc->beingPresented_ = true;
     vc->removedPresenterView_ = false;
     std::uint64_t generation = ++vc->presentGeneration_;
-    bool covers = vc->coversPresenter() &&
-                  (appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing);
+    bool covers =
+        vc->coversPresenter() && (appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing);
     vc->hidPresenter_ = covers;
 
     std::shared_ptr<View> shown = vc->view();
@@ -247,8 +247,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
                           completion = std::move(completion)] {
         if (selfAlive.expired()) return;
         bool current = !vcAlive.expired() && presented_.get() == presented &&
-                       presented->presentGeneration_ == generation &&
-                       presented->appearance_ == Appearance::Appearing;
+                       presented->presentGeneration_ == generation && presented->appearance_ == Appearance::Appearing;
         if (current) {
             presented->beingPresented_ = false;
             presented->notifyAppearance(true, true, animated);
@@ -280,8 +279,8 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     for (auto it = chain.rbegin(); it != chain.rend() && !window; ++it)
         if ((*it)->view_) window = (*it)->view_->window();
     if (!window && view_) window = view_->window();
-    bool presenterReturns = first->hidPresenter_ &&
-                            (appearance_ == Appearance::Disappeared || appearance_ == Appearance::Disappearing);
+    bool presenterReturns =
+        first->hidPresenter_ && (appearance_ == Appearance::Disappeared || appearance_ == Appearance::Disappearing);
 
     // Screens on screen hear that they go, topmost first.
     std::vector<std::shared_ptr<ViewController>> leaving;

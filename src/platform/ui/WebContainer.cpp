@@ -4,8 +4,8 @@
 #include <typeinfo>
 
 #include "platform/core/Log.h"
-#include "platform/text/TextEscape.h"
 #include "platform/core/Sandbox.h"
+#include "platform/text/TextEscape.h"
 #include "platform/text/XmlParser.h"
 #include "platform/ui/Window.h"
 
@@ -95,9 +95,9 @@ bool Whitelist::isUrlAllowed(const Url& url) const {
             hostMatches = !host.empty();
         else if (hostPart.rfind("*.", 0) == 0) {
             std::string domain = hostPart.substr(2);
-            hostMatches = host == domain ||
-                          (host.size() > domain.size() + 1 && host.compare(host.size() - domain.size() - 1,
-                                                                           std::string::npos, "." + domain) == 0);
+            hostMatches =
+                host == domain || (host.size() > domain.size() + 1 &&
+                                   host.compare(host.size() - domain.size() - 1, std::string::npos, "." + domain) == 0);
         } else
             hostMatches = !host.empty() && host == hostPart;
         if (!hostMatches) continue;
@@ -160,8 +160,7 @@ ContainerConfig ContainerConfig::load(const std::filesystem::path& file) {
     XmlParser parser(XmlFile{file});
     parser.setDelegate(&reader);
     if (!parser.parse()) {
-        debugLog("the container configuration %s is not well-formed; using none",
-                 file.filename().string().c_str());
+        debugLog("the container configuration %s is not well-formed; using none", file.filename().string().c_str());
         return {};
     }
     return config;
@@ -229,8 +228,9 @@ void WebContainerViewController::viewDidLoad() {
     auto parsed = Url::parse(url);
     if (parsed && parsed->path() == (Sandbox::current().tmp() / errorPageName()).string()) {
         std::string missing = wwwFolderName + "/" + startPage;
-        std::string html = "<html><head><title>Start page not found</title></head><body><h1>Start page not found</h1><p>" +
-                           escapeXmlText(missing) + "</p></body></html>";
+        std::string html =
+            "<html><head><title>Start page not found</title></head><body><h1>Start page not found</h1><p>" +
+            escapeXmlText(missing) + "</p></body></html>";
         if (!writeFileAtomically(Sandbox::current().tmp() / errorPageName(), html))
             debugLog("could not write the start-page error page");
         debugLog("the start page %s is missing", missing.c_str());

@@ -38,16 +38,24 @@ struct InvokedUrlCommand {
 
 // A plugin's answer to the page: status, message, whether the callback stays.
 struct PluginResult {
-    enum class Status { NoResult = 0, Ok, ClassNotFound, IllegalAccess, Instantiation, MalformedUrl, IOError,
-                        InvalidAction, JsonError, Error };
+    enum class Status {
+        NoResult = 0,
+        Ok,
+        ClassNotFound,
+        IllegalAccess,
+        Instantiation,
+        MalformedUrl,
+        IOError,
+        InvalidAction,
+        JsonError,
+        Error
+    };
     Status status = Status::NoResult;
     nlohmann::json message;
     bool keepCallback = false;
 
     static PluginResult ok(nlohmann::json message = nullptr) { return {Status::Ok, std::move(message), false}; }
-    static PluginResult error(nlohmann::json message = nullptr) {
-        return {Status::Error, std::move(message), false};
-    }
+    static PluginResult error(nlohmann::json message = nullptr) { return {Status::Error, std::move(message), false}; }
 };
 
 class WebContainerViewController;
@@ -94,11 +102,11 @@ private:
 };
 
 struct ContainerConfig {
-    std::map<std::string, std::string> preferences;   // name (lower-cased) -> value
-    std::map<std::string, std::string> pluginsMap;    // feature name (lower-cased) -> class name
-    std::vector<std::string> startupPlugins;          // features marked onload
+    std::map<std::string, std::string> preferences;  // name (lower-cased) -> value
+    std::map<std::string, std::string> pluginsMap;   // feature name (lower-cased) -> class name
+    std::vector<std::string> startupPlugins;         // features marked onload
     std::vector<std::string> accessOrigins;
-    std::string startPage;                            // <content src>, when given
+    std::string startPage;  // <content src>, when given
 
     // Reads config.xml; a missing or malformed file gives an empty configuration.
     static ContainerConfig load(const std::filesystem::path& file);

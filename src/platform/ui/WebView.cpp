@@ -2,13 +2,13 @@
 
 #include <cctype>
 
-#include "platform/text/Crypto.h"
-#include "platform/services/Device.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/services/Device.h"
+#include "platform/text/Crypto.h"
 #include "platform/ui/ScrollView.h"
 
 namespace platform::ui {
@@ -107,7 +107,8 @@ public:
         if (scheme == "file") {
             fs::path path = url.path();
             // The app reaches only its own bundle and sandbox.
-            if (!isInsideAppFolders(path)) return failure(url_error::NoPermissionsToReadFile, request.urlString, "no permission to read the file");
+            if (!isInsideAppFolders(path))
+                return failure(url_error::NoPermissionsToReadFile, request.urlString, "no permission to read the file");
             auto content = readFile(path);
             if (!content) return failure(url_error::FileDoesNotExist, request.urlString, "the file does not exist");
             return page(*content);
@@ -153,8 +154,8 @@ std::string userAgent() {
 }
 
 std::string decodeEntities(const std::string& s) {
-    static const std::pair<const char*, const char*> table[] = {
-        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}};
+    static const std::pair<const char*, const char*> table[] = {{"&amp;", "&"},   {"&lt;", "<"},  {"&gt;", ">"},
+                                                                {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}};
     std::string out;
     for (std::size_t i = 0; i < s.size();) {
         bool replaced = false;

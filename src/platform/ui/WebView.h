@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/net/Http.h"
 #include "platform/core/Recorder.h"
+#include "platform/net/Http.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/View.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/View.h"
 
 namespace platform::ui {
 
 struct URLRequest {
-    std::string urlString;     // as given
-    std::optional<Url> url;    // empty when the string is not a URL (or is empty)
+    std::string urlString;   // as given
+    std::optional<Url> url;  // empty when the string is not a URL (or is empty)
     std::string method = "GET";
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;

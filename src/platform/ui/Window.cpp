@@ -1,8 +1,8 @@
 #include "platform/ui/Window.h"
 
-#include "platform/services/Device.h"
 #include "platform/core/Environment.h"
 #include "platform/core/RunLoop.h"
+#include "platform/services/Device.h"
 #include "platform/ui/Application.h"
 
 namespace platform::ui {
@@ -11,7 +11,7 @@ namespace platform::ui {
 
 namespace {
 constexpr double kStatusBarHeight = 20;
-}
+}  // namespace
 
 Rect Screen::mainBounds() {
     const Device& d = Device::current();
@@ -51,7 +51,8 @@ Window::Window(const Rect& frame) : View(frame) {
         if (next == interfaceOrientation_) return;  // flat or unchanged: the interface stays
         // The root screen is asked whether it turns to the new orientation; when
         // it does not, the interface (and the status bar) stay as they were.
-        if (root_ && !(root_->shouldAutorotate() && (root_->supportedInterfaceOrientations() & orientationMask(next)))) {
+        if (root_ &&
+            !(root_->shouldAutorotate() && (root_->supportedInterfaceOrientations() & orientationMask(next)))) {
             device.setStatusBarOrientation(interfaceOrientation_);
             return;
         }
