@@ -16,7 +16,7 @@ SCENARIO    ?= examples/start.scenario
 # folder reuses the same cache entries.
 export CCACHE_BASEDIR  := $(CURDIR)
 export CCACHE_NOHASHDIR := true
-export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_SLOPPINESS := pch_defines,time_macros
 
 .PHONY: all deps configure build test run bench fuzz fuzz-deps clean
 
