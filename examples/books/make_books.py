@@ -52,16 +52,17 @@ def write_epub(path):
 
 
 def write_pdf(path, pages):
-    """A PDF with one page per (width, height, text), each showing its text."""
-    objects = ["<< /Type /Catalog /Pages 2 0 R >>", None,
-               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    """A PDF with one page per (width, height, marks): drawn shapes only, a
+    square and as many bars as `marks`, so that no font is needed to show it."""
+    objects = ["<< /Type /Catalog /Pages 2 0 R >>", None]
     kids = []
-    for width, height, text in pages:
-        stream = f"BT /F1 24 Tf 40 {height - 80} Td ({text}) Tj ET\n0 0 0 rg 40 40 80 80 re f\n"
+    for width, height, marks in pages:
+        bars = "".join(f"{40 + 30 * i} {height - 120} 20 80 re f\n" for i in range(marks))
+        stream = f"0 0 0 rg 40 40 80 80 re f\n{bars}"
         objects.append(f"<< /Length {len(stream)} >>\nstream\n{stream}endstream")
         content = len(objects)
         objects.append(f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {width} {height}] "
-                       f"/Resources << /Font << /F1 3 0 R >> >> /Contents {content} 0 R >>")
+                       f"/Contents {content} 0 R >>")
         kids.append(f"{len(objects)} 0 R")
     objects[1] = f"<< /Type /Pages /Kids [{' '.join(kids)}] /Count {len(kids)} >>"
     out = b"%PDF-1.4\n"
@@ -87,6 +88,6 @@ def write_silent_mp3(path, frames=8):
 
 if __name__ == "__main__":
     write_epub(os.path.join(HERE, "sample.epub"))
-    write_pdf(os.path.join(HERE, "guide.pdf"), [(612, 792, "Guide, page 1"), (612, 792, "Guide, page 2")])
-    write_pdf(os.path.join(BUNDLE, "ZIVIRI7369[5].pdf"), [(612, 792, "About this app")])
+    write_pdf(os.path.join(HERE, "guide.pdf"), [(612, 792, 1), (612, 792, 2)])
+    write_pdf(os.path.join(BUNDLE, "ZIVIRI7369[5].pdf"), [(612, 792, 1)])
     write_silent_mp3(os.path.join(BUNDLE, "button20.mp3"))
