@@ -56,7 +56,8 @@ void EpubReaderViewController::loadView() {
     titleBar_ = std::make_shared<View>(Rect(0, 0, w, bar));
     titleBar_->setBackgroundColor(Color::white(0.95));
     root->addSubview(titleBar_);
-    auto button = [&](const std::string& title, const std::string& action, Rect frame, void (EpubReaderViewController::*work)()) {
+    auto button = [&](const std::string& title, const std::string& action, Rect frame,
+                      void (EpubReaderViewController::*work)()) {
         auto b = Button::withType(ButtonType::System);
         b->setFrame(frame);
         b->setTitle(title);

@@ -98,20 +98,20 @@ public:
     void finishedParsing(std::shared_ptr<const EpubContent> content) override;
 
     // ---- properties the caller sets ----
-    std::string _strFileName;                // the book name; its last element names the folder
-    std::int64_t page_number = 0;            // spine index to open
-    std::int64_t CurrentSpinepage_number = 0;  // page to show once the item loaded; -1 none
-    std::int64_t flagfornewstand = 0;        // 1: under Documents/newStandData
-    std::int64_t starttocflag = 0;           // 1: show the book; 0: close once read
+    std::string _strFileName;                       // the book name; its last element names the folder
+    std::int64_t page_number = 0;                   // spine index to open
+    std::int64_t CurrentSpinepage_number = 0;       // page to show once the item loaded; -1 none
+    std::int64_t flagfornewstand = 0;               // 1: under Documents/newStandData
+    std::int64_t starttocflag = 0;                  // 1: show the book; 0: close once read
     std::weak_ptr<platform::ui::WebView> ReadPage;  // the main web view
-    std::string appName;                     // kept, not shown
+    std::string appName;                            // kept, not shown
 
     // ---- reading state ----
     std::int64_t _pageNumber = 0;
     std::int64_t currentPageInSpineIndex = 0;
     std::int64_t pagesInCurrentSpineCount = 0;
-    std::int64_t next = 0;   // direction of the last move: 1 forward, 0 back
-    std::int64_t flag = 0;   // 1: go to the last page after the coming load
+    std::int64_t next = 0;     // direction of the last move: 1 forward, 0 back
+    std::int64_t flag = 0;     // 1: go to the last page after the coming load
     std::int64_t tocflag = 0;  // 1: the coming load is a contents jump
     std::string tocReturnString;
     std::int64_t fontSizeD = 100;

@@ -35,8 +35,8 @@ void PDFScrollView::setPDFPage(std::shared_ptr<const reading::PdfDocument> docum
     auto box = mediaBox();
     if (!box) return;  // no such page: nothing to show
     const platform::Device& device = platform::Device::current();
-    _PDFScale = reading::pdfPageScale(frame().width(), box->width(), platform::isLandscape(device.statusBarOrientation()),
-                                      device.isPad());
+    _PDFScale = reading::pdfPageScale(frame().width(), box->width(),
+                                      platform::isLandscape(device.statusBarOrientation()), device.isPad());
     Rect pageFrame(box->x(), box->y(), box->width() * _PDFScale, box->height() * _PDFScale);
 
     if (backgroundImageView) backgroundImageView->removeFromSuperview();

@@ -63,15 +63,15 @@ void PageViewController::viewDidLoad() {
 }
 
 void PageViewController::makePageView(std::int64_t index, double width, double height) {
-    thePageViewController = std::make_shared<ui::PageViewController>(ui::PageViewControllerTransitionStyle::PageCurl,
-                                                                      ui::PageViewControllerNavigationOrientation::Horizontal);
+    thePageViewController = std::make_shared<ui::PageViewController>(
+        ui::PageViewControllerTransitionStyle::PageCurl, ui::PageViewControllerNavigationOrientation::Horizontal);
     auto self = shared_from_this();
     thePageViewController->delegate =
         std::shared_ptr<ui::PageViewControllerDelegate>(self, static_cast<ui::PageViewControllerDelegate*>(this));
     thePageViewController->dataSource =
         std::shared_ptr<ui::PageViewControllerDataSource>(self, static_cast<ui::PageViewControllerDataSource*>(this));
     thePageViewController->view()->setAutoresizingMask(ui::autoresizing::FlexibleWidth |
-                                                      ui::autoresizing::FlexibleHeight);
+                                                       ui::autoresizing::FlexibleHeight);
     // An empty book has no first page to show.
     if (index >= 0 && index < static_cast<std::int64_t>(modelArray.size())) {
         auto first = std::make_shared<ContentViewController>(PDFDocument);
@@ -117,8 +117,8 @@ void PageViewController::playTurnSound() {
     if (turnSound_) turnSound_->play();
 }
 
-ui::PageViewControllerSpineLocation PageViewController::spineLocationForInterfaceOrientation(ui::PageViewController& pages,
-                                                                                             platform::Orientation) {
+ui::PageViewControllerSpineLocation PageViewController::spineLocationForInterfaceOrientation(
+    ui::PageViewController& pages, platform::Orientation) {
     if (!pages.viewControllers().empty()) {
         auto first = pages.viewControllers().front();
         pages.setViewControllers({first}, ui::PageViewControllerNavigationDirection::Forward, true);

@@ -52,8 +52,8 @@ public:
     // ---- fields ----
     std::shared_ptr<reading::PdfDocument> PDFDocument;
     int totalPages = 0;
-    std::vector<std::string> modelArray;  // "1" ... the page count
-    std::int64_t currentIndex = 0;        // the page last asked about
+    std::vector<std::string> modelArray;         // "1" ... the page count
+    std::int64_t currentIndex = 0;               // the page last asked about
     std::int64_t currentIndexForOrienation = 0;  // the page last handed out, shown again after a turn
     std::shared_ptr<platform::ui::PageViewController> thePageViewController;
     std::shared_ptr<platform::ui::View> titlebar;

@@ -64,9 +64,7 @@ std::shared_ptr<TableViewCell> TableOfContentViewController::cellForRowAtIndexPa
     return cell;
 }
 
-std::optional<double> TableOfContentViewController::heightForRowAtIndexPath(TableView&, const IndexPath&) {
-    return 70;
-}
+std::optional<double> TableOfContentViewController::heightForRowAtIndexPath(TableView&, const IndexPath&) { return 70; }
 
 void TableOfContentViewController::didSelectRowAtIndexPath(TableView&, const IndexPath& path) {
     auto row = static_cast<std::size_t>(path.row);

@@ -39,12 +39,12 @@ public:
     void didSelectRowAtIndexPath(platform::ui::TableView&, const platform::ui::IndexPath& path) override;
 
     // ---- fields ----
-    std::string pathRoot;                              // the reader's package folder, ending with "/"
-    std::weak_ptr<EpubReaderViewController> test;      // the reader that receives the jump
-    std::weak_ptr<platform::ui::WebView> ReadPage;     // passed on by the reader; not used here
-    std::string _strFileName;                          // passed on by the reader; not used here
-    std::vector<std::string> content_toc;              // titles, row i
-    std::vector<std::string> content_toc2;             // targets, paired with the titles
+    std::string pathRoot;                           // the reader's package folder, ending with "/"
+    std::weak_ptr<EpubReaderViewController> test;   // the reader that receives the jump
+    std::weak_ptr<platform::ui::WebView> ReadPage;  // passed on by the reader; not used here
+    std::string _strFileName;                       // passed on by the reader; not used here
+    std::vector<std::string> content_toc;           // titles, row i
+    std::vector<std::string> content_toc2;          // targets, paired with the titles
     std::shared_ptr<platform::ui::TableView> tableView;
 };
 

@@ -46,9 +46,8 @@ void screenView(const char* name) {
 
 // A page's number text as a 32-bit value, held at the ends of its range.
 std::int32_t int32Value(std::string_view text) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(integerValue(text),
-                                                               std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        integerValue(text), std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // The reader on `book`, at `spine` with `page` pending, presented animated.

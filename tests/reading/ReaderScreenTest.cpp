@@ -118,7 +118,7 @@ TEST(Pagination, PageCountFromTheScrollWidth) {
         const char* answer;
         double width;
         std::int64_t pages;
-    } cases[] = {{"960", 320, 3}, {"959", 320, 2}, {"320", 320, 1}, {"319", 320, 0},
+    } cases[] = {{"960", 320, 3}, {"959", 320, 2},  {"320", 320, 1},  {"319", 320, 0},
                  {"", 320, 0},    {"wide", 320, 0}, {"-640", 320, 0}, {"960", 0, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(reading::pageCountFromScrollWidth(c.answer, c.width), c.pages) << c.answer << " / " << c.width;
@@ -196,7 +196,7 @@ TEST_F(Reader, SwipesTurnPagesAndCrossItems) {
     EXPECT_EQ(r.currentPageInSpineIndex, 2);
     EXPECT_EQ(lastScroll(r), "pageScroll(750.000000)");
     EXPECT_EQ(t.events("transition"), (std::vector<std::string>{"pageCurl fromLeft 0.5s key=WebPageCurl",
-                                                                 "pageCurl fromLeft 0.5s key=WebPageCurl"}));
+                                                                "pageCurl fromLeft 0.5s key=WebPageCurl"}));
     EXPECT_EQ(stored(t, "my%20book"), (Position{0, 2}));
     // Within the first item a right swipe goes back a page; at its first page nothing happens.
     swipe(r, false, t);
@@ -254,9 +254,9 @@ TEST_F(Reader, NightModeStaysOnIntoTheNextItem) {
     swipe(r, true, t);
     swipe(r, true, t);  // into item 2
     auto all = scripts(r);
-    EXPECT_NE(std::find(all.begin(), all.end(),
-                        "addCSSRule('body', 'color: white !important; background-color: black;')"),
-              all.end());
+    EXPECT_NE(
+        std::find(all.begin(), all.end(), "addCSSRule('body', 'color: white !important; background-color: black;')"),
+        all.end());
 }
 
 TEST_F(Reader, ContentsJumpToTheTargetItemFromItsFirstPage) {

@@ -83,12 +83,12 @@ TEST(ReadingCommands, TheBookmarkListAndItsDeletions) {
     ASSERT_TRUE(store.saveData(0, "it's", "Quote 'here'", 1));
     t.navigate("epubdatabase:");
     // Values go through the page-call builder, so a quote cannot end the string.
-    EXPECT_EQ(t.pageCalls().back(),
-              "successBookmark('2###novel!!!Start===3$$$0###it\\'s!!!Quote \\'here\\'===1')");
+    EXPECT_EQ(t.pageCalls().back(), "successBookmark('2###novel!!!Start===3$$$0###it\\'s!!!Quote \\'here\\'===1')");
     t.clearEvents();
     // Entries after the first, malformed ones skipped, each answered once.
-    t.navigate("databasedeletebookmark:novel:page_number:2:current_page_number:3@$@$garbage@$@$"
-               "it's:page_number:0:current_page_number:1");
+    t.navigate(
+        "databasedeletebookmark:novel:page_number:2:current_page_number:3@$@$garbage@$@$"
+        "it's:page_number:0:current_page_number:1");
     EXPECT_EQ(callsStartingWith(t, "bookmarks_after_delete()").size(), 2u);
     t.navigate("epubdatabase:");
     EXPECT_EQ(t.pageCalls().back(), "successBookmark");
