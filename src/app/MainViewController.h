@@ -54,6 +54,7 @@ class WebsiteSenderRule;
 }  // namespace router
 class GeofenceRegions;
 class MainScreenPush;
+class PDF;
 class RotationLayout;
 class WebsiteLogin;
 class WebsiteViews;
@@ -295,6 +296,8 @@ public:
     std::optional<std::string> m_pLoginAvailable;
     // Which commands the page web view and the website view may send; made with the router.
     std::shared_ptr<router::WebsiteSenderRule> websiteSenderRule;
+    // The last simple PDF screen the `pdf` command opened (its presentation owns it).
+    std::weak_ptr<PDF> pdf;
 
     // ---- fence lists (entry i of every list belongs to fence i) ----
     std::vector<std::string> lat0, long0, distType, radius0, fenceMessage;

@@ -105,6 +105,15 @@ std::optional<fs::path> bookFolder(std::string_view strFileName, bool newsstand)
     return insideFolder(base, lastListElement(strFileName));
 }
 
+std::optional<fs::path> existingPackage(const fs::path& bookFolder, std::string_view fullPath, std::string& rootPath) {
+    auto package = packagePath(bookFolder, fullPath);
+    if (!package) return std::nullopt;
+    rootPath = rootPathOf(*package);
+    std::error_code ec;
+    if (!fs::is_regular_file(*package, ec)) return std::nullopt;
+    return package;
+}
+
 fs::path containerPath(const fs::path& bookFolder) { return bookFolder / "META-INF" / "container.xml"; }
 
 std::optional<fs::path> packagePath(const fs::path& bookFolder, std::string_view fullPath) {

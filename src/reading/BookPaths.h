@@ -60,6 +60,11 @@ std::optional<fs::path> packagePath(const fs::path& bookFolder, std::string_view
 // The folder of the package file, ending with "/" (the reader's `_rootPath`).
 std::string rootPathOf(const fs::path& packagePath);
 
+// The package file a container's `full-path` names, when it lies inside the book
+// and exists; `rootPath` becomes its folder whenever the path stays inside the
+// book (what the unpackers' check and the reader both keep).
+std::optional<fs::path> existingPackage(const fs::path& bookFolder, std::string_view fullPath, std::string& rootPath);
+
 // The content file of spine entry `spineIndex`: the manifest href of that entry,
 // percent-decoded, relative to `rootPath`, kept inside the book. No value for
 // an index off the spine, an unset or empty spine, an id the manifest lacks, or

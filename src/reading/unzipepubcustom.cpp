@@ -77,10 +77,7 @@ void EpubUnpacker::unpack(const fs::path& archive) {
 }
 
 void EpubUnpacker::foundRootPath(const std::string& rootPath) {
-    auto package = reading::packagePath(bookFolder_, rootPath);
-    std::error_code ec;
-    if (package) _rootPath = reading::rootPathOf(*package);
-    if (package && fs::is_regular_file(*package, ec)) {
+    if (auto package = reading::existingPackage(bookFolder_, rootPath, _rootPath)) {
         _xmlHandler->parseXMLFileAt(package->string());
         return;
     }

@@ -45,11 +45,17 @@ inline std::vector<Edge> allowedEdges() {
         {"router", "platform", {}, "the platform"},
     };
     for (auto subsystem : kSubsystems) {
-        edges.push_back({"router", subsystem, {kScreenHeaders}, "the command handlers create the screens"});
+        if (subsystem != "reading")  // its router row names more (below)
+            edges.push_back({"router", subsystem, {kScreenHeaders}, "the command handlers create the screens"});
         edges.push_back({subsystem, "app", {}, "screens reach the page and shared flags through the main screen"});
         edges.push_back({subsystem, "common", {}, "shared helpers"});
         edges.push_back({subsystem, "platform", {}, "the platform"});
     }
+    edges.push_back({"router",
+                     "reading",
+                     {kScreenHeaders, "PDF.h", "unzipepubcustom.h", "DBManager.h", "ReadingPosition.h"},
+                     "the handlers create the screens (the simple PDF screen among them), run the unpackers, "
+                     "answer the bookmarks and read the reading positions"});
     // Subsystems reach each other only through the headers named here as the
     // other's interface, one row per edge with its list: none yet.
     const std::vector<Edge> interfaces = {};

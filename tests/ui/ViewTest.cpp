@@ -338,6 +338,13 @@ TEST_F(Controls, TypingSwitchingAndSliding) {
     toggle->toggle();
     EXPECT_TRUE(toggle->on);
     EXPECT_EQ(changes, 1);
+    // A user's tap flips it too, while it is enabled.
+    EXPECT_FALSE(toggle->tap());
+    toggle->setEnabled(true);
+    window->addSubview(toggle);
+    EXPECT_TRUE(toggle->tap());
+    EXPECT_FALSE(toggle->on);
+    EXPECT_EQ(changes, 2);
 
     auto slider = std::make_shared<Slider>();
     slider->minimumValue = 1;

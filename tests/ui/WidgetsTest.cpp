@@ -117,6 +117,23 @@ TEST_F(Widgets, ZoomStaysWithinItsLimitsAndGrowsTheZoomingView) {
     EXPECT_FALSE(scroll->pinch(-1));
 }
 
+TEST_F(Widgets, ZoomStartsAgainAtOneForANewZoomingView) {
+    auto scroll = std::make_shared<ScrollView>(Rect(0, 0, 320, 400));
+    auto log = std::make_shared<ScrollLog>();
+    log->zooming = std::make_shared<View>(Rect(0, 0, 320, 200));
+    scroll->addSubview(log->zooming);
+    scroll->delegate = log;
+    scroll->maximumZoomScale = 3;
+    window->addSubview(scroll);
+    EXPECT_TRUE(scroll->pinch(2));
+    EXPECT_EQ(scroll->zoomScale(), 2);
+    // The delegate hands over a view drawn at the new size: its scale is its own.
+    log->zooming = std::make_shared<View>(Rect(0, 0, 640, 400));
+    scroll->addSubview(log->zooming);
+    EXPECT_TRUE(scroll->pinch(1.5));
+    EXPECT_EQ(scroll->zoomScale(), 1.5);
+}
+
 TEST_F(Widgets, LongPressBeginsAfterItsDurationAndEndsOnRelease) {
     auto image = std::make_shared<View>(Rect(0, 0, 100, 100));
     window->addSubview(image);

@@ -123,6 +123,12 @@ void Switch::toggle() {
     sendActions(ControlEvent::ValueChanged);
 }
 
+bool Switch::tap() {
+    if (!Control::tap()) return false;
+    toggle();
+    return true;
+}
+
 std::string Slider::describe() const {
     return describeWith("value=" + formatNumber(value) + (enabled() ? "" : " disabled"));
 }

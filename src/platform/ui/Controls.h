@@ -46,7 +46,7 @@ public:
     void sendActions(ControlEvent event);
     // A user's tap: only when the control is enabled, visible and takes touches.
     // Returns whether the actions ran.
-    bool tap();
+    virtual bool tap();
 
 private:
     struct Target {
@@ -121,6 +121,8 @@ public:
     OptColor onTintColor;
     // The user flips it: changes the value and sends ValueChanged.
     void toggle();
+    // A user's tap flips it too (after the touch events).
+    bool tap() override;
 };
 
 class Slider : public Control {

@@ -1,6 +1,7 @@
 #include "platform/ui/PageViewController.h"
 
 #include "platform/core/RunLoop.h"
+#include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/Transition.h"
 
 namespace platform::ui {
@@ -11,6 +12,20 @@ PageViewController::PageViewController(PageViewControllerTransitionStyle style,
 
 void PageViewController::loadView() {
     ViewController::loadView();
+    // The platform's own turning gestures on the page view.
+    bool horizontal = orientation_ == PageViewControllerNavigationOrientation::Horizontal;
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto addSwipe = [&](unsigned direction, const char* name, bool forward) {
+        auto swipe = std::make_shared<SwipeGestureRecognizer>();
+        swipe->direction = direction;
+        swipe->addTarget(name, [weak, forward](GestureRecognizer&) {
+            if (auto self = std::static_pointer_cast<PageViewController>(weak.lock()))
+                forward ? self->turnForward() : self->turnBackward();
+        });
+        view()->addGestureRecognizer(swipe);
+    };
+    addSwipe(horizontal ? swipe_direction::Left : swipe_direction::Up, "turnForward", true);
+    addSwipe(horizontal ? swipe_direction::Right : swipe_direction::Down, "turnBackward", false);
     for (auto& p : pages_) {
         auto v = p->view();
         v->setFrame(view()->bounds());

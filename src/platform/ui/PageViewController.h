@@ -2,8 +2,10 @@
 // The page-turning controller: shows one page (a child screen) at a time and
 // turns to the page its data source gives before or after the current one,
 // with a page-curl or scroll transition recorded on its view's layer. The
-// user's turns come from the host or a test (turnForward, turnBackward); a
-// turn the user lets fall back asks for the neighbour but keeps the page.
+// user's turns come from the host or a test (turnForward, turnBackward, or a
+// swipe on its view: left or up turns forward, right or down back, by its
+// navigation orientation); a turn the user lets fall back asks for the
+// neighbour but keeps the page.
 
 #include <functional>
 #include <memory>

@@ -57,6 +57,7 @@ void ScrollView::setZoomScale(double scale, bool animated) {
     if (std::isnan(scale) || scale <= 0) return;
     auto d = lockedDelegate();
     View* zooming = d ? d->viewForZoomingInScrollView(*this) : nullptr;
+    followZoomingView(zooming);
     double lo = std::min(minimumZoomScale, maximumZoomScale), hi = std::max(minimumZoomScale, maximumZoomScale);
     double next = std::clamp(scale, lo, hi);
     if (zooming && zoomScale_ > 0) {
@@ -98,12 +99,20 @@ bool ScrollView::drag(const Point& target) {
     return true;
 }
 
+void ScrollView::followZoomingView(View* zooming) {
+    if (!zooming) return;
+    if (zoomedBefore_ && zoomedView_.lock().get() != zooming) zoomScale_ = 1;
+    zoomedView_ = zooming->weak_from_this();
+    zoomedBefore_ = true;
+}
+
 bool ScrollView::pinch(double factor) {
     if (std::isnan(factor) || factor <= 0) return false;
     auto d = lockedDelegate();
     View* zooming = d ? d->viewForZoomingInScrollView(*this) : nullptr;
     if (!zooming) return false;
     auto keep = weak_from_this().lock();
+    followZoomingView(zooming);
     d->scrollViewWillBeginZooming(*this, zooming);
     setZoomScale(zoomScale_ * factor);
     d->scrollViewDidEndZooming(*this, zooming, zoomScale_);

@@ -49,6 +49,9 @@ public:
     // Moves the content at once (an animated move ends at once too, and then
     // reports the end of its animation); the delegate hears didScroll.
     void setContentOffset(const Point& offset, bool animated = false);
+    // The scale belongs to the zooming view (the platform reads it from that
+    // view's transform): when the delegate names another zooming view than the
+    // one last zoomed, zooming starts again from 1.
     double zoomScale() const { return zoomScale_; }
     // Zooms the delegate's zooming view to `scale`, held within the limits;
     // the content size follows the zoomed view. The delegate hears didZoom.
@@ -85,8 +88,12 @@ protected:
 private:
     void moveOffset(const Point& offset);
     Point clampOffset(const Point& offset) const;
+    // Starts the scale again at 1 when `zooming` is not the view zoomed last.
+    void followZoomingView(View* zooming);
     Point contentOffset_;
     double zoomScale_ = 1;
+    std::weak_ptr<View> zoomedView_;
+    bool zoomedBefore_ = false;
 };
 
 }  // namespace platform::ui

@@ -1,0 +1,51 @@
+#pragma once
+// The book's table of contents, laid over the reader's page (not presented as
+// a screen of its own): one row per entry of the book's NCX file, in document
+// order. Choosing a row jumps the reader to the spine item the entry points to
+// and takes the list away; Back takes it away without a jump.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
+
+namespace tovimar {
+
+class EpubReaderViewController;
+
+class TableOfContentViewController : public platform::ui::ViewController,
+                                     public platform::ui::TableViewDataSource,
+                                     public platform::ui::TableViewDelegate {
+public:
+    // Made with one of the interface files that interfaceFileBySide names.
+    explicit TableOfContentViewController(std::string nibName);
+    std::string className() const override { return "TableOfContentViewController"; }
+
+    // The interface file's views: a title bar with Back and the table.
+    void loadView() override;
+    // Reads the contents of the book's first NCX file below `pathRoot`.
+    void viewDidLoad() override;
+    // Takes the list off the reader's view.
+    void Back();
+
+    // ---- the table ----
+    int numberOfRowsInSection(platform::ui::TableView&, int section) override;
+    std::shared_ptr<platform::ui::TableViewCell> cellForRowAtIndexPath(platform::ui::TableView& table,
+                                                                       const platform::ui::IndexPath& path) override;
+    std::optional<double> heightForRowAtIndexPath(platform::ui::TableView&, const platform::ui::IndexPath&) override;
+    void didSelectRowAtIndexPath(platform::ui::TableView&, const platform::ui::IndexPath& path) override;
+
+    // ---- fields ----
+    std::string pathRoot;                           // the reader's package folder, ending with "/"
+    std::weak_ptr<EpubReaderViewController> test;   // the reader that receives the jump
+    std::weak_ptr<platform::ui::WebView> ReadPage;  // passed on by the reader; not used here
+    std::string _strFileName;                       // passed on by the reader; not used here
+    std::vector<std::string> content_toc;           // titles, row i
+    std::vector<std::string> content_toc2;          // targets, paired with the titles
+    std::shared_ptr<platform::ui::TableView> tableView;
+};
+
+}  // namespace tovimar

@@ -1,0 +1,314 @@
+// The EPUB reader screen on a running app with the virtual clock: books written
+// into Documents, opened through the reading commands, laid out by the page's
+// scripted answers to the scroll width, and turned with the margin swipes.
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BookFixtures.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/GestureRecognizers.h"
+#include "platform/ui/WebView.h"
+#include "reading/EpubReaderViewController.h"
+#include "reading/Pagination.h"
+#include "reading/TableOfContentViewController.h"
+#include "support/TestApp.h"
+
+namespace fs = std::filesystem;
+using namespace tovimar;
+using platform::ui::ScriptResponder;
+using platform::ui::WebView;
+using tovimar::test::TestApp;
+
+namespace {
+
+constexpr double kWidth = 375;  // the reader's web view on the test phone
+
+// The small test book, unpacked under Documents/Downloads/NAME (or newStandData).
+void writeBook(TestApp& t, const std::string& name, const std::string& under = "Downloads") {
+    for (const auto& entry : tovimar::test::books::epubEntries()) {
+        if (entry.name.ends_with("/")) continue;
+        tovimar::test::writeFile(t.env().sandbox().documents() / under / name / entry.name, entry.data);
+    }
+}
+
+// Each item answers the scroll width of its own page count (by its file name).
+void pagesPerItem(std::map<std::string, int> pages) {
+    ScriptResponder::current().addHandler(
+        [pages](WebView& view, const std::string& script) -> std::optional<std::string> {
+            if (script != reading::kScrollWidthScript) return std::nullopt;
+            for (const auto& [file, count] : pages)
+                if (view.currentUrl().find(file) != std::string::npos)
+                    return std::to_string(static_cast<int>(count * kWidth));
+            return "0";
+        });
+}
+
+EpubReaderViewController& reader(TestApp& t) {
+    auto* screen = dynamic_cast<EpubReaderViewController*>(t.topScreen());
+    if (!screen) throw std::runtime_error("no reader in front");
+    return *screen;
+}
+
+std::vector<std::string> scripts(EpubReaderViewController& r) { return r._webview->evaluatedScripts(); }
+
+std::string lastScroll(EpubReaderViewController& r) {
+    auto all = scripts(r);
+    auto it = std::find_if(all.rbegin(), all.rend(), [](const std::string& s) { return s.starts_with("pageScroll("); });
+    return it == all.rend() ? "" : *it;
+}
+
+struct Position {
+    std::int64_t spine, page;
+    bool operator==(const Position&) const = default;
+};
+
+Position stored(TestApp& t, const std::string& book) {
+    return {t.defaults().integerForKey(book), t.defaults().integerForKey(book + "###Check")};
+}
+
+void swipe(EpubReaderViewController& r, bool left, TestApp& t) {
+    for (const auto& g : r.rightMargin->gestureRecognizers())
+        if (auto* s = dynamic_cast<platform::ui::SwipeGestureRecognizer*>(g.get()))
+            if (s->swipe(left ? platform::ui::swipe_direction::Left : platform::ui::swipe_direction::Right)) break;
+    t.runUntilIdle();
+}
+
+class Reader : public ::testing::Test {
+protected:
+    TestApp t;
+    void SetUp() override {
+        writeBook(t, "my book");
+        pagesPerItem({{"one.xhtml", 3}, {"two.xhtml", 2}, {"three@home.xhtml", 5}});
+    }
+    EpubReaderViewController& open(const std::string& url) {
+        t.navigate(url);
+        t.runUntilIdle();
+        return reader(t);
+    }
+};
+
+// ---- the style sheet and the page count ----
+
+TEST(Pagination, LayoutRulesForA320By480View) {
+    auto texts = reading::paginationScripts(320, 480, 150, false);
+    ASSERT_EQ(texts.size(), 8u);
+    EXPECT_EQ(texts[3].text(),
+              "addCSSRule('html','padding:0px; height: 485.000000px; -webkit-column-gap: 0px; "
+              "-webkit-column-width: 320.000000px;')");
+    EXPECT_EQ(texts[5].text(), "addCSSRule('body', '-webkit-text-size-adjust: 150%;')");
+    EXPECT_EQ(texts[6].text(), "addCSSRule('img', 'max-width: 280.000000px; max-height:440.000000px;')");
+    EXPECT_EQ(texts[7].text(), "addCSSRule('svg',  'height:450.000000px;')");
+    // Night mode adds its ten rules after the layout.
+    auto night = reading::paginationScripts(320, 480, 100, true);
+    ASSERT_EQ(night.size(), 18u);
+    EXPECT_EQ(night[8].text(), "addCSSRule('body', 'color: white !important; background-color: black;')");
+    EXPECT_EQ(night[17].text(), "addCSSRule('div', 'color: white !important;')");
+    EXPECT_EQ(reading::nightModeScripts(false)[1].text(), "addCSSRule('p', 'color: black !important;')");
+}
+
+TEST(Pagination, PageCountFromTheScrollWidth) {
+    struct Case {
+        const char* answer;
+        double width;
+        std::int64_t pages;
+    } cases[] = {{"960", 320, 3}, {"959", 320, 2},  {"320", 320, 1},  {"319", 320, 0},
+                 {"", 320, 0},    {"wide", 320, 0}, {"-640", 320, 0}, {"960", 0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(reading::pageCountFromScrollWidth(c.answer, c.width), c.pages) << c.answer << " / " << c.width;
+    EXPECT_EQ(reading::pageScrollScripts(2, 320)[1].text(), "pageScroll(640.000000)");
+}
+
+// ---- opening and the reading position ----
+
+TEST_F(Reader, OpensTheFolderOfTheNameWithSpacesAndStoresUnderTheNameAsWritten) {
+    auto& r = open("epubreader:my%20book:page_number:1");
+    EXPECT_NE(r._webview->currentUrl().find("/Downloads/my%20book/OEBPS/Text/two.xhtml"), std::string::npos)
+        << r._webview->currentUrl();
+    EXPECT_EQ(r.pagesInCurrentSpineCount, 2);
+    EXPECT_EQ(stored(t, "my%20book"), (Position{1, 0}));
+    EXPECT_EQ(t.events("transition").front(), "pageCurl fromLeft 0.5s key=WebPageCurl");
+}
+
+TEST_F(Reader, APendingPagePastTheItemShowsItsLastPage) {
+    auto& r = open("bookmarkreader:my%20book:page_number:2:current_page_number:7");
+    EXPECT_EQ(r.currentPageInSpineIndex, 4);
+    EXPECT_EQ(lastScroll(r), "pageScroll(1500.000000)");
+    EXPECT_EQ(r.CurrentSpinepage_number, -1);
+    EXPECT_EQ(stored(t, "my%20book"), (Position{2, 4}));
+    // The "%40" of the href names the file with "@".
+    EXPECT_NE(r._pagesPath.find("three@home.xhtml"), std::string::npos);
+}
+
+TEST_F(Reader, ZeroAsSpineIndexResumesWhereTheBookWasLeft) {
+    t.defaults().setInteger(2, "my%20book");
+    t.defaults().setInteger(3, "my%20book###Check");
+    auto& r = open("epubreader:my%20book:page_number:0");
+    EXPECT_EQ(r._pageNumber, 2);
+    EXPECT_EQ(r.currentPageInSpineIndex, 3);
+    EXPECT_EQ(lastScroll(r), "pageScroll(1125.000000)");
+}
+
+TEST_F(Reader, MissingBookOrPackageIsAnErrorOnAnEmptyScreen) {
+    auto& r = open("epubreader:no%20such%20book:page_number:1");
+    EXPECT_EQ(t.events("alert"), std::vector<std::string>{"\"Error\" | \"Root File not Valid\" | [\"OK\"]"});
+    EXPECT_TRUE(r._webview->currentUrl().empty());
+    r.Back();
+    t.runUntilIdle();
+    tovimar::test::writeFile(t.env().sandbox().documents() / "Downloads/nopackage/META-INF/container.xml",
+                             tovimar::test::books::containerXml({"OEBPS/missing.opf"}));
+    t.clearEvents();
+    open("epubreader:nopackage:page_number:1");
+    EXPECT_EQ(t.events("alert"), std::vector<std::string>{"\"Error\" | \"OPF File not found\" | [\"OK\"]"});
+}
+
+TEST_F(Reader, EditionsAreReadFromTheNewsstandFolder) {
+    writeBook(t, "ed7", "newStandData");
+    auto& r = open("epubreaderrrrnewstandopen:ed7");
+    EXPECT_NE(r._pagesPath.find("newStandData/ed7/OEBPS/Text/one.xhtml"), std::string::npos) << r._pagesPath;
+    EXPECT_EQ(r.flagfornewstand, 1);
+}
+
+TEST_F(Reader, ASpineIndexPastTheSpineShowsAnEmptyPageAndTurnsNowhere) {
+    auto& r = open("epubreader:my%20book:page_number:9");
+    EXPECT_EQ(r._webview->currentUrl(), "about:blank");
+    EXPECT_EQ(r.pagesInCurrentSpineCount, 0);
+    swipe(r, true, t);
+    swipe(r, false, t);
+    EXPECT_GE(r.currentPageInSpineIndex, 0);
+    EXPECT_EQ(r._pageNumber, 8);  // the right swipe goes back one item
+}
+
+// ---- turning pages ----
+
+TEST_F(Reader, SwipesTurnPagesAndCrossItems) {
+    auto& r = open("epubreader:my%20book:page_number:1");
+    // Back from page 0 of item 1: item 0 opens from the left, then curls to its last page.
+    t.clearEvents();
+    swipe(r, false, t);
+    EXPECT_EQ(r._pageNumber, 0);
+    EXPECT_EQ(r.currentPageInSpineIndex, 2);
+    EXPECT_EQ(lastScroll(r), "pageScroll(750.000000)");
+    EXPECT_EQ(t.events("transition"), (std::vector<std::string>{"pageCurl fromLeft 0.5s key=WebPageCurl",
+                                                                "pageCurl fromLeft 0.5s key=WebPageCurl"}));
+    EXPECT_EQ(stored(t, "my%20book"), (Position{0, 2}));
+    // Within the first item a right swipe goes back a page; at its first page nothing happens.
+    swipe(r, false, t);
+    swipe(r, false, t);
+    EXPECT_EQ(r.currentPageInSpineIndex, 0);
+    t.clearEvents();
+    swipe(r, false, t);
+    EXPECT_TRUE(t.events("transition").empty());
+    EXPECT_EQ(stored(t, "my%20book"), (Position{0, 0}));
+    // Forward: pages 1 and 2, then item 1 from its first page, curling from the right.
+    for (int i = 0; i < 3; ++i) swipe(r, true, t);
+    EXPECT_EQ(r._pageNumber, 1);
+    EXPECT_EQ(r.currentPageInSpineIndex, 0);
+    EXPECT_EQ(t.events("transition").back(), "pageCurl fromRight 0.5s key=WebPageCurl");
+}
+
+TEST_F(Reader, TheLastPageOfTheLastItemGoesNowhereAndWritesNothing) {
+    auto& r = open("bookmarkreader:my%20book:page_number:2:current_page_number:4");
+    t.defaults().setInteger(99, "my%20book###Check");
+    t.clearEvents();
+    swipe(r, true, t);
+    EXPECT_EQ(r._pageNumber, 2);
+    EXPECT_EQ(r.currentPageInSpineIndex, 4);
+    EXPECT_TRUE(t.events("transition").empty());
+    EXPECT_EQ(t.defaults().integerForKey("my%20book###Check"), 99);
+}
+
+// ---- text size, night mode, contents ----
+
+TEST_F(Reader, TextSizeStepsAndReturnsToThePageWithoutACurl) {
+    auto& r = open("bookmarkreader:my%20book:page_number:2:current_page_number:3");
+    r.MinusFont();
+    EXPECT_EQ(r.fontSizeD, 100);
+    std::vector<std::int64_t> sizes;
+    for (int i = 0; i < 7; ++i) {
+        r.PlusFont();
+        sizes.push_back(r.fontSizeD);
+    }
+    EXPECT_EQ(sizes, (std::vector<std::int64_t>{150, 200, 250, 300, 350, 400, 400}));
+    r._webview->clearEvaluatedScripts();
+    t.clearEvents();
+    t.runUntilIdle();
+    auto all = scripts(r);
+    EXPECT_NE(std::find(all.begin(), all.end(), "addCSSRule('body', '-webkit-text-size-adjust: 400%;')"), all.end());
+    EXPECT_EQ(lastScroll(r), "pageScroll(1125.000000)");
+    EXPECT_TRUE(t.events("transition").empty());
+}
+
+TEST_F(Reader, NightModeStaysOnIntoTheNextItem) {
+    auto& r = open("epubreader:my%20book:page_number:1");
+    r.nightModeSwitch->on = true;
+    r.nightMode();
+    EXPECT_EQ(r.nightModevalue, 1);
+    r._webview->clearEvaluatedScripts();
+    swipe(r, true, t);
+    swipe(r, true, t);  // into item 2
+    auto all = scripts(r);
+    EXPECT_NE(
+        std::find(all.begin(), all.end(), "addCSSRule('body', 'color: white !important; background-color: black;')"),
+        all.end());
+}
+
+TEST_F(Reader, ContentsJumpToTheTargetItemFromItsFirstPage) {
+    auto& r = open("bookmarkreader:my%20book:page_number:0:current_page_number:2");
+    r.toc();
+    ASSERT_TRUE(r.tableOfContents);
+    // The fragment is dropped; the jump has no curl.
+    t.clearEvents();
+    r.tocReturn("Text/three%40home.xhtml#part2");
+    t.runUntilIdle();
+    EXPECT_EQ(r._pageNumber, 2);
+    EXPECT_EQ(r.currentPageInSpineIndex, 0);
+    EXPECT_TRUE(t.events("transition").empty());
+    EXPECT_EQ(stored(t, "my%20book"), (Position{2, 0}));
+    // A target that names no item reloads the current one from its first page.
+    r.tocReturn("Text/nowhere.xhtml");
+    t.runUntilIdle();
+    EXPECT_EQ(r._pageNumber, 2);
+    EXPECT_EQ(stored(t, "my%20book"), (Position{2, 0}));
+}
+
+// ---- bookmarks from the reader ----
+
+TEST_F(Reader, BookmarksAreSavedOnceAndAnEmptyNameSavesNothing) {
+    auto& r = open("bookmarkreader:my%20book:page_number:1:current_page_number:1");
+    struct Step {
+        std::string name;
+        const char* button;
+        const char* answer;  // nullptr: no answer
+    } steps[] = {{"", "Ok", nullptr},
+                 {"Chapter two", "Cancel", nullptr},
+                 {"Chapter two", "Ok", "\"Bookmarked Successfully\" | \"\" | [\"OK\"]"},
+                 {"Again here", "Ok", "\"Bookmark already exist\" | \"\" | [\"OK\"]"}};
+    for (const auto& s : steps) {
+        t.clearEvents();
+        r.saveData();
+        ASSERT_TRUE(r.textField);
+        r.textField->text = s.name;
+        ASSERT_TRUE(t.topAlert()->tapButton(s.button));
+        t.runUntilIdle();
+        auto alerts = t.events("alert");
+        if (s.answer) {
+            ASSERT_EQ(alerts.size(), 2u) << s.name;
+            EXPECT_EQ(alerts[1], s.answer);
+            t.topAlert()->tapButton("OK");
+        } else {
+            EXPECT_EQ(alerts.size(), 1u) << s.name;
+        }
+    }
+    t.clearEvents();
+    t.navigate("epubdatabase:");
+    EXPECT_EQ(t.pageCalls().back(), "successBookmark('1###my%20book!!!Chapter two===1')");
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The reading commands through the router: the unpacking answers, the reader's
+// interface files, the bookmark list and its deletions, and newsstand purchases
+// as the page hears them.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BookFixtures.h"
+#include "platform/core/Sandbox.h"
+#include "platform/services/Store.h"
+#include "reading/DBManager.h"
+#include "reading/EpubReaderViewController.h"
+#include "support/TestApp.h"
+
+namespace fs = std::filesystem;
+using namespace tovimar;
+using tovimar::test::TestApp;
+using tovimar::test::TestAppOptions;
+
+namespace {
+
+std::vector<std::string> callsStartingWith(const TestApp& t, const std::string& head) {
+    std::vector<std::string> out;
+    for (const auto& c : t.pageCalls())
+        if (c.starts_with(head)) out.push_back(c);
+    return out;
+}
+
+TEST(ReadingCommands, UnpackingAnswersLoadLibraryOnceTheBookIsThere) {
+    TestApp t;
+    fs::path archive = t.env().sandbox().documents() / "Downloads/novel.epub";
+    fs::create_directories(archive.parent_path());
+    ASSERT_TRUE(tovimar::test::books::writeZip(archive, tovimar::test::books::epubEntries()));
+    t.navigate("epubreaderrrr:Downloads/novel.epub");
+    EXPECT_EQ(t.pageCalls().back(), "loadLibrary()");
+    EXPECT_TRUE(fs::is_regular_file(archive / "META-INF/container.xml"));
+}
+
+TEST(ReadingCommands, AnEditionIsUnpackedThenOpenedWhereItWasLeft) {
+    TestApp t;
+    fs::path archive = t.env().sandbox().documents() / "newStandData/ed7";
+    fs::create_directories(archive.parent_path());
+    ASSERT_TRUE(tovimar::test::books::writeZip(archive, tovimar::test::books::epubEntries()));
+    t.defaults().setInteger(1, "ed7");
+    t.navigate("epubreaderrrrnewstand:newStandData/ed7$@$@++ed7");
+    t.runUntilIdle();
+    auto* reader = dynamic_cast<EpubReaderViewController*>(t.topScreen());
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->flagfornewstand, 1);
+    EXPECT_EQ(reader->_pageNumber, 1);
+    EXPECT_NE(reader->_pagesPath.find("newStandData/ed7/OEBPS/Text/two.xhtml"), std::string::npos);
+}
+
+TEST(ReadingCommands, ReaderInterfaceFilesByDeviceAndSide) {
+    struct Case {
+        const char* device;
+        double side;
+        const char* file;
+    } cases[] = {{"iphone4", 480, "EpubReaderViewController_iP4"},
+                 {"iphone6", 667, "EpubReaderViewController_ip6"},
+                 {"iphone6plus", 736, "EpubReaderViewController_ip6P"},
+                 {"iphone5", 568, "EpubReaderViewController"},
+                 {"ipad", 1024, "EpubReaderViewController_iPad"}};
+    for (const auto& c : cases) {
+        TestAppOptions o;
+        o.device = c.device;
+        TestApp t(o);
+        EXPECT_EQ(interfaceFileBySide("EpubReaderViewController", c.side), c.file) << c.device;
+    }
+}
+
+// ---- bookmarks ----
+
+TEST(ReadingCommands, TheBookmarkListAndItsDeletions) {
+    TestApp t;
+    t.navigate("epubdatabase:");
+    EXPECT_EQ(t.pageCalls().back(), "successBookmark");  // no bookmark: the bare name
+    auto& store = DBManager::getSharedInstance();
+    ASSERT_TRUE(store.saveData(2, "novel", "Start", 3));
+    ASSERT_TRUE(store.saveData(0, "it's", "Quote 'here'", 1));
+    t.navigate("epubdatabase:");
+    // Values go through the page-call builder, so a quote cannot end the string.
+    EXPECT_EQ(t.pageCalls().back(), "successBookmark('2###novel!!!Start===3$$$0###it\\'s!!!Quote \\'here\\'===1')");
+    t.clearEvents();
+    // Entries after the first, malformed ones skipped, each answered once.
+    t.navigate(
+        "databasedeletebookmark:novel:page_number:2:current_page_number:3@$@$garbage@$@$"
+        "it's:page_number:0:current_page_number:1");
+    EXPECT_EQ(callsStartingWith(t, "bookmarks_after_delete()").size(), 2u);
+    t.navigate("epubdatabase:");
+    EXPECT_EQ(t.pageCalls().back(), "successBookmark");
+}
+
+// ---- newsstand purchases ----
+
+TEST(ReadingCommands, NewsstandOutcomesAsThePageHearsThem) {
+    struct Case {
+        const char* edition;
+        bool known;
+        platform::TransactionState outcome;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"ed7", true, platform::TransactionState::Purchased, {"inappSuccess('ed7')"}},
+        {"inAppSignup", true, platform::TransactionState::Purchased, {"signUpPaymentSuccess('inAppSignup')"}},
+        {"ed7", true, platform::TransactionState::Failed, {"inappSuccess('decline');"}},
+        {"ed7", true, platform::TransactionState::Restored, {"$('.tovimar-loader').hide();"}},
+        {"ed7", false, platform::TransactionState::Purchased, {"$('.tovimar-loader').hide();"}},
+    };
+    for (const auto& c : cases) {
+        TestApp t;
+        auto& store = platform::Store::current();
+        if (c.known) store.addProduct("com.example.ed");
+        store.setNextOutcome(c.outcome);
+        t.navigate(std::string("inappnewstand:com.example.ed@$$@") + c.edition);
+        t.advance(1);
+        std::vector<std::string> heard;
+        for (const auto& call : t.pageCalls())
+            if (call.starts_with("inapp") || call.starts_with("signUp") || call.starts_with("$('.tovimar"))
+                heard.push_back(call);
+        EXPECT_EQ(heard, c.calls) << c.edition;
+        if (!c.known) {
+            EXPECT_EQ(t.events("alert"),
+                      std::vector<std::string>{"\"Alert\" | \"Cannot connect to app store\" | [\"Ok\"]"});
+        }
+    }
+}
+
+}  // namespace
