@@ -48,6 +48,17 @@ Control* findControl(View& root, const std::string& what) {
     return nullptr;
 }
 
+// "<bundle>" and "<home>" in a scenario's URL stand for the app's folders, as
+// the transcript shows them, so a scenario can name the bundle's own files.
+std::string expandPaths(std::string text) {
+    auto& env = platform::Environment::current();
+    for (const auto& [name, folder] : {std::pair<std::string, std::string>{"<bundle>", env.bundle().root().string()},
+                                       {"<home>", env.sandbox().home().string()}})
+        for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + folder.size()))
+            text.replace(at, name.size(), folder);
+    return text;
+}
+
 bool help(Scenario& s, const Arguments&) {
     s.out() << s.help();
     return true;
@@ -80,7 +91,7 @@ bool navigate(Scenario& s, const Arguments& args) {
         s.fail("navigate needs a URL");
         return false;
     }
-    bool allowed = c->webView()->navigate(args.text(), NavigationType::LinkClicked);
+    bool allowed = c->webView()->navigate(expandPaths(args.text()), NavigationType::LinkClicked);
     s.out() << "  navigation " << (allowed ? "allowed" : "refused") << "\n";
     settle();
     return true;
@@ -219,7 +230,8 @@ const HostCommands registration{
     {"help", "help                      this list", &help},
     {"quit", "quit                      end the app and the host", &quit},
     {"wait", "wait SECONDS              let time pass", &wait},
-    {"navigate", "navigate URL              the page follows a link to URL", &navigate},
+    {"navigate", "navigate URL              the page follows a link to URL (<bundle>, <home>: the app's folders)",
+     &navigate},
     {"show", "show                      print the screen", &show},
     {"tap", "tap TEXT | tap alert BUTTON | tap sheet BUTTON", &tap},
     {"rotate", "rotate portrait|landscape|landscape-right|upside-down", &rotate},
