@@ -98,9 +98,6 @@ bool type(Scenario& s, const Arguments& args) {
         field->type(text);
     } else if (auto* bar = dynamic_cast<SearchBar*>(focused)) {
         bar->type(text);
-    } else if (auto* shown = findOnScreen<SearchBar>(); shown && !focused) {
-        // Nothing has the focus: the user types into the search bar on screen (it takes the focus).
-        shown->type(text);
     } else {
         s.fail("no text field or search bar has the focus");
         return false;
@@ -206,8 +203,7 @@ bool web(Scenario& s, const Arguments& args) {
 
 const HostCommands registration{
     {"row", "row N | row SECTION.N       tap a row of the table (or an item of the collection) in front", &row},
-    {"type", "type TEXT                 the focused text field or search bar (or the one on screen) gets TEXT",
-     &type},
+    {"type", "type TEXT                 the focused text field or search bar gets TEXT", &type},
     {"key", "key return|search         the keyboard's return or search key", &key},
     {"swipe", "swipe left|right|up|down  a swipe on the screen in front", &swipe},
     {"longpress", "longpress                 a long press on the screen in front", &longpress},
