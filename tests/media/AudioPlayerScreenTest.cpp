@@ -410,9 +410,9 @@ TEST_F(AudioPlayerScreen, AMutedScreenComesBackMuted) {
 // ---- artwork ----
 
 TEST_F(AudioPlayerAutoPlay, AnEmbeddedCoverReplacesTheDefaultArtworkWhenThePlayerIsReady) {
-    ToneFile spec = toneOf(2, {{"title", "Covered"}, {"artist", "Painter"}});
-    spec.coverPng = makePng(12, 9);
-    auto one = tone("one.mp3", spec);
+    ToneFile toneFile = toneOf(2, {{"title", "Covered"}, {"artist", "Painter"}});
+    toneFile.coverPng = makePng(12, 9);
+    auto one = tone("one.mp3", toneFile);
     ASSERT_FALSE(openPlayer({one}, {"One"}));
     auto& s = screen();
     ASSERT_TRUE(s.albumArtView->image());

@@ -49,11 +49,11 @@ protected:
     platform::RunLoop& loop() { return app_->env().runLoop(); }
 
     // A tone written into Documents (or a folder below it); its file URL.
-    std::string tone(const std::string& relative, ToneFile spec = {}) {
+    std::string tone(const std::string& relative, ToneFile toneFile = {}) {
         auto path = app_->home() / "Documents" / relative;
         std::filesystem::create_directories(path.parent_path());
         std::string error;
-        EXPECT_TRUE(writeTone(path, spec, &error)) << error;
+        EXPECT_TRUE(writeTone(path, toneFile, &error)) << error;
         return "file://" + path.string();
     }
     static ToneFile toneOf(double seconds, std::map<std::string, std::string> tags = {}) {
