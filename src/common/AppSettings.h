@@ -22,6 +22,11 @@ inline constexpr const char* kAppStoreLookupTimeout = "appstore.lookupTimeout";
 inline constexpr const char* kResellerServiceAddress = "builder.resellerServiceAddress";
 inline constexpr const char* kWebsiteDetachedPage = "website.detachedPage";
 inline constexpr const char* kCalendarSignInHost = "calendar.signInHost";
+inline constexpr const char* kLastFmUrl = "lastfm.url";
+inline constexpr const char* kLastFmApiKey = "lastfm.apiKey";
+inline constexpr const char* kLastFmTimeout = "lastfm.timeout";
+inline constexpr const char* kAppStoreSearchUrl = "appstore.searchUrl";
+inline constexpr const char* kAppStoreSearchTimeout = "appstore.searchTimeout";
 
 // The builder's fixed service host (crash reports, media served by the builder).
 std::string builderServiceHost();
@@ -53,6 +58,15 @@ std::string websiteDetachedPage();
 // The sign-in host of the calendar service; a calendar website moving to
 // "https://<host>/ServiceLogin?" is on its sign-in page.
 std::string calendarSignInHost();
+
+// The Last.fm web service (scheme and host), the app's API key for it, and the
+// time-out of its track look-up in seconds.
+std::string lastFmUrl();
+std::string lastFmApiKey();
+double lastFmTimeout();
+// The App Store's song search (address up to its path) and its time-out in seconds.
+std::string appStoreSearchUrl();
+double appStoreSearchTimeout();
 
 // A value from the settings object with a default.
 std::string value(const std::string& key, const std::string& defaultValue);

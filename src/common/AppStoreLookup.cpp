@@ -18,8 +18,12 @@ AppStoreLookup lookUpAppInStore() {
     request.timeout = settings::appStoreLookupTimeout();
     platform::HttpResponse response = platform::HttpClient::send(request);
 
+    return readAppStoreReply(response.body);
+}
+
+AppStoreLookup readAppStoreReply(std::string_view body) {
     AppStoreLookup result;
-    auto reply = platform::parseJson(response.body);
+    auto reply = platform::parseJson(body);
     if (!reply) return result;
     result.replied = true;
     if (!reply->is_object()) return result;

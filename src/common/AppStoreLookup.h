@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tovimar {
 
@@ -20,5 +21,11 @@ struct AppStoreLookup {
 };
 
 AppStoreLookup lookUpAppInStore();
+
+// Reads a reply of the App Store's web services (the look-up, the song search):
+// a JSON object whose "results" array lists what was found. A reply that is
+// not JSON has `replied` false; one that is not an object, or has no
+// "results" array, counts as a reply with no results.
+AppStoreLookup readAppStoreReply(std::string_view body);
 
 }  // namespace tovimar

@@ -10,6 +10,8 @@
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/Sandbox.h"
+#include "platform/media/AudioPlayerItem.h"
+#include "platform/net/Http.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Application.h"
 
@@ -113,7 +115,21 @@ void addRegisteredCommands(Scenario& scenario) {
     for (const HostCommand& c : registrations()) scenario.addCommand(std::string(c.name), std::string(c.usage), c.run);
 }
 
-void settle() { platform::Environment::current().runLoop().runUntilIdle(); }
+void settle() {
+    auto& loop = platform::Environment::current().runLoop();
+    loop.runUntilIdle();
+    // Work off the main thread (HTTP exchanges, media loading) hands its results
+    // back on its own time: wait for it, in real time and within limits, so that
+    // what the transcript shows next does not depend on the machine's speed.
+    auto mediaSettled = [] { return platform::AudioPlayerItem::loadingCount() == 0; };
+    for (int round = 0; round < 20; ++round) {
+        bool exchanges = platform::HttpClient::inFlight() > 0;
+        if (!exchanges && mediaSettled()) break;
+        if (exchanges) platform::HttpClient::waitForAll(30);
+        loop.runUntil(mediaSettled, 30);
+        loop.runUntilIdle();
+    }
+}
 
 std::optional<bool> onOff(const std::string& word) {
     if (word == "on") return true;

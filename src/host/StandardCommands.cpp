@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ScreenDump.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/WebContainer.h"
 #include "platform/ui/WebView.h"
 
@@ -48,6 +49,27 @@ Control* findControl(View& root, const std::string& what) {
     return nullptr;
 }
 
+// A visible search bar whose identifier is `what`, topmost first.
+SearchBar* findSearchBar(View& root, const std::string& what) {
+    if (root.hidden() || root.alpha() <= 0) return nullptr;
+    const auto& subs = root.subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (auto* found = findSearchBar(**it, what)) return found;
+    auto* bar = dynamic_cast<SearchBar*>(&root);
+    return bar && bar->identifier() == what ? bar : nullptr;
+}
+
+// "<bundle>" and "<home>" in a scenario's URL stand for the app's folders, as
+// the transcript shows them, so a scenario can name the bundle's own files.
+std::string expandPaths(std::string text) {
+    auto& env = platform::Environment::current();
+    for (const auto& [name, folder] : {std::pair<std::string, std::string>{"<bundle>", env.bundle().root().string()},
+                                       {"<home>", env.sandbox().home().string()}})
+        for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + folder.size()))
+            text.replace(at, name.size(), folder);
+    return text;
+}
+
 bool help(Scenario& s, const Arguments&) {
     s.out() << s.help();
     return true;
@@ -80,7 +102,7 @@ bool navigate(Scenario& s, const Arguments& args) {
         s.fail("navigate needs a URL");
         return false;
     }
-    bool allowed = c->webView()->navigate(args.text(), NavigationType::LinkClicked);
+    bool allowed = c->webView()->navigate(expandPaths(args.text()), NavigationType::LinkClicked);
     s.out() << "  navigation " << (allowed ? "allowed" : "refused") << "\n";
     settle();
     return true;
@@ -118,7 +140,14 @@ bool tap(Scenario& s, const Arguments& args) {
         std::string what = args.text();
         Window* window = app.keyWindow();
         Control* control = window ? findControl(*window, what) : nullptr;
-        if (!control || !control->tap()) {
+        // A tap into a search bar gives it the focus, so that `type` fills it.
+        SearchBar* bar = !control && window ? findSearchBar(*window, what) : nullptr;
+        if (bar) {
+            if (!bar->becomeFirstResponder()) {
+                s.fail("the search bar '" + what + "' does not take the focus");
+                return false;
+            }
+        } else if (!control || !control->tap()) {
             s.fail("nothing to tap named '" + what + "'");
             return false;
         }
@@ -219,9 +248,10 @@ const HostCommands registration{
     {"help", "help                      this list", &help},
     {"quit", "quit                      end the app and the host", &quit},
     {"wait", "wait SECONDS              let time pass", &wait},
-    {"navigate", "navigate URL              the page follows a link to URL", &navigate},
+    {"navigate", "navigate URL              the page follows a link to URL (<bundle>, <home>: the app's folders)",
+     &navigate},
     {"show", "show                      print the screen", &show},
-    {"tap", "tap TEXT | tap alert BUTTON | tap sheet BUTTON", &tap},
+    {"tap", "tap TEXT | tap alert BUTTON | tap sheet BUTTON (TEXT: a control, or a search bar's id)", &tap},
     {"rotate", "rotate portrait|landscape|landscape-right|upside-down", &rotate},
     {"background", "background                the user leaves the app", &background},
     {"foreground", "foreground                the user returns to the app", &foreground},

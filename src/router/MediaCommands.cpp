@@ -1,11 +1,95 @@
-// The handlers of the audio and video commands. No handler is built yet; each
-// is a function of this file offered in `handlers()` under its command's name,
-// as DeviceCommands.cpp does.
+// The handlers of the audio and video commands: each is a function of this
+// file offered in `handlers()` under its command's name.
 
 #include "router/MediaCommands.h"
 
+#include "app/MainViewController.h"
+#include "common/PageCall.h"
+#include "media/AVPlayerSampleViewController.h"
+#include "media/AudioPlayerRules.h"
+#include "platform/media/AudioPlayer.h"
+#include "platform/services/Device.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "router/Payload.h"
+
 namespace tovimar::router::media {
 
-std::span<const NamedHandler> handlers() { return {}; }
+namespace {
+
+constexpr std::string_view kDisableAutoalbum = "disableAutoalbum";
+constexpr std::string_view kCustomRadio = "CustomRadio";
+
+void hidePageLoader(MainViewController& main) { main.evaluatePageCall("$('.tovimar-loader').hide();"); }
+
+// The player's layout for this device: the tablet's, or a phone's by the
+// screen's width in landscape and its height otherwise.
+std::string playerLayout() {
+    auto& device = platform::Device::current();
+    auto bounds = platform::ui::Screen::mainBounds();
+    bool landscape = platform::isLandscape(platform::ui::Application::shared().statusBarOrientation());
+    return audio::playerNibName(device.isPad(), landscape ? bounds.width() : bounds.height());
+}
+
+// The text between the first occurrence of `marker` and the next one (or the
+// end); none when `text` does not hold the marker.
+std::optional<std::string> afterMarker(std::string_view text, std::string_view marker) {
+    auto payload = markerPayload(text, marker);
+    if (!payload) return std::nullopt;
+    return std::string(*payload);
+}
+
+// The audio and radio player: fields track addresses, titles, type, artwork,
+// the app name (with an optional "disableAutoalbum" flag) and the dates.
+void musicplayer(MainViewController& main, const CommandRequest& command) {
+    if (main.checkFristTimeClick) {
+        // The player screen is open already.
+        hidePageLoader(main);
+        return;
+    }
+    main.checkFristTimeClick = true;
+
+    const std::string& appField = command.field(4);
+    auto screen = std::make_shared<AVPlayerSampleViewController>(playerLayout());
+    screen->songArray = splitFields(command.field(0), ",");
+    screen->songArrayTitle = splitFields(command.field(1), ",");
+    screen->imageUrl = command.field(3);
+    screen->ReadPage = main.webView();
+    screen->sendcontroller = std::static_pointer_cast<MainViewController>(main.shared_from_this());
+    screen->appName = decodedUtf8OrEmpty(appField.substr(0, appField.find(kDisableAutoalbum)));
+    screen->disableAutoalbum = afterMarker(appField, kDisableAutoalbum).value_or("0");
+    if (command.parsed.fields.size() > 5)
+        if (auto dates = decodedUtf8(command.field(5))) screen->pubDateArray = splitFields(*dates, ",");
+
+    const std::string& type = command.field(2);
+    if (type.find(kCustomRadio) == std::string::npos) {
+        screen->audioType = type;
+    } else {
+        screen->audioType = std::string(kCustomRadio);
+        if (auto station = afterMarker(type, kCustomRadio); station && !station->empty())
+            screen->audioSongType = *station;
+    }
+    // The hand-back index is offered; the screen starts from its first track
+    // when it loads (its own list may be shorter).
+    if (main.checkvalue == "Yes") screen->TrackCount = main.TrackCount_avplayer;
+
+    hidePageLoader(main);
+    main.presentViewController(screen, true);
+}
+
+// Pauses the player the audio screen handed back when it closed.
+void exitmusicplayer(MainViewController& main, const CommandRequest&) {
+    if (main.avplayer) main.avplayer->pause();
+}
+
+}  // namespace
+
+std::span<const NamedHandler> handlers() {
+    static constexpr NamedHandler list[] = {
+        {"musicplayer", &musicplayer},
+        {"exitmusicplayer", &exitmusicplayer},
+    };
+    return list;
+}
 
 }  // namespace tovimar::router::media

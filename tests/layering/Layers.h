@@ -57,8 +57,11 @@ inline std::vector<Edge> allowedEdges() {
                      "the handlers create the screens (the simple PDF screen among them), run the unpackers, "
                      "answer the bookmarks and read the reading positions"});
     // Subsystems reach each other only through the headers named here as the
-    // other's interface, one row per edge with its list: none yet.
-    const std::vector<Edge> interfaces = {};
+    // other's interface, one row per edge with its list; a router row names a
+    // subsystem's non-screen header a handler needs.
+    const std::vector<Edge> interfaces = {
+        {"router", "media", {"AudioPlayerRules.h"}, "musicplayer chooses the audio player's layout by its rule"},
+    };
     edges.insert(edges.end(), interfaces.begin(), interfaces.end());
     // The host runs the whole app.
     for (std::string_view to : {"app", "common", "router", "platform"})

@@ -7,6 +7,7 @@ extern "C" {
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/Environment.h"
 #include "platform/core/Queues.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
@@ -58,10 +59,11 @@ private:
 }  // namespace
 
 struct AudioPlayerItem::State {
-    explicit State(Url u) : url(std::move(u)), loop(RunLoop::main()) {}
+    State(Url u, std::vector<std::filesystem::path> r) : url(std::move(u)), roots(std::move(r)), loop(RunLoop::main()) {}
     ~State() { thread.reset(); }
 
     Url url;
+    std::vector<std::filesystem::path> roots;  // empty: the opening rule's default folders
     RunLoop& loop;
     PlayerStatus status = PlayerStatus::Unknown;
     std::string error;
@@ -155,10 +157,27 @@ struct AudioPlayerItem::State {
         MediaDecodeThread::Options options;
         options.readAheadSeconds = kReadAheadSeconds;
         options.open.timeoutSeconds = mediaTimeoutSeconds();
+        options.open.roots = roots;
         bridge = std::make_unique<DecodeBridge>(self, sink);
         thread =
             std::make_unique<MediaDecodeThread>(MediaDecodeThread::openerFor(url.absoluteString()), options, *bridge);
+        LoadingItems::current().add(self);
     }
+    // Opening, or decoding up to the read-ahead (as of the last report handed back).
+    bool loading() const {
+        if (!thread || status == PlayerStatus::Failed) return false;
+        return status == PlayerStatus::Unknown || (!endOfStream && !bufferFull);
+    }
+
+    // The items of one environment that have started loading (held weakly).
+    struct LoadingItems {
+        std::vector<std::weak_ptr<State>> items;
+        static LoadingItems& current() { return Environment::current().service<LoadingItems>(); }
+        void add(const std::shared_ptr<State>& state) {
+            std::erase_if(items, [](const std::weak_ptr<State>& w) { return w.expired(); });
+            items.push_back(state);
+        }
+    };
 };
 
 namespace {
@@ -193,7 +212,13 @@ std::shared_ptr<AudioPlayerItem> AudioPlayerItem::itemWithURL(const Url& url) {
     return std::make_shared<AudioPlayerItem>(url);
 }
 
-AudioPlayerItem::AudioPlayerItem(Url url) : state_(std::make_shared<State>(std::move(url))) {}
+std::shared_ptr<AudioPlayerItem> AudioPlayerItem::itemWithURL(const Url& url,
+                                                              std::vector<std::filesystem::path> roots) {
+    return std::make_shared<AudioPlayerItem>(url, std::move(roots));
+}
+
+AudioPlayerItem::AudioPlayerItem(Url url, std::vector<std::filesystem::path> roots)
+    : state_(std::make_shared<State>(std::move(url), std::move(roots))) {}
 
 AudioPlayerItem::~AudioPlayerItem() = default;
 
@@ -210,6 +235,17 @@ bool AudioPlayerItem::isPlaybackBufferFull() const { return state_->bufferFull; 
 bool AudioPlayerItem::isPlaybackBufferEmpty() const { return state_->bufferEmpty; }
 std::int64_t AudioPlayerItem::samplesDecoded() const { return state_->sink.samplesWritten(); }
 int AudioPlayerItem::peakLevel() const { return state_->sink.peak(); }
+
+void AudioPlayerItem::receiveMetadataPacket(const std::string& packet) {
+    state_->timedMetadataArrived(parseIcyMetadata(packet, position()));
+}
+
+std::size_t AudioPlayerItem::loadingCount() {
+    std::size_t count = 0;
+    for (const auto& weak : State::LoadingItems::current().items)
+        if (auto state = weak.lock(); state && state->loading()) ++count;
+    return count;
+}
 
 ObserverToken AudioPlayerItem::addObserver(const std::string& keyPath, NotificationCenter::Handler handler) {
     return state_->observers.addObserver(keyPath, std::move(handler));

@@ -7,6 +7,7 @@
 // key-path observers of every change on the main run loop.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,7 +43,10 @@ public:
     static constexpr double kLikelyToKeepUpSeconds = 2;
 
     static std::shared_ptr<AudioPlayerItem> itemWithURL(const Url& url);
-    explicit AudioPlayerItem(Url url);
+    // An item whose files may come only from `roots` (the opening rule's folders
+    // for this item): a file anywhere else fails the item as a dead stream.
+    static std::shared_ptr<AudioPlayerItem> itemWithURL(const Url& url, std::vector<std::filesystem::path> roots);
+    explicit AudioPlayerItem(Url url, std::vector<std::filesystem::path> roots = {});
     ~AudioPlayerItem();
     AudioPlayerItem(const AudioPlayerItem&) = delete;
     AudioPlayerItem& operator=(const AudioPlayerItem&) = delete;
@@ -67,6 +71,16 @@ public:
     // (44.1 kHz), and the loudest of them (0 to 32767).
     std::int64_t samplesDecoded() const;
     int peakLevel() const;
+
+    // The host or a test: the stream sends an ICY metadata packet now (as a
+    // radio does between its audio bytes); its items become the timed metadata
+    // when playback is at the point it was read, which is the playhead.
+    void receiveMetadataPacket(const std::string& packet);
+
+    // Items of the current environment that a player is loading: opening, or
+    // decoding up to their read-ahead. The host waits for them to settle before
+    // it shows what happened, so a transcript never depends on the machine's speed.
+    static std::size_t loadingCount();
 
     // Calls `handler` on the main run loop after each change of `keyPath`
     // (the notification's name is the key path); until the token goes.

@@ -48,35 +48,20 @@ void report(const ImageLoader::Completion& completion, const std::optional<Image
 
 }  // namespace
 
-void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView>& view, const std::string& url,
-                                  std::optional<Image> placeholder, Completion completion) {
-    if (!view) return;
-    cancel(*view);
-    view->imageUrl = url;
-    if (placeholder) view->setImage(placeholder);
+HttpClient::Handle ImageLoader::fetchImage(const std::string& url, Completion completion) {
     auto parsed = Url::parse(url);
     std::string scheme = parsed ? asciiLower(parsed->scheme()) : "";
     if (scheme != "http" && scheme != "https") {
         // Nothing else is fetched: no files, no data, no other schemes.
         auto error = loadError(http_error::UnsupportedURL, "only http and https images are loaded", url);
         RunLoop::main().post([completion, error] { report(completion, std::nullopt, error); });
-        return;
+        return {};
     }
     HttpRequest request;
     request.url = url;
     request.timeout = settingNumber(kTimeoutKey, kDefaultTimeout);
     request.maxBodyBytes = static_cast<std::size_t>(settingNumber(kMaxBytesKey, static_cast<double>(kDefaultMaxBytes)));
-    auto& loads = Loads::current();
-    std::uint64_t id = loads.next++;
-    std::weak_ptr<ImageView> weakView = view;
-    const ImageView* key = view.get();
-    auto handle = HttpClient::sendAsync(request, [weakView, key, id, url, completion](const HttpResponse& response) {
-        auto& loads = Loads::current();
-        auto it = loads.byView.find(key);
-        if (it == loads.byView.end() || it->second.id != id) return;  // replaced or cancelled
-        loads.byView.erase(it);
-        auto view = weakView.lock();
-        if (!view) return;  // the view went while the picture was on its way
+    return HttpClient::sendAsync(request, [url, completion](const HttpResponse& response) {
         if (response.error != http_error::None) {
             report(completion, std::nullopt, loadError(response.error, response.errorMessage, url));
             return;
@@ -94,8 +79,30 @@ void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView>& view, const 
             return;
         }
         image->name = url;
-        view->setImage(image);
         report(completion, image, std::nullopt);
+    });
+}
+
+void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView>& view, const std::string& url,
+                                  std::optional<Image> placeholder, Completion completion) {
+    if (!view) return;
+    cancel(*view);
+    view->imageUrl = url;
+    if (placeholder) view->setImage(placeholder);
+    auto& loads = Loads::current();
+    std::uint64_t id = loads.next++;
+    std::weak_ptr<ImageView> weakView = view;
+    const ImageView* key = view.get();
+    auto handle = fetchImage(url, [weakView, key, id, completion](const std::optional<Image>& image,
+                                                                  const std::optional<Error>& error) {
+        auto& loads = Loads::current();
+        auto it = loads.byView.find(key);
+        if (it == loads.byView.end() || it->second.id != id) return;  // replaced or cancelled
+        loads.byView.erase(it);
+        auto view = weakView.lock();
+        if (!view) return;  // the view went while the picture was on its way
+        if (image) view->setImage(image);
+        report(completion, image, error);
     });
     loads.byView[key] = Loads::Entry{handle, id};
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/net/Http.h"
 #include "platform/ui/Error.h"
 #include "platform/ui/Image.h"
 
@@ -32,6 +33,11 @@ public:
 
     static void setImageWithURL(const std::shared_ptr<ImageView>& view, const std::string& url,
                                 std::optional<Image> placeholder = std::nullopt, Completion completion = {});
+    // Fetches the picture at `url` for a caller that shows it itself (several
+    // fetches may run at once, none replaces another), under the same rules,
+    // time-out and size cap. The completion runs on the main run loop unless the
+    // handle was cancelled first.
+    static HttpClient::Handle fetchImage(const std::string& url, Completion completion);
     // Drops the view's load under way, if any.
     static void cancel(const ImageView& view);
     // Loads under way in the current environment.

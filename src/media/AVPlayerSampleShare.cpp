@@ -1,0 +1,158 @@
+// The audio player's ways out of the app: sharing what the user listens to on
+// Facebook with the app's store page as the link, and opening the current
+// song's page in the music store. The App Store is asked on the main thread,
+// each request with a time-out; store pages are handed on only when they are
+// web addresses.
+
+#include "common/AppSettings.h"
+#include "media/AVPlayerSampleViewController.h"
+#include "media/AudioLookups.h"
+#include "platform/net/Http.h"
+#include "platform/net/Url.h"
+#include "platform/services/SocialNetworkClient.h"
+#include "platform/text/Locale.h"
+#include "platform/text/Localization.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/FacebookComposer.h"
+
+namespace tovimar {
+
+using platform::localized;
+using platform::ui::AlertView;
+
+namespace {
+
+// A store page the app hands on: http or https only.
+std::optional<platform::Url> webAddress(const std::string& text) {
+    auto url = platform::Url::parse(text);
+    if (!url) return std::nullopt;
+    std::string scheme = platform::asciiLower(url->scheme());
+    if (scheme != "http" && scheme != "https") return std::nullopt;
+    return url;
+}
+
+// A post id as text (the network answers with a string, sometimes a number).
+std::string postId(const nlohmann::json& result) {
+    if (!result.is_object()) return "";
+    auto it = result.find("id");
+    if (it == result.end()) return "";
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number()) return it->dump();
+    return "";
+}
+
+}  // namespace
+
+const AppStoreLookup& AVPlayerSampleViewController::appInStore() {
+    // Asked once per screen: the answer does not change while the screen lives.
+    if (!appInStore_) appInStore_ = lookUpAppInStore();
+    return *appInStore_;
+}
+
+// ---- share ----
+
+void AVPlayerSampleViewController::checkshareavailable() {
+    const auto& store = appInStore();
+    if (!store.replied) return;
+    btnShare->setHidden(store.resultCount == 0);
+}
+
+void AVPlayerSampleViewController::shareBtnClick() {
+    const auto& store = appInStore();
+    if (!store.replied) return;
+    if (store.resultCount == 0) {
+        AlertView::make(localized("Oops"), localized("App is still not live at iTunes"), {}, localized("ok"))->show();
+        return;
+    }
+    if (!store.storeAddress || !webAddress(*store.storeAddress)) return;
+    resultantTrackURL = *store.storeAddress;
+    postPhotoClick();
+}
+
+void AVPlayerSampleViewController::postPhotoClick() {
+    if (platform::ui::FacebookComposer::presentShareDialog(*this, "", std::nullopt,
+                                                           platform::Url::parse(resultantTrackURL), {}))
+        return;
+    std::weak_ptr<AVPlayerSampleViewController> weak = self();
+    performPublishAction([weak] {
+        auto screen = weak.lock();
+        if (!screen) return;
+        platform::SocialNetworkClient::shared().postStatusUpdate(
+            audio::shareText(screen->songNameLabel->text, screen->appName),
+            [weak](const nlohmann::json& result, std::optional<std::string> error) {
+                if (auto s = weak.lock()) s->showAlert(localized("Photo Post"), result, error);
+            });
+    });
+}
+
+void AVPlayerSampleViewController::performPublishAction(std::function<void()> action) {
+    auto& client = platform::SocialNetworkClient::shared();
+    if (client.sessionPermissions().contains("publish_actions")) {
+        action();
+        return;
+    }
+    try {
+        client.requestNewPublishPermissions({"publish_actions"}, "friends",
+                                            [action](std::optional<std::string> error) {
+                                                if (!error) action();
+                                            });
+    } catch (const platform::SocialNetworkError&) {
+        // No one is logged in: there is nobody to post for, and nothing is shown.
+    }
+}
+
+void AVPlayerSampleViewController::showAlert(const std::string& message, const nlohmann::json& result,
+                                             const std::optional<std::string>& error) {
+    std::string title, text;
+    if (error) {
+        title = localized("Error");
+        text = *error;
+    } else {
+        title = localized("Success");
+        text = "Successfully posted '" + message + "'.\nPost ID: " + postId(result);
+    }
+    AlertView::make(title, text, {}, localized("OK"))->show();
+}
+
+// ---- buy ----
+
+void AVPlayerSampleViewController::buy() {
+    auto root = view();
+    auto indicator = std::make_shared<platform::ui::ActivityIndicatorView>(
+        platform::ui::ActivityIndicatorStyle::WhiteLarge);
+    indicator->setCenter(root->center());
+    indicator->hidesWhenStopped = true;
+    indicator->startAnimating();
+    root->addSubview(indicator);
+
+    platform::HttpRequest request;
+    request.url = audio::storeSearchUrl(settings::appStoreSearchUrl(), platform::currentCountryCode(),
+                                        songNameLabel->text, artistNameLabel->text);
+    request.timeout = settings::appStoreSearchTimeout();
+    searching = true;
+    platform::HttpResponse response = platform::HttpClient::send(request);
+    searching = false;
+
+    AppStoreLookup reply = readAppStoreReply(response.body);
+    if (!reply.replied) {
+        indicator->stopAnimating();
+        return;
+    }
+    if (reply.resultCount == 0) {
+        AlertView::make(localized("Message"), localized("Song has been removed from iTunes "), {}, localized("OK"))
+            ->show();
+        indicator->stopAnimating();
+        return;
+    }
+    std::string page = platform::percentEscapeUrl(reply.storeAddress.value_or(""));
+    indicator->stopAnimating();
+    if (page.empty()) return;
+    std::weak_ptr<platform::ui::ActivityIndicatorView> weakIndicator = indicator;
+    platform::RunLoop::main().post([weakIndicator, page] {
+        if (auto i = weakIndicator.lock()) i->stopAnimating();
+        if (auto url = webAddress(page)) platform::ui::Application::shared().openURL(*url);
+    });
+}
+
+}  // namespace tovimar

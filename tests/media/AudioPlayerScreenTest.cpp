@@ -1,0 +1,467 @@
+// The audio player's sequences on the real app: starting with auto-play off
+// and on, the clock, the end of a track, closing and reopening, downloaded
+// editions, going offline and back, interruptions, the lock-screen controls,
+// seeking by holding a button, volume and mute, and the artwork.
+
+#include <gtest/gtest.h>
+
+#include "media/AudioTestSupport.h"
+#include "media/RadioServers.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/media/NowPlayingInfoCenter.h"
+#include "platform/media/VolumeView.h"
+#include "platform/net/Reachability.h"
+#include "platform/services/AudioSession.h"
+#include "platform/services/KeepAlive.h"
+#include "platform/ui/Application.h"
+
+namespace tovimar::test {
+namespace {
+
+using platform::PlayerStatus;
+using platform::UserDefaults;
+
+std::string imageName(const std::shared_ptr<platform::ui::Button>& b) {
+    auto image = b->image();
+    return image ? image->name : "";
+}
+
+class AudioPlayerScreen : public AudioAppTest {};
+
+class AudioPlayerAutoPlay : public AudioAppTest {
+protected:
+    AudioPlayerAutoPlay() : AudioAppTest({{"isAudioAutoPlay", true}}) {}
+    // Opens the list, lets it load and the first clock step start playback.
+    void openAndPlay(const std::vector<std::string>& tracks, const std::vector<std::string>& titles,
+                     const std::string& type = "Custom", const std::string& image = "") {
+        ASSERT_FALSE(openPlayer(tracks, titles, type, image));
+        ASSERT_TRUE(waitForMedia());
+        advance(0.1);
+        ASSERT_TRUE(player());
+        ASSERT_EQ(player()->rate(), 1);
+    }
+};
+
+// ---- starting ----
+
+TEST_F(AudioPlayerScreen, WithAutoPlayOffNothingPlaysUntilTheFirstTapThenTheClockStartsIt) {
+    auto one = tone("one.mp3", toneOf(3, {{"title", "One%20Song"}, {"artist", "Tester"}}));
+    auto two = tone("two.mp3", toneOf(2));
+    ASSERT_FALSE(openPlayer({one, two}, {"One", "Two"}));
+    auto& s = screen();
+    EXPECT_EQ(s.nibName(), "AVPlayerSampleViewController_ip6");
+    EXPECT_FALSE(player());
+    EXPECT_EQ(imageName(s.playButton), "play_inactivo.png");
+
+    // The first tap sets up (the Stop look, the first track loaded), then the
+    // toggle finds the Stop look and pauses.
+    ASSERT_TRUE(s.playButton->tap());
+    ASSERT_TRUE(player());
+    EXPECT_EQ(SingletonClass::singleton().playerItem()->url().absoluteString(), one);
+    EXPECT_EQ(player()->rate(), 0);
+    EXPECT_EQ(imageName(s.playButton), "play_inactivo.png");
+    EXPECT_FALSE(s.wasPlaying);
+
+    ASSERT_TRUE(waitForMedia());
+    // Ready: the file's own title (percent-decoded) and artist.
+    EXPECT_EQ(s.songNameLabel->text, "One Song");
+    EXPECT_EQ(s.artistNameLabel->text, "Tester");
+    EXPECT_EQ(UserDefaults::standard().stringForKey("lastSongName").value_or(""), "One Song");
+
+    // Within 0.1 s the clock sees 0:00 with nothing playing and starts playback.
+    advance(0.1);
+    EXPECT_EQ(player()->rate(), 1);
+    EXPECT_EQ(imageName(s.playButton), "stop_inactivo.png");
+    advance(1.0);
+    EXPECT_EQ(s.currentTimeLabel->text, "0:01");
+    EXPECT_EQ(s.durationTimeText, "0:03");
+    EXPECT_NEAR(s.barSlider->value, 1.0 / 3, 0.01);
+}
+
+TEST_F(AudioPlayerAutoPlay, PlaybackStartsAtTheFirstClockStepWithoutATap) {
+    auto one = tone("one.mp3", toneOf(2));
+    ASSERT_FALSE(openPlayer({one}, {"One"}));
+    ASSERT_TRUE(player());
+    EXPECT_EQ(player()->rate(), 0);
+    ASSERT_TRUE(waitForMedia());
+    advance(0.1);
+    EXPECT_EQ(player()->rate(), 1);
+    EXPECT_EQ(imageName(screen().playButton), "stop_inactivo.png");
+}
+
+// ---- the end of a track, closing and reopening ----
+
+TEST_F(AudioPlayerAutoPlay, ClosingTellsThePageOnceAndTheClosedListGoesOnToItsNextTrack) {
+    auto one = tone("one.mp3", toneOf(2));
+    auto two = tone("two.mp3", toneOf(2));
+    openAndPlay({one, two}, {"One", "Two"});
+    auto& main = app().mainScreen();
+    EXPECT_TRUE(main.checkFristTimeClick);
+
+    screen().backtonext->tap();
+    app().runUntilIdle();
+    EXPECT_EQ(app().topScreen(), &main);
+    auto calls = app().pageCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "backfromaudiopage()"), 1);
+    EXPECT_EQ(main.checkvalue, "Yes");
+    EXPECT_FALSE(main.checkFristTimeClick);
+    EXPECT_EQ(main.avplayer, player());
+    EXPECT_EQ(platform::KeepAlive::current().count(), 1u);
+
+    // Playback goes on; at the end of the track the closed screen loads its next one.
+    advance(1.0);
+    EXPECT_EQ(player()->rate(), 1);
+    advance(1.5);
+    EXPECT_EQ(main.TrackCount_avplayer, 1);
+    EXPECT_EQ(SingletonClass::singleton().playerItem()->url().absoluteString(), two);
+    ASSERT_TRUE(waitForMedia());
+    advance(0.5);
+    EXPECT_EQ(player()->rate(), 1);
+
+    // The page pauses the handed-back player.
+    EXPECT_FALSE(app().navigate("exitmusicplayer:"));
+    EXPECT_EQ(player()->rate(), 0);
+}
+
+TEST_F(AudioPlayerScreen, ReopeningOnTheTrackThatPlaysReattachesWithoutAGap) {
+    auto one = tone("one.mp3", toneOf(6, {{"title", "First"}, {"artist", "Band"}}));
+    auto two = tone("two.mp3", toneOf(2));
+    ASSERT_FALSE(openPlayer({one, two}, {"One", "Two"}));
+    screen().playButton->tap();
+    ASSERT_TRUE(waitForMedia());
+    advance(1.6);
+    auto item = SingletonClass::singleton().playerItem();
+    double before = position();
+    EXPECT_NEAR(before, 1.5, 0.01);
+    screen().backtonext->tap();
+    app().runUntilIdle();
+    EXPECT_EQ(platform::KeepAlive::current().count(), 1u);
+
+    // The same list again: the new screen's first track is the one playing.
+    ASSERT_FALSE(openPlayer({one, two}, {"One", "Two"}));
+    auto& s = screen();
+    EXPECT_EQ(SingletonClass::singleton().playerItem(), item);
+    EXPECT_EQ(player()->rate(), 1);
+    EXPECT_NEAR(position(), before, 0.01);
+    EXPECT_EQ(s.songNameLabel->text, "First");
+    EXPECT_EQ(s.artistNameLabel->text, "Band");
+    // The closed screen stopped following the player and was let go; nothing piles up.
+    EXPECT_EQ(platform::KeepAlive::current().count(), 0u);
+    EXPECT_EQ(player()->boundaryObserverCount(), 1u);
+    advance(0.5);
+    EXPECT_NEAR(position(), before + 0.5, 0.01);
+    EXPECT_EQ(s.TrackCount, 0);
+}
+
+TEST_F(AudioPlayerAutoPlay, ReopeningWithAnotherListReplacesTheStream) {
+    auto one = tone("one.mp3", toneOf(3));
+    auto other = tone("other.mp3", toneOf(2));
+    openAndPlay({one}, {"One"});
+    screen().backtonext->tap();
+    app().runUntilIdle();
+    ASSERT_FALSE(openPlayer({other}, {"Other"}));
+    EXPECT_EQ(SingletonClass::singleton().playerItem()->url().absoluteString(), other);
+    EXPECT_EQ(app().mainScreen().TrackCount_avplayer, 0);
+}
+
+TEST_F(AudioPlayerScreen, ASecondCommandWhileTheScreenIsOpenOnlyHidesTheLoader) {
+    auto one = tone("one.mp3", toneOf(2));
+    ASSERT_FALSE(openPlayer({one}, {"One"}));
+    auto* first = &screen();
+    app().clearEvents();
+    ASSERT_FALSE(openPlayer({one}, {"One"}));
+    EXPECT_EQ(&screen(), first);
+    EXPECT_EQ(app().pageCalls(), std::vector<std::string>{"$('.tovimar-loader').hide();"});
+    EXPECT_TRUE(app().presentedScreens().empty());
+}
+
+// ---- downloaded editions ----
+
+TEST_F(AudioPlayerScreen, AnEditionsAddressPlaysItsFileOnlyInsideTheEditionsFolder) {
+    const auto documents = app().home() / "Documents";
+    tone("newStandData/book/track.mp3", toneOf(2));
+    tone("secret.mp3", toneOf(2));
+    std::filesystem::create_symlink(documents / "secret.mp3", documents / "newStandData" / "book" / "link.mp3");
+    struct Case {
+        std::string address;
+        PlayerStatus status;
+    };
+    const std::string folder = (documents / "newStandData").string();
+    for (const Case& c : {Case{folder + "/book/track.mp3", PlayerStatus::ReadyToPlay},
+                          Case{folder + "/book/../book/track.mp3", PlayerStatus::ReadyToPlay},
+                          Case{folder + "/../secret.mp3", PlayerStatus::Failed},
+                          Case{folder + "/book/link.mp3", PlayerStatus::Failed},
+                          Case{folder + "/book/missing.mp3", PlayerStatus::Failed}}) {
+        SCOPED_TRACE(c.address);
+        app().mainScreen().checkFristTimeClick = false;
+        UserDefaults::standard().removeObjectForKey("LastPlayAudioUrl");
+        ASSERT_FALSE(openPlayer({c.address}, {"Edition"}));
+        auto& s = screen();
+        s.playButton->tap();
+        ASSERT_TRUE(waitForMedia());
+        EXPECT_EQ(player()->status(), c.status);
+        advance(0.1);
+        if (c.status == PlayerStatus::Failed) {
+            EXPECT_EQ(s.onAirLabel->text, "Off Air");
+        }
+        s.dismissViewController(false);
+        app().runUntilIdle();
+    }
+}
+
+// ---- offline ----
+
+TEST_F(AudioPlayerAutoPlay, AnObservationWhileOfflineWaitsForTheAppToComeBackOnline) {
+    auto one = tone("one.mp3", toneOf(2, {{"title", "One"}}));
+    auto& reach = platform::Reachability::reachabilityForInternetConnection();
+    reach.setStatus(platform::NetworkStatus::NotReachable);
+    ASSERT_FALSE(openPlayer({one}, {"One"}));
+    ASSERT_TRUE(waitForMedia());
+    auto& s = screen();
+    auto& defaults = UserDefaults::standard();
+    EXPECT_TRUE(defaults.boolForKey("AudioFromOffline"));
+    EXPECT_EQ(s.songNameLabel->text, "");  // the observation did nothing else
+    auto item = SingletonClass::singleton().playerItem();
+
+    // Back online: the next activation reloads the current track afresh.
+    reach.setStatus(platform::NetworkStatus::ReachableViaWiFi);
+    app().application().enterBackground();
+    app().application().enterForeground();
+    app().runUntilIdle();
+    EXPECT_FALSE(defaults.boolForKey("AudioFromOffline"));
+    EXPECT_NE(SingletonClass::singleton().playerItem(), item);
+    EXPECT_EQ(SingletonClass::singleton().playerItem()->url().absoluteString(), one);
+    EXPECT_EQ(defaults.stringForKey("LastPlayAudioUrl").value_or(""), one);
+    ASSERT_TRUE(waitForMedia());
+    EXPECT_EQ(s.songNameLabel->text, "One");
+}
+
+TEST_F(AudioPlayerScreen, ARadioThatHasNotStartedAfterTwentySecondsIsOffAir) {
+    // The station answers with a second of audio, then sends nothing more.
+    StalledRadio radio(makeTone(toneOf(1)));
+    ASSERT_FALSE(openPlayer({radio.url("/live")}, {"Radio%20One"}, "CustomRadioStation%20One"));
+    auto& s = screen();
+    EXPECT_EQ(s.audioType, "CustomRadio");
+    s.playButton->tap();
+    auto item = SingletonClass::singleton().playerItem();
+    ASSERT_TRUE(loop().runUntil([&] { return item->status() != PlayerStatus::Unknown && item->loadedSeconds() > 0.5; },
+                                15));
+    ASSERT_EQ(item->status(), PlayerStatus::ReadyToPlay);
+    advance(0.5);
+    // The station names what it plays: on the air, but no time has passed.
+    item->receiveMetadataPacket("StreamTitle='Radio One - Morning Show';");
+    advance(0.1);
+    EXPECT_EQ(s.onAirLabel->text, "On Air");
+    EXPECT_EQ(s.songNameLabel->text, "Morning Show");
+    EXPECT_EQ(s.currentTimeLabel->text, "0:00");
+    EXPECT_EQ(s.checkRadio, "Radio");
+    advance(18.0);
+    EXPECT_EQ(s.onAirLabel->text, "On Air");
+    advance(1.5);
+    EXPECT_EQ(s.onAirLabel->text, "Off Air");
+    EXPECT_FALSE(s.m_pSpinner->isAnimating());
+}
+
+// ---- interruptions and the lock screen ----
+
+TEST_F(AudioPlayerAutoPlay, AnInterruptionThatEndsWithResumePlaysAgain) {
+    auto one = tone("one.mp3", toneOf(4));
+    openAndPlay({one}, {"One"});
+    auto& session = platform::AudioSession::sharedInstance();
+    session.beginInterruption();
+    EXPECT_EQ(player()->rate(), 0);
+    advance(0.2);
+    EXPECT_EQ(imageName(screen().playButton), "play_inactivo.png");
+    session.endInterruption(true);
+    EXPECT_EQ(player()->rate(), 1);
+    // An end without resume changes nothing.
+    session.beginInterruption();
+    session.endInterruption(false);
+    EXPECT_EQ(player()->rate(), 0);
+}
+
+TEST_F(AudioPlayerAutoPlay, LockScreenControlsActOnThePlayerAndTheList) {
+    auto one = tone("one.mp3", toneOf(3));
+    auto two = tone("two.mp3", toneOf(3));
+    openAndPlay({one, two}, {"One", "Two"});
+    auto& app = this->app().application();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    EXPECT_TRUE(app.receivingRemoteControlEvents());
+    center.post("pause pressed");
+    EXPECT_EQ(player()->rate(), 0);
+    center.post("play pressed");
+    EXPECT_EQ(player()->rate(), 1);
+    center.post("other pressed");
+    EXPECT_EQ(screen().TrackCount, 0);
+    center.post("forward pressed");
+    EXPECT_EQ(screen().TrackCount, 1);
+    EXPECT_EQ(this->app().mainScreen().TrackCount_avplayer, 1);
+    center.post("backward pressed");
+    center.post("backward pressed");
+    EXPECT_EQ(screen().TrackCount, 1);  // wrapped from 0 to the last track
+    EXPECT_EQ(SingletonClass::singleton().playerItem()->url().absoluteString(), two);
+}
+
+// ---- controls ----
+
+TEST_F(AudioPlayerAutoPlay, HoldingTheForwardButtonOneSecondSeeksAboutTenSeconds) {
+    auto one = tone("one.mp3", toneOf(16));
+    openAndPlay({one}, {"One"});
+    auto& s = screen();
+    ASSERT_EQ(s.forwardButton->gestureRecognizers().size(), 1u);
+    auto press = std::static_pointer_cast<platform::ui::LongPressGestureRecognizer>(
+        s.forwardButton->gestureRecognizers().front());
+    s.forwardButton->sendActions(platform::ui::ControlEvent::TouchDown);
+    EXPECT_EQ(imageName(s.forwardButton), "img_btn_forward_pressed.png");
+    ASSERT_TRUE(press->pressDown());
+    advance(press->minimumPressDuration);
+    double start = position();
+    // Held one second past the moment the press is recognised: ten steps of a second.
+    for (int i = 0; i < 10; ++i) {
+        advance(0.1);
+        ASSERT_TRUE(waitForMedia());
+    }
+    ASSERT_TRUE(press->release());
+    EXPECT_EQ(imageName(s.forwardButton), "img_btn_forward.png");
+    EXPECT_FALSE(s.forwardTimer.active());
+    EXPECT_NEAR(position() - start, 10.0, 1.1);
+    EXPECT_EQ(player()->rate(), 1);
+    // Set-up again does not add a second recogniser.
+    s.playerInitialized();
+    EXPECT_EQ(s.forwardButton->gestureRecognizers().size(), 1u);
+}
+
+TEST_F(AudioPlayerAutoPlay, NextAndPreviousWrapAndTheJumpIgnoresAnIndexOffTheList) {
+    auto one = tone("one.mp3", toneOf(3));
+    auto two = tone("two.mp3", toneOf(3));
+    auto three = tone("three.mp3", toneOf(3));
+    openAndPlay({one, two, three}, {"One", "Two", "Three%2520Song"});
+    auto& s = screen();
+    auto& main = app().mainScreen();
+    s.previousButton->tap();
+    EXPECT_EQ(s.TrackCount, 2);
+    EXPECT_EQ(main.TrackCount_avplayer, 2);
+    EXPECT_EQ(s.albumLabel->text, "Three Song");
+    s.nextButton->tap();
+    EXPECT_EQ(s.TrackCount, 0);
+    s.tocReturn(1);
+    EXPECT_EQ(s.TrackCount, 1);
+    EXPECT_EQ(s.songNameLabel->text, "Two");
+    for (std::int64_t off : {3, -1, 99}) s.tocReturn(off);
+    EXPECT_EQ(s.TrackCount, 1);
+    EXPECT_EQ(SingletonClass::singleton().playerItem()->url().absoluteString(), two);
+}
+
+TEST_F(AudioPlayerAutoPlay, TheSliderStopsTheClocksTextsForTheRestOfTheScreensLife) {
+    auto one = tone("one.mp3", toneOf(3));
+    openAndPlay({one}, {"One"});
+    auto& s = screen();
+    advance(1.0);
+    EXPECT_EQ(s.currentTimeLabel->text, "0:01");
+    s.barSlider->slide(0.9f);
+    EXPECT_TRUE(s.scrubbing);
+    advance(1.0);
+    EXPECT_EQ(s.currentTimeLabel->text, "0:01");  // moving the slider does not seek either
+    EXPECT_NEAR(position(), 2.0, 0.05);
+}
+
+TEST_F(AudioPlayerAutoPlay, MuteRestoresTheVolumeAndTheHardwareKeysUnmuteOnlyTheLook) {
+    auto one = tone("one.mp3", toneOf(3));
+    openAndPlay({one}, {"One"});
+    auto& s = screen();
+    auto& defaults = UserDefaults::standard();
+    s.volumeSlider->setValue(0.7f);
+    s.muteUnmuteBtn->tap();
+    EXPECT_TRUE(s.checkMute);
+    EXPECT_EQ(player()->volume(), 0);
+    EXPECT_EQ(s.volumeSlider->value(), 0);
+    EXPECT_EQ(imageName(s.muteUnmuteBtn), "mute.png");
+    EXPECT_NEAR(defaults.floatForKey("volume"), 0.7, 1e-6);
+    EXPECT_FALSE(defaults.boolForKey("isFromMute"));  // cleared by the change it caused
+
+    // Unmuting while the slider is still at 0 restores 0.4, not the stored volume.
+    s.muteUnmuteBtn->tap();
+    EXPECT_EQ(player()->volume(), 1);
+    EXPECT_NEAR(s.volumeSlider->value(), 0.4, 1e-6);
+    EXPECT_EQ(imageName(s.muteUnmuteBtn), "unmute.png");
+
+    // Muted again, the hardware keys show the unmuted look while checkMute stays.
+    s.muteUnmuteBtn->tap();
+    platform::SystemVolume::shared().setLevel(0.3f);
+    EXPECT_EQ(imageName(s.muteUnmuteBtn), "unmute.png");
+    EXPECT_EQ(player()->volume(), 1);
+    EXPECT_TRUE(s.checkMute);
+    EXPECT_NEAR(defaults.floatForKey("volume"), 0.3, 1e-6);
+}
+
+TEST_F(AudioPlayerScreen, AMutedScreenComesBackMuted) {
+    auto& defaults = UserDefaults::standard();
+    auto mute = platform::ui::Image::named("mute.png")->pngData();
+    ASSERT_TRUE(mute);
+    defaults.setBool(true, "checkMute");
+    defaults.setFloat(0.6f, "volume");
+    defaults.setData({mute->begin(), mute->end()}, "muteImage");
+    ASSERT_FALSE(openPlayer({tone("one.mp3", toneOf(2))}, {"One"}));
+    EXPECT_EQ(screen().volumeSlider->value(), 0);
+    EXPECT_EQ(imageName(screen().muteUnmuteBtn), "mute.png");
+}
+
+// ---- artwork ----
+
+TEST_F(AudioPlayerAutoPlay, AnEmbeddedCoverReplacesTheDefaultArtworkWhenThePlayerIsReady) {
+    ToneFile toneFile = toneOf(2, {{"title", "Covered"}, {"artist", "Painter"}});
+    toneFile.coverPng = makePng(12, 9);
+    auto one = tone("one.mp3", toneFile);
+    ASSERT_FALSE(openPlayer({one}, {"One"}));
+    auto& s = screen();
+    ASSERT_TRUE(s.albumArtView->image());
+    EXPECT_EQ(s.albumArtView->image()->name, "sound_custom.jpg");
+    ASSERT_TRUE(waitForMedia());
+    ASSERT_TRUE(s.albumArtView->image());
+    EXPECT_EQ(s.albumArtView->image()->size.width, 12);
+    EXPECT_EQ(s.albumArtView->image()->size.height, 9);
+    auto info = platform::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->title.value_or(""), "Covered");
+    EXPECT_EQ(info->artist.value_or(""), "Painter");
+    EXPECT_TRUE(info->artwork);
+}
+
+TEST_F(AudioPlayerAutoPlay, AnArtworkDownloadOfAnEarlierPassNeverReplacesALaterChoice) {
+    services.reply("/held.png", {200, makePng(3, 3), "image/png", {}});
+    services.hold("/held.png");
+    services.reply("/second.png", {200, makePng(20, 10), "image/png", {}});
+    auto one = tone("one.mp3", toneOf(3));
+    auto two = tone("two.mp3", toneOf(3));
+    openAndPlay({one, two}, {"One", "Two"}, "SoundCloud", services.url("/held.png") + "," + services.url("/second.png"));
+    auto& s = screen();
+    ASSERT_TRUE(services.waitForHeld("/held.png", 2));
+    s.nextButton->tap();
+    ASSERT_TRUE(loop().runUntil([&] { return s.albumArtView->image() && s.albumArtView->image()->size.width == 20; },
+                                15));
+    services.release("/held.png");
+    ASSERT_TRUE(waitForRequests());
+    ASSERT_TRUE(s.albumArtView->image());
+    EXPECT_EQ(s.albumArtView->image()->size.width, 20);
+}
+
+TEST_F(AudioPlayerAutoPlay, RssFeedArtworkOfNullShowsTheFeedImageThenTheFailedDownloadEmptiesIt) {
+    openAndPlay({tone("one.mp3", toneOf(2))}, {"One"}, "RssFeed", "null");
+    auto& s = screen();
+    ASSERT_TRUE(waitForRequests());
+    EXPECT_FALSE(s.albumArtView->image());
+}
+
+TEST_F(AudioPlayerScreen, DirbleWithOneTrackHidesNextAndPrevious) {
+    ASSERT_FALSE(openPlayer({tone("one.mp3", toneOf(2))}, {"One"}, "Dirble"));
+    auto& s = screen();
+    s.playButton->tap();
+    EXPECT_TRUE(s.nextButton->hidden());
+    EXPECT_TRUE(s.previousButton->hidden());
+    EXPECT_FALSE(s.barSlider->hidden());
+    EXPECT_EQ(s.appNameLabel->text, "Radio App");
+}
+
+}  // namespace
+}  // namespace tovimar::test
