@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/net/Http.h"
 #include "platform/ui/Error.h"
 #include "platform/ui/Image.h"
 
@@ -32,6 +33,10 @@ public:
 
     static void setImageWithURL(const std::shared_ptr<ImageView>& view, const std::string& url,
                                 std::optional<Image> placeholder = std::nullopt, Completion completion = {});
+    // The request the loader sends for the picture at `url`: its time-out and
+    // size cap from the settings. Screens that fetch pictures their own way
+    // (synchronously, or into a buffer of their own) send the same.
+    static HttpRequest imageRequest(const std::string& url);
     // Drops the view's load under way, if any.
     static void cancel(const ImageView& view);
     // Loads under way in the current environment.
