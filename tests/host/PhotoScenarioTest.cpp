@@ -1,5 +1,6 @@
 // End to end: the photo screens' scenario and the host lines it adds.
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,10 +20,24 @@ std::string sampleArgs(const TempDir& home) {
     return "run --virtual-clock --bundle " + sampleBundle().string() + " --home " + home.path().string();
 }
 
+// The scenario names its pictures from the checkout root, where `make run` runs it.
+class InCheckoutRoot {
+public:
+    InCheckoutRoot() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(TOVIMAR_SOURCE_DIR); }
+    ~InCheckoutRoot() { std::filesystem::current_path(previous_); }
+
+private:
+    std::filesystem::path previous_;
+};
+
 TEST(HostPhotos, PhotoScenarioPrintsTheExpectedTranscript) {
     TempDir home("tovimar-host-home");
     std::string script = readFileOrEmpty(std::string(TOVIMAR_SOURCE_DIR) + "/examples/photos.scenario");
-    HostRun r = runHostCommand(sampleArgs(home), script);
+    HostRun r;
+    {
+        InCheckoutRoot root;
+        r = runHostCommand(sampleArgs(home), script);
+    }
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::string expected = readFileOrEmpty(std::string(TOVIMAR_FIXTURES_DIR) + "/host/photos.transcript");
     EXPECT_EQ(r.out, expected) << "actual transcript:\n" << r.out;
