@@ -65,7 +65,7 @@ struct World {
                    [this](const httplib::Request&, httplib::Response& res) { res.set_content(jpeg, "image/jpeg"); });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
-        server.wait_until_ready();
+        while (!server.is_running()) std::this_thread::yield();
         platform::EnvironmentOptions o;
         o.home = base / "home";
         o.bundle = base / "App.bundle";

@@ -12,13 +12,9 @@ namespace {
 
 using tovimar::test::HostRun;
 using tovimar::test::readFileOrEmpty;
-using tovimar::test::runHostCommand;
+using tovimar::test::runHostScenario;
 using tovimar::test::sampleBundle;
 using tovimar::test::TempDir;
-
-std::string sampleArgs(const TempDir& home) {
-    return "run --virtual-clock --bundle " + sampleBundle().string() + " --home " + home.path().string();
-}
 
 // The scenario names its pictures from the checkout root, where `make run` runs it.
 class InCheckoutRoot {
@@ -36,7 +32,7 @@ TEST(HostPhotos, PhotoScenarioPrintsTheExpectedTranscript) {
     HostRun r;
     {
         InCheckoutRoot root;
-        r = runHostCommand(sampleArgs(home), script);
+        r = runHostScenario(sampleBundle(), home.path(), script);
     }
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::string expected = readFileOrEmpty(std::string(TOVIMAR_FIXTURES_DIR) + "/host/photos.transcript");
@@ -45,12 +41,12 @@ TEST(HostPhotos, PhotoScenarioPrintsTheExpectedTranscript) {
 
 TEST(HostPhotos, HelpListsThePhotoLinesAndTheyFailWithoutTheirScreens) {
     TempDir home("tovimar-host-home");
-    HostRun help = runHostCommand(sampleArgs(home), "help\nquit\n");
+    HostRun help = runHostScenario(sampleBundle(), home.path(), "help\nquit\n");
     EXPECT_EQ(help.exitCode, 0) << help.err;
     for (const char* usage : {"editor done|cancel", "tab TITLE", "document FILE PATH"})
         EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
     for (const char* line : {"editor done", "editor maybe", "tab Save", "document nothing.png x.png"}) {
-        HostRun r = runHostCommand(sampleArgs(home), std::string("wait 1\n") + line + "\nshow\n");
+        HostRun r = runHostScenario(sampleBundle(), home.path(), std::string("wait 1\n") + line + "\nshow\n");
         EXPECT_NE(r.exitCode, 0) << line;
         EXPECT_NE(r.err.find("line 2: "), std::string::npos) << line << ": " << r.err;
     }
