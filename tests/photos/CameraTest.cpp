@@ -2,6 +2,8 @@
 // photo going to the album, the share choice and its mail and WhatsApp paths,
 // and the self-closing confirmations.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "PhotosTestSupport.h"
@@ -9,6 +11,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/services/Device.h"
 #include "platform/services/PhotoAlbum.h"
+#include "platform/services/SocialNetworkClient.h"
 #include "platform/ui/Composer.h"
 #include "platform/ui/DocumentInteraction.h"
 #include "platform/ui/ImagePicker.h"
@@ -121,6 +124,35 @@ TEST(CameraScreen, WhatsAppGetsSavedImagePngOrAnAlertWhenMissing) {
             EXPECT_EQ(alertTitles(t), (Strings{"WhatsApp Not Installed"}));
         }
     }
+}
+
+TEST(CameraScreen, FacebookUploadsThePhotoOnceThePublishPermissionIsHeld) {
+    TestApp t(photoApp());
+    ui::ComposeAccounts::current().facebook = false;  // no native dialog
+    auto& client = platform::SocialNetworkClient::shared();
+    client.setSession(true, {"public_profile"});
+    auto camera = openCamera(t);
+    takePhoto(t, *camera);
+    camera->showActionSheet();
+    camera->popupQuery->tapButton("FaceBook");
+    t.runUntilIdle();
+    EXPECT_EQ(client.photoUploads(), 1u);
+    ASSERT_TRUE(t.topAlert());
+    EXPECT_EQ(t.topAlert()->title, "Success");
+    EXPECT_EQ(t.topAlert()->message.rfind("Successfully posted 'Photo Post'.\nPost ID: ", 0), 0u);
+    ASSERT_GE(client.calls().size(), 1u);
+    EXPECT_NE(
+        std::find(client.calls().begin(), client.calls().end(), "requestPublishPermissions publish_actions friends"),
+        client.calls().end());
+
+    // A refused permission ends the flow without a word.
+    t.topAlert()->tapButton(0);
+    client.setSession(true, {"public_profile"});
+    client.setGrantsPermissions(false);
+    camera->postPhotoClick();
+    t.runUntilIdle();
+    EXPECT_EQ(client.photoUploads(), 1u);
+    EXPECT_TRUE(alertTitles(t).empty());
 }
 
 TEST(CameraScreen, AnUploadResultAlertNamesThePostId) {
