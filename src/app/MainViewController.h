@@ -52,6 +52,7 @@ class PhoneSheetDelegate;
 class ScannerDelegate;
 class WebsiteSenderRule;
 }  // namespace router
+class Camera;
 class GeofenceRegions;
 class MainScreenPush;
 class PDF;
@@ -292,6 +293,8 @@ public:
     std::shared_ptr<router::PhoneSheetDelegate> phoneSheetDelegate;
     std::shared_ptr<router::MailResultDelegate> mailResultDelegate;
     std::shared_ptr<router::ScannerDelegate> scannerDelegate;
+    // The last camera screen the `camera` command opened (nothing else reads it).
+    std::shared_ptr<Camera> cam;
     // "true" / "false" once the page has said whether a login is available.
     std::optional<std::string> m_pLoginAvailable;
     // Which commands the page web view and the website view may send; made with the router.

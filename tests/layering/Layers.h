@@ -40,6 +40,7 @@ inline std::vector<Edge> allowedEdges() {
          {"PushAndBadge.h", "MainScreenPush.h"},
          "the push methods of the app delegate and the main screen are named there and forward to the push role"},
         {"app", "photos", {"GalleryViewController.h"}, "the app's own plugins open the gallery screen"},
+        {"router", "photos", {"Camera.h"}, "the camera command creates the camera screen, whose class is Camera"},
         {"router", "app", {}, "the router is the main screen's navigation decision"},
         {"router", "common", {}, "shared helpers"},
         {"router", "platform", {}, "the platform"},

@@ -19,12 +19,12 @@ GalleryViewController* gallery(TestApp& t) { return dynamic_cast<GalleryViewCont
 TEST(GalleryActions, OpenImageHandsIndexUrlsAndTitleAndPresentsOnTheMainScreen) {
     TestApp t(pluginApp());
     t.clearEvents();
-    exec(t, "OpenImageShow", "openImage", json{"2", "http://x/a.jpg,http://x/b.jpg,http://x/c.jpg", "My Photos"});
+    exec(t, "OpenImageShow", "openImage", json{"2", "a.jpg,b.jpg,c.jpg", "My Photos"});
     auto* g = gallery(t);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->presentingViewController(), static_cast<platform::ui::ViewController*>(&t.mainScreen()));
     EXPECT_EQ(g->clickedIndex, 2);
-    EXPECT_EQ(g->galleryImages, (Strings{"http://x/a.jpg", "http://x/b.jpg", "http://x/c.jpg"}));
+    EXPECT_EQ(g->galleryImages, (Strings{"a.jpg", "b.jpg", "c.jpg"}));
     EXPECT_EQ(g->appName, "My Photos");
     EXPECT_FALSE(g->tagComment_);
     EXPECT_FALSE(g->likeCount);

@@ -57,11 +57,7 @@ HttpClient::Handle ImageLoader::fetchImage(const std::string& url, Completion co
         RunLoop::main().post([completion, error] { report(completion, std::nullopt, error); });
         return {};
     }
-    HttpRequest request;
-    request.url = url;
-    request.timeout = settingNumber(kTimeoutKey, kDefaultTimeout);
-    request.maxBodyBytes = static_cast<std::size_t>(settingNumber(kMaxBytesKey, static_cast<double>(kDefaultMaxBytes)));
-    return HttpClient::sendAsync(request, [url, completion](const HttpResponse& response) {
+    return HttpClient::sendAsync(imageRequest(url), [url, completion](const HttpResponse& response) {
         if (response.error != http_error::None) {
             report(completion, std::nullopt, loadError(response.error, response.errorMessage, url));
             return;
@@ -105,6 +101,14 @@ void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView>& view, const 
         report(completion, image, error);
     });
     loads.byView[key] = Loads::Entry{handle, id};
+}
+
+HttpRequest ImageLoader::imageRequest(const std::string& url) {
+    HttpRequest request;
+    request.url = url;
+    request.timeout = settingNumber(kTimeoutKey, kDefaultTimeout);
+    request.maxBodyBytes = static_cast<std::size_t>(settingNumber(kMaxBytesKey, static_cast<double>(kDefaultMaxBytes)));
+    return request;
 }
 
 void ImageLoader::cancel(const ImageView& view) {

@@ -38,6 +38,10 @@ public:
     // time-out and size cap. The completion runs on the main run loop unless the
     // handle was cancelled first.
     static HttpClient::Handle fetchImage(const std::string& url, Completion completion);
+    // The request the loader sends for the picture at `url`: its time-out and
+    // size cap from the settings. Screens that fetch pictures their own way
+    // (synchronously, or into a buffer of their own) send the same.
+    static HttpRequest imageRequest(const std::string& url);
     // Drops the view's load under way, if any.
     static void cancel(const ImageView& view);
     // Loads under way in the current environment.

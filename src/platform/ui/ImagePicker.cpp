@@ -23,6 +23,10 @@ ImagePickerSimulator::ImagePickerSimulator()
 
 ImagePickerSimulator& ImagePickerSimulator::current() { return Environment::current().service<ImagePickerSimulator>(); }
 
+void ImagePickerControllerDelegate::imagePickerControllerDidCancel(ImagePickerController& picker) {
+    picker.dismissViewController(true);
+}
+
 ImagePickerController::ImagePickerController() = default;
 
 bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType type) {
@@ -103,6 +107,23 @@ void ImagePickerController::cancel() {
         return;
     }
     if (auto d = delegate.lock()) d->imagePickerControllerDidCancel(*this);
+}
+
+void ImagePickerController::pushViewController(std::shared_ptr<ViewController> vc, bool animated) {
+    if (!vc || vc->parentViewController() == this) return;
+    auto keep = shared_from_this();
+    addChildViewController(vc);
+    auto v = vc->view();
+    v->setFrame(view()->bounds());
+    bool onScreen = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
+    if (onScreen) vc->notifyAppearance(true, false, animated);
+    view()->addSubview(v);
+    if (onScreen) vc->notifyAppearance(true, true, animated);
+}
+
+std::shared_ptr<ViewController> ImagePickerController::topViewController() const {
+    const auto& children = childViewControllers();
+    return children.empty() ? nullptr : children.back();
 }
 
 std::shared_ptr<ImagePickerController> ImagePickerController::visiblePicker() {

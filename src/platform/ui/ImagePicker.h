@@ -40,7 +40,9 @@ class ImagePickerControllerDelegate {
 public:
     virtual ~ImagePickerControllerDelegate() = default;
     virtual void didFinishPickingMediaWithInfo(ImagePickerController& picker, const PickedMedia& info) = 0;
-    virtual void imagePickerControllerDidCancel(ImagePickerController& picker) {}
+    // The user's Cancel. Unless the delegate takes it, the picker closes itself
+    // (dismissed, animated), as the platform's picker does.
+    virtual void imagePickerControllerDidCancel(ImagePickerController& picker);
 };
 
 // Device state the picker depends on (one per environment).
@@ -81,6 +83,13 @@ public:
     // The user's Cancel. In a popover there is no Cancel button: the user taps
     // outside and the popover closes.
     void cancel();
+
+    // The picker is a navigation stack of its own: a screen pushed onto it (an
+    // editor for the picked photo) covers the picker's view and is its child,
+    // so closing it from the pushed screen closes the picker with it.
+    void pushViewController(std::shared_ptr<ViewController> vc, bool animated);
+    // The screen last pushed, if any.
+    std::shared_ptr<ViewController> topViewController() const;
 
     // The picker the user sees: the topmost presented screen of the key window,
     // or else the newest popover's content, when it is a picker.

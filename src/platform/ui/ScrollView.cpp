@@ -61,12 +61,13 @@ void ScrollView::setZoomScale(double scale, bool animated) {
     double lo = std::min(minimumZoomScale, maximumZoomScale), hi = std::max(minimumZoomScale, maximumZoomScale);
     double next = std::clamp(scale, lo, hi);
     if (zooming && zoomScale_ > 0) {
-        // The zoomed view keeps its origin and grows from its unzoomed size.
+        // The zoomed view keeps its origin and grows from its unzoomed size; the
+        // content is as large as the zoomed view (wherever it has been moved to).
         Rect f = zooming->frame();
         double factor = next / zoomScale_;
         f.size = {f.width() * factor, f.height() * factor};
         zooming->setFrame(f);
-        contentSize = {f.maxX(), f.maxY()};
+        contentSize = f.size;
     }
     zoomScale_ = next;
     if (d) d->scrollViewDidZoom(*this);

@@ -260,6 +260,11 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
     ViewController* presenter = presented_ ? this : presenting_;
+    // A screen shown inside another (a page, a pushed screen) closes its container.
+    if (!presenter && parent_) {
+        parent_->dismissViewController(animated, std::move(completion));
+        return;
+    }
     if (!presenter) {
         debugLog("Warning: %s presents nothing and is not presented; nothing to dismiss", className().c_str());
         return;

@@ -86,7 +86,8 @@ public:
     void presentViewController(std::shared_ptr<ViewController> vc, bool animated,
                                std::function<void()> completion = {});
     // Dismisses the screen this one presents, or, when it presents nothing, this
-    // screen itself. Screens above the dismissed one go with it.
+    // screen itself; a child screen that presents nothing passes the call to
+    // its parent. Screens above the dismissed one go with it.
     void dismissViewController(bool animated, std::function<void()> completion = {});
     const std::shared_ptr<ViewController>& presentedViewController() const { return presented_; }
     ViewController* presentingViewController() const { return presenting_; }

@@ -49,10 +49,19 @@ Window::Window(const Rect& frame) : View(frame) {
         Device& device = Device::current();
         Orientation next = device.statusBarOrientation();
         if (next == interfaceOrientation_) return;  // flat or unchanged: the interface stays
-        // The root screen is asked whether it turns to the new orientation; when
-        // it does not, the interface (and the status bar) stay as they were.
-        if (root_ &&
-            !(root_->shouldAutorotate() && (root_->supportedInterfaceOrientations() & orientationMask(next)))) {
+        // The root screen is asked whether it turns to the new orientation, and
+        // so is the screen it presents in front, whose answer then decides; when
+        // it does not turn, the interface (and the status bar) stay as they were.
+        auto turns = [next](ViewController& screen) {
+            return screen.shouldAutorotate() && (screen.supportedInterfaceOrientations() & orientationMask(next));
+        };
+        bool turn = true;
+        if (root_) {
+            turn = turns(*root_);
+            ViewController* front = root_->topmostViewController();
+            if (front && front != root_.get()) turn = turns(*front);
+        }
+        if (!turn) {
             device.setStatusBarOrientation(interfaceOrientation_);
             return;
         }

@@ -1,0 +1,145 @@
+// A gallery image shown: the gallery fetches a 1024 x 768 JPEG from a loopback
+// server, decodes it and sets it on its centre page; beside it a bare HTTP GET
+// of the same JPEG plus stbi_load_from_memory. The last benchmark runs both in
+// turn on each iteration and reports their ratio as the counter "ratio".
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <stb/stb_image.h>
+#include <unistd.h>
+
+#include "photos/GalleryViewController.h"
+#include "platform/core/Environment.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tovimar;
+
+// A picture with some detail, so the JPEG is of a realistic size.
+std::string makeJpeg() {
+    const int w = 1024, h = 768;
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            auto* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = static_cast<unsigned char>(x ^ y);
+            p[1] = static_cast<unsigned char>(x * 3 + y);
+            p[2] = static_cast<unsigned char>(y * 5);
+            p[3] = 255;
+        }
+    auto image = platform::ui::Image::fromPixels(w, h, rgba);
+    auto jpeg = image ? image->jpegData(0.8) : std::nullopt;
+    if (!jpeg) std::abort();
+    return *jpeg;
+}
+
+// The loopback server and an app environment on a temporary home, made once.
+struct World {
+    fs::path base;
+    std::string jpeg;
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::unique_ptr<platform::Environment> env;
+
+    World() {
+        base = fs::temp_directory_path() / ("tovimar-bench-gallery-" + std::to_string(::getpid()));
+        fs::create_directories(base / "App.bundle" / "www");
+        std::ofstream(base / "App.bundle" / "Info.json")
+            << R"({"CFBundleName":"Bench","CFBundleIdentifier":"com.tovimar.bench"})";
+        jpeg = makeJpeg();
+        server.Get("/photo.jpg",
+                   [this](const httplib::Request&, httplib::Response& res) { res.set_content(jpeg, "image/jpeg"); });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::yield();
+        platform::EnvironmentOptions o;
+        o.home = base / "home";
+        o.bundle = base / "App.bundle";
+        o.clock = platform::RunLoop::ClockKind::Real;
+        env = std::make_unique<platform::Environment>(o);
+    }
+    ~World() {
+        env.reset();
+        server.stop();
+        thread.join();
+        std::error_code ec;
+        fs::remove_all(base, ec);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/photo.jpg"; }
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+// One gallery opened on the picture, loaded until the picture shows.
+bool showThroughGallery(World& w) {
+    auto gallery = std::make_shared<GalleryViewController>();
+    gallery->setCurrentIndexAndBigImages(0, {w.url()});
+    gallery->view();
+    bool shown = w.env->runLoop().runUntil([&] { return gallery->centerImgView->image().has_value(); }, 10);
+    return shown && gallery->centerImgView->image()->size.width == 1024;
+}
+
+bool showBare(World& w) {
+    httplib::Client client("127.0.0.1", w.port);
+    auto res = client.Get("/photo.jpg");
+    if (!res || res->status != 200) return false;
+    int x = 0, y = 0, comp = 0;
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(res->body.data()),
+                                            static_cast<int>(res->body.size()), &x, &y, &comp, 4);
+    bool ok = pixels && x == 1024;
+    stbi_image_free(pixels);
+    return ok;
+}
+
+void BM_GalleryImageShown(benchmark::State& state) {
+    auto& w = world();
+    if (!showThroughGallery(w)) state.SkipWithError("the gallery showed no picture");
+    for (auto _ : state) benchmark::DoNotOptimize(showThroughGallery(w));
+}
+BENCHMARK(BM_GalleryImageShown)->Unit(benchmark::kMillisecond);
+
+void BM_BareGetAndDecode(benchmark::State& state) {
+    auto& w = world();
+    if (!showBare(w)) state.SkipWithError("the bare fetch failed");
+    for (auto _ : state) benchmark::DoNotOptimize(showBare(w));
+}
+BENCHMARK(BM_BareGetAndDecode)->Unit(benchmark::kMillisecond);
+
+void BM_GalleryOverBare(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    auto& w = world();
+    double gallerySeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        benchmark::DoNotOptimize(showThroughGallery(w));
+        auto t1 = Clock::now();
+        benchmark::DoNotOptimize(showBare(w));
+        auto t2 = Clock::now();
+        gallerySeconds += std::chrono::duration<double>(t1 - t0).count();
+        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    auto n = static_cast<double>(state.iterations());
+    state.counters["gallery_ms"] = 1e3 * gallerySeconds / n;
+    state.counters["bare_ms"] = 1e3 * bareSeconds / n;
+    state.counters["ratio"] = bareSeconds > 0 ? gallerySeconds / bareSeconds : 0;
+}
+BENCHMARK(BM_GalleryOverBare)->Unit(benchmark::kMillisecond);
+
+}  // namespace

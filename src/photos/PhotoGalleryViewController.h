@@ -1,0 +1,75 @@
+#pragma once
+// The thumbnail grid: the pictures of a comma-separated list of image URLs as
+// 70 x 70 tiles under a title bar "PHOTO GALLERY", downloaded one after
+// another in list order. Once every picture has arrived the tiles take
+// touches, and a tap opens the image gallery at that picture. A failed
+// download stops the queue; the grid then never completes. Nothing of the app
+// creates the grid: a layout that instantiates it fills it through
+// `loadvalueFromPlugin` before its view loads.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+namespace tovimar {
+
+namespace photos {
+class ImageFetch;
+}  // namespace photos
+
+class PhotoGalleryViewController : public platform::ui::ViewController,
+                                   public platform::ui::CollectionViewDataSource,
+                                   public platform::ui::CollectionViewDelegate {
+public:
+    PhotoGalleryViewController();
+    std::string className() const override { return "PhotoGalleryViewController"; }
+
+    // The thumbnail URLs (not used further), the picture URLs joined by ",", and
+    // the page layout name ("bottom" matters at Back). Before the view loads.
+    void loadvalueFromPlugin(const std::string& thumbUrls, const std::string& picUrls, const std::string& layout);
+
+    // The collection view with the grid's layout is the screen's view.
+    void loadView() override;
+    // Title bar, back button and title; the first download starts.
+    void viewDidLoad() override;
+    unsigned supportedInterfaceOrientations() const override;
+    void backButtonClicked();
+    // Starts the download of the queue entry at m_currentDownloadingURLIndex.
+    void downloadfile();
+
+    // Data source and delegate of the collection view.
+    int numberOfItemsInSection(platform::ui::CollectionView& view, int section) override;
+    std::shared_ptr<platform::ui::CollectionViewCell> cellForItemAtIndexPath(
+        platform::ui::CollectionView& view, const platform::ui::IndexPath& path) override;
+    void didSelectItemAtIndexPath(platform::ui::CollectionView& view, const platform::ui::IndexPath& path) override;
+
+    // ---- fields ----
+    std::optional<std::string> thumbUrlInfo, PicUrlInfo, layoutInfo;
+    std::vector<std::string> imageUrlForPic;
+    std::vector<std::string> array;  // the download queue
+    std::vector<platform::ui::Image> downloadedImage;
+    std::size_t m_currentDownloadingURLIndex = 0;
+    std::size_t m_currentBufferIndex = 0;  // bytes received over all downloads
+    bool m_bIsComplete = false;
+    std::shared_ptr<platform::ui::ActivityIndicatorView> m_pIndicator;
+    std::shared_ptr<platform::ui::View> titlebar;
+    std::shared_ptr<platform::ui::Button> backButton;
+    std::shared_ptr<platform::ui::Label> titleLabel;
+    std::shared_ptr<platform::ui::CollectionView> collectionView;
+
+private:
+    // A download ended: the body (possibly empty), or none when it failed.
+    void downloadEnded(const std::optional<std::string>& body);
+    std::shared_ptr<photos::ImageFetch> fetch_;
+};
+
+}  // namespace tovimar

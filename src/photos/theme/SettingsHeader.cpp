@@ -1,0 +1,241 @@
+#include "photos/theme/SettingsHeader.h"
+
+#include "common/AppStoreLookup.h"
+#include "common/Colors.h"
+#include "photos/theme/ThemedTitleBar.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/net/Http.h"
+#include "platform/net/Url.h"
+#include "platform/services/Device.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/Window.h"
+
+namespace tovimar::theme {
+
+using namespace platform::ui;
+
+namespace {
+
+bool isTabletModel() {
+    const std::string& model = platform::Device::current().model();
+    return model == "iPad" || model == "iPad Simulator";
+}
+
+// A colour in the screen's own form: the editor's hex-only form, the checkout's full form.
+OptColor screenColour(HeaderScreen screen, const std::optional<std::string>& text) {
+    return colors::colorWithHexString(
+        text, screen == HeaderScreen::Editor ? colors::HexForm::HexNoneWhite : colors::HexForm::Full);
+}
+
+// The bar colour: "none" is clear; otherwise the editor reads strings with "#"
+// in its hex-only form and the others in its rgba form, the checkout reads
+// every string in the full form.
+OptColor barColour(HeaderScreen screen, const std::string& text) {
+    if (text == "none") return Color::clear();
+    if (screen == HeaderScreen::Checkout) return colors::colorWithHexString(text, colors::HexForm::Full);
+    bool hash = text.find('#') != std::string::npos;
+    return colors::colorWithHexString(text, hash ? colors::HexForm::HexNoneWhite : colors::HexForm::Rgba);
+}
+
+void setTextColour(Label& label, OptColor colour) {
+    if (colour) label.textColor = colour;
+}
+
+}  // namespace
+
+std::optional<Image> downloadPicture(const std::optional<std::string>& address) {
+    if (!address) return std::nullopt;
+    auto url = platform::Url::parse(*address);
+    std::string scheme = url ? platform::asciiLower(url->scheme()) : "";
+    if (scheme != "http" && scheme != "https") return std::nullopt;
+    platform::HttpResponse response = platform::HttpClient::send(ImageLoader::imageRequest(*address));
+    if (!response.ok()) return std::nullopt;
+    auto picture = Image::fromData(response.body);
+    if (picture) picture->name = *address;
+    return picture;
+}
+
+void SettingsHeader::build(View& root, const Options& options) {
+    const bool editor = options.screen == HeaderScreen::Editor;
+    const HeaderSettings& settings = options.settings;
+    auto& defaults = platform::UserDefaults::standard();
+
+    // 1-2. The theme's background, and the editor's first picture.
+    std::optional<std::string> bgimage = defaults.stringForKey("Bgimage");
+    std::optional<std::string> themecolor = defaults.stringForKey("themecolor");
+    if (editor && options.picture) {
+        options.picture->setBackgroundColor(Color::clear());
+        options.picture->setImage(downloadPicture(bgimage));
+    }
+
+    // 3. The rest of the theme.
+    BarTheme bar = BarTheme::read();
+    std::optional<std::string> buttonTextColor = defaults.stringForKey("buttonTextColor");
+    std::optional<std::string> primaryButtonBgColor = defaults.stringForKey("primaryButtonBgColor");
+    std::optional<std::string> textcolor = defaults.stringForKey("textcolor");
+    Rect screen = Screen::mainBounds();
+    const double W = screen.width(), H = screen.height();
+    const bool landscape = platform::isLandscape(platform::Device::current().statusBarOrientation());
+
+    // 4-5. The bar by the orientation now.
+    double barWidth = landscape ? H : W;
+    titlebar = std::make_shared<View>(Rect(0, 0, barWidth, 45));
+    titleImage = std::make_shared<ImageView>(Rect(0, 0, barWidth, 44));
+    if (editor) root.setBackgroundColor(Color::clear());
+
+    // 6-8. Tablet or phone, by the model name.
+    if (isTabletModel()) {
+        if (editor) {
+            // Behind the screen's own views, so they neither cover nor take their touches.
+            bgImage = std::make_shared<ImageView>(Rect(0, 0, 768, 1024));
+            root.insertSubview(bgImage, 0);
+        }
+        titlebar = std::make_shared<View>(Rect(0, 0, 768, 52));
+        titleImage = std::make_shared<ImageView>(Rect(0, 0, 768, 51));
+        if (editor) pbackButton = Button::withType(ButtonType::Custom);
+        if (pbackButton) pbackButton->setFrame(Rect(0, 0, 40, 50));
+        titleLabel = std::make_shared<Label>(Rect(290, 5, 200, 40));
+        if (editor) {
+            bgColor = std::make_shared<View>(Rect(0, 52, 768, 972));
+            root.insertSubview(bgColor, 1);
+            themeView = std::make_shared<View>(Rect(0, 52, 768, 972));
+            root.insertSubview(themeView, 2);
+            overlayView = std::make_shared<View>(Rect(0, 0, 768, 972));
+            themeView->addSubview(overlayView);
+        }
+    } else {
+        if (editor) {
+            pbackButton = Button::withType(ButtonType::Custom);
+            pbackButton->setFrame(Rect(0, 0, 40, 44));
+        }
+        titleLabel = std::make_shared<Label>(Rect(40, 5, 220, 35));
+    }
+    titleImage->setUserInteractionEnabled(true);
+    titlebar->addSubview(titleImage);
+    if (pbackButton) {
+        pbackButton->setBackgroundImage(Image::named("back1.png"));
+        if (options.back) pbackButton->addTarget("backButtonClicked", options.back);
+    }
+    if (!editor) titleLabel->setFrame(Rect(0, 0, root.frame().width(), 40));
+    titleLabel->text = settings.appName.value_or("");
+    titleLabel->font = Font::system(20);
+    titleLabel->textAlignment = TextAlignment::Center;
+    titleLabel->setBackgroundColor(Color::clear());
+    titleLabel->textColor = Color::white();
+    titlebar->addSubview(titleLabel);
+
+    // 9-10. The update panel, laid out by the screen's height.
+    upperView = std::make_shared<View>();
+    updateHeading = std::make_shared<Label>();
+    updateLineView = std::make_shared<View>();
+    updateDataLabel = std::make_shared<Label>();
+    updateBtn = Button::withType(ButtonType::Custom);
+    const double V = root.frame().width();
+    if (H <= 736) {
+        upperView->setFrame(Rect(0, 44, V, 250));
+        updateHeading->setFrame(Rect(10, 13, 200, 30));
+        updateHeading->font = Font::named("Candara", 20);
+        updateLineView->setFrame(Rect(20, 48, V - 40, 0.2));
+        updateDataLabel->setFrame(Rect(10, 55, 200, 50));
+        updateDataLabel->font = Font::named("Candara", 17);
+        updateBtn->setFrame(Rect(210, 55, 95, 40));
+        if ((landscape && H == 375) || (!landscape && H == 667)) updateBtn->setFrame(Rect(240, 55, 95, 40));
+        if ((landscape && H == 414) || (!landscape && H == 736)) updateBtn->setFrame(Rect(260, 55, 95, 40));
+    } else {
+        upperView->setFrame(Rect(0, 44, 768, 300));
+        updateHeading->setFrame(Rect(10, 28, 300, 30));
+        updateHeading->font = Font::named("Candara", 30);
+        updateLineView->setFrame(Rect(40, 64, 688, 0.5));
+        updateDataLabel->setFrame(Rect(10, 71, 300, 50));
+        updateDataLabel->font = Font::named("Candara", 25);
+        updateBtn->setFrame(Rect(525, 71, 160, 50));
+    }
+
+    // 11. The App Store look-up; its answer changes nothing these screens show.
+    lookUpAppInStore();
+
+    // 12. Heading, line, title colour.
+    updateHeading->text = settings.appUpdate.value_or("");
+    updateHeading->textColor = Color::white();
+    updateHeading->setBackgroundColor(Color::clear());
+    updateLineView->setBackgroundColor(Color::white());
+    setTextColour(*titleLabel, screenColour(options.screen, bar.barTextColor));
+
+    // 13. Header image and bar colour.
+    const std::optional<std::string>& image = bar.headerImage();
+    requestHeaderImage(titleImage, image);
+    if (bar.barBackgroundColor && !bar.barBackgroundColor->empty()) {
+        if (characterCount(image) < 2) titleImage->removeFromSuperview();
+        titlebar->setBackgroundColor(barColour(options.screen, *bar.barBackgroundColor));
+    }
+
+    // 14. The editor's background and theme tint.
+    if (editor) {
+        if (bgimage && bgimage->find('.') != std::string::npos) {
+            requestHeaderImage(bgImage, bgimage);
+            if (bgColor) bgColor->removeFromSuperview();
+        } else {
+            if (bgImage) bgImage->removeFromSuperview();
+            if (bgColor)
+                bgColor->setBackgroundColor(colors::colorWithHexString(bgimage, colors::HexForm::HexNoneWhite));
+        }
+        if (characterCount(themecolor) > 2) {
+            OptColor tint = colors::getThemeColor(themecolor, colors::ThemeTable::LowerCase);
+            if (themecolor == "transparent") {
+                if (overlayView) {
+                    overlayView->setBackgroundColor(Color::black());
+                    overlayView->setAlpha(0);
+                }
+            } else if (tint) {
+                Color faded = *tint;
+                faded.alpha = 0.6;
+                root.setBackgroundColor(faded);
+            }
+        }
+    }
+
+    // 15. The bar type.
+    bool barOff = false;
+    if (characterCount(bar.barType) > 2) {
+        if (bar.barType == "text") titleImage->removeFromSuperview();
+        if (bar.barType == "image") titleLabel->setHidden(true);
+        if (bar.barType == "none") barOff = true;
+    }
+
+    // 16-17. Description and Update button.
+    if (settings.updateAvailable == "true") {
+        updateDataLabel->text = settings.appUpdateAvailable.value_or("");
+    } else {
+        updateDataLabel->setFrame(Rect(10, 162, 300, 50));
+        updateDataLabel->text = settings.noUpdateAbailable.value_or("");
+    }
+    updateDataLabel->textColor = Color::white();
+    updateDataLabel->numberOfLines = 0;
+    updateBtn->setBackgroundColor(screenColour(options.screen, primaryButtonBgColor));
+    updateBtn->setTitle(settings.updateButton.value_or(""));
+    updateBtn->setTitleColor(screenColour(options.screen, buttonTextColor));
+    updateBtn->setHidden(true);
+
+    // 18. Placement, bottom to top: the panel, the bar, the back button.
+    upperView->addSubview(updateHeading);
+    upperView->addSubview(updateLineView);
+    upperView->addSubview(updateDataLabel);
+    upperView->addSubview(updateBtn);
+    if (editor) root.addSubview(upperView);
+    if (!barOff) root.addSubview(titlebar);
+    if (editor && pbackButton) root.addSubview(pbackButton);
+
+    // 19-20. The Update button and the panel by the flags.
+    if (settings.updateAvailable == "true") updateBtn->setHidden(false);
+    defaults.setBool(settings.m_pAutoUpdateValue == "true", "AutoUpdate");
+    defaults.synchronize();
+    bool autoUpdate = defaults.boolForKey("AutoUpdate");
+    upperView->setHidden(!(autoUpdate && settings.updateAvailable == "true"));
+
+    // 21. Text colours of the panel.
+    setTextColour(*updateHeading, screenColour(options.screen, textcolor));
+    setTextColour(*updateDataLabel, screenColour(options.screen, textcolor));
+}
+
+}  // namespace tovimar::theme

@@ -1,0 +1,185 @@
+// The camera snapshot-and-share screen: the camera opening by itself, the
+// photo going to the album, the share choice and its mail and WhatsApp paths,
+// and the self-closing confirmations.
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "PhotosTestSupport.h"
+#include "photos/Camera.h"
+#include "platform/core/Sandbox.h"
+#include "platform/services/Device.h"
+#include "platform/services/PhotoAlbum.h"
+#include "platform/services/SocialNetworkClient.h"
+#include "platform/ui/Composer.h"
+#include "platform/ui/DocumentInteraction.h"
+#include "platform/ui/ImagePicker.h"
+#include "platform/ui/MailComposer.h"
+
+namespace tovimar::test {
+namespace {
+
+namespace ui = platform::ui;
+using Strings = std::vector<std::string>;
+
+std::shared_ptr<Camera> openCamera(TestApp& t) { return present(t, Camera::create("Camera")); }
+
+// The camera opens after its 2.0 s and the user takes a picture.
+void takePhoto(TestApp& t, Camera& camera) {
+    t.advance(Camera::kCameraDelay);
+    auto picker = std::dynamic_pointer_cast<ui::ImagePickerController>(camera.presentedViewController());
+    ASSERT_TRUE(picker);
+    auto file = t.home() / "snap.png";
+    writeFile(file, pngBytes(40, 30));
+    ASSERT_FALSE(picker->pickFile(file));
+    t.runUntilIdle();
+}
+
+TEST(CameraScreen, WithoutACameraTheAlertComesAfterTwoSeconds) {
+    TestApp t(photoApp());
+    ui::ImagePickerSimulator::current().setCameraAvailable(false);
+    auto camera = openCamera(t);
+    t.advance(Camera::kCameraDelay - 0.1);
+    EXPECT_TRUE(alertTitles(t).empty());
+    t.advance(0.1);
+    ASSERT_EQ(alertTitles(t), (Strings{"Camera"}));
+    EXPECT_EQ(t.topAlert()->message, "Device does not have camera");
+    EXPECT_TRUE(camera->loginView && camera->loginView->hidden());
+    EXPECT_TRUE(camera->Hiddenheader->hidden());
+}
+
+TEST(CameraScreen, ShareWithoutAPhotoSaysSoAndOffersNoChoice) {
+    TestApp t(photoApp());
+    auto camera = openCamera(t);
+    camera->showActionSheet();
+    ASSERT_EQ(alertTitles(t), (Strings{"No picture found "}));
+    EXPECT_EQ(t.topAlert()->message, "Please take a snap to share it");
+    EXPECT_EQ(camera->popupQuery, nullptr);
+}
+
+TEST(CameraScreen, APhotoGoesToTheAlbumOnceAndCancelSharesNothing) {
+    TestApp t(photoApp());
+    auto camera = openCamera(t);
+    takePhoto(t, *camera);
+    EXPECT_EQ(camera->presentedViewController(), nullptr) << "the picker closed";
+    ASSERT_TRUE(camera->fullImage->image());
+    EXPECT_EQ(shownSize(*camera->fullImage), "40x30");
+    EXPECT_EQ(platform::PhotoAlbum::current().assets().size(), 1u);
+    camera->showActionSheet();
+    ASSERT_TRUE(camera->popupQuery);
+    EXPECT_EQ(camera->popupQuery->buttonTitles(), (Strings{"Cancel", "FaceBook", "Twitter", "EMail", "WhatsApp"}));
+    camera->popupQuery->tapButton("Cancel");
+    t.runUntilIdle();
+    EXPECT_EQ(camera->presentedViewController(), nullptr);
+    EXPECT_EQ(platform::PhotoAlbum::current().assets().size(), 1u) << "sharing writes no second copy";
+}
+
+TEST(CameraScreen, MailCarriesTestJpegAndTheToastClosesAfterASecond) {
+    TestApp t(photoApp());
+    auto camera = openCamera(t);
+    takePhoto(t, *camera);
+    camera->showActionSheet();
+    camera->popupQuery->tapButton("EMail");
+    t.runUntilIdle();
+    auto mail = std::dynamic_pointer_cast<ui::MailComposer>(camera->presentedViewController());
+    ASSERT_TRUE(mail);
+    ASSERT_EQ(mail->attachments().size(), 1u);
+    EXPECT_EQ(mail->attachments()[0].fileName, "test.jpeg");
+    EXPECT_EQ(mail->attachments()[0].mimeType, "image/jpeg");
+    EXPECT_TRUE(ui::Image::fromData(mail->attachments()[0].data));
+    EXPECT_EQ(mail->subject(), "");
+    EXPECT_EQ(mail->messageBody(), "");
+    EXPECT_EQ(mail->toRecipients(), (Strings{""}));
+    ASSERT_TRUE(mail->finish(ui::ComposeAnswer::Send));
+    t.runUntilIdle();
+    EXPECT_EQ(alertTitles(t), (Strings{"Sent mail"}));
+    t.advance(Camera::kToastSeconds);
+    EXPECT_TRUE(alertTitles(t).empty());
+}
+
+TEST(CameraScreen, WhatsAppGetsSavedImagePngOrAnAlertWhenMissing) {
+    for (bool installed : {true, false}) {
+        SCOPED_TRACE(installed);
+        TestApp t(photoApp());
+        if (installed)
+            t.application().addOpenableScheme("whatsapp");
+        else
+            t.application().removeOpenableScheme("whatsapp");
+        auto camera = openCamera(t);
+        takePhoto(t, *camera);
+        camera->showActionSheet();
+        camera->popupQuery->tapButton("WhatsApp");
+        t.runUntilIdle();
+        auto file = platform::Sandbox::current().documents() / "savedImage.png";
+        auto written = ui::Image::fromData(readFileOrEmpty(file));
+        ASSERT_TRUE(written) << "the file is written either way";
+        EXPECT_EQ(written->size.width, 40);
+        if (installed) {
+            auto menu = camera->documentationInteractionController;
+            ASSERT_TRUE(menu);
+            EXPECT_EQ(menu->UTI, "net.whatsapp.image");
+            EXPECT_TRUE(menu->isMenuVisible());
+        } else {
+            EXPECT_EQ(alertTitles(t), (Strings{"WhatsApp Not Installed"}));
+        }
+    }
+}
+
+TEST(CameraScreen, FacebookUploadsThePhotoOnceThePublishPermissionIsHeld) {
+    TestApp t(photoApp());
+    ui::ComposeAccounts::current().facebook = false;  // no native dialog
+    auto& client = platform::SocialNetworkClient::shared();
+    client.setSession(true, {"public_profile"});
+    auto camera = openCamera(t);
+    takePhoto(t, *camera);
+    camera->showActionSheet();
+    camera->popupQuery->tapButton("FaceBook");
+    t.runUntilIdle();
+    EXPECT_EQ(client.photoUploads(), 1u);
+    ASSERT_TRUE(t.topAlert());
+    EXPECT_EQ(t.topAlert()->title, "Success");
+    EXPECT_EQ(t.topAlert()->message.rfind("Successfully posted 'Photo Post'.\nPost ID: ", 0), 0u);
+    ASSERT_GE(client.calls().size(), 1u);
+    EXPECT_NE(
+        std::find(client.calls().begin(), client.calls().end(), "requestPublishPermissions publish_actions friends"),
+        client.calls().end());
+
+    // A refused permission ends the flow without a word.
+    t.topAlert()->tapButton(0);
+    client.setSession(true, {"public_profile"});
+    client.setGrantsPermissions(false);
+    camera->postPhotoClick();
+    t.runUntilIdle();
+    EXPECT_EQ(client.photoUploads(), 1u);
+    EXPECT_TRUE(alertTitles(t).empty());
+}
+
+TEST(CameraScreen, AnUploadResultAlertNamesThePostId) {
+    TestApp t(photoApp());
+    Camera::showAlert("Photo Post", nlohmann::json{{"id", "123_456"}}, std::nullopt);
+    ASSERT_TRUE(t.topAlert());
+    EXPECT_EQ(t.topAlert()->title, "Success");
+    EXPECT_EQ(t.topAlert()->message, "Successfully posted 'Photo Post'.\nPost ID: 123_456");
+    Camera::showAlert("Photo Post", nlohmann::json::object(), "The network is down");
+    EXPECT_EQ(t.topAlert()->title, "Error");
+    EXPECT_EQ(t.topAlert()->message, "The network is down");
+}
+
+TEST(CameraScreen, ARotationLaysTheBarsOutForTheNewSize) {
+    TestApp t(photoApp());
+    auto camera = openCamera(t);
+    camera->willRotateToInterfaceOrientation(platform::Orientation::LandscapeLeft, 0);
+    platform::Device::current().setStatusBarOrientation(platform::Orientation::LandscapeLeft);
+    camera->willRotateToInterfaceOrientation(platform::Orientation::LandscapeLeft, 0);
+    const auto& device = platform::Device::current();
+    const double w = device.screenWidth(), h = device.screenHeight();
+    ASSERT_GT(w, h);
+    EXPECT_EQ(camera->titelbar->frame(), ui::Rect(0, 0, w, 44));
+    EXPECT_EQ(camera->Footer->frame(), ui::Rect(0, h - 44, w, 44));
+    EXPECT_EQ(camera->fullImage->frame(), ui::Rect(0, 44, w, h - 88));
+    EXPECT_EQ(camera->CAMERA->frame(), ui::Rect(w - 50, 2, 50, 40));
+}
+
+}  // namespace
+}  // namespace tovimar::test

@@ -1,0 +1,253 @@
+// The photo editor host screen and its settings header: fitting and zooming
+// the picture, the tab bar's New, Edit and Save, the editor on the picker's
+// stack, and what the header makes of the theme and the settings.
+
+#include <gtest/gtest.h>
+
+#include "PhotosTestSupport.h"
+#include "photos/ViewController.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/ActivitySheet.h"
+#include "platform/ui/ImagePicker.h"
+#include "platform/ui/PhotoEditor.h"
+
+namespace tovimar::test {
+namespace {
+
+namespace ui = platform::ui;
+using ui::Rect;
+using Strings = std::vector<std::string>;
+
+std::shared_ptr<ViewController> openEditor(TestApp& t) {
+    auto editor = std::make_shared<ViewController>();
+    editor->setAppName("My App");
+    return present(t, editor);
+}
+
+std::string picturePath(TestApp& t, int width, int height) {
+    auto path = t.home() / ("pick-" + std::to_string(width) + ".png");
+    writeFile(path, pngBytes(width, height));
+    return path.string();
+}
+
+const ui::ActionSheet* visibleSheet(TestApp& t) {
+    const auto& sheets = t.application().visibleActionSheets();
+    return sheets.empty() ? nullptr : sheets.back().get();
+}
+
+TEST(EditorPicture, FitsTheScrollViewAndZoomsToOnePointPerUnit) {
+    struct Case {
+        double width, height;
+        Rect frame;  // of the picture's container, once centred
+        double maxZoom;
+    };
+    for (auto c : {Case{3000, 2000, Rect(0, 400 / 2.0 - 320 * 2000 / 3000.0 / 2, 320, 320 * 2000 / 3000.0), 9.375},
+                   Case{100, 50, Rect(0, 120, 320, 160), 2.5}}) {
+        TestApp t(photoApp());
+        auto editor = openEditor(t);
+        editor->_scrollView->setFrame(Rect(0, 44, 320, 400));
+        editor->_imageView->setImage(solidImage(static_cast<int>(c.width), static_cast<int>(c.height)));
+        editor->refreshImageView();
+        auto container = editor->pictureContainer->frame();
+        EXPECT_NEAR(container.x(), c.frame.x(), 1e-6);
+        EXPECT_NEAR(container.y(), c.frame.y(), 1e-6) << c.width;
+        EXPECT_NEAR(container.width(), c.frame.width(), 1e-6);
+        EXPECT_NEAR(container.height(), c.frame.height(), 1e-6);
+        EXPECT_DOUBLE_EQ(editor->_scrollView->maximumZoomScale, c.maxZoom);
+        EXPECT_DOUBLE_EQ(editor->_scrollView->zoomScale(), 1.0);
+        EXPECT_EQ(editor->viewForZoomingInScrollView(*editor->_scrollView), editor->pictureContainer.get());
+    }
+}
+
+TEST(EditorTabs, EditOrSaveWithoutAPictureShowsTheNewSheetAndEveryTapCounts) {
+    TestApp t(photoApp());
+    auto editor = openEditor(t);
+    for (const char* item : {"Edit", "Save", "Save"}) {
+        ASSERT_TRUE(editor->tabBar->tapItem(item)) << item;
+        auto* sheet = visibleSheet(t);
+        ASSERT_NE(sheet, nullptr) << item;
+        EXPECT_EQ(sheet->buttonTitles(), (Strings{"Camera", "Photo Library", "Cancel"}));
+        const_cast<ui::ActionSheet*>(sheet)->tapButton("Cancel");
+        EXPECT_TRUE(editor->tabBar->selectedItem()) << "lit until 0.2 s have passed";
+        t.advance(0.2);
+        EXPECT_FALSE(editor->tabBar->selectedItem());
+    }
+    EXPECT_EQ(editor->presentedViewController(), nullptr) << "Cancel opens nothing";
+}
+
+TEST(EditorPicking, CameraWithoutACameraOpensTheLibraryAndTheEditorClosesWithThePicker) {
+    TestApp t(photoApp());
+    ui::ImagePickerSimulator::current().setCameraAvailable(false);
+    auto editor = openEditor(t);
+    editor->pushedNewBtn();
+    const_cast<ui::ActionSheet*>(visibleSheet(t))->tapButton("Camera");
+    t.runUntilIdle();
+    auto picker = std::dynamic_pointer_cast<ui::ImagePickerController>(editor->presentedViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->sourceType, ui::ImagePickerSourceType::PhotoLibrary);
+    EXPECT_FALSE(picker->allowsEditing);
+
+    // A cancelled edit leaves the picture as it was and closes both.
+    ASSERT_FALSE(picker->pickFile(picturePath(t, 60, 30)));
+    t.runUntilIdle();
+    auto pushed = std::dynamic_pointer_cast<ui::PhotoEditorViewController>(picker->topViewController());
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(ui::PhotoEditorViewController::visibleEditor(), pushed);
+    EXPECT_FALSE(editor->_imageView->image()) << "only a finished edit changes the picture";
+    ASSERT_TRUE(pushed->cancel());
+    t.runUntilIdle();
+    EXPECT_EQ(editor->presentedViewController(), nullptr);
+    EXPECT_FALSE(editor->_imageView->image());
+
+    // A finished edit becomes the picture, fitted at zoom 1, and closes both.
+    editor->actionSheetClickedButtonAtIndex(*ui::ActionSheet::make("", {}, "Cancel", "", {"Camera", "Photo Library"}),
+                                            1);
+    picker = std::dynamic_pointer_cast<ui::ImagePickerController>(editor->presentedViewController());
+    ASSERT_TRUE(picker);
+    ASSERT_FALSE(picker->pickFile(picturePath(t, 60, 30)));
+    t.runUntilIdle();
+    pushed = std::dynamic_pointer_cast<ui::PhotoEditorViewController>(picker->topViewController());
+    ASSERT_TRUE(pushed && pushed->done());
+    t.runUntilIdle();
+    EXPECT_EQ(editor->presentedViewController(), nullptr);
+    ASSERT_TRUE(editor->_imageView->image());
+    EXPECT_DOUBLE_EQ(editor->_imageView->frame().width(), editor->_scrollView->frame().width());
+    EXPECT_DOUBLE_EQ(editor->_scrollView->zoomScale(), 1.0);
+
+    // Edit now opens the editor on the picture, presented.
+    editor->pushedEditBtn();
+    t.runUntilIdle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::PhotoEditorViewController>(editor->presentedViewController()));
+}
+
+TEST(EditorSaving, OnlyTheCameraRollSaysSavedSuccessfully) {
+    for (auto [activity, alerts] : std::vector<std::pair<std::string, std::size_t>>{
+             {ui::activity_type::SaveToCameraRoll, 1}, {ui::activity_type::Mail, 0}, {"", 0}}) {
+        SCOPED_TRACE(activity);
+        TestApp t(photoApp());
+        auto editor = openEditor(t);
+        editor->_imageView->setImage(solidImage(10, 10));
+        editor->pushedSaveBtn();
+        auto sheet = ui::ActivityViewController::visibleSheet();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->excludedActivityTypes,
+                  (Strings{ui::activity_type::AssignToContact, ui::activity_type::CopyToPasteboard,
+                           ui::activity_type::Message}));
+        ASSERT_TRUE(activity.empty() ? sheet->cancel() : sheet->chooseActivity(activity));
+        t.runUntilIdle();
+        ASSERT_EQ(t.application().visibleAlerts().size(), alerts);
+        if (alerts) {
+            EXPECT_EQ(t.topAlert()->title, "Saved successfully");
+        }
+    }
+}
+
+// ---- the settings header ----
+
+TEST(EditorHeader, AutoUpdateIsStoredAndThePanelShowsOnlyWithBothFlags) {
+    struct Case {
+        std::optional<std::string> available, autoUpdate;
+        bool stored, panelShown, buttonShown;
+    };
+    for (auto c :
+         {Case{std::nullopt, std::nullopt, false, false, false}, Case{"true", std::nullopt, false, false, true},
+          Case{"true", "true", true, true, true}, Case{"false", "true", true, false, false}}) {
+        TestApp t(photoApp());
+        auto editor = std::make_shared<ViewController>();
+        editor->updateAvailable = c.available;
+        editor->m_pAutoUpdateValue = c.autoUpdate;
+        editor->appUpdateAvailable = "Version 2 is out";
+        editor->noUpdateAbailable = "Up to date";
+        present(t, editor);
+        auto& h = editor->header;
+        EXPECT_EQ(platform::UserDefaults::standard().boolForKey("AutoUpdate"), c.stored);
+        EXPECT_EQ(!h.upperView->hidden(), c.panelShown);
+        EXPECT_EQ(!h.updateBtn->hidden(), c.buttonShown);
+        EXPECT_EQ(h.updateDataLabel->text, c.available == "true" ? "Version 2 is out" : "Up to date");
+    }
+}
+
+TEST(EditorHeader, BarColourFormsAndBarTypes) {
+    const auto red = ui::Color::rgba(1, 0, 0);
+    struct Case {
+        std::optional<std::string> colour, type;
+        std::optional<ui::Color> barColour;
+        bool barOnScreen, titleHidden, imageOnBar;
+    };
+    for (auto c : {Case{"none", std::nullopt, ui::Color::clear(), true, false, false},
+                   Case{"#ff0000", std::nullopt, red, true, false, false},
+                   Case{"rgba(255, 0, 0, 1)", std::nullopt, red, true, false, false},
+                   Case{std::nullopt, std::nullopt, std::nullopt, true, false, true},
+                   Case{std::nullopt, "none", std::nullopt, false, false, true},
+                   Case{std::nullopt, "image", std::nullopt, true, true, true}}) {
+        TestAppOptions o = photoApp();
+        if (c.colour) o.defaults["barBackgroundColor"] = *c.colour;
+        if (c.type) o.defaults["barType"] = *c.type;
+        TestApp t(o);
+        auto editor = openEditor(t);
+        auto& h = editor->header;
+        SCOPED_TRACE(c.colour.value_or("-") + " " + c.type.value_or("-"));
+        EXPECT_EQ(h.titlebar->backgroundColor(), c.barColour);
+        EXPECT_EQ(h.titlebar->superview() == editor->view().get(), c.barOnScreen);
+        EXPECT_EQ(h.titleLabel->hidden(), c.titleHidden);
+        EXPECT_EQ(h.titleImage->superview() == h.titlebar.get(), c.imageOnBar);
+        EXPECT_EQ(h.pbackButton->superview(), editor->view().get());
+        EXPECT_EQ(h.pbackButton->frame().x(), 0) << "top left";
+        EXPECT_EQ(h.titleLabel->text, "My App");
+    }
+}
+
+TEST(EditorHeader, ThemeTintRightToLeftAndTheFirstPicture) {
+    LoopbackServer server;
+    server.reply("/bg.png", pictureReply(64, 32));
+    TestAppOptions o = photoApp();
+    o.defaults["themecolor"] = "red";
+    o.defaults["lang"] = "sa";
+    o.defaults["Bgimage"] = server.url("/bg.png");
+    TestApp t(o);
+    auto editor = openEditor(t);
+    auto tint = editor->view()->backgroundColor();
+    ASSERT_TRUE(tint);
+    EXPECT_NEAR(tint->red, 0x8B / 255.0, 1e-6);
+    EXPECT_NEAR(tint->alpha, 0.6, 1e-6);
+    const double w = editor->view()->bounds().width();
+    EXPECT_DOUBLE_EQ(editor->header.pbackButton->frame().x(), w - 40) << "right to left: the right edge";
+    EXPECT_EQ(shownSize(*editor->_imageView), "64x32") << "the first picture comes from Bgimage";
+    editor->pushedEditBtn();
+    t.runUntilIdle();
+    auto shown = std::dynamic_pointer_cast<ui::PhotoEditorViewController>(editor->presentedViewController());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->image().size.width, 64);
+}
+
+TEST(EditorHeader, ABgimageThatIsNoWebAddressIsNotReadAndTabletViewsLieBehind) {
+    TestAppOptions o = photoApp("ipad");
+    o.defaults["Bgimage"] = "file:///etc/hosts.png";
+    TestApp t(o);
+    auto editor = openEditor(t);
+    EXPECT_FALSE(editor->_imageView->image());
+    auto& h = editor->header;
+    EXPECT_EQ(h.titlebar->frame(), Rect(0, 0, 768, 52));
+    EXPECT_EQ(h.titleLabel->frame(), Rect(290, 5, 200, 40));
+    const auto& subs = editor->view()->subviews();
+    auto at = [&](const std::shared_ptr<ui::View>& v) { return std::find(subs.begin(), subs.end(), v) - subs.begin(); };
+    ASSERT_EQ(h.themeView->superview(), editor->view().get());
+    EXPECT_LT(at(h.themeView), at(editor->_scrollView)) << "behind the picture";
+    EXPECT_LT(at(h.themeView), at(editor->tabBar)) << "behind the tab bar";
+}
+
+TEST(EditorHeader, TheAppStoreLookUpIsMadeOnceWithATimeOut) {
+    LoopbackServer store;
+    store.hold("/lookup");
+    TestAppOptions o = photoApp();
+    o.settings["appstore.lookupUrl"] = store.url("/lookup");
+    o.settings["appstore.lookupTimeout"] = "1";
+    TestApp t(o);
+    auto editor = openEditor(t);
+    EXPECT_TRUE(editor->view()) << "the screen comes up once the look-up has timed out";
+    EXPECT_EQ(store.requestsTo("/lookup").size(), 1u);
+    store.release("/lookup");
+}
+
+}  // namespace
+}  // namespace tovimar::test
