@@ -23,6 +23,7 @@ AppStoreLookup lookUpAppInStore() {
     if (!reply) return result;
     result.replied = true;
     if (!reply->is_object()) return result;
+    result.isObject = true;
     auto results = reply->find("results");
     if (results == reply->end() || !results->is_array()) return result;
     result.resultCount = results->size();
