@@ -51,8 +51,13 @@ inline std::vector<Edge> allowedEdges() {
         edges.push_back({subsystem, "platform", {}, "the platform"});
     }
     // Subsystems reach each other only through the headers named here as the
-    // other's interface, one row per edge with its list: none yet.
-    const std::vector<Edge> interfaces = {};
+    // other's interface, one row per edge with its list.
+    const std::vector<Edge> interfaces = {
+        {"notifications",
+         "menu",
+         {"UpdateRefeshViewController.h"},
+         "the inbox's bell opens the update screen"},
+    };
     edges.insert(edges.end(), interfaces.begin(), interfaces.end());
     // The host runs the whole app.
     for (std::string_view to : {"app", "common", "router", "platform"})
