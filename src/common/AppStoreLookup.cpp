@@ -27,6 +27,7 @@ AppStoreLookup readAppStoreReply(std::string_view body) {
     if (!reply) return result;
     result.replied = true;
     if (!reply->is_object()) return result;
+    result.isObject = true;
     auto results = reply->find("results");
     if (results == reply->end() || !results->is_array()) return result;
     result.resultCount = results->size();

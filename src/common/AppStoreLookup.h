@@ -14,6 +14,7 @@ namespace tovimar {
 
 struct AppStoreLookup {
     bool replied = false;                     // the reply was JSON
+    bool isObject = false;                    // ... and a JSON object
     std::size_t resultCount = 0;              // entries of its "results" list (0 when it has none)
     std::optional<std::string> storeAddress;  // the first result's "trackViewUrl", when it is text
     // The reply says the app is not (yet) in the store.

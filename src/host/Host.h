@@ -106,6 +106,12 @@ std::string shortenPaths(std::string text, const std::string& bundle, const std:
 // server's address as the settings key it stands for).
 void addTranscriptAlias(const std::string& from, const std::string& to);
 
+// The loopback server that stands in for the outside host of settings key
+// `key` (the one `serve KEY` started last, or a new one pointed at by the key
+// with `path` when there is none) answers `path` with `status` and `body`.
+// False when no server could be started (the scenario has been told).
+bool serveReply(Scenario& s, const std::string& key, const std::string& path, int status, const std::string& body);
+
 // One scenario command of an area file.
 struct HostCommand {
     std::string_view name;

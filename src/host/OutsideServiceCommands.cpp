@@ -94,19 +94,14 @@ struct ServedHosts {
     static ServedHosts& current() { return platform::Environment::current().service<ServedHosts>(); }
 };
 
-bool serve(Scenario& s, const Arguments& args) {
-    const std::string& key = args[0];
-    const std::string& path = args[1];
-    if (key.empty() || args.size() > 2 || (!path.empty() && path.front() != '/')) {
-        s.fail("serve needs a settings key and, if the key holds a whole address, its path (serve KEY [/PATH])");
-        return false;
-    }
+// Starts a server for `key` and points the key at it (a whole address with
+// `path`, or "127.0.0.1:PORT" for a key that names a host); null when none starts.
+ServedHost* startServer(Scenario& s, const std::string& key, const std::string& path) {
     auto host = std::make_unique<ServedHost>(key);
     if (!host->running()) {
         s.fail("serve could not start a loopback server");
-        return false;
+        return nullptr;
     }
-    // A key that names a host gets "127.0.0.1:PORT"; any other key a whole address.
     bool hostKey = key.size() >= 4 && key.compare(key.size() - 4, 4, "Host") == 0;
     std::string address = host->base();
     platform::Settings::current().set(key, hostKey ? address.substr(7) : address + path);
@@ -114,7 +109,17 @@ bool serve(Scenario& s, const Arguments& args) {
     addTranscriptAlias(address.substr(7), "<" + key + ">");
     s.out() << "  " << key << " is served by a loopback server\n";
     ServedHosts::current().hosts.push_back(std::move(host));
-    return true;
+    return ServedHosts::current().hosts.back().get();
+}
+
+bool serve(Scenario& s, const Arguments& args) {
+    const std::string& key = args[0];
+    const std::string& path = args[1];
+    if (key.empty() || args.size() > 2 || (!path.empty() && path.front() != '/')) {
+        s.fail("serve needs a settings key and, if the key holds a whole address, its path (serve KEY [/PATH])");
+        return false;
+    }
+    return startServer(s, key, path) != nullptr;
 }
 
 bool reply(Scenario& s, const Arguments& args) {
@@ -142,5 +147,15 @@ const HostCommands registration{
 };
 
 }  // namespace
+
+bool serveReply(Scenario& s, const std::string& key, const std::string& path, int status, const std::string& body) {
+    ServedHost* host = nullptr;
+    for (auto& h : ServedHosts::current().hosts)
+        if (h->key() == key) host = h.get();
+    if (!host) host = startServer(s, key, path);
+    if (!host) return false;
+    host->script(path, ScriptedReply{status, body});
+    return true;
+}
 
 }  // namespace tovimar::host

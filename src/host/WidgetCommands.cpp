@@ -66,12 +66,39 @@ View* focusedView() {
     return window ? window->firstResponder() : nullptr;
 }
 
+// The row's picture (an image view with a tap recogniser) is tapped.
+bool tapRowImage(Scenario& s, TableView& table, const IndexPath& path) {
+    if (path.section >= table.numberOfSections() || path.row >= table.numberOfRowsInSection(path.section)) {
+        s.fail("the table has no row " + path.toString());
+        return false;
+    }
+    table.scrollToRowAtIndexPath(path, TableViewScrollPosition::Middle, false);
+    auto cell = table.cellForRowAtIndexPath(path);
+    if (cell)
+        for (const auto& recognizer : visibleRecognizers(*cell, "Tap"))
+            if (dynamic_cast<ImageView*>(recognizer->view()) && static_cast<TapGestureRecognizer&>(*recognizer).tap()) {
+                settle();
+                return true;
+            }
+    s.fail("row " + path.toString() + " has no picture to tap");
+    return false;
+}
+
 bool row(Scenario& s, const Arguments& args) {
     settle();
     IndexPath path;
-    if (!parseIndexPath(args.text(), path)) {
-        s.fail("row needs a row number (N, or SECTION.N)");
+    bool image = args.size() == 2 && args[1] == "image";
+    if ((args.size() != 1 && !image) || !parseIndexPath(args[0], path)) {
+        s.fail("row needs a row number (N, or SECTION.N), and 'image' to tap the row's picture");
         return false;
+    }
+    if (image) {
+        auto* table = findOnScreen<TableView>();
+        if (!table) {
+            s.fail("no table is shown");
+            return false;
+        }
+        return tapRowImage(s, *table, path);
     }
     if (auto* table = findOnScreen<TableView>()) {
         if (!table->tapRow(path)) {
@@ -207,7 +234,8 @@ bool web(Scenario& s, const Arguments& args) {
 }
 
 const HostCommands registration{
-    {"row", "row N | row SECTION.N       tap a row of the table (or an item of the collection) in front", &row},
+    {"row", "row N | row SECTION.N [image]  tap a row of the table in front (or its picture), or a collection item",
+     &row},
     {"type", "type TEXT                 the focused text field or search bar (or the alert's field) gets TEXT", &type},
     {"key", "key return|search         the keyboard's return or search key", &key},
     {"swipe", "swipe left|right|up|down  a swipe on the screen in front", &swipe},

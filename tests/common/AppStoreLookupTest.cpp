@@ -49,6 +49,7 @@ TEST_F(StoreLookup, EachReplyGivesWhatCameBack) {
         server.reply("/lookup", ServerReply{200, c.body, "application/json", {}});
         AppStoreLookup r = lookUpAppInStore();
         EXPECT_EQ(r.replied, c.replied) << c.name;
+        EXPECT_EQ(r.isObject, c.replied && c.body.front() == '{') << c.name;
         EXPECT_EQ(r.resultCount, c.count) << c.name;
         EXPECT_EQ(r.storeAddress, c.address) << c.name;
         EXPECT_EQ(r.notInStore(), c.replied && c.count == 0) << c.name;

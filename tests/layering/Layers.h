@@ -62,6 +62,10 @@ inline std::vector<Edge> allowedEdges() {
     // subsystem's non-screen header a handler needs.
     const std::vector<Edge> interfaces = {
         {"router", "media", {"AudioPlayerRules.h"}, "musicplayer chooses the audio player's layout by its rule"},
+        {"notifications",
+         "menu",
+         {"UpdateRefeshViewController.h"},
+         "the inbox's bell opens the update screen"},
     };
     edges.insert(edges.end(), interfaces.begin(), interfaces.end());
     // The host runs the whole app.

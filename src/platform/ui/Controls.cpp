@@ -87,6 +87,7 @@ std::string Button::describe() const {
         state += (state.empty() ? "" : " ") + std::string("image=") + img->name;
     else if (auto bg = backgroundImage(); bg && t.empty())
         state += "background=" + bg->name;
+    if (titleUnderlined && !t.empty()) state += " underlined";
     if (!enabled()) state += (state.empty() ? "" : " ") + std::string("disabled");
     if (selected()) state += (state.empty() ? "" : " ") + std::string("selected");
     return describeWith(state);

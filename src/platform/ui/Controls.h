@@ -83,6 +83,8 @@ public:
     EdgeInsets contentEdgeInsets;
     EdgeInsets imageEdgeInsets;
     EdgeInsets titleEdgeInsets;
+    // The title is drawn with a single underline (an attributed title).
+    bool titleUnderlined = false;
 
 private:
     ButtonType type_;

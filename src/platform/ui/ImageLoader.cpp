@@ -41,6 +41,21 @@ Error loadError(int code, const std::string& description, const std::string& url
     return Error{http_error::Domain, code, description, url};
 }
 
+bool isWebAddress(const std::string& url) {
+    auto parsed = Url::parse(url);
+    std::string scheme = parsed ? asciiLower(parsed->scheme()) : "";
+    return scheme == "http" || scheme == "https";
+}
+
+// The error of an answer that brought no picture bytes, or none.
+std::optional<Error> answerError(const HttpResponse& response, const std::string& url) {
+    if (response.error != http_error::None) return loadError(response.error, response.errorMessage, url);
+    if (response.status < 200 || response.status >= 300)
+        return loadError(http_error::BadServerResponse, "the server answered " + std::to_string(response.status),
+                         url);
+    return std::nullopt;
+}
+
 void report(const ImageLoader::Completion& completion, const std::optional<Image>& image,
             const std::optional<Error>& error) {
     if (completion) completion(image, error);
@@ -48,27 +63,21 @@ void report(const ImageLoader::Completion& completion, const std::optional<Image
 
 }  // namespace
 
+HttpRequest ImageLoader::imageRequest(const std::string& url) {
+    HttpRequest request;
+    request.url = url;
+    request.timeout = settingNumber(kTimeoutKey, kDefaultTimeout);
+    request.maxBodyBytes = static_cast<std::size_t>(settingNumber(kMaxBytesKey, static_cast<double>(kDefaultMaxBytes)));
+    return request;
+}
+
 HttpClient::Handle ImageLoader::fetchImage(const std::string& url, Completion completion) {
-    auto parsed = Url::parse(url);
-    std::string scheme = parsed ? asciiLower(parsed->scheme()) : "";
-    if (scheme != "http" && scheme != "https") {
-        // Nothing else is fetched: no files, no data, no other schemes.
-        auto error = loadError(http_error::UnsupportedURL, "only http and https images are loaded", url);
-        RunLoop::main().post([completion, error] { report(completion, std::nullopt, error); });
-        return {};
-    }
-    return HttpClient::sendAsync(imageRequest(url), [url, completion](const HttpResponse& response) {
-        if (response.error != http_error::None) {
-            report(completion, std::nullopt, loadError(response.error, response.errorMessage, url));
+    return fetchData(url, [url, completion](const std::optional<std::string>& bytes, const std::optional<Error>& error) {
+        if (!bytes) {
+            report(completion, std::nullopt, error);
             return;
         }
-        if (response.status < 200 || response.status >= 300) {
-            report(completion, std::nullopt,
-                   loadError(http_error::BadServerResponse, "the server answered " + std::to_string(response.status),
-                             url));
-            return;
-        }
-        auto image = Image::fromData(response.body);
+        auto image = Image::fromData(*bytes);
         if (!image) {
             report(completion, std::nullopt,
                    loadError(http_error::BadServerResponse, "the answer is not an image", url));
@@ -103,20 +112,39 @@ void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView>& view, const 
     loads.byView[key] = Loads::Entry{handle, id};
 }
 
-HttpRequest ImageLoader::imageRequest(const std::string& url) {
-    HttpRequest request;
-    request.url = url;
-    request.timeout = settingNumber(kTimeoutKey, kDefaultTimeout);
-    request.maxBodyBytes = static_cast<std::size_t>(settingNumber(kMaxBytesKey, static_cast<double>(kDefaultMaxBytes)));
-    return request;
-}
-
 void ImageLoader::cancel(const ImageView& view) {
     auto& loads = Loads::current();
     auto it = loads.byView.find(&view);
     if (it == loads.byView.end()) return;
     it->second.handle.cancel();
     loads.byView.erase(it);
+}
+
+HttpClient::Handle ImageLoader::fetchData(const std::string& url, DataCompletion done) {
+    if (!isWebAddress(url)) {
+        auto error = loadError(http_error::UnsupportedURL, "only http and https images are loaded", url);
+        HttpClient::Handle none;
+        RunLoop::main().post([done, error] {
+            if (done) done(std::nullopt, error);
+        });
+        return none;
+    }
+    return HttpClient::sendAsync(imageRequest(url), [url, done](const HttpResponse& response) {
+        if (!done) return;
+        if (auto error = answerError(response, url))
+            done(std::nullopt, error);
+        else
+            done(response.body, std::nullopt);
+    });
+}
+
+std::optional<Image> ImageLoader::imageSynchronously(const std::string& url) {
+    if (!isWebAddress(url)) return std::nullopt;
+    HttpResponse response = HttpClient::send(imageRequest(url));
+    if (answerError(response, url)) return std::nullopt;
+    auto image = Image::fromData(response.body);
+    if (image) image->name = url;
+    return image;
 }
 
 std::size_t ImageLoader::pendingCount() { return Loads::current().byView.size(); }

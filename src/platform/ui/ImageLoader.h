@@ -1,6 +1,8 @@
 #pragma once
 // The image loader for image views: shows a placeholder at once, fetches the
-// picture asynchronously on the HTTP client and shows it when it arrives.
+// picture asynchronously on the HTTP client and shows it when it arrives. It
+// also fetches bytes for a caller that keeps them (asynchronously) and pictures
+// a screen needs before it shows (synchronously, bounded by the time-out).
 // Only http and https addresses are fetched. Each fetch has a time-out and a
 // size cap (settings "images.loadTimeout", seconds, default 30, and
 // "images.maxBytes", default 10 MiB), so a dead or endless peer costs nothing
@@ -42,6 +44,18 @@ public:
     // size cap from the settings. Screens that fetch pictures their own way
     // (synchronously, or into a buffer of their own) send the same.
     static HttpRequest imageRequest(const std::string& url);
+    // The bytes of a picture at `url`, fetched asynchronously with the same rules
+    // (http and https only, time-out, size cap); `done` runs on the main run loop
+    // with the bytes of a successful answer, or an error (an address that is
+    // not http or https fails on the next turn). Cancelling the handle of a
+    // fetch under way means `done` is not called.
+    using DataCompletion =
+        std::function<void(const std::optional<std::string>& bytes, const std::optional<Error>& error)>;
+    static HttpClient::Handle fetchData(const std::string& url, DataCompletion done);
+    // The picture at `url`, fetched synchronously with the same rules: blocks
+    // until the answer or the time-out. No value on any failure.
+    static std::optional<Image> imageSynchronously(const std::string& url);
+
     // Drops the view's load under way, if any.
     static void cancel(const ImageView& view);
     // Loads under way in the current environment.

@@ -11,7 +11,11 @@ ImageView::ImageView(std::optional<Image> image) : image_(std::move(image)) {
     if (image_) setFrame(Rect(0, 0, image_->size.width, image_->size.height));
 }
 
-std::string ImageView::describe() const { return describeWith(image_ ? "image=" + image_->name : "no-image"); }
+std::string ImageView::describe() const {
+    std::string state = image_ ? "image=" + image_->name : "no-image";
+    if (tintColor) state += " tint=" + tintColor->toString();
+    return describeWith(state);
+}
 
 void ImageView::sizeToFit() {
     if (!image_) return;

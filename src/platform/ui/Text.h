@@ -48,6 +48,8 @@ public:
     bool canBecomeFirstResponder() const override { return enabled(); }
     std::string text;
     std::string placeholder;
+    // The placeholder's colour (an attributed placeholder); none: the platform's.
+    OptColor placeholderColor;
     bool secureTextEntry = false;
     Font font = Font::system(17);
     OptColor textColor = Color::black();

@@ -1,0 +1,41 @@
+#pragma once
+// The account menu of the update screen: a small white menu with Change
+// Password and Logout that drops out of the title bar when the account button
+// is pressed and slides back up at the next press of the button or an entry.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/View.h"
+
+namespace tovimar {
+
+class AccountMenu {
+public:
+    // Builds the menu (hidden above the screen) on `root`, its entries calling
+    // `profileButtonClick` and `logoutButtonClick`, and mirrors it for
+    // right-to-left layout. Gives back the views the header's right-to-left
+    // pass mirrors again: the two entries, their two pictures, the menu.
+    std::vector<std::shared_ptr<platform::ui::View>> addslideMenu(platform::ui::View& root,
+                                                                  std::function<void()> profileButtonClick,
+                                                                  std::function<void()> logoutButtonClick);
+    // Slides the menu down when it is up and up when it is down (0.5 s), then
+    // mirrors its frame for right-to-left layout.
+    void toggle();
+
+    // The menu's frames for the device's idiom and the main screen's width.
+    static platform::ui::Rect builtFrame();
+    static platform::ui::Rect shownFrame();
+    static platform::ui::Rect hiddenFrame();
+
+    bool isVisible = false;        // the menu is down
+    bool isAccountVisible = true;  // kept; nothing reads it
+    std::shared_ptr<platform::ui::View> menu, lineView;
+    std::shared_ptr<platform::ui::ImageView> profileImg, logoutImg;
+    std::shared_ptr<platform::ui::Button> profileButton, logoutButton;
+};
+
+}  // namespace tovimar

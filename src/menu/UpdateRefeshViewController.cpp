@@ -1,0 +1,152 @@
+#include "menu/UpdateRefeshViewController.h"
+
+#include "app/AppDelegate.h"
+#include "app/MainViewController.h"
+#include "common/AppStoreLookup.h"
+#include "common/PageCall.h"
+#include "menu/AppShareSheet.h"
+#include "platform/net/Url.h"
+#include "platform/services/KeepAlive.h"
+#include "platform/text/Localization.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+namespace tovimar {
+
+using namespace platform::ui;
+
+UpdateRefeshViewController::UpdateRefeshViewController() = default;
+UpdateRefeshViewController::~UpdateRefeshViewController() = default;
+
+void UpdateRefeshViewController::viewDidLoad() {
+    updateAvailable = "false";
+    isUpdate = "false";
+    accountMenu.isVisible = false;
+    accountMenu.isAccountVisible = true;
+
+    // Every action reaches this screen only while it exists.
+    auto on = [this](void (UpdateRefeshViewController::*method)()) { return weakAction(method); };
+    MenuHeaderActions actions;
+    actions.backButtonClicked = on(&UpdateRefeshViewController::backButtonClicked);
+    actions.shareButtonClick = on(&UpdateRefeshViewController::shareButtonClick);
+    actions.rateButtonClick = on(&UpdateRefeshViewController::rateButtonClick);
+    actions.performApplicationMenu = on(&UpdateRefeshViewController::performApplicationMenu);
+    // The update and bell buttons are never visible, so their actions never run.
+    actions.addslideMenu = [this] { return addslideMenu(); };
+    actions.searchFieldDelegate =
+        std::shared_ptr<TextFieldDelegate>(shared_from_this(), static_cast<TextFieldDelegate*>(this));
+
+    MenuHeaderTexts texts{appName,      appUpdate, updateButton,     noUpdateAbailable, rateAndShare,
+                          rateAndShareDesc, rateNow, shareNow, enableShare, m_pLoginAvailable, m_pAutoUpdateValue};
+    header.build(view(), texts, actions);
+}
+
+void UpdateRefeshViewController::viewDidAppear(bool) {
+    AppDelegate* delegate = AppDelegate::shared();
+    if (!delegate || delegate->dismissView != "YES") return;
+    delegate->dismissView = "NO";
+    dismissViewController(true);
+}
+
+unsigned UpdateRefeshViewController::supportedInterfaceOrientations() const { return orientation_mask::Portrait; }
+
+bool UpdateRefeshViewController::shouldAutorotateToInterfaceOrientation(platform::Orientation o) const {
+    return o == platform::Orientation::Portrait;
+}
+
+void UpdateRefeshViewController::sendPageCall(const platform::MarkedText& call) {
+    if (auto main = webviewController.lock()) main->evaluatePageCall(call);
+}
+
+void UpdateRefeshViewController::backButtonClicked() {
+    if (m_pSpinner) m_pSpinner->stopAnimating();
+    if (accountMenu.menu) accountMenu.menu->removeFromSuperview();
+    sendPageCall(pageCall("firstPageCall('%@');", isUpdate));
+    dismissViewController(true);
+}
+
+bool UpdateRefeshViewController::lookUpStorePage() {
+    AppStoreLookup lookup = lookUpAppInStore();
+    if (!lookup.isObject) return false;
+    if (lookup.resultCount == 0) {
+        AlertView::make(platform::localized("Oops"), platform::localized("App is still not live at iTunes"), {}, "ok")
+            ->show();
+        return false;
+    }
+    if (!lookup.storeAddress) return false;
+    resultantTrackURL = *lookup.storeAddress;
+    return true;
+}
+
+void UpdateRefeshViewController::rateButtonClick() {
+    if (!lookUpStorePage()) return;
+    // Only a web address is handed to the system: the store page is one.
+    auto url = platform::Url::parse(resultantTrackURL);
+    std::string scheme = url ? platform::asciiLower(url->scheme()) : "";
+    if (scheme == "http" || scheme == "https") Application::shared().openURL(*url);
+}
+
+AppShareSheet& UpdateRefeshViewController::shareSheet() {
+    if (!shareSheet_) shareSheet_ = std::make_shared<AppShareSheet>(*this);
+    return *shareSheet_;
+}
+
+void UpdateRefeshViewController::shareButtonClick() {
+    if (lookUpStorePage()) shareSheet().OpenUAlertController();
+}
+
+std::vector<std::shared_ptr<View>> UpdateRefeshViewController::addslideMenu() {
+    return accountMenu.addslideMenu(*view(), weakAction(&UpdateRefeshViewController::profileButtonClick),
+                                    weakAction(&UpdateRefeshViewController::logoutButtonClick));
+}
+
+std::function<void()> UpdateRefeshViewController::weakAction(void (UpdateRefeshViewController::*method)()) {
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    return [weak, method] {
+        if (auto self = std::static_pointer_cast<UpdateRefeshViewController>(weak.lock())) (self.get()->*method)();
+    };
+}
+
+void UpdateRefeshViewController::performApplicationMenu() { accountMenu.toggle(); }
+
+void UpdateRefeshViewController::profileButtonClick() { accountMenu.toggle(); }
+
+void UpdateRefeshViewController::logoutButtonClick() {
+    accountMenu.toggle();
+    auto delegate = std::shared_ptr<AlertViewDelegate>(shared_from_this(), static_cast<AlertViewDelegate*>(this));
+    AlertView::make(platform::localized("Log Out"), platform::localized("Log out now"), delegate,
+                    platform::localized("NO"), {platform::localized("YES")})
+        ->show();
+}
+
+void UpdateRefeshViewController::alertViewClickedButtonAtIndex(AlertView&, int index) {
+    if (index == 1) logOut();
+}
+
+void UpdateRefeshViewController::logOut() {
+    auto root = view();
+    m_pSpinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);
+    m_pSpinner->setCenter({root->frame().width() / 2, root->frame().height() / 2});
+    root->addSubview(m_pSpinner);
+    m_pSpinner->startAnimating();
+
+    // Back runs 4 seconds later, after this screen has closed: the registry
+    // keeps it until then.
+    auto self = std::static_pointer_cast<UpdateRefeshViewController>(shared_from_this());
+    platform::KeepAlive::current().keep(self, "UpdateRefeshViewController logout");
+    timers_.add(platform::RunLoop::main().after(4.0, [raw = self.get()] {
+        raw->backButtonClicked();
+        platform::KeepAlive::current().release(raw);
+    }));
+
+    if (Window* window = Application::shared().keyWindow())
+        if (const auto& rootScreen = window->rootViewController()) rootScreen->dismissViewController(true);
+    sendPageCall(pageCall("logoutUser();"));
+}
+
+bool UpdateRefeshViewController::textFieldShouldBeginEditing(TextField& field) {
+    field.resignFirstResponder();
+    return false;
+}
+
+}  // namespace tovimar

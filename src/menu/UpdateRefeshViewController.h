@@ -1,0 +1,122 @@
+#pragma once
+// The app's menu screen behind the notification inbox's bell: the rate-and-
+// share panel (rate the app in the App Store, share it), the account menu and
+// a search bar along the bottom edge. The inbox creates it with the plain
+// initialiser, fills its properties and presents it over itself.
+//
+// Its view is the menu screen header (MenuHeader), built in code when the view
+// loads; the share sheet is AppShareSheet and the account menu AccountMenu,
+// which the named methods forward to. The update panel is always hidden and
+// the bell never placed, so the screen has no update action and never opens
+// an inbox of its own.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "menu/AccountMenu.h"
+#include "menu/MenuHeader.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
+
+namespace tovimar {
+
+class AppShareSheet;
+class MainViewController;
+
+class UpdateRefeshViewController : public platform::ui::ViewController,
+                                   public platform::ui::TextFieldDelegate,
+                                   public platform::ui::AlertViewDelegate {
+public:
+    UpdateRefeshViewController();
+    ~UpdateRefeshViewController() override;
+    std::string className() const override { return "UpdateRefeshViewController"; }
+
+    // ---- properties, filled by the opener before presentation ----
+    std::string appName;
+    std::string appUpdate, appUpdateAvailable, autoUpdate, appUpdateAvailableDesc;
+    std::string updateButton, noUpdateAbailable;
+    std::string rateAndShare, rateAndShareDesc, rateNow, shareNow;
+    std::string applicationUpdated, date, lastNotification;
+    std::string enableShare;         // "Off" hides the rate-and-share controls
+    std::string m_pLoginAvailable;   // "false" leaves the account button out
+    std::string m_pAutoUpdateValue;  // "true" stores `AutoUpdate` YES
+    std::string updateAvailable;     // overwritten with "false" when the view loads
+    // The main screen, whose web view receives this screen's page calls.
+    std::weak_ptr<MainViewController> webviewController;
+    // The main web view, handed on to the page search.
+    std::weak_ptr<platform::ui::WebView> webView;
+    // Lists for the inbox the bell would open (the bell is never shown).
+    std::vector<std::string> notificationName, notificationDate, notificationId, notificationImage, notificationLink,
+        internalLink;
+    // Initial text of the Facebook share dialog; nobody fills it.
+    std::string shareMessage;
+
+    // ---- fields ----
+    std::string isUpdate = "false";  // the word sent back to the page on Back
+    std::string resultantTrackURL;   // the store page of the last successful look-up
+    std::string pageName;            // handed to the page search; nothing fills it
+    std::shared_ptr<platform::ui::ActivityIndicatorView> m_pSpinner;
+    MenuHeader header;
+    AccountMenu accountMenu;
+
+    // ---- life cycle ----
+    void viewDidLoad() override;
+    // Does nothing (not even the platform's own step).
+    void viewWillAppear(bool animated) override {}
+    // Closes the screen when the app delegate's `dismissView` is "YES" (and sets it "NO").
+    void viewDidAppear(bool animated) override;
+    unsigned supportedInterfaceOrientations() const override;
+    bool shouldAutorotate() const override { return true; }
+    bool shouldAutorotateToInterfaceOrientation(platform::Orientation o) const override;
+
+    // ---- actions ----
+    // Back, the search bar's close button and the logout's last step: the
+    // spinner stops, the menu goes, the page hears "firstPageCall('false');"
+    // and the screen closes.
+    void backButtonClicked();
+    // The App Store look-up, then the store page opened (web addresses only).
+    void rateButtonClick();
+    // The App Store look-up, then the share sheet.
+    void shareButtonClick();
+    // The look-up Rate and Share share: true when it left a store page in
+    // `resultantTrackURL`; "Oops" when the store does not list the app.
+    bool lookUpStorePage();
+
+    // ---- the account menu (AccountMenu) ----
+    // Builds the menu; gives back the views the header mirrors again.
+    std::vector<std::shared_ptr<platform::ui::View>> addslideMenu();
+    void performApplicationMenu();
+    // Slides the menu up; the password screen is opened here once it exists.
+    void profileButtonClick();
+    // Slides the menu up and asks "Log Out" / "Log out now" (NO, YES).
+    void logoutButtonClick();
+    // Only button 1 acts: YES of the logout confirmation starts the logout.
+    void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
+
+    // The search field never starts editing on this screen; the page search
+    // is opened here once it exists.
+    bool textFieldShouldBeginEditing(platform::ui::TextField& field) override;
+
+    // The share sheet (made on first use).
+    AppShareSheet& shareSheet();
+
+private:
+    // `method` of this screen, run only while the screen exists.
+    std::function<void()> weakAction(void (UpdateRefeshViewController::*method)());
+    // The logout after YES: spinner, every screen over the main screen closed,
+    // "logoutUser();", and Back 4 seconds later on this screen, kept alive until then.
+    void logOut();
+    // A page call through the main screen's web view.
+    void sendPageCall(const platform::MarkedText& call);
+    std::shared_ptr<AppShareSheet> shareSheet_;
+    platform::TimerGroup timers_;
+};
+
+}  // namespace tovimar

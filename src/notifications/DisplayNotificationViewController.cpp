@@ -1,0 +1,107 @@
+#include "notifications/DisplayNotificationViewController.h"
+
+#include <algorithm>
+
+#include "common/Colors.h"
+#include "common/ScreenTheme.h"
+#include "platform/services/Device.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/Window.h"
+
+namespace tovimar {
+
+using namespace platform::ui;
+
+namespace {
+
+const colors::HexForm kForm = colors::HexForm::HexNoneWhite;
+const colors::ThemeTable kTable = colors::ThemeTable::LowerCase;
+
+}  // namespace
+
+std::string DisplayNotificationViewController::layoutName() {
+    return platform::Device::current().isPad() ? "DisplayNotificationViewController_ipad"
+                                               : "DisplayNotificationViewController";
+}
+
+Size DisplayNotificationViewController::limitedSize(Size image, bool tablet) {
+    double maxWidth = tablet ? 768 : 320, maxHeight = tablet ? 523 : 200;
+    return {std::min(image.width, maxWidth), std::min(image.height, maxHeight)};
+}
+
+double DisplayNotificationViewController::centreOffset(bool tablet, double screenHeight) {
+    if (tablet) return 10;
+    if (screenHeight <= 480) return 20;
+    if (screenHeight <= 667) return 60;
+    return 130;
+}
+
+DisplayNotificationViewController::DisplayNotificationViewController(std::string layout)
+    : ViewController(std::move(layout)) {}
+
+unsigned DisplayNotificationViewController::supportedInterfaceOrientations() const {
+    return orientation_mask::Portrait;
+}
+
+void DisplayNotificationViewController::loadView() {
+    // The layout file: the header with its picture, title and back button over
+    // the background, its colour, the theme layer and its tint, and the picture.
+    Rect bounds = Screen::mainBounds();
+    double w = bounds.width(), h = bounds.height();
+    double bar = nibName().ends_with("_ipad") ? 52 : 45;
+    auto root = std::make_shared<View>(Rect(0, 0, w, h));
+    root->setBackgroundColor(Color::white());
+    bgImage = std::make_shared<ImageView>(Rect(0, 0, w, h));
+    bgColor = std::make_shared<View>(Rect(0, bar, w, h - bar));
+    themeView = std::make_shared<View>(Rect(0, bar, w, h - bar));
+    overlayView = std::make_shared<View>(Rect(0, 0, w, h - bar));
+    themeView->addSubview(overlayView);
+    headerView = std::make_shared<View>(Rect(0, 0, w, bar));
+    titleFrameImage = std::make_shared<ImageView>(Rect(0, 0, w, bar - 1));
+    titleLabel = std::make_shared<Label>(Rect(50, 5, w - 100, bar - 10));
+    titleLabel->textAlignment = TextAlignment::Center;
+    titleLabel->font = Font::system(20);
+    backButton = Button::withType(ButtonType::Custom);
+    backButton->setFrame(Rect(0, 0, 40, bar - 1));
+    backButton->setImage(Image::named("back1.png"));
+    imageView = std::make_shared<ImageView>(Rect(0, bar + 20, w, h / 2));
+    imageView->setContentMode(ContentMode::ScaleAspectFit);
+    headerView->addSubview(titleFrameImage);
+    headerView->addSubview(titleLabel);
+    headerView->addSubview(backButton);
+    for (const std::shared_ptr<View>& v :
+         std::initializer_list<std::shared_ptr<View>>{bgImage, bgColor, themeView, headerView, imageView})
+        root->addSubview(v);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    backButton->addTarget("backClicked", [weak] {
+        if (auto self = std::static_pointer_cast<DisplayNotificationViewController>(weak.lock())) self->backClicked();
+    });
+    setView(root);
+}
+
+void DisplayNotificationViewController::viewDidLoad() {
+    auto keys = theme::ThemeKeys::read();
+    theme::ThemedViews views{bgImage, bgColor, themeView, overlayView, headerView, titleFrameImage, titleLabel};
+    theme::applyTitleImageAndBarColour(views, keys, keys.headerImageForOrientation(), kForm);
+    theme::applyBackground(views, keys, kForm, theme::BackgroundSource::Fetched);
+    theme::applyTint(views, keys, kTable);
+    titleLabel->text = appName;
+    titleLabel->textColor = theme::keyColor(keys.barTextColor, kForm);
+    theme::applyTitleType(views, keys.barType, true);
+
+    // The picture is fetched before the screen shows; without one the view stays empty.
+    auto picture = ImageLoader::imageSynchronously(urlString);
+    if (!picture) return;
+    bool tablet = platform::Device::current().isPad();
+    auto root = view();
+    Size size = limitedSize(picture->size, tablet);
+    imageView->setFrame(Rect(0, 0, size.width, size.height));
+    imageView->setAutoresizingMask(autoresizing::FlexibleLeftMargin | autoresizing::FlexibleRightMargin);
+    imageView->setCenter({root->frame().width() / 2,
+                          root->frame().height() / 2 + centreOffset(tablet, Screen::mainBounds().height())});
+    imageView->setImage(picture);
+}
+
+void DisplayNotificationViewController::backClicked() { dismissViewController(true); }
+
+}  // namespace tovimar

@@ -1,0 +1,48 @@
+#pragma once
+// The image screen of the notification inbox: a row's picture under the app's
+// themed header, sized to fit the device and placed a little below the
+// centre. It has no zoom, sharing or saving; its back button closes it.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/ViewController.h"
+
+namespace tovimar {
+
+class DisplayNotificationViewController : public platform::ui::ViewController {
+public:
+    // "DisplayNotificationViewController_ipad" on a tablet, else "DisplayNotificationViewController".
+    static std::string layoutName();
+    // The picture's size on this device: each axis limited by itself (a tablet
+    // to 768 x 523, a phone to 320 x 200), so the proportions may change.
+    static platform::ui::Size limitedSize(platform::ui::Size image, bool tablet);
+    // How far below the root view's centre the picture's centre lies: 10 on a
+    // tablet; on a phone 20 up to 480 points high, 60 up to 667, else 130.
+    static double centreOffset(bool tablet, double screenHeight);
+
+    explicit DisplayNotificationViewController(std::string layout = layoutName());
+    std::string className() const override { return "DisplayNotificationViewController"; }
+
+    // ---- properties, set by the inbox ----
+    std::string appName;
+    std::string urlString;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    unsigned supportedInterfaceOrientations() const override;
+    void backClicked();
+
+    // ---- outlets ----
+    std::shared_ptr<platform::ui::Label> titleLabel;
+    std::shared_ptr<platform::ui::View> headerView, bgColor, themeView, overlayView;
+    std::shared_ptr<platform::ui::ImageView> titleFrameImage, imageView, bgImage;
+    std::shared_ptr<platform::ui::Button> backButton;
+};
+
+}  // namespace tovimar

@@ -1,0 +1,228 @@
+#include "notifications/NotificationDetailsViewController.h"
+
+#include "app/AppDelegate.h"
+#include "common/ArabicFrame.h"
+#include "common/Colors.h"
+#include "common/PageCall.h"
+#include "common/ScreenTheme.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/net/Http.h"
+#include "platform/net/Url.h"
+#include "platform/services/Device.h"
+#include "platform/services/KeepAlive.h"
+#include "platform/text/Localization.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/Window.h"
+
+namespace tovimar {
+
+using namespace platform::ui;
+using platform::localized;
+
+namespace {
+
+const colors::HexForm kForm = colors::HexForm::Hex;
+const colors::ThemeTable kTable = colors::ThemeTable::Capitalised;
+
+bool isWebAddress(const std::string& address) {
+    auto url = platform::Url::parse(address);
+    std::string scheme = url ? platform::asciiLower(url->scheme()) : "";
+    return scheme == "http" || scheme == "https";
+}
+
+void mirrorInSuperview(View& v) {
+    v.setFrame(ArabicFrame::setSupportArabic(v.frame(), v.superview() ? v.superview()->frame() : Rect()));
+}
+
+}  // namespace
+
+std::string NotificationDetailsViewController::layoutName() {
+    const std::string base = "NotificationDetailsViewController";
+    if (platform::Device::current().isPad()) return base + "_ipad";
+    Rect bounds = Screen::mainBounds();
+    bool landscape = platform::isLandscape(platform::Device::current().statusBarOrientation());
+    double side = landscape ? bounds.width() : bounds.height();
+    if (side == 480) return base;
+    if (side == 667) return base + "_ip6";
+    if (side == 736) return base + "_ip6P";
+    return base + "_ip5";
+}
+
+NotificationDetailsViewController::NotificationDetailsViewController(std::string layout)
+    : ViewController(std::move(layout)) {}
+
+unsigned NotificationDetailsViewController::supportedInterfaceOrientations() const {
+    return orientation_mask::Portrait;
+}
+
+void NotificationDetailsViewController::loadView() {
+    // The layout file: a header with its picture, title and back button over
+    // the background, its colour and tint; the message, picture and link below.
+    Rect bounds = Screen::mainBounds();
+    double w = bounds.width(), h = bounds.height();
+    double bar = nibName().ends_with("_ipad") ? 52 : 45;
+    auto root = std::make_shared<View>(Rect(0, 0, w, h));
+    root->setBackgroundColor(Color::white());
+    bgImage = std::make_shared<ImageView>(Rect(0, 0, w, h));
+    bgColor = std::make_shared<View>(Rect(0, bar, w, h - bar));
+    overlayView = std::make_shared<View>(Rect(0, bar, w, h - bar));
+    headerView = std::make_shared<View>(Rect(0, 0, w, bar));
+    titleFrameImage = std::make_shared<ImageView>(Rect(0, 0, w, bar - 1));
+    appName = std::make_shared<Label>(Rect(50, 5, w - 100, bar - 10));
+    appName->textAlignment = TextAlignment::Center;
+    appName->font = Font::system(20);
+    backButton = Button::withType(ButtonType::Custom);
+    backButton->setFrame(Rect(0, 0, 40, bar - 1));
+    backButton->setImage(Image::named("back1.png"));
+    message = std::make_shared<TextView>(Rect(20, bar + 15, w - 40, h * 0.25));
+    message->editable = false;
+    imageUrl = std::make_shared<ImageView>(Rect(20, bar + 25 + h * 0.25, w - 40, h * 0.3));
+    imageUrl->setContentMode(ContentMode::ScaleAspectFit);
+    urlButton = Button::withType(ButtonType::Custom);
+    urlButton->setFrame(Rect(20, bar + 35 + h * 0.55, w - 40, 30));
+    headerView->addSubview(titleFrameImage);
+    headerView->addSubview(appName);
+    headerView->addSubview(backButton);
+    for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>>{
+             bgImage, bgColor, overlayView, headerView, message, imageUrl, urlButton})
+        root->addSubview(v);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    backButton->addTarget("back", [weak] {
+        if (auto self = std::static_pointer_cast<NotificationDetailsViewController>(weak.lock())) self->back();
+    });
+    setView(root);
+}
+
+void NotificationDetailsViewController::viewDidLoad() {
+    applyTheme();
+    AppDelegate* delegate = AppDelegate::shared();
+    if (delegate && delegate->viewCheck) {
+        urlClicked();
+    } else {
+        fillNotice();
+    }
+    for (View* v : std::initializer_list<View*>{appName.get(), imageUrl.get(), urlButton.get(), message.get()})
+        mirrorInSuperview(*v);
+}
+
+void NotificationDetailsViewController::applyTheme() {
+    const auto& defaults = platform::UserDefaults::standard();
+    auto keys = theme::ThemeKeys::read();
+    std::string headerimage = defaults.stringForKey("headerimage").value_or("");
+    appName->text = nameApp;
+    appName->textColor = theme::keyColor(keys.barTextColor, kForm);
+
+    // The header's picture and the background are fetched before the screen shows.
+    if (!headerimage.empty()) titleFrameImage->setImage(ImageLoader::imageSynchronously(headerimage));
+    if (!keys.barBackgroundColor.empty())
+        headerView->setBackgroundColor(keys.barBackgroundColor == "none"
+                                           ? OptColor(Color::clear())
+                                           : theme::keyColor(keys.barBackgroundColor, kForm));
+    theme::ThemedViews views{bgImage, bgColor, nullptr, overlayView, headerView, titleFrameImage, appName};
+    theme::applyBackground(views, keys, kForm, theme::BackgroundSource::FetchedNow);
+    message->textColor = theme::keyColor(keys.textcolor, kForm);
+
+    // The tint: the overlay itself takes the theme colour.
+    if (theme::textLength(keys.themecolor) > 2) {
+        overlayView->setBackgroundColor(colors::getThemeColor(keys.themecolor, kTable));
+        overlayView->setAlpha(keys.themecolor == "Transparent" ? 0 : 0.6);
+    }
+    theme::applyTitleType(views, keys.barType, true);
+}
+
+void NotificationDetailsViewController::fillNotice() {
+    auto keys = theme::ThemeKeys::read();
+    message->text = "Message:" + msg;
+    message->textColor = theme::keyColor(keys.textcolor, kForm);
+    message->setBackgroundColor(theme::keyColor(keys.Bgimage, kForm));
+    message->textAlignment =
+        theme::textLength(message->text) < 30 ? TextAlignment::Center : TextAlignment::Natural;
+
+    std::string title = !webUrl.empty() ? webUrl : !internalUrl.empty() ? "openInternalPage" : "";
+    if (!title.empty()) {
+        urlButton->setTitle(title);
+        urlButton->titleUnderlined = true;
+        std::weak_ptr<ViewController> weak = weak_from_this();
+        urlButton->addTarget("urlClicked", [weak] {
+            if (auto self = std::static_pointer_cast<NotificationDetailsViewController>(weak.lock())) self->urlClicked();
+        });
+    }
+    if (!urlImage.empty()) imageUrl->setImage(ImageLoader::imageSynchronously(urlImage));
+}
+
+void NotificationDetailsViewController::sendPageCall(const platform::MarkedText& call) {
+    if (auto web = webView.lock()) web->stringByEvaluatingJavaScriptFromString(call);
+}
+
+void NotificationDetailsViewController::later(double seconds,
+                                              std::function<void(NotificationDetailsViewController&)> step) {
+    // The screen has closed by then: the registry keeps it until the step has run.
+    auto self = std::static_pointer_cast<NotificationDetailsViewController>(shared_from_this());
+    if (pendingSteps_++ == 0) platform::KeepAlive::current().keep(self, "NotificationDetailsViewController");
+    timers_.add(platform::RunLoop::main().after(seconds, [raw = self.get(), step] {
+        step(*raw);
+        // A step may schedule the next one; the last lets the screen go.
+        if (--raw->pendingSteps_ == 0) platform::KeepAlive::current().release(raw);
+    }));
+}
+
+void NotificationDetailsViewController::urlClicked() {
+    auto root = view();
+    if (!webUrl.empty()) {
+        // Only web pages open inside the screen.
+        if (!isWebAddress(webUrl)) return;
+        innerWebView = std::make_shared<WebView>(
+            Rect(0, 46, overlayView->frame().width(), overlayView->frame().height() + 90));
+        innerWebView->setDelegate(std::shared_ptr<WebViewDelegate>(shared_from_this(), this));
+        root->addSubview(innerWebView);
+        webSpinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);
+        webSpinner->color = Color::black();
+        webSpinner->setHidden(true);
+        webSpinner->setCenter({root->frame().width() / 2, root->frame().height() / 2});
+        innerWebView->addSubview(webSpinner);
+        check = true;
+        innerWebView->loadRequest(URLRequest::withString(webUrl));
+        return;
+    }
+    if (internalUrl.empty()) return;
+    dismissViewController(true);
+    sendPageCall(pageCall("$('.tovimar-loader').show()"));
+    later(6.0, [page = internalUrl](NotificationDetailsViewController& screen) { screen.getPage(page); });
+}
+
+void NotificationDetailsViewController::getPage(const std::string& page) {
+    sendPageCall(pageCall("openpagefromnotification('%@');", page));
+    auto root = view();
+    pageSpinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);
+    pageSpinner->color = Color::white();
+    pageSpinner->setCenter({root->frame().width() / 2, root->frame().height() / 2});
+    root->addSubview(pageSpinner);
+    pageSpinner->startAnimating();
+    later(3.0, [](NotificationDetailsViewController& screen) { screen.dismiss(); });
+}
+
+void NotificationDetailsViewController::dismiss() {
+    if (pageSpinner) pageSpinner->stopAnimating();
+    // Nothing happens when the screen has closed already.
+    if (presentingViewController()) dismissViewController(false);
+}
+
+void NotificationDetailsViewController::back() { dismissViewController(true); }
+
+void NotificationDetailsViewController::webViewDidStartLoad(WebView&) {
+    if (!webSpinner) return;
+    webSpinner->setHidden(false);
+    webSpinner->startAnimating();
+}
+
+void NotificationDetailsViewController::webViewDidFinishLoad(WebView&) {
+    if (webSpinner) webSpinner->setHidden(true);
+}
+
+void NotificationDetailsViewController::webViewDidFailLoadWithError(WebView&, const Error& error) {
+    if (error.code != platform::http_error::NotConnectedToInternet) return;
+    AlertView::make(localized("Error"), localized("You are not coonected to internet"), {}, localized("Ok"))->show();
+}
+
+}  // namespace tovimar

@@ -1,0 +1,80 @@
+#pragma once
+// The detail screen of a geofence notice: its message, picture and link under
+// the app's themed header. The link opens in a web view inside the screen; an
+// internal page closes the screen and asks the main page to open it (the page
+// calls follow 6 and then 3 seconds later, on this screen kept alive until then).
+// The local-notification handler of the app delegate opens it.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
+
+namespace tovimar {
+
+class NotificationDetailsViewController : public platform::ui::ViewController, public platform::ui::WebViewDelegate {
+public:
+    // The layout file for this device: "NotificationDetailsViewController_ipad"
+    // on a tablet; on a phone by the screen's side (its width in landscape, its
+    // height in portrait): 480 the plain file, 667 "_ip6", 736 "_ip6P", any
+    // other "_ip5".
+    static std::string layoutName();
+
+    explicit NotificationDetailsViewController(std::string layout = layoutName());
+    std::string className() const override { return "NotificationDetailsViewController"; }
+
+    // ---- properties, set by the opener ----
+    std::string nameApp;      // the header's title
+    std::string msg;          // the notice's text
+    std::string urlImage;     // the notice's picture
+    std::string webUrl;       // the notice's web link
+    std::string internalUrl;  // the notice's internal page
+    std::weak_ptr<platform::ui::WebView> webView;  // the main web view: the page calls go there
+    std::string appBg;                              // set by one opener, not used
+
+    // ---- life cycle and actions ----
+    void loadView() override;
+    void viewDidLoad() override;
+    unsigned supportedInterfaceOrientations() const override;
+    // The link: the inner web view for a web link (web addresses only); for an
+    // internal page the screen closes, the page's loader shows, and 6 seconds
+    // later getPage runs.
+    void urlClicked();
+    // "openpagefromnotification('%@');", a spinner, and 3 seconds later dismiss.
+    void getPage(const std::string& page);
+    void dismiss();
+    // Closes the screen, also while the inner web view is open.
+    void back();
+
+    void webViewDidStartLoad(platform::ui::WebView& webView) override;
+    void webViewDidFinishLoad(platform::ui::WebView& webView) override;
+    void webViewDidFailLoadWithError(platform::ui::WebView& webView, const platform::ui::Error& error) override;
+
+    // ---- outlets and state ----
+    std::shared_ptr<platform::ui::Label> appName;
+    std::shared_ptr<platform::ui::View> headerView, bgColor, overlayView;
+    std::shared_ptr<platform::ui::ImageView> titleFrameImage, imageUrl, bgImage;
+    std::shared_ptr<platform::ui::TextView> message;
+    std::shared_ptr<platform::ui::Button> urlButton, backButton;
+    std::shared_ptr<platform::ui::WebView> innerWebView;
+    std::shared_ptr<platform::ui::ActivityIndicatorView> webSpinner, pageSpinner;
+    bool check = false;  // the inner web view is open
+
+private:
+    void applyTheme();
+    void fillNotice();
+    void sendPageCall(const platform::MarkedText& call);
+    // Runs `step` on this screen after `seconds`; the screen is kept alive until
+    // its last pending step has run.
+    void later(double seconds, std::function<void(NotificationDetailsViewController&)> step);
+    int pendingSteps_ = 0;
+    platform::TimerGroup timers_;
+};
+
+}  // namespace tovimar

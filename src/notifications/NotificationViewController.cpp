@@ -1,0 +1,553 @@
+#include "notifications/NotificationViewController.h"
+
+#include <algorithm>
+
+#include "app/AppDelegate.h"
+#include "app/MainViewController.h"
+#include "common/AppStoreLookup.h"
+#include "common/ArabicFrame.h"
+#include "common/PageCall.h"
+#include "common/ScreenTheme.h"
+#include "menu/UpdateRefeshViewController.h"
+#include "notifications/DisplayNotificationViewController.h"
+#include "notifications/NotificationTableViewCell.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/net/Http.h"
+#include "platform/net/Url.h"
+#include "platform/services/Device.h"
+#include "platform/text/Localization.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/Transition.h"
+#include "platform/ui/Window.h"
+
+namespace tovimar {
+
+using namespace platform::ui;
+using platform::localized;
+
+namespace {
+
+constexpr int kPlainAlertTag = 1000;
+constexpr const char* kReadIdsKey = "idArray";
+const colors::HexForm kForm = colors::HexForm::Full;
+const colors::ThemeTable kTable = colors::ThemeTable::LowerCase;
+
+const std::string& entry(const std::vector<std::string>& list, std::size_t i) {
+    static const std::string none;
+    return i < list.size() ? list[i] : none;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The first `n` characters of a UTF-8 text.
+std::string firstCharacters(const std::string& text, std::size_t n) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (count++ == n) return text.substr(0, i);
+    }
+    return text;
+}
+
+// An address that begins with "www" gets "http://" before it, in the list itself.
+const std::string& withScheme(std::vector<std::string>& list, std::size_t i) {
+    if (i < list.size() && list[i].rfind("www", 0) == 0) list[i] = "http://" + list[i];
+    return entry(list, i);
+}
+
+bool isWebAddress(const std::string& address) {
+    auto url = platform::Url::parse(address);
+    std::string scheme = url ? platform::asciiLower(url->scheme()) : "";
+    return scheme == "http" || scheme == "https";
+}
+
+std::string orDefault(const std::string& given, const char* fallback, bool localise = true) {
+    if (!given.empty()) return given;
+    return localise ? localized(fallback) : fallback;
+}
+
+bool isIpadModel() {
+    const std::string& model = platform::Device::current().model();
+    return model == "iPad" || model == "iPad Simulator";
+}
+
+}  // namespace
+
+// ---- the rules -----------------------------------------------------------------
+
+UpdateScreenTexts UpdateScreenTexts::withDefaults() const {
+    UpdateScreenTexts t;
+    t.appUpdate = orDefault(appUpdate, "App Updates");
+    t.appUpdateAvailable = orDefault(appUpdateAvailable, "App Updates Available");
+    t.autoUpdate = orDefault(autoUpdate, "Auto Update");
+    t.updateButton = orDefault(updateButton, "Update");
+    t.rateAndShare = orDefault(rateAndShare, "Rate and Share");
+    t.appUpdateAvailableDesc =
+        appUpdateAvailableDesc == "Auto Update Description"
+            ? ""
+            : orDefault(appUpdateAvailableDesc,
+                        "Automatic app updates are not available when no valid internet connection is available");
+    t.rateAndShareDesc =
+        orDefault(rateAndShareDesc,
+                  "Enjoying the app Help us out and rate us in the app store as well as share the app with your "
+                  "friends We will be sure to keep the updates coming in returns");
+    t.rateNow = orDefault(rateNow, "Rate Now");
+    t.shareNow = orDefault(shareNow, "Share Now");
+    t.date = orDefault(date, "Date", false);
+    t.applicationUpdated = orDefault(applicationUpdated, "Application Updated");
+    t.lastNotification = orDefault(lastNotification, "Last Notifications");
+    t.noUpdateAbailable = orDefault(noUpdateAbailable, "There are no App Updates Available");
+    return t;
+}
+
+std::string messageText(const std::string& entry) {
+    // An entry whose escapes do not decode is shown as it was sent.
+    std::string text = platform::percentDecodeUtf8(entry).value_or(entry);
+    return replaceAll(text, "1234", ",");
+}
+
+RowDisplay rowDisplay(InboxLists& lists, std::size_t i, const std::vector<std::string>& readIds) {
+    RowDisplay row;
+    // A row past the end of the ids (a stored push) has no read mark of its own: unread.
+    if (i < lists.notificationId.size())
+        row.read = std::find(readIds.begin(), readIds.end(), lists.notificationId[i]) != readIds.end();
+    if (entry(lists.notificationName, i).empty()) {
+        row.empty = true;
+        row.placeholder = i == 0;
+        return row;
+    }
+    row.fullText = messageText(entry(lists.notificationName, i));
+    bool hasImage = theme::textLength(entry(lists.notificationImage, i)) > 2;
+    row.message = row.fullText;
+    if (hasImage && theme::textLength(row.fullText) > 15) row.message = firstCharacters(row.fullText, 15) + "..";
+    if (hasImage) row.imageUrl = withScheme(lists.notificationImage, i);
+    if (theme::textLength(entry(lists.notificationLink, i)) > 2) row.link = withScheme(lists.notificationLink, i);
+    return row;
+}
+
+RowSelection rowSelection(const InboxLists& lists, std::size_t i) {
+    RowSelection s;
+    s.pageAlert = !lists.internalLink.empty() && !entry(lists.internalLink, i).empty();
+    s.linkAlert = !lists.notificationLink.empty() && theme::textLength(entry(lists.notificationLink, i)) > 4;
+    return s;
+}
+
+std::vector<std::string> markRead(std::vector<std::string> readIds, const std::optional<std::string>& id) {
+    if (!id || std::find(readIds.begin(), readIds.end(), *id) != readIds.end()) return readIds;
+    if (readIds.size() > 10) readIds.erase(readIds.begin());
+    readIds.push_back(*id);
+    return readIds;
+}
+
+RowTarget rowTarget(const InboxLists& lists, std::size_t i) {
+    if (theme::textLength(entry(lists.notificationLink, i)) > 2) return RowTarget::Link;
+    if (theme::textLength(entry(lists.internalLink, i)) > 2) return RowTarget::Page;
+    return RowTarget::Nothing;
+}
+
+bool NotificationViewController::bellShown(bool replyIsObject, std::size_t resultCount,
+                                           const std::string& bundleIdentifier) {
+    if (!replyIsObject) return false;
+    return resultCount >= 1 || bundleIdentifier == "com.kulo.tovimar" || bundleIdentifier == "com.tovimar.tovimar";
+}
+
+// ---- the screen ------------------------------------------------------------------
+
+NotificationViewController::NotificationViewController() = default;
+NotificationViewController::~NotificationViewController() = default;
+
+unsigned NotificationViewController::supportedInterfaceOrientations() const { return orientation_mask::Portrait; }
+
+void NotificationViewController::sendPageCall(const platform::MarkedText& call) {
+    if (auto web = webView.lock()) web->stringByEvaluatingJavaScriptFromString(call);
+}
+
+void NotificationViewController::viewDidLoad() {
+    auto keys = theme::ThemeKeys::read();
+    primaryButtonBgColor = keys.primaryButtonBgColor;
+    secondaryButtonBgColor = keys.secondaryButtonBgColor;
+    textcolor = keys.textcolor;
+
+    auto& app = Application::shared();
+    app.setApplicationIconBadgeNumber(0);
+    sendPageCall(pageCall("$('#supValueChange').empty();$('#supValueChange').hide();$('#supValueChange').append('%ld');",
+                          app.applicationIconBadgeNumber()));
+    buildViews();
+    buildTitleBar();
+    applyTheme();
+
+    auto root = view();
+    double width = root->frame().width(), height = root->frame().height();
+    table = std::make_shared<TableView>(
+        platform::Device::current().isPad() ? Rect(0, 65, 768, height - 65) : Rect(0, 45, width, height - 45),
+        TableViewStyle::Grouped);
+    table->dataSource = selfAs<TableViewDataSource>();
+    table->setDelegate(selfAs<TableViewDelegate>().lock());
+    table->separatorColor = Color::black();
+    table->separatorInset = EdgeInsets{};
+    table->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
+    table->setBackgroundColor(Color::clear());
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    table->registerCellFactory(NotificationTableViewCell::kReuseIdentifier, [weak] {
+        return NotificationTableViewCell::fromLayout(NotificationTableViewCell::layoutName(), [weak](Button& b) {
+            if (auto self = std::static_pointer_cast<NotificationViewController>(weak.lock())) self->urlClicked(b);
+        });
+    });
+
+    titlebar->setFrame(Rect(0, 0, width, titlebar->frame().height()));
+    titleLabel->setFrame(Rect(0, 0, width, titlebar->frame().height()));
+
+    bell = Button::withType(ButtonType::Custom);
+    bell->setFrame(Rect(isIpadModel() ? 728 : width - 40, 0, 40, 44));
+    bell->setImage(Image::named("notification-icon.png"));
+    bell->addTarget("updateviewcontroller", [weak] {
+        if (auto self = std::static_pointer_cast<NotificationViewController>(weak.lock())) self->updateviewcontroller();
+    });
+
+    root->addSubview(table);
+    headingLabel = std::make_shared<Label>(Rect(40, 44, width, 35));
+    headingLabel->text = refresh.lastNotification;
+    headingLabel->font = Font::system(20);
+    headingLabel->textAlignment = TextAlignment::Left;
+    headingLabel->textColor = theme::keyColor(keys.barTextColor, kForm);
+    root->addSubview(headingLabel);
+
+    placeBell();
+
+    auto mirror = [](View& v) {
+        v.setFrame(ArabicFrame::setSupportArabic(v.frame(), v.superview() ? v.superview()->frame() : Rect()));
+    };
+    mirror(*backButton);
+    mirror(*bell);
+}
+
+void NotificationViewController::buildViews() {
+    Rect bounds = Screen::mainBounds();
+    double w = bounds.width(), h = bounds.height();
+    auto root = view();
+    root->setFrame(Rect(0, 0, w, h));
+    bgImage = std::make_shared<ImageView>(Rect(0, 0, w, h));
+    bgColor = std::make_shared<View>(Rect(0, 45, w, h - 45));
+    themeView = std::make_shared<View>(Rect(0, 45, w, h - 45));
+    overlayView = std::make_shared<View>(Rect(0, 0, w, h - 45));
+    themeView->addSubview(overlayView);
+    root->addSubview(bgImage);
+    root->addSubview(bgColor);
+    root->addSubview(themeView);
+}
+
+void NotificationViewController::buildTitleBar() {
+    bool pad = isIpadModel();
+    double w = view()->frame().width();
+    titlebar = std::make_shared<View>(pad ? Rect(0, 0, 768, 52) : Rect(0, 0, w, 45));
+    titleImage = std::make_shared<ImageView>(pad ? Rect(0, 0, 768, 51) : Rect(0, 0, w, 44));
+    titleImage->setUserInteractionEnabled(true);
+    titlebar->addSubview(titleImage);
+    backButton = Button::withType(ButtonType::Custom);
+    backButton->setFrame(pad ? Rect(0, 0, 40, 50) : Rect(0, 0, 40, 44));
+    backButton->setImage(Image::named("back1.png"));
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    backButton->addTarget("backButtonClicked", [weak] {
+        if (auto self = std::static_pointer_cast<NotificationViewController>(weak.lock())) self->backButtonClicked();
+    });
+    titleLabel = std::make_shared<Label>(pad ? Rect(290, 5, 200, 40) : Rect(40, 5, 220, 35));
+    titleLabel->text = appName;
+    titleLabel->font = Font::system(20);
+    titleLabel->textAlignment = TextAlignment::Center;
+    view()->addSubview(titlebar);
+    view()->addSubview(backButton);
+}
+
+void NotificationViewController::applyTheme() {
+    auto keys = theme::ThemeKeys::read();
+    titleLabel->textColor = theme::keyColor(keys.barTextColor, kForm);
+    theme::ThemedViews views{bgImage, bgColor, themeView, overlayView, titlebar, titleImage, titleLabel};
+    theme::applyTitleImageAndBarColour(views, keys, keys.headerImageForOrientation(), kForm);
+    theme::applyBackground(views, keys, kForm, theme::BackgroundSource::StoredOrFetched);
+    theme::applyTint(views, keys, kTable);
+    theme::applyTitleType(views, keys.barType, false);
+    view()->addSubview(titleLabel);
+}
+
+void NotificationViewController::placeBell() {
+    // The App Store look-up decides whether the bell is shown (it blocks until
+    // the answer or the look-up's time-out).
+    AppStoreLookup lookup = lookUpAppInStore();
+    if (bellShown(lookup.isObject, lookup.resultCount, platform::Bundle::main().bundleIdentifier()))
+        view()->addSubview(bell);
+}
+
+// ---- table -------------------------------------------------------------------
+
+int NotificationViewController::numberOfRowsInSection(TableView&, int) {
+    return static_cast<int>(lists.notificationName.size());
+}
+
+std::shared_ptr<View> NotificationViewController::viewForHeaderInSection(TableView& tableView, int) {
+    auto header = std::make_shared<View>(Rect(0, 0, tableView.frame().width(), 30));
+    header->setBackgroundColor(Color::clear());
+    auto label = std::make_shared<Label>(Rect(12, 0, tableView.frame().width(), 30));
+    label->text = lastNotification;
+    label->font = Font::boldSystem(20);
+    label->textColor = Color::white();
+    label->setBackgroundColor(Color::clear());
+    header->addSubview(label);
+    return header;
+}
+
+std::shared_ptr<TableViewCell> NotificationViewController::cellForRowAtIndexPath(TableView& tableView,
+                                                                                 const IndexPath& path) {
+    auto cell = std::dynamic_pointer_cast<NotificationTableViewCell>(
+        tableView.dequeueReusableCell(NotificationTableViewCell::kReuseIdentifier, path));
+    if (!cell) return std::make_shared<TableViewCell>();
+    cell->setBackgroundColor(Color::clear());
+    if (!textcolor.empty()) {
+        cell->message->textColor = theme::keyColor(textcolor, kForm);
+        cell->date->textColor = theme::keyColor(textcolor, kForm);
+    }
+    auto i = static_cast<std::size_t>(path.row);
+    auto readIds = platform::UserDefaults::standard().stringArrayForKey(kReadIdsKey).value_or(std::vector<std::string>{});
+    RowDisplay row = rowDisplay(lists, i, readIds);
+
+    cell->read_unread->setImage(Image::named(row.read ? "open_envelope.png" : "close_envelope.png"));
+    cell->read_unread->tintColor = theme::keyColor(row.read ? primaryButtonBgColor : secondaryButtonBgColor, kForm);
+
+    if (row.empty) {
+        if (row.placeholder) {
+            cell->date->text = "No New Notification";
+            cell->selectionStyle = TableViewCellSelectionStyle::None;
+            cell->setUserInteractionEnabled(false);
+        }
+        for (View* v : std::initializer_list<View*>{cell->message.get(), cell->read_unread.get(),
+                                                    cell->urlButton.get(), cell->image.get()})
+            v->setHidden(true);
+        cell->view->removeFromSuperview();
+        return cell;
+    }
+    cell->message->text = row.message;
+    cell->date->text = entry(lists.notificationDate, i);
+    tableView.separatorColor = Color::clear();
+    if (row.imageUrl) {
+        ImageLoader::setImageWithURL(cell->image, *row.imageUrl);
+        auto tap = std::make_shared<TapGestureRecognizer>();
+        std::weak_ptr<ViewController> weak = weak_from_this();
+        tap->addTarget("imageTapped", [weak](GestureRecognizer& g) {
+            if (auto self = std::static_pointer_cast<NotificationViewController>(weak.lock())) self->imageTapped(g);
+        });
+        cell->image->addGestureRecognizer(tap);
+        cell->image->setUserInteractionEnabled(true);
+    } else {
+        cell->view->removeFromSuperview();
+    }
+    return cell;
+}
+
+void NotificationViewController::didSelectRowAtIndexPath(TableView& tableView, const IndexPath& path) {
+    auto i = static_cast<std::size_t>(path.row);
+    if (i >= lists.rows()) return;
+    std::string text = messageText(lists.notificationName[i]);
+    RowSelection selection = rowSelection(lists, i);
+    auto delegate = selfAs<AlertViewDelegate>();
+    auto alert = [&](std::vector<std::string> others, int tag) {
+        auto a = AlertView::make(localized("Notification Message"), text, delegate, localized("OK"), std::move(others));
+        a->tag = tag;
+        a->show();
+    };
+    if (selection.pageAlert) alert({localized("View")}, path.row);
+    if (selection.linkAlert) alert({localized("View")}, path.row);
+    if (selection.plainAlert()) alert({}, kPlainAlertTag);
+
+    auto& defaults = platform::UserDefaults::standard();
+    checkId = defaults.stringArrayForKey(kReadIdsKey).value_or(std::vector<std::string>{});
+    std::optional<std::string> id;
+    if (i < lists.notificationId.size()) id = lists.notificationId[i];
+    auto marked = markRead(checkId, id);
+    if (marked != checkId) defaults.setStringArray(marked, kReadIdsKey);
+    checkId = std::move(marked);
+    tableView.reloadData();
+    tableView.deselectRowAtIndexPath(path, true);
+}
+
+// ---- opening a row -------------------------------------------------------------
+
+void NotificationViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index) {
+    if (index != 1 || alert.tag < 0) return;
+    openRow(static_cast<std::size_t>(alert.tag));
+}
+
+std::optional<std::size_t> NotificationViewController::rowAt(View& v, const Point& point) const {
+    if (!table) return std::nullopt;
+    Point inTable = v.convertPoint(point, table.get());
+    auto path = table->indexPathForRowAtPoint(inTable);
+    if (!path) return std::nullopt;
+    return static_cast<std::size_t>(path->row);
+}
+
+void NotificationViewController::urlClicked(Button& sender) {
+    if (auto row = rowAt(sender, {0, 0})) openRow(*row);
+}
+
+void NotificationViewController::openRow(std::size_t row) {
+    if (row >= lists.rows()) return;
+    switch (rowTarget(lists, row)) {
+        case RowTarget::Link: openLink(lists.notificationLink[row]); break;
+        case RowTarget::Page: {
+            std::weak_ptr<ViewController> weak = weak_from_this();
+            std::string page = lists.internalLink[row];
+            timers_.add(platform::RunLoop::main().post([weak, page] {
+                if (auto self = std::static_pointer_cast<NotificationViewController>(weak.lock())) self->getPage(page);
+            }));
+            break;
+        }
+        case RowTarget::Nothing: break;
+    }
+}
+
+void NotificationViewController::openLink(const std::string& link) {
+    // Only web pages open inside the inbox.
+    if (!isWebAddress(link)) return;
+    auto root = view();
+    double w = root->frame().width(), h = root->frame().height();
+    if (innerWebView) innerWebView->removeFromSuperview();
+    innerWebView = std::make_shared<WebView>(Rect(0, 46, w, h - 46));
+    innerWebView->setDelegate(selfAs<WebViewDelegate>());
+    root->addSubview(innerWebView);
+    webSpinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);
+    webSpinner->color = Color::black();
+    webSpinner->setHidden(true);
+    webSpinner->setCenter(root->convertPoint({w / 2, h / 2}, innerWebView.get()));
+    innerWebView->addSubview(webSpinner);
+    check = true;
+    innerWebView->loadRequest(URLRequest::withString(link));
+}
+
+void NotificationViewController::webViewDidStartLoad(WebView&) {
+    if (!webSpinner) return;
+    webSpinner->setHidden(false);
+    webSpinner->startAnimating();
+}
+
+void NotificationViewController::webViewDidFinishLoad(WebView&) {
+    if (webSpinner) webSpinner->setHidden(true);
+}
+
+void NotificationViewController::webViewDidFailLoadWithError(WebView&, const Error& error) {
+    if (error.code != platform::http_error::NotConnectedToInternet) return;
+    auto alert = AlertView::make(localized("Error"), localized("You are not coonected to internet"),
+                                 selfAs<AlertViewDelegate>(), localized("OK"));
+    alert->tag = kPlainAlertTag;
+    alert->show();
+}
+
+void NotificationViewController::imageTapped(GestureRecognizer& sender) {
+    if (!sender.view()) return;
+    auto row = rowAt(*sender.view(), sender.locationInView(sender.view()));
+    if (!row || *row >= lists.rows()) return;
+    auto screen = std::make_shared<DisplayNotificationViewController>(DisplayNotificationViewController::layoutName());
+    screen->appName = appName;
+    screen->urlString = entry(lists.notificationImage, *row);
+    presentViewController(screen, true);
+}
+
+void NotificationViewController::getPage(const std::string& page) {
+    sendPageCall(pageCall("openpagefromnotification('%@');", page));
+    auto root = view();
+    pageSpinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);
+    pageSpinner->color = Color::white();
+    pageSpinner->setCenter(root->convertPoint({root->frame().width() / 2, root->frame().height() / 2}, table.get()));
+    table->addSubview(pageSpinner);
+    pageSpinner->startAnimating();
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    timers_.add(platform::RunLoop::main().after(3.0, [weak] {
+        if (auto self = std::static_pointer_cast<NotificationViewController>(weak.lock())) self->dismiss();
+    }));
+}
+
+void NotificationViewController::dismiss() {
+    if (AppDelegate* delegate = AppDelegate::shared()) delegate->dismissView = "YES";
+    if (pageSpinner) pageSpinner->stopAnimating();
+    dismissViewController(false);
+}
+
+// ---- the bell and Back ---------------------------------------------------------
+
+void NotificationViewController::updateviewcontroller() {
+    auto screen = std::make_shared<UpdateRefeshViewController>();
+    screen->m_pAutoUpdateValue = updateAvailable;
+    screen->appName = appName;
+    UpdateScreenTexts t = refresh.withDefaults();
+    screen->appUpdate = t.appUpdate;
+    screen->appUpdateAvailable = t.appUpdateAvailable;
+    screen->autoUpdate = t.autoUpdate;
+    screen->updateButton = t.updateButton;
+    screen->rateAndShare = t.rateAndShare;
+    screen->appUpdateAvailableDesc = t.appUpdateAvailableDesc;
+    screen->rateAndShareDesc = t.rateAndShareDesc;
+    screen->rateNow = t.rateNow;
+    screen->shareNow = t.shareNow;
+    screen->date = t.date;
+    screen->applicationUpdated = t.applicationUpdated;
+    screen->lastNotification = t.lastNotification;
+    screen->noUpdateAbailable = t.noUpdateAbailable;
+    screen->enableShare = refresh_enableShare;
+    screen->m_pLoginAvailable = m_pLoginAvailable == "true" ? "true" : "false";
+    screen->webviewController = webviewController;
+    screen->webView = webView;
+
+    auto& app = Application::shared();
+    if (app.applicationIconBadgeNumber() > 0)
+        sendPageCall(
+            pageCall("$('#supValueChange').empty();$('#supValueChange').show();$('#supValueChange').append('%ld');",
+                     app.applicationIconBadgeNumber()));
+    screen->modalTransitionStyle = ModalTransitionStyle::CoverVertical;
+    // A close request left from before must not close the new screen as it appears.
+    if (AppDelegate* delegate = AppDelegate::shared()) delegate->dismissView = "NO";
+
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    afterBackgroundImage([weak, screen] {
+        if (auto self = weak.lock()) self->presentViewController(screen, false);
+    });
+}
+
+void NotificationViewController::afterBackgroundImage(std::function<void()> present) {
+    auto& defaults = platform::UserDefaults::standard();
+    if (auto bytes = defaults.dataForKey("BgImgData");
+        bytes && Image::fromData(std::string(bytes->begin(), bytes->end()))) {
+        present();
+        return;
+    }
+    ImageLoader::fetchData(defaults.stringForKey("Bgimage").value_or(""),
+                           [present](const std::optional<std::string>& bytes, const std::optional<Error>&) {
+                               // Only a picture is kept: other bytes would show as a broken background.
+                               if (bytes && Image::fromData(*bytes))
+                                   platform::UserDefaults::standard().setData(
+                                       std::vector<std::uint8_t>(bytes->begin(), bytes->end()), "BgImgData");
+                               present();
+                           });
+}
+
+void NotificationViewController::backButtonClicked() {
+    if (check) {
+        if (innerWebView) innerWebView->removeFromSuperview();
+        innerWebView.reset();
+        webSpinner.reset();
+        check = false;
+        return;
+    }
+    if (Window* window = view()->window()) {
+        Transition push;
+        push.type = "push";
+        push.subtype = "fromBottom";
+        push.duration = 0.7;
+        window->layer().addAnimation(push, "transition");
+    }
+    dismissViewController(true);
+}
+
+}  // namespace tovimar

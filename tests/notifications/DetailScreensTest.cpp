@@ -1,0 +1,181 @@
+// The notification detail screen (layout per device class, its branches, the
+// message's alignment, internal pages on a screen kept alive) and the image
+// screen (size limits and offsets), with each screen's colour form.
+
+#include <gtest/gtest.h>
+
+#include "app/AppDelegate.h"
+#include "menu/UpdateRefeshViewController.h"
+#include "notifications/DisplayNotificationViewController.h"
+#include "notifications/NotificationDetailsViewController.h"
+#include "notifications/NotificationViewController.h"
+#include "platform/ui/Window.h"
+#include "support/MenuTestSupport.h"
+
+namespace tovimar::test {
+namespace {
+
+using namespace platform::ui;
+using Calls = std::vector<std::string>;
+
+TEST(DetailLayout, FollowsTheDeviceClass) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"iphone4", "NotificationDetailsViewController"},
+        {"iphone5", "NotificationDetailsViewController_ip5"},
+        {"iphone6", "NotificationDetailsViewController_ip6"},
+        {"iphone6plus", "NotificationDetailsViewController_ip6P"},
+        {"ipad", "NotificationDetailsViewController_ipad"},
+    };
+    for (const auto& [device, layout] : cases) {
+        TestAppOptions o;
+        o.device = device;
+        o.launch = false;
+        TestApp t(o);
+        EXPECT_EQ(NotificationDetailsViewController::layoutName(), layout) << device;
+    }
+}
+
+class Detail : public ::testing::Test {
+protected:
+    std::shared_ptr<NotificationDetailsViewController> open(TestApp& t, const std::string& message,
+                                                            const std::string& web, const std::string& page) {
+        auto screen = std::make_shared<NotificationDetailsViewController>();
+        screen->nameApp = "Sample";
+        screen->msg = message;
+        screen->webUrl = web;
+        screen->internalUrl = page;
+        screen->webView = t.mainScreen().webView();
+        presentOverMain(t, screen);
+        t.clearEvents();
+        return screen;
+    }
+    LoopbackServer store;
+};
+
+TEST_F(Detail, AnInternalPageClosesAtOnceAndAsksForThePageSixSecondsLater) {
+    TestApp t(menuApp(store));
+    auto screen = open(t, "Hello", "", "offers");
+    EXPECT_EQ(screen->urlButton->title(), "openInternalPage");
+    EXPECT_TRUE(screen->urlButton->titleUnderlined);
+    screen->urlButton->tap();
+    t.runUntilIdle();
+    EXPECT_EQ(t.topScreen(), &t.mainScreen());
+    EXPECT_EQ(screenPageCalls(t), Calls{"$('.tovimar-loader').show()"});
+    std::weak_ptr<NotificationDetailsViewController> weak = screen;
+    screen.reset();
+    t.advance(5.9);
+    EXPECT_EQ(screenPageCalls(t).size(), 1u);
+    t.advance(0.1);
+    EXPECT_EQ(screenPageCalls(t).back(), "openpagefromnotification('offers');");
+    ASSERT_FALSE(weak.expired());
+    t.advance(3);
+    EXPECT_TRUE(weak.expired());  // let go after its last step
+}
+
+TEST_F(Detail, AWebLinkIsUnderlinedAndOpensInside) {
+    TestApp t(menuApp(store));
+    auto screen = open(t, "Hello", "http://shop.test/sale", "");
+    EXPECT_EQ(screen->urlButton->title(), "http://shop.test/sale");
+    screen->urlButton->tap();
+    ASSERT_TRUE(screen->check);
+    EXPECT_EQ(screen->innerWebView->currentUrl(), "http://shop.test/sale");
+    screen->back();
+    t.runUntilIdle();
+    EXPECT_EQ(t.topScreen(), &t.mainScreen());
+}
+
+TEST_F(Detail, WithViewCheckTheLinkOpensAtOnceAndTheNoticeIsNotFilled) {
+    TestApp t(menuApp(store));
+    t.appDelegate().viewCheck = true;
+    auto screen = open(t, "Hello", "http://shop.test/sale", "");
+    EXPECT_TRUE(screen->check);
+    EXPECT_EQ(screen->message->text, "");
+    EXPECT_EQ(screen->urlButton->title(), "");
+}
+
+TEST_F(Detail, ShortMessagesAreCentred) {
+    TestApp t(menuApp(store));
+    auto shortOne = open(t, std::string(21, 'a'), "", "");  // "Message:" and 21: 29 characters
+    EXPECT_EQ(shortOne->message->textAlignment, TextAlignment::Center);
+    shortOne->back();
+    t.runUntilIdle();
+    auto longOne = open(t, std::string(22, 'a'), "", "");
+    EXPECT_EQ(longOne->message->textAlignment, TextAlignment::Natural);
+    EXPECT_EQ(longOne->message->text, "Message:" + std::string(22, 'a'));
+}
+
+TEST(ImageScreen, LimitsEachAxisAndPlacesThePictureBelowTheCentre) {
+    EXPECT_EQ(DisplayNotificationViewController::limitedSize({1000, 1000}, false), (Size{320, 200}));
+    EXPECT_EQ(DisplayNotificationViewController::limitedSize({1000, 1000}, true), (Size{768, 523}));
+    EXPECT_EQ(DisplayNotificationViewController::limitedSize({100, 80}, false), (Size{100, 80}));
+    EXPECT_EQ(DisplayNotificationViewController::centreOffset(true, 1024), 10);
+    EXPECT_EQ(DisplayNotificationViewController::centreOffset(false, 480), 20);
+    EXPECT_EQ(DisplayNotificationViewController::centreOffset(false, 667), 60);
+    EXPECT_EQ(DisplayNotificationViewController::centreOffset(false, 736), 130);
+}
+
+TEST(ImageScreen, ShowsTheFetchedPictureSized) {
+    LoopbackServer store, pictures;
+    std::string big = servePicture(pictures, "/big.png", 1000, 1000);
+    TestApp t(menuApp(store));
+    auto screen = std::make_shared<DisplayNotificationViewController>();
+    screen->appName = "Sample";
+    screen->urlString = big;
+    presentOverMain(t, screen);
+    EXPECT_EQ(screen->imageView->frame().size, (Size{320, 200}));
+    EXPECT_EQ(screen->imageView->center(), (Point{375 / 2.0, 667 / 2.0 + 60}));
+    EXPECT_TRUE(screen->imageView->image());
+    EXPECT_EQ(screen->titleLabel->text, "Sample");
+}
+
+// Each screen's own colour form and theme-name table.
+struct ColourCase {
+    const char* themecolor;
+    bool inboxTinted, imageTinted, detailTinted;
+};
+
+TEST(ScreenColours, EachScreenReadsThemeNamesInItsOwnTable) {
+    const ColourCase cases[] = {
+        {"red", true, true, false},
+        {"Red", false, false, true},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer store;
+        TestApp t(menuApp(store, kNotInStore, "iphone6", {{"themecolor", c.themecolor}, {"textcolor", "none"}}));
+        auto inbox = presentOverMain(t, std::make_shared<NotificationViewController>());
+        EXPECT_EQ(inbox->themeView->backgroundColor().has_value(), c.inboxTinted) << c.themecolor;
+        inbox->dismissViewController(false);
+        t.runUntilIdle();
+        auto image = presentOverMain(t, std::make_shared<DisplayNotificationViewController>());
+        EXPECT_EQ(image->themeView->backgroundColor().has_value(), c.imageTinted) << c.themecolor;
+        image->dismissViewController(false);
+        t.runUntilIdle();
+        auto detail = presentOverMain(t, std::make_shared<NotificationDetailsViewController>());
+        // The detail screen's overlay takes the colour itself; an unknown name leaves none.
+        EXPECT_EQ(detail->overlayView->backgroundColor().has_value(), c.detailTinted) << c.themecolor;
+        // "none" is white only in the none-white form; the detail screen's hex form reads no colour.
+        EXPECT_FALSE(detail->message->textColor.has_value());
+        detail->dismissViewController(false);
+        t.runUntilIdle();
+        auto update = presentOverMain(t, std::make_shared<UpdateRefeshViewController>());
+        EXPECT_EQ(update->header.views.themeView->backgroundColor().has_value(), c.inboxTinted) << c.themecolor;
+    }
+}
+
+TEST(ScreenColours, TransparentAndNoneFollowEachForm) {
+    LoopbackServer store;
+    TestApp t(menuApp(store, kNotInStore, "iphone6", {{"themecolor", "transparent"}, {"barBackgroundColor", "none"}}));
+    auto image = presentOverMain(t, std::make_shared<DisplayNotificationViewController>());
+    EXPECT_EQ(image->overlayView->alpha(), 0);
+    EXPECT_EQ(image->headerView->backgroundColor(), Color::clear());
+    image->dismissViewController(false);
+    t.runUntilIdle();
+    auto detail = presentOverMain(t, std::make_shared<NotificationDetailsViewController>());
+    // "transparent" is no name in the detail screen's table ("Transparent" is).
+    EXPECT_FALSE(detail->overlayView->backgroundColor());
+    EXPECT_EQ(detail->overlayView->alpha(), 0.6);
+    EXPECT_EQ(detail->headerView->backgroundColor(), Color::clear());
+}
+
+}  // namespace
+}  // namespace tovimar::test

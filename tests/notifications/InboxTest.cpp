@@ -1,0 +1,312 @@
+// The notification inbox: the row rules, read marks across selections, the
+// bell against the App Store look-up, the inner web view and Back, internal
+// pages, the picture screen and the update screen the bell opens.
+
+#include <gtest/gtest.h>
+
+#include "app/AppDelegate.h"
+#include "menu/UpdateRefeshViewController.h"
+#include "notifications/DisplayNotificationViewController.h"
+#include "notifications/NotificationTableViewCell.h"
+#include "notifications/NotificationViewController.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "support/MenuTestSupport.h"
+
+namespace tovimar::test {
+namespace {
+
+using namespace platform::ui;
+using Calls = std::vector<std::string>;
+
+// ---- the row rules ----
+
+TEST(InboxRows, ShowTheirMessageDateMarkPictureAndLink) {
+    InboxLists lists;
+    lists.notificationName = {"Sale%20today1234%20all%20items", "A%20long%20message%20text", "", "", "%E2%28bad"};
+    lists.notificationDate = {"d0", "d1", "d2", "d3", "d4"};
+    lists.notificationImage = {"0", "www.pics.test/a.png", "", "", ""};
+    lists.notificationLink = {"www.shop.test", "abc", "", "", ""};
+    lists.internalLink = {"", "", "", "", ""};
+    lists.notificationId = {"7", "8"};  // the stored pushes at the end have none
+    const std::vector<std::string> read = {"7"};
+
+    RowDisplay r0 = rowDisplay(lists, 0, read);
+    EXPECT_EQ(r0.message, "Sale today, all items");  // no picture: never cut
+    EXPECT_TRUE(r0.read);
+    EXPECT_FALSE(r0.imageUrl);
+    EXPECT_EQ(r0.link, "http://www.shop.test");
+    EXPECT_EQ(lists.notificationLink[0], "http://www.shop.test");
+
+    RowDisplay r1 = rowDisplay(lists, 1, read);
+    EXPECT_EQ(r1.message, "A long message ..");  // 15 characters beside a picture
+    EXPECT_EQ(r1.fullText, "A long message text");
+    EXPECT_EQ(r1.imageUrl, "http://www.pics.test/a.png");
+    EXPECT_EQ(lists.notificationImage[1], "http://www.pics.test/a.png");
+    EXPECT_FALSE(r1.read);
+
+    EXPECT_TRUE(rowDisplay(lists, 2, read).empty);
+    EXPECT_FALSE(rowDisplay(lists, 2, read).placeholder);  // only row 0 says "No New Notification"
+    RowDisplay r4 = rowDisplay(lists, 4, read);
+    EXPECT_EQ(r4.message, "%E2%28bad");  // escapes that do not decode show as sent
+    EXPECT_FALSE(r4.read);               // past the ids: unread
+
+    InboxLists onlyEmpty;
+    onlyEmpty.notificationName = {""};
+    EXPECT_TRUE(rowDisplay(onlyEmpty, 0, read).placeholder);
+}
+
+struct SelectionCase {
+    const char* name;
+    std::string page, link;
+    bool pageAlert, linkAlert;
+    RowTarget target;
+};
+
+TEST(InboxRows, SelectionShowsAlertsByPageAndLink) {
+    const SelectionCase cases[] = {
+        {"page only", "news", "", true, false, RowTarget::Page},
+        {"link of 4", "", "a.io", false, false, RowTarget::Link},
+        {"link of 5", "", "ab.io", false, true, RowTarget::Link},
+        {"both", "news", "http://x.test", true, true, RowTarget::Link},
+        {"page 0", "0", "", true, false, RowTarget::Nothing},
+        {"neither", "", "", false, false, RowTarget::Nothing},
+    };
+    for (const auto& c : cases) {
+        InboxLists lists;
+        lists.notificationName = {"m"};
+        lists.internalLink = {c.page};
+        lists.notificationLink = {c.link};
+        RowSelection s = rowSelection(lists, 0);
+        EXPECT_EQ(s.pageAlert, c.pageAlert) << c.name;
+        EXPECT_EQ(s.linkAlert, c.linkAlert) << c.name;
+        EXPECT_EQ(s.plainAlert(), !c.pageAlert && !c.linkAlert) << c.name;
+        EXPECT_EQ(rowTarget(lists, 0), c.target) << c.name;
+    }
+}
+
+TEST(InboxRows, ReadMarksKeepTheLastElevenAndAreTrimmedOnlyWhenOneIsAdded) {
+    std::vector<std::string> ids;
+    for (int i = 1; i <= 12; ++i) ids = markRead(ids, std::to_string(i));
+    EXPECT_EQ(ids, (Calls{"2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+    EXPECT_EQ(markRead(ids, "5"), ids);           // read already: nothing dropped
+    EXPECT_EQ(markRead(ids, std::nullopt), ids);  // a row without an id records nothing
+    EXPECT_EQ(markRead(ids, "13").front(), "3");
+}
+
+// ---- the screen ----
+
+class Inbox : public ::testing::Test {
+protected:
+    std::shared_ptr<NotificationViewController> open(TestApp& t, InboxLists lists) {
+        auto inbox = std::make_shared<NotificationViewController>();
+        inbox->lists = std::move(lists);
+        inbox->appName = "Sample";
+        inbox->lastNotification = "Last Notifications";
+        inbox->webView = t.mainScreen().webView();
+        inbox->webviewController = std::static_pointer_cast<MainViewController>(t.mainScreen().shared_from_this());
+        presentOverMain(t, inbox);
+        t.clearEvents();
+        return inbox;
+    }
+    static InboxLists rows(std::size_t n) {
+        InboxLists l;
+        for (std::size_t i = 0; i < n; ++i) {
+            l.notificationName.push_back("Message%20" + std::to_string(i));
+            l.notificationDate.push_back("date");
+            l.notificationImage.push_back("0");
+            l.notificationLink.push_back("0");
+            l.internalLink.push_back("");
+            l.notificationId.push_back("id" + std::to_string(i));
+        }
+        return l;
+    }
+    LoopbackServer store;
+};
+
+TEST_F(Inbox, TwelveSelectionsThenAReadRowKeepTheLastElevenIds) {
+    TestApp t(menuApp(store));
+    auto inbox = open(t, rows(12));
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(inbox->table->tapRow({0, i}));
+        ASSERT_TRUE(t.topAlert());
+        EXPECT_EQ(t.topAlert()->describe(), "\"Notification Message\" | \"Message " + std::to_string(i) + "\" | [\"OK\"]");
+        t.topAlert()->tapButton(0);
+    }
+    auto stored = *t.defaults().stringArrayForKey("idArray");
+    EXPECT_EQ(stored.size(), 11u);
+    EXPECT_EQ(stored.front(), "id1");
+    inbox->table->tapRow({0, 5});
+    t.topAlert()->tapButton(0);
+    EXPECT_EQ(*t.defaults().stringArrayForKey("idArray"), stored);
+    auto cell = std::dynamic_pointer_cast<NotificationTableViewCell>(inbox->table->cellForRowAtIndexPath({0, 5}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->message->text, "Message 5");
+}
+
+TEST_F(Inbox, TheEmptyListShowsOneRowThatCannotBeSelected) {
+    TestApp t(menuApp(store));
+    InboxLists l;
+    l.notificationName = {""};
+    l.notificationDate = {""};
+    auto inbox = open(t, l);
+    auto cell = std::dynamic_pointer_cast<NotificationTableViewCell>(inbox->table->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->date->text, "No New Notification");
+    EXPECT_TRUE(cell->message->hidden());
+    EXPECT_TRUE(cell->read_unread->hidden());
+    EXPECT_TRUE(cell->urlButton->hidden());
+    EXPECT_EQ(cell->view->superview(), nullptr);
+    EXPECT_FALSE(cell->userInteractionEnabled());
+}
+
+struct BellCase {
+    const char* name;
+    const char* bundleIdentifier;
+    std::optional<std::string> answer;  // none: the store is unreachable
+    bool shown;
+};
+
+TEST_F(Inbox, TheBellFollowsTheStoreLookup) {
+    const BellCase cases[] = {
+        {"listed", "com.tovimar.sample", storeListing("https://store.example/app/id7"), true},
+        {"not in the store", "com.tovimar.sample", std::string(kNotInStore), false},
+        {"not JSON", "com.tovimar.sample", std::string("<html/>"), false},
+        {"a JSON list", "com.kulo.tovimar", std::string("[1]"), false},
+        {"builder's own app, empty", "com.kulo.tovimar", std::string(kNotInStore), true},
+        {"builder's other app, empty", "com.tovimar.tovimar", std::string(kNotInStore), true},
+        {"offline, builder's app", "com.tovimar.tovimar", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer server;
+        TestAppOptions o = menuApp(server, c.answer.value_or(kNotInStore));
+        o.bundleFiles["Info.json"] =
+            std::string(R"({"CFBundleName":"Sample","CFBundleIdentifier":")") + c.bundleIdentifier + "\"}";
+        if (!c.answer)
+            o.settings[settings::kAppStoreLookupUrl] =
+                "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/lookup";
+        TestApp t(o);
+        auto inbox = open(t, rows(1));
+        EXPECT_EQ(inbox->bell->superview() != nullptr, c.shown) << c.name;
+    }
+}
+
+TEST_F(Inbox, BackClosesTheWebViewFirstThenTheInbox) {
+    TestApp t(menuApp(store));
+    auto l = rows(1);
+    l.notificationLink[0] = "www.shop.test/sale";
+    auto inbox = open(t, l);
+    inbox->table->tapRow({0, 0});
+    ASSERT_TRUE(t.topAlert());
+    t.topAlert()->tapButton("View");
+    ASSERT_TRUE(inbox->check);
+    EXPECT_EQ(inbox->innerWebView->currentUrl(), "http://www.shop.test/sale");
+    inbox->backButton->tap();
+    EXPECT_FALSE(inbox->check);
+    EXPECT_EQ(inbox->innerWebView, nullptr);
+    EXPECT_EQ(t.topScreen(), inbox.get());
+    inbox->backButton->tap();
+    t.runUntilIdle();
+    EXPECT_EQ(t.topScreen(), &t.mainScreen());
+    const Transition* push = t.application().keyWindow()->layer().animationForKey("transition");
+    ASSERT_TRUE(push);
+    EXPECT_EQ(push->describe(), "push fromBottom 0.7s");
+    EXPECT_TRUE(screenPageCalls(t).empty());
+}
+
+TEST_F(Inbox, OnlyWebLinksOpenInside) {
+    TestApp t(menuApp(store));
+    auto l = rows(1);
+    l.notificationLink[0] = "javascript:alert(1)";
+    auto inbox = open(t, l);
+    inbox->urlClicked(*std::dynamic_pointer_cast<NotificationTableViewCell>(inbox->table->cellForRowAtIndexPath({0, 0}))
+                           ->urlButton);
+    EXPECT_FALSE(inbox->check);
+}
+
+TEST_F(Inbox, AnInternalPageIsAskedForAndTheInboxClosesThreeSecondsLater) {
+    TestApp t(menuApp(store));
+    auto l = rows(1);
+    l.internalLink[0] = "offers";
+    auto inbox = open(t, l);
+    auto cell = std::dynamic_pointer_cast<NotificationTableViewCell>(inbox->table->cellForRowAtIndexPath({0, 0}));
+    cell->urlButton->tap();
+    t.runUntilIdle();
+    EXPECT_EQ(screenPageCalls(t), Calls{"openpagefromnotification('offers');"});
+    EXPECT_TRUE(inbox->pageSpinner->isAnimating());
+    t.advance(2.9);
+    EXPECT_EQ(t.topScreen(), inbox.get());
+    t.advance(0.1);
+    EXPECT_EQ(t.topScreen(), &t.mainScreen());
+    EXPECT_EQ(t.appDelegate().dismissView, "YES");
+
+    // A later update screen opened from an inbox's bell stays open.
+    auto next = open(t, rows(1));
+    t.defaults().setData(std::vector<std::uint8_t>(0), "BgImgData");
+    next->updateviewcontroller();
+    settleFetches(t);
+    EXPECT_EQ(t.topScreen()->className(), "UpdateRefeshViewController");
+    EXPECT_EQ(t.appDelegate().dismissView, "NO");
+}
+
+TEST_F(Inbox, TheBellHandsTheTextsOnWithTheirDefaults) {
+    LoopbackServer pictures;
+    std::string background = servePicture(pictures, "/bg.png");
+    TestApp t(menuApp(store, kNotInStore, "iphone6", {{"Bgimage", background}}));
+    auto inbox = open(t, rows(1));
+    inbox->refresh.appUpdateAvailableDesc = "Auto Update Description";
+    inbox->refresh.rateNow = "Rate us";
+    inbox->updateAvailable = "true";
+    inbox->m_pLoginAvailable = "True";
+    t.application().setApplicationIconBadgeNumber(2);
+    inbox->updateviewcontroller();
+    EXPECT_EQ(screenPageCalls(t),
+              Calls{"$('#supValueChange').empty();$('#supValueChange').show();$('#supValueChange').append('2');"});
+    EXPECT_EQ(t.topScreen(), inbox.get());  // waits for the background picture
+    settleFetches(t);
+    auto* screen = dynamic_cast<UpdateRefeshViewController*>(t.topScreen());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->appUpdateAvailableDesc, "");
+    EXPECT_EQ(screen->rateNow, "Rate us");
+    EXPECT_EQ(screen->shareNow, "Share Now");
+    EXPECT_EQ(screen->date, "Date");
+    EXPECT_EQ(screen->m_pLoginAvailable, "false");
+    EXPECT_EQ(screen->m_pAutoUpdateValue, "true");
+    EXPECT_TRUE(t.defaults().dataForKey("BgImgData"));  // kept for the next time
+}
+
+TEST_F(Inbox, TappingAPictureOpensTheImageScreen) {
+    LoopbackServer pictures;
+    servePicture(pictures, "/a.png");
+    TestApp t(menuApp(store));
+    auto l = rows(2);
+    l.notificationImage[1] = pictures.url("/a.png");
+    auto inbox = open(t, l);
+    settleFetches(t);
+    auto cell = std::dynamic_pointer_cast<NotificationTableViewCell>(inbox->table->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(cell && cell->image->image());
+    auto taps = visibleRecognizers(*cell, "Tap");
+    ASSERT_EQ(taps.size(), 1u);
+    static_cast<TapGestureRecognizer&>(*taps[0]).tap();
+    t.runUntilIdle();
+    auto* screen = dynamic_cast<DisplayNotificationViewController*>(t.topScreen());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->urlString, pictures.url("/a.png"));
+    EXPECT_EQ(screen->appName, "Sample");
+}
+
+TEST_F(Inbox, LoadingResetsTheBadgeAndHidesThePageElement) {
+    TestApp t(menuApp(store));
+    t.application().setApplicationIconBadgeNumber(4);
+    t.clearEvents();
+    auto inbox = std::make_shared<NotificationViewController>();
+    inbox->webView = t.mainScreen().webView();
+    presentOverMain(t, inbox);
+    EXPECT_EQ(t.application().applicationIconBadgeNumber(), 0);
+    EXPECT_EQ(screenPageCalls(t),
+              Calls{"$('#supValueChange').empty();$('#supValueChange').hide();$('#supValueChange').append('0');"});
+}
+
+}  // namespace
+}  // namespace tovimar::test

@@ -1,0 +1,147 @@
+// The inbox commands: the merge of the page's rows with the push history, and
+// what `notificationpage` and `refreshandnot` hand the inbox and when they
+// present it.
+
+#include <gtest/gtest.h>
+
+#include "app/AppDelegate.h"
+#include "notifications/NotificationViewController.h"
+#include "platform/ui/Application.h"
+#include "router/InboxCommands.h"
+#include "support/MenuTestSupport.h"
+
+namespace tovimar::test {
+namespace {
+
+using router::inbox::InboxRows;
+using router::inbox::mergeHistory;
+using Calls = std::vector<std::string>;
+
+InboxRows pageRows(Calls messages) {
+    std::size_t n = messages.size();
+    return InboxRows{std::move(messages), Calls(n, "d"), Calls(n, "0"), Calls(n, "0"), Calls(n, "")};
+}
+
+TEST(InboxMerge, AddsOnlyStoredPushesThePageDoesNotList) {
+    struct Case {
+        const char* name;
+        Calls page, stored, expected;
+    };
+    const Case cases[] = {
+        {"same text", {"Hello world"}, {"Hello world"}, {"Hello world"}},
+        {"an escaped comma is another text", {"Sale%2C today"}, {"Sale, today"}, {"Sale%2C today", "Sale, today"}},
+        {"a push stored twice comes once", {"a"}, {"b", "b", "c"}, {"a", "b", "c"}},
+        {"nothing stored", {"a"}, {}, {"a"}},
+    };
+    for (const auto& c : cases) {
+        std::size_t n = c.stored.size();
+        auto merged = mergeHistory(pageRows(c.page), c.stored, Calls(n, "sd"), Calls(n, "si"), Calls(n, "sw"),
+                                   Calls(n, "sp"));
+        EXPECT_EQ(merged.messages, c.expected) << c.name;
+        EXPECT_EQ(merged.dates.size(), c.expected.size()) << c.name;
+        EXPECT_EQ(merged.pages.size(), c.expected.size()) << c.name;
+    }
+    auto merged = mergeHistory(pageRows({"a"}), {"b"}, {"bd"}, {"bi"}, {"bw"}, {"bp"});
+    EXPECT_EQ(merged.dates, (Calls{"d", "bd"}));
+    EXPECT_EQ(merged.images, (Calls{"0", "bi"}));
+    EXPECT_EQ(merged.links, (Calls{"0", "bw"}));
+    EXPECT_EQ(merged.pages, (Calls{"", "bp"}));
+}
+
+TEST(InboxMerge, StopsAtTheShortestHistoryList) {
+    auto merged = mergeHistory(pageRows({}), {"x", "y", "z"}, {"1", "2"}, {"i", "i", "i"}, {"w", "w", "w"},
+                               {"p", "p", "p"});
+    EXPECT_EQ(merged.messages, (Calls{"x", "y"}));
+    EXPECT_EQ(merged.images.size(), 2u);
+}
+
+NotificationViewController* shownInbox(TestApp& t) { return dynamic_cast<NotificationViewController*>(t.topScreen()); }
+
+class InboxCommands : public ::testing::Test {
+protected:
+    LoopbackServer store;
+};
+
+TEST_F(InboxCommands, NotificationPageListsThePageAndTheStoredPushes) {
+    TestApp t(menuApp(store));
+    t.advance(1.0);  // past the launch's own badge call
+    t.appDelegate().text = {"Hello world", "Stored one"};
+    t.appDelegate().date = {"sd0", "sd1"};
+    t.appDelegate().imageLink = {"0", "0"};
+    t.appDelegate().webLink = {"0", "0"};
+    t.appDelegate().internalLink = {"0", "0"};
+    t.application().setApplicationIconBadgeNumber(3);
+    EXPECT_FALSE(t.navigate("notificationpage:Hello%20world,Second@$@d0,d1@$@0,0@$@0,0@$@,@$@id0,id1"));
+    auto* inbox = shownInbox(t);
+    ASSERT_TRUE(inbox);
+    // "%20" became a blank before the merge, so the stored text matched.
+    EXPECT_EQ(inbox->lists.notificationName, (Calls{"Hello world", "Second", "Stored one"}));
+    EXPECT_EQ(inbox->lists.notificationDate, (Calls{"d0", "d1", "sd1"}));
+    EXPECT_EQ(inbox->lists.notificationId, (Calls{"id0", "id1"}));
+    EXPECT_EQ(inbox->lastNotification, "Last Notifications");
+    EXPECT_EQ(inbox->dateLabelText, "Date");
+    EXPECT_EQ(inbox->table->numberOfRowsInSection(0), 3);
+    // The badge is reset one second later.
+    t.advance(0.9);
+    EXPECT_EQ(t.application().applicationIconBadgeNumber(), 0);  // the inbox itself set it to 0 on loading
+    t.application().setApplicationIconBadgeNumber(3);
+    t.clearEvents();
+    t.advance(0.1);
+    EXPECT_EQ(t.application().applicationIconBadgeNumber(), 0);
+    EXPECT_EQ(screenPageCalls(t),
+              Calls{"$('#supValueChange').empty();$('#supValueChange').hide();$('#supValueChange').append('0');"});
+}
+
+TEST_F(InboxCommands, AShortPayloadOpensNothing) {
+    TestApp t(menuApp(store));
+    EXPECT_FALSE(t.navigate("notificationpage:a@$@b@$@c"));
+    EXPECT_FALSE(t.navigate("refreshandnot:a@$@b@$@c@$@d@$@e@$@f@$@g@$@h@$@i"));
+    EXPECT_EQ(t.topScreen(), &t.mainScreen());
+}
+
+const char* kConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+<app>
+<appName>Sample</appName>
+<date></date>
+<appUpdateAvailableDesc>Auto Update Description</appUpdateAvailableDesc>
+<rateNow>Rate us</rateNow>
+<enableShare>Off</enableShare>
+</app>
+)";
+
+TEST_F(InboxCommands, RefreshAndNotHandsTheConfiguredTextsAndPresentsAfterAFailedFetch) {
+    TestAppOptions o = menuApp(store, kNotInStore, "iphone6",
+                               {{"Bgimage", "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) +
+                                                "/bg.png"}});
+    o.homeFiles["Documents/Tovimar.xml"] = kConfig;
+    TestApp t(o);
+    t.clearEvents();
+    EXPECT_FALSE(t.navigate("refreshandnot:m1@$@d1@$@true@$@My%2520App@$@x@$@y@$@0@$@0@$@@$@id1"));
+    EXPECT_EQ(screenPageCalls(t), Calls{"$('.tovimar-loader').hide();"});
+    settleFetches(t);
+    auto* inbox = shownInbox(t);
+    ASSERT_TRUE(inbox);
+    EXPECT_EQ(inbox->appName, "My App");
+    EXPECT_EQ(inbox->updateAvailable, "true");
+    EXPECT_EQ(inbox->refresh.date, "Date");
+    EXPECT_EQ(inbox->refresh.appUpdateAvailableDesc, "");
+    EXPECT_EQ(inbox->refresh.rateNow, "Rate us");
+    EXPECT_EQ(inbox->refresh_enableShare, "Off");
+    EXPECT_EQ(inbox->m_pLoginAvailable, "false");
+    EXPECT_EQ(inbox->lastNotification, "Last Notifications");
+    EXPECT_EQ(inbox->refresh.lastNotification, "");
+    EXPECT_EQ(inbox->dateLabelText, "");
+    EXPECT_FALSE(t.defaults().dataForKey("BgImgData"));
+}
+
+TEST_F(InboxCommands, RefreshAndNotPresentsAtOnceWithAStoredPicture) {
+    TestAppOptions o = menuApp(store);
+    TestApp t(o);
+    std::string png = pngBytes(2, 2);
+    t.defaults().setData(std::vector<std::uint8_t>(png.begin(), png.end()), "BgImgData");
+    EXPECT_FALSE(t.navigate("refreshandnot:m1@$@d1@$@false@$@App@$@x@$@y@$@0@$@0@$@@$@id1"));
+    ASSERT_TRUE(shownInbox(t));
+}
+
+}  // namespace
+}  // namespace tovimar::test
