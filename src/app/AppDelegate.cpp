@@ -65,6 +65,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::ui::Application& app, 
     singletonObj = &SingletonClass::singleton();
     // The stored push history, so the inbox has it before the first push of this run.
     push_->loadPushHistory();
+    push_->repairTokenStore();
 
     // 2. Documents stays out of backups.
     auto documents = env.sandbox().documents();

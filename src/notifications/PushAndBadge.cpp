@@ -90,6 +90,13 @@ void PushAndBadge::showNotificationBadge() {
 
 void PushAndBadge::loadPushHistory() { keepOnDelegate(delegate_, PushHistory::load(defaults())); }
 
+void PushAndBadge::repairTokenStore() {
+    auto saved = defaults().stringForKey("savedDeviceTokenID");
+    if (!saved || saved->empty()) return;
+    SaveDataInTable store(delegate_.managedObjectContext());
+    if (store.fetchDeviceTokenText() != *saved) store.saveDeviceToken(*saved);
+}
+
 void PushAndBadge::didReceiveRemoteNotification(const nlohmann::json& userInfo,
                                                 const std::function<void(int)>& completion) {
     // 1. The badge goes back to 0, here and on the builder's server.

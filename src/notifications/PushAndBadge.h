@@ -47,6 +47,10 @@ public:
     void openNotificationPage();
     // Reads the five push-history lists from user defaults into the delegate's lists.
     void loadPushHistory();
+    // The token callback writes user defaults first and the token store second,
+    // so a kill between them leaves the store behind: at launch the store takes
+    // the token of `savedDeviceTokenID` when the two differ.
+    void repairTokenStore();
 
 private:
     void evaluatePageCall(const platform::MarkedText& script);

@@ -88,14 +88,12 @@ PushHistory PushHistory::load(const platform::UserDefaults& defaults) {
 }
 
 void PushHistory::store(platform::UserDefaults& defaults) const {
+    // The five keys change in one turn and reach the disk in one atomic write:
+    // a kill leaves the old history or the new one, never lists out of step.
     defaults.setStringArray(text_, "text");
-    defaults.synchronize();
     defaults.setStringArray(date_, "date");
-    defaults.synchronize();
     defaults.setStringArray(image_, "image");
-    defaults.synchronize();
     defaults.setStringArray(web_, "web");
-    defaults.synchronize();
     defaults.setStringArray(local_, "local");
     defaults.synchronize();
 }

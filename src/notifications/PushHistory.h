@@ -57,7 +57,7 @@ public:
     // The stored lists (a missing key gives an empty list). Lists of unequal
     // length are cut to the shortest, so entry i always describes one push.
     static PushHistory load(const platform::UserDefaults& defaults);
-    // Writes the five keys, synchronising after each.
+    // Writes the five keys in one synchronised write of the store.
     void store(platform::UserDefaults& defaults) const;
 
     // Adds `entry` unless its text is listed already (then nothing changes).

@@ -88,17 +88,20 @@ std::optional<Image> Image::fromData(const std::string& bytes, double scale) {
 }
 
 std::optional<Image> Image::fromFile(const std::string& path) {
-    auto bytes = readFile(path);
-    if (!bytes) return std::nullopt;
+    // Only the header is read: the size is all a file image needs until it is
+    // drawn, and the bundle's images are looked up by the dozen at launch.
+    int w = 0, h = 0, comp = 0;
+    if (!stbi_info(path.c_str(), &w, &h, &comp) || w <= 0 || h <= 0) return std::nullopt;
     std::string fileName = fs::path(path).filename().string();
     std::string stem, ext;
     splitName(fileName, stem, ext);
     int marker = scaleMarker(stem);
-    auto img = fromData(*bytes, marker > 0 ? marker : 1);
-    if (!img) return std::nullopt;
-    img->data.reset();  // file images are read again from their path when needed
-    img->name = fileName;
-    img->path = path;
+    double scale = marker > 0 ? marker : 1;
+    Image img;
+    img.scale = scale;
+    img.size = {w / scale, h / scale};
+    img.name = fileName;
+    img.path = path;
     return img;
 }
 
