@@ -9,6 +9,7 @@
 #include "media/AudioPlayerRules.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/net/Http.h"
+#include "platform/net/RequestRecord.h"
 #include "platform/net/Url.h"
 #include "platform/text/Localization.h"
 
@@ -95,7 +96,9 @@ void AVPlayerSampleViewController::stationRule(const std::string& timedTitle) {
 
 void AVPlayerSampleViewController::albumArtLookup(const std::string& artist, const std::string& song) {
     platform::HttpRequest request;
-    request.url = audio::lastFmTrackInfoUrl(settings::lastFmUrl(), settings::lastFmApiKey(), artist, song);
+    const std::string key = settings::lastFmApiKey();
+    platform::maskInRequestRecord(key);  // the key travels in the query string; the record never shows it
+    request.url = audio::lastFmTrackInfoUrl(settings::lastFmUrl(), key, artist, song);
     request.timeout = settings::lastFmTimeout();
     request.maxBodyBytes = kLookupMaxBytes;
     std::weak_ptr<AVPlayerSampleViewController> weak = self();

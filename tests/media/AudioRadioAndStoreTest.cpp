@@ -60,6 +60,13 @@ TEST_F(AudioRadio, ATimedTitleNamesSongAndArtistAndLooksUpTheirAlbumArt) {
     EXPECT_EQ(lookups[0].query,
               "method=track.getInfo&api_key=7e0c2a9d5f18364c0ea7b25d9f3c61e8&artist=Simon+%26+Garfunkel"
               "&track=The+Boxer&format=json");
+    // The key reaches the service; the record of requests shows it masked.
+    bool recorded = false;
+    for (const auto& line : app().events("request")) {
+        EXPECT_EQ(line.find("7e0c2a9d5f18364c0ea7b25d9f3c61e8"), std::string::npos) << line;
+        recorded = recorded || line.find("api_key=<secret>&artist=") != std::string::npos;
+    }
+    EXPECT_TRUE(recorded);
     ASSERT_TRUE(waitForRequests());
     ASSERT_TRUE(s.albumArtView->image());
     EXPECT_EQ(s.albumArtView->image()->size.width, 16);

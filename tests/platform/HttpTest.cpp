@@ -53,6 +53,9 @@ TEST_F(HttpTest, HeldRequestTimesOutAfterTheShortLimit) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.attempts, 1);
     EXPECT_FALSE(r.ok());
+    // On a loaded machine the client can give up before the server's thread has
+    // read the request; it reads it all the same, once.
+    EXPECT_TRUE(server.waitForHeld("/slow", 1));
     EXPECT_EQ(server.requestsTo("/slow").size(), 1u);
 }
 

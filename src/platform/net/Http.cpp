@@ -17,6 +17,7 @@
 #include "platform/core/Environment.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Recorder.h"
+#include "platform/net/RequestRecord.h"
 #include "platform/net/Url.h"
 #include "platform/text/Crypto.h"
 
@@ -294,14 +295,27 @@ HttpResponse runExchange(const HttpRequest& request, const std::atomic<bool>* ca
 
 // Records the request where the recorder lives: at once on the main thread,
 // through the main run loop from any other thread.
+// Texts the request record masks (keys carried in query strings).
+struct RequestSecrets {
+    std::vector<std::string> texts;
+    static RequestSecrets& current() { return Environment::current().service<RequestSecrets>(); }
+};
+
+void recordMasked(std::string text) {
+    for (const auto& secret : RequestSecrets::current().texts)
+        for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + kSecretMask.size()))
+            text.replace(at, secret.size(), kSecretMask);
+    record("request", text);
+}
+
 void recordRequest(const HttpRequest& request) {
     std::string text =
         (request.method.empty() ? std::string("GET") : request.method) + " " + urlWithoutCredentials(request.url);
     if (!onQueueWorker() && Environment::hasCurrent() && Environment::current().runLoop().isMainThread()) {
-        record("request", text);
+        recordMasked(std::move(text));
         return;
     }
-    dispatchMain([text] { record("request", text); });
+    dispatchMain([text] { recordMasked(text); });
 }
 
 // Asynchronous exchanges that have not ended. Never destroyed: workers still
@@ -610,6 +624,12 @@ bool HttpClient::waitForAll(double timeoutSeconds) {
     std::unique_lock<std::mutex> lock(f.mutex);
     return f.cv.wait_for(lock, std::chrono::duration<double>(std::max(0.0, timeoutSeconds)),
                          [&] { return f.count == 0; });
+}
+
+void maskInRequestRecord(const std::string& secret) {
+    if (secret.empty()) return;
+    auto& texts = RequestSecrets::current().texts;
+    if (std::find(texts.begin(), texts.end(), secret) == texts.end()) texts.push_back(secret);
 }
 
 }  // namespace platform
