@@ -9,8 +9,9 @@
 
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
 
 namespace tovimar::test {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/HostRun.h"
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
 
 namespace tovimar::test {
 namespace {

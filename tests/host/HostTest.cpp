@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/HostRun.h"
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "host/Host.h"
 #include "support/HostRun.h"
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
 
 namespace tovimar::test {
 namespace {

@@ -9,7 +9,8 @@
 
 #include "IncludeCheck.h"
 #include "Layers.h"
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
+#include "support/TestPaths.h"
 
 namespace tovimar::layering {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/services/Device.h"
 #include "platform/services/Keychain.h"
 #include "platform/services/Location.h"
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
 
 namespace {
 

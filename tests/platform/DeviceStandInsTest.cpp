@@ -21,7 +21,7 @@
 #include "platform/services/Torch.h"
 #include "platform/ui/BarcodeReader.h"
 #include "support/BarcodeImages.h"
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
 
 namespace {
 

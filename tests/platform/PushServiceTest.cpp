@@ -8,9 +8,10 @@
 #include "platform/core/Recorder.h"
 #include "platform/services/Device.h"
 #include "platform/services/PushService.h"
+#include "platform/text/Json.h"
 #include "platform/text/Locale.h"
 #include "platform/ui/Application.h"
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/core/Recorder.h"
 #include "platform/text/TextEscape.h"
 #include "platform/ui/WebView.h"
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
 
 namespace {
 

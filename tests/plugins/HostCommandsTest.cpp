@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 
 #include "support/HostRun.h"
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
 
 namespace tovimar::test {
 namespace {

@@ -11,7 +11,6 @@
 #include "platform/core/UserDefaults.h"
 #include "reading/BookPaths.h"
 #include "reading/ReadingPosition.h"
-#include "support/TestApp.h"
 
 namespace fs = std::filesystem;
 using namespace tovimar::reading;

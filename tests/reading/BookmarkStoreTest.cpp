@@ -11,7 +11,7 @@
 
 #include "ReadingWorld.h"
 #include "reading/DBManager.h"
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
 
 namespace fs = std::filesystem;
 using tovimar::DBManager;

@@ -13,7 +13,7 @@
 #include "BookFixtures.h"
 #include "ReadingWorld.h"
 #include "reading/XMLHandler.h"
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
 
 namespace fs = std::filesystem;
 using namespace tovimar;

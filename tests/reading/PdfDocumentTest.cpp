@@ -6,7 +6,7 @@
 #include "BookFixtures.h"
 #include "ReadingWorld.h"
 #include "reading/PdfDocument.h"
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
 
 namespace fs = std::filesystem;
 using namespace tovimar::reading;

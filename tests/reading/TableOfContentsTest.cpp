@@ -8,7 +8,7 @@
 
 #include "ReadingWorld.h"
 #include "reading/TableOfContents.h"
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
 
 namespace fs = std::filesystem;
 using namespace tovimar::reading;

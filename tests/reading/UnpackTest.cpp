@@ -12,7 +12,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/text/Localization.h"
 #include "reading/unzipepubcustom.h"
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
 
 namespace fs = std::filesystem;
 using namespace tovimar;

@@ -5,7 +5,7 @@
 
 #include "support/BarcodeImages.h"
 #include "support/HostRun.h"
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
 
 namespace tovimar::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <sys/wait.h>
 
-#include "support/TestApp.h"
+#include "support/TempFiles.h"
 
 namespace tovimar::test {
 

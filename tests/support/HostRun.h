@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/TestPaths.h"
+
 namespace tovimar::test {
 
 struct HostRun {

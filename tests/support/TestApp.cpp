@@ -1,12 +1,8 @@
 #include "support/TestApp.h"
 
-#include <atomic>
 #include <fstream>
-#include <random>
-#include <sstream>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
@@ -16,39 +12,6 @@
 #include "platform/ui/Window.h"
 
 namespace tovimar::test {
-
-namespace {
-
-std::string uniqueSuffix() {
-    static std::atomic<int> counter{0};
-    std::random_device rd;
-    return std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(rd() % 100000);
-}
-
-}  // namespace
-
-TempDir::TempDir(const std::string& prefix) {
-    path_ = fs::temp_directory_path() / (prefix + "-" + uniqueSuffix());
-    fs::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
-void writeFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
-
-std::string readFileOrEmpty(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 TestApp::TestApp(TestAppOptions options)
     : home_("tovimar-home"), bundleDir_("tovimar-bundle"), options_(std::move(options)) {

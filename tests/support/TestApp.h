@@ -19,6 +19,8 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/WebContainer.h"
+#include "support/TempFiles.h"
+#include "support/TestPaths.h"
 
 namespace tovimar {
 class AppDelegate;
@@ -28,23 +30,6 @@ class MainViewController;
 namespace tovimar::test {
 
 namespace fs = std::filesystem;
-
-// A folder under the system's temporary folder, removed with the object.
-class TempDir {
-public:
-    explicit TempDir(const std::string& prefix = "tovimar-test");
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// Writes `content` to `path`, making its folders.
-void writeFile(const fs::path& path, const std::string& content);
-std::string readFileOrEmpty(const fs::path& path);
 
 struct TestAppOptions {
     std::string device = "iphone6";

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <type_traits>
 
+#include <dlfcn.h>
 #include <stb/stb_image.h>
 #include <zbar.h>
 
@@ -20,6 +24,72 @@ using namespace zbar;
 
 namespace {
 
+// ZBar is loaded on first use, not linked: with its X11, video-capture and D-Bus
+// dependencies it would add some twenty libraries to every start of the app,
+// and only a page that opens the scanner needs it. The header gives the
+// functions' types; the library of its ABI is opened by its soname.
+constexpr const char* zbarLibraryName = "libzbar.so.0";
+
+struct ZbarLibrary {
+    decltype(&zbar_image_scanner_create) imageScannerCreate = nullptr;
+    decltype(&zbar_image_scanner_destroy) imageScannerDestroy = nullptr;
+    decltype(&zbar_image_scanner_set_config) imageScannerSetConfig = nullptr;
+    decltype(&zbar_image_create) imageCreate = nullptr;
+    decltype(&zbar_image_destroy) imageDestroy = nullptr;
+    decltype(&zbar_image_set_format) imageSetFormat = nullptr;
+    decltype(&zbar_image_set_size) imageSetSize = nullptr;
+    decltype(&zbar_image_set_data) imageSetData = nullptr;
+    decltype(&zbar_scan_image) scanImage = nullptr;
+    decltype(&zbar_image_first_symbol) imageFirstSymbol = nullptr;
+    decltype(&zbar_symbol_next) symbolNext = nullptr;
+    decltype(&zbar_symbol_get_type) symbolGetType = nullptr;
+    decltype(&zbar_symbol_get_data) symbolGetData = nullptr;
+    decltype(&zbar_symbol_get_data_length) symbolGetDataLength = nullptr;
+    decltype(&zbar_get_symbol_name) getSymbolName = nullptr;
+    std::string error;  // why the library cannot be used; empty when it can
+
+    bool usable() const { return error.empty(); }
+};
+
+ZbarLibrary loadZbar() {
+    ZbarLibrary lib;
+    // Kept open for the life of the process: the functions stay in use.
+    void* handle = dlopen(zbarLibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        lib.error = why ? why : std::string("cannot open ") + zbarLibraryName;
+    } else {
+        auto bind = [&](const char* name, auto& function) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            if (!function && lib.error.empty()) lib.error = std::string(zbarLibraryName) + " has no " + name;
+        };
+        bind("zbar_image_scanner_create", lib.imageScannerCreate);
+        bind("zbar_image_scanner_destroy", lib.imageScannerDestroy);
+        bind("zbar_image_scanner_set_config", lib.imageScannerSetConfig);
+        bind("zbar_image_create", lib.imageCreate);
+        bind("zbar_image_destroy", lib.imageDestroy);
+        bind("zbar_image_set_format", lib.imageSetFormat);
+        bind("zbar_image_set_size", lib.imageSetSize);
+        bind("zbar_image_set_data", lib.imageSetData);
+        bind("zbar_scan_image", lib.scanImage);
+        bind("zbar_image_first_symbol", lib.imageFirstSymbol);
+        bind("zbar_symbol_next", lib.symbolNext);
+        bind("zbar_symbol_get_type", lib.symbolGetType);
+        bind("zbar_symbol_get_data", lib.symbolGetData);
+        bind("zbar_symbol_get_data_length", lib.symbolGetDataLength);
+        bind("zbar_get_symbol_name", lib.getSymbolName);
+    }
+    // Said once on standard error, where the host's errors go: every scan
+    // finds nothing until the library is installed.
+    if (!lib.usable()) std::fprintf(stderr, "barcode scanning is unavailable: %s\n", lib.error.c_str());
+    return lib;
+}
+
+const ZbarLibrary& zbarLibrary() {
+    static const ZbarLibrary lib = loadZbar();
+    return lib;
+}
+
 // Owns a decoded image of stb's.
 struct StbPixels {
     unsigned char* data = nullptr;
@@ -27,13 +97,19 @@ struct StbPixels {
 };
 
 struct ZbarScanner {
-    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
-    ~ZbarScanner() { zbar_image_scanner_destroy(scanner); }
+    const ZbarLibrary& zbar;
+    zbar_image_scanner_t* scanner = zbar.imageScannerCreate();
+    ~ZbarScanner() {
+        if (scanner) zbar.imageScannerDestroy(scanner);
+    }
 };
 
 struct ZbarImage {
-    zbar_image_t* image = zbar_image_create();
-    ~ZbarImage() { zbar_image_destroy(image); }
+    const ZbarLibrary& zbar;
+    zbar_image_t* image = zbar.imageCreate();
+    ~ZbarImage() {
+        if (image) zbar.imageDestroy(image);
+    }
 };
 
 // The picture as the camera would see it: 8-bit grey, transparent parts
@@ -62,29 +138,34 @@ std::optional<std::vector<BarcodeSymbol>> decodeBarcodes(const std::filesystem::
     auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::vector<unsigned char> grey = greyPixels(pixels.data, count);
 
-    ZbarScanner scanner;
-    ZbarImage image;
+    const ZbarLibrary& zbar = zbarLibrary();
+    if (!zbar.usable()) {
+        debugLog("no barcode decoder: %s", zbar.error.c_str());
+        return std::vector<BarcodeSymbol>{};
+    }
+    ZbarScanner scanner{zbar};
+    ZbarImage image{zbar};
     if (!scanner.scanner || !image.image) {
         debugLog("the barcode decoder could not be set up");
         return std::vector<BarcodeSymbol>{};
     }
     for (int symbology : disabledSymbologies)
-        zbar_image_scanner_set_config(scanner.scanner, static_cast<zbar_symbol_type_t>(symbology), ZBAR_CFG_ENABLE, 0);
-    zbar_image_set_format(image.image, zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image.image, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        zbar.imageScannerSetConfig(scanner.scanner, static_cast<zbar_symbol_type_t>(symbology), ZBAR_CFG_ENABLE, 0);
+    zbar.imageSetFormat(image.image, zbar_fourcc('Y', '8', '0', '0'));
+    zbar.imageSetSize(image.image, static_cast<unsigned>(width), static_cast<unsigned>(height));
     // The pixels stay ours: no clean-up handler, and the zbar image goes first.
-    zbar_image_set_data(image.image, grey.data(), grey.size(), nullptr);
-    if (zbar_scan_image(scanner.scanner, image.image) < 0) {
+    zbar.imageSetData(image.image, grey.data(), grey.size(), nullptr);
+    if (zbar.scanImage(scanner.scanner, image.image) < 0) {
         debugLog("the barcode decoder failed on %s", imageFile.filename().c_str());
         return std::vector<BarcodeSymbol>{};
     }
     std::vector<BarcodeSymbol> symbols;
-    for (const zbar_symbol_t* s = zbar_image_first_symbol(image.image); s; s = zbar_symbol_next(s)) {
+    for (const zbar_symbol_t* s = zbar.imageFirstSymbol(image.image); s; s = zbar.symbolNext(s)) {
         BarcodeSymbol symbol;
-        zbar_symbol_type_t type = zbar_symbol_get_type(s);
-        const char* data = zbar_symbol_get_data(s);
-        if (data) symbol.data.assign(data, zbar_symbol_get_data_length(s));
-        const char* name = zbar_get_symbol_name(type);
+        zbar_symbol_type_t type = zbar.symbolGetType(s);
+        const char* data = zbar.symbolGetData(s);
+        if (data) symbol.data.assign(data, zbar.symbolGetDataLength(s));
+        const char* name = zbar.getSymbolName(type);
         symbol.typeName = name ? name : "";
         symbol.type = static_cast<int>(type);
         symbols.push_back(std::move(symbol));

@@ -1,0 +1,28 @@
+#pragma once
+// Temporary folders and whole-file reads and writes for tests.
+
+#include <filesystem>
+#include <string>
+
+namespace tovimar::test {
+
+namespace fs = std::filesystem;
+
+// A folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+    explicit TempDir(const std::string& prefix = "tovimar-test");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Writes `content` to `path`, making its folders.
+void writeFile(const fs::path& path, const std::string& content);
+std::string readFileOrEmpty(const fs::path& path);
+
+}  // namespace tovimar::test
