@@ -22,6 +22,8 @@ inline constexpr const char* kAppStoreLookupTimeout = "appstore.lookupTimeout";
 inline constexpr const char* kResellerServiceAddress = "builder.resellerServiceAddress";
 inline constexpr const char* kWebsiteDetachedPage = "website.detachedPage";
 inline constexpr const char* kCalendarSignInHost = "calendar.signInHost";
+inline constexpr const char* kBuilderDevelopmentHost = "builder.developmentHost";
+inline constexpr const char* kUploadInactivityTimeout = "builder.uploadInactivityTimeout";
 
 // The builder's fixed service host (crash reports, media served by the builder).
 std::string builderServiceHost();
@@ -36,6 +38,12 @@ double connectivityTimeout();
 // The App Store look-up by bundle identifier, and the App Store's web host.
 std::string appStoreLookupUrl();
 std::string appStoreWebHost();
+// The builder's development host: a directory listing of an app whose
+// reseller is this host goes to the host itself.
+std::string builderDevelopmentHost();
+// Seconds without network activity after which a form upload to the builder
+// times out: `standard` unless the settings give one for every upload.
+double uploadInactivityTimeout(double standard);
 // Time-out of the builder's synchronous SOAP requests, in seconds.
 double soapTimeout();
 // Time-out of the synchronous App Store look-up, in seconds.

@@ -62,10 +62,7 @@ void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView>& view, const 
         RunLoop::main().post([completion, error] { report(completion, std::nullopt, error); });
         return;
     }
-    HttpRequest request;
-    request.url = url;
-    request.timeout = settingNumber(kTimeoutKey, kDefaultTimeout);
-    request.maxBodyBytes = static_cast<std::size_t>(settingNumber(kMaxBytesKey, static_cast<double>(kDefaultMaxBytes)));
+    HttpRequest request = pictureRequest(url);
     auto& loads = Loads::current();
     std::uint64_t id = loads.next++;
     std::weak_ptr<ImageView> weakView = view;
@@ -98,6 +95,14 @@ void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView>& view, const 
         report(completion, image, std::nullopt);
     });
     loads.byView[key] = Loads::Entry{handle, id};
+}
+
+HttpRequest ImageLoader::pictureRequest(const std::string& url) {
+    HttpRequest request;
+    request.url = url;
+    request.timeout = settingNumber(kTimeoutKey, kDefaultTimeout);
+    request.maxBodyBytes = static_cast<std::size_t>(settingNumber(kMaxBytesKey, static_cast<double>(kDefaultMaxBytes)));
+    return request;
 }
 
 void ImageLoader::cancel(const ImageView& view) {

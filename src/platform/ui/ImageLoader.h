@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/net/Http.h"
 #include "platform/ui/Error.h"
 #include "platform/ui/Image.h"
 
@@ -32,6 +33,9 @@ public:
 
     static void setImageWithURL(const std::shared_ptr<ImageView>& view, const std::string& url,
                                 std::optional<Image> placeholder = std::nullopt, Completion completion = {});
+    // The GET of a picture at `url` with the loader's time-out and size cap (also
+    // for readers of pictures that wait for them; see PictureReader).
+    static HttpRequest pictureRequest(const std::string& url);
     // Drops the view's load under way, if any.
     static void cancel(const ImageView& view);
     // Loads under way in the current environment.
