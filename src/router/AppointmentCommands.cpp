@@ -38,9 +38,9 @@ constexpr std::size_t kHostField = 10;
 
 // The appointment form's text fields, by field number (fields 1 to 16 decoded).
 constexpr const char* kAppointmentFormFields[] = {
-    "appId",       "formPageId",      "subject",    "ownerEmail",     "appointmentDate", "appointmentTime",
-    "userName",    "userEmail",       "userPhone",  "userRemark",     "status",          "userDeviceType",
-    "userDeviceId", "userDeviceToken", "formData",   "formLabel",      "formFields",
+    "appId",        "formPageId",      "subject",   "ownerEmail", "appointmentDate", "appointmentTime",
+    "userName",     "userEmail",       "userPhone", "userRemark", "status",          "userDeviceType",
+    "userDeviceId", "userDeviceToken", "formData",  "formLabel",  "formFields",
 };
 constexpr std::size_t kAppointmentPictures = 18;
 constexpr std::size_t kSignupPictures = 6;
@@ -160,7 +160,7 @@ FormUpload signupUpload(const Fields& fields, const ServiceKeys& keys) {
     FormUpload upload(serviceHost(keys), "/appuser/user-registration-save");
     upload.addField("appId", fields.at(0));
     constexpr std::pair<const char*, std::size_t> kDecoded[] = {
-        {"name", 1},     {"email", 2},      {"password", 3},   {"phone", 4},
+        {"name", 1},     {"email", 2},     {"password", 3},   {"phone", 4},
         {"formData", 7}, {"formLabel", 8}, {"formFields", 9}, {"authoStatus", 10},
     };
     for (const auto& [name, i] : kDecoded) upload.addField(name, decodedUtf8OrEmpty(fields.at(i)));

@@ -21,13 +21,14 @@ namespace {
 
 // The listing's form fields, by field number (field 31 holds the pictures).
 constexpr const char* kListingFields[] = {
-    "catId",           "heading",       "summary",        "body",           "emailLabel",
-    "email",           "urlLabel",      "url",            "callLabel",      "call",
-    "addressLabel",    "address",       "openTableLabel", "openTableUrl",   "youtubeUrl",
-    "rssFeedUrl",      "radioPlsUrl",   "customTrackUrl", "customTrackName", "customTrackDescription",
-    "launchMap",       "appId",         "appName",        "appOwnerEmail",  "appOwnerName",
-    "userEmail",       "appUserName",   "dirName",        "bodyImage",      "resellerId",
-    "listId",
+    "catId",          "heading",        "summary",         "body",
+    "emailLabel",     "email",          "urlLabel",        "url",
+    "callLabel",      "call",           "addressLabel",    "address",
+    "openTableLabel", "openTableUrl",   "youtubeUrl",      "rssFeedUrl",
+    "radioPlsUrl",    "customTrackUrl", "customTrackName", "customTrackDescription",
+    "launchMap",      "appId",          "appName",         "appOwnerEmail",
+    "appOwnerName",   "userEmail",      "appUserName",     "dirName",
+    "bodyImage",      "resellerId",     "listId",
 };
 constexpr std::size_t kListingPictures = 31;
 // The entry form shares the listing's first fourteen fields.
@@ -161,7 +162,7 @@ FormUpload serviceRequestUpload(const Fields& fields, const ServiceKeys& keys) {
     FormUpload upload(directoryHost(keys), "/directory/insert-list-form-bulder");
     upload.addField("appId", fields.at(0));
     constexpr std::pair<const char*, std::size_t> kDecoded[] = {
-        {"ownerEmailId", 1}, {"pageId", 2}, {"categoryId", 3}, {"dirPageId", 4}, {"name", 5},  {"phone", 6},
+        {"ownerEmailId", 1}, {"pageId", 2}, {"categoryId", 3},  {"dirPageId", 4}, {"name", 5},     {"phone", 6},
         {"address", 7},      {"budget", 8}, {"requirement", 9}, {"appName", 12},  {"heading", 13},
     };
     for (const auto& [name, i] : kDecoded) upload.addField(name, decoded(fields, i));

@@ -47,7 +47,9 @@ FormUpload::FormUpload(std::string host, const std::string& path, double inactiv
     url = settings::resellerServiceUrl(this->host, path);
 }
 
-void FormUpload::addField(std::string name, std::string value) { fields.emplace_back(std::move(name), std::move(value)); }
+void FormUpload::addField(std::string name, std::string value) {
+    fields.emplace_back(std::move(name), std::move(value));
+}
 
 void FormUpload::addFile(std::string name, std::string fileName, std::string address) {
     files.push_back({std::move(name), std::move(fileName), std::move(address)});

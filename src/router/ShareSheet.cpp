@@ -49,7 +49,8 @@ void ShareSheet::socialShareimage(const Picture& picture, const std::string& tex
         };
     };
     auto sheet = platform::ui::AlertController::make(localized("Share"), "", platform::ui::AlertControllerStyle::Alert);
-    sheet->addAction({localized("FaceBook"), AlertActionStyle::Default, run(&MainViewController::shareimageOnFacebook)});
+    sheet->addAction(
+        {localized("FaceBook"), AlertActionStyle::Default, run(&MainViewController::shareimageOnFacebook)});
     sheet->addAction({localized("EMail"), AlertActionStyle::Default, run(&MainViewController::shareTextOnMail)});
     sheet->addAction({localized("Twitter"), AlertActionStyle::Default, run(&MainViewController::shareTextOnTwitter)});
     sheet->addAction({localized("Cancel"), AlertActionStyle::Cancel, {}});
@@ -59,8 +60,8 @@ void ShareSheet::socialShareimage(const Picture& picture, const std::string& tex
 void ShareSheet::shareimageOnFacebook(const Picture& picture, const std::string& text) {
     try {
         platform::Pasteboard::general().setString(text);
-        auto notice = AlertView::make(localized("Share on Facebook"), localized("Kindly paste on clipboard to share"),
-                                      {}, "");
+        auto notice =
+            AlertView::make(localized("Share on Facebook"), localized("Kindly paste on clipboard to share"), {}, "");
         notice->show();
         timers_.add(platform::RunLoop::main().after(kPasteNoticeSeconds,
                                                     [notice] { notice->dismissWithClickedButtonIndex(-1, true); }));
@@ -76,9 +77,9 @@ void ShareSheet::shareimageOnFacebook(const Picture& picture, const std::string&
                 });
         });
     } catch (const std::exception&) {
-        showLocalizedAlert("No Facebook Account",
-                  "There are no Facebook accounts configured. You can add or create a Facebook account in settings",
-                  "OK");
+        showLocalizedAlert(
+            "No Facebook Account",
+            "There are no Facebook accounts configured. You can add or create a Facebook account in settings", "OK");
     }
 }
 
@@ -104,8 +105,9 @@ void ShareSheet::showAlert(const std::optional<std::string>& error) {
 void ShareSheet::shareTextOnTwitter(const Picture& picture, const std::string& text) {
     using platform::ui::TweetComposer;
     if (!TweetComposer::canSendTweet()) {
-        showLocalizedAlert("No Twitter Account",
-                  "There are no Twitter accounts configured You can add or create a Twitter account in settings", "OK");
+        showLocalizedAlert(
+            "No Twitter Account",
+            "There are no Twitter accounts configured You can add or create a Twitter account in settings", "OK");
         return;
     }
     auto tweet = std::make_shared<TweetComposer>();

@@ -77,20 +77,19 @@ void logInAndLookUp(MainViewController& main, void (MainViewController::*lookup)
         return;
     }
     auto screen = main.selfAs<MainViewController>();
-    client.logInWithReadPermissions(
-        kReadPermissions,
-        [screen, lookup](const platform::SocialLoginResult& result, std::optional<std::string> error) {
-            auto main = screen.lock();
-            if (!main) return;
-            if (error)
-                loginFailed(*main, "Login process error");
-            else if (result.cancelled)
-                loginFailed(*main, "User cancelled login");
-            else if (result.grantedPermissions.count("email"))
-                ((*main).*lookup)();
-            else
-                loginFailed(*main, "privacy settings error");
-        });
+    client.logInWithReadPermissions(kReadPermissions, [screen, lookup](const platform::SocialLoginResult& result,
+                                                                       std::optional<std::string> error) {
+        auto main = screen.lock();
+        if (!main) return;
+        if (error)
+            loginFailed(*main, "Login process error");
+        else if (result.cancelled)
+            loginFailed(*main, "User cancelled login");
+        else if (result.grantedPermissions.count("email"))
+            ((*main).*lookup)();
+        else
+            loginFailed(*main, "privacy settings error");
+    });
 }
 
 // ---- handlers ----
@@ -131,7 +130,8 @@ void social(MainViewController& main, const CommandRequest&) {
 std::optional<platform::ui::Image> sharedPicture(std::string_view absolute) {
     auto at = absolute.find(kPictureMarker);
     if (at == std::string_view::npos) return std::nullopt;
-    return platform::ui::Image::fromData(platform::crypto::base64DecodeLenient(absolute.substr(at + kPictureMarker.size())));
+    return platform::ui::Image::fromData(
+        platform::crypto::base64DecodeLenient(absolute.substr(at + kPictureMarker.size())));
 }
 
 std::span<const NamedHandler> handlers() {

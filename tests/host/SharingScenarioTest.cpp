@@ -44,9 +44,10 @@ TEST(SharingScenario, WrongSharingLinesEndTheRunWithAnError) {
 
 TEST(SharingScenario, ARefusingAlbumMeansNoShareSheet) {
     TempDir home("tovimar-host-home");
-    std::string png = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP438DwHwAGgAJ/EEwb4QAAAABJRU5ErkJggg==";
-    HostRun r = runHostCommand(sampleArgs(home), "wait 1\nalbum refuse\nnavigate coloringbooksu:" + png +
-                                                     "\ntap alert EMail\nquit\n");
+    std::string png =
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP438DwHwAGgAJ/EEwb4QAAAABJRU5ErkJggg==";
+    HostRun r = runHostCommand(sampleArgs(home),
+                               "wait 1\nalbum refuse\nnavigate coloringbooksu:" + png + "\ntap alert EMail\nquit\n");
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(contains(r.err, "no alert button 'EMail'")) << r.err;
 }

@@ -114,14 +114,14 @@ TEST(Base64, InvalidTextGivesNoValue) {
 
 TEST(Base64Lenient, SkipsEverythingOutsideTheAlphabetAndEndsAtPadding) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {":Zm9vYmFy", "foobar"},               // the ":" after a URL's scheme
-        {"Zm9v\r\nYm%Fy", "foobar"},           // line breaks and "%" skipped
-        {"Zm9vYg==", "foob"},                  // padding ends the data
-        {"Zm9vYg==Zm9v", "foob"},              // and nothing after it counts
-        {"Zm9vYg", "foob"},                    // a last group of two characters
-        {"Zm9vYmE", "fooba"},                  // or three
-        {"Zm9vY", "foo"},                      // a lone last character gives nothing
-        {"\xC3\xA9!-_ ", ""},                  // nothing of the alphabet
+        {":Zm9vYmFy", "foobar"},      // the ":" after a URL's scheme
+        {"Zm9v\r\nYm%Fy", "foobar"},  // line breaks and "%" skipped
+        {"Zm9vYg==", "foob"},         // padding ends the data
+        {"Zm9vYg==Zm9v", "foob"},     // and nothing after it counts
+        {"Zm9vYg", "foob"},           // a last group of two characters
+        {"Zm9vYmE", "fooba"},         // or three
+        {"Zm9vY", "foo"},             // a lone last character gives nothing
+        {"\xC3\xA9!-_ ", ""},         // nothing of the alphabet
         {"", ""},
     };
     for (const auto& [text, bytes] : cases) EXPECT_EQ(crypto::base64DecodeLenient(text), bytes) << text;

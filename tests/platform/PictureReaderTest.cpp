@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "TempDir.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
 #include "platform/ui/PictureReader.h"
 #include "support/LoopbackServer.h"
 #include "support/ScratchEnvironment.h"
-#include "TempDir.h"
 
 namespace tovimar::test {
 namespace {

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "UploadParts.h"
 #include "app/AppDelegate.h"
 #include "common/AppSettings.h"
 #include "notifications/SaveDataInTable.h"
 #include "router/AppointmentCommands.h"
 #include "support/LoopbackServer.h"
 #include "support/TestApp.h"
-#include "UploadParts.h"
 
 namespace tovimar::test {
 namespace {
@@ -20,7 +20,7 @@ constexpr const char* kPath = "/services/soap";
 // The page's appointment with `host` as the service host and `name` as the
 // user's name; the page escapes the "<param>" separators.
 std::string appointmentUrl(const std::string& host = "shop.test", const std::string& name = "Ann") {
-    std::vector<std::string> fields = {"x",   "app7",          "2024-05-01", "10:00", name, "ann@example.com",
+    std::vector<std::string> fields = {"x",        "app7",          "2024-05-01", "10:00", name, "ann@example.com",
                                        "555-0100", "Window%20seat", "new",        "-",     host};
     return "apointment:" + joined(fields, "%3Cparam%3E");
 }
@@ -85,8 +85,8 @@ TEST_F(Appointment, AnEscapeThatIsNotAsciiSendsNothing) {
 
 TEST_F(Appointment, AHostThatIsNoBareHostNameSendsNothing) {
     TestApp t(options());
-    for (const char* host : {"shop.test/path", "user@shop.test", "shop.test?q=1", "shop%20test", "", "shop.test:80x",
-                             "shop.test#f"}) {
+    for (const char* host :
+         {"shop.test/path", "user@shop.test", "shop.test?q=1", "shop%20test", "", "shop.test:80x", "shop.test#f"}) {
         EXPECT_FALSE(t.navigate(appointmentUrl(host))) << host;
     }
     EXPECT_EQ(server.requestCount(), 0u);
@@ -119,17 +119,16 @@ TEST_P(AppointmentAlert, FollowsTheWordsInTheReply) {
     EXPECT_TRUE(t.pageCalls().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, AppointmentAlert,
-    ::testing::Values(AppointmentReply{"<return>successfully booked</return>", "Appointment request sent successfully"},
-                      AppointmentReply{"fail", "Appointment request fail "},
-                      AppointmentReply{"<error>failed</error>", "Appointment request fail "},
-                      AppointmentReply{"SUCCESS", ""}, AppointmentReply{"", ""}));
+INSTANTIATE_TEST_SUITE_P(Replies, AppointmentAlert,
+                         ::testing::Values(AppointmentReply{"<return>successfully booked</return>",
+                                                            "Appointment request sent successfully"},
+                                           AppointmentReply{"fail", "Appointment request fail "},
+                                           AppointmentReply{"<error>failed</error>", "Appointment request fail "},
+                                           AppointmentReply{"SUCCESS", ""}, AppointmentReply{"", ""}));
 
 TEST(AppointmentOffline, NoServerShowsNothing) {
     TestAppOptions o;
-    o.settings[settings::kResellerServiceAddress] =
-        "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
+    o.settings[settings::kResellerServiceAddress] = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
     TestApp t(o);
     EXPECT_FALSE(t.navigate(appointmentUrl()));
     EXPECT_FALSE(t.topAlert());

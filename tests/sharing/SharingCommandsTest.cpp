@@ -92,9 +92,10 @@ TEST(SharedPicture, AMarkerInsideTheBase64NoLongerCutsThePicture) {
 
 TEST(SharedPicture, WhatIsNoPictureIsNeitherSavedNorShared) {
     TestApp t;
-    for (const std::string& payload : std::vector<std::string>{"coloringbooksu:", "coloringbooksu:bm90IGEgcGljdHVyZQ==",
-                                // An escaped "+" or "/" corrupts the picture.
-                                "coloringbooksu:" + platform::crypto::base64Encode(pngPicture()).insert(8, "%2B")}) {
+    for (const std::string& payload :
+         std::vector<std::string>{"coloringbooksu:", "coloringbooksu:bm90IGEgcGljdHVyZQ==",
+                                  // An escaped "+" or "/" corrupts the picture.
+                                  "coloringbooksu:" + platform::crypto::base64Encode(pngPicture()).insert(8, "%2B")}) {
         EXPECT_FALSE(t.navigate(payload));
     }
     EXPECT_TRUE(platform::PhotoAlbum::current().assets().empty());
@@ -226,7 +227,8 @@ TEST(ShareSheet, FacebookCopiesTheTextShowsTheDialogAndANoticeForFourSeconds) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->initialText(), "");
     EXPECT_TRUE(dialog->image());
-    EXPECT_EQ(alertTexts(t), std::vector<std::string>{R"("Share on Facebook" | "Kindly paste on clipboard to share" | [])"});
+    EXPECT_EQ(alertTexts(t),
+              std::vector<std::string>{R"("Share on Facebook" | "Kindly paste on clipboard to share" | [])"});
     t.advance(3.9);
     EXPECT_TRUE(t.topAlert());
     t.advance(0.2);
@@ -265,13 +267,25 @@ TEST_P(FacebookWithoutDialog, PostsAStatusThroughTheLoginSession) {
 INSTANTIATE_TEST_SUITE_P(
     Sessions, FacebookWithoutDialog,
     ::testing::Values(
-        PostCase{"Allowed", true, {"publish_actions"}, true, std::nullopt,
+        PostCase{"Allowed",
+                 true,
+                 {"publish_actions"},
+                 true,
+                 std::nullopt,
                  {R"("Success" | "Successfully posted" | ["OK"])"}},
         PostCase{"AskedFirst", true, {}, true, std::nullopt, {R"("Success" | "Successfully posted" | ["OK"])"}},
         PostCase{"Refused", true, {}, false, std::nullopt, {}},
-        PostCase{"PostFails", true, {"publish_actions"}, true, "The post was refused",
+        PostCase{"PostFails",
+                 true,
+                 {"publish_actions"},
+                 true,
+                 "The post was refused",
                  {R"("Error" | "The post was refused" | ["OK"])"}},
-        PostCase{"NoSession", false, {}, true, std::nullopt,
+        PostCase{"NoSession",
+                 false,
+                 {},
+                 true,
+                 std::nullopt,
                  {R"("No Facebook Account" | "There are no Facebook accounts configured. You can add or create a )"
                   R"(Facebook account in settings" | ["OK"])"}}));
 
@@ -336,14 +350,28 @@ INSTANTIATE_TEST_SUITE_P(
         LoginCase{"Cancelled", false, SocialLoginAnswer::Cancel, false, kAnn, "", "User cancelled login"},
         LoginCase{"NoEmailPermission", false, SocialLoginAnswer::Grant, true, kAnn, "", "privacy settings error"},
         LoginCase{"LookupError", true, std::nullopt, false, nullptr, "", "unknown error"},
-        LoginCase{"NoEmail", true, std::nullopt, false, {{"id", "42"}, {"name", "Ann"}}, "",
+        LoginCase{"NoEmail",
+                  true,
+                  std::nullopt,
+                  false,
+                  {{"id", "42"}, {"name", "Ann"}},
+                  "",
                   "Facebook email is not verified"},
-        LoginCase{"EmailNotText", true, std::nullopt, false, {{"id", "42"}, {"name", "Ann"}, {"email", 7}}, "",
+        LoginCase{"EmailNotText",
+                  true,
+                  std::nullopt,
+                  false,
+                  {{"id", "42"}, {"name", "Ann"}, {"email", 7}},
+                  "",
                   "Facebook email is not verified"},
         // The user's texts reach the page as string content, never as script.
-        LoginCase{"QuoteInTheName", true, std::nullopt, false,
+        LoginCase{"QuoteInTheName",
+                  true,
+                  std::nullopt,
+                  false,
                   {{"id", "1"}, {"name", "Ann O'Neil');alert('x"}, {"email", "a@b.test"}},
-                  R"(loadFBUser('Ann O\'Neil\');alert(\'x','a@b.test','1'))", ""}));
+                  R"(loadFBUser('Ann O\'Neil\');alert(\'x','a@b.test','1'))",
+                  ""}));
 
 TEST(Login, SocialAnswersItsOwnPageFunction) {
     TestApp t;
@@ -385,7 +413,8 @@ TEST(Login, TheTokenIsNeverRecordedNorHandedToThePage) {
         EXPECT_EQ(event.text.find(*token), std::string::npos) << event.kind << ": " << event.text;
     // Kept only in the keychain's owner-only file.
     auto mode = std::filesystem::status(platform::Keychain::shared().file()).permissions();
-    EXPECT_EQ(mode & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(mode & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "UploadParts.h"
 #include "common/AppSettings.h"
 #include "platform/core/Settings.h"
 #include "router/AppointmentCommands.h"
 #include "router/DirectoryCommands.h"
 #include "support/ScratchEnvironment.h"
-#include "UploadParts.h"
 
 namespace tovimar::test {
 namespace {
@@ -70,7 +70,8 @@ TEST_P(UploadHosts, FollowTheBuildersRules) {
     EXPECT_EQ(router::directoryListingHost(keys), c.listingHost);
     EXPECT_EQ(router::directoryHost(keys), c.directoryHost);
     // The appointment and sign-up uploads take the service host as it stands.
-    EXPECT_EQ(appointments::signupUpload(numberedFields(11), keys).host, std::string(c.servernamekulo) + "." + c.reseller);
+    EXPECT_EQ(appointments::signupUpload(numberedFields(11), keys).host,
+              std::string(c.servernamekulo) + "." + c.reseller);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,12 +124,14 @@ TEST_F(UploadRequests, TheListingSendsItsThirtyOneFieldsDecodedInFieldOrder) {
     fields[31] = "";
     auto upload = directory::listingUpload(fields, keys);
     std::vector<std::string> expected = {
-        "catId",       "heading",     "summary",        "body",        "emailLabel",  "email",
-        "urlLabel",    "url",         "callLabel",      "call",        "addressLabel", "address",
-        "openTableLabel", "openTableUrl", "youtubeUrl", "rssFeedUrl",  "radioPlsUrl", "customTrackUrl",
-        "customTrackName", "customTrackDescription", "launchMap", "appId", "appName", "appOwnerEmail",
-        "appOwnerName", "userEmail",  "appUserName",    "dirName",     "bodyImage",   "resellerId",
-        "listId"};
+        "catId",          "heading",        "summary",         "body",
+        "emailLabel",     "email",          "urlLabel",        "url",
+        "callLabel",      "call",           "addressLabel",    "address",
+        "openTableLabel", "openTableUrl",   "youtubeUrl",      "rssFeedUrl",
+        "radioPlsUrl",    "customTrackUrl", "customTrackName", "customTrackDescription",
+        "launchMap",      "appId",          "appName",         "appOwnerEmail",
+        "appOwnerName",   "userEmail",      "appUserName",     "dirName",
+        "bodyImage",      "resellerId",     "listId"};
     EXPECT_EQ(fieldNames(upload), expected);
     EXPECT_EQ(valueOf(upload, "heading"), "Caf\xC3\xA9 Rosa");
     EXPECT_EQ(valueOf(upload, "listId"), "f30");
@@ -194,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
         MediaCase{"image", "any", {}, {"uploadedfile0 http%3A%2F%2Fmedia.test%2Fa", "uploadedfile1 b"}},
         MediaCase{"video", "", {{"mediaType", "video"}, {"youtubeUrl", "http://media.test/a,b"}}, {}},
         MediaCase{"audio", "rssradio", {{"mediaType", "rssradio"}, {"radioPlsUrl", "http://media.test/a,b"}}, {}},
-        MediaCase{"audio", "customlist", {{"mediaType", "customlist"}, {"customTrackUrl", "http://media.test/a,b"}}, {}},
+        MediaCase{
+            "audio", "customlist", {{"mediaType", "customlist"}, {"customTrackUrl", "http://media.test/a,b"}}, {}},
         MediaCase{"audio", "map", {{"mediaType", "soundrss"}, {"rssFeedUrl", "http://media.test/a,b"}}, {}},
         MediaCase{"text", "", {}, {}}));
 
@@ -254,8 +258,8 @@ TEST_P(FormBuilderFields, SendTheOptionalFieldsOnlyWhenThePayloadHasThem) {
     const auto& c = GetParam();
     auto upload = directory::formBuilderUpload(numberedFields(c.fieldCount), "Shop");
     std::vector<std::string> names = fieldNames(upload);
-    std::vector<std::string> expected = {"appId", "formPageId", "emailId", "subject", "totalFile",
-                                         "formName", "formData", "formLabel", "formFields", "appName"};
+    std::vector<std::string> expected = {"appId",    "formPageId", "emailId",   "subject",    "totalFile",
+                                         "formName", "formData",   "formLabel", "formFields", "appName"};
     expected.insert(expected.end(), c.lastNames.begin(), c.lastNames.end());
     EXPECT_EQ(names, expected);
     EXPECT_EQ(valueOf(upload, "appName"), "Shop");

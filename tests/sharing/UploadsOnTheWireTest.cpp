@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "UploadParts.h"
 #include "common/AppSettings.h"
 #include "platform/net/Http.h"
 #include "support/LoopbackServer.h"
 #include "support/TestApp.h"
-#include "UploadParts.h"
 
 namespace tovimar::test {
 namespace {
@@ -192,8 +192,7 @@ TEST(FormBuilder, AnswersAtOnceAndAFailedUploadShowsANetworkError) {
             EXPECT_FALSE(t.topAlert());
         } else {
             ASSERT_TRUE(t.topAlert());
-            EXPECT_EQ(t.topAlert()->describe(),
-                      R"("Network Error" | "Please check your network connection" | ["OK"])");
+            EXPECT_EQ(t.topAlert()->describe(), R"("Network Error" | "Please check your network connection" | ["OK"])");
         }
     }
 }
