@@ -20,11 +20,14 @@
 // and the website commands stays on the screen.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlConnection.h"
@@ -32,6 +35,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/BarcodeReader.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MailComposer.h"
 #include "platform/ui/Text.h"
@@ -50,6 +54,7 @@ namespace router {
 class MailResultDelegate;
 class PhoneSheetDelegate;
 class ScannerDelegate;
+class ShareSheet;
 class WebsiteSenderRule;
 }  // namespace router
 class Camera;
@@ -206,6 +211,22 @@ public:
     // Opens the address of a "newtab:" link in the system browser.
     void openNewTabLink(const std::string& absolute);
 
+    // ---- sharing and the social-network account (src/router) ----
+    // Look up the signed-in user and answer the page with "loadFBUser" (the
+    // first) or "loadFBUser_social" (the second); nothing without an access token.
+    void fetchUserInfo();
+    void fetchUserInfo1();
+    // The share sheet for one picture and one text, and its three branches
+    // (forward to `shareSheet`).
+    void socialShareimage(const std::optional<platform::ui::Image>& picture, const std::string& text);
+    void shareimageOnFacebook(const std::optional<platform::ui::Image>& picture, const std::string& text);
+    void shareTextOnTwitter(const std::optional<platform::ui::Image>& picture, const std::string& text);
+    void shareTextOnMail(const std::optional<platform::ui::Image>& picture, const std::string& text);
+    // Runs `action` once the login session may publish, asking for that first.
+    void performPublishAction(std::function<void()> action);
+    // The alert after a status post: only the error is read.
+    void showAlert(const nlohmann::json& result, const std::optional<std::string>& error);
+
     // ---- rotation (the role: RotationLayout) ----
     // Always YES; each call also places the splash and branding again.
     bool shouldAutorotateToInterfaceOrientation(platform::Orientation o) const override;
@@ -295,6 +316,11 @@ public:
     std::shared_ptr<router::ScannerDelegate> scannerDelegate;
     // The last camera screen the `camera` command opened (nothing else reads it).
     std::shared_ptr<Camera> cam;
+    // The share sheet and its branches (src/router), made on first use.
+    std::shared_ptr<router::ShareSheet> shareSheet;
+    // Set while a share sheet of a directory entry has not yet led to a mail:
+    // the next mail of the share sheet gets the directory subject.
+    bool sharedirectory = false;
     // "true" / "false" once the page has said whether a login is available.
     std::optional<std::string> m_pLoginAvailable;
     // Which commands the page web view and the website view may send; made with the router.

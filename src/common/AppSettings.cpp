@@ -28,6 +28,8 @@ std::string connectivityCheckUrl() { return value(kConnectivityCheckUrl, "http:/
 double connectivityTimeout() { return number(kConnectivityTimeout, 5.0); }
 std::string appStoreLookupUrl() { return value(kAppStoreLookupUrl, "https://itunes.apple.com/lookup"); }
 std::string appStoreWebHost() { return value(kAppStoreWebHost, "itunes.apple.com"); }
+std::string builderDevelopmentHost() { return value(kBuilderDevelopmentHost, "dev.tovimar.com"); }
+double uploadInactivityTimeout(double standard) { return number(kUploadInactivityTimeout, standard); }
 double soapTimeout() { return number(kSoapTimeout, 5.0); }
 double appStoreLookupTimeout() { return number(kAppStoreLookupTimeout, 10.0); }
 

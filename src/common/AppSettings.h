@@ -27,6 +27,8 @@ inline constexpr const char* kLastFmApiKey = "lastfm.apiKey";
 inline constexpr const char* kLastFmTimeout = "lastfm.timeout";
 inline constexpr const char* kAppStoreSearchUrl = "appstore.searchUrl";
 inline constexpr const char* kAppStoreSearchTimeout = "appstore.searchTimeout";
+inline constexpr const char* kBuilderDevelopmentHost = "builder.developmentHost";
+inline constexpr const char* kUploadInactivityTimeout = "builder.uploadInactivityTimeout";
 
 // The builder's fixed service host (crash reports, media served by the builder).
 std::string builderServiceHost();
@@ -41,6 +43,12 @@ double connectivityTimeout();
 // The App Store look-up by bundle identifier, and the App Store's web host.
 std::string appStoreLookupUrl();
 std::string appStoreWebHost();
+// The builder's development host: a directory listing of an app whose
+// reseller is this host goes to the host itself.
+std::string builderDevelopmentHost();
+// Seconds without network activity after which a form upload to the builder
+// times out: `standard` unless the settings give one for every upload.
+double uploadInactivityTimeout(double standard);
 // Time-out of the builder's synchronous SOAP requests, in seconds.
 double soapTimeout();
 // Time-out of the synchronous App Store look-up, in seconds.

@@ -8,6 +8,7 @@
 #include "platform/core/Environment.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/net/Http.h"
 #include "platform/net/Url.h"
 #include "platform/services/Device.h"
 #include "platform/text/Json.h"
@@ -88,7 +89,11 @@ bool wait(Scenario& s, const Arguments& args) {
         s.fail("wait needs a number of seconds");
         return false;
     }
-    platform::Environment::current().runLoop().advance(*seconds);
+    auto& loop = platform::Environment::current().runLoop();
+    // On the virtual clock, requests under way (to loopback servers) end first,
+    // so their answers land in the same turn of every run.
+    if (loop.clockKind() == platform::RunLoop::ClockKind::Virtual) platform::HttpClient::waitForAll();
+    loop.advance(*seconds);
     return true;
 }
 

@@ -89,7 +89,8 @@ TEST(Host, HelpListsTheNewLines) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     for (const char* usage :
          {"row N", "type TEXT", "key return|search", "swipe left|right|up|down", "longpress", "share ACTIVITY|cancel",
-          "open-in APP|cancel", "facebook answer grant|cancel|error", "web URL", "serve KEY", "reply PATH STATUS BODY"})
+          "open-in APP|cancel", "facebook answer grant|no-email|cancel|error", "web URL", "serve KEY",
+          "reply PATH STATUS BODY"})
         EXPECT_NE(r.out.find(usage), std::string::npos) << usage;
 }
 

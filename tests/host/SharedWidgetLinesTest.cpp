@@ -119,7 +119,7 @@ TEST_F(SharedWidgetLines, LinesWithNothingToActOnFailWithAClearMessage) {
         {"swipe sideways", "swipe needs left, right, up or down"},
         {"share mail", "no share sheet is shown"},
         {"open-in WhatsApp", "no open-in menu is shown"},
-        {"facebook grant", "facebook needs 'answer grant'"},
+        {"facebook grant", "facebook needs answer, user or token"},
         {"reply /x 200 hi", "reply needs a server"},
         {"serve", "serve needs a settings key"},
         {"web", "web needs a URL"},

@@ -44,6 +44,7 @@ inline std::vector<Edge> allowedEdges() {
         {"router", "app", {}, "the router is the main screen's navigation decision"},
         {"router", "common", {}, "shared helpers"},
         {"router", "platform", {}, "the platform"},
+        {"router", "notifications", {"SaveDataInTable.h"}, "the appointment request carries the stored push token"},
     };
     for (auto subsystem : kSubsystems) {
         if (subsystem != "reading")  // its router row names more (below)

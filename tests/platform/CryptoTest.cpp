@@ -111,3 +111,27 @@ TEST(Base64, InvalidTextGivesNoValue) {
         EXPECT_EQ(crypto::base64Decode(text), std::nullopt);
     }
 }
+
+TEST(Base64Lenient, SkipsEverythingOutsideTheAlphabetAndEndsAtPadding) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {":Zm9vYmFy", "foobar"},      // the ":" after a URL's scheme
+        {"Zm9v\r\nYm%Fy", "foobar"},  // line breaks and "%" skipped
+        {"Zm9vYg==", "foob"},         // padding ends the data
+        {"Zm9vYg==Zm9v", "foob"},     // and nothing after it counts
+        {"Zm9vYg", "foob"},           // a last group of two characters
+        {"Zm9vYmE", "fooba"},         // or three
+        {"Zm9vY", "foo"},             // a lone last character gives nothing
+        {"\xC3\xA9!-_ ", ""},         // nothing of the alphabet
+        {"", ""},
+    };
+    for (const auto& [text, bytes] : cases) EXPECT_EQ(crypto::base64DecodeLenient(text), bytes) << text;
+}
+
+TEST(Base64Lenient, AgreesWithTheStrictDecoderOnValidText) {
+    for (std::size_t n = 0; n < 40; ++n) {
+        std::string data;
+        for (std::size_t i = 0; i < n; ++i) data.push_back(static_cast<char>(i * 37 + 11));
+        std::string encoded = crypto::base64Encode(data);
+        EXPECT_EQ(crypto::base64DecodeLenient(encoded), data) << n;
+    }
+}

@@ -499,3 +499,24 @@ TEST(HttpAsync, AnswerForAnEnvironmentThatEndedIsDropped) {
     next.loop().runUntilIdle();
     EXPECT_FALSE(called);
 }
+
+TEST_F(HttpTest, SilenceEndsAnExchangeThatHasNoOtherLimitAndIsRetried) {
+    server.holdFirst("/quiet", 1);
+    server.reply("/quiet", {200, "second time", "text/plain", {}});
+    HttpRequest request = get("/quiet");
+    request.timeout = 0;  // no limit on the whole exchange
+    request.inactivityTimeout = 1;
+    request.retries = 1;
+    HttpResponse r = HttpClient::send(request);
+    EXPECT_TRUE(r.ok()) << r.errorMessage;
+    EXPECT_EQ(r.attempts, 2);
+    EXPECT_EQ(r.body, "second time");
+
+    server.hold("/silent");
+    request.url = server.url("/silent");
+    request.retries = 0;
+    r = HttpClient::send(request);
+    EXPECT_EQ(r.error, http_error::TimedOut);
+    EXPECT_EQ(r.attempts, 1);
+    server.release("/silent");
+}

@@ -53,17 +53,6 @@ std::string escapeSkypeName(const std::string& name) {
 
 }  // namespace
 
-std::string firstCharacters(const std::string& text, std::size_t count) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == count) return text.substr(0, i);
-            ++seen;
-        }
-    }
-    return text;
-}
-
 BrowsePlugin::BrowsePlugin() {
     registerAction("browseFile", [this](const InvokedUrlCommand& c) { browseFile(c); });
     registerAction("browseImageVideoFile", [this](const InvokedUrlCommand& c) { browseImageVideoFile(c); });

@@ -81,7 +81,4 @@ private:
     platform::TimerGroup timers_;
 };
 
-// The first `count` characters of UTF-8 text (never a part of a character).
-std::string firstCharacters(const std::string& text, std::size_t count);
-
 }  // namespace tovimar

@@ -194,7 +194,15 @@ HttpResponse exchangeOnce(const HttpRequest& request, const std::atomic<bool>* c
     if (!hasExpect) headerList = curl_slist_append(headerList, "Expect:");
 
     std::string method = request.method.empty() ? "GET" : request.method;
-    long timeout = timeoutMillis(request.timeout);
+    // With an inactivity time-out the whole exchange may take as long as bytes
+    // keep moving, unless a limit is set as well.
+    bool watchesInactivity = request.inactivityTimeout > 0 && std::isfinite(request.inactivityTimeout);
+    long timeout = watchesInactivity && request.timeout <= 0 ? 0 : timeoutMillis(request.timeout);
+    long connectTimeout = timeout;
+    if (watchesInactivity) {
+        long idle = timeoutMillis(request.inactivityTimeout);
+        if (connectTimeout == 0 || idle < connectTimeout) connectTimeout = idle;
+    }
 
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -202,7 +210,14 @@ HttpResponse exchangeOnce(const HttpRequest& request, const std::atomic<bool>* c
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxyHosts().c_str());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
+    if (watchesInactivity) {
+        // The library's low-speed limit: less than one byte a second for that
+        // many seconds ends the exchange as a time-out.
+        long seconds = std::max(1L, static_cast<long>(std::ceil(std::min(request.inactivityTimeout, 86400.0))));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, seconds);
+    }
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");

@@ -47,8 +47,11 @@ struct HttpRequest {
     std::string url;
     Headers headers;
     std::string body;
-    double timeout = 60;  // seconds for the whole exchange
-    int retries = 0;      // extra attempts after a failure to connect or a time-out
+    double timeout = 60;  // seconds for the whole exchange (0 with an inactivity time-out: no limit)
+    // Seconds without a byte moving either way (connecting included) after
+    // which the exchange times out; 0: not watched. Whole seconds, at least 1.
+    double inactivityTimeout = 0;
+    int retries = 0;  // extra attempts after a failure to connect or a time-out
     bool followRedirects = true;
     std::optional<std::pair<std::string, std::string>> credentials;  // user, password (Basic/Digest)
     AuthScheme authScheme = AuthScheme::Any;

@@ -129,11 +129,7 @@ void SocialNetworkClient::finishLogin(SocialLoginAnswer answer) {
     } else {
         for (const auto& p : requested_)
             (declined_.count(p) ? result.declinedPermissions : result.grantedPermissions).insert(p);
-        // A fresh random token, kept only in the keychain.
-        unsigned char bytes[16];
-        std::string token;
-        if (RAND_bytes(bytes, sizeof bytes) == 1) token = "EAA" + crypto::toHex(bytes, sizeof bytes);
-        if (token.empty() || !Keychain::shared().setPassword(token, kKeychainService, kKeychainAccount))
+        if (!keepNewAccessToken())
             error = "The access token could not be kept";
         else
             record("facebook", "login granted");
@@ -145,6 +141,14 @@ std::optional<std::string> SocialNetworkClient::currentAccessToken() const {
     auto token = Keychain::shared().passwordForService(kKeychainService, kKeychainAccount);
     if (token && token->empty()) return std::nullopt;
     return token;
+}
+
+bool SocialNetworkClient::keepNewAccessToken() {
+    // A fresh random token, kept only in the keychain.
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) return false;
+    std::string token = "EAA" + crypto::toHex(bytes, sizeof bytes);
+    return Keychain::shared().setPassword(token, kKeychainService, kKeychainAccount);
 }
 
 void SocialNetworkClient::clearAccessToken() { Keychain::shared().deletePassword(kKeychainService, kKeychainAccount); }

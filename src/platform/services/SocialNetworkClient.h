@@ -100,6 +100,9 @@ public:
     std::optional<std::string> currentAccessToken() const;
     // Forgets the token (log-out and the app's own clearing).
     void clearAccessToken();
+    // Keeps a fresh token, as a granted login does (the host's and tests' way to
+    // start with the user logged in). False when the keychain cannot keep it.
+    bool keepNewAccessToken();
     void logOut();
     // A Graph request; the completion runs on a later turn of the run loop.
     // "me" is answered with the user (setMeAnswer) or an error (setMeError);

@@ -73,4 +73,43 @@ std::optional<std::string> base64Decode(std::string_view text) {
     return out;
 }
 
+std::string base64DecodeLenient(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() / 4 * 3 + 2);
+    std::uint32_t group = 0;
+    int held = 0;  // sextets in `group`
+    for (char c : text) {
+        int value;
+        if (c >= 'A' && c <= 'Z')
+            value = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            value = c - '0' + 52;
+        else if (c == '+')
+            value = 62;
+        else if (c == '/')
+            value = 63;
+        else if (c == '=')
+            break;
+        else
+            continue;
+        group = (group << 6) | static_cast<std::uint32_t>(value);
+        if (++held == 4) {
+            out.push_back(static_cast<char>((group >> 16) & 0xFF));
+            out.push_back(static_cast<char>((group >> 8) & 0xFF));
+            out.push_back(static_cast<char>(group & 0xFF));
+            group = 0;
+            held = 0;
+        }
+    }
+    if (held == 2) {
+        out.push_back(static_cast<char>((group >> 4) & 0xFF));
+    } else if (held == 3) {
+        out.push_back(static_cast<char>((group >> 10) & 0xFF));
+        out.push_back(static_cast<char>((group >> 2) & 0xFF));
+    }
+    return out;
+}
+
 }  // namespace platform::crypto

@@ -17,8 +17,9 @@ std::string ProgressOverlay::describe() const {
     return describeWith(state);
 }
 
-std::shared_ptr<ProgressOverlay> ProgressOverlay::showAddedTo(View& view, bool animated) {
+std::shared_ptr<ProgressOverlay> ProgressOverlay::showAddedTo(View& view, bool animated, std::string label) {
     auto overlay = std::make_shared<ProgressOverlay>(view.bounds());
+    overlay->labelText = std::move(label);
     view.addSubview(overlay);
     overlay->show(animated);
     return overlay;

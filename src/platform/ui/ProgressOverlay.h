@@ -22,8 +22,8 @@ public:
     std::string detailsLabelText;
     bool removeFromSuperViewOnHide = true;
 
-    // A new overlay over `view`, shown at once.
-    static std::shared_ptr<ProgressOverlay> showAddedTo(View& view, bool animated);
+    // A new overlay over `view` with the label `label`, shown at once.
+    static std::shared_ptr<ProgressOverlay> showAddedTo(View& view, bool animated, std::string label = "");
     // Hides the topmost overlay over `view`; false when there is none.
     static bool hideFor(View& view, bool animated);
     // The overlay over `view`, if any (the topmost).

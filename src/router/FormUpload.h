@@ -1,0 +1,92 @@
+#pragma once
+// The form uploads to the builder's server (directory listings, form-builder
+// mails, appointments, sign-ups), as one kind of value: where the request
+// goes, its text fields in the order they are sent (a name may come twice),
+// and its file parts with the picture address each one's bytes come from. A
+// command's builder makes the value from the page's fields alone; sending
+// reads the pictures, encodes the body and waits (or not) for the outcome.
+//
+// Body: multipart/form-data when there is a file part (every text field
+// first, then every file part, each picture as "image/jpeg" whatever its
+// bytes are), else a URL-encoded form. The request times out after a spell
+// without network activity and is tried again at most twice after a time-out.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/net/Http.h"
+
+namespace tovimar::router {
+
+// The two user-defaults keys that name the builder's service host of an app.
+struct ServiceKeys {
+    std::string servernamekulo;
+    std::string reseller;
+    // The values stored by the configuration parse ("" for a missing key).
+    static ServiceKeys stored();
+};
+
+// "<servernamekulo>.<reseller>".
+std::string serviceHost(const ServiceKeys& keys);
+// The service host, or the builder's service host when it is the builder's
+// own domain (the directory uploads).
+std::string directoryHost(const ServiceKeys& keys);
+// The same, but the development host alone when it is the reseller (the
+// directory listing).
+std::string directoryListingHost(const ServiceKeys& keys);
+
+struct FormUpload {
+    struct FilePart {
+        std::string name;      // the part's name ("uploadedfile0")
+        std::string fileName;  // the file name the part carries
+        std::string address;   // where its bytes are read from
+    };
+
+    std::string host;  // the host the request names
+    std::string url;   // where it is sent
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::vector<FilePart> files;
+    double inactivityTimeout = 20;  // seconds without network activity
+    int retries = 2;                // further tries after a time-out
+
+    // An upload of `path` on `host`, sent where the settings send that host.
+    FormUpload(std::string host, const std::string& path, double inactivitySeconds = 20);
+
+    void addField(std::string name, std::string value);
+    void addFile(std::string name, std::string fileName, std::string address);
+    bool multipart() const { return !files.empty(); }
+
+    // The request with `fileData[i]` as the bytes of file part i (missing ones empty).
+    platform::HttpRequest request(const std::vector<std::string>& fileData) const;
+    // The bytes of every file part, read one after the other; an unreadable
+    // address gives empty bytes.
+    std::vector<std::string> readFiles() const;
+};
+
+// How an upload ended: no answer at all (no connection, a host that does not
+// resolve, time-outs after the retries), or the server's reply.
+struct UploadOutcome {
+    bool failed = false;
+    int status = 0;
+    std::string reply;
+    std::string error;  // why it failed
+    // An answer with a 2xx status.
+    bool accepted() const { return !failed && status >= 200 && status < 300; }
+};
+UploadOutcome uploadOutcome(const platform::HttpResponse& response);
+
+// Reads the pictures, sends the upload and waits for its end.
+UploadOutcome sendUpload(const FormUpload& upload);
+// Reads the pictures, then sends the upload on a worker; `done` runs on the
+// main run loop.
+platform::HttpClient::Handle sendUploadInBackground(const FormUpload& upload,
+                                                    std::function<void(const UploadOutcome&)> done);
+
+// A list field split at ",", empty items kept.
+std::vector<std::string> listItems(const std::string& field);
+// The same without its last item (the page ends each item with a comma).
+std::vector<std::string> listItemsWithoutLast(const std::string& field);
+
+}  // namespace tovimar::router

@@ -1,0 +1,51 @@
+#pragma once
+// The main screen's share sheet: a choice of Facebook, e-mail and Twitter for
+// one picture and one text (the shared picture of `coloringbooksu`, a
+// directory entry), and the three branches it runs:
+// - Facebook: the text goes to the pasteboard for the user to paste, a notice
+//   says so for 4 seconds, and the native share dialog shows the picture;
+//   without the dialog, a status update is posted through the login session
+//   (asking for the permission to publish first);
+// - e-mail: a composer with the picture attached as JPEG, the text as its
+//   body, and the directory subject when the sheet was a directory entry's;
+// - Twitter: a tweet sheet with the picture and the text cut to 140
+//   characters.
+// The main screen holds one, made on first use, and its methods of these
+// names forward to it; its delayed calls end with it.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Image.h"
+
+namespace tovimar {
+class MainViewController;
+}  // namespace tovimar
+
+namespace tovimar::router {
+
+class ShareSheet {
+public:
+    using Picture = std::optional<platform::ui::Image>;
+
+    explicit ShareSheet(MainViewController& main) : main_(main) {}
+    // The main screen's share sheet.
+    static std::shared_ptr<ShareSheet> of(MainViewController& main);
+
+    void socialShareimage(const Picture& picture, const std::string& text);
+    void shareimageOnFacebook(const Picture& picture, const std::string& text);
+    void shareTextOnTwitter(const Picture& picture, const std::string& text);
+    void shareTextOnMail(const Picture& picture, const std::string& text);
+    void performPublishAction(std::function<void()> action);
+    void showAlert(const std::optional<std::string>& error);
+
+private:
+    // The main screen owns this object, so it outlives every call made here.
+    MainViewController& main_;
+    platform::TimerGroup timers_;
+};
+
+}  // namespace tovimar::router

@@ -1,0 +1,85 @@
+// The reader of picture addresses: web pictures are fetched, files are read
+// only from the app's own folders for them, everything else is unreadable.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "platform/core/Environment.h"
+#include "platform/core/Sandbox.h"
+#include "platform/ui/PictureReader.h"
+#include "support/LoopbackServer.h"
+#include "support/ScratchEnvironment.h"
+
+namespace tovimar::test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ui::readPictureBytes;
+
+class PictureReader : public ::testing::Test {
+protected:
+    PictureReader() {
+        auto& sandbox = scratch.env().sandbox();
+        put(sandbox.documents() / "a.jpg", "documents");
+        put(sandbox.caches() / "pics" / "b.jpg", "caches");
+        put(sandbox.tmp() / "c.jpg", "tmp");
+        put(sandbox.preferences() / "store.plist", "the app's store");
+        put(outside / "secret.jpg", "outside");
+        fs::create_symlink(outside / "secret.jpg", sandbox.documents() / "link.jpg");
+        fs::create_directory_symlink(outside.path(), sandbox.documents() / "linked");
+    }
+    static void put(const fs::path& file, const std::string& bytes) {
+        fs::create_directories(file.parent_path());
+        platform::writeFileAtomically(file, bytes);
+    }
+    std::string home() const { return scratch.home().string(); }
+
+    ScratchEnvironment scratch;
+    TempDir outside;
+};
+
+TEST_F(PictureReader, ReadsFilesOfTheAppsPictureFolders) {
+    const std::vector<std::pair<std::string, std::string>> readable = {
+        {home() + "/Documents/a.jpg", "documents"},
+        {home() + "/Library/Caches/pics/b.jpg", "caches"},
+        {home() + "/tmp/c.jpg", "tmp"},
+        {"file://" + home() + "/Documents/a.jpg", "documents"},
+        {"file://localhost" + home() + "/Documents/a.jpg", "documents"},
+    };
+    for (const auto& [address, bytes] : readable) EXPECT_EQ(readPictureBytes(address), bytes) << address;
+}
+
+TEST_F(PictureReader, AnythingElseIsUnreadable) {
+    const std::vector<std::string> unreadable = {
+        home() + "/Library/Preferences/store.plist",
+        home() + "/Documents/../Library/Preferences/store.plist",
+        home() + "/Documents/../Documents/a.jpg",
+        home() + "/Documents/./a.jpg",
+        home() + "/Documents/link.jpg",
+        home() + "/Documents/linked/secret.jpg",
+        home() + "/Documents/missing.jpg",
+        home() + "/Documents",
+        (outside.path() / "secret.jpg").string(),
+        "file://elsewhere" + home() + "/Documents/a.jpg",
+        "Documents/a.jpg",
+        "ftp://example.test/a.jpg",
+        "data:image/png;base64,iVBORw0KGgo=",
+        "",
+    };
+    for (const auto& address : unreadable) EXPECT_EQ(readPictureBytes(address), std::nullopt) << address;
+}
+
+TEST_F(PictureReader, FetchesWebPicturesAndTakesOnlyASuccessfulAnswer) {
+    LoopbackServer server;
+    server.reply("/p.jpg", {200, "web picture", "image/jpeg", {}});
+    server.reply("/gone.jpg", {404, "not found", "text/plain", {}});
+    EXPECT_EQ(readPictureBytes(server.url("/p.jpg")), "web picture");
+    EXPECT_EQ(readPictureBytes(server.url("/gone.jpg")), std::nullopt);
+    EXPECT_EQ(readPictureBytes("http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/p.jpg"),
+              std::nullopt);
+}
+
+}  // namespace
+}  // namespace tovimar::test

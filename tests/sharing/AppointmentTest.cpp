@@ -1,0 +1,156 @@
+// The appointment request: a SOAP call to the host the page names, its body
+// with the page's values escaped and the stored push token, and the alert the
+// server's reply leads to.
+
+#include <gtest/gtest.h>
+
+#include "UploadParts.h"
+#include "app/AppDelegate.h"
+#include "common/AppSettings.h"
+#include "notifications/SaveDataInTable.h"
+#include "router/AppointmentCommands.h"
+#include "support/LoopbackServer.h"
+#include "support/TestApp.h"
+
+namespace tovimar::test {
+namespace {
+
+constexpr const char* kPath = "/services/soap";
+
+// The page's appointment with `host` as the service host and `name` as the
+// user's name; the page escapes the "<param>" separators.
+std::string appointmentUrl(const std::string& host = "shop.test", const std::string& name = "Ann") {
+    std::vector<std::string> fields = {"x",        "app7",          "2024-05-01", "10:00", name, "ann@example.com",
+                                       "555-0100", "Window%20seat", "new",        "-",     host};
+    return "apointment:" + joined(fields, "%3Cparam%3E");
+}
+
+class Appointment : public ::testing::Test {
+protected:
+    TestAppOptions options() {
+        TestAppOptions o;
+        o.settings[settings::kResellerServiceAddress] = server.url("");
+        return o;
+    }
+    std::string sentBody() {
+        auto requests = server.requestsTo(kPath);
+        return requests.size() == 1 ? requests[0].body : "<" + std::to_string(requests.size()) + " requests>";
+    }
+    LoopbackServer server;
+};
+
+TEST_F(Appointment, IsASoapCallToTheHostThePageNames) {
+    TestApp t(options());
+    EXPECT_FALSE(t.navigate(appointmentUrl()));
+    auto requests = server.requestsTo(kPath);
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& r = requests[0];
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.header("Content-Type"), "text/xml; charset=utf-8");
+    EXPECT_EQ(r.header("Soapaction"), "http://shop.test/services/soap#appXml/");
+    EXPECT_EQ(r.header("Content-Length"), std::to_string(r.body.size()));
+    EXPECT_NE(r.body.find("<sendAppointment xmlns=\"http://shop.test/services/soap#sendAppointment/\">"
+                          "<appId>app7</appId><appointmentDate>2024-05-01</appointmentDate>"
+                          "<appointmentTime>10:00</appointmentTime><userName>Ann</userName>"
+                          "<userEmail>ann@example.com</userEmail><userPhone>555-0100</userPhone>"
+                          "<userRemark>Window seat</userRemark><status>new</status>"
+                          "<userDeviceType>iOS</userDeviceType><userDeviceId></userDeviceId>"
+                          "<userDeviceToken>(null)</userDeviceToken></sendAppointment>"),
+              std::string::npos)
+        << r.body;
+    EXPECT_TRUE(r.body.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+}
+
+TEST_F(Appointment, CarriesTheStoredPushToken) {
+    TestApp t(options());
+    ASSERT_TRUE(SaveDataInTable(t.appDelegate().managedObjectContext()).saveDeviceToken("a1b2c3"));
+    EXPECT_FALSE(t.navigate(appointmentUrl()));
+    EXPECT_NE(sentBody().find("<userDeviceToken>a1b2c3</userDeviceToken>"), std::string::npos);
+}
+
+TEST_F(Appointment, ValuesAreEscapedAsXmlText) {
+    TestApp t(options());
+    EXPECT_FALSE(t.navigate(appointmentUrl("shop.test", "Ann%20%26%20Bob%20%3Cadmin%3E")));
+    std::string body = sentBody();
+    EXPECT_NE(body.find("<userName>Ann &amp; Bob &lt;admin&gt;</userName>"), std::string::npos) << body;
+    EXPECT_EQ(server.requestsTo(kPath)[0].header("Content-Length"), std::to_string(body.size()));
+}
+
+TEST_F(Appointment, AnEscapeThatIsNotAsciiSendsNothing) {
+    TestApp t(options());
+    EXPECT_FALSE(t.navigate(appointmentUrl("shop.test", "Ren%C3%A9e")));
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_FALSE(t.topAlert());
+}
+
+TEST_F(Appointment, AHostThatIsNoBareHostNameSendsNothing) {
+    TestApp t(options());
+    for (const char* host :
+         {"shop.test/path", "user@shop.test", "shop.test?q=1", "shop%20test", "", "shop.test:80x", "shop.test#f"}) {
+        EXPECT_FALSE(t.navigate(appointmentUrl(host))) << host;
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_FALSE(t.navigate(appointmentUrl("shop-1.test:8080")));
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+struct AppointmentReply {
+    const char* reply;
+    const char* alert;  // "": none
+};
+
+class AppointmentAlert : public ::testing::TestWithParam<AppointmentReply> {};
+
+TEST_P(AppointmentAlert, FollowsTheWordsInTheReply) {
+    const auto& c = GetParam();
+    LoopbackServer server;
+    server.reply(kPath, {200, c.reply, "text/xml", {}});
+    TestAppOptions o;
+    o.settings[settings::kResellerServiceAddress] = server.url("");
+    TestApp t(o);
+    t.clearEvents();
+    EXPECT_FALSE(t.navigate(appointmentUrl()));
+    if (*c.alert) {
+        ASSERT_TRUE(t.topAlert());
+        EXPECT_EQ(t.topAlert()->describe(), std::string(R"("Appointment Request" | ")") + c.alert + R"(" | ["ok"])");
+    } else {
+        EXPECT_FALSE(t.topAlert());
+    }
+    EXPECT_TRUE(t.pageCalls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, AppointmentAlert,
+                         ::testing::Values(AppointmentReply{"<return>successfully booked</return>",
+                                                            "Appointment request sent successfully"},
+                                           AppointmentReply{"fail", "Appointment request fail "},
+                                           AppointmentReply{"<error>failed</error>", "Appointment request fail "},
+                                           AppointmentReply{"SUCCESS", ""}, AppointmentReply{"", ""}));
+
+TEST(AppointmentOffline, NoServerShowsNothing) {
+    TestAppOptions o;
+    o.settings[settings::kResellerServiceAddress] = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
+    TestApp t(o);
+    EXPECT_FALSE(t.navigate(appointmentUrl()));
+    EXPECT_FALSE(t.topAlert());
+}
+
+struct HostCase {
+    const char* host;
+    bool bare;
+};
+
+class BareHost : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(BareHost, IsANameWithAtMostAPort) {
+    EXPECT_EQ(router::appointments::isBareHost(GetParam().host), GetParam().bare) << GetParam().host;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, BareHost,
+                         ::testing::Values(HostCase{"shop.test", true}, HostCase{"127.0.0.1:8080", true},
+                                           HostCase{"a-b.c", true}, HostCase{"", false}, HostCase{":80", false},
+                                           HostCase{"shop.test:", false}, HostCase{"-x.test", false},
+                                           HostCase{"a b", false}, HostCase{"a/b", false}, HostCase{"u@h", false},
+                                           HostCase{"h:123456", false}, HostCase{"[::1]", false}));
+
+}  // namespace
+}  // namespace tovimar::test

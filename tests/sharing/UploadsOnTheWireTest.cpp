@@ -1,0 +1,239 @@
+// The form uploads as the builder's server receives them (a loopback server
+// standing in for it), and the page's answer to each outcome: replies compared
+// exactly, error statuses, no connection, a held request tried three times,
+// the background uploads and their overlay.
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "UploadParts.h"
+#include "common/AppSettings.h"
+#include "platform/net/Http.h"
+#include "support/LoopbackServer.h"
+#include "support/TestApp.h"
+
+namespace tovimar::test {
+namespace {
+
+// The app with the builder's hosts served at `address` and one second of
+// silence before an upload times out.
+TestAppOptions servedAt(const std::string& address) {
+    TestAppOptions o;
+    o.settings[settings::kResellerServiceAddress] = address;
+    o.settings[settings::kUploadInactivityTimeout] = "1";
+    return o;
+}
+
+std::string refusedAddress() { return "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()); }
+
+std::string listingUrl(const std::string& pictures) {
+    auto fields = numberedFields(32);
+    fields[31] = pictures;
+    return "directoryaddupdatelisting:" + joined(fields, "$$$$$");
+}
+
+std::string fieldsUrl(const std::string& command, std::size_t count, const std::string& separator,
+                      std::map<std::size_t, std::string> set = {}) {
+    auto fields = numberedFields(count);
+    for (const auto& [i, v] : set) fields[i] = v;
+    return command + ":" + joined(fields, separator);
+}
+
+// Lets background uploads end and their handlers run.
+void finishBackgroundWork(TestApp& t) {
+    ASSERT_TRUE(platform::HttpClient::waitForAll(20));
+    t.runUntilIdle();
+}
+
+TEST(UploadsOnTheWire, TheListingSendsItsFieldsAndTheBytesOfItsPictures) {
+    LoopbackServer server;
+    server.reply("/directory/save-mobile-listing", {200, "success", "text/plain", {}});
+    TestApp t(servedAt(server.url("")));
+    t.writeHomeFile("Documents/photo.jpg", "\xFF\xD8 picture bytes");
+    TempDir elsewhere;
+    writeFile(elsewhere.path() / "secret.jpg", "not the app's");
+    std::string inside = (t.home() / "Documents/photo.jpg").string();
+    std::string outside = (elsewhere.path() / "secret.jpg").string();
+    t.clearEvents();
+
+    EXPECT_FALSE(t.navigate(listingUrl("," + inside + "," + outside)));
+    auto requests = server.requestsTo("/directory/save-mobile-listing");
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& r = requests[0];
+    EXPECT_EQ(r.method, "POST");
+    const ServerFormPart* first = r.part("uploadedfile1");
+    const ServerFormPart* second = r.part("uploadedfile2");
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(r.part("uploadedfile0"));
+    EXPECT_EQ(first->data, "\xFF\xD8 picture bytes");
+    EXPECT_EQ(first->fileName, inside);
+    EXPECT_EQ(first->contentType, "image/jpeg");
+    EXPECT_EQ(second->data, "") << "a picture outside the app's folders is not read";
+    ASSERT_TRUE(r.part("listId"));
+    EXPECT_EQ(r.part("listId")->data, "f30");
+    EXPECT_EQ(t.pageCalls(), std::vector<std::string>{"successFormSubmitDir()"});
+}
+
+struct ReplyCase {
+    int status;  // 0: no server answers
+    const char* reply;
+    const char* pageCall;
+};
+
+class ListingReply : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(ListingReply, IsComparedExactly) {
+    const auto& c = GetParam();
+    LoopbackServer server;
+    server.reply("/directory/mobile-add-data", {c.status, c.reply, "text/plain", {}});
+    TestApp t(servedAt(c.status ? server.url("") : refusedAddress()));
+    t.clearEvents();
+    EXPECT_FALSE(t.navigate(fieldsUrl("dirctoryform", 19, "$$$$$", {{14, "video"}})));
+    EXPECT_EQ(t.pageCalls(), std::vector<std::string>{c.pageCall});
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ListingReply,
+                         ::testing::Values(ReplyCase{200, "success", "successFormSubmitDir()"},
+                                           ReplyCase{200, "success\n", "errorFormSubmitDir('error')"},
+                                           ReplyCase{200, "Success", "errorFormSubmitDir('error')"},
+                                           ReplyCase{200, "listing_heading_exist",
+                                                     "errorFormSubmitDir('listing_heading_exist')"},
+                                           ReplyCase{500, "oops", "errorFormSubmitDir('error')"},
+                                           ReplyCase{0, "", "errorFormSubmitDir('error')"}));
+
+class ProfileReply : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(ProfileReply, IsHandedToThePageUnlessTheUploadFailed) {
+    const auto& c = GetParam();
+    LoopbackServer server;
+    server.reply("/directory/directory-setting", {c.status, c.reply, "text/plain", {}});
+    TestApp t(servedAt(c.status ? server.url("") : refusedAddress()));
+    t.clearEvents();
+    EXPECT_FALSE(t.navigate(fieldsUrl("savesetting", 5, "$,$", {{4, ""}})));
+    EXPECT_EQ(t.pageCalls(), std::vector<std::string>{c.pageCall});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ProfileReply,
+    ::testing::Values(ReplyCase{200, "Saved", "successFormSaveProfile('success','Saved')"},
+                      ReplyCase{200, "no such user", "successFormSaveProfile('success','no such user')"},
+                      // The reply is string content for the page, never script.
+                      ReplyCase{200, "it's');x('", R"(successFormSaveProfile('success','it\'s\');x(\''))"},
+                      ReplyCase{500, "Internal Server Error", "successFormSaveProfile('fail')"},
+                      ReplyCase{0, "", "successFormSaveProfile('fail')"}));
+
+class ServiceRequestReply : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(ServiceRequestReply, SaysSuccessForAnyAcceptedReply) {
+    const auto& c = GetParam();
+    LoopbackServer server;
+    server.reply("/directory/insert-list-form-bulder", {c.status, c.reply, "text/plain", {}});
+    TestApp t(servedAt(c.status ? server.url("") : refusedAddress()));
+    t.clearEvents();
+    EXPECT_FALSE(t.navigate(fieldsUrl("requestservice", 14, "$$@@$$", {{10, "first.jpg"}, {11, ""}})));
+    EXPECT_EQ(t.pageCalls(), std::vector<std::string>{c.pageCall});
+    if (c.status) {
+        // No pictures still means one empty part 0, in a multipart body.
+        auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        const ServerFormPart* part = requests[0].part("uploadedfile0");
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->fileName, "first.jpg");
+        EXPECT_EQ(part->data, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ServiceRequestReply,
+                         ::testing::Values(ReplyCase{200, "anything", "sendSuccessServiceRequest('Success')"},
+                                           ReplyCase{404, "Not Found", "sendSuccessServiceRequest('Fail')"},
+                                           ReplyCase{0, "", "sendSuccessServiceRequest('Fail')"}));
+
+TEST(UploadsOnTheWire, AHeldUploadIsTriedThreeTimesThenFails) {
+    LoopbackServer server;
+    server.hold("/directory/save-mobile-listing");
+    TestApp t(servedAt(server.url("")));
+    t.clearEvents();
+    EXPECT_FALSE(t.navigate(listingUrl("")));
+    EXPECT_EQ(server.requestsTo("/directory/save-mobile-listing").size(), 3u);
+    EXPECT_EQ(t.pageCalls(), std::vector<std::string>{"errorFormSubmitDir('error')"});
+    server.release("/directory/save-mobile-listing");
+}
+
+TEST(UploadsOnTheWire, AListingWithoutPicturesArrivesAsAUrlEncodedForm) {
+    LoopbackServer server;
+    TestApp t(servedAt(server.url("")));
+    auto fields = numberedFields(32);
+    fields[1] = "Caf%C3%A9%20%26%20Bar";
+    fields[31] = "";
+    EXPECT_FALSE(t.navigate("directoryaddupdatelisting:" + joined(fields, "$$$$$")));
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+    auto pairs = formPairs(requests[0].body);
+    ASSERT_EQ(pairs.size(), 31u);
+    EXPECT_EQ(pairs[1], (std::pair<std::string, std::string>{"heading", "Caf\xC3\xA9 & Bar"}));
+}
+
+// ---- the background uploads ----
+
+TEST(FormBuilder, AnswersAtOnceAndAFailedUploadShowsANetworkError) {
+    for (bool up : {true, false}) {
+        SCOPED_TRACE(up ? "server up" : "no server");
+        LoopbackServer server;
+        TestApp t(servedAt(up ? server.url("") : refusedAddress()));
+        t.clearEvents();
+        EXPECT_FALSE(t.navigate(fieldsUrl("formbuilder", 11, "$$@@$$")));
+        EXPECT_EQ(t.pageCalls(), std::vector<std::string>{"sendOnServerSuccess()"});
+        finishBackgroundWork(t);
+        EXPECT_EQ(t.pageCalls().size(), 1u) << "the page is answered once";
+        if (up) {
+            EXPECT_EQ(server.requestsTo("/formbuilder/send-custom-mail-template").size(), 1u);
+            EXPECT_FALSE(t.topAlert());
+        } else {
+            ASSERT_TRUE(t.topAlert());
+            EXPECT_EQ(t.topAlert()->describe(), R"("Network Error" | "Please check your network connection" | ["OK"])");
+        }
+    }
+}
+
+class AppointmentFilesReply : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(AppointmentFilesReply, AnswersThePageWhenTheUploadEndsAndTheOverlayGoes) {
+    const auto& c = GetParam();
+    LoopbackServer server;
+    server.reply("/formbuilder/send-appointment-custom", {c.status, c.reply, "text/plain", {}});
+    TestApp t(servedAt(c.status ? server.url("") : refusedAddress()));
+    t.clearEvents();
+    EXPECT_FALSE(t.navigate(fieldsUrl("uploadmultiplefilesappointment", 19, "$$@@$$", {{18, ""}})));
+    EXPECT_EQ(t.events("progress"), std::vector<std::string>{"show \"Sending\""});
+    finishBackgroundWork(t);
+    EXPECT_EQ(t.events("progress"), (std::vector<std::string>{"show \"Sending\"", "hide \"Sending\""}));
+    EXPECT_EQ(t.pageCalls(), std::vector<std::string>{c.pageCall});
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, AppointmentFilesReply,
+                         ::testing::Values(ReplyCase{200, "success", "appointementDataSendSuccess('success')"},
+                                           ReplyCase{200, "Success", "appointementDataSendFail('false')"},
+                                           ReplyCase{200, "success ", "appointementDataSendFail('false')"},
+                                           ReplyCase{0, "", "appointementDataSendFail('false')"}));
+
+class SignupReply : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(SignupReply, HandsThePageWhateverTheServerSaid) {
+    const auto& c = GetParam();
+    LoopbackServer server;
+    server.reply("/appuser/user-registration-save", {c.status, c.reply, "text/plain", {}});
+    TestApp t(servedAt(c.status ? server.url("") : refusedAddress()));
+    t.clearEvents();
+    EXPECT_FALSE(t.navigate(fieldsUrl("uploadsignup", 11, "$$@@$$", {{6, ""}})));
+    EXPECT_EQ(t.pageCalls(), std::vector<std::string>{c.pageCall});
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, SignupReply,
+                         ::testing::Values(ReplyCase{200, "registered", "successFileuploaded('registered')"},
+                                           ReplyCase{500, "email taken", "successFileuploaded('email taken')"},
+                                           ReplyCase{0, "", "successFileuploaded('false')"}));
+
+}  // namespace
+}  // namespace tovimar::test
