@@ -8,10 +8,14 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include "platform/media/MovieFiles.h"
 
 namespace tovimar::test {
 
@@ -206,6 +210,74 @@ std::string icyStream(const std::string& audio, int metaInterval, const std::vec
         out += packet;
     }
     return out;
+}
+
+bool writeMovie(const std::filesystem::path& path, const MovieFile& movie, std::string* error) {
+    platform::media::MovieSpec spec;
+    spec.seconds = movie.seconds;
+    spec.width = movie.width;
+    spec.height = movie.height;
+    spec.framesPerSecond = movie.framesPerSecond;
+    spec.toneHz = movie.toneHz;
+    spec.container = movie.container;
+    spec.faststart = movie.faststart;
+    return platform::media::writeTestPatternMovie(path, spec, error);
+}
+
+std::string makeMovie(const MovieFile& movie) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tovimar-movie-XXXXXX").string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return {};
+    ::close(fd);
+    std::filesystem::path file = pattern + "." + movie.container;
+    std::filesystem::rename(pattern, file);
+    std::string bytes;
+    if (writeMovie(file, movie)) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        bytes = s.str();
+    }
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    return bytes;
+}
+
+namespace {
+
+void putBig(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+bool writeSilentCaf(const std::filesystem::path& path, double seconds) {
+    constexpr double kRate = 1000;
+    auto samples = static_cast<std::uint64_t>(seconds * kRate);
+    std::string header = "caff";
+    putBig(header, 1, 2);  // version
+    putBig(header, 0, 2);  // flags
+    header += "desc";
+    putBig(header, 32, 8);
+    double rate = kRate;
+    std::uint64_t rateBits;
+    std::memcpy(&rateBits, &rate, sizeof rate);
+    putBig(header, rateBits, 8);
+    header += "lpcm";
+    putBig(header, 0, 4);  // integer samples, big-endian (one byte each: no order)
+    putBig(header, 1, 4);  // bytes per packet
+    putBig(header, 1, 4);  // frames per packet
+    putBig(header, 1, 4);  // channels
+    putBig(header, 8, 4);  // bits per channel
+    header += "data";
+    putBig(header, 4 + samples, 8);
+    putBig(header, 0, 4);  // edit count
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, header.data(), header.size()) == static_cast<ssize_t>(header.size()) &&
+              ::ftruncate(fd, static_cast<off_t>(header.size() + samples)) == 0;
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace tovimar::test

@@ -6,10 +6,13 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/Settings.h"
 #include "platform/media/FFmpegLog.h"
 #include "platform/net/Url.h"
 
@@ -56,6 +59,14 @@ std::string mediaErrorText(int code) {
     char buffer[AV_ERROR_MAX_STRING_SIZE] = {0};
     av_strerror(code, buffer, sizeof(buffer));
     return buffer;
+}
+
+double mediaTimeoutSeconds() {
+    if (!Environment::hasCurrent()) return 15;
+    std::string text = Settings::current().get("media.timeoutSeconds", "15");
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && std::isfinite(value) && value > 0 ? value : 15;
 }
 
 std::vector<fs::path> defaultMediaRoots() {
