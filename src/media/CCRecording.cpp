@@ -1,5 +1,6 @@
 #include "media/CCRecording.h"
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -91,7 +92,22 @@ std::optional<std::string> CCRecording::pathWithSuffix(const std::string& suffix
 
 std::optional<std::string> CCRecording::filePath() {
     createPath();
-    return pathWithSuffix("");
+    auto path = pathWithSuffix("");
+    if (!path) return path;
+    // The list shows files whose extension is "CAF" in any case ("a.caf"); the
+    // device's file system finds them under "a.CAF" as well, so look for such a
+    // file when the exact name is missing.
+    std::error_code ec;
+    fs::path exact(*path);
+    if (fs::exists(exact, ec)) return path;
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string wanted = lower(exact.filename().string());
+    for (fs::directory_iterator it(exact.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        if (lower(it->path().filename().string()) == wanted) return it->path().string();
+    return path;
 }
 
 const std::optional<std::string>& CCRecording::audioData() {

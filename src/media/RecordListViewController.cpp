@@ -180,7 +180,8 @@ void RecordListViewController::showPlayImage(const std::string& name) {
 }
 
 void RecordListViewController::setupPlayButton() {
-    if (isPlaying && playingItem && !playingItem->isEnd) {
+    // With no recording played yet there is no end to wait for.
+    if (isPlaying && !(playingItem && playingItem->isEnd)) {
         showPlayImage(kStopImage);
     } else {
         showPlayImage(kPlayImage);

@@ -128,7 +128,8 @@ TEST_F(PlayerControllerTest, BufferingPausesNetworkMediaButNotLocalMedia) {
         std::string url;
         bool local;
     };
-    for (const Case& c : {Case{"http://videos.test/a.mp4", false}, Case{"clip.mp4", true}}) {
+    for (const Case& c : {Case{"http://videos.test/a.mp4", false}, Case{"clip.mp4", false},
+                          Case{"file://localhost/clips/a.mp4", true}}) {
         SCOPED_TRACE(c.url);
         auto p = open(c.url);
         prepared(1000);

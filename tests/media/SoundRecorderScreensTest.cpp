@@ -103,18 +103,22 @@ TEST_F(SoundRecorderScreens, StartAndStopMoveBetweenTheTwoStatesAndStoreATake) {
     EXPECT_TRUE(fs::exists(folder() / stored));
     EXPECT_FALSE(fs::exists(folder() / (recorder.currentRecording->name().value_or("") + "_temp.CAF")));
 
-    // A second take in the same second is kept beside the first.
+    // Two takes started in the same second: the later is kept beside the earlier.
     recorder.m_pStartButton->tap();
     recorder.m_pStopButton->tap();
-    EXPECT_EQ(recorder.currentRecording->name().value_or("") + ".CAF", stored.substr(0, stored.size() - 4) + " 2.CAF");
-    EXPECT_TRUE(fs::exists(folder() / stored));
+    const std::string earlier = recorder.currentRecording->name().value_or("");
+    recorder.m_pStartButton->tap();
+    recorder.m_pStopButton->tap();
+    EXPECT_EQ(recorder.currentRecording->name(), earlier + " 2");
+    EXPECT_TRUE(fs::exists(folder() / (earlier + ".CAF")));
+    EXPECT_TRUE(fs::exists(folder() / (earlier + " 2.CAF")));
 
     recorder.listViewButton->tap();
     app.runUntilIdle();
     auto* list = dynamic_cast<RecordListViewController*>(app.topScreen());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->appName, recorder.appName);
-    EXPECT_EQ(list->recordings.size(), 2u);
+    EXPECT_EQ(list->recordings.size(), 3u);
 }
 
 TEST(SoundRecorderTexts, TakesAreNamedInGermanAndTheElapsedTimeShowsMinutesOfTheHour) {

@@ -105,7 +105,12 @@ std::optional<MediaAddress> resolveMediaAddress(std::string_view address, const 
         return MediaAddress{MediaAddress::Kind::Network, std::string(address), {}};
     }
     std::string path;
-    if (scheme == "file") {
+    if (scheme == "file" && address.size() > 5 && address[5] == '/' && address.substr(5, 2) != "//") {
+        // "file:" and a bare path: the form this rule hands FFmpeg, asked again
+        // at FFmpeg's open. The path is taken as it stands (blanks, colons and
+        // commas included), not read as a URL.
+        path = std::string(address.substr(5));
+    } else if (scheme == "file") {
         auto url = Url::parse(address);
         if (!url) {
             refuse(why, "not a valid address");
