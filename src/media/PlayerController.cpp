@@ -255,40 +255,33 @@ void PlayerController::didRotateFromInterfaceOrientation(platform::Orientation) 
 
 // ---- playing ------------------------------------------------------------------------
 
-void PlayerController::currButtonAction() {
+std::optional<platform::Url> PlayerController::askDelegate(MediaRequest request, const char* what,
+                                                          std::string& title, std::int64_t& position) {
     auto d = delegate.lock();
+    std::optional<platform::Url> url = d ? ((*d).*request)(title, position) : std::nullopt;
+    if (!url) platform::debugLog("The player has no %s media", what);
+    return url;
+}
+
+void PlayerController::currButtonAction() {
     std::string title;
     std::int64_t position = 0;
-    std::optional<platform::Url> url = d ? d->playCtrlGetCurrMediaTitle(title, position) : std::nullopt;
-    if (!url) {
-        platform::debugLog("The player has no media to play");
-        return;
-    }
-    quicklyPlayMovie(*url, title, position);
+    if (auto url = askDelegate(&PlayerControllerDelegate::playCtrlGetCurrMediaTitle, "current", title, position))
+        quicklyPlayMovie(*url, title, position);
 }
 
 void PlayerController::prevButtonAction() {
-    auto d = delegate.lock();
     std::string title;
     std::int64_t position = 0;
-    std::optional<platform::Url> url = d ? d->playCtrlGetPrevMediaTitle(title, position) : std::nullopt;
-    if (!url) {
-        platform::debugLog("The player has no previous media");
-        return;
-    }
-    quicklyReplayMovie(*url, title, position);
+    if (auto url = askDelegate(&PlayerControllerDelegate::playCtrlGetPrevMediaTitle, "previous", title, position))
+        quicklyReplayMovie(*url, title, position);
 }
 
 void PlayerController::nextButtonAction() {
-    auto d = delegate.lock();
     std::string title;
     std::int64_t position = 0;
-    std::optional<platform::Url> url = d ? d->playCtrlGetNextMediaTitle(title, position) : std::nullopt;
-    if (!url) {
-        platform::debugLog("The player has no next media");
-        return;
-    }
-    quicklyReplayMovie(*url, title, position);
+    if (auto url = askDelegate(&PlayerControllerDelegate::playCtrlGetNextMediaTitle, "next", title, position))
+        quicklyReplayMovie(*url, title, position);
 }
 
 void PlayerController::quicklyPlayMovie(const platform::Url& url, const std::string&, std::int64_t) {

@@ -132,6 +132,10 @@ public:
     static int fillModeIndex();
 
 private:
+    // Asks the delegate for the current, previous or next media; logs when there is none.
+    using MediaRequest = std::optional<platform::Url> (PlayerControllerDelegate::*)(std::string&, std::int64_t&);
+    std::optional<platform::Url> askDelegate(MediaRequest request, const char* what, std::string& title,
+                                             std::int64_t& position);
     platform::media::VideoPlayerEngine& engine() const;
     bool isLocal() const;
     bool waitingMode() const { return openAutoPlay && *openAutoPlay == "NO"; }

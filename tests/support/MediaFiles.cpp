@@ -10,6 +10,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <fcntl.h>
@@ -74,6 +75,27 @@ bool drain(Muxer& m, AVStream* stream) {
         if (av_interleaved_write_frame(m.out, m.packet) < 0) return false;
     }
     return true;
+}
+
+// The bytes `write` puts into a fresh temporary file with the extension `suffix`
+// (empty when it fails); the file is removed afterwards.
+std::string bytesWrittenTo(const std::string& suffix, const std::function<bool(const std::filesystem::path&)>& write) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tovimar-media-XXXXXX").string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return {};
+    ::close(fd);
+    std::filesystem::path file = pattern + "." + suffix;
+    std::filesystem::rename(pattern, file);
+    std::string bytes;
+    if (write(file)) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        bytes = s.str();
+    }
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    return bytes;
 }
 
 }  // namespace
@@ -147,22 +169,8 @@ bool writeTone(const std::filesystem::path& path, const ToneFile& tone, std::str
 }
 
 std::string makeTone(const ToneFile& tone) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tovimar-tone-XXXXXX").string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return {};
-    ::close(fd);
-    std::filesystem::path file = pattern + "." + (tone.format == "m4a" ? "m4a" : tone.format);
-    std::filesystem::rename(pattern, file);
-    std::string bytes;
-    if (writeTone(file, tone)) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        bytes = s.str();
-    }
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
-    return bytes;
+    return bytesWrittenTo(tone.format == "m4a" ? "m4a" : tone.format,
+                          [&](const std::filesystem::path& file) { return writeTone(file, tone); });
 }
 
 std::string makePng(int width, int height) {
@@ -225,22 +233,7 @@ bool writeMovie(const std::filesystem::path& path, const MovieFile& movie, std::
 }
 
 std::string makeMovie(const MovieFile& movie) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tovimar-movie-XXXXXX").string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return {};
-    ::close(fd);
-    std::filesystem::path file = pattern + "." + movie.container;
-    std::filesystem::rename(pattern, file);
-    std::string bytes;
-    if (writeMovie(file, movie)) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        bytes = s.str();
-    }
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
-    return bytes;
+    return bytesWrittenTo(movie.container, [&](const std::filesystem::path& file) { return writeMovie(file, movie); });
 }
 
 namespace {
