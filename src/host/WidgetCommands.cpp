@@ -122,14 +122,14 @@ bool type(Scenario& s, const Arguments& args) {
     settle();
     const std::string text = args.text();
     View* focused = focusedView();
+    // An alert that asks for text takes the typing while it is shown.
     auto alert = Application::shared().topAlert();
-    if (auto* field = dynamic_cast<TextField*>(focused)) {
+    if (auto alertField = alert ? alert->textFieldAtIndex(0) : nullptr) {
+        alertField->type(text);
+    } else if (auto* field = dynamic_cast<TextField*>(focused)) {
         field->type(text);
     } else if (auto* bar = dynamic_cast<SearchBar*>(focused)) {
         bar->type(text);
-    } else if (auto alertField = alert ? alert->textFieldAtIndex(0) : nullptr) {
-        // An alert that asks for text takes it in its first field.
-        alertField->type(text);
     } else {
         s.fail("no text field or search bar has the focus");
         return false;
@@ -236,7 +236,7 @@ bool web(Scenario& s, const Arguments& args) {
 const HostCommands registration{
     {"row", "row N | row SECTION.N [image]  tap a row of the table in front (or its picture), or a collection item",
      &row},
-    {"type", "type TEXT                 the focused text field or search bar (or the alert's field) gets TEXT", &type},
+    {"type", "type TEXT                 the top alert's text field, else the focused field or search bar, gets TEXT", &type},
     {"key", "key return|search         the keyboard's return or search key", &key},
     {"swipe", "swipe left|right|up|down  a swipe on the screen in front", &swipe},
     {"longpress", "longpress                 a long press on the screen in front", &longpress},

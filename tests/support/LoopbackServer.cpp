@@ -118,9 +118,53 @@ struct LoopbackServer::Impl {
             return;
         }
         const ServerReply& reply = rule.reply ? *rule.reply : fallback;
-        res.status = reply.status;
         for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-        res.set_content(reply.body, reply.contentType);
+        if (!reply.ranges && reply.bytesPerSecond <= 0 && !reply.stallAfterBytes) {
+            res.status = reply.status;
+            res.set_content(reply.body, reply.contentType);
+            return;
+        }
+        streamReply(req.path, reply, rule.releases, res);
+    }
+
+    // A body sent piece by piece: at a pace, stalling, with or without ranges.
+    void streamReply(const std::string& path, const ServerReply& reply, std::uint64_t generation,
+                     httplib::Response& res) {
+        auto body = std::make_shared<const std::string>(reply.body);
+        const double pace = reply.bytesPerSecond;
+        const std::size_t stallAt = reply.stallAfterBytes.value_or(body->size() + 1);
+        auto write = [this, path, body, pace, stallAt, generation](std::size_t offset, std::size_t length,
+                                                                   httplib::DataSink& sink) {
+            if (offset >= body->size()) return false;
+            length = std::min(length, body->size() - offset);
+            std::size_t piece = std::min<std::size_t>(length, pace > 0 ? 1024 : 16384);
+            if (offset < stallAt && offset + piece > stallAt) piece = stallAt - offset;
+            if (offset >= stallAt) {
+                std::unique_lock<std::mutex> lock(mutex);
+                PathRule& rule = rules[path];
+                changed.wait(lock, [&] { return stopping || rule.releases != generation; });
+                if (stopping) return false;
+            }
+            if (piece == 0) return true;
+            if (!sink.write(body->data() + offset, piece)) return false;
+            if (pace > 0) std::this_thread::sleep_for(seconds(static_cast<double>(piece) / pace));
+            return true;
+        };
+        if (reply.ranges == false) {
+            res.status = reply.status;
+            res.set_chunked_content_provider(reply.contentType, [body, write](std::size_t offset,
+                                                                             httplib::DataSink& sink) {
+                if (offset >= body->size()) {
+                    sink.done();
+                    return true;
+                }
+                return write(offset, body->size() - offset, sink);
+            });
+            return;
+        }
+        // A 200 left unset lets the library answer a Range request with 206.
+        if (reply.status != 200 || reply.ranges != true) res.status = reply.status;
+        res.set_content_provider(body->size(), reply.contentType, write);
     }
 
     bool authorized(const httplib::Request& req, const PathRule& rule) const {

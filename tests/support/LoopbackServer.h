@@ -27,6 +27,15 @@ struct ServerReply {
     std::string body;
     std::string contentType = "text/plain";
     platform::Headers headers;
+    // Media: true answers a Range request with 206 and the bytes asked for
+    // (Content-Range); false answers the whole body, chunked, whatever was
+    // asked; none leaves ranges to the server library.
+    std::optional<bool> ranges{};
+    // The body goes out at this pace (0: as fast as it can).
+    double bytesPerSecond = 0;
+    // After this many bytes of the body the reply stalls until release(path)
+    // or the server stops.
+    std::optional<std::size_t> stallAfterBytes{};
 };
 
 struct ServerFormPart {
@@ -73,7 +82,8 @@ public:
     void hold(const std::string& path);
     // The first `count` requests to `path` are held; later ones are answered.
     void holdFirst(const std::string& path, std::size_t count);
-    // Answers the requests held on `path` and stops holding new ones.
+    // Answers the requests held on `path` and stops holding new ones; replies
+    // stalled on `path` go on.
     void release(const std::string& path);
 
     // Requests held on `path` right now.

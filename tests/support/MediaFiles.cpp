@@ -8,10 +8,15 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include "platform/media/MovieFiles.h"
 
 namespace tovimar::test {
 
@@ -70,6 +75,27 @@ bool drain(Muxer& m, AVStream* stream) {
         if (av_interleaved_write_frame(m.out, m.packet) < 0) return false;
     }
     return true;
+}
+
+// The bytes `write` puts into a fresh temporary file with the extension `suffix`
+// (empty when it fails); the file is removed afterwards.
+std::string bytesWrittenTo(const std::string& suffix, const std::function<bool(const std::filesystem::path&)>& write) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tovimar-media-XXXXXX").string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return {};
+    ::close(fd);
+    std::filesystem::path file = pattern + "." + suffix;
+    std::filesystem::rename(pattern, file);
+    std::string bytes;
+    if (write(file)) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        bytes = s.str();
+    }
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    return bytes;
 }
 
 }  // namespace
@@ -143,22 +169,8 @@ bool writeTone(const std::filesystem::path& path, const ToneFile& tone, std::str
 }
 
 std::string makeTone(const ToneFile& tone) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tovimar-tone-XXXXXX").string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return {};
-    ::close(fd);
-    std::filesystem::path file = pattern + "." + (tone.format == "m4a" ? "m4a" : tone.format);
-    std::filesystem::rename(pattern, file);
-    std::string bytes;
-    if (writeTone(file, tone)) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        bytes = s.str();
-    }
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
-    return bytes;
+    return bytesWrittenTo(tone.format == "m4a" ? "m4a" : tone.format,
+                          [&](const std::filesystem::path& file) { return writeTone(file, tone); });
 }
 
 std::string makePng(int width, int height) {
@@ -206,6 +218,59 @@ std::string icyStream(const std::string& audio, int metaInterval, const std::vec
         out += packet;
     }
     return out;
+}
+
+bool writeMovie(const std::filesystem::path& path, const MovieFile& movie, std::string* error) {
+    platform::media::MovieSpec spec;
+    spec.seconds = movie.seconds;
+    spec.width = movie.width;
+    spec.height = movie.height;
+    spec.framesPerSecond = movie.framesPerSecond;
+    spec.toneHz = movie.toneHz;
+    spec.container = movie.container;
+    spec.faststart = movie.faststart;
+    return platform::media::writeTestPatternMovie(path, spec, error);
+}
+
+std::string makeMovie(const MovieFile& movie) {
+    return bytesWrittenTo(movie.container, [&](const std::filesystem::path& file) { return writeMovie(file, movie); });
+}
+
+namespace {
+
+void putBig(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+bool writeSilentCaf(const std::filesystem::path& path, double seconds) {
+    constexpr double kRate = 1000;
+    auto samples = static_cast<std::uint64_t>(seconds * kRate);
+    std::string header = "caff";
+    putBig(header, 1, 2);  // version
+    putBig(header, 0, 2);  // flags
+    header += "desc";
+    putBig(header, 32, 8);
+    double rate = kRate;
+    std::uint64_t rateBits;
+    std::memcpy(&rateBits, &rate, sizeof rate);
+    putBig(header, rateBits, 8);
+    header += "lpcm";
+    putBig(header, 0, 4);  // integer samples, big-endian (one byte each: no order)
+    putBig(header, 1, 4);  // bytes per packet
+    putBig(header, 1, 4);  // frames per packet
+    putBig(header, 1, 4);  // channels
+    putBig(header, 8, 4);  // bits per channel
+    header += "data";
+    putBig(header, 4 + samples, 8);
+    putBig(header, 0, 4);  // edit count
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, header.data(), header.size()) == static_cast<ssize_t>(header.size()) &&
+              ::ftruncate(fd, static_cast<off_t>(header.size() + samples)) == 0;
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace tovimar::test

@@ -1,6 +1,7 @@
 #pragma once
 // Media made at test time with FFmpeg's encoders: tones with tags and a cover
-// picture, PNG pictures, and the bytes of an ICY radio stream.
+// picture, PNG pictures, the bytes of an ICY radio stream, short movies
+// (MPEG-4 video with an AAC tone) and long silent CAF files that take no room.
 
 #include <filesystem>
 #include <map>
@@ -33,5 +34,24 @@ std::string makePng(int width, int height);
 // bytes; block i holds packets[i] (padded to 16 bytes), or nothing when that
 // entry is empty or missing.
 std::string icyStream(const std::string& audio, int metaInterval, const std::vector<std::string>& packets);
+
+// A movie of a moving test pattern: MPEG-4 video, an AAC tone unless
+// `toneHz` is 0, in "mp4" or "mov", its index first unless `faststart` is off.
+struct MovieFile {
+    double seconds = 1;
+    int width = 64;
+    int height = 48;
+    int framesPerSecond = 10;
+    double toneHz = 440;
+    std::string container = "mp4";
+    bool faststart = true;
+};
+bool writeMovie(const std::filesystem::path& path, const MovieFile& movie, std::string* error = nullptr);
+// The movie's bytes (written through a temporary file).
+std::string makeMovie(const MovieFile& movie);
+
+// A CAF file of `seconds` of silence (8-bit linear PCM, one channel at 1 kHz)
+// whose samples are a hole in a sparse file: an hour costs no disk.
+bool writeSilentCaf(const std::filesystem::path& path, double seconds);
 
 }  // namespace tovimar::test

@@ -141,10 +141,40 @@ bool RunLoop::runOneDue(double limit) {
     return false;
 }
 
+std::shared_ptr<void> RunLoop::addBackgroundWork(std::function<bool()> busy) {
+    auto token = std::make_shared<int>(0);
+    std::erase_if(work_, [](const BackgroundWork& w) { return w.alive.expired(); });
+    work_.push_back({token, std::move(busy)});
+    return token;
+}
+
+void RunLoop::awaitBackgroundWork() {
+    if (kind_ != ClockKind::Virtual || work_.empty() || awaiting_) return;
+    awaiting_ = true;
+    const double deadline = realSeconds() + 10.0;
+    for (;;) {
+        std::erase_if(work_, [](const BackgroundWork& w) { return w.alive.expired(); });
+        // The list may change while it is asked (a check that ends its work).
+        auto work = work_;
+        bool busy = false;
+        for (const auto& w : work)
+            if (!w.alive.expired() && w.busy && w.busy()) busy = true;
+        if (!busy || realSeconds() > deadline) break;
+        // Hand-overs that arrived run now, at the current time.
+        while (runOneDue(virtualNow_)) {}
+        std::unique_lock<std::mutex> lock(inboxMutex_);
+        inboxCv_.wait_for(lock, std::chrono::milliseconds(2), [&] { return !inbox_.empty(); });
+    }
+    awaiting_ = false;
+}
+
 void RunLoop::advance(double seconds) {
     if (kind_ == ClockKind::Virtual) {
         double target = virtualNow_ + (seconds > 0 ? seconds : 0);
-        while (runOneDue(target)) {}
+        for (;;) {
+            awaitBackgroundWork();
+            if (!runOneDue(target)) break;
+        }
         virtualNow_ = target;
         return;
     }
@@ -166,7 +196,11 @@ void RunLoop::advance(double seconds) {
 
 std::size_t RunLoop::runUntilIdle() {
     std::size_t count = 0;
-    while (runOneDue(now())) ++count;
+    for (;;) {
+        awaitBackgroundWork();
+        if (!runOneDue(now())) break;
+        ++count;
+    }
     return count;
 }
 

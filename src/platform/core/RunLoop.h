@@ -96,6 +96,15 @@ public:
     // Virtual clock: runs everything due up to now + seconds, in order, moving the
     // clock to each call's due time. Real clock: runs the loop for that long.
     void advance(double seconds);
+    // Work on other threads the virtual clock waits for (a decoder filling its
+    // buffer, say): while `busy` answers true, the virtual clock does not move
+    // on. Before each call that advance() and runUntilIdle() run, the loop takes
+    // the hand-overs that arrive (real time, at most 10 seconds) until no
+    // registered work is busy, so what those threads do lands at the same
+    // virtual moment every run. `busy` is asked on the main thread and must be
+    // cheap and thread-safe. The work is registered while the token lives. The
+    // real clock ignores it.
+    [[nodiscard]] std::shared_ptr<void> addBackgroundWork(std::function<bool()> busy);
     // Runs everything that is due now (posts and hand-overs included), without
     // moving the clock. Returns the number of calls run.
     std::size_t runUntilIdle();
@@ -135,6 +144,7 @@ private:
     using Key = std::pair<double, std::uint64_t>;
 
     TimerHandle schedule(double due, Task task, double interval);
+    void awaitBackgroundWork();
     bool runOneDue(double limit);
     void drainInbox();
     void invoke(Task& task);
@@ -150,6 +160,12 @@ private:
     bool stopRequested_ = false;
     std::thread::id mainThread_;
     std::shared_ptr<Gate> gate_;
+    struct BackgroundWork {
+        std::weak_ptr<void> alive;
+        std::function<bool()> busy;
+    };
+    std::vector<BackgroundWork> work_;
+    bool awaiting_ = false;
 };
 
 // Uncaught exceptions: the run loop catches what a task throws and reports it

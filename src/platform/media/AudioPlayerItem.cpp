@@ -19,15 +19,6 @@ namespace platform {
 
 namespace {
 
-// Read time-out of media and the deadline of opening it, from the settings
-// key "media.timeoutSeconds" (15 s when unset or not a positive number).
-double mediaTimeoutSeconds() {
-    std::string text = Settings::current().get("media.timeoutSeconds", "15");
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    return end != text.c_str() && std::isfinite(value) && value > 0 ? value : 15;
-}
-
 // Runs on the decoding thread: frames go to the sink, everything else to the
 // main run loop, where it reaches the item only while the item still exists.
 class DecodeBridge : public MediaDecodeThread::Listener {

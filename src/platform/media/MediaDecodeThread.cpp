@@ -72,6 +72,8 @@ void MediaDecodeThread::setPlayhead(double seconds) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         playhead_ = seconds;
+        // Busy from now when the new playhead leaves the thread work to do.
+        if (running_ && !endOfStream_ && bufferedUntil_ < playhead_ + options_.readAheadSeconds) idle_ = false;
     }
     wake_.notify_all();
 }
@@ -81,11 +83,21 @@ void MediaDecodeThread::seek(std::uint64_t generation, double seconds, double to
         std::lock_guard<std::mutex> lock(mutex_);
         seek_ = {generation, std::max(0.0, seconds), std::max(0.0, toleranceBefore)};
         seekPending_ = true;
+        if (running_) idle_ = false;
     }
     wake_.notify_all();
 }
 
 void MediaDecodeThread::run(Opener opener) {
+    // Whichever way the thread ends, it is idle from then on.
+    struct Ended {
+        MediaDecodeThread& t;
+        ~Ended() {
+            std::lock_guard<std::mutex> lock(t.mutex_);
+            t.running_ = false;
+            t.idle_ = true;
+        }
+    } ended{*this};
     std::string error;
     std::unique_ptr<MediaInput> input = opener(options_.open, &error);
     if (!input) {
@@ -143,10 +155,17 @@ void MediaDecodeThread::run(Opener opener) {
         bool seekNow = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] {
+            auto hasWork = [&] {
                 return stopping() || seekPending_ ||
                        (!endOfStream && bufferedUntil() < playhead_ + options_.readAheadSeconds);
-            });
+            };
+            bufferedUntil_ = bufferedUntil();
+            endOfStream_ = endOfStream;
+            if (!hasWork()) {
+                idle_ = true;
+                wake_.wait(lock, hasWork);
+            }
+            idle_ = false;
             if (stopping()) break;
             if (seekPending_) {
                 request = seek_;

@@ -72,6 +72,10 @@ public:
     // before it are dropped. Later requests replace earlier ones not yet run.
     void seek(std::uint64_t generation, double seconds, double toleranceBefore);
     void stop();
+    // True while the thread waits with nothing to do (decoded far enough, at
+    // the end of the stream) or has ended; false while it opens, reads,
+    // decodes or seeks. Any thread.
+    bool idle() const { return idle_.load(); }
 
 private:
     struct SeekRequest {
@@ -90,6 +94,11 @@ private:
     double playhead_ = 0;
     bool seekPending_ = false;
     SeekRequest seek_;
+    // What the thread last saw, so a new playhead can tell whether it wakes it.
+    double bufferedUntil_ = 0;
+    bool endOfStream_ = false;
+    bool running_ = true;
+    std::atomic<bool> idle_{false};
     std::thread thread_;
 };
 

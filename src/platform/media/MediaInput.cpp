@@ -6,10 +6,13 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/Settings.h"
 #include "platform/media/FFmpegLog.h"
 #include "platform/net/Url.h"
 
@@ -58,6 +61,14 @@ std::string mediaErrorText(int code) {
     return buffer;
 }
 
+double mediaTimeoutSeconds() {
+    if (!Environment::hasCurrent()) return 15;
+    std::string text = Settings::current().get("media.timeoutSeconds", "15");
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && std::isfinite(value) && value > 0 ? value : 15;
+}
+
 std::vector<fs::path> defaultMediaRoots() {
     if (!Environment::hasCurrent()) return {};
     auto& env = Environment::current();
@@ -94,7 +105,12 @@ std::optional<MediaAddress> resolveMediaAddress(std::string_view address, const 
         return MediaAddress{MediaAddress::Kind::Network, std::string(address), {}};
     }
     std::string path;
-    if (scheme == "file") {
+    if (scheme == "file" && address.size() > 5 && address[5] == '/' && address.substr(5, 2) != "//") {
+        // "file:" and a bare path: the form this rule hands FFmpeg, asked again
+        // at FFmpeg's open. The path is taken as it stands (blanks, colons and
+        // commas included), not read as a URL.
+        path = std::string(address.substr(5));
+    } else if (scheme == "file") {
         auto url = Url::parse(address);
         if (!url) {
             refuse(why, "not a valid address");

@@ -133,4 +133,8 @@ private:
 // A readable text for an FFmpeg error code.
 std::string mediaErrorText(int code);
 
+// The read time-out of media and the deadline of opening it: the settings key
+// "media.timeoutSeconds", 15 seconds when unset or not a positive number.
+double mediaTimeoutSeconds();
+
 }  // namespace platform

@@ -95,12 +95,25 @@ static std::string formatInDeviceZone(icu::DateFormat& format, double secondsSin
     return utf8(text);
 }
 
-std::string formatDate(double secondsSince1970, DateStyle dateStyle, DateStyle timeStyle) {
+static std::string formatDateIn(const icu::Locale& locale, double secondsSince1970, DateStyle dateStyle,
+                                DateStyle timeStyle) {
     if (dateStyle == DateStyle::None && timeStyle == DateStyle::None) return "";
     std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), currentLocale()));
+        icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), locale));
     if (!format) return "";
     return formatInDeviceZone(*format, secondsSince1970);
+}
+
+std::string formatDate(double secondsSince1970, DateStyle dateStyle, DateStyle timeStyle) {
+    return formatDateIn(currentLocale(), secondsSince1970, dateStyle, timeStyle);
+}
+
+std::string formatDate(double secondsSince1970, DateStyle dateStyle, DateStyle timeStyle,
+                       const std::string& localeIdentifier) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale locale = icu::Locale::forLanguageTag(localeIdentifier, status);
+    if (U_FAILURE(status) || locale.isBogus()) locale = icu::Locale::createFromName(localeIdentifier.c_str());
+    return formatDateIn(locale, secondsSince1970, dateStyle, timeStyle);
 }
 
 std::string formatDateWithPattern(double secondsSince1970, const std::string& pattern) {

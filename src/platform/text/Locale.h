@@ -28,6 +28,10 @@ enum class DateStyle { None, Short, Medium, Long, Full };
 // device's time zone. The time and its AM/PM marker are separated by a plain
 // blank, as the platform writes them.
 std::string formatDate(double secondsSince1970, DateStyle dateStyle, DateStyle timeStyle);
+// The same in the styles of the locale `localeIdentifier` ("de-DE"), still in
+// the device's time zone.
+std::string formatDate(double secondsSince1970, DateStyle dateStyle, DateStyle timeStyle,
+                       const std::string& localeIdentifier);
 
 // `secondsSince1970` in a fixed pattern of date fields ("HH:mm"), in the
 // device's time zone.

@@ -37,11 +37,10 @@ struct LocalNotification {
     std::string category;
 };
 
-// Remote-control event subtypes: play 100, pause 101, stop 102, toggle 103,
-// next 104, previous 105.
-struct RemoteControlEvent {
-    int subtype = 0;
-};
+// Posted on the default notification centre as the app becomes active and
+// as it is about to resign active (object: the application).
+inline constexpr const char* kApplicationDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
+inline constexpr const char* kApplicationWillResignActiveNotification = "ApplicationWillResignActiveNotification";
 
 enum class ApplicationState { Active, Inactive, Background };
 
@@ -150,7 +149,9 @@ public:
     void endBackgroundTask(BackgroundTaskId id);
     std::size_t runningBackgroundTasks() const { return tasks_.size(); }
 
-    // Remote-control events reach the application object while it receives them.
+    // Remote-control events reach the first responder while the application
+    // receives them: the screen that is first responder (ViewController), or
+    // else the application object itself when it can be one.
     void beginReceivingRemoteControlEvents();
     void endReceivingRemoteControlEvents();
     bool receivingRemoteControlEvents() const { return remoteControl_; }
@@ -170,7 +171,10 @@ public:
     void actionSheetShown(std::shared_ptr<ActionSheet> sheet);
     void actionSheetHidden(const ActionSheet* sheet);
 
-    bool idleTimerDisabled = false;
+    // The idle timer dims and locks the screen when nobody touches it; a
+    // player switches it off while it plays. Each change is recorded.
+    bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+    void setIdleTimerDisabled(bool disabled);
     bool networkActivityIndicatorVisible = false;
 
     // Now-playing information of the lock screen.
@@ -203,6 +207,7 @@ private:
     std::vector<std::pair<BackgroundTaskId, std::function<void()>>> tasks_;
     BackgroundTaskId nextTask_ = 1;
     bool remoteControl_ = false;
+    bool idleTimerDisabled_ = false;
     ApplicationState state_ = ApplicationState::Inactive;
     bool launched_ = false;
     bool terminated_ = false;

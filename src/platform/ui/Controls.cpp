@@ -141,6 +141,20 @@ void Slider::slide(float v) {
     sendActions(ControlEvent::ValueChanged);
 }
 
+bool Slider::touchDown() {
+    if (!enabled() || !receivesTouches()) return false;
+    setHighlighted(true);
+    sendActions(ControlEvent::TouchDown);
+    return true;
+}
+
+bool Slider::touchUp() {
+    if (!highlighted()) return false;
+    setHighlighted(false);
+    sendActions(ControlEvent::TouchUpInside);
+    return true;
+}
+
 std::string ProgressView::describe() const { return describeWith("progress=" + formatNumber(progress)); }
 
 std::string PageControl::describe() const {

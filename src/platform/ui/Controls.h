@@ -134,8 +134,13 @@ public:
     std::string describe() const override;
     float value = 0, minimumValue = 0, maximumValue = 1;
     bool continuous = true;
+    std::optional<Image> thumbImage, minimumTrackImage, maximumTrackImage;
     // The user drags it: clamps, sets the value and sends ValueChanged.
     void slide(float v);
+    // The user's finger on the thumb: it goes down (highlighted, TouchDown),
+    // slides, and is lifted (TouchUpInside). False when the slider takes no touches.
+    bool touchDown();
+    bool touchUp();
 };
 
 class ProgressView : public View {

@@ -5,6 +5,7 @@
 
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
+#include "platform/media/MovieFiles.h"
 #include "platform/services/Device.h"
 #include "platform/services/PhotoAlbum.h"
 #include "platform/ui/Application.h"
@@ -90,11 +91,44 @@ std::optional<std::string> ImagePickerController::pickFile(const fs::path& file)
             fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec);
             if (ec) return "the movie could not be copied: " + ec.message();
         }
+        if (!fromLibrary) {
+            // The camera's recording stops at its longest.
+            auto length = media::probeDurationSeconds(copy);
+            if (length && *length > videoMaximumDuration + 1e-3) {
+                fs::path cut = tmp / ("cut-" + copy.filename().string());
+                std::string why;
+                if (!media::trimMovie(copy, cut, videoMaximumDuration, &why)) return "the movie could not be cut: " + why;
+                fs::rename(cut, copy, ec);
+                if (ec) return "the movie could not be cut: " + ec.message();
+            }
+        }
         info.mediaUrl = Url::fileUrl(copy.string());
     } else {
         info.originalImage = image;
         if (allowsEditing) info.editedImage = image;
     }
+    auto keep = shared_from_this();
+    if (auto d = delegate.lock()) d->didFinishPickingMediaWithInfo(*this, info);
+    return std::nullopt;
+}
+
+std::optional<std::string> ImagePickerController::film(double seconds) {
+    if (sourceType != ImagePickerSourceType::Camera) return std::string("this picker is not the camera");
+    if (std::find(mediaTypes.begin(), mediaTypes.end(), kMediaTypeMovie) == mediaTypes.end())
+        return std::string("this camera takes no movies");
+    if (!(seconds > 0)) return std::string("a movie needs a length");
+    fs::path tmp = Sandbox::current().tmp();
+    std::error_code ec;
+    fs::create_directories(tmp, ec);
+    static int taken = 0;
+    fs::path movie = tmp / ("capture-" + std::to_string(++taken) + ".mov");
+    media::MovieSpec spec;
+    spec.seconds = std::min(seconds, videoMaximumDuration);
+    std::string why;
+    if (!media::writeTestPatternMovie(movie, spec, &why)) return "the camera could not film: " + why;
+    PickedMedia info;
+    info.mediaType = kMediaTypeMovie;
+    info.mediaUrl = Url::fileUrl(movie.string());
     auto keep = shared_from_this();
     if (auto d = delegate.lock()) d->didFinishPickingMediaWithInfo(*this, info);
     return std::nullopt;

@@ -70,6 +70,8 @@ public:
     ImagePickerSourceType sourceType = ImagePickerSourceType::PhotoLibrary;
     std::vector<std::string> mediaTypes{kMediaTypeImage};  // images only by default
     bool allowsEditing = false;
+    // The camera stops a video recording after this many seconds.
+    double videoMaximumDuration = 600;
     std::weak_ptr<ImagePickerControllerDelegate> delegate;
 
     void loadView() override;
@@ -79,7 +81,13 @@ public:
     // to the app's tmp folder; picks from the library become album assets. Gives
     // an error text (and tells the delegate nothing) when the file is missing,
     // is neither, or is of a media type the picker does not offer.
+    // A movie taken with the camera is cut at videoMaximumDuration.
     std::optional<std::string> pickFile(const std::filesystem::path& file);
+    // The camera films a test pattern for `seconds` (at most
+    // videoMaximumDuration) and hands the movie over as a QuickTime file of
+    // the app's tmp folder. An error text when this picker is no camera that
+    // takes movies or the movie cannot be made.
+    std::optional<std::string> film(double seconds);
     // The user's Cancel. In a popover there is no Cancel button: the user taps
     // outside and the popover closes.
     void cancel();

@@ -55,7 +55,31 @@ struct DismissedScreens {
     }
 };
 
+// The screen that is first responder of remote-control events.
+struct FirstResponderScreen {
+    std::weak_ptr<ViewController> screen;
+    static FirstResponderScreen& current() { return Environment::current().service<FirstResponderScreen>(); }
+};
+
 }  // namespace
+
+bool ViewController::becomeFirstResponder() {
+    if (!canBecomeFirstResponder()) return false;
+    FirstResponderScreen::current().screen = weak_from_this();
+    return true;
+}
+
+bool ViewController::resignFirstResponder() {
+    auto& slot = FirstResponderScreen::current();
+    if (slot.screen.lock().get() == this) slot.screen.reset();
+    return true;
+}
+
+bool ViewController::isFirstResponder() const { return FirstResponderScreen::current().screen.lock().get() == this; }
+
+std::shared_ptr<ViewController> ViewController::firstResponderScreen() {
+    return FirstResponderScreen::current().screen.lock();
+}
 
 ViewController::ViewController() = default;
 

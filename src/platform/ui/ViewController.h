@@ -34,6 +34,19 @@ constexpr unsigned AllButUpsideDown = Portrait | Landscape;
 // The mask bit of one interface orientation (0 for flat and unknown ones).
 unsigned orientationMask(Orientation o);
 
+// A lock-screen or headset button: its subtype says which.
+struct RemoteControlEvent {
+    int subtype = 0;
+};
+namespace remote_control {
+constexpr int Play = 100;
+constexpr int Pause = 101;
+constexpr int Stop = 102;
+constexpr int TogglePlayPause = 103;
+constexpr int NextTrack = 104;
+constexpr int PreviousTrack = 105;
+}  // namespace remote_control
+
 class ViewController : public std::enable_shared_from_this<ViewController> {
 public:
     ViewController();
@@ -75,6 +88,16 @@ public:
     virtual void willAnimateRotationToInterfaceOrientation(Orientation to, double duration) {}
     virtual void didRotateFromInterfaceOrientation(Orientation from) {}
     virtual bool prefersStatusBarHidden() const { return false; }
+    // A screen may be the first responder of remote-control events: while it
+    // is, they reach it (Application::deliverRemoteControlEvent) instead of
+    // the application object. Becoming it asks canBecomeFirstResponder.
+    virtual bool canBecomeFirstResponder() const { return false; }
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+    bool isFirstResponder() const;
+    virtual void remoteControlReceivedWithEvent(const RemoteControlEvent& event) {}
+    // The screen that is first responder now, if any.
+    static std::shared_ptr<ViewController> firstResponderScreen();
     // Whether the screen performs an edit-menu action ("copy:", "cut:",
     // "paste:", "select:"...); a plain screen performs none of its own.
     virtual bool canPerformAction(const std::string& action) const { return false; }

@@ -1,0 +1,250 @@
+#include "media/CCRecording.h"
+
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "platform/core/Environment.h"
+#include "platform/core/Log.h"
+#include "platform/core/Sandbox.h"
+#include "platform/media/MovieFiles.h"
+#include "platform/net/Url.h"
+#include "platform/services/AudioSession.h"
+
+namespace tovimar {
+
+namespace fs = std::filesystem;
+using platform::media::AudioDataPlayer;
+using platform::media::AudioRecorder;
+
+platform::media::AudioRecordSettings CCRecording::recordSettings() {
+    platform::media::AudioRecordSettings s;
+    s.formatID = "ima4";
+    s.sampleRate = 44100;
+    s.numberOfChannels = 2;
+    s.linearPCMBitDepth = 16;
+    s.linearPCMIsBigEndian = false;
+    s.linearPCMIsFloat = false;
+    return s;
+}
+
+CCRecording::CCRecording(std::optional<std::string> name, std::optional<std::string> audioData)
+    : audioData_(std::move(audioData)) {
+    setName(std::move(name));
+}
+
+std::shared_ptr<CCRecording> CCRecording::initWithName(std::optional<std::string> name,
+                                                       std::optional<std::string> audioData) {
+    return std::shared_ptr<CCRecording>(new CCRecording(std::move(name), std::move(audioData)));
+}
+
+std::shared_ptr<CCRecording> CCRecording::initWithName(std::optional<std::string> name) {
+    return initWithName(std::move(name), std::nullopt);
+}
+
+std::shared_ptr<CCRecording> CCRecording::init() { return initWithName(std::nullopt, std::nullopt); }
+
+void CCRecording::encodeWithCoder(KeyedValues& coder) const {
+    coder["name"] = name_;
+    coder["audioData"] = audioData_;
+}
+
+std::shared_ptr<CCRecording> CCRecording::initWithCoder(const KeyedValues& coder) {
+    auto value = [&](const char* key) -> std::optional<std::string> {
+        auto it = coder.find(key);
+        return it == coder.end() ? std::nullopt : it->second;
+    };
+    return initWithName(value("name"), value("audioData"));
+}
+
+void CCRecording::setName(std::optional<std::string> name) {
+    if (name)
+        for (char& c : *name)
+            if (c == '/' || c == '\0') c = '-';
+    name_ = std::move(name);
+}
+
+// ---- files --------------------------------------------------------------------------
+
+std::optional<std::string> CCRecording::recodingsDirectory() {
+    if (!platform::Environment::hasCurrent()) return std::nullopt;
+    return (platform::Sandbox::current().documents() / "Recordings").string();
+}
+
+bool CCRecording::createPath() {
+    auto folder = recodingsDirectory();
+    if (!folder) return false;
+    std::error_code ec;
+    fs::create_directories(*folder, ec);
+    if (ec) {
+        platform::debugLog("Error creating data path: %s", ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> CCRecording::pathWithSuffix(const std::string& suffix) const {
+    auto folder = recodingsDirectory();
+    if (!folder) return std::nullopt;
+    return (fs::path(*folder) / (name_.value_or("") + suffix + ".CAF")).string();
+}
+
+std::optional<std::string> CCRecording::filePath() {
+    createPath();
+    auto path = pathWithSuffix("");
+    if (!path) return path;
+    // The list shows files whose extension is "CAF" in any case ("a.caf"); the
+    // device's file system finds them under "a.CAF" as well, so look for such a
+    // file when the exact name is missing.
+    std::error_code ec;
+    fs::path exact(*path);
+    if (fs::exists(exact, ec)) return path;
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string wanted = lower(exact.filename().string());
+    for (fs::directory_iterator it(exact.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        if (lower(it->path().filename().string()) == wanted) return it->path().string();
+    return path;
+}
+
+const std::optional<std::string>& CCRecording::audioData() {
+    if (!audioData_)
+        if (auto path = filePath()) audioData_ = platform::readFile(*path);
+    return audioData_;
+}
+
+void CCRecording::saveFile() {
+    const auto& data = audioData();
+    auto path = filePath();
+    if (!data || !path) return;
+    if (!platform::writeFileAtomically(*path, *data))
+        platform::debugLog("The recording could not be stored at %s", path->c_str());
+}
+
+void CCRecording::deleteFile() {
+    auto path = filePath();
+    if (!path) return;
+    std::error_code ec;
+    if (!fs::remove(*path, ec))
+        platform::debugLog("Error removing document at path %s : %s", path->c_str(),
+                           ec ? ec.message().c_str() : "no such file");
+}
+
+// ---- recording ----------------------------------------------------------------------
+
+void CCRecording::initializeRecorder() {
+    tempFilePath_ = pathWithSuffix("_temp").value_or("");
+    auto& session = platform::AudioSession::sharedInstance();
+    session.setCategory(platform::AudioCategory::PlayAndRecord);
+    // Sound goes to the loudspeaker rather than the receiver.
+    session.overrideOutputAudioPort(platform::AudioRouteOverride::Speaker);
+    platform::ui::Error error;
+    recorder_ = AudioRecorder::create(platform::Url::fileUrl(tempFilePath_), recordSettings(), &error);
+    if (recorder_) recorder_->prepareToRecord();
+}
+
+void CCRecording::startRecording() {
+    initializeRecorder();
+    if (recorder_) recorder_->record();
+}
+
+void CCRecording::stopRecording() {
+    if (recorder_) recorder_->stop();
+    auto data = tempFilePath_.empty() ? std::nullopt : platform::readFile(tempFilePath_);
+    if (!data) return;
+    audioData_ = std::move(data);
+    if (recorder_) recorder_->deleteRecording();
+}
+
+// ---- playback -----------------------------------------------------------------------
+
+std::shared_ptr<CCRecordingDelegate> CCRecording::answering(bool (CCRecordingDelegate::*answers)() const) const {
+    auto d = delegate.lock();
+    return d && ((*d).*answers)() ? d : nullptr;
+}
+
+void CCRecording::initializePlayer() {
+    player_ = AudioDataPlayer::create(audioData().value_or(""));
+    if (!player_) return;
+    player_->delegate = std::weak_ptr<platform::media::AudioDataPlayerDelegate>(shared_from_this());
+    player_->setVolume(1.0f);
+}
+
+void CCRecording::startPlayback() {
+    currentTimeFetch_.cancel();
+    firstFetch_.cancel();
+    initializePlayer();
+    if (!player_) {
+        // Sound that cannot be decoded does not play: the delegate hears of a failed stop.
+        if (auto d = answering(&CCRecordingDelegate::answersStoppedPlaying)) d->stoppedPlaying(false);
+        return;
+    }
+    std::weak_ptr<CCRecording> weak = weak_from_this();
+    auto fetch = [weak] {
+        if (auto self = weak.lock()) self->fetchCurrentTimeWithTimer();
+    };
+    firstFetch_ = platform::RunLoop::main().post(fetch);
+    currentTimeFetch_ = platform::RunLoop::main().every(1.0, fetch);
+    isEnd = false;
+    player_->setVolume(1.0f);
+    player_->play();
+    if (auto d = answering(&CCRecordingDelegate::answersStatedPlaying)) d->statedPlaying();
+}
+
+void CCRecording::fetchCurrentTimeWithTimer() {
+    if (!player_) return;
+    if (auto d = answering(&CCRecordingDelegate::answersCurrentTime)) d->currentTime(player_->currentTime());
+}
+
+void CCRecording::stopPlayback() {
+    currentTimeFetch_.cancel();
+    firstFetch_.cancel();
+    if (auto d = answering(&CCRecordingDelegate::answersStoppedPlaying)) d->stoppedPlaying(true);
+    if (player_) player_->stop();
+}
+
+void CCRecording::pausePlayback() {
+    currentTimeFetch_.cancel();
+    firstFetch_.cancel();
+    if (auto d = answering(&CCRecordingDelegate::answersStoppedPlaying)) {
+        isEnd = true;
+        d->stoppedPlaying(true);
+    }
+    if (player_) player_->pause();
+}
+
+void CCRecording::audioPlayerDidFinishPlaying(AudioDataPlayer&, bool) {
+    currentTimeFetch_.cancel();
+    firstFetch_.cancel();
+    if (auto d = answering(&CCRecordingDelegate::answersStoppedPlaying)) {
+        isEnd = true;
+        d->stoppedPlaying(true);
+    }
+}
+
+void CCRecording::audioPlayerDecodeErrorDidOccur(AudioDataPlayer&, const platform::ui::Error&) {
+    currentTimeFetch_.cancel();
+    firstFetch_.cancel();
+    if (auto d = answering(&CCRecordingDelegate::answersStoppedPlaying)) d->stoppedPlaying(false);
+}
+
+// ---- durations ----------------------------------------------------------------------
+
+unsigned CCRecording::durationInSeconds() {
+    auto path = filePath();
+    auto seconds = path ? platform::media::probeDurationSeconds(*path) : std::nullopt;
+    if (!seconds || !std::isfinite(*seconds) || *seconds <= 0) return 0;
+    // Narrowed to single precision, then the fraction dropped.
+    auto narrowed = static_cast<float>(*seconds);
+    if (narrowed >= static_cast<float>(std::numeric_limits<unsigned>::max())) return std::numeric_limits<unsigned>::max();
+    return static_cast<unsigned>(narrowed);
+}
+
+unsigned CCRecording::durationInMinutes() { return durationInSeconds() / 60; }
+
+unsigned CCRecording::durationInHours() { return durationInMinutes() / 60; }
+
+}  // namespace tovimar

@@ -1,0 +1,116 @@
+#pragma once
+// One sound recording, known by its name and stored as one CAF file of the
+// recordings folder (Documents/Recordings/<name>.CAF). The recorder screen
+// makes one per take and starts and stops it; the recordings list makes one
+// per stored file and plays it, hearing of its progress as its delegate. The
+// recording owns the recorder and the player it drives and knows no screen.
+// Main thread only.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/RunLoop.h"
+#include "platform/media/AudioDataPlayer.h"
+#include "platform/media/AudioRecorder.h"
+
+namespace tovimar {
+
+// What a recording tells of its playback. Every operation is optional: the
+// recording asks whether the delegate answers one before it calls it.
+class CCRecordingDelegate {
+public:
+    virtual ~CCRecordingDelegate() = default;
+    virtual bool answersStatedPlaying() const { return false; }
+    virtual bool answersStoppedPlaying() const { return false; }
+    virtual bool answersCurrentTime() const { return false; }
+    // Playback has just started.
+    virtual void statedPlaying() {}
+    // Playback stopped: true for a stop, a pause or the end; false when the sound could not be decoded.
+    virtual void stoppedPlaying(bool stopped) {}
+    // The player's position in seconds: at once when playback starts, then every second.
+    virtual void currentTime(double seconds) {}
+};
+
+class CCRecording : public platform::media::AudioDataPlayerDelegate,
+                    public std::enable_shared_from_this<CCRecording> {
+public:
+    // The recorder's settings: IMA 4:1 ADPCM at 44.1 kHz in two channels, with
+    // the linear-PCM settings 16 bits, little-endian, integer samples.
+    static platform::media::AudioRecordSettings recordSettings();
+
+    static std::shared_ptr<CCRecording> initWithName(std::optional<std::string> name,
+                                                     std::optional<std::string> audioData);
+    static std::shared_ptr<CCRecording> initWithName(std::optional<std::string> name);
+    static std::shared_ptr<CCRecording> init();
+
+    // Keyed coding: the name under "name", the data under "audioData".
+    using KeyedValues = std::map<std::string, std::optional<std::string>>;
+    void encodeWithCoder(KeyedValues& coder) const;
+    static std::shared_ptr<CCRecording> initWithCoder(const KeyedValues& coder);
+
+    // The recordings folder, or none without a documents folder.
+    static std::optional<std::string> recodingsDirectory();
+    // Makes the recordings folder (with parents); false, and a log line, when it cannot.
+    static bool createPath();
+
+    // ---- properties ----
+    const std::optional<std::string>& name() const { return name_; }
+    // A name is a file name: "/" and NUL bytes become "-".
+    void setName(std::optional<std::string> name);
+    // The encoded sound; read from the stored file when none is held (a held
+    // buffer of length 0 is kept).
+    const std::optional<std::string>& audioData();
+    void setAudioData(std::optional<std::string> data) { audioData_ = std::move(data); }
+    std::weak_ptr<CCRecordingDelegate> delegate;
+    const std::shared_ptr<platform::media::AudioDataPlayer>& player() const { return player_; }
+    const std::shared_ptr<platform::media::AudioRecorder>& recorder() const { return recorder_; }
+    bool isEnd = false;
+    const std::string& tempFilePath() const { return tempFilePath_; }
+
+    // ---- files ----
+    // The stored file's path (the folder is made first); none without a documents folder.
+    std::optional<std::string> filePath();
+    // Writes the held data to the stored file atomically; nothing without data.
+    void saveFile();
+    void deleteFile();
+
+    // ---- recording ----
+    void startRecording();
+    void stopRecording();
+
+    // ---- playback ----
+    void startPlayback();
+    void stopPlayback();
+    void pausePlayback();
+    void fetchCurrentTimeWithTimer();
+
+    // ---- durations of the stored file (0 when it cannot be read) ----
+    unsigned durationInSeconds();
+    unsigned durationInMinutes();
+    unsigned durationInHours();
+
+    // ---- the player's delegate ----
+    void audioPlayerDidFinishPlaying(platform::media::AudioDataPlayer& player, bool successfully) override;
+    void audioPlayerDecodeErrorDidOccur(platform::media::AudioDataPlayer& player,
+                                        const platform::ui::Error& error) override;
+
+private:
+    CCRecording(std::optional<std::string> name, std::optional<std::string> audioData);
+    void initializeRecorder();
+    void initializePlayer();
+    std::optional<std::string> pathWithSuffix(const std::string& suffix) const;
+    std::shared_ptr<CCRecordingDelegate> answering(bool (CCRecordingDelegate::*answers)() const) const;
+
+    std::optional<std::string> name_;
+    std::optional<std::string> audioData_;
+    std::shared_ptr<platform::media::AudioDataPlayer> player_;
+    std::shared_ptr<platform::media::AudioRecorder> recorder_;
+    std::string tempFilePath_;
+    platform::ScopedTimer currentTimeFetch_;
+    platform::ScopedTimer firstFetch_;
+};
+
+}  // namespace tovimar

@@ -1,0 +1,58 @@
+#include "media/PlayerCallViewController.h"
+
+#include "app/AppDelegate.h"
+#include "common/PageCall.h"
+#include "platform/ui/Window.h"
+
+namespace tovimar {
+
+using namespace platform::ui;
+
+PlayerCallViewController::PlayerCallViewController(std::string nibName) : ViewController(std::move(nibName)) {}
+
+void PlayerCallViewController::loadView() {
+    auto root = std::make_shared<View>(Screen::mainBounds());
+    root->setBackgroundColor(Color::black());
+    setView(root);
+}
+
+void PlayerCallViewController::viewDidLoad() {
+    openTimer_ = platform::RunLoop::main().after(1.0, [this] { openVideoPlayer(); });
+}
+
+void PlayerCallViewController::openVideoPlayer() {
+    auto player = std::make_shared<PlayerController>("PlayerController");
+    auto self = std::static_pointer_cast<PlayerCallViewController>(shared_from_this());
+    player->delegate = std::weak_ptr<PlayerControllerDelegate>(self);
+    player->appname = appname;
+    player->openAutoPlay = openAutoPlay;
+    presentViewController(player, true);
+}
+
+void PlayerCallViewController::viewWillAppear(bool) {
+    AppDelegate* app = AppDelegate::shared();
+    if (!app || app->checkVar != "NO") return;
+    app->checkVar = "YES";
+    // The player's dismissal is still running: the launcher's own starts on
+    // the next turn, after it, so both finish.
+    closeCall_ = platform::RunLoop::main().post([this] {
+        std::weak_ptr<WebView> page = aawebview;
+        dismissViewController(true, [page] {
+            if (auto webView = page.lock()) webView->stringByEvaluatingJavaScriptFromString(pageCall("videoplayersuccess()"));
+        });
+    });
+}
+
+std::optional<platform::Url> PlayerCallViewController::playCtrlGetCurrMediaTitle(std::string&, std::int64_t&) {
+    return platform::Url::parse(url);
+}
+
+std::optional<platform::Url> PlayerCallViewController::playCtrlGetNextMediaTitle(std::string&, std::int64_t&) {
+    return platform::Url::parse(url);
+}
+
+std::optional<platform::Url> PlayerCallViewController::playCtrlGetPrevMediaTitle(std::string&, std::int64_t&) {
+    return platform::Url::parse(url);
+}
+
+}  // namespace tovimar

@@ -1,0 +1,151 @@
+#include "media/RecoderViewController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "common/Colors.h"
+#include "media/MediaScreenParts.h"
+#include "media/RecordListViewController.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/text/Locale.h"
+#include "platform/text/Localization.h"
+#include "platform/ui/Image.h"
+
+namespace tovimar {
+
+namespace fs = std::filesystem;
+using namespace platform::ui;
+using namespace media_screen;
+using platform::localized;
+
+RecoderViewController::RecoderViewController() = default;
+
+std::string RecoderViewController::takeName(double secondsSince1970) {
+    return platform::formatDate(secondsSince1970, platform::DateStyle::Medium, platform::DateStyle::Medium, "de-DE");
+}
+
+std::string RecoderViewController::elapsedText(double seconds) {
+    // The seconds as a moment after 1970-01-01 00:00:00 GMT, shown as "mm:ss".
+    auto whole = static_cast<long long>(std::floor(std::max(0.0, seconds)));
+    char text[16];
+    std::snprintf(text, sizeof text, "%02lld:%02lld", whole / 60 % 60, whole % 60);
+    return text;
+}
+
+void RecoderViewController::loadView() {
+    const double w = screenWidth(), h = screenHeight();
+    const bool tablet = isTablet();
+    auto root = std::make_shared<View>(rootFrame());
+    root->setBackgroundColor(Color::black());
+    setView(root);
+
+    auto& defaults = platform::UserDefaults::standard();
+    buttonTextColor = defaults.stringForKey("buttonTextColor");
+    primaryButtonBgColor = defaults.stringForKey("primaryButtonBgColor");
+    secondaryButtonBgColor = defaults.stringForKey("secondaryButtonBgColor");
+
+    titlebar = makeTitleBar(tablet ? Rect(0, 0, 768, 51) : Rect(0, 0, w, 44));
+    pbackButton = makeButton(tablet ? Rect(0, 0, 40, 51) : Rect(0, 0, 40, 44), "back1.png", "backButtonClicked",
+                             [this] { backButtonClicked(); });
+    titleLabel = makeTitleLabel(tablet ? Rect(290, 5, 200, 40) : Rect(90, 5, 150, 35), appName);
+    m_pStartButton = makeButton(tablet ? Rect(205, 900, 118, 40) : Rect(30, h - 80, 118, 37), "",
+                                "enableAudioRecording", [this] { enableAudioRecording(); });
+    m_pStopButton = makeButton(tablet ? Rect(450, 900, 118, 40) : Rect(w - 150, h - 80, 118, 37), "",
+                               "disableAudioRecording", [this] { disableAudioRecording(); });
+    m_pStopButton->setEnabled(false);
+    Rect picture = tablet ? Rect(302, 300, 130, 130)
+                   : h == 667 ? Rect(75, 90, 220, 220)
+                   : h == 736 ? Rect(75, 90, 260, 260)
+                              : Rect(75, 90, 160, 160);
+    Rect label = tablet ? Rect(258, 550, 250, 250)
+                 : h == 568 ? Rect(50, 250, 200, 200)
+                 : h == 667 ? Rect(50, 300, 270, 270)
+                 : h == 736 ? Rect(60, 300, 295, 295)
+                            : Rect(50, 200, 200, 200);
+    m_pImageView = std::make_shared<ImageView>(picture);
+    m_pImageView->setImage(Image::named("soundrecorderN.png"));
+    m_pTimerLabel = std::make_shared<Label>(label);
+    m_pTimerLabel->text = "00:00";
+    m_pTimerLabel->font = Font::system(90);
+    m_pTimerLabel->adjustsFontSizeToFitWidth = true;
+    m_pTimerLabel->textAlignment = TextAlignment::Center;
+    m_pTimerLabel->textColor = Color::white();
+    listViewButton = makeButton(tablet ? Rect(700, 4, 53, 41) : Rect(w - 60, 2, 50, 41), "", "openList",
+                                [this] { openList(); });
+    listViewButton->setTitle(localized("List"));
+    listViewButton->setBackgroundColor(colors::colorWithHexString(secondaryButtonBgColor, colors::HexForm::Full));
+    listViewButton->setTitleColor(colors::colorWithHexString(buttonTextColor, colors::HexForm::Full));
+    colourStartAndStop();
+
+    for (const auto& v : std::initializer_list<std::shared_ptr<View>>{titlebar, pbackButton, m_pStartButton, m_pStopButton,
+                                                                       m_pImageView, m_pTimerLabel, listViewButton})
+        root->addSubview(v);
+    root->addSubview(titleLabel);
+    for (View* v : {static_cast<View*>(pbackButton.get()), static_cast<View*>(listViewButton.get()),
+                    static_cast<View*>(m_pTimerLabel.get())})
+        mirrorForRightToLeft(*v);
+}
+
+void RecoderViewController::colourStartAndStop() {
+    m_pStartButton->setTitle(localized("Start"));
+    m_pStartButton->setBackgroundColor(colors::colorWithHexString(primaryButtonBgColor, colors::HexForm::Full));
+    m_pStartButton->setTitleColor(colors::colorWithHexString(buttonTextColor, colors::HexForm::Full));
+    m_pStopButton->setTitle(localized("Stop"));
+    m_pStopButton->setBackgroundColor(colors::colorWithHexString(secondaryButtonBgColor, colors::HexForm::Full));
+    m_pStopButton->setTitleColor(colors::colorWithHexString(buttonTextColor, colors::HexForm::Full));
+}
+
+void RecoderViewController::viewWillAppear(bool) {
+    if (m_pTimerLabel) m_pTimerLabel->text = "00:00";
+    if (listViewButton && !listViewButton->enabled()) listViewButton->setEnabled(true);
+}
+
+void RecoderViewController::enableAudioRecording() {
+    m_pStartButton->setEnabled(false);
+    m_pStopButton->setEnabled(true);
+    listViewButton->setEnabled(false);
+    pbackButton->setEnabled(false);
+    startDate = platform::currentDate();
+    timer = platform::RunLoop::main().every(1.0, [this] { updateCountdown(); });
+    colourStartAndStop();
+
+    // A second take in the same second is stored beside the first, not over it.
+    std::string base = takeName(startDate);
+    std::string name = base;
+    auto folder = CCRecording::recodingsDirectory();
+    for (int n = 2; folder && fs::exists(fs::path(*folder) / (name + ".CAF")); ++n) name = base + " " + std::to_string(n);
+    currentRecording = CCRecording::initWithName(name, std::string());
+    currentRecording->startRecording();
+}
+
+void RecoderViewController::updateCountdown() { m_pTimerLabel->text = elapsedText(platform::currentDate() - startDate); }
+
+void RecoderViewController::disableAudioRecording() {
+    timer.cancel();
+    m_pTimerLabel->text = "00:00";
+    m_pStartButton->setEnabled(true);
+    m_pStopButton->setEnabled(false);
+    listViewButton->setEnabled(true);
+    pbackButton->setEnabled(true);
+    colourStartAndStop();
+    if (!currentRecording) return;
+    currentRecording->stopRecording();
+    platform::debugLog("%s", currentRecording->name().value_or("").c_str());
+    currentRecording->saveFile();
+}
+
+void RecoderViewController::openList() {
+    auto list = std::make_shared<RecordListViewController>();
+    list->appName = appName;
+    presentViewController(list, true);
+}
+
+void RecoderViewController::backButtonClicked() {
+    timer.cancel();
+    dismissViewController(true);
+}
+
+}  // namespace tovimar

@@ -1,0 +1,144 @@
+#include "media/VideoRecorder/XViewController.h"
+
+#include <filesystem>
+
+#include "media/MediaScreenParts.h"
+#include "media/PlayVideoViewController.h"
+#include "platform/core/Log.h"
+#include "platform/core/Sandbox.h"
+#include "platform/text/Localization.h"
+#include "platform/ui/Image.h"
+
+namespace tovimar {
+
+namespace fs = std::filesystem;
+using namespace platform::ui;
+using namespace media_screen;
+using platform::localized;
+
+XViewController::XViewController() = default;
+
+void XViewController::loadView() {
+    const double w = screenWidth(), h = screenHeight();
+    const bool tablet = isTablet();
+    auto root = std::make_shared<View>(rootFrame());
+    root->setBackgroundColor(Color::black());
+    setView(root);
+
+    m_pImageView = std::make_shared<ImageView>(Image::named("video_recorder.png"));
+    Size picture = m_pImageView->image() ? m_pImageView->image()->size : Size{};
+    const double side = tablet ? 160 : 200;
+    Rect pictureFrame(w / 2 - picture.width, h / 2 - picture.height, side, side);
+    m_pImageView->setFrame(pictureFrame);
+
+    titlebar = makeTitleBar(tablet ? Rect(0, 0, 768, 51) : Rect(0, 0, w, 44));
+    pbackButton = makeButton(tablet ? Rect(0, 0, 40, 51) : Rect(0, 0, 40, 44), "back1.png", "backButtonClicked",
+                             [this] { backButtonClicked(); });
+    auto titleLabel = makeTitleLabel(tablet ? Rect(0, 5, w, 40) : Rect(0, 5, w, 35), appName);
+    m_pStartButton = makeButton(pictureFrame, "", "loadCamera", [this] { loadCamera(); });
+    listViewButton = makeButton(tablet ? Rect(720, 2, 40, 40) : Rect(w - 40, 2, 40, 40), "img_btn_playlist.png",
+                                "openList", [this] { openList(); });
+
+    for (const auto& v : std::initializer_list<std::shared_ptr<View>>{titlebar, pbackButton, m_pImageView,
+                                                                       m_pStartButton, listViewButton})
+        root->addSubview(v);
+    root->addSubview(titleLabel);
+    for (View* v : {static_cast<View*>(pbackButton.get()), static_cast<View*>(listViewButton.get()),
+                    static_cast<View*>(m_pStartButton.get())})
+        mirrorForRightToLeft(*v);
+}
+
+void XViewController::backButtonClicked() { dismissViewController(true); }
+
+void XViewController::loadCamera() {
+    if (!ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera)) {
+        AlertView::make(localized("Camera"), localized("Device does not have camera"), {}, localized("OK"))->show();
+        return;
+    }
+    auto picker = std::make_shared<ImagePickerController>();
+    picker->sourceType = ImagePickerSourceType::Camera;
+    picker->mediaTypes = {kMediaTypeMovie};
+    picker->allowsEditing = true;
+    picker->delegate = std::weak_ptr<ImagePickerControllerDelegate>(
+        std::static_pointer_cast<XViewController>(shared_from_this()));
+    picker->videoMaximumDuration = kMaximumDuration;
+    presentViewController(picker, true);
+}
+
+void XViewController::didFinishPickingMediaWithInfo(ImagePickerController& picker, const PickedMedia& info) {
+    picker.dismissViewController(false);
+    if (info.mediaType != kMediaTypeMovie || !info.mediaUrl) return;
+    videoURL = info.mediaUrl;
+    askForName();
+}
+
+void XViewController::imagePickerControllerDidCancel(ImagePickerController& picker) {
+    picker.dismissViewController(true);
+}
+
+void XViewController::askForName() {
+    auto prompt = AlertView::make(localized("Enter Name"), "  ",
+                                  std::weak_ptr<AlertViewDelegate>(
+                                      std::static_pointer_cast<XViewController>(shared_from_this())),
+                                  localized("Retake"), {localized("Use Video")});
+    prompt->setStyle(AlertViewStyle::PlainTextInput);
+    namePrompt_ = prompt;
+    prompt->show();
+    if (auto field = prompt->textFieldAtIndex(0)) field->becomeFirstResponder();
+}
+
+bool XViewController::isStorableName(const std::string& name) {
+    return name.find('/') == std::string::npos && name.find('\0') == std::string::npos && name != "." &&
+           name != "..";
+}
+
+bool XViewController::store(const std::string& name) {
+    if (!videoURL) return false;
+    auto data = platform::readFile(videoURL->path());
+    if (!data) return false;
+    fs::path folder = platform::Sandbox::current().documents() / "MyFolder";
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) fs::create_directory(folder, ec);
+    // Written whole to a temporary file and renamed into place; an existing
+    // video of that name is replaced.
+    if (!platform::writeFileAtomically(folder / (name + ".mov"), *data)) return false;
+    // The camera's own file is no longer needed once the video is stored.
+    fs::remove(videoURL->path(), ec);
+    videoURL.reset();
+    return true;
+}
+
+void XViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index) {
+    if (namePrompt_.lock().get() != &alert) {
+        // The notice of a failed store: the recording is still there to be named.
+        askForName();
+        return;
+    }
+    if (index == 0) {
+        loadCamera();
+        return;
+    }
+    auto field = alert.textFieldAtIndex(0);
+    std::string name = field ? field->text : "";
+    if (!isStorableName(name)) {
+        askForName();
+        return;
+    }
+    if (!store(name)) {
+        platform::debugLog("The video could not be stored as %s.mov", name.c_str());
+        AlertView::make(localized("Error"), localized("The video could not be stored."),
+                        std::weak_ptr<AlertViewDelegate>(std::static_pointer_cast<XViewController>(shared_from_this())),
+                        localized("OK"))
+            ->show();
+        return;
+    }
+    openList();
+}
+
+void XViewController::openList() {
+    auto list = std::make_shared<PlayVideoViewController>();
+    list->mainView = mainView;
+    presentViewController(list, true);
+}
+
+}  // namespace tovimar

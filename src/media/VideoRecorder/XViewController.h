@@ -1,0 +1,67 @@
+#pragma once
+// The video recorder: records short videos with the camera (at most 20
+// seconds) and keeps them in Documents/MyFolder under a name the user types,
+// as "<name>.mov"; the recorded-videos list then opens. A title bar with back
+// and list buttons, and a large picture that starts the camera. Built in code;
+// portrait only.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/net/Url.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ImagePicker.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+namespace tovimar {
+
+class MainViewController;
+
+class XViewController : public platform::ui::ViewController,
+                        public platform::ui::ImagePickerControllerDelegate,
+                        public platform::ui::AlertViewDelegate {
+public:
+    // The longest recording the camera makes.
+    static constexpr double kMaximumDuration = 20.0;
+
+    XViewController();
+    std::string className() const override { return "XViewController"; }
+    unsigned supportedInterfaceOrientations() const override { return platform::ui::orientation_mask::Portrait; }
+
+    std::string appName;
+    std::weak_ptr<MainViewController> mainView;
+    std::optional<platform::Url> videoURL;
+
+    void loadView() override;
+
+    // ---- actions ----
+    void backButtonClicked();
+    void loadCamera();
+    void openList();
+
+    // Whether a typed name can name a file of MyFolder: no "/", no NUL byte, not "." or "..".
+    static bool isStorableName(const std::string& name);
+
+    // ---- the camera and the name prompt ----
+    void didFinishPickingMediaWithInfo(platform::ui::ImagePickerController& picker,
+                                       const platform::ui::PickedMedia& info) override;
+    void imagePickerControllerDidCancel(platform::ui::ImagePickerController& picker) override;
+    void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
+
+    std::shared_ptr<platform::ui::View> titlebar;
+    std::shared_ptr<platform::ui::Button> pbackButton, listViewButton;
+    std::shared_ptr<platform::ui::ImageView> m_pImageView;
+    std::shared_ptr<platform::ui::Button> m_pStartButton;
+
+private:
+    void askForName();
+    // Stores the recording under `name`; false when it could not.
+    bool store(const std::string& name);
+    std::weak_ptr<platform::ui::AlertView> namePrompt_;
+};
+
+}  // namespace tovimar

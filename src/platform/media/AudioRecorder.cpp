@@ -1,0 +1,228 @@
+#include "platform/media/AudioRecorder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+}
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "platform/media/FFmpegLog.h"
+#include "platform/media/Microphone.h"
+
+namespace platform::media {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kPaceSeconds = 0.1;
+
+// The encoder of the settings, or none when they ask for something not recorded here.
+const AVCodec* encoderFor(const AudioRecordSettings& s, AVSampleFormat& format) {
+    if (s.formatID == "ima4") {
+        format = AV_SAMPLE_FMT_S16P;
+        return avcodec_find_encoder(AV_CODEC_ID_ADPCM_IMA_QT);
+    }
+    if (s.formatID != "lpcm") return nullptr;
+    if (s.linearPCMIsFloat && s.linearPCMBitDepth == 32) {
+        format = AV_SAMPLE_FMT_FLT;
+        return avcodec_find_encoder(s.linearPCMIsBigEndian ? AV_CODEC_ID_PCM_F32BE : AV_CODEC_ID_PCM_F32LE);
+    }
+    if (!s.linearPCMIsFloat && s.linearPCMBitDepth == 16) {
+        format = AV_SAMPLE_FMT_S16;
+        return avcodec_find_encoder(s.linearPCMIsBigEndian ? AV_CODEC_ID_PCM_S16BE : AV_CODEC_ID_PCM_S16LE);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// The open file and its encoder.
+struct AudioRecorder::Encoder {
+    AVFormatContext* out = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVStream* stream = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    int frameSize = 1024;
+    std::int64_t pts = 0;
+    std::vector<std::int16_t> pending;  // interleaved stereo from the microphone
+    bool failed = false;
+
+    ~Encoder() {
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&codec);
+        if (out) {
+            if (out->pb) avio_closep(&out->pb);
+            avformat_free_context(out);
+        }
+    }
+
+    bool open(const fs::path& path, const AudioRecordSettings& s) {
+        AVSampleFormat format = AV_SAMPLE_FMT_S16;
+        const AVCodec* encoder = encoderFor(s, format);
+        if (!encoder || avformat_alloc_output_context2(&out, nullptr, "caf", path.c_str()) < 0 || !out) return false;
+        codec = avcodec_alloc_context3(encoder);
+        if (!codec) return false;
+        codec->sample_rate = static_cast<int>(s.sampleRate);
+        av_channel_layout_default(&codec->ch_layout, s.numberOfChannels);
+        codec->sample_fmt = format;
+        codec->time_base = AVRational{1, codec->sample_rate};
+        if (avcodec_open2(codec, encoder, nullptr) < 0) return false;
+        frameSize = codec->frame_size > 0 ? codec->frame_size : 1024;
+        stream = avformat_new_stream(out, nullptr);
+        if (!stream || avcodec_parameters_from_context(stream->codecpar, codec) < 0) return false;
+        stream->time_base = codec->time_base;
+        if (avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
+        if (avformat_write_header(out, nullptr) < 0) return false;
+        frame = av_frame_alloc();
+        packet = av_packet_alloc();
+        return frame && packet;
+    }
+
+    bool drain() {
+        while (avcodec_receive_packet(codec, packet) >= 0) {
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            if (av_write_frame(out, packet) < 0) return false;
+        }
+        return true;
+    }
+
+    // Encodes one frame of `pending`'s first frameSize samples.
+    bool encodeFrame() {
+        av_frame_unref(frame);
+        frame->format = codec->sample_fmt;
+        frame->sample_rate = codec->sample_rate;
+        frame->nb_samples = frameSize;
+        av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
+        if (av_frame_get_buffer(frame, 0) < 0) return false;
+        const int channels = codec->ch_layout.nb_channels;
+        for (int i = 0; i < frameSize; ++i) {
+            std::int16_t left = pending[2 * i], right = pending[2 * i + 1];
+            for (int c = 0; c < channels; ++c) {
+                std::int16_t v = channels == 1 ? static_cast<std::int16_t>((left + right) / 2) : (c == 0 ? left : right);
+                switch (codec->sample_fmt) {
+                    case AV_SAMPLE_FMT_S16P: reinterpret_cast<std::int16_t*>(frame->data[c])[i] = v; break;
+                    case AV_SAMPLE_FMT_FLT: reinterpret_cast<float*>(frame->data[0])[i * channels + c] = v / 32768.0f; break;
+                    default: reinterpret_cast<std::int16_t*>(frame->data[0])[i * channels + c] = v; break;
+                }
+            }
+        }
+        frame->pts = pts;
+        pts += frameSize;
+        pending.erase(pending.begin(), pending.begin() + 2 * frameSize);
+        return avcodec_send_frame(codec, frame) >= 0 && drain();
+    }
+
+    void take(const std::int16_t* stereo, int count) {
+        if (failed) return;
+        pending.insert(pending.end(), stereo, stereo + 2 * count);
+        while (!failed && static_cast<int>(pending.size() / 2) >= frameSize) failed = !encodeFrame();
+    }
+
+    // The last partial frame padded with silence, the encoder drained, the file finished.
+    bool finish() {
+        if (!failed && !pending.empty()) {
+            pending.resize(static_cast<std::size_t>(frameSize) * 2, 0);
+            failed = !encodeFrame();
+        }
+        if (!failed) {
+            avcodec_send_frame(codec, nullptr);
+            failed = !drain();
+        }
+        bool ok = !failed && av_write_trailer(out) >= 0;
+        avio_closep(&out->pb);
+        return ok;
+    }
+};
+
+std::shared_ptr<AudioRecorder> AudioRecorder::create(const Url& url, const AudioRecordSettings& settings,
+                                                     ui::Error* error) {
+    auto fail = [&](const std::string& text) -> std::shared_ptr<AudioRecorder> {
+        if (error) *error = ui::Error{"AudioRecorder", -1, text, url.absoluteString()};
+        return nullptr;
+    };
+    if (!url.isLocalFileUrl()) return fail("not a file URL of this device");
+    AVSampleFormat format;
+    if (!encoderFor(settings, format)) return fail("no encoder for these settings");
+    if (settings.sampleRate != Microphone::kSampleRate) return fail("the microphone records at 44.1 kHz only");
+    if (settings.numberOfChannels != 1 && settings.numberOfChannels != 2) return fail("one or two channels only");
+    return std::shared_ptr<AudioRecorder>(new AudioRecorder(url, settings));
+}
+
+AudioRecorder::AudioRecorder(Url url, AudioRecordSettings settings)
+    : url_(std::move(url)), settings_(std::move(settings)) {}
+
+AudioRecorder::~AudioRecorder() {
+    if (encoder_) finish();
+}
+
+bool AudioRecorder::prepareToRecord() {
+    if (encoder_) return !encoder_->failed;
+    routeFFmpegLog();
+    auto encoder = std::make_unique<Encoder>();
+    if (!encoder->open(url_.path(), settings_)) return false;
+    encoder_ = std::move(encoder);
+    return true;
+}
+
+bool AudioRecorder::record() {
+    if (recording_) return true;
+    if (!prepareToRecord()) return false;
+    recording_ = true;
+    startedAt_ = RunLoop::main().now();
+    std::weak_ptr<AudioRecorder> weak = weak_from_this();
+    pace_ = RunLoop::main().every(kPaceSeconds, [weak] {
+        if (auto r = weak.lock()) r->catchUp();
+    });
+    return true;
+}
+
+double AudioRecorder::currentTime() const {
+    return recordedBefore_ + (recording_ ? RunLoop::main().now() - startedAt_ : 0);
+}
+
+void AudioRecorder::catchUp() {
+    if (!recording_ || !encoder_) return;
+    auto target = static_cast<std::int64_t>(std::floor(currentTime() * Microphone::kSampleRate + 1e-6));
+    std::vector<std::int16_t> samples;
+    while (samplesTaken_ < target && !encoder_->failed) {
+        int count = static_cast<int>(std::min<std::int64_t>(target - samplesTaken_, 4096));
+        samples.resize(static_cast<std::size_t>(count) * 2);
+        Microphone::current().samples(samplesTaken_, count, samples.data());
+        encoder_->take(samples.data(), count);
+        samplesTaken_ += count;
+    }
+}
+
+void AudioRecorder::pause() {
+    if (!recording_) return;
+    catchUp();
+    recordedBefore_ = currentTime();
+    recording_ = false;
+    pace_.cancel();
+}
+
+void AudioRecorder::stop() {
+    if (recording_) pause();
+    if (encoder_) finish();
+}
+
+void AudioRecorder::finish() {
+    encoder_->finish();
+    encoder_.reset();
+}
+
+bool AudioRecorder::deleteRecording() {
+    if (recording_) return false;
+    std::error_code ec;
+    return fs::remove(url_.path(), ec);
+}
+
+}  // namespace platform::media

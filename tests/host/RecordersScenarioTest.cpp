@@ -1,0 +1,51 @@
+// End to end: the recorders' scenario (sound recorder and its list, video
+// recorder and its list, the video player on the stored clip), and the host
+// lines for the microphone and the camera.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/HostRun.h"
+#include "support/TestApp.h"
+
+namespace tovimar::test {
+namespace {
+
+TEST(HostRecorders, TheScenarioPrintsTheExpectedTranscript) {
+    TempDir home("tovimar-host-recorders");
+    std::string script = readFileOrEmpty(std::string(TOVIMAR_SOURCE_DIR) + "/examples/recorders.scenario");
+    HostRun r = runHostScenario(sampleBundle(), home.path() / "home", script);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string expected = readFileOrEmpty(std::string(TOVIMAR_FIXTURES_DIR) + "/host/recorders.transcript");
+    EXPECT_EQ(r.out, expected) << "actual transcript:\n" << r.out;
+}
+
+TEST(HostRecorders, MicrophoneAndFilmLinesSayWhatIsWrong) {
+    struct Case {
+        std::string script;
+        std::string error;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"microphone\n", "microphone needs silence, tone HZ or a sound file"},
+             {"microphone tone\n", "microphone needs silence, tone HZ or a sound file"},
+             {"microphone tone -3\n", "microphone tone needs a pitch"},
+             {"microphone /no/such/file.mp3\n", "microphone: "},
+             {"film 5\n", "no camera is shown"},
+             {"film soon\n", "film needs a number of seconds"},
+         }) {
+        TempDir home("tovimar-host-recorder-lines");
+        HostRun r = runHostScenario(sampleBundle(), home.path() / "home", c.script + "show\n");
+        EXPECT_NE(r.exitCode, 0) << c.script;
+        EXPECT_TRUE(contains(r.err, c.error)) << c.script << ": " << r.err;
+    }
+    TempDir home("tovimar-host-recorder-lines");
+    HostRun r = runHostScenario(sampleBundle(), home.path() / "home", "microphone silence\nhelp\nquit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "the microphone hears silence"));
+    EXPECT_TRUE(contains(r.out, "film SECONDS"));
+}
+
+}  // namespace
+}  // namespace tovimar::test

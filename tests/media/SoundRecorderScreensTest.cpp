@@ -1,0 +1,258 @@
+// The sound recorder screen and the recordings list: frames per device, the
+// two states of the recorder, take names, the elapsed time, and the list's
+// rows, durations, progress, player buttons, deletion and mail.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/MainViewController.h"
+#include "media/RecoderViewController.h"
+#include "media/RecordListViewController.h"
+#include "platform/core/Sandbox.h"
+#include "platform/media/Microphone.h"
+#include "platform/services/Device.h"
+#include "platform/text/Locale.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Composer.h"
+#include "platform/ui/MailComposer.h"
+#include "support/MediaFiles.h"
+#include "support/TestApp.h"
+
+using namespace platform::ui;
+
+namespace tovimar::test {
+namespace {
+
+class SoundRecorderScreens : public ::testing::Test {
+protected:
+    fs::path folder() { return app.home() / "Documents" / "Recordings"; }
+    RecoderViewController& openRecorder() {
+        app.navigate("record:");
+        auto* recorder = dynamic_cast<RecoderViewController*>(app.topScreen());
+        EXPECT_NE(recorder, nullptr);
+        return *recorder;
+    }
+    RecordListViewController& openList() {
+        auto list = std::make_shared<RecordListViewController>();
+        list->appName = "Sounds";
+        app.mainScreen().presentViewController(list, false);
+        app.runUntilIdle();
+        return *list;
+    }
+    void silent(const std::string& name, double seconds) { ASSERT_TRUE(writeSilentCaf(folder() / name, seconds)); }
+    std::string detail(RecordListViewController& list, int row) {
+        auto cell = list.tableView->cellForRowAtIndexPath(IndexPath{0, row});
+        return cell ? cell->detailTextLabel()->text : "(off screen)";
+    }
+    std::vector<std::string> names(RecordListViewController& list) {
+        std::vector<std::string> out;
+        for (const auto& r : list.recordings) out.push_back(r->name().value_or(""));
+        return out;
+    }
+
+    TestApp app;
+};
+
+TEST(SoundRecorderFrames, TheLayoutFollowsTheDevice) {
+    struct Case {
+        std::string device;
+        Rect root, picture, label, start;
+    };
+    const Case cases[] = {
+        {"iphone4", Rect(0, 0, 320, 480), Rect(75, 90, 160, 160), Rect(50, 200, 200, 200), Rect(30, 400, 118, 37)},
+        {"iphone5", Rect(0, 0, 320, 568), Rect(75, 90, 160, 160), Rect(50, 250, 200, 200), Rect(30, 488, 118, 37)},
+        {"iphone6", Rect(0, 0, 375, 667), Rect(75, 90, 220, 220), Rect(50, 300, 270, 270), Rect(30, 587, 118, 37)},
+        {"iphone6plus", Rect(0, 0, 414, 736), Rect(75, 90, 260, 260), Rect(60, 300, 295, 295), Rect(30, 656, 118, 37)},
+        {"ipad", Rect(0, 0, 768, 1024), Rect(302, 300, 130, 130), Rect(258, 550, 250, 250), Rect(205, 900, 118, 40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        TestAppOptions options;
+        options.device = c.device;
+        TestApp app(options);
+        auto recorder = std::make_shared<RecoderViewController>();
+        auto root = recorder->view();
+        EXPECT_EQ(root->frame(), c.root);
+        EXPECT_EQ(recorder->m_pImageView->frame(), c.picture);
+        EXPECT_EQ(recorder->m_pTimerLabel->frame(), c.label);
+        EXPECT_EQ(recorder->m_pStartButton->frame(), c.start);
+    }
+}
+
+TEST_F(SoundRecorderScreens, StartAndStopMoveBetweenTheTwoStatesAndStoreATake) {
+    platform::media::Microphone::current().hearTone(440);
+    auto& recorder = openRecorder();
+    EXPECT_FALSE(recorder.m_pStopButton->enabled());
+    recorder.m_pStartButton->tap();
+    EXPECT_FALSE(recorder.m_pStartButton->enabled() || recorder.listViewButton->enabled() ||
+                 recorder.pbackButton->enabled());
+    EXPECT_TRUE(recorder.m_pStopButton->enabled());
+    // Back and List do nothing while a take runs.
+    EXPECT_FALSE(recorder.pbackButton->tap());
+    EXPECT_FALSE(recorder.listViewButton->tap());
+    app.advance(0.9);
+    EXPECT_EQ(recorder.m_pTimerLabel->text, "00:00");
+    app.advance(0.2);
+    EXPECT_EQ(recorder.m_pTimerLabel->text, "00:01");
+    app.advance(1.0);
+    recorder.m_pStopButton->tap();
+    EXPECT_EQ(recorder.m_pTimerLabel->text, "00:00");
+    EXPECT_TRUE(recorder.m_pStartButton->enabled() && recorder.listViewButton->enabled());
+    const std::string stored = recorder.currentRecording->name().value_or("") + ".CAF";
+    EXPECT_TRUE(fs::exists(folder() / stored));
+    EXPECT_FALSE(fs::exists(folder() / (recorder.currentRecording->name().value_or("") + "_temp.CAF")));
+
+    // Two takes started in the same second: the later is kept beside the earlier.
+    recorder.m_pStartButton->tap();
+    recorder.m_pStopButton->tap();
+    const std::string earlier = recorder.currentRecording->name().value_or("");
+    recorder.m_pStartButton->tap();
+    recorder.m_pStopButton->tap();
+    EXPECT_EQ(recorder.currentRecording->name(), earlier + " 2");
+    EXPECT_TRUE(fs::exists(folder() / (earlier + ".CAF")));
+    EXPECT_TRUE(fs::exists(folder() / (earlier + " 2.CAF")));
+
+    recorder.listViewButton->tap();
+    app.runUntilIdle();
+    auto* list = dynamic_cast<RecordListViewController*>(app.topScreen());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->appName, recorder.appName);
+    EXPECT_EQ(list->recordings.size(), 3u);
+}
+
+TEST(SoundRecorderTexts, TakesAreNamedInGermanAndTheElapsedTimeShowsMinutesOfTheHour) {
+    TestApp app;
+    platform::Device::current().setTimeZone("UTC");
+    EXPECT_EQ(RecoderViewController::takeName(1433160000.0), "01.06.2015, 12:00:00");
+    platform::Device::current().setTimeZone("Europe/Berlin");
+    EXPECT_EQ(RecoderViewController::takeName(1433160000.0), "01.06.2015, 14:00:00");
+    EXPECT_EQ(RecoderViewController::elapsedText(0.9), "00:00");
+    EXPECT_EQ(RecoderViewController::elapsedText(3725.7), "02:05");
+    EXPECT_EQ(RecordListViewController::durationText(3725), "01:02:05");
+    EXPECT_EQ(RecordListViewController::durationText(59), "00:00:59");
+    EXPECT_EQ(RecordListViewController::progressText(65.5, "00:01:30"), "00:01:06 / 00:01:30");
+    EXPECT_EQ(RecordListViewController::progressText(65.4, "00:01:30"), "00:01:05 / 00:01:30");
+}
+
+TEST_F(SoundRecorderScreens, TheListShowsCafFilesLastFirstWithTheirDurations) {
+    fs::create_directories(folder());
+    silent("a.caf", 1);
+    silent("b.CAF", 3725);
+    silent("d_temp.CAF", 59.9);
+    writeFile(folder() / "c.mp3", "not listed");
+    auto& list = openList();
+    EXPECT_EQ(names(list), (std::vector<std::string>{"d_temp", "b", "a"}));
+    EXPECT_EQ(detail(list, 0), "00:00:59");
+    EXPECT_EQ(detail(list, 1), "01:02:05");
+    EXPECT_EQ(detail(list, 2), "00:00:01");
+    auto cell = list.tableView->cellForRowAtIndexPath(IndexPath{0, 1});
+    EXPECT_EQ(cell->reuseIdentifier(), "newCell01");
+    EXPECT_NE(cell->contentView()->viewWithTag(100), nullptr);
+}
+
+TEST_F(SoundRecorderScreens, PreviousAndNextStepThroughTheRowsWithoutWrapping) {
+    fs::create_directories(folder());
+    for (const char* n : {"a.CAF", "b.CAF", "c.CAF"}) silent(n, 1);
+    auto& list = openList();
+    auto selected = [&] {
+        auto p = list.tableView->indexPathForSelectedRow();
+        return p ? p->row : -1;
+    };
+    list.nextEntryButton->tap();
+    EXPECT_EQ(selected(), 0);
+    list.previousEntryWithButton();
+    EXPECT_EQ(selected(), 0);
+    list.tableView->selectRowAtIndexPath(std::nullopt, false);
+    list.prevEntryButton->tap();
+    EXPECT_EQ(selected(), 2);
+    list.nextEntryWithButton();
+    EXPECT_EQ(selected(), 2);
+}
+
+TEST_F(SoundRecorderScreens, PlayShowsProgressOnThePlayingRowAndNextPausesIt) {
+    fs::create_directories(folder());
+    silent("a.CAF", 2);
+    silent("b.CAF", 90);
+    auto& list = openList();  // rows: b, a
+    list.playButton->tap();
+    EXPECT_EQ(list.playButtonImage(), "stop.png");
+    EXPECT_FALSE(list.tableView->indexPathForSelectedRow().has_value());  // row 0 plays without being selected
+    app.advance(65.2);
+    EXPECT_EQ(detail(list, 0), "00:01:05 / 00:01:30");
+    // A reload while it plays: the row still shows its progress.
+    list.updateRecordings();
+    app.advance(1.0);
+    EXPECT_EQ(detail(list, 0), "00:01:06 / 00:01:30");
+    list.nextEntryButton->tap();
+    EXPECT_EQ(list.playButtonImage(), "ply.png");
+    EXPECT_FALSE(list.isPlaying);
+    EXPECT_EQ(list.tableView->indexPathForSelectedRow()->row, 0);
+    EXPECT_EQ(detail(list, 0), "00:01:30");
+    // Play again: the selected row from its start; at its end the button shows play.
+    list.playButton->tap();
+    app.advance(0.5);
+    EXPECT_EQ(detail(list, 0), "00:00:00 / 00:01:30");
+}
+
+TEST_F(SoundRecorderScreens, AnEndedRecordingResetsThePlayButton) {
+    fs::create_directories(folder());
+    silent("a.CAF", 2);
+    auto& list = openList();
+    list.playButton->tap();
+    app.advance(2.5);
+    EXPECT_EQ(list.playButtonImage(), "ply.png");
+    EXPECT_TRUE(list.isPlaying);
+    EXPECT_EQ(detail(list, 0), "00:00:02");
+    // Undecodable files stop at once and leave the list idle.
+    writeFile(folder() / "z.CAF", "garbage");
+    list.updateRecordings();
+    list.playButton->tap();
+    EXPECT_EQ(list.playButtonImage(), "ply.png");
+    EXPECT_FALSE(list.isPlaying);
+}
+
+TEST_F(SoundRecorderScreens, DeletionAsksFirstAndMailAttachesTheFile) {
+    fs::create_directories(folder());
+    silent("a.CAF", 1);
+    silent("b.CAF", 1);
+    auto& list = openList();  // rows: b, a
+    ASSERT_TRUE(list.tableView->swipeToDelete(IndexPath{0, 1}));
+    ASSERT_TRUE(list.tableView->tapDeleteConfirmation());
+    ASSERT_NE(app.topAlert(), nullptr);
+    EXPECT_EQ(app.topAlert()->describe(),
+              "\"Confimation\" | \"Do you really want to delete the file\" | [\"No\", \"Yes\"]");
+    app.topAlert()->tapButton("No");
+    EXPECT_TRUE(fs::exists(folder() / "a.CAF"));
+    list.tableView->swipeToDelete(IndexPath{0, 1});
+    list.tableView->tapDeleteConfirmation();
+    app.topAlert()->tapButton("Yes");
+    EXPECT_FALSE(fs::exists(folder() / "a.CAF"));
+    EXPECT_EQ(names(list), std::vector<std::string>{"b"});
+
+    auto* mail = dynamic_cast<Button*>(list.tableView->cellForRowAtIndexPath(IndexPath{0, 0})->contentView()->viewWithTag(99));
+    ASSERT_NE(mail, nullptr);
+    ComposeAccounts::current().mail = false;
+    mail->tap();
+    ASSERT_NE(app.topAlert(), nullptr);
+    EXPECT_EQ(app.topAlert()->describe(), "\"error\" | \"No mail account setup on device\" | [\"Cancel\"]");
+    app.topAlert()->tapButton("Cancel");
+    EXPECT_TRUE(fs::exists(folder() / "b.CAF"));
+    ComposeAccounts::current().mail = true;
+    mail->tap();
+    app.runUntilIdle();
+    auto* composer = dynamic_cast<MailComposer*>(app.topScreen());
+    ASSERT_NE(composer, nullptr);
+    ASSERT_EQ(composer->attachments().size(), 1u);
+    EXPECT_EQ(composer->attachments()[0].fileName, "b.caf");
+    EXPECT_EQ(composer->attachments()[0].mimeType, "audio/caf");
+    EXPECT_EQ(composer->attachments()[0].data.substr(0, 4), "caff");
+    EXPECT_EQ(composer->messageBody(), "Please take a moment to listen to my new");
+    EXPECT_EQ(mail->backgroundImage(ControlState::Highlighted)->name, "open-mailBox.png");
+    composer->finish(ComposeAnswer::Send);
+    app.runUntilIdle();
+    EXPECT_EQ(app.topScreen(), &list);
+}
+
+}  // namespace
+}  // namespace tovimar::test
