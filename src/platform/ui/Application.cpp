@@ -5,6 +5,7 @@
 
 #include "platform/core/Environment.h"
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/StoreFile.h"
 #include "platform/services/Device.h"
@@ -108,6 +109,7 @@ bool Application::launch(const Json& options) {
     if (auto d = delegate_) ok = d->didFinishLaunchingWithOptions(*this, options);
     state_ = ApplicationState::Active;
     if (auto d = delegate_) d->applicationDidBecomeActive(*this);
+    NotificationCenter::defaultCenter().post(kApplicationDidBecomeActiveNotification);
     deliverDueLocalNotifications();
     return ok;
 }
@@ -117,6 +119,7 @@ void Application::enterBackground() {
     if (state_ == ApplicationState::Active) {
         state_ = ApplicationState::Inactive;
         if (auto d = delegate_) d->applicationWillResignActive(*this);
+        NotificationCenter::defaultCenter().post(kApplicationWillResignActiveNotification);
     }
     state_ = ApplicationState::Background;
     if (auto d = delegate_) d->applicationDidEnterBackground(*this);
@@ -130,6 +133,7 @@ void Application::enterForeground() {
     if (auto d = delegate_) d->applicationWillEnterForeground(*this);
     state_ = ApplicationState::Active;
     if (auto d = delegate_) d->applicationDidBecomeActive(*this);
+    NotificationCenter::defaultCenter().post(kApplicationDidBecomeActiveNotification);
     deliverDueLocalNotifications();
 }
 

@@ -45,6 +45,14 @@ struct RemoteControlEvent {
 
 enum class ApplicationState { Active, Inactive, Background };
 
+// Notices of the application object on the default notification centre, after
+// the delegate's callback of the same moment.
+inline constexpr const char* kApplicationDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
+inline constexpr const char* kApplicationWillResignActiveNotification = "ApplicationWillResignActiveNotification";
+// The interface turned (posted by the window after the rotation callbacks).
+inline constexpr const char* kApplicationDidChangeStatusBarOrientationNotification =
+    "ApplicationDidChangeStatusBarOrientationNotification";
+
 class Application;
 struct InstalledApplication;
 

@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/core/Environment.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Application.h"
@@ -47,12 +48,17 @@ Window::Window(const Rect& frame) : View(frame) {
     device.addOrientationObserver([this, alive](Orientation, Orientation) {
         if (alive.expired()) return;
         Device& device = Device::current();
+        // Every turn of the device, flat ones included, is an autorotation
+        // check of the screen on top: it is asked whether it turns.
+        std::shared_ptr<ViewController> asked;
+        if (root_) asked = root_->topmostViewController()->weak_from_this().lock();
+        bool turns = !asked || asked->shouldAutorotate();
+        if (alive.expired()) return;
         Orientation next = device.statusBarOrientation();
         if (next == interfaceOrientation_) return;  // flat or unchanged: the interface stays
-        // The root screen is asked whether it turns to the new orientation; when
-        // it does not, the interface (and the status bar) stay as they were.
-        if (root_ &&
-            !(root_->shouldAutorotate() && (root_->supportedInterfaceOrientations() & orientationMask(next)))) {
+        // When the screen on top does not turn to the new orientation, the
+        // interface (and the status bar) stay as they were.
+        if (asked && !(turns && (asked->supportedInterfaceOrientations() & orientationMask(next)))) {
             device.setStatusBarOrientation(interfaceOrientation_);
             return;
         }
@@ -124,6 +130,7 @@ void Window::handleRotation(Orientation from, Orientation to) {
         auto root = root_;  // the callbacks may replace the root
         root->rotateChain(from, to);
     }
+    NotificationCenter::defaultCenter().post(kApplicationDidChangeStatusBarOrientationNotification);
 }
 
 }  // namespace platform::ui
