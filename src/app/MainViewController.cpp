@@ -344,27 +344,4 @@ void MainViewController::willRotateToInterfaceOrientation(platform::Orientation 
 
 void MainViewController::didRotateFromInterfaceOrientation(platform::Orientation from) { fixupAdView(from); }
 
-// ---- the ad close button ----
-
-void MainViewController::aMethod() {
-    if (button11) button11->setHidden(true);
-    if (_adBannerView) {
-        Rect screen = platform::ui::Screen::mainBounds();
-        _adBannerView->setFrame(Rect(0, screen.height() - 50, screen.width(), 50));
-    }
-}
-
-void MainViewController::fixupAdView(platform::Orientation from) {
-    ++fixupAdViewCount_;
-    platform::debugLog("fixupAdView from %s", platform::orientationName(from));
-    if (!button11) return;
-    if (auto* window = platform::ui::Application::shared().keyWindow()) window->bringSubviewToFront(button11.get());
-    if (auto* root = viewIfLoaded()) root->bringSubviewToFront(button11.get());
-    if (!_adBannerView) return;
-    Rect screen = platform::ui::Screen::mainBounds();
-    _adBannerView->setFrame(Rect(0, screen.height() - 50, screen.width(), 50));
-    button11->setFrame(Rect(screen.width() - 33, screen.height() - 50 - bottomSize - 24, 32, 32));
-    if (!adBannerViewIsVisible) button11->setHidden(true);
-}
-
 }  // namespace tovimar

@@ -15,8 +15,8 @@
 // in small classes that the screen holds, and the screen's methods of that
 // name forward to them: the website views (WebsiteViews), the HTTP login of
 // protected sites with the login connections and alerts (WebsiteLogin), the
-// rotation layout (RotationLayout) and the push token and badge calls
-// (notifications/MainScreenPush). The state those roles share with the router
+// rotation layout (RotationLayout), the push token and badge calls
+// (notifications/MainScreenPush) and the ads (ads/MainScreenAds). The state those roles share with the router
 // and the website commands stays on the screen.
 
 #include <cstdint>
@@ -44,6 +44,8 @@
 
 namespace platform {
 class AudioPlayer;
+class MobileAdsBannerView;
+class MobileAdsInterstitial;
 }  // namespace platform
 
 namespace tovimar {
@@ -57,8 +59,10 @@ class ScannerDelegate;
 class ShareSheet;
 class WebsiteSenderRule;
 }  // namespace router
+class BrezmontBannerView;
 class Camera;
 class GeofenceRegions;
+class MainScreenAds;
 class MainScreenPush;
 class PDF;
 class RotationLayout;
@@ -125,17 +129,24 @@ public:
     // geofence location manager's own reports arrive here too (GeofenceRegions).
     void didStartMonitoringForRegion(platform::LocationManager& manager, const platform::CircularRegion& region);
 
-    // ---- ads, laid out by the ads code; here they only record that they were asked for ----
+    // ---- ads (MainViewControllerAds.cpp; the role: ads/MainScreenAds) ----
+    // The in-house ad banner and its close button (once: `brezmontflag`).
     void createBannerView();
+    // The mobile-ads banner (made once, then only moved) and a fresh interstitial.
     void createAdmobBanner();
     void createAndLoadInterstitial();
-    // The ad close button's action: hides the button and places the banner (when
-    // there is one) at the bottom of the screen.
+    // The iAd slot's close button: hides it (and places the slot's banner, if any).
     void aMethod();
-    // Called after every turn with the orientation the screen turned from: brings
-    // the ad close button to the front and places the banner when there is one.
+    // Called after every turn with the orientation the screen turned from, and by
+    // the router's `iad`: re-reads the configuration, sets `bottomSize` from its
+    // layout and places the slot's close button (hidden while no iAd ad shows).
     void fixupAdView(platform::Orientation from);
-    // How often fixupAdView has run (the ads code places its banner there).
+    // The same for hiding: no configuration read, `bottomSize` as it stands.
+    void fixupAdViewFromHide(platform::Orientation from);
+    // The autorotation check lays the in-house banner out (and brings it back
+    // after a close while the configuration asks for it).
+    bool shouldAutorotate() const override;
+    // How often fixupAdView has run.
     int fixupAdViewCount() const { return fixupAdViewCount_; }
 
     // ---- website views (the role: WebsiteViews) ----
@@ -252,6 +263,16 @@ public:
     std::string adBannerContentSize;
     bool adBannerViewIsVisible = false;
     std::shared_ptr<platform::ui::Button> button11;
+    // The in-house banner (none before it is made and after it is closed), its
+    // close button, the plan flag and the last orientation of the autorotation check.
+    std::shared_ptr<BrezmontBannerView> bannerView1;
+    std::shared_ptr<platform::ui::Button> btnClose;
+    bool flagtovimarads = false;
+    platform::Orientation orientation = platform::Orientation::Unknown;
+    bool adBannerViewCreated = false;
+    // The mobile-ads banner and the current interstitial.
+    std::shared_ptr<platform::MobileAdsBannerView> admobBanner;
+    std::shared_ptr<platform::MobileAdsInterstitial> interstitial;
 
     // ---- views of the screen ----
     std::shared_ptr<platform::ui::ImageView> splash;
@@ -372,6 +393,9 @@ private:
     std::unique_ptr<WebsiteViews> website_;
     std::unique_ptr<RotationLayout> rotation_;
     std::unique_ptr<MainScreenPush> push_;
+    // The ads, made on first use (also by the autorotation question, which is const).
+    MainScreenAds& ads() const;
+    mutable std::shared_ptr<MainScreenAds> ads_;
     // Delayed calls of this screen; cancelled when it goes.
     platform::TimerGroup timers_;
 };

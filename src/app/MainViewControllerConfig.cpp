@@ -2,16 +2,13 @@
 // methods other code calls by their names, each handing the work to
 // ScreenParse (the element table and its steps), FenceLists (the fence lists)
 // or GeofenceRegions (the geofence switch, the region step and the location
-// manager's delegate). The ad requests are recorded here until the ads code
-// lays the ads out.
+// manager's delegate).
 
 #include "app/FenceLists.h"
 #include "app/GeofenceRegions.h"
 #include "app/MainViewController.h"
 #include "app/ScreenParse.h"
-#include "platform/core/Recorder.h"
 #include "platform/core/Sandbox.h"
-#include "platform/core/UserDefaults.h"
 
 namespace tovimar {
 
@@ -45,22 +42,6 @@ platform::CircularRegion MainViewController::dictToRegion(const std::map<std::st
 void MainViewController::didStartMonitoringForRegion(platform::LocationManager& manager,
                                                      const platform::CircularRegion& region) {
     geofenceRegions().didStartMonitoringForRegion(manager, region);
-}
-
-void MainViewController::createBannerView() {
-    brezmontflag = true;
-    platform::record("ad", "in-house banner requested");
-}
-
-void MainViewController::createAdmobBanner() {
-    platform::record("ad", "banner requested for " +
-                               platform::UserDefaults::standard().stringForKey("appMobIdBannerIphone").value_or(""));
-}
-
-void MainViewController::createAndLoadInterstitial() {
-    platform::record("ad",
-                     "interstitial requested for " +
-                         platform::UserDefaults::standard().stringForKey("appMobIdInterstitialIphone").value_or(""));
 }
 
 }  // namespace tovimar

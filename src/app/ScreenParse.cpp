@@ -144,7 +144,10 @@ void ScreenParse::parserDidEndDocument(platform::XmlParser&) { regions_.regionSt
 
 void ScreenParse::plan(std::string_view, const std::string& value) {
     storeDefault("planType", value);
-    if (value == "Free") requestInHouseBanner();
+    if (value == "Free") {
+        screen_.flagtovimarads = true;
+        requestInHouseBanner();
+    }
     if (platform::UserDefaults::standard().stringForKey("codepage").value_or("") == "codepage")
         platform::ui::Application::shared().nowPlayingInfo = nlohmann::json{{"title", " "}};
 }

@@ -223,6 +223,9 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     envOptions.clock =
         options.virtualClock ? platform::RunLoop::ClockKind::Virtual : platform::RunLoop::ClockKind::Real;
     platform::Environment env(envOptions);
+    // On the virtual clock, the app's network exchanges end before time moves
+    // on, so what they bring shows at the moment they were started.
+    if (options.virtualClock) env.runLoop().setBackgroundWait([] { platform::HttpClient::waitForAll(30); });
 
     // The transcript: every recorded event, as it happens. Paths of the bundle and
     // the sandbox are shown as <bundle> and <home>, so transcripts compare across machines.

@@ -1,11 +1,61 @@
-// The handlers of the ad commands. No handler is built yet; each is a function
-// of this file offered in `handlers()` under its command's name, as
-// DeviceCommands.cpp does.
+// The handlers of the ad commands: the mobile-ads interstitial shown when it is
+// ready, the video-ad screen presented over the main screen, and the iAd
+// slot's placement.
 
 #include "router/AdCommands.h"
 
+#include <memory>
+
+#include "ads/ThirdViewController.h"
+#include "app/MainViewController.h"
+#include "platform/core/Log.h"
+#include "platform/services/Device.h"
+#include "platform/services/MobileAds.h"
+#include "platform/ui/Geometry.h"
+
 namespace tovimar::router::ads {
 
-std::span<const NamedHandler> handlers() { return {}; }
+namespace {
+
+void admobinterstitial(MainViewController& main, const CommandRequest&) {
+    if (main.interstitial && main.interstitial->isReady()) main.interstitial->presentFromRootViewController(main);
+}
+
+// The screen is made, its view loaded (the video-ad request starts) and set
+// up to show over the main screen, and presented there: its close button, its
+// video's tap area and its fall-back interstitial all need it on screen.
+void interstitialvideo(MainViewController& main, const CommandRequest&) {
+    auto screen = std::make_shared<ThirdViewController>();
+    screen->view()->setBackgroundColor(platform::ui::Color::clear());
+    screen->providesPresentationContextTransitionStyle = true;
+    screen->definesPresentationContext = true;
+    screen->modalPresentationStyle = platform::ui::ModalPresentationStyle::OverCurrentContext;
+    platform::debugLog("the video ad screen is set up");
+    main.presentViewController(screen, true);
+}
+
+void iad(MainViewController& main, const CommandRequest& command) {
+    const std::string& word = command.field(0);
+    platform::Orientation orientation = platform::Device::current().orientation();
+    if (word == "bottom") {
+        if (main.adBannerViewIsVisible) main.fixupAdView(orientation);
+    } else if (word == "hide") {
+        main.bottomSize = -100;
+        main.fixupAdViewFromHide(orientation);
+    } else {
+        main.fixupAdView(orientation);
+    }
+}
+
+}  // namespace
+
+std::span<const NamedHandler> handlers() {
+    static constexpr NamedHandler list[] = {
+        {"admobinterstitial", &admobinterstitial},
+        {"interstitialvideo", &interstitialvideo},
+        {"iad", &iad},
+    };
+    return list;
+}
 
 }  // namespace tovimar::router::ads

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "ads/AdSettings.h"
 #include "app/AppDelegate.h"
 #include "app/ConfigurationReader.h"
 #include "app/MainViewController.h"
@@ -15,6 +16,7 @@
 #include "platform/services/Device.h"
 #include "platform/services/Location.h"
 #include "platform/ui/Alert.h"
+#include "support/LoopbackServer.h"
 
 namespace tovimar::test {
 namespace {
@@ -293,8 +295,17 @@ TEST(Ads, InterstitialIsMadeAtEveryParseThatNamesIt) {
     EXPECT_EQ(adEvents(t).size(), 2u);
 }
 
+// The in-house banner asks its ad network at once: here a loopback port nobody answers.
+TestAppOptions noAdNetwork() {
+    TestAppOptions o;
+    std::string nowhere = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
+    o.settings[ads::settings::kAdServer] = nowhere;
+    o.settings[ads::settings::kPublicIpPage] = nowhere + "/cgi-bin/check_ip.cgi";
+    return o;
+}
+
 TEST(Ads, FreePlanCreatesTheInHouseBannerOnce) {
-    TestApp t;
+    TestApp t(noAdNetwork());
     screenParse(t, "<plan>Free</plan>");
     EXPECT_TRUE(t.mainScreen().brezmontflagparsecheck);
     EXPECT_TRUE(t.mainScreen().brezmontflag);
@@ -311,7 +322,7 @@ TEST(Ads, PlanWithABlankBeforeFreeIsStoredAsItIsAndCreatesNoBanner) {
 }
 
 TEST(Ads, InHouseSwitchTrueCreatesTheBannerUnlessItExists) {
-    TestApp t;
+    TestApp t(noAdNetwork());
     screenParse(t, "<brezmontiPhone>False</brezmontiPhone>");
     EXPECT_TRUE(adEvents(t).empty());
     screenParse(t, "<brezmontiPhone>True</brezmontiPhone><plan>Free</plan>");

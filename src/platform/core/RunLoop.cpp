@@ -119,6 +119,20 @@ void RunLoop::invoke(Task& task) {
 
 bool RunLoop::runOneDue(double limit) {
     drainInbox();
+    if (kind_ == ClockKind::Virtual && backgroundWait_) {
+        // Before anything later than now runs, or before reporting idle, the
+        // background work finishes and hands its results over at this time.
+        bool dueNow = false;
+        for (const auto& [key, entry] : queue_) {
+            if (entry.state->cancelled) continue;
+            dueNow = key.first <= virtualNow_;
+            break;
+        }
+        if (!dueNow) {
+            backgroundWait_();
+            drainInbox();
+        }
+    }
     while (!queue_.empty()) {
         auto it = queue_.begin();
         if (it->first.first > limit) return false;

@@ -121,6 +121,13 @@ public:
     // Due time of the next scheduled call, or a negative number when none.
     double nextDueTime() const;
 
+    // Virtual clock: work running on other threads whose results will come
+    // back here (the host's network exchanges) finishes before the clock moves
+    // past now and before a settle ends. `wait` blocks until that work has
+    // ended; its hand-overs then run at the current time. Unset: the clock
+    // does not wait for other threads.
+    void setBackgroundWait(std::function<void()> wait) { backgroundWait_ = std::move(wait); }
+
     bool isMainThread() const;
     // Drops every scheduled call and hand-over without running it (the app ends).
     void discardPending();
@@ -158,6 +165,7 @@ private:
     std::condition_variable inboxCv_;
     std::vector<Task> inbox_;
     bool stopRequested_ = false;
+    std::function<void()> backgroundWait_;
     std::thread::id mainThread_;
     std::shared_ptr<Gate> gate_;
     struct BackgroundWork {

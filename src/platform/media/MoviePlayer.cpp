@@ -129,6 +129,11 @@ void MoviePlayerController::done() {
     finish(MovieFinishReason::UserExited);
 }
 
+void MoviePlayerController::endPlayback() {
+    if (state_ != MoviePlaybackState::Playing) return;
+    finish(MovieFinishReason::PlaybackEnded);
+}
+
 void MoviePlayerController::finish(MovieFinishReason reason) {
     auto keep = shared_from_this();
     endTimer_.cancel();

@@ -77,6 +77,9 @@ public:
     void stop();
     // The user's Done: playback ends with UserExited.
     void done();
+    // The playing clip reaches its end now (for the host and tests, instead of
+    // waiting out its length): playback ends with PlaybackEnded.
+    void endPlayback();
 
     MoviePlaybackState playbackState() const { return state_; }
     bool isPreparedToPlay() const { return prepared_; }

@@ -436,6 +436,37 @@ std::optional<std::string> HttpResponse::header(const std::string& name) const {
     return std::nullopt;
 }
 
+namespace {
+
+std::string trimBlanks(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+    return std::string(text.substr(b, e - b));
+}
+
+}  // namespace
+
+std::string HttpResponse::mimeType() const {
+    std::string type = header("Content-Type").value_or("");
+    return asciiLower(trimBlanks(std::string_view(type).substr(0, type.find(';'))));
+}
+
+std::string HttpResponse::textEncodingName() const {
+    std::string type = header("Content-Type").value_or("");
+    for (std::size_t semi = type.find(';'); semi != std::string::npos; semi = type.find(';', semi + 1)) {
+        std::string_view rest = std::string_view(type).substr(semi + 1);
+        std::string parameter = trimBlanks(rest.substr(0, rest.find(';')));
+        auto eq = parameter.find('=');
+        if (eq == std::string::npos || asciiLower(trimBlanks(std::string_view(parameter).substr(0, eq))) != "charset")
+            continue;
+        std::string value = trimBlanks(std::string_view(parameter).substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        return asciiLower(value);
+    }
+    return "";
+}
+
 // ---- multipart forms ----
 
 MultipartForm::MultipartForm() : boundary_(randomBoundary()) {}

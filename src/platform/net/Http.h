@@ -28,6 +28,7 @@ constexpr int UnsupportedURL = -1002;
 constexpr int CannotFindHost = -1003;
 constexpr int CannotConnectToHost = -1004;
 constexpr int NetworkConnectionLost = -1005;
+constexpr int HTTPTooManyRedirects = -1007;
 constexpr int NotConnectedToInternet = -1009;
 constexpr int BadServerResponse = -1011;
 constexpr int UserCancelledAuthentication = -1012;
@@ -77,6 +78,10 @@ struct HttpResponse {
     bool ok() const { return error == http_error::None && status >= 200 && status < 300; }
     // Case-insensitive header lookup.
     std::optional<std::string> header(const std::string& name) const;
+    // The media type of the Content-Type header, lower-cased ("text/html"),
+    // and its charset parameter ("utf-8"); empty when not given.
+    std::string mimeType() const;
+    std::string textEncodingName() const;
 };
 
 // A multipart/form-data body built field by field, each part framed with CRLF.

@@ -17,6 +17,32 @@ struct ConnectionRegistry {
 };
 
 constexpr double kDefaultTimeout = 60;
+// The most redirects a connection asks its delegate about.
+constexpr int kMaxRedirects = 16;
+
+// The address `reference` (a Location header) names, seen from `base`; none
+// when either cannot be read as a URL.
+std::optional<std::string> resolveReference(const std::string& base, const std::string& reference) {
+    if (auto absolute = Url::parse(reference); absolute && !absolute->scheme().empty()) return reference;
+    auto from = Url::parse(base);
+    if (!from || from->scheme().empty() || from->host().empty()) return std::nullopt;
+    std::string result;
+    if (reference.rfind("//", 0) == 0) {
+        result = from->scheme() + ":" + reference;
+    } else {
+        std::string host = from->host().find(':') != std::string::npos ? "[" + from->host() + "]" : from->host();
+        std::string origin = from->scheme() + "://" + host + (from->port() ? ":" + std::to_string(*from->port()) : "");
+        const std::string& path = from->rawPath().empty() ? std::string("/") : from->rawPath();
+        if (!reference.empty() && reference[0] == '/')
+            result = origin + reference;
+        else if (!reference.empty() && reference[0] == '?')
+            result = origin + path + reference;
+        else
+            result = origin + path.substr(0, path.rfind('/') + 1) + reference;
+    }
+    if (!Url::parse(result)) return std::nullopt;
+    return result;
+}
 
 bool isTokenChar(char c) {
     if (std::isalnum(static_cast<unsigned char>(c))) return true;
@@ -185,7 +211,7 @@ void UrlConnection::cancel() {
 
 void UrlConnection::send() {
     state_ = State::Loading;
-    HttpRequest attempt = request_;
+    HttpRequest attempt = redirected_ ? *redirected_ : request_;
     attempt.url = url_;
     if (credential_) {
         attempt.credentials = std::make_pair(credential_->user, credential_->password);
@@ -209,6 +235,7 @@ void UrlConnection::onResponse(const HttpResponse& response) {
         fail(response.error, response.errorMessage);
         return;
     }
+    if (!request_.followRedirects && redirect(response)) return;
     if (response.status == 401) {
         if (auto space = protectionSpaceOf(response, url_)) {
             // Answers go where the challenge came from (after redirects), so a
@@ -242,6 +269,48 @@ void UrlConnection::onResponse(const HttpResponse& response) {
         }
     }
     deliver(response);
+}
+
+bool UrlConnection::redirect(const HttpResponse& response) {
+    const int status = response.status;
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return false;
+    auto location = response.header("Location");
+    if (!location) return false;
+    auto target = resolveReference(url_, *location);
+    if (!target) return false;
+    auto delegate = delegate_.lock();
+    if (!delegate) {
+        finish();
+        return true;
+    }
+    if (++redirects_ > kMaxRedirects) {
+        fail(http_error::HTTPTooManyRedirects, "too many redirects");
+        return true;
+    }
+    HttpRequest next = redirected_ ? *redirected_ : request_;
+    next.url = *target;
+    if (status == 303 || ((status == 301 || status == 302) && next.method == "POST")) {
+        next.method = "GET";
+        next.body.clear();
+    }
+    auto self = shared_from_this();
+    auto chosen = delegate->willSendRequest(*this, next, response);
+    if (state_ == State::Done) return true;  // cancelled from the callback
+    if (!chosen) {
+        deliver(response);
+        return true;
+    }
+    // Credentials go only to the host that asked for them.
+    auto from = Url::parse(url_), to = Url::parse(chosen->url);
+    if (!from || !to || asciiLower(from->host()) != asciiLower(to->host())) {
+        credential_.reset();
+        failures_ = 0;
+        triedStored_ = false;
+    }
+    url_ = chosen->url;
+    redirected_ = std::move(*chosen);
+    send();
+    return true;
 }
 
 void UrlConnection::challenge(const ProtectionSpace& space, const HttpResponse& response) {

@@ -102,6 +102,15 @@ public:
     virtual ~UrlConnectionDelegate() = default;
     virtual void didReceiveAuthenticationChallenge(UrlConnection& connection, const AuthChallenge& challenge);
     virtual bool connectionShouldUseCredentialStorage(UrlConnection& connection) { return true; }
+    // A redirect (a 3xx answer with a Location) of a request that does not
+    // follow redirects by itself (HttpRequest::followRedirects false): the
+    // delegate gets the request the connection would send next and answers the
+    // one to send, or none to take the redirect answer as the final one. It may
+    // also cancel the connection here. The default follows the redirect.
+    virtual std::optional<HttpRequest> willSendRequest(UrlConnection& connection, const HttpRequest& request,
+                                                       const HttpResponse& redirectResponse) {
+        return request;
+    }
     virtual void didReceiveResponse(UrlConnection& connection, const HttpResponse& response) {}
     virtual void didReceiveData(UrlConnection& connection, const std::string& data) {}
     virtual void didFinishLoading(UrlConnection& connection) {}
@@ -135,6 +144,8 @@ private:
 
     void send();
     void onResponse(const HttpResponse& response);
+    // Asks the delegate about a redirect to `target`; true when it was handled.
+    bool redirect(const HttpResponse& response);
     void challenge(const ProtectionSpace& space, const HttpResponse& response);
     void answer(std::uint64_t challengeId, Answer kind, const Credential* credential);
     void deliver(const HttpResponse& response);
@@ -142,6 +153,9 @@ private:
     void finish();
 
     HttpRequest request_;
+    // The request as the last redirect the delegate allowed left it.
+    std::optional<HttpRequest> redirected_;
+    int redirects_ = 0;
     std::weak_ptr<UrlConnectionDelegate> delegate_;
     State state_ = State::Loading;
     HttpClient::Handle exchange_;

@@ -37,12 +37,15 @@ struct LocalNotification {
     std::string category;
 };
 
-// Posted on the default notification centre as the app becomes active and
-// as it is about to resign active (object: the application).
+enum class ApplicationState { Active, Inactive, Background };
+
+// Notices of the application object on the default notification centre, after
+// the delegate's callback of the same moment (object: the application).
 inline constexpr const char* kApplicationDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
 inline constexpr const char* kApplicationWillResignActiveNotification = "ApplicationWillResignActiveNotification";
-
-enum class ApplicationState { Active, Inactive, Background };
+// The interface turned (posted by the window after the rotation callbacks).
+inline constexpr const char* kApplicationDidChangeStatusBarOrientationNotification =
+    "ApplicationDidChangeStatusBarOrientationNotification";
 
 class Application;
 struct InstalledApplication;

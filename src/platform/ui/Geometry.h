@@ -34,6 +34,16 @@ struct Rect {
     std::string toString() const;  // "(x, y, w, h)" with whole numbers where exact
 };
 
+// An affine transform of a view (a b c d tx ty, as the platform writes it):
+// the identity, or a translation, scale or both.
+struct AffineTransform {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    static AffineTransform identity() { return {}; }
+    static AffineTransform translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
+    bool isIdentity() const { return *this == AffineTransform{}; }
+    bool operator==(const AffineTransform&) const = default;
+};
+
 struct EdgeInsets {
     double top = 0, left = 0, bottom = 0, right = 0;
     bool operator==(const EdgeInsets&) const = default;

@@ -24,6 +24,8 @@ public:
     TextAlignment textAlignment = TextAlignment::Natural;
     int numberOfLines = 1;
     bool adjustsFontSizeToFitWidth = false;
+    OptColor shadowColor;
+    Size shadowOffset{0, -1};
 };
 
 class TextField;

@@ -29,6 +29,11 @@ View::~View() {
 std::string View::describeWith(const std::string& state) const {
     std::string line = kind() + " " + frame_.toString();
     if (!state.empty()) line += " " + state;
+    if (!transform_.isIdentity()) {
+        const AffineTransform& t = transform_;
+        line += " transform=(" + formatNumber(t.a) + ", " + formatNumber(t.b) + ", " + formatNumber(t.c) + ", " +
+                formatNumber(t.d) + ", " + formatNumber(t.tx) + ", " + formatNumber(t.ty) + ")";
+    }
     if (!identifier_.empty()) line += " id=" + identifier_;
     if (hidden_) line += " hidden";
     if (alpha_ <= 0) line += " transparent";
@@ -78,6 +83,11 @@ void View::autoresizeSubviews(const Size& oldSize) {
                     m & autoresizing::FlexibleBottomMargin, frame_.size.height - oldSize.height);
         child->setFrame(Rect(left, top, width, height));
     }
+}
+
+void View::setBounds(const Rect& r) {
+    Point c = center();
+    setFrame(Rect(c.x - r.width() / 2, c.y - r.height() / 2, r.width(), r.height()));
 }
 
 void View::setCenter(const Point& c) {
@@ -181,6 +191,11 @@ bool View::isDescendantOf(const View* ancestor) const {
 }
 
 Window* View::window() const { return window_; }
+
+Responder View::nextResponder() const {
+    if (owner_) return Responder{nullptr, owner_};
+    return Responder{superview_, nullptr};
+}
 
 bool View::isVisible() const {
     if (!window_) return false;

@@ -17,6 +17,15 @@ namespace platform::ui {
 
 class Window;
 class GestureRecognizer;
+class ViewController;
+class View;
+
+// The next object of the responder chain after a view: the screen whose root
+// view it is, else its superview (neither at the top of a tree of its own).
+struct Responder {
+    View* view = nullptr;
+    ViewController* viewController = nullptr;
+};
 
 // Autoresizing: which margins and sizes of a view stretch when its superview's
 // size changes.
@@ -45,6 +54,11 @@ public:
     const Rect& frame() const { return frame_; }
     virtual void setFrame(const Rect& r);
     Rect bounds() const { return Rect(0, 0, frame_.width(), frame_.height()); }
+    // A new size for the view about its centre (the bounds' origin is always 0, 0).
+    virtual void setBounds(const Rect& r);
+    // The transform is kept, not applied: the frame stays as set.
+    const AffineTransform& transform() const { return transform_; }
+    virtual void setTransform(const AffineTransform& t) { transform_ = t; }
     Point center() const { return {frame_.midX(), frame_.midY()}; }
     void setCenter(const Point& c);
 
@@ -89,6 +103,9 @@ public:
     bool isDescendantOf(const View* ancestor) const;
     // The window this view is in, if any.
     Window* window() const;
+    // The responder after this view: its screen (when it is a screen's root
+    // view), else its superview.
+    Responder nextResponder() const;
     // In a window, and neither it nor an ancestor hidden or transparent.
     bool isVisible() const;
     // The superview that holds this view shared (keeps it alive while moving it).
@@ -148,8 +165,12 @@ private:
     // Resizes the subviews that have a mask after this view went from `oldSize`.
     void autoresizeSubviews(const Size& oldSize);
     friend class Window;
+    friend class ViewController;
 
     Rect frame_;
+    AffineTransform transform_;
+    // The screen whose root view this is (set and cleared by the screen).
+    ViewController* owner_ = nullptr;
     std::shared_ptr<Layer> layer_;
     bool hidden_ = false;
     double alpha_ = 1;

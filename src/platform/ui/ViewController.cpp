@@ -86,6 +86,7 @@ ViewController::ViewController() = default;
 ViewController::ViewController(std::string nibName) : nibName_(std::move(nibName)) {}
 
 ViewController::~ViewController() {
+    if (view_ && view_->owner_ == this) view_->owner_ = nullptr;
     // A presented screen that someone else still holds forgets its dead presenter.
     if (presented_ && presented_->presenting_ == this) presented_->presenting_ = nullptr;
     for (auto& c : children_) c->parent_ = nullptr;
@@ -157,7 +158,13 @@ std::shared_ptr<View> ViewController::view() {
 void ViewController::loadView() {
     auto v = std::make_shared<View>(Screen::mainBounds());
     v->setBackgroundColor(Color::white());
+    setView(std::move(v));
+}
+
+void ViewController::setView(std::shared_ptr<View> v) {
+    if (view_ && view_->owner_ == this) view_->owner_ = nullptr;
     view_ = std::move(v);
+    if (view_) view_->owner_ = this;
 }
 
 unsigned orientationMask(Orientation o) {
@@ -195,7 +202,9 @@ void ViewController::notifyAppearance(bool appearing, bool did, bool animated) {
 }
 
 bool ViewController::coversPresenter() const {
-    if (modalPresentationStyle == ModalPresentationStyle::OverFullScreen) return false;
+    if (modalPresentationStyle == ModalPresentationStyle::OverFullScreen ||
+        modalPresentationStyle == ModalPresentationStyle::OverCurrentContext)
+        return false;
     bool sheet = modalPresentationStyle == ModalPresentationStyle::FormSheet ||
                  modalPresentationStyle == ModalPresentationStyle::PageSheet;
     return !(sheet && Device::current().isPad());

@@ -17,7 +17,8 @@ namespace platform::ui {
 class NavigationController;
 class NavigationItem;
 
-enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext, OverFullScreen };
+// Over-current-context and over-full-screen presentations leave the presenter on screen.
+enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext, OverFullScreen, OverCurrentContext };
 enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, PartialCurl };
 
 // Orientation masks for supportedInterfaceOrientations.
@@ -62,7 +63,8 @@ public:
     std::shared_ptr<View> view();
     View* viewIfLoaded() const { return view_.get(); }
     bool isViewLoaded() const { return view_ != nullptr; }
-    void setView(std::shared_ptr<View> v) { view_ = std::move(v); }
+    // The root view; it names this screen as its next responder.
+    void setView(std::shared_ptr<View> v);
 
     // The interface-file variant the screen chose (observable per device).
     const std::string& nibName() const { return nibName_; }
@@ -120,6 +122,10 @@ public:
     bool isBeingDismissed() const { return beingDismissed_; }
     ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::FullScreen;
     ModalTransitionStyle modalTransitionStyle = ModalTransitionStyle::CoverVertical;
+    // Whether this screen supplies the transition style of what presents over
+    // it, and whether it is the context an over-current-context presentation covers.
+    bool providesPresentationContextTransitionStyle = false;
+    bool definesPresentationContext = false;
 
     // Whether the view is on screen (appeared and not disappeared).
     bool isVisible() const { return visible_; }

@@ -276,6 +276,15 @@ void WebView::loadHTMLString(const std::string& html, const std::optional<Url>& 
     startLoad(request, HistoryStep::Push, html, true);
 }
 
+void WebView::loadData(const std::string& data, const std::string& mimeType, const std::string& textEncodingName,
+                       const std::optional<Url>& baseUrl) {
+    URLRequest request = baseUrl ? URLRequest::withUrl(*baseUrl) : URLRequest::withString("about:blank");
+    if (!allowed(request, NavigationType::Other)) return;
+    dataMimeType_ = mimeType;
+    dataEncoding_ = textEncodingName;
+    startLoad(request, HistoryStep::Push, data, true);
+}
+
 void WebView::startLoad(const URLRequest& request, HistoryStep step, const std::string& html, bool isHtml) {
     // A newer load silences every older one still under way.
     std::uint64_t generation = ++loadGeneration_;

@@ -120,6 +120,14 @@ public:
     // the load, start and then finish or failure follow on the run loop.
     void loadRequest(const URLRequest& request);
     void loadHTMLString(const std::string& html, const std::optional<Url>& baseUrl = std::nullopt);
+    // Loads bytes the app holds, of `mimeType` in `textEncodingName`, as a page
+    // whose relative links resolve against `baseUrl` (the delegate is asked
+    // with that address, or "about:blank" without one).
+    void loadData(const std::string& data, const std::string& mimeType, const std::string& textEncodingName,
+                  const std::optional<Url>& baseUrl);
+    // The type and text encoding of the data last loaded with loadData.
+    const std::string& dataMimeType() const { return dataMimeType_; }
+    const std::string& dataTextEncodingName() const { return dataEncoding_; }
     void stopLoading();
     void reload();
     void goBack();
@@ -179,6 +187,8 @@ private:
     std::vector<URLRequest> forward_;
     std::vector<std::string> scripts_;
     std::vector<std::string> loads_;
+    std::string dataMimeType_;
+    std::string dataEncoding_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/core/Environment.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Application.h"
@@ -47,21 +48,20 @@ Window::Window(const Rect& frame) : View(frame) {
     device.addOrientationObserver([this, alive](Orientation, Orientation) {
         if (alive.expired()) return;
         Device& device = Device::current();
+        // Every turn of the device, flat ones included, is an autorotation
+        // check of the screen on top: it is asked whether it turns.
+        std::shared_ptr<ViewController> asked;
+        if (root_) asked = root_->topmostViewController()->weak_from_this().lock();
+        bool turns = !asked || asked->shouldAutorotate();
+        if (alive.expired()) return;
         Orientation next = device.statusBarOrientation();
         if (next == interfaceOrientation_) return;  // flat or unchanged: the interface stays
-        // The root screen is asked whether it turns to the new orientation, and
-        // so is the screen it presents in front, whose answer then decides; when
-        // it does not turn, the interface (and the status bar) stay as they were.
-        auto turns = [next](ViewController& screen) {
-            return screen.shouldAutorotate() && (screen.supportedInterfaceOrientations() & orientationMask(next));
-        };
-        bool turn = true;
-        if (root_) {
-            turn = turns(*root_);
-            ViewController* front = root_->topmostViewController();
-            if (front && front != root_.get()) turn = turns(*front);
-        }
-        if (!turn) {
+        // The root screen is asked too when another screen is in front of it,
+        // but the screen in front decides; when it does not turn to the new
+        // orientation, the interface (and the status bar) stay as they were.
+        if (asked && asked.get() != root_.get() && root_) root_->shouldAutorotate();
+        if (alive.expired()) return;
+        if (asked && !(turns && (asked->supportedInterfaceOrientations() & orientationMask(next)))) {
             device.setStatusBarOrientation(interfaceOrientation_);
             return;
         }
@@ -133,6 +133,7 @@ void Window::handleRotation(Orientation from, Orientation to) {
         auto root = root_;  // the callbacks may replace the root
         root->rotateChain(from, to);
     }
+    NotificationCenter::defaultCenter().post(kApplicationDidChangeStatusBarOrientationNotification);
 }
 
 }  // namespace platform::ui

@@ -1,0 +1,31 @@
+// The main screen's ad methods: each forwards to the screen's ads role
+// (ads/MainScreenAds), which keeps its state on the screen.
+
+#include "ads/MainScreenAds.h"
+#include "app/MainViewController.h"
+
+namespace tovimar {
+
+MainScreenAds& MainViewController::ads() const {
+    if (!ads_) ads_ = std::make_shared<MainScreenAds>(const_cast<MainViewController&>(*this));
+    return *ads_;
+}
+
+void MainViewController::createBannerView() { ads().createBannerView(); }
+
+void MainViewController::createAdmobBanner() { ads().createAdmobBanner(); }
+
+void MainViewController::createAndLoadInterstitial() { ads().createAndLoadInterstitial(); }
+
+void MainViewController::aMethod() { ads().aMethod(); }
+
+void MainViewController::fixupAdView(platform::Orientation from) {
+    ++fixupAdViewCount_;
+    ads().fixupAdView(from);
+}
+
+void MainViewController::fixupAdViewFromHide(platform::Orientation from) { ads().fixupAdViewFromHide(from); }
+
+bool MainViewController::shouldAutorotate() const { return ads().shouldAutorotate(); }
+
+}  // namespace tovimar
