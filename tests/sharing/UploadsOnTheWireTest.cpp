@@ -202,11 +202,19 @@ class AppointmentFilesReply : public ::testing::TestWithParam<ReplyCase> {};
 TEST_P(AppointmentFilesReply, AnswersThePageWhenTheUploadEndsAndTheOverlayGoes) {
     const auto& c = GetParam();
     LoopbackServer server;
-    server.reply("/formbuilder/send-appointment-custom", {c.status, c.reply, "text/plain", {}});
+    const std::string path = "/formbuilder/send-appointment-custom";
+    server.reply(path, {c.status, c.reply, "text/plain", {}});
+    // The server holds the upload, so the overlay is seen while it is under way
+    // (a refused connection answers at once, so there it may be gone already).
+    if (c.status) server.hold(path);
     TestApp t(servedAt(c.status ? server.url("") : refusedAddress()));
     t.clearEvents();
     EXPECT_FALSE(t.navigate(fieldsUrl("uploadmultiplefilesappointment", 19, "$$@@$$", {{18, ""}})));
-    EXPECT_EQ(t.events("progress"), std::vector<std::string>{"show \"Sending\""});
+    if (c.status) {
+        EXPECT_EQ(t.events("progress"), std::vector<std::string>{"show \"Sending\""});
+        ASSERT_TRUE(server.waitForHeld(path, 1));
+        server.release(path);
+    }
     finishBackgroundWork(t);
     EXPECT_EQ(t.events("progress"), (std::vector<std::string>{"show \"Sending\"", "hide \"Sending\""}));
     EXPECT_EQ(t.pageCalls(), std::vector<std::string>{c.pageCall});

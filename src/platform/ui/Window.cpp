@@ -56,11 +56,9 @@ Window::Window(const Rect& frame) : View(frame) {
         if (alive.expired()) return;
         Orientation next = device.statusBarOrientation();
         if (next == interfaceOrientation_) return;  // flat or unchanged: the interface stays
-        // The root screen is asked too when another screen is in front of it,
-        // but the screen in front decides; when it does not turn to the new
-        // orientation, the interface (and the status bar) stay as they were.
-        if (asked && asked.get() != root_.get() && root_) root_->shouldAutorotate();
-        if (alive.expired()) return;
+        // When the screen on top (a screen presented in front of the root
+        // included) does not turn to the new orientation, the interface (and
+        // the status bar) stay as they were.
         if (asked && !(turns && (asked->supportedInterfaceOrientations() & orientationMask(next)))) {
             device.setStatusBarOrientation(interfaceOrientation_);
             return;
