@@ -16,11 +16,7 @@ std::filesystem::path adsBundle() { return std::filesystem::path(TOVIMAR_SOURCE_
 
 TEST(HostAds, AdsScenarioPrintsTheExpectedTranscript) {
     TempDir dir("tovimar-ads-host");
-    std::string script = readFileOrEmpty(std::string(TOVIMAR_SOURCE_DIR) + "/examples/ads.scenario");
-    HostRun r = runHostScenario(adsBundle(), dir.path() / "home", script);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::string expected = readFileOrEmpty(std::string(TOVIMAR_FIXTURES_DIR) + "/host/ads.transcript");
-    EXPECT_EQ(r.out, expected) << "actual transcript:\n" << r.out;
+    expectTranscript(runExample("ads", dir.path() / "home", adsBundle()), "ads");
 }
 
 TEST(HostAds, AdLinesAreListedAndTheirMistakesAreErrors) {

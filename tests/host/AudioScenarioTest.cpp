@@ -10,23 +10,17 @@
 
 namespace {
 
+using tovimar::test::expectTranscript;
 using tovimar::test::HostRun;
 using tovimar::test::readFileOrEmpty;
+using tovimar::test::runExample;
 using tovimar::test::runHostCommand;
-using tovimar::test::sampleBundle;
+using tovimar::test::sampleRunArgs;
 using tovimar::test::TempDir;
-
-std::string sampleArgs(const TempDir& home) {
-    return "run --virtual-clock --bundle " + sampleBundle().string() + " --home " + home.path().string();
-}
 
 TEST(AudioHost, AudioScenarioPrintsTheExpectedTranscript) {
     TempDir home("tovimar-host-home");
-    std::string script = readFileOrEmpty(std::string(TOVIMAR_SOURCE_DIR) + "/examples/audio.scenario");
-    HostRun r = runHostCommand(sampleArgs(home), script);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::string expected = readFileOrEmpty(std::string(TOVIMAR_FIXTURES_DIR) + "/host/audio.transcript");
-    EXPECT_EQ(r.out, expected) << "actual transcript:\n" << r.out;
+    expectTranscript(runExample("audio", home.path()), "audio");
 }
 
 TEST(AudioHost, AudioLinesWithoutWhatTheyNeedEndTheRunWithAnError) {
@@ -39,7 +33,7 @@ TEST(AudioHost, AudioLinesWithoutWhatTheyNeedEndTheRunWithAnError) {
                           Case{"volume 1.5", "volume needs a level from 0 to 1"},
                           Case{"interruption maybe", "interruption needs began or resume"},
                           Case{"stream-title Artist - Song", "stream-title needs a stream playing"}}) {
-        HostRun r = runHostCommand(sampleArgs(home), std::string("wait 1\n") + c.line + "\nshow\n");
+        HostRun r = runHostCommand(sampleRunArgs(home.path()), std::string("wait 1\n") + c.line + "\nshow\n");
         EXPECT_NE(r.exitCode, 0) << c.line;
         EXPECT_NE(r.err.find(c.error), std::string::npos) << c.line << ": " << r.err;
         EXPECT_EQ(r.out.find("> show"), std::string::npos) << c.line;

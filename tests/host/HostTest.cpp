@@ -9,37 +9,31 @@
 
 namespace {
 
+using tovimar::test::expectTranscript;
 using tovimar::test::HostRun;
 using tovimar::test::readFileOrEmpty;
+using tovimar::test::runExample;
 using tovimar::test::runHostCommand;
-using tovimar::test::sampleBundle;
+using tovimar::test::sampleRunArgs;
 using tovimar::test::TempDir;
-
-std::string sampleArgs(const TempDir& home) {
-    return "run --virtual-clock --bundle " + sampleBundle().string() + " --home " + home.path().string();
-}
 
 TEST(Host, StartScenarioPrintsTheExpectedTranscript) {
     TempDir home("tovimar-host-home");
-    std::string script = readFileOrEmpty(std::string(TOVIMAR_SOURCE_DIR) + "/examples/start.scenario");
-    HostRun r = runHostCommand(sampleArgs(home), script);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::string expected = readFileOrEmpty(std::string(TOVIMAR_FIXTURES_DIR) + "/host/start.transcript");
-    EXPECT_EQ(r.out, expected) << "actual transcript:\n" << r.out;
+    expectTranscript(runExample("start", home.path()), "start");
 }
 
 TEST(Host, MainScreenTurnsWithTheDeviceAndComesBackFromTheBackground) {
     TempDir home("tovimar-host-home");
     std::string fixtures = TOVIMAR_FIXTURES_DIR;
-    HostRun r =
-        runHostCommand(sampleArgs(home) + " --device iphone5", readFileOrEmpty(fixtures + "/host/mainscreen.scenario"));
+    HostRun r = runHostCommand(sampleRunArgs(home.path()) + " --device iphone5",
+                               readFileOrEmpty(fixtures + "/host/mainscreen.scenario"));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, readFileOrEmpty(fixtures + "/host/mainscreen.transcript")) << "actual transcript:\n" << r.out;
 }
 
 TEST(Host, UnknownScenarioCommandIsAnErrorWithANonZeroExit) {
     TempDir home("tovimar-host-home");
-    HostRun r = runHostCommand(sampleArgs(home), "wait 1\nfly away\nshow\n");
+    HostRun r = runHostCommand(sampleRunArgs(home.path()), "wait 1\nfly away\nshow\n");
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("line 2: unknown command 'fly'"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("> show"), std::string::npos) << "lines after an error must not run";
@@ -50,7 +44,7 @@ TEST(Host, MissingBundleAndUnknownDeviceAreReported) {
     HostRun noBundle = runHostCommand("run --bundle /nonexistent/bundle --home " + home.path().string(), "");
     EXPECT_EQ(noBundle.exitCode, 2);
     EXPECT_NE(noBundle.err.find("no app bundle"), std::string::npos);
-    HostRun badDevice = runHostCommand(sampleArgs(home) + " --device toaster", "");
+    HostRun badDevice = runHostCommand(sampleRunArgs(home.path()) + " --device toaster", "");
     EXPECT_EQ(badDevice.exitCode, 2);
     EXPECT_NE(badDevice.err.find("unknown device 'toaster'"), std::string::npos);
 }
@@ -67,7 +61,7 @@ TEST(Host, HelpListsTheRunOptions) {
 TEST(Host, LoopbackStoreScenarioPrintsTheExpectedTranscript) {
     TempDir home("tovimar-host-home");
     std::string script = readFileOrEmpty(std::string(TOVIMAR_SOURCE_DIR) + "/examples/outside-services.scenario");
-    HostRun r = runHostCommand(sampleArgs(home), script);
+    HostRun r = runHostCommand(sampleRunArgs(home.path()), script);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::string expected = readFileOrEmpty(std::string(TOVIMAR_FIXTURES_DIR) + "/host/outside-services.transcript");
     EXPECT_EQ(r.out, expected) << "actual transcript:\n" << r.out;
@@ -76,7 +70,7 @@ TEST(Host, LoopbackStoreScenarioPrintsTheExpectedTranscript) {
 TEST(Host, WidgetLinesWithoutTheirWidgetEndTheRunWithAnError) {
     TempDir home("tovimar-host-home");
     for (const char* line : {"row 1", "type hello", "key search", "longpress", "share mail", "open-in WhatsApp"}) {
-        HostRun r = runHostCommand(sampleArgs(home), std::string("wait 1\n") + line + "\nshow\n");
+        HostRun r = runHostCommand(sampleRunArgs(home.path()), std::string("wait 1\n") + line + "\nshow\n");
         EXPECT_NE(r.exitCode, 0) << line;
         EXPECT_NE(r.err.find("line 2: "), std::string::npos) << line << ": " << r.err;
         EXPECT_EQ(r.out.find("> show"), std::string::npos) << line;
@@ -85,7 +79,7 @@ TEST(Host, WidgetLinesWithoutTheirWidgetEndTheRunWithAnError) {
 
 TEST(Host, HelpListsTheNewLines) {
     TempDir home("tovimar-host-home");
-    HostRun r = runHostCommand(sampleArgs(home), "help\nquit\n");
+    HostRun r = runHostCommand(sampleRunArgs(home.path()), "help\nquit\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     for (const char* usage :
          {"row N", "type TEXT", "key return|search", "swipe left|right|up|down", "longpress", "share ACTIVITY|cancel",

@@ -10,33 +10,17 @@
 
 namespace {
 
+using tovimar::test::expectTranscript;
 using tovimar::test::HostRun;
 using tovimar::test::readFileOrEmpty;
+using tovimar::test::runExample;
 using tovimar::test::runHostScenario;
 using tovimar::test::sampleBundle;
 using tovimar::test::TempDir;
 
-// The scenario names its pictures from the checkout root, where `make run` runs it.
-class InCheckoutRoot {
-public:
-    InCheckoutRoot() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(TOVIMAR_SOURCE_DIR); }
-    ~InCheckoutRoot() { std::filesystem::current_path(previous_); }
-
-private:
-    std::filesystem::path previous_;
-};
-
 TEST(HostPhotos, PhotoScenarioPrintsTheExpectedTranscript) {
     TempDir home("tovimar-host-home");
-    std::string script = readFileOrEmpty(std::string(TOVIMAR_SOURCE_DIR) + "/examples/photos.scenario");
-    HostRun r;
-    {
-        InCheckoutRoot root;
-        r = runHostScenario(sampleBundle(), home.path(), script);
-    }
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::string expected = readFileOrEmpty(std::string(TOVIMAR_FIXTURES_DIR) + "/host/photos.transcript");
-    EXPECT_EQ(r.out, expected) << "actual transcript:\n" << r.out;
+    expectTranscript(runExample("photos", home.path()), "photos");
 }
 
 TEST(HostPhotos, HelpListsThePhotoLinesAndTheyFailWithoutTheirScreens) {

@@ -13,35 +13,19 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tovimar::test::expectTranscript;
 using tovimar::test::HostRun;
 using tovimar::test::readFileOrEmpty;
+using tovimar::test::runExample;
+using tovimar::test::runHostCommandIn;
 using tovimar::test::runHostScenario;
 using tovimar::test::sampleBundle;
+using tovimar::test::sampleRunArgs;
 using tovimar::test::TempDir;
-
-// The scenario names its sample files from the checkout root, as `make run`
-// runs it; the host runs there for the length of one test.
-class InCheckoutRoot {
-public:
-    InCheckoutRoot() : before_(fs::current_path()) { fs::current_path(TOVIMAR_SOURCE_DIR); }
-    ~InCheckoutRoot() { fs::current_path(before_); }
-
-private:
-    fs::path before_;
-};
 
 TEST(HostReading, ScenarioFromUnpackingToBookmarksPrintsTheExpectedTranscript) {
     TempDir home("tovimar-host-home");
-    const std::string script = readFileOrEmpty(std::string(TOVIMAR_SOURCE_DIR) + "/examples/reading.scenario");
-    ASSERT_FALSE(script.empty());
-    HostRun r;
-    {
-        InCheckoutRoot root;
-        r = runHostScenario(sampleBundle(), home.path(), script);
-    }
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    const std::string expected = readFileOrEmpty(std::string(TOVIMAR_FIXTURES_DIR) + "/host/reading.transcript");
-    EXPECT_EQ(r.out, expected) << "actual transcript:\n" << r.out;
+    expectTranscript(runExample("reading", home.path()), "reading");
     // The archive became the book's folder, and the deleted bookmark is gone.
     EXPECT_TRUE(fs::is_regular_file(home.path() / "Documents/Downloads/sample.epub/META-INF/container.xml"));
 }
@@ -64,11 +48,8 @@ TEST(HostReading, BadStoreAndDownloadLinesAreErrors) {
                           Case{"download no-such-file Downloads/a.epub", "download needs a FILE that exists"},
                           Case{"download examples/books/guide.pdf ../outside.pdf", "is not a path inside Documents"}}) {
         TempDir home("tovimar-host-home");
-        HostRun r;
-        {
-            InCheckoutRoot root;
-            r = runHostScenario(sampleBundle(), home.path(), std::string(c.line) + "\n");
-        }
+        // The sample files are named from the checkout root, as `make run` names them.
+        HostRun r = runHostCommandIn(TOVIMAR_SOURCE_DIR, sampleRunArgs(home.path()), std::string(c.line) + "\n");
         EXPECT_NE(r.exitCode, 0) << c.line;
         EXPECT_NE(r.err.find(c.error), std::string::npos) << c.line << ": " << r.err;
         EXPECT_FALSE(fs::exists(home.path() / "outside.pdf"));

@@ -15,11 +15,7 @@ namespace {
 
 TEST(HostRecorders, TheScenarioPrintsTheExpectedTranscript) {
     TempDir home("tovimar-host-recorders");
-    std::string script = readFileOrEmpty(std::string(TOVIMAR_SOURCE_DIR) + "/examples/recorders.scenario");
-    HostRun r = runHostScenario(sampleBundle(), home.path() / "home", script);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::string expected = readFileOrEmpty(std::string(TOVIMAR_FIXTURES_DIR) + "/host/recorders.transcript");
-    EXPECT_EQ(r.out, expected) << "actual transcript:\n" << r.out;
+    expectTranscript(runExample("recorders", home.path() / "home"), "recorders");
 }
 
 TEST(HostRecorders, MicrophoneAndFilmLinesSayWhatIsWrong) {

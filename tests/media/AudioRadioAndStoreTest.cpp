@@ -23,8 +23,9 @@ protected:
     void tuneIn(const std::string& title, const std::string& image = "", const std::string& appField = "Radio%20App") {
         std::string audio = makeTone(toneOf(3));
         ASSERT_FALSE(audio.empty());
-        station_ = std::make_unique<RawReplyServer>("ICY 200 OK\r\nicy-metaint: 16000\r\nContent-Type: audio/mpeg\r\n\r\n" +
-                                                    icyStream(audio, 16000, {"StreamTitle='" + title + "';"}));
+        station_ =
+            std::make_unique<RawReplyServer>("ICY 200 OK\r\nicy-metaint: 16000\r\nContent-Type: audio/mpeg\r\n\r\n" +
+                                             icyStream(audio, 16000, {"StreamTitle='" + title + "';"}));
         ASSERT_FALSE(openPlayer({station_->url("/live")}, {"Station%20Name"}, "CustomRadio", image, appField));
         ASSERT_TRUE(waitForMedia());
         advance(1.5);
@@ -200,8 +201,9 @@ TEST_F(ShareWithoutDialog, AsksForThePublishPermissionFirstAndPostsNothingWithou
     screen().shareBtnClick();
     app().runUntilIdle();
     ASSERT_EQ(client.statusUpdates().size(), 1u);
-    EXPECT_NE(std::find(client.calls().begin(), client.calls().end(), "requestPublishPermissions publish_actions friends"),
-              client.calls().end());
+    EXPECT_NE(
+        std::find(client.calls().begin(), client.calls().end(), "requestPublishPermissions publish_actions friends"),
+        client.calls().end());
 }
 
 // ---- buy ----
@@ -243,13 +245,13 @@ TEST_P(BuyButton, SearchesTheSongInTheUsersCountryAndOpensItsPage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, BuyButton,
-    ::testing::Values(
-        BuyCase{R"({"results":[{"trackViewUrl":"https://music.test/de/song/1?i=2"}]})", "https://music.test/de/song/1?i=2",
-                nullptr},
-        BuyCase{R"({"resultCount":0,"results":[]})", nullptr, R"("Message" | "Song has been removed from iTunes " | ["OK"])"},
-        BuyCase{R"({"results":[{"trackViewUrl":"tel:123"}]})", nullptr, nullptr},
-        BuyCase{R"({"results":[{"trackViewUrl":""}]})", nullptr, nullptr},
-        BuyCase{"not json", nullptr, nullptr}));
+    ::testing::Values(BuyCase{R"({"results":[{"trackViewUrl":"https://music.test/de/song/1?i=2"}]})",
+                              "https://music.test/de/song/1?i=2", nullptr},
+                      BuyCase{R"({"resultCount":0,"results":[]})", nullptr,
+                              R"("Message" | "Song has been removed from iTunes " | ["OK"])"},
+                      BuyCase{R"({"results":[{"trackViewUrl":"tel:123"}]})", nullptr, nullptr},
+                      BuyCase{R"({"results":[{"trackViewUrl":""}]})", nullptr, nullptr},
+                      BuyCase{"not json", nullptr, nullptr}));
 
 }  // namespace
 }  // namespace tovimar::test

@@ -8,16 +8,15 @@
 // alarm's default action ends the process wherever it stands, mid-write
 // included); the parent waits for it and launches the app again on what it left.
 
-#include <gtest/gtest.h>
-
-#include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <csignal>
 #include <map>
 #include <random>
+
+#include <gtest/gtest.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "PushTestSupport.h"
 #include "app/AppDelegate.h"

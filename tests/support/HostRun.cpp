@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include "support/TempFiles.h"
@@ -21,18 +22,39 @@ std::string quoted(const std::string& s) {
 }
 }  // namespace
 
-HostRun runHostCommand(const std::string& args, const std::string& input) {
+HostRun runHostCommandIn(const std::filesystem::path& folder, const std::string& args, const std::string& input) {
     TempDir dir("tovimar-host-run");
     writeFile(dir.path() / "in.txt", input);
     std::string cmd = quoted(TOVIMAR_HOST_BINARY) + " " + args + " < " + quoted((dir.path() / "in.txt").string()) +
                       " > " + quoted((dir.path() / "out.txt").string()) + " 2> " +
                       quoted((dir.path() / "err.txt").string());
+    if (!folder.empty()) cmd = "cd " + quoted(folder.string()) + " && " + cmd;
     HostRun r;
     int status = std::system(cmd.c_str());
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = readFileOrEmpty(dir.path() / "out.txt");
     r.err = readFileOrEmpty(dir.path() / "err.txt");
     return r;
+}
+
+HostRun runHostCommand(const std::string& args, const std::string& input) { return runHostCommandIn({}, args, input); }
+
+std::string sampleRunArgs(const std::filesystem::path& home) {
+    return "run --virtual-clock --bundle " + quoted(sampleBundle().string()) + " --home " + quoted(home.string());
+}
+
+HostRun runExample(const std::string& name, const std::filesystem::path& home, const std::filesystem::path& bundle) {
+    std::string script = readFileOrEmpty(std::filesystem::path(TOVIMAR_SOURCE_DIR) / "examples" / (name + ".scenario"));
+    EXPECT_FALSE(script.empty()) << "no scenario " << name;
+    std::string args = "run --virtual-clock --bundle " + quoted(bundle.string()) + " --home " + quoted(home.string());
+    return runHostCommandIn(TOVIMAR_SOURCE_DIR, args, script);
+}
+
+void expectTranscript(const HostRun& run, const std::string& name) {
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::string expected =
+        readFileOrEmpty(std::filesystem::path(TOVIMAR_FIXTURES_DIR) / "host" / (name + ".transcript"));
+    EXPECT_EQ(run.out, expected) << "actual transcript:\n" << run.out;
 }
 
 HostRun runHostScenario(const std::filesystem::path& bundle, const std::filesystem::path& home,

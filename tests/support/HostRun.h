@@ -16,12 +16,22 @@ struct HostRun {
 
 // `tovimar <args>` with `input` on standard input.
 HostRun runHostCommand(const std::string& args, const std::string& input);
+// The same, run from `folder` (the test's own working folder when empty).
+HostRun runHostCommandIn(const std::filesystem::path& folder, const std::string& args, const std::string& input);
 // `tovimar run --virtual-clock --bundle BUNDLE --home HOME <extraArgs>` with the
 // scenario on standard input.
 HostRun runHostScenario(const std::filesystem::path& bundle, const std::filesystem::path& home,
                         const std::string& scenario, const std::string& extraArgs = "");
 // The sample bundle of the source tree.
 std::filesystem::path sampleBundle();
+// The `run` arguments of the sample bundle on the virtual clock with `home`.
+std::string sampleRunArgs(const std::filesystem::path& home);
+// Runs examples/NAME.scenario on `bundle` from the checkout root, as `make run`
+// runs it (scenarios name their sample files from there).
+HostRun runExample(const std::string& name, const std::filesystem::path& home,
+                   const std::filesystem::path& bundle = sampleBundle());
+// The run ended well and printed tests/fixtures/host/NAME.transcript.
+void expectTranscript(const HostRun& run, const std::string& name);
 
 inline bool contains(const std::string& text, const std::string& piece) {
     return text.find(piece) != std::string::npos;

@@ -51,8 +51,7 @@ bool isWebAddress(const std::string& url) {
 std::optional<Error> answerError(const HttpResponse& response, const std::string& url) {
     if (response.error != http_error::None) return loadError(response.error, response.errorMessage, url);
     if (response.status < 200 || response.status >= 300)
-        return loadError(http_error::BadServerResponse, "the server answered " + std::to_string(response.status),
-                         url);
+        return loadError(http_error::BadServerResponse, "the server answered " + std::to_string(response.status), url);
     return std::nullopt;
 }
 
@@ -72,20 +71,21 @@ HttpRequest ImageLoader::imageRequest(const std::string& url) {
 }
 
 HttpClient::Handle ImageLoader::fetchImage(const std::string& url, Completion completion) {
-    return fetchData(url, [url, completion](const std::optional<std::string>& bytes, const std::optional<Error>& error) {
-        if (!bytes) {
-            report(completion, std::nullopt, error);
-            return;
-        }
-        auto image = Image::fromData(*bytes);
-        if (!image) {
-            report(completion, std::nullopt,
-                   loadError(http_error::BadServerResponse, "the answer is not an image", url));
-            return;
-        }
-        image->name = url;
-        report(completion, image, std::nullopt);
-    });
+    return fetchData(url,
+                     [url, completion](const std::optional<std::string>& bytes, const std::optional<Error>& error) {
+                         if (!bytes) {
+                             report(completion, std::nullopt, error);
+                             return;
+                         }
+                         auto image = Image::fromData(*bytes);
+                         if (!image) {
+                             report(completion, std::nullopt,
+                                    loadError(http_error::BadServerResponse, "the answer is not an image", url));
+                             return;
+                         }
+                         image->name = url;
+                         report(completion, image, std::nullopt);
+                     });
 }
 
 void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView>& view, const std::string& url,
@@ -98,17 +98,17 @@ void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView>& view, const 
     std::uint64_t id = loads.next++;
     std::weak_ptr<ImageView> weakView = view;
     const ImageView* key = view.get();
-    auto handle = fetchImage(url, [weakView, key, id, completion](const std::optional<Image>& image,
-                                                                  const std::optional<Error>& error) {
-        auto& loads = Loads::current();
-        auto it = loads.byView.find(key);
-        if (it == loads.byView.end() || it->second.id != id) return;  // replaced or cancelled
-        loads.byView.erase(it);
-        auto view = weakView.lock();
-        if (!view) return;  // the view went while the picture was on its way
-        if (image) view->setImage(image);
-        report(completion, image, error);
-    });
+    auto handle = fetchImage(
+        url, [weakView, key, id, completion](const std::optional<Image>& image, const std::optional<Error>& error) {
+            auto& loads = Loads::current();
+            auto it = loads.byView.find(key);
+            if (it == loads.byView.end() || it->second.id != id) return;  // replaced or cancelled
+            loads.byView.erase(it);
+            auto view = weakView.lock();
+            if (!view) return;  // the view went while the picture was on its way
+            if (image) view->setImage(image);
+            report(completion, image, error);
+        });
     loads.byView[key] = Loads::Entry{handle, id};
 }
 
