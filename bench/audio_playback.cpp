@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PairedTiming.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -134,23 +136,11 @@ BENCHMARK(BM_MinuteBareDecodeLoop)->Unit(benchmark::kMillisecond);
 
 // Both in turn on each iteration; "ratio" is the player's time over the bare loop's.
 void BM_PlayerOverBareDecode(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     av_log_set_level(AV_LOG_QUIET);
     const auto& file = mediaFile();
-    double playerSeconds = 0, bareSeconds = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        benchmark::DoNotOptimize(playThroughPlayer(file));
-        auto t1 = Clock::now();
-        benchmark::DoNotOptimize(decodeBare(file));
-        auto t2 = Clock::now();
-        playerSeconds += std::chrono::duration<double>(t1 - t0).count();
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    auto n = static_cast<double>(state.iterations());
-    state.counters["player_ms"] = 1e3 * playerSeconds / n;
-    state.counters["bare_ms"] = 1e3 * bareSeconds / n;
-    state.counters["ratio"] = bareSeconds > 0 ? playerSeconds / bareSeconds : 0;
+    bench::timeInTurn(
+        state, bench::kMilliseconds, "player", "bare", [&] { benchmark::DoNotOptimize(playThroughPlayer(file)); },
+        [&] { benchmark::DoNotOptimize(decodeBare(file)); });
 }
 BENCHMARK(BM_PlayerOverBareDecode)->Unit(benchmark::kMillisecond);
 

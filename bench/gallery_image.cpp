@@ -17,6 +17,7 @@
 #include <stb/stb_image.h>
 #include <unistd.h>
 
+#include "PairedTiming.h"
 #include "photos/GalleryViewController.h"
 #include "platform/core/Environment.h"
 #include "platform/core/RunLoop.h"
@@ -123,22 +124,10 @@ void BM_BareGetAndDecode(benchmark::State& state) {
 BENCHMARK(BM_BareGetAndDecode)->Unit(benchmark::kMillisecond);
 
 void BM_GalleryOverBare(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     auto& w = world();
-    double gallerySeconds = 0, bareSeconds = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        benchmark::DoNotOptimize(showThroughGallery(w));
-        auto t1 = Clock::now();
-        benchmark::DoNotOptimize(showBare(w));
-        auto t2 = Clock::now();
-        gallerySeconds += std::chrono::duration<double>(t1 - t0).count();
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    auto n = static_cast<double>(state.iterations());
-    state.counters["gallery_ms"] = 1e3 * gallerySeconds / n;
-    state.counters["bare_ms"] = 1e3 * bareSeconds / n;
-    state.counters["ratio"] = bareSeconds > 0 ? gallerySeconds / bareSeconds : 0;
+    bench::timeInTurn(
+        state, bench::kMilliseconds, "gallery", "bare", [&] { benchmark::DoNotOptimize(showThroughGallery(w)); },
+        [&] { benchmark::DoNotOptimize(showBare(w)); });
 }
 BENCHMARK(BM_GalleryOverBare)->Unit(benchmark::kMillisecond);
 

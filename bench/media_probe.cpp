@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PairedTiming.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
@@ -76,23 +78,11 @@ BENCHMARK(BM_ProbeBareFFmpeg)->Unit(benchmark::kMicrosecond);
 
 // Both in turn on each iteration; "ratio" is the opening rule's time over bare FFmpeg's.
 void BM_OpeningRuleOverBareProbe(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     av_log_set_level(AV_LOG_QUIET);
     const auto& file = mediaFile();
-    double ruleSeconds = 0, bareSeconds = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        benchmark::DoNotOptimize(probeThroughRule(file));
-        auto t1 = Clock::now();
-        benchmark::DoNotOptimize(probeBare(file));
-        auto t2 = Clock::now();
-        ruleSeconds += std::chrono::duration<double>(t1 - t0).count();
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    auto n = static_cast<double>(state.iterations());
-    state.counters["rule_us"] = 1e6 * ruleSeconds / n;
-    state.counters["bare_us"] = 1e6 * bareSeconds / n;
-    state.counters["ratio"] = bareSeconds > 0 ? ruleSeconds / bareSeconds : 0;
+    bench::timeInTurn(
+        state, bench::kMicroseconds, "rule", "bare", [&] { benchmark::DoNotOptimize(probeThroughRule(file)); },
+        [&] { benchmark::DoNotOptimize(probeBare(file)); });
 }
 BENCHMARK(BM_OpeningRuleOverBareProbe)->Unit(benchmark::kMicrosecond);
 

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "../tests/reading/BookFixtures.h"
+#include "PairedTiming.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
 #include "reading/PdfDocument.h"
@@ -151,21 +152,13 @@ BENCHMARK(BM_EpubOpenOverMinizip)->UseManualTime()->Unit(benchmark::kMillisecond
 
 void BM_PdfPageCountOverPoppler(benchmark::State& state) {
     auto& w = world();
-    double ours = 0, bare = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        benchmark::DoNotOptimize(tovimar::reading::PdfDocument::open(w.pdf)->numberOfPages());
-        auto t1 = Clock::now();
-        std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(w.pdf.string()));
-        benchmark::DoNotOptimize(doc->pages());
-        auto t2 = Clock::now();
-        ours += std::chrono::duration<double>(t1 - t0).count();
-        bare += std::chrono::duration<double>(t2 - t1).count();
-    }
-    auto n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = 1000 * ours / n;
-    state.counters["poppler_ms"] = 1000 * bare / n;
-    state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+    bench::timeInTurn(
+        state, bench::kMilliseconds, "ours", "poppler",
+        [&] { benchmark::DoNotOptimize(tovimar::reading::PdfDocument::open(w.pdf)->numberOfPages()); },
+        [&] {
+            std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(w.pdf.string()));
+            benchmark::DoNotOptimize(doc->pages());
+        });
 }
 BENCHMARK(BM_PdfPageCountOverPoppler)->Unit(benchmark::kMillisecond);
 

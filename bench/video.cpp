@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PairedTiming.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -34,7 +36,6 @@ extern "C" {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 // One app environment on the virtual clock, with the movie in its Documents.
 struct World {
@@ -142,7 +143,8 @@ bool recordBare() {
         av_channel_layout_copy(&frame->ch_layout, &c->ch_layout);
         ok = av_frame_get_buffer(frame, 0) >= 0;
         for (int i = 0; ok && i < c->frame_size; ++i) {
-            auto v = static_cast<std::int16_t>(16383 * std::sin(2 * M_PI * 440 * static_cast<double>(done + i) / 44100));
+            auto v =
+                static_cast<std::int16_t>(16383 * std::sin(2 * M_PI * 440 * static_cast<double>(done + i) / 44100));
             reinterpret_cast<std::int16_t*>(frame->data[0])[i] = v;
             reinterpret_cast<std::int16_t*>(frame->data[1])[i] = v;
         }
@@ -169,20 +171,9 @@ void ratio(benchmark::State& state, Ours ours, Bare bare) {
         state.SkipWithError("a run failed");
         return;
     }
-    double oursSeconds = 0, bareSeconds = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        benchmark::DoNotOptimize(ours());
-        auto t1 = Clock::now();
-        benchmark::DoNotOptimize(bare());
-        auto t2 = Clock::now();
-        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    auto n = static_cast<double>(state.iterations());
-    state.counters["ours_us"] = 1e6 * oursSeconds / n;
-    state.counters["bare_us"] = 1e6 * bareSeconds / n;
-    state.counters["ratio"] = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
+    bench::timeInTurn(
+        state, bench::kMicroseconds, "ours", "bare", [&] { benchmark::DoNotOptimize(ours()); },
+        [&] { benchmark::DoNotOptimize(bare()); });
 }
 
 void BM_EnginePrepareOverBareProbe(benchmark::State& state) { ratio(state, prepareWithEngine, prepareBare); }

@@ -4,6 +4,7 @@
 
 #include "common/Colors.h"
 #include "common/ScreenTheme.h"
+#include "notifications/NoticeHeader.h"
 #include "platform/services/Device.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Window.h"
@@ -48,7 +49,7 @@ void DisplayNotificationViewController::loadView() {
     // the background, its colour, the theme layer and its tint, and the picture.
     Rect bounds = Screen::mainBounds();
     double w = bounds.width(), h = bounds.height();
-    double bar = nibName().ends_with("_ipad") ? 52 : 45;
+    double bar = NoticeHeader::height(nibName());
     auto root = std::make_shared<View>(Rect(0, 0, w, h));
     root->setBackgroundColor(Color::white());
     bgImage = std::make_shared<ImageView>(Rect(0, 0, w, h));
@@ -56,19 +57,13 @@ void DisplayNotificationViewController::loadView() {
     themeView = std::make_shared<View>(Rect(0, bar, w, h - bar));
     overlayView = std::make_shared<View>(Rect(0, 0, w, h - bar));
     themeView->addSubview(overlayView);
-    headerView = std::make_shared<View>(Rect(0, 0, w, bar));
-    titleFrameImage = std::make_shared<ImageView>(Rect(0, 0, w, bar - 1));
-    titleLabel = std::make_shared<Label>(Rect(50, 5, w - 100, bar - 10));
-    titleLabel->textAlignment = TextAlignment::Center;
-    titleLabel->font = Font::system(20);
-    backButton = Button::withType(ButtonType::Custom);
-    backButton->setFrame(Rect(0, 0, 40, bar - 1));
-    backButton->setImage(Image::named("back1.png"));
+    auto header = NoticeHeader::make(w, bar);
+    headerView = header.bar;
+    titleFrameImage = header.picture;
+    titleLabel = header.title;
+    backButton = header.back;
     imageView = std::make_shared<ImageView>(Rect(0, bar + 20, w, h / 2));
     imageView->setContentMode(ContentMode::ScaleAspectFit);
-    headerView->addSubview(titleFrameImage);
-    headerView->addSubview(titleLabel);
-    headerView->addSubview(backButton);
     for (const std::shared_ptr<View>& v :
          std::initializer_list<std::shared_ptr<View>>{bgImage, bgColor, themeView, headerView, imageView})
         root->addSubview(v);
@@ -97,8 +92,8 @@ void DisplayNotificationViewController::viewDidLoad() {
     Size size = limitedSize(picture->size, tablet);
     imageView->setFrame(Rect(0, 0, size.width, size.height));
     imageView->setAutoresizingMask(autoresizing::FlexibleLeftMargin | autoresizing::FlexibleRightMargin);
-    imageView->setCenter({root->frame().width() / 2,
-                          root->frame().height() / 2 + centreOffset(tablet, Screen::mainBounds().height())});
+    imageView->setCenter(
+        {root->frame().width() / 2, root->frame().height() / 2 + centreOffset(tablet, Screen::mainBounds().height())});
     imageView->setImage(picture);
 }
 

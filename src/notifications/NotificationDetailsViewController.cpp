@@ -5,6 +5,7 @@
 #include "common/Colors.h"
 #include "common/PageCall.h"
 #include "common/ScreenTheme.h"
+#include "notifications/NoticeHeader.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/Http.h"
 #include "platform/net/Url.h"
@@ -61,29 +62,23 @@ void NotificationDetailsViewController::loadView() {
     // the background, its colour and tint; the message, picture and link below.
     Rect bounds = Screen::mainBounds();
     double w = bounds.width(), h = bounds.height();
-    double bar = nibName().ends_with("_ipad") ? 52 : 45;
+    double bar = NoticeHeader::height(nibName());
     auto root = std::make_shared<View>(Rect(0, 0, w, h));
     root->setBackgroundColor(Color::white());
     bgImage = std::make_shared<ImageView>(Rect(0, 0, w, h));
     bgColor = std::make_shared<View>(Rect(0, bar, w, h - bar));
     overlayView = std::make_shared<View>(Rect(0, bar, w, h - bar));
-    headerView = std::make_shared<View>(Rect(0, 0, w, bar));
-    titleFrameImage = std::make_shared<ImageView>(Rect(0, 0, w, bar - 1));
-    appName = std::make_shared<Label>(Rect(50, 5, w - 100, bar - 10));
-    appName->textAlignment = TextAlignment::Center;
-    appName->font = Font::system(20);
-    backButton = Button::withType(ButtonType::Custom);
-    backButton->setFrame(Rect(0, 0, 40, bar - 1));
-    backButton->setImage(Image::named("back1.png"));
+    auto header = NoticeHeader::make(w, bar);
+    headerView = header.bar;
+    titleFrameImage = header.picture;
+    appName = header.title;
+    backButton = header.back;
     message = std::make_shared<TextView>(Rect(20, bar + 15, w - 40, h * 0.25));
     message->editable = false;
     imageUrl = std::make_shared<ImageView>(Rect(20, bar + 25 + h * 0.25, w - 40, h * 0.3));
     imageUrl->setContentMode(ContentMode::ScaleAspectFit);
     urlButton = Button::withType(ButtonType::Custom);
     urlButton->setFrame(Rect(20, bar + 35 + h * 0.55, w - 40, 30));
-    headerView->addSubview(titleFrameImage);
-    headerView->addSubview(appName);
-    headerView->addSubview(backButton);
     for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>>{
              bgImage, bgColor, overlayView, headerView, message, imageUrl, urlButton})
         root->addSubview(v);
@@ -136,8 +131,7 @@ void NotificationDetailsViewController::fillNotice() {
     message->text = "Message:" + msg;
     message->textColor = theme::keyColor(keys.textcolor, kForm);
     message->setBackgroundColor(theme::keyColor(keys.Bgimage, kForm));
-    message->textAlignment =
-        theme::textLength(message->text) < 30 ? TextAlignment::Center : TextAlignment::Natural;
+    message->textAlignment = theme::textLength(message->text) < 30 ? TextAlignment::Center : TextAlignment::Natural;
 
     std::string title = !webUrl.empty() ? webUrl : !internalUrl.empty() ? "openInternalPage" : "";
     if (!title.empty()) {
@@ -145,7 +139,8 @@ void NotificationDetailsViewController::fillNotice() {
         urlButton->titleUnderlined = true;
         std::weak_ptr<ViewController> weak = weak_from_this();
         urlButton->addTarget("urlClicked", [weak] {
-            if (auto self = std::static_pointer_cast<NotificationDetailsViewController>(weak.lock())) self->urlClicked();
+            if (auto self = std::static_pointer_cast<NotificationDetailsViewController>(weak.lock()))
+                self->urlClicked();
         });
     }
     if (!urlImage.empty()) imageUrl->setImage(ImageLoader::imageSynchronously(urlImage));
@@ -172,8 +167,8 @@ void NotificationDetailsViewController::urlClicked() {
     if (!webUrl.empty()) {
         // Only web pages open inside the screen.
         if (!isWebAddress(webUrl)) return;
-        innerWebView = std::make_shared<WebView>(
-            Rect(0, 46, overlayView->frame().width(), overlayView->frame().height() + 90));
+        innerWebView =
+            std::make_shared<WebView>(Rect(0, 46, overlayView->frame().width(), overlayView->frame().height() + 90));
         innerWebView->setDelegate(std::shared_ptr<WebViewDelegate>(shared_from_this(), this));
         root->addSubview(innerWebView);
         webSpinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);

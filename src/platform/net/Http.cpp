@@ -316,18 +316,29 @@ struct RequestSecrets {
     static RequestSecrets& current() { return Environment::current().service<RequestSecrets>(); }
 };
 
-void recordMasked(std::string text) {
-    for (const auto& secret : RequestSecrets::current().texts)
-        for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + kSecretMask.size()))
-            text.replace(at, secret.size(), kSecretMask);
-    record("request", text);
+// The request line with every named secret marked, for the recorder to mask.
+void recordMasked(const std::string& text) {
+    MarkedText line;
+    const auto& secrets = RequestSecrets::current().texts;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t at = std::string::npos, length = 0;
+        for (const auto& secret : secrets)
+            if (auto found = text.find(secret, from); found < at) at = found, length = secret.size();
+        if (at == std::string::npos) break;
+        line.append(std::string_view(text).substr(from, at - from))
+            .appendSecret(std::string_view(text).substr(at, length));
+        from = at + length;
+    }
+    line.append(std::string_view(text).substr(from));
+    record("request", line);
 }
 
 void recordRequest(const HttpRequest& request) {
     std::string text =
         (request.method.empty() ? std::string("GET") : request.method) + " " + urlWithoutCredentials(request.url);
     if (!onQueueWorker() && Environment::hasCurrent() && Environment::current().runLoop().isMainThread()) {
-        recordMasked(std::move(text));
+        recordMasked(text);
         return;
     }
     dispatchMain([text] { recordMasked(text); });
