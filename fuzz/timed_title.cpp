@@ -10,6 +10,7 @@
 #include "media/AudioPlayerRules.h"
 #include "platform/media/Metadata.h"
 #include "platform/net/Url.h"
+#include "platform/text/TextEscape.h"
 
 namespace {
 
@@ -40,6 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (item.commonKey == platform::kMetadataCommonKeyTitle) checkTitle(item.stringValue);
     }
     checkTitle(bytes);
-    (void)tovimar::audio::characterCount(bytes);
+    (void)platform::characterCount(bytes);
     return 0;
 }

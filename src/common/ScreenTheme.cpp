@@ -2,6 +2,7 @@
 
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Device.h"
+#include "platform/text/TextEscape.h"
 #include "platform/ui/ImageLoader.h"
 
 namespace tovimar::theme {
@@ -38,14 +39,7 @@ ThemeKeys ThemeKeys::read() {
 
 const std::string& ThemeKeys::headerImageForOrientation() const {
     return platform::isLandscape(platform::Device::current().statusBarOrientation()) ? landscapeHeaderImage
-                                                                                    : portraitHeaderImage;
-}
-
-std::size_t textLength(const std::string& text) {
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
+                                                                                     : portraitHeaderImage;
 }
 
 OptColor keyColor(const std::string& value, colors::HexForm form) {
@@ -55,9 +49,10 @@ OptColor keyColor(const std::string& value, colors::HexForm form) {
 
 void applyTitleImageAndBarColour(ThemedViews& views, const ThemeKeys& keys, const std::string& headerImage,
                                  colors::HexForm form) {
-    if (textLength(headerImage) > 2 && views.titleImage) ImageLoader::setImageWithURL(views.titleImage, headerImage);
+    if (platform::characterCount(headerImage) > 2 && views.titleImage)
+        ImageLoader::setImageWithURL(views.titleImage, headerImage);
     if (keys.barBackgroundColor.empty()) return;
-    if (textLength(headerImage) < 2 && views.titleImage) views.titleImage->removeFromSuperview();
+    if (platform::characterCount(headerImage) < 2 && views.titleImage) views.titleImage->removeFromSuperview();
     if (!views.titlebar) return;
     views.titlebar->setBackgroundColor(keys.barBackgroundColor == "none" ? OptColor(Color::clear())
                                                                          : keyColor(keys.barBackgroundColor, form));
@@ -85,7 +80,7 @@ void applyBackground(ThemedViews& views, const ThemeKeys& keys, colors::HexForm 
 }
 
 void applyTint(ThemedViews& views, const ThemeKeys& keys, colors::ThemeTable table) {
-    if (textLength(keys.themecolor) <= 2) return;
+    if (platform::characterCount(keys.themecolor) <= 2) return;
     if (keys.themecolor == "transparent") {
         if (views.overlayView) {
             views.overlayView->setBackgroundColor(Color::black());
@@ -102,7 +97,7 @@ void applyTint(ThemedViews& views, const ThemeKeys& keys, colors::ThemeTable tab
 }
 
 void applyTitleType(ThemedViews& views, const std::string& barType, bool noneRemovesBar) {
-    if (textLength(barType) <= 2) return;
+    if (platform::characterCount(barType) <= 2) return;
     if (barType == "text" || (barType == "none" && !noneRemovesBar)) {
         if (views.titleImage) views.titleImage->removeFromSuperview();
     } else if (barType == "none") {

@@ -19,9 +19,9 @@ namespace tovimar::theme {
 // The theme keys a screen reads once when its view loads; a missing key reads
 // as the empty text.
 struct ThemeKeys {
-    std::string Bgimage;             // a picture's address (it holds a ".") or a colour string
-    std::string themecolor;          // a theme-colour name, or "transparent"
-    std::string barBackgroundColor;  // a colour string, or "none" for a clear bar
+    std::string Bgimage;                                    // a picture's address (it holds a ".") or a colour string
+    std::string themecolor;                                 // a theme-colour name, or "transparent"
+    std::string barBackgroundColor;                         // a colour string, or "none" for a clear bar
     std::string portraitHeaderImage, landscapeHeaderImage;  // title-bar pictures of the device's idiom
     std::string barTextColor, buttonTextColor, primaryButtonBgColor, secondaryButtonBgColor, textcolor;
     std::string barType;  // "text", "image" or "none"
@@ -32,10 +32,6 @@ struct ThemeKeys {
     // The title-bar picture for the status bar's orientation now.
     const std::string& headerImageForOrientation() const;
 };
-
-// The length of a text in characters (not bytes), for the "longer than 2
-// characters" rules of the theme keys.
-std::size_t textLength(const std::string& text);
 
 // The views the rules touch; a screen leaves out those it has not.
 struct ThemedViews {

@@ -12,6 +12,7 @@
 #include "platform/net/RequestRecord.h"
 #include "platform/net/Url.h"
 #include "platform/text/Localization.h"
+#include "platform/text/TextEscape.h"
 
 namespace tovimar {
 
@@ -73,7 +74,7 @@ void AVPlayerSampleViewController::timedMetadataRule() {
         }
         songNameLabel->text = decoded(title->song);
         artistNameLabel->text = decoded(title->artist);
-        if (audio::characterCount(songNameLabel->text) > 1 && audio::characterCount(artistNameLabel->text) > 1) {
+        if (platform::characterCount(songNameLabel->text) > 1 && platform::characterCount(artistNameLabel->text) > 1) {
             buyButton->setEnabled(true);
             buyButton->setHidden(false);
         }
@@ -86,7 +87,7 @@ void AVPlayerSampleViewController::timedMetadataRule() {
 
 void AVPlayerSampleViewController::stationRule(const std::string& timedTitle) {
     songNameLabel->text =
-        audio::characterCount(timedTitle) <= 1 ? audio::trackTitle(songArrayTitle, TrackCount) : decoded(timedTitle);
+        platform::characterCount(timedTitle) <= 1 ? audio::trackTitle(songArrayTitle, TrackCount) : decoded(timedTitle);
     artistNameLabel->text.clear();
     if (!imageUrl.empty())
         artwork_.download(imageUrl);

@@ -18,6 +18,7 @@
 #include "platform/services/AudioSession.h"
 #include "platform/services/KeepAlive.h"
 #include "platform/text/Localization.h"
+#include "platform/text/TextEscape.h"
 #include "platform/ui/Application.h"
 
 namespace tovimar {
@@ -35,9 +36,7 @@ constexpr const char* kNewStandMarker = "Documents/newStandData/";
 // The screen that follows the shared player now (one per app).
 struct SharedPlayerFollower {
     std::weak_ptr<AVPlayerSampleViewController> screen;
-    static SharedPlayerFollower& current() {
-        return platform::Environment::current().service<SharedPlayerFollower>();
-    }
+    static SharedPlayerFollower& current() { return platform::Environment::current().service<SharedPlayerFollower>(); }
 };
 
 // The item for a track: a downloaded edition's file (kept inside the editions'
@@ -170,7 +169,7 @@ void AVPlayerSampleViewController::playerInitialized() {
     const auto& player = sharedPlayer();
     if (player && player->status() == PlayerStatus::ReadyToPlay) readCommonMetadata(MetadataSite::SetUp);
 
-    if (audio::characterCount(songNameLabel->text) <= 1)
+    if (platform::characterCount(songNameLabel->text) <= 1)
         btnShare->setHidden(true);
     else if (connected())
         checkshareavailable();
@@ -230,8 +229,8 @@ void AVPlayerSampleViewController::loadRandomSong() {
             duration = item->duration().toSeconds();
         // The end of the track (as it was known when it loaded) moves to the next one.
         timeObserver.reset();
-        timeObserver = player->addBoundaryTimeObserverForTimes(
-            {platform::MediaTime::make(std::llround(duration), 1)}, [this] {
+        timeObserver =
+            player->addBoundaryTimeObserverForTimes({platform::MediaTime::make(std::llround(duration), 1)}, [this] {
                 timeObserver.reset();
                 nextButtonTapped();
             });
@@ -263,8 +262,9 @@ void AVPlayerSampleViewController::observeSharedPlayerStatus() {
 void AVPlayerSampleViewController::observeSharedItemTimedMetadata() {
     auto item = sharedPlayer() ? sharedPlayer()->currentItem() : nullptr;
     if (!item) return;
-    timedMetadataObservation_ = item->addObserver(
-        platform::kKeyPathTimedMetadata, [this](const platform::Notification&) { observeValueForKeyPath("timedMetadata"); });
+    timedMetadataObservation_ =
+        item->addObserver(platform::kKeyPathTimedMetadata,
+                          [this](const platform::Notification&) { observeValueForKeyPath("timedMetadata"); });
 }
 
 void AVPlayerSampleViewController::scheduleOfflineCheck() {
@@ -291,7 +291,7 @@ void AVPlayerSampleViewController::observeValueForKeyPath(const std::string& key
         }
     }
     publishNowPlaying(NowPlayingSite::Observation);
-    if (audio::characterCount(songNameLabel->text) > 1)
+    if (platform::characterCount(songNameLabel->text) > 1)
         checkshareavailable();
     else
         btnShare->setHidden(true);

@@ -61,13 +61,6 @@ std::string trackTitle(const std::vector<std::string>& titles, std::int64_t inde
     return platform::percentDecodeUtf8(*once).value_or("");
 }
 
-std::size_t characterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++count;
-    return count;
-}
-
 std::optional<KindDisplay> displayForKind(std::string_view audioType, std::size_t trackCount) {
     KindDisplay d;
     if (audioType == kSoundCloud) {

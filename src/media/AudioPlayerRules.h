@@ -46,23 +46,19 @@ std::int64_t previousTrackIndex(std::int64_t index, std::size_t count);
 // when the list has no such entry or the entry is not valid percent-encoding.
 std::string trackTitle(const std::vector<std::string>& titles, std::int64_t index);
 
-// Characters (not bytes) of a label's text, for the "longer than one
-// character" tests of the share and buy buttons.
-std::size_t characterCount(std::string_view text);
-
 // What a source kind shows at set-up: its default artwork (the bundle image
 // shown when no address is given), whether an address of "null" counts as
 // none, which controls show, and the kind's extras.
 struct KindDisplay {
-    std::string defaultArtwork;          // "sound_custom.jpg"...
-    bool firstOfList = false;            // SoundCloud: the first address of the comma list
-    bool nullIsNone = false;             // RssFeed: "null" counts as no address
-    bool seekControlsShown = true;       // position slider and seek buttons
-    bool timeShown = true;               // current-time label
-    bool nextPreviousShown = true;       // next and previous buttons
-    bool onAirShown = false;             // the onAir label
-    bool aspectFit = false;              // Custom: the artwork keeps its aspect
-    bool radioTitleAndShareLook = false; // CustomRadio: the title label and the share button's look
+    std::string defaultArtwork;           // "sound_custom.jpg"...
+    bool firstOfList = false;             // SoundCloud: the first address of the comma list
+    bool nullIsNone = false;              // RssFeed: "null" counts as no address
+    bool seekControlsShown = true;        // position slider and seek buttons
+    bool timeShown = true;                // current-time label
+    bool nextPreviousShown = true;        // next and previous buttons
+    bool onAirShown = false;              // the onAir label
+    bool aspectFit = false;               // Custom: the artwork keeps its aspect
+    bool radioTitleAndShareLook = false;  // CustomRadio: the title label and the share button's look
 };
 // The display of `audioType` for a list of `trackCount` tracks; none for a kind
 // the player does not know (it then gets no per-kind display).

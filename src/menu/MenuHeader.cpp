@@ -5,6 +5,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Device.h"
 #include "platform/text/Localization.h"
+#include "platform/text/TextEscape.h"
 #include "platform/ui/Window.h"
 
 namespace tovimar {
@@ -296,7 +297,7 @@ void MenuHeader::styleTint() {
     }
     // The reduced header has no tint view: the overlay carries the theme colour,
     // or, for any name but "transparent", black at alpha 0.6 on the root view.
-    if (theme::textLength(keys_.themecolor) <= 2 || !views.overlayView) return;
+    if (platform::characterCount(keys_.themecolor) <= 2 || !views.overlayView) return;
     views.overlayView->setBackgroundColor(colors::getThemeColor(keys_.themecolor, options_.table));
     if (keys_.themecolor == "transparent") {
         views.overlayView->setAlpha(0);
@@ -327,8 +328,8 @@ std::vector<std::shared_ptr<View>> MenuHeader::assemble(View& root, const MenuHe
                                                         const MenuHeaderActions& actions) {
     std::vector<std::shared_ptr<View>> menuViews;
     if (options_.panels) {
-        for (auto& v : std::initializer_list<std::shared_ptr<View>>{updateHeading, updateLineView, updateDataLabel,
-                                                                    updateBtn})
+        for (auto& v :
+             std::initializer_list<std::shared_ptr<View>>{updateHeading, updateLineView, updateDataLabel, updateBtn})
             upperView->addSubview(v);
         root.addSubview(upperView);
         for (auto& v : std::initializer_list<std::shared_ptr<View>>{shareRateHeading, shareRateLineView, shareLabel,

@@ -12,6 +12,7 @@
 #include "platform/services/Device.h"
 #include "platform/services/KeepAlive.h"
 #include "platform/text/Localization.h"
+#include "platform/text/TextEscape.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Window.h"
@@ -119,7 +120,7 @@ void NotificationDetailsViewController::applyTheme() {
     message->textColor = theme::keyColor(keys.textcolor, kForm);
 
     // The tint: the overlay itself takes the theme colour.
-    if (theme::textLength(keys.themecolor) > 2) {
+    if (platform::characterCount(keys.themecolor) > 2) {
         overlayView->setBackgroundColor(colors::getThemeColor(keys.themecolor, kTable));
         overlayView->setAlpha(keys.themecolor == "Transparent" ? 0 : 0.6);
     }
@@ -131,7 +132,8 @@ void NotificationDetailsViewController::fillNotice() {
     message->text = "Message:" + msg;
     message->textColor = theme::keyColor(keys.textcolor, kForm);
     message->setBackgroundColor(theme::keyColor(keys.Bgimage, kForm));
-    message->textAlignment = theme::textLength(message->text) < 30 ? TextAlignment::Center : TextAlignment::Natural;
+    message->textAlignment =
+        platform::characterCount(message->text) < 30 ? TextAlignment::Center : TextAlignment::Natural;
 
     std::string title = !webUrl.empty() ? webUrl : !internalUrl.empty() ? "openInternalPage" : "";
     if (!title.empty()) {

@@ -17,6 +17,7 @@
 #include "platform/net/Url.h"
 #include "platform/services/Device.h"
 #include "platform/text/Localization.h"
+#include "platform/text/TextEscape.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Transition.h"
@@ -123,18 +124,19 @@ RowDisplay rowDisplay(InboxLists& lists, std::size_t i, const std::vector<std::s
         return row;
     }
     row.fullText = messageText(entry(lists.notificationName, i));
-    bool hasImage = theme::textLength(entry(lists.notificationImage, i)) > 2;
+    bool hasImage = platform::characterCount(entry(lists.notificationImage, i)) > 2;
     row.message = row.fullText;
-    if (hasImage && theme::textLength(row.fullText) > 15) row.message = firstCharacters(row.fullText, 15) + "..";
+    if (hasImage && platform::characterCount(row.fullText) > 15) row.message = firstCharacters(row.fullText, 15) + "..";
     if (hasImage) row.imageUrl = withScheme(lists.notificationImage, i);
-    if (theme::textLength(entry(lists.notificationLink, i)) > 2) row.link = withScheme(lists.notificationLink, i);
+    if (platform::characterCount(entry(lists.notificationLink, i)) > 2)
+        row.link = withScheme(lists.notificationLink, i);
     return row;
 }
 
 RowSelection rowSelection(const InboxLists& lists, std::size_t i) {
     RowSelection s;
     s.pageAlert = !lists.internalLink.empty() && !entry(lists.internalLink, i).empty();
-    s.linkAlert = !lists.notificationLink.empty() && theme::textLength(entry(lists.notificationLink, i)) > 4;
+    s.linkAlert = !lists.notificationLink.empty() && platform::characterCount(entry(lists.notificationLink, i)) > 4;
     return s;
 }
 
@@ -146,8 +148,8 @@ std::vector<std::string> markRead(std::vector<std::string> readIds, const std::o
 }
 
 RowTarget rowTarget(const InboxLists& lists, std::size_t i) {
-    if (theme::textLength(entry(lists.notificationLink, i)) > 2) return RowTarget::Link;
-    if (theme::textLength(entry(lists.internalLink, i)) > 2) return RowTarget::Page;
+    if (platform::characterCount(entry(lists.notificationLink, i)) > 2) return RowTarget::Link;
+    if (platform::characterCount(entry(lists.internalLink, i)) > 2) return RowTarget::Page;
     return RowTarget::Nothing;
 }
 
@@ -176,8 +178,9 @@ void NotificationViewController::viewDidLoad() {
 
     auto& app = Application::shared();
     app.setApplicationIconBadgeNumber(0);
-    sendPageCall(pageCall("$('#supValueChange').empty();$('#supValueChange').hide();$('#supValueChange').append('%ld');",
-                          app.applicationIconBadgeNumber()));
+    sendPageCall(
+        pageCall("$('#supValueChange').empty();$('#supValueChange').hide();$('#supValueChange').append('%ld');",
+                 app.applicationIconBadgeNumber()));
     buildViews();
     buildTitleBar();
     applyTheme();
@@ -312,7 +315,8 @@ std::shared_ptr<TableViewCell> NotificationViewController::cellForRowAtIndexPath
         cell->date->textColor = theme::keyColor(textcolor, kForm);
     }
     auto i = static_cast<std::size_t>(path.row);
-    auto readIds = platform::UserDefaults::standard().stringArrayForKey(kReadIdsKey).value_or(std::vector<std::string>{});
+    auto readIds =
+        platform::UserDefaults::standard().stringArrayForKey(kReadIdsKey).value_or(std::vector<std::string>{});
     RowDisplay row = rowDisplay(lists, i, readIds);
 
     cell->read_unread->setImage(Image::named(row.read ? "open_envelope.png" : "close_envelope.png"));
@@ -324,8 +328,8 @@ std::shared_ptr<TableViewCell> NotificationViewController::cellForRowAtIndexPath
             cell->selectionStyle = TableViewCellSelectionStyle::None;
             cell->setUserInteractionEnabled(false);
         }
-        for (View* v : std::initializer_list<View*>{cell->message.get(), cell->read_unread.get(),
-                                                    cell->urlButton.get(), cell->image.get()})
+        for (View* v : std::initializer_list<View*>{cell->message.get(), cell->read_unread.get(), cell->urlButton.get(),
+                                                    cell->image.get()})
             v->setHidden(true);
         cell->view->removeFromSuperview();
         return cell;

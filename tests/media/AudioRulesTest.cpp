@@ -7,6 +7,7 @@
 #include "common/AppStoreLookup.h"
 #include "media/AudioLookups.h"
 #include "media/AudioPlayerRules.h"
+#include "platform/text/TextEscape.h"
 
 namespace tovimar::audio {
 namespace {
@@ -18,9 +19,9 @@ TEST(AudioClock, TimeAndDurationTexts) {
         double seconds;
         const char* duration;
     };
-    for (const Case& c : {Case{0, "-:-"}, Case{0.6, "-:-"}, Case{1, "0:01"}, Case{59.99, "0:59"}, Case{60, "1:00"},
-                          Case{187.6, "3:07"}, Case{3725, "62:05"}, Case{-3, "-:-"}, Case{NAN, "-:-"},
-                          Case{INFINITY, "-:-"}})
+    for (const Case& c :
+         {Case{0, "-:-"}, Case{0.6, "-:-"}, Case{1, "0:01"}, Case{59.99, "0:59"}, Case{60, "1:00"}, Case{187.6, "3:07"},
+          Case{3725, "62:05"}, Case{-3, "-:-"}, Case{NAN, "-:-"}, Case{INFINITY, "-:-"}})
         EXPECT_EQ(durationText(c.seconds), c.duration) << c.seconds;
     EXPECT_EQ(clockText(0), "0:00");
     EXPECT_EQ(clockText(187), "3:07");
@@ -68,8 +69,8 @@ TEST(AudioTitles, DecodedTwiceAndEmptyWhenMissingOrNotPercentEncoding) {
     EXPECT_EQ(trackTitle(titles, 3), "plain");
     EXPECT_EQ(trackTitle(titles, 4), "");
     EXPECT_EQ(trackTitle(titles, -1), "");
-    EXPECT_EQ(characterCount("é"), 1u);
-    EXPECT_EQ(characterCount("ab"), 2u);
+    EXPECT_EQ(platform::characterCount("é"), 1u);
+    EXPECT_EQ(platform::characterCount("ab"), 2u);
 }
 
 TEST(AudioKinds, EachKindShowsItsControlsAndDefaultArtwork) {
@@ -123,21 +124,20 @@ TEST(AudioLayouts, ByDeviceAndScreenHeight) {
         double measure;
         const char* player;
     };
-    for (const Case& c : {Case{false, 480, "AVPlayerSampleViewController_iP4"},
-                          Case{false, 568, "AVPlayerSampleViewController"},
-                          Case{false, 667, "AVPlayerSampleViewController_ip6"},
-                          Case{false, 736, "AVPlayerSampleViewController_ip6p"},
-                          Case{false, 320, "AVPlayerSampleViewController"},
-                          Case{true, 1024, "AVPlayerSampleViewController_iPad"},
-                          Case{true, 480, "AVPlayerSampleViewController_iPad"}})
+    for (const Case& c :
+         {Case{false, 480, "AVPlayerSampleViewController_iP4"}, Case{false, 568, "AVPlayerSampleViewController"},
+          Case{false, 667, "AVPlayerSampleViewController_ip6"}, Case{false, 736, "AVPlayerSampleViewController_ip6p"},
+          Case{false, 320, "AVPlayerSampleViewController"}, Case{true, 1024, "AVPlayerSampleViewController_iPad"},
+          Case{true, 480, "AVPlayerSampleViewController_iPad"}})
         EXPECT_EQ(playerNibName(c.tablet, c.measure), c.player) << c.measure;
     struct ListCase {
         double height;
         const char* nib;
     };
-    for (const ListCase& c : {ListCase{480, "PlayListViewController_iP4"}, ListCase{568, "PlayListViewController"},
-                              ListCase{667, "PlayListViewController_ip6"}, ListCase{736, "PlayListViewController_ip6p"},
-                              ListCase{1024, "PlayListViewController_iPad"}, ListCase{320, "PlayListViewController_iPad"}})
+    for (const ListCase& c :
+         {ListCase{480, "PlayListViewController_iP4"}, ListCase{568, "PlayListViewController"},
+          ListCase{667, "PlayListViewController_ip6"}, ListCase{736, "PlayListViewController_ip6p"},
+          ListCase{1024, "PlayListViewController_iPad"}, ListCase{320, "PlayListViewController_iPad"}})
         EXPECT_EQ(playListNibName(c.height), c.nib) << c.height;
 }
 
@@ -149,9 +149,9 @@ TEST(AudioTimedTitles, ArtistAndSongAroundTheFirstSeparator) {
         const char* song;
     };
     for (const Case& c : {Case{"Simon & Garfunkel - The Boxer", true, "Simon & Garfunkel", "The Boxer"},
-                          Case{" - Station Jingle", true, "", "Station Jingle"},
-                          Case{"A - B - C", true, "A", "B - C"}, Case{"Artist - ", true, "Artist", ""},
-                          Case{"Radio One Live", false, "", ""}, Case{"A-B", false, "", ""}, Case{"", false, "", ""}}) {
+                          Case{" - Station Jingle", true, "", "Station Jingle"}, Case{"A - B - C", true, "A", "B - C"},
+                          Case{"Artist - ", true, "Artist", ""}, Case{"Radio One Live", false, "", ""},
+                          Case{"A-B", false, "", ""}, Case{"", false, "", ""}}) {
         auto t = splitTimedTitle(c.text);
         ASSERT_EQ(t.has_value(), c.split) << c.text;
         if (!t) continue;
@@ -161,10 +161,10 @@ TEST(AudioTimedTitles, ArtistAndSongAroundTheFirstSeparator) {
 }
 
 TEST(AudioLookups, TheLastFmRequestEncodesEachValueWithBlanksAsPlus) {
-    EXPECT_EQ(lastFmTrackInfoUrl("http://lastfm.test/", "7e0c2a9d5f18364c0ea7b25d9f3c61e8", "Simon & Garfunkel",
-                                 "The Boxer"),
-              "http://lastfm.test/2.0/?method=track.getInfo&api_key=7e0c2a9d5f18364c0ea7b25d9f3c61e8"
-              "&artist=Simon+%26+Garfunkel&track=The+Boxer&format=json");
+    EXPECT_EQ(
+        lastFmTrackInfoUrl("http://lastfm.test/", "7e0c2a9d5f18364c0ea7b25d9f3c61e8", "Simon & Garfunkel", "The Boxer"),
+        "http://lastfm.test/2.0/?method=track.getInfo&api_key=7e0c2a9d5f18364c0ea7b25d9f3c61e8"
+        "&artist=Simon+%26+Garfunkel&track=The+Boxer&format=json");
     // A value cannot add fields of its own.
     EXPECT_EQ(queryValue("a&api_key=x#y"), "a%26api_key%3Dx%23y");
     EXPECT_EQ(queryValue("Motörhead"), "Mot%C3%B6rhead");
@@ -213,14 +213,14 @@ TEST(AudioLookups, StoreRepliesGiveTheFirstResultsPage) {
         std::size_t count;
         const char* page;  // nullptr: none
     };
-    for (const Case& c : {Case{R"({"results":[{"trackViewUrl":"https://s.test/1"},{"trackViewUrl":"x"}]})", true, 2,
-                               "https://s.test/1"},
-                          Case{R"({"results":[{"trackName":"no page"}]})", true, 1, nullptr},
-                          Case{R"({"results":[{"trackViewUrl":5}]})", true, 1, nullptr},
-                          Case{R"({"results":["text"]})", true, 1, nullptr},
-                          Case{R"({"resultCount":0,"results":[]})", true, 0, nullptr},
-                          Case{R"({"results":{}})", true, 0, nullptr}, Case{"null", true, 0, nullptr},
-                          Case{"", false, 0, nullptr}}) {
+    for (const Case& c :
+         {Case{R"({"results":[{"trackViewUrl":"https://s.test/1"},{"trackViewUrl":"x"}]})", true, 2,
+               "https://s.test/1"},
+          Case{R"({"results":[{"trackName":"no page"}]})", true, 1, nullptr},
+          Case{R"({"results":[{"trackViewUrl":5}]})", true, 1, nullptr},
+          Case{R"({"results":["text"]})", true, 1, nullptr},
+          Case{R"({"resultCount":0,"results":[]})", true, 0, nullptr}, Case{R"({"results":{}})", true, 0, nullptr},
+          Case{"null", true, 0, nullptr}, Case{"", false, 0, nullptr}}) {
         auto r = readAppStoreReply(c.body);
         EXPECT_EQ(r.replied, c.replied) << c.body;
         EXPECT_EQ(r.resultCount, c.count) << c.body;

@@ -9,6 +9,7 @@
 #include "platform/services/Pasteboard.h"
 #include "platform/services/PhotoAlbum.h"
 #include "platform/services/SocialNetworkClient.h"
+#include "platform/text/TextEscape.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FacebookComposer.h"
@@ -174,7 +175,7 @@ TEST_F(Composers, ATweetTakesAtMost140CharactersAndNothingOnceShown) {
     EXPECT_TRUE(tweet->setInitialText(std::string(140, 'x')));
     EXPECT_FALSE(tweet->setInitialText(std::string(141, 'y')));
     EXPECT_EQ(tweet->initialText(), std::string(140, 'x'));
-    EXPECT_EQ(characterCount("caf\xC3\xA9 \xF0\x9F\x98\x80"), 6u);
+    EXPECT_EQ(platform::characterCount("caf\xC3\xA9 \xF0\x9F\x98\x80"), 6u);
     tweet->view();
     tweet->viewWillAppear(false);
     EXPECT_FALSE(tweet->setInitialText("later"));

@@ -16,6 +16,7 @@
 #include "platform/services/Pasteboard.h"
 #include "platform/services/PhotoAlbum.h"
 #include "platform/services/SocialNetworkClient.h"
+#include "platform/text/TextEscape.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FacebookComposer.h"
@@ -371,7 +372,7 @@ void BrowsePlugin::shareOnTwitter() {
     }
     auto tweet = std::make_shared<TweetComposer>();
     std::string text = shareText_;
-    if (characterCount(text) > TweetComposer::kMaxCharacters) text = firstCharacters(text, 135) + ".....";
+    if (platform::characterCount(text) > TweetComposer::kMaxCharacters) text = firstCharacters(text, 135) + ".....";
     tweet->setInitialText(text);
     std::weak_ptr<TweetComposer> weakTweet = tweet;
     tweet->completionHandler = [weakTweet](ComposeResult) {

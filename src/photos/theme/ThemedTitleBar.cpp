@@ -4,6 +4,7 @@
 #include "common/Colors.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Device.h"
+#include "platform/text/TextEscape.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Window.h"
@@ -31,11 +32,7 @@ const std::optional<std::string>& BarTheme::headerImage() const {
 }
 
 std::size_t characterCount(const std::optional<std::string>& text) {
-    if (!text) return 0;
-    std::size_t n = 0;
-    for (unsigned char c : *text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
+    return text ? platform::characterCount(*text) : 0;
 }
 
 bool requestHeaderImage(const std::shared_ptr<ImageView>& view, const std::optional<std::string>& address) {

@@ -6,13 +6,6 @@
 
 namespace platform::ui {
 
-std::size_t characterCount(const std::string& text) {
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;  // count lead bytes only
-    return n;
-}
-
 std::string firstCharacters(const std::string& text, std::size_t count) {
     std::size_t seen = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -52,8 +52,6 @@ private:
     bool shown_ = false;
 };
 
-// The number of characters (Unicode code points) of UTF-8 text.
-std::size_t characterCount(const std::string& text);
 // The first `count` characters of UTF-8 text (never a part of a character).
 std::string firstCharacters(const std::string& text, std::size_t count);
 
