@@ -348,6 +348,8 @@ public:
     std::shared_ptr<router::WebsiteSenderRule> websiteSenderRule;
     // The last simple PDF screen the `pdf` command opened (its presentation owns it).
     std::weak_ptr<PDF> pdf;
+    // Start and destination of the last direction or web-map command, as the page gave them.
+    std::string sourceLat, sourceLong, destLat, destLong;
 
     // ---- fence lists (entry i of every list belongs to fence i) ----
     std::vector<std::string> lat0, long0, distType, radius0, fenceMessage;
