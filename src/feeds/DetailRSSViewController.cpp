@@ -1,6 +1,7 @@
 #include "feeds/DetailRSSViewController.h"
 
 #include "common/ArabicFrame.h"
+#include "feeds/FeedTitleBar.h"
 #include "feeds/RSSRules.h"
 #include "platform/net/Url.h"
 #include "platform/text/Locale.h"
@@ -15,24 +16,16 @@ void DetailRSSViewController::loadView() {
     ViewController::loadView();
     auto root = view();
     const double W = root->bounds().width();
-    auto bar = std::make_shared<View>(Rect(0, 0, W, 44));
-    bar->setBackgroundColor(Color::white(0.2));
-    headingLabel = std::make_shared<Label>(Rect(50, 0, W - 100, 44));
-    headingLabel->textAlignment = TextAlignment::Center;
-    headingLabel->textColor = Color::white();
-    backbtn = std::make_shared<Button>();
-    backbtn->setFrame(Rect(0, 0, 44, 44));
-    backbtn->setImage(Image::named("back1.png"));
     std::weak_ptr<DetailRSSViewController> weak = std::static_pointer_cast<DetailRSSViewController>(shared_from_this());
-    backbtn->addTarget("backAction:", [weak] {
+    auto titleBar = makeFeedTitleBar(W, [weak] {
         if (auto s = weak.lock()) s->backAction();
     });
-    bar->addSubview(headingLabel);
-    bar->addSubview(backbtn);
+    headingLabel = titleBar.heading;
+    backbtn = titleBar.back;
     tableView = std::make_shared<TableView>(Rect(0, 44, W, 0));
     tableView->setHidden(true);
     root->addSubview(tableView);
-    root->addSubview(bar);
+    root->addSubview(titleBar.bar);
 }
 
 void DetailRSSViewController::viewDidLoad() {

@@ -5,6 +5,7 @@
 #include "common/PageCall.h"
 #include "feeds/CustomTableViewCell.h"
 #include "feeds/DetailRSSViewController.h"
+#include "feeds/FeedTitleBar.h"
 #include "feeds/RSSRules.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
@@ -39,20 +40,13 @@ void RSSViewController::loadView() {
     ViewController::loadView();
     auto root = view();
     const double W = root->bounds().width(), H = root->bounds().height();
-    titleBar = std::make_shared<View>(Rect(0, 0, W, kBarHeight));
-    titleBar->setBackgroundColor(Color::white(0.2));
-    headingLabel = std::make_shared<Label>(Rect(50, 0, W - 100, kBarHeight));
-    headingLabel->textAlignment = TextAlignment::Center;
-    headingLabel->textColor = Color::white();
-    backBtn = std::make_shared<Button>();
-    backBtn->setFrame(Rect(0, 0, 44, kBarHeight));
-    backBtn->setImage(Image::named("back1.png"));
     std::weak_ptr<RSSViewController> weak = std::static_pointer_cast<RSSViewController>(shared_from_this());
-    backBtn->addTarget("backAction:", [weak] {
+    auto bar = makeFeedTitleBar(W, [weak] {
         if (auto s = weak.lock()) s->backAction();
     });
-    titleBar->addSubview(headingLabel);
-    titleBar->addSubview(backBtn);
+    titleBar = bar.bar;
+    headingLabel = bar.heading;
+    backBtn = bar.back;
     tableView = std::make_shared<TableView>(Rect(0, kBarHeight, W, H - kBarHeight));
     tableView->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
     root->addSubview(titleBar);

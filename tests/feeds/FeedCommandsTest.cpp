@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/MainViewController.h"
 #include "feeds/FBFeedsViewController.h"
 #include "feeds/FeedRequests.h"
 #include "feeds/RSSViewController.h"

@@ -163,7 +163,9 @@ TEST(FeedParser, FetchesOnlyWebAndFeedAddresses) {
 }
 
 TEST(FeedParser, WithoutAddressOrDelegateFailsOnTheNextTurn) {
-    TestApp t(TestAppOptions{.sampleBundle = false});
+    TestAppOptions options;
+    options.sampleBundle = false;
+    TestApp t(options);
     auto reports = std::make_shared<Reports>();
     auto parser = FeedParser::create(std::nullopt);
     parser->delegate = reports;

@@ -9,6 +9,7 @@
 #include "feeds/RSSViewController.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/NavigationController.h"
 #include "support/LoopbackServer.h"
 #include "support/MenuTestSupport.h"
 #include "support/TestApp.h"
@@ -85,9 +86,10 @@ TEST_F(RssScreen, AFeedBrokenAfterThreeItemsListsThemAndSaysSo) {
 }
 
 TEST_F(RssScreen, AFeedThatFailsAtOnceShowsFailedWithoutAlert) {
-    for (const std::string address :
-         {"http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/feed", server.url("/missing"),
-          std::string("javascript:alert(1)")}) {
+    const std::vector<std::string> addresses{
+        "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/feed", server.url("/missing"),
+        "javascript:alert(1)"};
+    for (const std::string& address : addresses) {
         TestApp t;
         auto* s = open(t, address);
         ASSERT_NE(s, nullptr) << address;
@@ -140,6 +142,7 @@ TEST_F(RssScreen, RowsTakeTheThumbnailTheNibLayoutOrTheTextOnlyLayout) {
 
     // Refreshed with the order turned round, the text-only cell is rebuilt for a picture row.
     serve(rss("<item><title>Pic</title><pubDate>Sun, 01 Mar 2015 10:00:00 GMT</pubDate>"
+              "<description>d</description>"
               "<content:encoded><![CDATA[<img src=\"" + server.url("/a.png") + "\">]]></content:encoded></item>"
               "<item><title>Plain</title><pubDate>Tue, 03 Mar 2015 10:00:00 GMT</pubDate></item>"));
     s->refresh();
@@ -196,15 +199,15 @@ TEST(RssRules, ThumbnailRule) {
     const Case cases[] = {
         {"", K::None, ""},
         {"<p>no picture</p>", K::None, ""},
-        {R"(<img alt="a" src="http://p.test/1.jpg" width="3">)", K::Address, "http://p.test/1.jpg"},
-        {R"(<IMG SRC="http://p.test/1.jpg">)", K::None, ""},
-        {R"(<img src='http://p.test/1.jpg'>)", K::None, ""},
-        {R"(<img src="http://feeds.FeedBurner.com/x.gif">)", K::Refused, ""},
-        {R"(<img src="http://FEEDBURNER.test/x"><img src="http://p.test/2.jpg">)", K::Refused, ""},
-        {R"(<img src="http://p.test/1.jpg"><img src="http://feedburner.test/x">)", K::Address, "http://p.test/1.jpg"},
+        {R"x(<img alt="a" src="http://p.test/1.jpg" width="3">)x", K::Address, "http://p.test/1.jpg"},
+        {R"x(<IMG SRC="http://p.test/1.jpg">)x", K::None, ""},
+        {R"x(<img src='http://p.test/1.jpg'>)x", K::None, ""},
+        {R"x(<img src="http://feeds.FeedBurner.com/x.gif">)x", K::Refused, ""},
+        {R"x(<img src="http://FEEDBURNER.test/x"><img src="http://p.test/2.jpg">)x", K::Refused, ""},
+        {R"x(<img src="http://p.test/1.jpg"><img src="http://feedburner.test/x">)x", K::Address, "http://p.test/1.jpg"},
         {"<img\nsrc=\"http://p.test/1.jpg\">", K::None, ""},
-        {R"(<img src="javascript:alert(1)">)", K::None, ""},
-        {R"(<img src="file:///etc/hosts">)", K::None, ""},
+        {R"x(<img src="javascript:alert(1)">)x", K::None, ""},
+        {R"x(<img src="file:///etc/hosts">)x", K::None, ""},
     };
     for (const auto& c : cases) {
         auto t = rss::thumbnailRule(c.content);

@@ -141,8 +141,9 @@ TEST_F(YouTubeScreen, EachListTypeSendsItsQuery) {
         EXPECT_EQ(now, c.query.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.query})
             << c.listType << " " << c.channel;
         EXPECT_EQ(s->channelId, c.channelAfter);
-        if (!c.query.empty())
+        if (!c.query.empty()) {
             EXPECT_EQ(api.requests().back().header("Content-Type"), "application/json");
+        }
     }
 }
 
@@ -200,7 +201,8 @@ TEST_F(YouTubeScreen, WithoutAListTheVideoPlaysAtPositionZeroAndNothingIsAsked) 
     EXPECT_EQ(s->flag, 0);
     EXPECT_EQ(s->ytView->loadCount(), 2);  // found at 1, then again for the missing list
     EXPECT_EQ(api.requestCount(), 0u);
-    auto single = open(t, "channel", "UCabc", "undefined", {"zz"});
+    TestApp other(options());
+    auto single = open(other, "channel", "UCabc", "undefined", {"zz"});
     EXPECT_EQ(api.requestCount(), 0u);
     EXPECT_EQ(single->songsListTableView->numberOfRowsInSection(0), 0);
 }
@@ -267,13 +269,14 @@ TEST_F(YouTubeScreen, RowTapsPlayLaterAndAddPollsOnlyWithAutoPlay) {
     EXPECT_EQ(s->pollCount(), 3u);
     EXPECT_FALSE(s->songsListTableView->indexPathForSelectedRow().has_value());
 
-    auto quiet = open(t, "playlist", "x", "PL", {"a", "b"}, "zz", "NO");
+    TestApp other(options());
+    auto quiet = open(other, "playlist", "x", "PL", {"a", "b"}, "zz", "NO");
     auto player = quiet->ytView;
-    t.advance(10);
+    other.advance(10);
     EXPECT_EQ(player->playCount(), 0);
     EXPECT_EQ(quiet->pollCount(), 0u);
     ASSERT_TRUE(quiet->songsListTableView->tapRow({0, 0}));
-    t.advance(4.0);
+    other.advance(4.0);
     EXPECT_EQ(player->playCount(), 1);
     EXPECT_EQ(quiet->pollCount(), 0u);
 }
