@@ -235,6 +235,7 @@ void RSSViewController::didSelectRowAtIndexPath(TableView& table, const IndexPat
 // ---- actions ----
 
 void RSSViewController::refresh() {
+    if (!feedParser) return;  // the view has not loaded
     title = "Refreshing...";
     parsedItems.clear();
     feedParser->stopParsing();

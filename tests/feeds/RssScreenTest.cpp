@@ -189,6 +189,23 @@ TEST_F(RssScreen, ATapOpensOnlyWebLinksInTheArticle) {
     EXPECT_EQ(screenPageCalls(t), std::vector<std::string>{});
 }
 
+TEST_F(RssScreen, RightToLeftMirrorsBackOnceAndTheArticleAtItsLoad) {
+    serve(rss("<item><title>Web</title><link>" + server.url("/story") + "</link></item>"));
+    TestApp t;
+    t.defaults().setString("sa", "lang");  // after the launch, which reads the configuration
+    auto* s = open(t);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->backBtn->frame().x(), 375 - 44);
+    ASSERT_TRUE(s->tableView->tapRow({0, 0}));
+    t.runUntilIdle();
+    auto* article = dynamic_cast<DetailRSSViewController*>(t.topScreen());
+    ASSERT_NE(article, nullptr);
+    EXPECT_EQ(article->backbtn->frame().x(), 375 - 44);
+    ASSERT_TRUE(article->backbtn->tap());
+    t.runUntilIdle();
+    EXPECT_EQ(s->backBtn->frame().x(), 375 - 44);
+}
+
 TEST(RssRules, ThumbnailRule) {
     using K = rss::Thumbnail::Kind;
     struct Case {

@@ -22,6 +22,13 @@ TEST(FeedHost, FeedScenarioPrintsTheExpectedTranscript) {
     expectTranscript(runExample("feeds", home.path()), "feeds");
 }
 
+TEST(FeedHost, HelpListsTheYoutubeLine) {
+    TempDir home("tovimar-host-home");
+    HostRun r = runHostCommand(sampleRunArgs(home.path()), "help\nquit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("youtube playing|paused|ended"), std::string::npos) << r.out;
+}
+
 TEST(FeedHost, YoutubeNeedsAStateAndAPlayerShown) {
     TempDir home("tovimar-host-home");
     for (const char* line : {"youtube", "youtube stopped", "youtube playing now", "youtube ended"}) {

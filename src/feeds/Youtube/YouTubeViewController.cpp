@@ -146,7 +146,7 @@ void YouTubeViewController::state() {
         ytView->stopVideo();
         return;
     }
-    flag = flag < 0 ? 0 : flag + 1;
+    ++flag;
     loadVideo(entries.videoIdArr[static_cast<std::size_t>(flag)]);
     schedule(kPlayDelay, &YouTubeViewController::play);
 }
