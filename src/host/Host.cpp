@@ -107,6 +107,18 @@ void addTranscriptAlias(const std::string& from, const std::string& to) {
     if (!from.empty()) transcriptAliases().emplace_back(from, to);
 }
 
+std::string expandTranscriptAliases(std::string text) {
+    // The first alias of a name is the whole address (scheme and host).
+    std::vector<std::string> done;
+    for (const auto& [from, to] : transcriptAliases()) {
+        if (std::find(done.begin(), done.end(), to) != done.end()) continue;
+        done.push_back(to);
+        for (auto pos = text.find(to); pos != std::string::npos; pos = text.find(to, pos + from.size()))
+            text.replace(pos, to.size(), from);
+    }
+    return text;
+}
+
 HostCommands::HostCommands(std::initializer_list<HostCommand> commands) {
     registrations().insert(registrations().end(), commands.begin(), commands.end());
 }

@@ -105,6 +105,10 @@ std::string shortenPaths(std::string text, const std::string& bundle, const std:
 // From now until the next run, the transcript shows `from` as `to` (a loopback
 // server's address as the settings key it stands for).
 void addTranscriptAlias(const std::string& from, const std::string& to);
+// `text` with each alias written as the transcript shows it ("<graph.url>")
+// replaced by what it stands for, so a scenario line can name a loopback
+// server's address.
+std::string expandTranscriptAliases(std::string text);
 
 // The loopback server that stands in for the outside host of settings key
 // `key` (the one `serve KEY` started last, or a new one pointed at by the key

@@ -107,7 +107,7 @@ bool navigate(Scenario& s, const Arguments& args) {
         s.fail("navigate needs a URL");
         return false;
     }
-    bool allowed = c->webView()->navigate(expandPaths(args.text()), NavigationType::LinkClicked);
+    bool allowed = c->webView()->navigate(expandTranscriptAliases(expandPaths(args.text())), NavigationType::LinkClicked);
     s.out() << "  navigation " << (allowed ? "allowed" : "refused") << "\n";
     settle();
     return true;

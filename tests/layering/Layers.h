@@ -71,6 +71,7 @@ inline std::vector<Edge> allowedEdges() {
          "menu",
          {"UpdateRefeshViewController.h"},
          "the inbox's bell opens the update screen"},
+        {"feeds", "menu", {"MenuHeader.h"}, "the page-feed and YouTube screens build the menu screen header"},
     };
     edges.insert(edges.end(), interfaces.begin(), interfaces.end());
     // The host runs the whole app.

@@ -1,0 +1,166 @@
+#include "feeds/FBFeedsViewController.h"
+
+#include "feeds/FBCustomTableViewCell.h"
+#include "feeds/FeedRequests.h"
+#include "feeds/PageFeed.h"
+#include "platform/net/RequestRecord.h"
+#include "platform/net/Url.h"
+#include "platform/ui/ImageLoader.h"
+
+namespace tovimar {
+
+using namespace platform::ui;
+
+FBFeedsViewController::FBFeedsViewController() = default;
+
+unsigned FBFeedsViewController::supportedInterfaceOrientations() const { return orientation_mask::Portrait; }
+
+std::string FBFeedsViewController::pageIdNow() const { return pagefeed::pageId(urlMain); }
+
+void FBFeedsViewController::viewDidLoad() {
+    auto me = std::static_pointer_cast<FBFeedsViewController>(shared_from_this());
+    std::weak_ptr<FBFeedsViewController> weak = me;
+
+    // The background, the title bar and the back button.
+    MenuHeaderTexts texts;
+    texts.appName = appName;
+    MenuHeaderActions actions;
+    actions.backButtonClicked = [weak] {
+        if (auto s = weak.lock()) s->backButtonClicked();
+    };
+    header.build(view(), texts, actions);
+
+    buildPageHeader(header.VW);
+
+    feedsTableView = std::make_shared<TableView>(Rect(0, 125, header.VW, header.VH - 125), TableViewStyle::Plain);
+    feedsTableView->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
+    feedsTableView->dataSource = std::shared_ptr<TableViewDataSource>(me, static_cast<TableViewDataSource*>(this));
+    feedsTableView->setDelegate(std::shared_ptr<TableViewDelegate>(me, static_cast<TableViewDelegate*>(this)));
+    feedsTableView->setBackgroundColor(Color::white());
+    feedsTableView->estimatedRowHeight = 1000;
+    feedsTableView->rowHeight = kTableViewAutomaticDimension;
+    view()->addSubview(feedsTableView);
+    dataArr = nlohmann::json::array();
+
+    obtainToken();
+}
+
+void FBFeedsViewController::buildPageHeader(double VW) {
+    headingView = std::make_shared<View>(Rect(0, 45, VW, 80));
+    headingView->setBackgroundColor(Color::white());
+    imgProfile = std::make_shared<ImageView>(Rect(5, 52, 64, 64));
+    nameProfileLabel = std::make_shared<Label>(Rect(73, 55, VW - 75, 21));
+    nameProfileLabel->font = Font::boldSystem(18);
+    nameProfileLabel->textColor = Color::black();
+    separatorLine = std::make_shared<View>(Rect(0, 123, VW, 2));
+    separatorLine->setBackgroundColor(Color::white(1.0 / 3.0));
+    descProfileLabel = std::make_shared<Label>(Rect(73, 80, VW - 75, 21));
+    descProfileLabel->font = Font::boldSystem(16);
+    descProfileLabel->textColor = Color::black();
+    likesLabel = std::make_shared<Label>(Rect(73, 100, VW - 75, 21));
+    likesLabel->font = Font::boldSystem(12);
+    likesLabel->textColor = Color::white(2.0 / 3.0);
+    for (const std::shared_ptr<View>& v :
+         {headingView, std::static_pointer_cast<View>(imgProfile), std::static_pointer_cast<View>(nameProfileLabel),
+          separatorLine, std::static_pointer_cast<View>(descProfileLabel), std::static_pointer_cast<View>(likesLabel)})
+        view()->addSubview(v);
+}
+
+void FBFeedsViewController::obtainToken() {
+    const std::string base = feeds::graphUrl();
+    auto token = pagefeed::tokenFromReply(
+        feeds::blockingGet(pagefeed::tokenUrl(base, feeds::graphAppId(), feeds::graphAppSecret())));
+    // Without a token nothing further is asked; the list stays empty.
+    if (!token) return;
+    access_token = *token;
+    platform::maskInRequestRecord(access_token);
+    if (auto plain = platform::percentDecodeUtf8(access_token)) platform::maskInRequestRecord(*plain);
+    parsefeed();
+}
+
+void FBFeedsViewController::parsefeed() {
+    const std::string base = feeds::graphUrl();
+    const std::string pageId = pageIdNow();
+    if (pageId.empty()) return;  // no page to ask about: an empty list
+
+    auto page = pagefeed::readFeedPage(feeds::blockingGet(pagefeed::feedUrl(base, pageId, access_token)));
+    dataArr = page.posts;
+    nextPageDataStr = page.next;
+
+    auto info = pagefeed::readPageInfo(feeds::blockingGet(pagefeed::pageInfoUrl(base, pageId, access_token)));
+    ImageLoader::setImageWithURL(imgProfile, pagefeed::pictureUrl(base, pageId));
+    nameProfileLabel->text = info.name;
+    descProfileLabel->text = info.category;
+    likesLabel->text = pagefeed::likesText(info.likes);
+}
+
+void FBFeedsViewController::loadNextPage() {
+    if (!nextPageDataStr) return;
+    const std::string link = platform::percentEscapeUrl(*nextPageDataStr);
+    // The link carries the token: it is followed only to the Graph API itself.
+    if (!pagefeed::isFollowableNextLink(link, feeds::graphUrl())) return;
+    auto page = pagefeed::readFeedPage(feeds::blockingGet(link));
+    for (auto& post : page.posts) dataArr.push_back(std::move(post));
+    nextPageDataStr = page.next;
+    feedsTableView->reloadData();
+}
+
+void FBFeedsViewController::backButtonClicked() { dismissViewController(true); }
+
+// ---- the table ----
+
+int FBFeedsViewController::numberOfRowsInSection(TableView&, int) { return pagefeed::rowCount(dataArr); }
+
+std::optional<double> FBFeedsViewController::heightForRowAtIndexPath(TableView&, const IndexPath& path) {
+    if (static_cast<std::size_t>(path.row) == dataArr.size()) return pagefeed::kLoadMoreRowHeight;
+    return kTableViewAutomaticDimension;
+}
+
+std::optional<double> FBFeedsViewController::estimatedHeightForRowAtIndexPath(TableView&, const IndexPath&) {
+    return kTableViewAutomaticDimension;
+}
+
+std::shared_ptr<TableViewCell> FBFeedsViewController::cellForRowAtIndexPath(TableView& table, const IndexPath& path) {
+    const auto row = static_cast<std::size_t>(path.row);
+    const bool loadMore = row >= dataArr.size();
+    const std::string identifier = loadMore ? "moreCell" : "FBCustomTableViewCell";
+    const double width = table.frame().width();
+    auto cell = std::dynamic_pointer_cast<FBCustomTableViewCell>(table.dequeueReusableCell(identifier));
+    if (!cell) cell = std::make_shared<FBCustomTableViewCell>(identifier, width);
+
+    // Every path sets every visibility and the picture height, so a cell of
+    // either kind serves a row of the other.
+    cell->loadMoreLabel->setHidden(!loadMore);
+    cell->nameLabel->setHidden(loadMore);
+    cell->descriptionsLabel->setHidden(loadMore);
+    cell->imageV->setHidden(loadMore);
+    cell->profilePicImgV->setHidden(loadMore);
+    heightConstraint = cell->imageV->constraints().withIdentifier("heightConst");
+    if (loadMore) {
+        if (heightConstraint) heightConstraint->setConstant(0);
+        return cell;
+    }
+    const auto& post = dataArr[row];
+    const std::string base = feeds::graphUrl();
+    ImageLoader::setImageWithURL(cell->profilePicImgV, pagefeed::pictureUrl(base, pageIdNow()));
+    cell->nameLabel->text = pagefeed::authorName(post);
+    cell->descriptionsLabel->text = pagefeed::message(post);
+    if (auto picture = pagefeed::postPicture(post)) {
+        cell->imageV->setContentMode(ContentMode::ScaleAspectFit);
+        if (heightConstraint) heightConstraint->setConstant(pagefeed::kPostPictureHeight);
+        ImageLoader::setImageWithURL(cell->imageV, *picture, Image::named("transparent.png"));
+    } else {
+        ImageLoader::cancel(*cell->imageV);
+        cell->imageV->setImage(std::nullopt);
+        if (heightConstraint) heightConstraint->setConstant(0);
+    }
+    cell->layoutContents(width);
+    return cell;
+}
+
+void FBFeedsViewController::didSelectRowAtIndexPath(TableView& table, const IndexPath& path) {
+    if (static_cast<std::size_t>(path.row) == dataArr.size()) loadNextPage();
+    table.deselectRowAtIndexPath(path, false);
+}
+
+}  // namespace tovimar

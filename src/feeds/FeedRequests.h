@@ -1,0 +1,37 @@
+#pragma once
+// What the feed screens share to talk to their outside services: the hosts,
+// ids and keys from the settings object (defaults are the app's own values;
+// none is ever logged: each is masked in the request record), the escaping of
+// values put into request addresses, and the blocking JSON request.
+
+#include <string>
+#include <string_view>
+
+namespace tovimar::feeds {
+
+inline constexpr const char* kGraphUrl = "graph.url";              // scheme and host of the Graph API
+inline constexpr const char* kGraphAppId = "graph.appId";
+inline constexpr const char* kGraphAppSecret = "graph.appSecret";
+inline constexpr const char* kYouTubeUrl = "youtube.url";          // scheme and host of the YouTube Data API
+inline constexpr const char* kYouTubeSearchKey = "youtube.searchKey";
+inline constexpr const char* kYouTubePlaylistKey = "youtube.playlistKey";
+inline constexpr const char* kFeedRequestTimeout = "feeds.requestTimeout";  // seconds
+
+std::string graphUrl();
+std::string graphAppId();
+std::string graphAppSecret();
+std::string youTubeUrl();
+std::string youTubeSearchKey();
+std::string youTubePlaylistKey();
+
+// A value for a query or a path piece: every character but the unreserved
+// ones escaped, except escapes already there ("%20" stays "%20"), so
+// "my%20channel" goes as it came and "a&b" stays one value ("a%26b").
+std::string escapeKeepingEscapes(std::string_view value);
+
+// A blocking GET with "Content-Type: application/json", bounded by the feeds'
+// time-out and size cap: the body of an answer, or the empty text when none
+// came (no connection, time-out, refused address).
+std::string blockingGet(const std::string& url);
+
+}  // namespace tovimar::feeds

@@ -1,0 +1,86 @@
+#pragma once
+// The YouTube screen: an embedded player that plays one video, the list of a
+// channel's videos, a term search or a playlist below it, and a title bar
+// with the app name and Back. A row tap plays its video; with auto-play on,
+// the screen moves on to the next video of the list each time one ends.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "feeds/Youtube/YouTubeQueries.h"
+#include "menu/MenuHeader.h"
+#include "platform/core/RunLoop.h"
+#include "platform/media/YouTubePlayerView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+namespace tovimar {
+
+class YouTubeViewController : public platform::ui::ViewController,
+                              public platform::ui::TableViewDataSource,
+                              public platform::ui::TableViewDelegate,
+                              public platform::media::YouTubePlayerViewDelegate {
+public:
+    explicit YouTubeViewController(std::string nibName = "YouTubeViewController");
+    ~YouTubeViewController() override;
+    std::string className() const override { return "YouTubeViewController"; }
+
+    // The layout: background views, the player and the table.
+    void loadView() override;
+    void viewDidLoad() override;
+    bool shouldAutorotate() const override { return true; }
+    unsigned supportedInterfaceOrientations() const override;
+    void didRotateFromInterfaceOrientation(platform::Orientation from) override;
+
+    // The list's first page (and, from the load-more row, the next).
+    void showMorePages();
+    // The timed steps of playing.
+    void play();
+    void checkPlay();
+    void state();
+    void backButtonClicked();
+    void backAction() { backButtonClicked(); }
+
+    // ---- the table ----
+    int numberOfRowsInSection(platform::ui::TableView&, int section) override;
+    std::shared_ptr<platform::ui::TableViewCell> cellForRowAtIndexPath(platform::ui::TableView& table,
+                                                                       const platform::ui::IndexPath& path) override;
+    std::optional<double> heightForRowAtIndexPath(platform::ui::TableView&, const platform::ui::IndexPath&) override;
+    void didSelectRowAtIndexPath(platform::ui::TableView& table, const platform::ui::IndexPath& path) override;
+
+    // ---- set by the opener ----
+    std::string videoID;
+    std::string openAutoPlay;
+    std::vector<std::string> songsIndex;
+    std::string channelId, listType, playlistAPI;
+    std::string appName;
+
+    // ---- state ----
+    int flag = -1;
+    youtube::Entries entries;
+    std::string nextPageDataStr;
+    std::shared_ptr<platform::media::YouTubePlayerView> ytView;
+    std::shared_ptr<platform::ui::TableView> songsListTableView;
+    MenuHeader header{MenuHeaderOptions::forYouTubeScreen()};
+    // The poll timers running (one per start of auto-play).
+    std::size_t pollCount() const { return polls_; }
+
+    // The fixed player variables sent with every load.
+    static const platform::media::YouTubePlayerVariables& playerVars();
+
+private:
+    bool autoPlay() const { return openAutoPlay != "NO"; }
+    void loadVideo(const std::string& id);
+    void fetchPage(bool next);
+    void startPoll(double interval);
+    void schedule(double seconds, void (YouTubeViewController::*step)());
+    std::shared_ptr<YouTubeViewController> self();
+
+    // Every delayed play and poll: cancelled when the screen closes or goes.
+    platform::TimerGroup timers_;
+    std::size_t polls_ = 0;
+    bool closed_ = false;
+};
+
+}  // namespace tovimar
