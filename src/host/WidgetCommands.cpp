@@ -118,8 +118,24 @@ bool row(Scenario& s, const Arguments& args) {
     return true;
 }
 
+// `type alert LOGIN PASSWORD`: a login alert's two fields.
+bool typeIntoLoginAlert(Scenario& s, const Arguments& args) {
+    auto alert = Application::shared().topAlert();
+    auto login = alert ? alert->textFieldAtIndex(0) : nullptr;
+    auto password = alert ? alert->textFieldAtIndex(1) : nullptr;
+    if (!login || !password) {
+        s.fail("no login alert is shown");
+        return false;
+    }
+    login->type(args[1]);
+    password->type(args[2]);
+    settle();
+    return true;
+}
+
 bool type(Scenario& s, const Arguments& args) {
     settle();
+    if (args.size() == 3 && args[0] == "alert") return typeIntoLoginAlert(s, args);
     const std::string text = args.text();
     View* focused = focusedView();
     // An alert that asks for text takes the typing while it is shown.
@@ -236,7 +252,7 @@ bool web(Scenario& s, const Arguments& args) {
 const HostCommands registration{
     {"row", "row N | row SECTION.N [image]  tap a row of the table in front (or its picture), or a collection item",
      &row},
-    {"type", "type TEXT                 the top alert's text field, else the focused field or search bar, gets TEXT", &type},
+    {"type", "type TEXT | type alert LOGIN PASSWORD  the top alert's text field, else the focused field or search bar, gets TEXT; or a login alert's two fields (the password never printed)", &type},
     {"key", "key return|search         the keyboard's return or search key", &key},
     {"swipe", "swipe left|right|up|down  a swipe on the screen in front", &swipe},
     {"longpress", "longpress                 a long press on the screen in front", &longpress},
