@@ -118,6 +118,14 @@ bool row(Scenario& s, const Arguments& args) {
     return true;
 }
 
+// The field `type TEXT` fills: the top alert's first field, else the focused
+// field (none for a search bar or nothing).
+TextField* typingTarget() {
+    auto alert = Application::shared().topAlert();
+    if (auto alertField = alert ? alert->textFieldAtIndex(0) : nullptr) return alertField.get();
+    return dynamic_cast<TextField*>(focusedView());
+}
+
 // `type alert LOGIN PASSWORD`: a login alert's two fields.
 bool typeIntoLoginAlert(Scenario& s, const Arguments& args) {
     auto alert = Application::shared().topAlert();
@@ -248,6 +256,17 @@ bool web(Scenario& s, const Arguments& args) {
     settle();
     return true;
 }
+
+}  // namespace
+
+std::string echoedLine(const std::string& name, const Arguments& args, const std::string& line) {
+    if (name != "type") return line;
+    if (args.size() == 3 && args[0] == "alert") return "type alert " + args[1] + " <secret>";
+    TextField* field = typingTarget();
+    return field && field->secureTextEntry ? "type <secret>" : line;
+}
+
+namespace {
 
 const HostCommands registration{
     {"row", "row N | row SECTION.N [image]  tap a row of the table in front (or its picture), or a collection item",
