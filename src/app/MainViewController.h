@@ -68,6 +68,7 @@ class PDF;
 class RotationLayout;
 class WebsiteLogin;
 class WebsiteViews;
+class Websites;
 
 class MainViewController : public platform::ui::WebContainerViewController {
 public:
@@ -350,6 +351,13 @@ public:
     std::weak_ptr<PDF> pdf;
     // Start and destination of the last direction or web-map command, as the page gave them.
     std::string sourceLat, sourceLong, destLat, destLong;
+    // The last in-app web page screen `zopim` opened (its presentation owns it).
+    std::shared_ptr<Websites> ws;
+    // The website commands' delayed steps: the calendar pause before a website
+    // opens (a newer website command replaces it) and `removewebsite`'s second
+    // reset. Cancelled when the screen goes.
+    platform::ScopedTimer websiteCalendarPause;
+    platform::TimerGroup websiteCommandTimers;
 
     // ---- fence lists (entry i of every list belongs to fence i) ----
     std::vector<std::string> lat0, long0, distType, radius0, fenceMessage;

@@ -41,6 +41,10 @@ std::string resellerServiceUrl(const std::string& host, const std::string& pathA
 }
 std::string websiteDetachedPage() { return value(kWebsiteDetachedPage, "http://www.tovimar.com/twitter.html"); }
 std::string calendarSignInHost() { return value(kCalendarSignInHost, "accounts.google.com"); }
+std::string calendarAddress() { return value(kCalendarAddress, "www.google.com/calendar"); }
+// The public sports calendar whose addresses keep their "#": no identifier is known
+// for it, so the special form stays off until a setting names one.
+std::string sportsCalendarId() { return value(kSportsCalendarId, ""); }
 std::string lastFmUrl() { return value(kLastFmUrl, "http://ws.audioscrobbler.com"); }
 std::string lastFmApiKey() { return value(kLastFmApiKey, "7e0c2a9d5f18364c0ea7b25d9f3c61e8"); }
 double lastFmTimeout() { return number(kLastFmTimeout, 10.0); }

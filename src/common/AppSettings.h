@@ -22,6 +22,8 @@ inline constexpr const char* kAppStoreLookupTimeout = "appstore.lookupTimeout";
 inline constexpr const char* kResellerServiceAddress = "builder.resellerServiceAddress";
 inline constexpr const char* kWebsiteDetachedPage = "website.detachedPage";
 inline constexpr const char* kCalendarSignInHost = "calendar.signInHost";
+inline constexpr const char* kCalendarAddress = "calendar.address";
+inline constexpr const char* kSportsCalendarId = "calendar.sportsCalendarId";
 inline constexpr const char* kLastFmUrl = "lastfm.url";
 inline constexpr const char* kLastFmApiKey = "lastfm.apiKey";
 inline constexpr const char* kLastFmTimeout = "lastfm.timeout";
@@ -66,6 +68,11 @@ std::string websiteDetachedPage();
 // The sign-in host of the calendar service; a calendar website moving to
 // "https://<host>/ServiceLogin?" is on its sign-in page.
 std::string calendarSignInHost();
+// The calendar service's web address (host and "/calendar"): a website address
+// holding it is a calendar page. The public sports calendar whose addresses keep
+// "%23" escaped until the "#" is restored.
+std::string calendarAddress();
+std::string sportsCalendarId();
 
 // The Last.fm web service (scheme and host), the app's API key for it, and the
 // time-out of its track look-up in seconds.

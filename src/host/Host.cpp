@@ -202,7 +202,7 @@ bool Scenario::runLine(const std::string& raw) {
         fail(name + ": " + error);
         return false;
     }
-    out_ << "> " << line << "\n";
+    out_ << "> " << echoedLine(name, *args, line) << "\n";
     return it->second.command(*this, *args);
 }
 

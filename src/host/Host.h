@@ -132,6 +132,10 @@ struct HostCommands {
 // Adds every registered command to `scenario` (the host does so at launch).
 void addRegisteredCommands(Scenario& scenario);
 
+// The text a scenario line is echoed as: what `type` puts into a password
+// place (a login alert's password, a secure field) shows as "<secret>".
+std::string echoedLine(const std::string& name, const Arguments& args, const std::string& line);
+
 // Helpers the commands share.
 // Lets the app finish everything due now on the main run loop.
 void settle();

@@ -16,6 +16,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/WebContainer.h"
 #include "platform/ui/WebView.h"
 
@@ -47,6 +48,8 @@ Control* findControl(View& root, const std::string& what) {
     }
     for (const auto& name : control->actionNames())
         if (name == what) return control;
+    // A text field without a name is found by its placeholder.
+    if (auto* field = dynamic_cast<TextField*>(control); field && field->placeholder == what) return control;
     return nullptr;
 }
 
@@ -155,6 +158,9 @@ bool tap(Scenario& s, const Arguments& args) {
         } else if (!control || !control->tap()) {
             s.fail("nothing to tap named '" + what + "'");
             return false;
+        } else if (auto* field = dynamic_cast<TextField*>(control)) {
+            // A touch in a text field asks for the focus (the field's delegate may refuse it).
+            field->becomeFirstResponder();
         }
     }
     settle();
@@ -256,7 +262,7 @@ const HostCommands registration{
     {"navigate", "navigate URL              the page follows a link to URL (<bundle>, <home>: the app's folders)",
      &navigate},
     {"show", "show                      print the screen", &show},
-    {"tap", "tap TEXT | tap alert BUTTON | tap sheet BUTTON (TEXT: a control, or a search bar's id)", &tap},
+    {"tap", "tap TEXT | tap alert BUTTON | tap sheet BUTTON (TEXT: a control, a text field by placeholder, or a search bar's id)", &tap},
     {"rotate", "rotate portrait|landscape|landscape-right|upside-down", &rotate},
     {"background", "background                the user leaves the app", &background},
     {"foreground", "foreground                the user returns to the app", &foreground},

@@ -118,8 +118,32 @@ bool row(Scenario& s, const Arguments& args) {
     return true;
 }
 
+// The field `type TEXT` fills: the top alert's first field, else the focused
+// field (none for a search bar or nothing).
+TextField* typingTarget() {
+    auto alert = Application::shared().topAlert();
+    if (auto alertField = alert ? alert->textFieldAtIndex(0) : nullptr) return alertField.get();
+    return dynamic_cast<TextField*>(focusedView());
+}
+
+// `type alert LOGIN PASSWORD`: a login alert's two fields.
+bool typeIntoLoginAlert(Scenario& s, const Arguments& args) {
+    auto alert = Application::shared().topAlert();
+    auto login = alert ? alert->textFieldAtIndex(0) : nullptr;
+    auto password = alert ? alert->textFieldAtIndex(1) : nullptr;
+    if (!login || !password) {
+        s.fail("no login alert is shown");
+        return false;
+    }
+    login->type(args[1]);
+    password->type(args[2]);
+    settle();
+    return true;
+}
+
 bool type(Scenario& s, const Arguments& args) {
     settle();
+    if (args.size() == 3 && args[0] == "alert") return typeIntoLoginAlert(s, args);
     const std::string text = args.text();
     View* focused = focusedView();
     // An alert that asks for text takes the typing while it is shown.
@@ -233,10 +257,21 @@ bool web(Scenario& s, const Arguments& args) {
     return true;
 }
 
+}  // namespace
+
+std::string echoedLine(const std::string& name, const Arguments& args, const std::string& line) {
+    if (name != "type") return line;
+    if (args.size() == 3 && args[0] == "alert") return "type alert " + args[1] + " <secret>";
+    TextField* field = typingTarget();
+    return field && field->secureTextEntry ? "type <secret>" : line;
+}
+
+namespace {
+
 const HostCommands registration{
     {"row", "row N | row SECTION.N [image]  tap a row of the table in front (or its picture), or a collection item",
      &row},
-    {"type", "type TEXT                 the top alert's text field, else the focused field or search bar, gets TEXT", &type},
+    {"type", "type TEXT | type alert LOGIN PASSWORD  the top alert's text field, else the focused field or search bar, gets TEXT; or a login alert's two fields (the password never printed)", &type},
     {"key", "key return|search         the keyboard's return or search key", &key},
     {"swipe", "swipe left|right|up|down  a swipe on the screen in front", &swipe},
     {"longpress", "longpress                 a long press on the screen in front", &longpress},

@@ -5,6 +5,8 @@
 #include "common/AppStoreLookup.h"
 #include "common/PageCall.h"
 #include "menu/AppShareSheet.h"
+#include "menu/ProfileChangePwdController.h"
+#include "menu/SearchTableViewController.h"
 #include "platform/net/Url.h"
 #include "platform/services/KeepAlive.h"
 #include "platform/text/Localization.h"
@@ -109,7 +111,12 @@ std::function<void()> UpdateRefeshViewController::weakAction(void (UpdateRefeshV
 
 void UpdateRefeshViewController::performApplicationMenu() { accountMenu.toggle(); }
 
-void UpdateRefeshViewController::profileButtonClick() { accountMenu.toggle(); }
+void UpdateRefeshViewController::profileButtonClick() {
+    accountMenu.toggle();
+    auto screen = std::make_shared<ProfileChangePwdController>();
+    screen->webviewController = webviewController;
+    presentViewController(screen, true);
+}
 
 void UpdateRefeshViewController::logoutButtonClick() {
     accountMenu.toggle();
@@ -146,6 +153,15 @@ void UpdateRefeshViewController::logOut() {
 
 bool UpdateRefeshViewController::textFieldShouldBeginEditing(TextField& field) {
     field.resignFirstResponder();
+    auto search = std::make_shared<SearchTableViewController>();
+    search->webView12 = webView;
+    search->webviewController = webviewController;
+    search->appName = appName;
+    search->pageNameStr = pageName;
+    search->m_pAutoUpdateValue = m_pAutoUpdateValue;
+    search->m_pLoginAvailable = m_pLoginAvailable == "true" ? "true" : "false";
+    search->modalTransitionStyle = ModalTransitionStyle::CoverVertical;
+    presentViewController(search, false);
     return false;
 }
 

@@ -93,15 +93,15 @@ public:
     // Builds the menu; gives back the views the header mirrors again.
     std::vector<std::shared_ptr<platform::ui::View>> addslideMenu();
     void performApplicationMenu();
-    // Slides the menu up; the password screen is opened here once it exists.
+    // Slides the menu up and opens the change-password screen.
     void profileButtonClick();
     // Slides the menu up and asks "Log Out" / "Log out now" (NO, YES).
     void logoutButtonClick();
     // Only button 1 acts: YES of the logout confirmation starts the logout.
     void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
-    // The search field never starts editing on this screen; the page search
-    // is opened here once it exists.
+    // The search field never starts editing on this screen: it opens the page
+    // search instead.
     bool textFieldShouldBeginEditing(platform::ui::TextField& field) override;
 
     // The share sheet (made on first use).

@@ -1,11 +1,30 @@
-// The handlers of the menu-screen command. No handler is built yet; each is a
-// function of this file offered in `handlers()` under its command's name, as
-// DeviceCommands.cpp does.
+// The handler of the menu-screen command: `zopim` opens the in-app web page
+// with the address and title the page names, both as sent.
 
 #include "router/MenuCommands.h"
 
+#include "app/MainViewController.h"
+#include "menu/Websites.h"
+
 namespace tovimar::router::menu {
 
-std::span<const NamedHandler> handlers() { return {}; }
+namespace {
+
+void zopim(MainViewController& main, const CommandRequest& command) {
+    auto screen = std::make_shared<Websites>("Websites");
+    main.ws = screen;
+    screen->webURL = command.field(0);
+    screen->app_Name = command.field(1);
+    screen->modalTransitionStyle = platform::ui::ModalTransitionStyle::CoverVertical;
+    main.presentViewController(screen, true);
+}
+
+constexpr NamedHandler kHandlers[] = {
+    {"zopim", &zopim},
+};
+
+}  // namespace
+
+std::span<const NamedHandler> handlers() { return kHandlers; }
 
 }  // namespace tovimar::router::menu

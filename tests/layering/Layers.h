@@ -67,6 +67,7 @@ inline std::vector<Edge> allowedEdges() {
     // subsystem's non-screen header a handler needs.
     const std::vector<Edge> interfaces = {
         {"router", "media", {"AudioPlayerRules.h"}, "musicplayer chooses the audio player's layout by its rule"},
+        {"router", "menu", {"Websites.h"}, "zopim creates the in-app web page screen, whose class is Websites"},
         {"notifications",
          "menu",
          {"UpdateRefeshViewController.h"},

@@ -144,4 +144,11 @@ std::size_t characterCount(std::string_view text) {
     return n;
 }
 
+std::size_t utf16Length(std::string_view text) {
+    std::size_t n = characterCount(text);
+    for (unsigned char c : text)
+        if (c >= 0xF0) ++n;  // a character beyond the first plane takes two units
+    return n;
+}
+
 }  // namespace platform

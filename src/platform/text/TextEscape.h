@@ -23,6 +23,8 @@ std::size_t utf8SequenceAt(std::string_view text, std::size_t i, char32_t& cp);
 // The number of characters (code points) of UTF-8 text: its bytes that are
 // not continuation bytes. The screens' "longer than N characters" rules use it.
 std::size_t characterCount(std::string_view text);
+// The length of UTF-8 text in UTF-16 code units (the platform's string length).
+std::size_t utf16Length(std::string_view text);
 
 // Text for one line of a transcript or a screen dump: control characters (C0,
 // DEL and C1), the Unicode line and paragraph separators and bytes that are not

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <unicode/coll.h>
+#include <unicode/normalizer2.h>
 #include <unicode/stsearch.h>
 #include <unicode/tblcoll.h>
 #include <unicode/unistr.h>
@@ -43,6 +44,26 @@ bool containsIgnoringCaseAndDiacritics(std::string_view haystack, std::string_vi
     if (U_FAILURE(status)) return false;
     int32_t at = search.first(status);
     return U_SUCCESS(status) && at != USEARCH_DONE;
+}
+
+std::optional<std::string> foldedForSearch(std::string_view text) {
+    if (!isValidUtf8(text)) return std::nullopt;
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    u.toLower(icu::Locale::getRoot());
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    icu::UnicodeString normal = nfc->normalize(u, status);
+    if (U_FAILURE(status)) return std::nullopt;
+    std::string out;
+    normal.toUTF8String(out);
+    return out;
+}
+
+bool containsIgnoringCase(std::string_view haystack, std::string_view needle) {
+    auto h = foldedForSearch(haystack);
+    auto n = foldedForSearch(needle);
+    return h && n && h->find(*n) != std::string::npos;
 }
 
 }  // namespace platform

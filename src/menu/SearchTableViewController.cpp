@@ -1,0 +1,144 @@
+#include "menu/SearchTableViewController.h"
+
+#include "common/PageCall.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/text/Localization.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+namespace tovimar {
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr const char* kReuseIdentifier = "MyReuseIdentifier";
+
+std::filesystem::path configurationFile() { return platform::Sandbox::current().documents() / "Tovimar.xml"; }
+
+}  // namespace
+
+SearchTableViewController::SearchTableViewController() = default;
+
+unsigned SearchTableViewController::supportedInterfaceOrientations() const { return orientation_mask::Portrait; }
+
+bool SearchTableViewController::shouldAutorotateToInterfaceOrientation(platform::Orientation o) const {
+    return o == platform::Orientation::Portrait;
+}
+
+void SearchTableViewController::viewDidLoad() {
+    searchPageNameArr.clear();
+    pageIDArr.clear();
+    candidates = {};
+    results = {};
+
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    MenuHeaderActions actions;
+    actions.backButtonClicked = [weak] {
+        if (auto self = weak.lock()) static_cast<SearchTableViewController&>(*self).backButtonClicked();
+    };
+    MenuHeaderTexts texts;
+    texts.appName = appName;
+    auto root = view();
+    header.build(root, texts, actions);
+
+    auto self = std::static_pointer_cast<SearchTableViewController>(shared_from_this());
+    searchTableView = std::make_shared<TableView>(Rect(0, 88, header.VW, header.VH - 88), TableViewStyle::Plain);
+    searchTableView->setIdentifier("searchTableView");
+    searchTableView->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
+    searchTableView->dataSource = std::shared_ptr<TableViewDataSource>(self, static_cast<TableViewDataSource*>(this));
+    searchTableView->setDelegate(std::shared_ptr<TableViewDelegate>(self, static_cast<TableViewDelegate*>(this)));
+    searchTableView->setBackgroundColor(Color::white());
+    root->addSubview(searchTableView);
+
+    _searchBarView = std::make_shared<SearchBar>(Rect(0, 44, header.VW, 44));
+    _searchBarView->setIdentifier("_searchBarView");
+    _searchBarView->delegate = std::shared_ptr<SearchBarDelegate>(self, static_cast<SearchBarDelegate*>(this));
+    root->addSubview(_searchBarView);
+    // The bar asks for the focus at once; it gets it once the screen is on the window.
+    _searchBarView->becomeFirstResponder();
+
+    loadDataFromXML();
+    header.mirrorBackButton();
+}
+
+void SearchTableViewController::viewDidAppear(bool) {
+    if (!focusAsked_) _searchBarView->becomeFirstResponder();
+    focusAsked_ = true;
+}
+
+void SearchTableViewController::loadDataFromXML() {
+    PageIndexBuilder builder(types);
+    builder.build(configurationFile());
+    searchPageNameArr = std::move(builder.searchPageNameArr);
+    pageIDArr = std::move(builder.pageIDArr);
+}
+
+void SearchTableViewController::backButtonClicked() {
+    if (_searchBarView) _searchBarView->resignFirstResponder();
+    dismissViewController(true);
+}
+
+// ---- search bar ----
+
+void SearchTableViewController::searchBarTextDidBeginEditing(SearchBar& bar) { bar.setShowsCancelButton(true, true); }
+
+void SearchTableViewController::showNoResult() {
+    AlertView::make("", platform::localized("No result found"), {}, platform::localized("OK"))->show();
+}
+
+void SearchTableViewController::searchBarSearchButtonClicked(SearchBar& bar) {
+    if (!searchableQuery(bar.text)) {
+        showNoResult();
+        return;
+    }
+    candidates = searchPages(searchPageNameArr, pageIDArr, platform::xmlDictionaryFromFile(configurationFile()),
+                             bar.text);
+    results = resultRows(candidates);
+    if (results.searchPageName.empty()) showNoResult();
+    searchTableView->reloadData();
+    bar.setShowsCancelButton(false, true);
+    bar.resignFirstResponder();
+}
+
+void SearchTableViewController::searchBarCancelButtonClicked(SearchBar& bar) {
+    bar.text.clear();
+    bar.setShowsCancelButton(false, true);
+    bar.resignFirstResponder();
+    // The screen that presented the update screen closes both.
+    if (ViewController* update = presentingViewController())
+        if (ViewController* below = update->presentingViewController()) below->dismissViewController(true);
+}
+
+// ---- result table ----
+
+int SearchTableViewController::numberOfRowsInSection(TableView&, int) {
+    return static_cast<int>(results.searchPageName.size());
+}
+
+std::shared_ptr<TableViewCell> SearchTableViewController::cellForRowAtIndexPath(TableView& table,
+                                                                                const IndexPath& path) {
+    auto cell = table.dequeueReusableCell(kReuseIdentifier);
+    if (!cell) {
+        cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kReuseIdentifier);
+        cell->setBackgroundColor(Color::clear());
+    }
+    cell->textLabel()->text = results.searchPageName.at(static_cast<std::size_t>(path.row));
+    return cell;
+}
+
+void SearchTableViewController::didSelectRowAtIndexPath(TableView&, const IndexPath& path) {
+    const auto row = static_cast<std::size_t>(path.row);
+    if (row >= results.searchPageIndexArr.size()) return;
+    if (Window* window = Application::shared().keyWindow())
+        if (const auto& main = window->rootViewController()) main->dismissViewController(true);
+    // The page hears the call after this tap has been handled, while the screens close.
+    platform::MarkedText call = pageCall("openPage('%@')", results.searchPageIndexArr[row]);
+    platform::RunLoop::main().post([web = webView12, call] {
+        if (auto view = web.lock()) view->stringByEvaluatingJavaScriptFromString(call);
+    });
+}
+
+}  // namespace tovimar

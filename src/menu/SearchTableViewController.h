@@ -1,0 +1,76 @@
+#pragma once
+// The page search screen: the menu screen header's bar, a search bar that takes
+// the focus at once, and a table of results. The search key searches the app's
+// pages (PageSearch); choosing a row closes every screen over the main screen
+// and asks the page to open that page ("openPage"). Cancel closes this screen
+// and the update screen under it; Back closes this screen alone.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "menu/MenuHeader.h"
+#include "menu/PageSearch.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
+
+namespace tovimar {
+
+class MainViewController;
+
+class SearchTableViewController : public platform::ui::ViewController,
+                                  public platform::ui::TableViewDataSource,
+                                  public platform::ui::TableViewDelegate,
+                                  public platform::ui::SearchBarDelegate {
+public:
+    SearchTableViewController();
+    std::string className() const override { return "SearchTableViewController"; }
+
+    // ---- set by the opener ----
+    std::weak_ptr<platform::ui::WebView> webView12;  // receives the page call of a chosen result
+    std::weak_ptr<MainViewController> webviewController;
+    std::string appName, pageNameStr, m_pAutoUpdateValue, m_pLoginAvailable;
+
+    // ---- views ----
+    MenuHeader header{MenuHeaderOptions::forSearchScreen()};
+    std::shared_ptr<platform::ui::TableView> searchTableView;
+    std::shared_ptr<platform::ui::SearchBar> _searchBarView;
+
+    // ---- search state ----
+    PageTypeTable types = PageTypeTable::standard();
+    std::vector<std::string> searchPageNameArr, pageIDArr;
+    SearchCandidates candidates;
+    SearchResults results;
+
+    void viewDidLoad() override;
+    // The first appearance gives the search bar the focus it asked for.
+    void viewDidAppear(bool animated) override;
+    unsigned supportedInterfaceOrientations() const override;
+    bool shouldAutorotate() const override { return true; }
+    bool shouldAutorotateToInterfaceOrientation(platform::Orientation o) const override;
+
+    // Builds the page index from the Documents copy of the configuration.
+    void loadDataFromXML();
+    // Ends editing, then closes this screen.
+    void backButtonClicked();
+
+    // ---- search bar ----
+    void searchBarTextDidBeginEditing(platform::ui::SearchBar& bar) override;
+    void searchBarSearchButtonClicked(platform::ui::SearchBar& bar) override;
+    void searchBarCancelButtonClicked(platform::ui::SearchBar& bar) override;
+
+    // ---- result table ----
+    int numberOfRowsInSection(platform::ui::TableView&, int section) override;
+    std::shared_ptr<platform::ui::TableViewCell> cellForRowAtIndexPath(platform::ui::TableView& table,
+                                                                       const platform::ui::IndexPath& path) override;
+    void didSelectRowAtIndexPath(platform::ui::TableView& table, const platform::ui::IndexPath& path) override;
+
+private:
+    void showNoResult();
+    bool focusAsked_ = false;
+};
+
+}  // namespace tovimar

@@ -1,0 +1,71 @@
+#pragma once
+// The in-app web page: one web page under a themed title bar with the app's
+// name and a Back button. The page opens it with `zopim`, naming the address
+// (`webURL`) and the title (`app_Name`, percent-escaped as the page sent it).
+// The screen is built from its layout "Websites" in code; the bar follows the
+// theme keys (`barType`: "text", "image", "none"). Only web addresses (http,
+// https) are loaded; navigations inside the page to files or scripts are
+// refused, and addresses are never logged.
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
+
+namespace tovimar {
+
+class Websites : public platform::ui::ViewController, public platform::ui::WebViewDelegate {
+public:
+    explicit Websites(std::string nibName = "Websites");
+    std::string className() const override { return "Websites"; }
+
+    // ---- set by the opener before presentation ----
+    std::string webURL;       // the empty text shows `websiteHTML` instead
+    std::string websiteHTML;  // nobody sets it: the page is then blank
+    std::string app_Name;     // the title, percent-escaped
+
+    // ---- the layout's views ----
+    std::shared_ptr<platform::ui::ImageView> titleImage;  // made for the bar type "image"
+    std::shared_ptr<platform::ui::View> titelbar;
+    std::shared_ptr<platform::ui::Button> backButton;
+    std::shared_ptr<platform::ui::Label> appNameLabel;
+    std::shared_ptr<platform::ui::WebView> aWebView;
+    std::shared_ptr<platform::ui::ActivityIndicatorView> Spiner;
+    std::shared_ptr<platform::ui::Label> lodingLBL;
+    // Answers for copy, cut and paste; nothing switches it on.
+    bool acopyCutAndPasteEnabled = false;
+
+    // The layout "Websites", mirrored for right-to-left apps as it loads.
+    void loadView() override;
+    // The back button moved, the bar across the long side, the bar's theme.
+    void viewDidLoad() override;
+    // The title placed, then the page loaded (each time the screen shows).
+    void viewDidAppear(bool animated) override;
+    void didRotateFromInterfaceOrientation(platform::Orientation from) override;
+    bool canPerformAction(const std::string& action) const override;
+
+    // Shows the title and starts the load.
+    void setWebURL();
+    // An empty load, then the screen closes.
+    void Back();
+
+    // The web view: file and script navigations refused, the rest allowed; a
+    // finished load lays the web view out over the loading indicator.
+    bool shouldStartLoadWithRequest(platform::ui::WebView& webView, const platform::ui::URLRequest& request,
+                                    platform::ui::NavigationType type) override;
+    void webViewDidStartLoad(platform::ui::WebView& webView) override;
+    void webViewDidFinishLoad(platform::ui::WebView& webView) override;
+
+    // The title as shown: percent-decoded (kept as sent when its escapes do not
+    // decode), then each remaining "%20" a blank.
+    static std::string displayTitle(const std::string& appName);
+
+private:
+    std::weak_ptr<platform::ui::WebViewDelegate> asDelegate();
+};
+
+}  // namespace tovimar
