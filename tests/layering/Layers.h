@@ -71,6 +71,10 @@ inline std::vector<Edge> allowedEdges() {
          "menu",
          {"UpdateRefeshViewController.h"},
          "the inbox's bell opens the update screen"},
+        {"payments",
+         "photos",
+         {"SettingsHeader.h"},
+         "the PayPal checkout screen builds the settings header's checkout variant"},
     };
     edges.insert(edges.end(), interfaces.begin(), interfaces.end());
     // The host runs the whole app.
