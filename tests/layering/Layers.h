@@ -73,7 +73,7 @@ inline std::vector<Edge> allowedEdges() {
          "the inbox's bell opens the update screen"},
         {"payments",
          "photos",
-         {"SettingsHeader.h"},
+         {"theme/SettingsHeader.h"},
          "the PayPal checkout screen builds the settings header's checkout variant"},
     };
     edges.insert(edges.end(), interfaces.begin(), interfaces.end());
