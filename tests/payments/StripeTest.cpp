@@ -60,12 +60,6 @@ TEST(StripeVerdict, StatusSelectsThePageCall) {
     }
 }
 
-TEST(StripeHost, OnlyBareHostNames) {
-    for (const char* ok : {"shop.example.com", "localhost:8080", "a-b.c"}) EXPECT_TRUE(stripe::isBareHost(ok)) << ok;
-    for (const char* bad : {"", "evil.com/x?", "a@b", "host:", "host:abc", ".x", "a b", "x.com#"})
-        EXPECT_FALSE(stripe::isBareHost(bad)) << bad;
-}
-
 const std::string kCard = "4242424242424242";
 const std::string kCvc = "987";
 const std::string kKeyReply =

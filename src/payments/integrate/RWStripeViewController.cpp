@@ -8,6 +8,7 @@
 #include "payments/integrate/StripeRules.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/HostName.h"
 #include "platform/net/RequestRecord.h"
 #include "platform/net/Url.h"
 #include "platform/services/KeepAlive.h"
@@ -78,7 +79,7 @@ std::string RWStripeViewController::keyRequestBody(const std::string& reseller, 
 }
 
 void RWStripeViewController::performStripeOperation() {
-    if (!stripe::isBareHost(reseller)) {
+    if (!platform::isBareHostName(reseller)) {
         cancelWithoutKey();
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The pure rules of the card payment: the amount in the currency's minor unit,
 // the publishable key in the key service's SOAP reply, the verdict of the
-// notification reply, and whether a payload's server field is a bare host name.
+// notification reply.
 
 #include <cstdint>
 #include <optional>
@@ -35,9 +35,5 @@ struct Verdict {
     std::string detail;
 };
 Verdict verdictFromReply(std::string_view reply);
-
-// Whether `host` is a bare host name (letters, digits, dots and hyphens, an
-// optional port), the only form the payload's server field may take.
-bool isBareHost(std::string_view host);
 
 }  // namespace tovimar::stripe
