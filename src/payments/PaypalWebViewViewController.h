@@ -56,6 +56,14 @@ public:
     // The eight result handlers: one page call in the main web view, then the
     // dismissal a turn later.
     void runHandler(paypal::ReturnHandler handler);
+    void successformbuilder() { runHandler(paypal::ReturnHandler::successformbuilder); }
+    void cancelformbuilder() { runHandler(paypal::ReturnHandler::cancelformbuilder); }
+    void handleSuccessRequest() { runHandler(paypal::ReturnHandler::handleSuccessRequest); }
+    void handleCancelRequest() { runHandler(paypal::ReturnHandler::handleCancelRequest); }
+    void handleSuccessRequestForSignUp() { runHandler(paypal::ReturnHandler::handleSuccessRequestForSignUp); }
+    void handleCancelRequestForSignUp() { runHandler(paypal::ReturnHandler::handleCancelRequestForSignUp); }
+    void handleSuccessRequestNewsstand() { runHandler(paypal::ReturnHandler::handleSuccessRequestNewsstand); }
+    void handleCancelRequestNewsstand() { runHandler(paypal::ReturnHandler::handleCancelRequestNewsstand); }
     // The page call of `handler`.
     platform::MarkedText pageCallFor(paypal::ReturnHandler handler) const;
 
