@@ -106,6 +106,14 @@ public:
     // The device identifier kept in the keychain (the same as the delegate's).
     std::string getUniqueDeviceIdentifierAsString();
 
+    // ---- PayU checkout (MainViewControllerPayments.cpp) ----
+    // A transaction id: the calendar clock's date and time as "yyyyMMddHHmmss"
+    // (24-hour clock, ASCII digits); never the same twice in a run (a second
+    // checkout in the same second takes the next free second).
+    std::string getTransactionID();
+    // The SHA-512 of `hashText`'s UTF-8 bytes, 128 lower-case hex digits.
+    std::string createCheckSumString(const std::string& hashText) const;
+
     // ---- push token and badge (the role: notifications/MainScreenPush) ----
     // Hands the page the token kept under `savedDeviceTokenID` ("setDeviceToken").
     void getSavedDeviceToken();
@@ -338,6 +346,8 @@ public:
     std::shared_ptr<router::ScannerDelegate> scannerDelegate;
     // The last camera screen the `camera` command opened (nothing else reads it).
     std::shared_ptr<Camera> cam;
+    // The last second given out as a PayU transaction id (-1: none yet).
+    double lastTransactionSecond = -1;
     // The share sheet and its branches (src/router), made on first use.
     std::shared_ptr<router::ShareSheet> shareSheet;
     // Set while a share sheet of a directory entry has not yet led to a mail:

@@ -50,5 +50,13 @@ std::string lastFmApiKey() { return value(kLastFmApiKey, "7e0c2a9d5f18364c0ea7b2
 double lastFmTimeout() { return number(kLastFmTimeout, 10.0); }
 std::string appStoreSearchUrl() { return value(kAppStoreSearchUrl, "https://itunes.apple.com/search"); }
 double appStoreSearchTimeout() { return number(kAppStoreSearchTimeout, 10.0); }
+std::string paypalServiceHost() { return value(kPaypalServiceHost, "www.tovimar.com"); }
+std::string paypalAppsHost() { return value(kPaypalAppsHost, "apps.tovimar.com"); }
+std::string payuCheckoutUrl() { return value(kPayuCheckoutUrl, "https://secure.payu.in"); }
+std::string payuMerchantKey() { return value(kPayuMerchantKey, ""); }
+std::string payuSalt() { return value(kPayuSalt, ""); }
+std::string payuTestCheckoutUrl() { return value(kPayuTestCheckoutUrl, "https://test.payu.in"); }
+std::string payuTestSuccessUrl() { return value(kPayuTestSuccessUrl, "https://www.tovimar.com/payu/test-success"); }
+std::string payuTestFailureUrl() { return value(kPayuTestFailureUrl, "https://www.tovimar.com/payu/test-failure"); }
 
 }  // namespace tovimar::settings

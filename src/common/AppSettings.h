@@ -31,6 +31,14 @@ inline constexpr const char* kAppStoreSearchUrl = "appstore.searchUrl";
 inline constexpr const char* kAppStoreSearchTimeout = "appstore.searchTimeout";
 inline constexpr const char* kBuilderDevelopmentHost = "builder.developmentHost";
 inline constexpr const char* kUploadInactivityTimeout = "builder.uploadInactivityTimeout";
+inline constexpr const char* kPaypalServiceHost = "paypal.serviceHost";
+inline constexpr const char* kPaypalAppsHost = "paypal.appsHost";
+inline constexpr const char* kPayuCheckoutUrl = "payu.checkoutUrl";
+inline constexpr const char* kPayuMerchantKey = "payu.merchantKey";
+inline constexpr const char* kPayuSalt = "payu.salt";
+inline constexpr const char* kPayuTestCheckoutUrl = "payu.testCheckoutUrl";
+inline constexpr const char* kPayuTestSuccessUrl = "payu.testSuccessUrl";
+inline constexpr const char* kPayuTestFailureUrl = "payu.testFailureUrl";
 
 // The builder's fixed service host (crash reports, media served by the builder).
 std::string builderServiceHost();
@@ -82,6 +90,21 @@ double lastFmTimeout();
 // The App Store's song search (address up to its path) and its time-out in seconds.
 std::string appStoreSearchUrl();
 double appStoreSearchTimeout();
+
+// Payments. The builder's main service host and apps host, to which PayPal
+// returns the user (the development host is builderDevelopmentHost()).
+std::string paypalServiceHost();
+std::string paypalAppsHost();
+// The PayU gateway's checkout address (scheme and host; "/_payment" follows),
+// the merchant key and the salt of its hashes (a secret: never logged).
+std::string payuCheckoutUrl();
+std::string payuMerchantKey();
+std::string payuSalt();
+// The gateway's test host and the two pages its test form names as the
+// success and failure addresses.
+std::string payuTestCheckoutUrl();
+std::string payuTestSuccessUrl();
+std::string payuTestFailureUrl();
 
 // A value from the settings object with a default.
 std::string value(const std::string& key, const std::string& defaultValue);

@@ -17,6 +17,7 @@
 #include "common/XmlText.h"
 #include "notifications/SaveDataInTable.h"
 #include "platform/core/Log.h"
+#include "platform/net/HostName.h"
 #include "platform/services/Analytics.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Alert.h"
@@ -111,19 +112,7 @@ void uploadsignup(MainViewController& main, const CommandRequest& command) {
 
 // ---- the requests ----
 
-bool isBareHost(std::string_view host) {
-    auto colon = host.find(':');
-    std::string_view name = host.substr(0, colon);
-    if (name.empty() || name.front() == '.' || name.front() == '-') return false;
-    for (char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') return false;
-    if (colon == std::string_view::npos) return true;
-    std::string_view port = host.substr(colon + 1);
-    if (port.empty() || port.size() > 5) return false;
-    for (char c : port)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return true;
-}
+bool isBareHost(std::string_view host) { return platform::isBareHostName(host); }
 
 std::string appointmentEnvelope(const Fields& fields, const std::string& pushToken) {
     const std::string ns = "http://" + fields.at(kHostField) + "/services/soap#sendAppointment/";

@@ -73,6 +73,10 @@ inline std::vector<Edge> allowedEdges() {
          {"UpdateRefeshViewController.h"},
          "the inbox's bell opens the update screen"},
         {"feeds", "menu", {"MenuHeader.h"}, "the page-feed and YouTube screens build the menu screen header"},
+        {"payments",
+         "photos",
+         {"theme/SettingsHeader.h"},
+         "the PayPal checkout screen builds the settings header's checkout variant"},
     };
     edges.insert(edges.end(), interfaces.begin(), interfaces.end());
     // The host runs the whole app.

@@ -322,6 +322,7 @@ void WebView::finishLoad(std::uint64_t generation, const URLRequest& request, Hi
         return;
     }
     content_ = result.content;
+    scriptObjects_.clear();  // a new page: a new script context
     if (request.urlString.empty()) {
         shown_.reset();  // a blank view: nothing to go back to from here
     } else {
@@ -394,6 +395,28 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const MarkedText& sc
     else
         platform::record("script", MarkedText(transcriptName() + ": ").append(script.masked()));
     return ScriptResponder::current().respond(*this, script.text());
+}
+
+void WebView::setScriptObject(const std::string& name, ScriptObject object) {
+    scriptObjects_[name] = std::move(object);
+}
+
+bool WebView::callScriptObject(const std::string& name, const std::string& method,
+                               const std::optional<std::string>& argument) {
+    auto object = scriptObjects_.find(name);
+    if (object == scriptObjects_.end()) return false;
+    auto found = object->second.find(method);
+    if (found == object->second.end() || !found->second) return false;
+    ScriptMethod call = found->second;  // the call may rebind or drop the object
+    call(argument);
+    return true;
+}
+
+bool WebView::sendBridgeMessage(const std::optional<std::string>& message) {
+    auto bridge = bridge_.lock();
+    if (!bridge) return false;
+    bridge->receive(*this, message, [](const std::string& reply) { platform::record("bridge-reply", reply); });
+    return true;
 }
 
 }  // namespace platform::ui

@@ -47,6 +47,22 @@ const char* navigationTypeName(NavigationType t);
 
 class WebView;
 
+// The native end of a message bridge attached to a web view
+// (WebViewMessageBridge.h): it receives each message a page sends, with the
+// page's reply function.
+class MessageBridgeEndpoint {
+public:
+    virtual ~MessageBridgeEndpoint() = default;
+    virtual void receive(WebView& webView, const std::optional<std::string>& message,
+                         std::function<void(const std::string&)> reply) = 0;
+};
+
+// A method of a script object, called by the page with one argument (none when
+// the page passes nothing).
+using ScriptMethod = std::function<void(const std::optional<std::string>& argument)>;
+// A native object bound as a global of a page's script context: its methods by name.
+using ScriptObject = std::map<std::string, ScriptMethod>;
+
 class WebViewDelegate {
 public:
     virtual ~WebViewDelegate() = default;
@@ -151,6 +167,21 @@ public:
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
     void clearEvaluatedScripts() { scripts_.clear(); }
 
+    // Script objects bound as globals of the page shown now. A binding belongs
+    // to that page: the next page that finishes loading starts with none.
+    void setScriptObject(const std::string& name, ScriptObject object);
+    bool hasScriptObject(const std::string& name) const { return scriptObjects_.count(name) != 0; }
+    // The page calls `name.method(argument)`; false when the page has no such
+    // object or method.
+    bool callScriptObject(const std::string& name, const std::string& method,
+                          const std::optional<std::string>& argument);
+
+    // The message bridge attached to this view (the newest one); the page sends
+    // through it. Sending returns false when no bridge is attached; the reply
+    // the page's reply function receives is recorded as "bridge-reply".
+    void attachMessageBridge(std::weak_ptr<MessageBridgeEndpoint> bridge) { bridge_ = std::move(bridge); }
+    bool sendBridgeMessage(const std::optional<std::string>& message);
+
     ScrollView& scrollView() { return *scrollView_; }
     bool scalesPageToFit = false;
     bool allowsInlineMediaPlayback = false;
@@ -187,6 +218,8 @@ private:
     std::vector<URLRequest> forward_;
     std::vector<std::string> scripts_;
     std::vector<std::string> loads_;
+    std::map<std::string, ScriptObject> scriptObjects_;
+    std::weak_ptr<MessageBridgeEndpoint> bridge_;
     std::string dataMimeType_;
     std::string dataEncoding_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

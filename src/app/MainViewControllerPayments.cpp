@@ -1,0 +1,23 @@
+// The main screen's two PayU operations: the transaction id and the checksum
+// of the checkout form.
+
+#include <cmath>
+
+#include "app/MainViewController.h"
+#include "platform/text/Crypto.h"
+#include "platform/text/Locale.h"
+
+namespace tovimar {
+
+std::string MainViewController::getTransactionID() {
+    double second = std::floor(platform::currentDate());
+    if (second <= lastTransactionSecond) second = lastTransactionSecond + 1;
+    lastTransactionSecond = second;
+    return platform::formatDateWithPattern(second, "yyyyMMddHHmmss");
+}
+
+std::string MainViewController::createCheckSumString(const std::string& hashText) const {
+    return platform::crypto::sha512Hex(hashText);
+}
+
+}  // namespace tovimar

@@ -1,0 +1,92 @@
+#pragma once
+// The PayU result screen: the checkout request that `callpayumoney` prepared,
+// loaded once in a web view of its own, and the two ways its pages hand back
+// a result: the script object `PayU` (PayUWebViewResponse.h), bound at each
+// load decision until the first result, and a message bridge attached anew
+// each time the screen comes into view. Both arrive as notifications
+// ("paymentResponse", "passData") carrying the result text. The first result
+// dismisses the screen and, a turn later, tells the main page by the order's
+// origin (`orderfrom`): "successView" for a food order, "successViewEcom" for a
+// shop order, with "Success,payu" or "failure,Payu". Later results of the same
+// checkout are ignored. Back asks first; the nib's back control does not.
+//
+// The object is bound and bridge messages are taken only while the web view
+// shows a page of the gateway's host or of the builder's service host (the
+// success and failure pages), so no other site can report a result.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "payments/PayUWebViewResponse.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/WebViewMessageBridge.h"
+
+namespace tovimar {
+
+class PayUResultWebViewController : public platform::ui::ViewController,
+                                    public platform::ui::WebViewDelegate,
+                                    public platform::ui::ScrollViewDelegate,
+                                    public platform::ui::AlertViewDelegate,
+                                    public PayUAppWebViewResponseDelegate {
+public:
+    explicit PayUResultWebViewController(std::string nibName = "PayUResultWebViewController");
+    std::string className() const override { return "PayUResultWebViewController"; }
+
+    // The acknowledgement a bridge message gets.
+    static constexpr const char* kAcknowledgement = "Received";
+
+    // ---- set by the caller ----
+    platform::ui::URLRequest requestResultWebView;
+    std::weak_ptr<platform::ui::WebView> mywebview;
+
+    // ---- the nib ----
+    std::shared_ptr<platform::ui::WebView> resultWebView;
+    std::shared_ptr<platform::ui::Button> backButton;  // calls backClkPayU
+    void loadView() override;
+
+    std::shared_ptr<platform::ui::WebViewMessageBridge> PayU;
+    std::shared_ptr<PayUWebViewResponse> webViewResponse;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void configurePayUResponse();
+    void handleBackButton();
+    // The outcome word of a result text: "failure,Payu" when its "status" is
+    // "failure" or when it has no readable "status"; else "Success,payu".
+    static std::string outcomeOf(const std::optional<std::string>& result);
+    void dataReceived(const platform::Notification& notification);
+    void successViewEcom(const std::string& outcome);
+    void PayUSuccessResponse(const std::optional<std::string>& result) override;
+    void PayUFailureResponse(const std::optional<std::string>& result) override;
+    void goBack();
+    void backClkPayU();
+    unsigned supportedInterfaceOrientations() const override;
+
+    // Whether the web view shows a page of the gateway's or the result pages' host.
+    bool onCheckoutPage() const;
+
+    bool shouldStartLoadWithRequest(platform::ui::WebView& webView, const platform::ui::URLRequest& request,
+                                    platform::ui::NavigationType type) override;
+    void webViewDidFinishLoad(platform::ui::WebView& webView) override;
+    void scrollViewDidEndZooming(platform::ui::ScrollView& scrollView, platform::ui::View* view,
+                                 double scale) override;
+    void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
+
+private:
+    template <class Delegate>
+    std::shared_ptr<Delegate> as() {
+        return std::shared_ptr<Delegate>(shared_from_this(), static_cast<Delegate*>(this));
+    }
+    platform::ObserverToken passData_, paymentResponse_;
+    std::shared_ptr<platform::ui::AlertView> cancelAlert_;
+    bool resultHandled_ = false;
+};
+
+}  // namespace tovimar

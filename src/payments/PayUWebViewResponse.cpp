@@ -1,0 +1,34 @@
+#include "payments/PayUWebViewResponse.h"
+
+namespace tovimar {
+
+void PayUWebViewResponse::initialSetupForWebView(const std::shared_ptr<platform::ui::WebView>& webView) {
+    if (delegateMethodCalled || !webView) return;
+    js = webView;
+    std::weak_ptr<PayUWebViewResponse> weak = weak_from_this();
+    webView->setScriptObject(
+        "PayU", {{"onPayuSuccess",
+                  [weak](const std::optional<std::string>& r) {
+                      if (auto self = weak.lock()) self->onPayuSuccess(r);
+                  }},
+                 {"onPayuFailure", [weak](const std::optional<std::string>& r) {
+                      if (auto self = weak.lock()) self->onPayuFailure(r);
+                  }}});
+    webView->stringByEvaluatingJavaScriptFromString("payu_js_callback();");
+}
+
+void PayUWebViewResponse::onPayuSuccess(const std::optional<std::string>& result) {
+    if (auto d = delegate.lock()) {
+        d->PayUSuccessResponse(result);
+        delegateMethodCalled = true;
+    }
+}
+
+void PayUWebViewResponse::onPayuFailure(const std::optional<std::string>& result) {
+    if (auto d = delegate.lock()) {
+        d->PayUFailureResponse(result);
+        delegateMethodCalled = true;
+    }
+}
+
+}  // namespace tovimar

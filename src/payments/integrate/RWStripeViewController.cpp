@@ -1,0 +1,196 @@
+#include "payments/integrate/RWStripeViewController.h"
+
+#include <cstdlib>
+
+#include "common/AppSettings.h"
+#include "common/PageCall.h"
+#include "common/SoapFrame.h"
+#include "payments/integrate/StripeRules.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/net/HostName.h"
+#include "platform/net/RequestRecord.h"
+#include "platform/net/Url.h"
+#include "platform/services/KeepAlive.h"
+#include "platform/text/TextEscape.h"
+#include "platform/ui/Window.h"
+
+namespace tovimar {
+
+namespace ui = platform::ui;
+
+namespace {
+
+// The integer at the start of a text, 0 when it begins with none.
+int leadingInt(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+
+void hideOverlayOfLastWindow() {
+    if (ui::Window* window = ui::ProgressOverlay::lastWindow()) ui::ProgressOverlay::hideFor(*window, true);
+}
+
+}  // namespace
+
+void RWStripeViewController::makePayment() {
+    platform::KeepAlive::current().keep(shared_from_this(), "RWStripeViewController");
+    stripeCard = platform::Card{nameStr, cardNumberStr, cvvStr, leadingInt(expirationMonthStr),
+                                leadingInt(expirationYearStr), city, state, country, zip, address, ""};
+    calculateAmt = stripe::minorUnits(amount, currency);
+    if (validateCustomerInfo()) {
+        performStripeOperation();
+        return;
+    }
+    if (hud) {
+        hud->hide(false);
+        hud->removeFromSuperview();
+    }
+    dropCardData();
+    // The controller stays held until the user closes the alert.
+}
+
+bool RWStripeViewController::validateCustomerInfo() {
+    std::weak_ptr<ui::AlertViewDelegate> self =
+        std::shared_ptr<ui::AlertViewDelegate>(shared_from_this(), static_cast<ui::AlertViewDelegate*>(this));
+    alert_ = ui::AlertView::make("Please try again", "Please enter all required information", self, "OK");
+    if (nameStr.empty()) {
+        alert_->show();
+        return false;
+    }
+    if (auto error = platform::CardTokenizer::current().validateCard(*stripeCard)) {
+        alert_->message = error->description;
+        alert_->tag = kCardErrorTag;
+        alert_->show();
+        return false;
+    }
+    return true;
+}
+
+void RWStripeViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int) {
+    if (alert.tag == kCardErrorTag) {
+        hideOverlayOfLastWindow();
+        answerPage(pageCall("successFormStripe('%@')", "invalidcard"));
+    }
+    finish();
+}
+
+std::string RWStripeViewController::keyRequestBody(const std::string& reseller, const std::string& appId) {
+    return soapEnvelopeHead() + "<getstipeclientid xmlns=\"http://" + platform::escapeXmlText(reseller) +
+           "/services/ecomm-soap#getstipeclientid/\">" + soapElement("appId", appId) + std::string(29, ' ') +
+           "</getstipeclientid>  \n" + soapEnvelopeTail();
+}
+
+void RWStripeViewController::performStripeOperation() {
+    if (!platform::isBareHostName(reseller)) {
+        cancelWithoutKey();
+        return;
+    }
+    platform::HttpRequest request;
+    request.method = "POST";
+    request.url = settings::resellerServiceUrl(reseller, "/services/food-soap");
+    request.body = keyRequestBody(reseller, appId);
+    request.header("Content-Type", "text/xml; charset=utf-8");
+    request.header("Content-Length", std::to_string(request.body.size()));
+    request.timeout = settings::soapTimeout();
+    platform::HttpResponse reply = platform::HttpClient::send(request);
+    std::optional<std::string> key;
+    if (reply.status != 0) key = stripe::publishableKeyFromReply(reply.body);
+    if (!key) {
+        cancelWithoutKey();
+        return;
+    }
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    platform::CardTokenizer::current().createToken(
+        *stripeCard, *key,
+        [weak](const std::optional<platform::CardToken>& token, const std::optional<platform::CardError>& error) {
+            auto self = std::static_pointer_cast<RWStripeViewController>(weak.lock());
+            if (!self) return;
+            self->dropCardData();
+            if (token)
+                self->postStripeToken(token->tokenId);
+            else
+                self->handleStripeError(error.value_or(platform::CardError{}));
+        });
+}
+
+void RWStripeViewController::cancelWithoutKey() {
+    if (hud) {
+        hud->hide(false);
+        hud->removeFromSuperview();
+    }
+    dropCardData();
+    answerPage(pageCall("successFormStripe('%@')", "cancel"));
+    finish();
+}
+
+void RWStripeViewController::postStripeToken(const std::string& tokenId) {
+    if (product.empty() || product == "null") product = "abcd";
+    auto enc = [](const std::string& v) { return platform::percentEscapeComponent(v); };
+    const std::string query = "appId=" + enc(appId) + "&tokenId=" + enc(tokenId) + "&orderId=" + enc(orderId) +
+                              "&email=" + enc(email) + "&description=" + enc(product) +
+                              "&currency=" + enc(currency) + "&amount=" + std::to_string(calculateAmt);
+    platform::maskInRequestRecord(query);
+    platform::HttpRequest request;
+    request.url = settings::resellerServiceUrl(reseller, "/notify/paymentbystripe/?" + query);
+    data.clear();
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    platform::HttpClient::sendAsync(request, [weak](const platform::HttpResponse& response) {
+        auto self = std::static_pointer_cast<RWStripeViewController>(weak.lock());
+        if (!self) return;
+        if (response.status == 0) {
+            self->connectionDidFailWithError(response);
+            return;
+        }
+        self->connectionDidReceiveResponse(response);
+        self->connectionDidReceiveData(response.body);
+        self->connectionDidFinishLoading();
+    });
+}
+
+void RWStripeViewController::connectionDidReceiveResponse(const platform::HttpResponse& response) {
+    platform::debugLog("card payment: notification answered %d", response.status);
+}
+
+void RWStripeViewController::connectionDidReceiveData(const std::string& piece) { data += piece; }
+
+void RWStripeViewController::connectionDidFinishLoading() {
+    hideOverlayOfLastWindow();
+    stripe::Verdict verdict = stripe::verdictFromReply(data);
+    answerPage(pageCall("successFormStripe('%@','%@')", verdict.outcome, verdict.detail));
+    finish();
+}
+
+void RWStripeViewController::connectionDidFailWithError(const platform::HttpResponse&) {
+    hideOverlayOfLastWindow();
+    answerPage(pageCall("successFormStripe('%@')", "cancel"));
+    finish();
+}
+
+void RWStripeViewController::handleStripeError(const platform::CardError& error) {
+    hideOverlayOfLastWindow();
+    const bool own = error.domain == platform::card_error::Domain;
+    alert_ = ui::AlertView::make("Error", own ? error.description : "Please try again", {}, "OK");
+    alert_->show();
+    finish();
+}
+
+void RWStripeViewController::answerPage(const platform::MarkedText& call) {
+    if (answered_) return;
+    answered_ = true;
+    if (auto page = stripeWebView.lock()) page->stringByEvaluatingJavaScriptFromString(call);
+}
+
+void RWStripeViewController::dropCardData() {
+    cardNumberStr.clear();
+    cvvStr.clear();
+    expirationMonthStr.clear();
+    expirationYearStr.clear();
+    stripeCard.reset();
+}
+
+void RWStripeViewController::finish() {
+    // Let go on the next turn, so nothing that is calling this controller now
+    // (an alert's callbacks) outlives it.
+    std::shared_ptr<ui::ViewController> self = shared_from_this();
+    platform::RunLoop::main().post([self] { platform::KeepAlive::current().release(self.get()); });
+}
+
+}  // namespace tovimar
