@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libswresample/swresample.h>
 }
+#include "platform/media/FFmpegLibraries.h"
 
 namespace platform::media {
 

@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 }
+#include "platform/media/FFmpegLibraries.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 }
+#include "platform/media/FFmpegLibraries.h"
 
 #include <cmath>
 #include <filesystem>

@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavutil/log.h>
 }
+#include "platform/media/FFmpegLibraries.h"
 
 #include <cstdarg>
 #include <cstring>

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
+#include "platform/media/FFmpegLibraries.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/time.h>
 }
+#include "platform/media/FFmpegLibraries.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavutil/avstring.h>
 #include <libavutil/dict.h>
 }
+#include "platform/media/FFmpegLibraries.h"
 
 #include <cstring>
 

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libswresample/swresample.h>
 }
+#include "platform/media/FFmpegLibraries.h"
 
 #include <cstdlib>
 
