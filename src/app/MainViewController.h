@@ -68,6 +68,7 @@ class PDF;
 class RotationLayout;
 class WebsiteLogin;
 class WebsiteViews;
+class currentLocationViewController;
 
 class MainViewController : public platform::ui::WebContainerViewController {
 public:
@@ -350,6 +351,8 @@ public:
     std::weak_ptr<PDF> pdf;
     // Start and destination of the last direction or web-map command, as the page gave them.
     std::string sourceLat, sourceLong, destLat, destLong;
+    // The one places map screen, made by the first map command and shown again by each later one.
+    std::shared_ptr<currentLocationViewController> cLocationController;
 
     // ---- fence lists (entry i of every list belongs to fence i) ----
     std::vector<std::string> lat0, long0, distType, radius0, fenceMessage;

@@ -71,6 +71,10 @@ inline std::vector<Edge> allowedEdges() {
          "menu",
          {"UpdateRefeshViewController.h"},
          "the inbox's bell opens the update screen"},
+        {"maps",
+         "photos",
+         {"theme/ThemedTitleBar.h"},
+         "the directions screen builds its title bar from the theme's pieces (keys, header image)"},
     };
     edges.insert(edges.end(), interfaces.begin(), interfaces.end());
     // The host runs the whole app.
