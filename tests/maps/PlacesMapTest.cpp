@@ -27,8 +27,9 @@ TEST(PlacesMap, CountChoosesTheMode) {
         int count;
         bool pins;  // a pin map (pin-list mode) rather than the route map view
     };
+    LoopbackServer server;  // the route request of single-place mode
     for (const Case c : {Case{-3, false}, Case{-2, false}, Case{0, true}, Case{7, true}}) {
-        TestApp t(mapsApp());
+        TestApp t(mapsApp(&server));
         ASSERT_FALSE(t.navigate("maplocationdir:10$,$20$,$0$,$A$,$App$,$" + std::to_string(c.count)));
         t.runUntilIdle();
         auto& screen = placesMap(t);
@@ -40,7 +41,7 @@ TEST(PlacesMap, CountChoosesTheMode) {
 
 TEST(PlacesMap, PinListModeIndexesPinsInOrderAndFitsThem) {
     TestApp t(mapsApp());
-    t.navigate("maplocationdir:10,20,30$,$5,15,25$,$5,9,12$,$One,Main St@@@### 5%23,Three$,$App$,$0");
+    t.navigate("maplocationdir:10,20,30$,$5,15,25$,$5,9,12$,$One,Main%20St@@@###%205%2523,Three$,$App$,$0");
     t.runUntilIdle();
     auto& screen = placesMap(t);
     ASSERT_EQ(screen.pins.size(), 3u);
@@ -60,6 +61,8 @@ TEST(PlacesMap, PinListStopsAtTheShortestListAndNoPinsKeepTheRegion) {
     t.navigate("maplocationdir:10,20$,$5$,$1,2,3$,$A,B,C$,$App$,$0");
     t.runUntilIdle();
     EXPECT_EQ(placesMap(t).pins.size(), 1u) << "one longitude: one pin";
+    placesMap(t).backButtonClicked();
+    t.runUntilIdle();
     t.navigate("maplocationdir:%ZZ$,$5$,$1$,$A$,$App$,$0");
     t.runUntilIdle();
     EXPECT_TRUE(placesMap(t).pins.empty());
@@ -79,7 +82,7 @@ TEST(PlacesMap, DirectoryModeStopsAtTheFirstMissingEntry) {
 
 TEST(PlacesMap, DirectoryModeEndsOnTheLastPlace) {
     TestApp t(mapsApp());
-    t.navigate("multiplemaplocationdir:10,20,30$,$5,15,25$,$1,2,3$,$A,Main St@@@### 5%23,C$,$App");
+    t.navigate("multiplemaplocationdir:10,20,30$,$5,15,25$,$1,2,3$,$A,Main%20St@@@###%205%2523,C$,$App");
     t.runUntilIdle();
     auto map = pinMap();
     EXPECT_EQ(placesMap(t).pins[1]->title(), "Main St, 5#");
@@ -98,7 +101,7 @@ TEST(PlacesMap, EmptyFirstLongitudeShowsLocationNotFoundForASecond) {
 
 TEST(PlacesMap, TappingACalloutReportsThePinEscaped) {
     TestApp t(mapsApp());
-    t.navigate("multiplemaplocationdir:40.5$,$-74.25$,$1$,$Joe%27s');alert(1);//$,$App");
+    t.navigate("multiplemaplocationdir:40.5$,$-74.25$,$1$,$Joe%27s%27)%3Balert(1)%3B%2F%2F$,$App");
     t.runUntilIdle();
     auto map = pinMap();
     ASSERT_TRUE(map->tapPin(0));
@@ -130,7 +133,8 @@ TEST(PlacesMap, FromDirectoryTheDetailButtonOpensTheEntry) {
 }
 
 TEST(PlacesMap, SinglePlaceSharesAnEscapedLinkAndShowsShareOnlyForTools) {
-    TestApp t(mapsApp());
+    LoopbackServer server;
+    TestApp t(mapsApp(&server));
     t.navigate("maplocation:48.85,2.35,My%20App,Caf%C3%A9%2C%20Paris,FromTools");
     t.runUntilIdle();
     auto& screen = placesMap(t);
