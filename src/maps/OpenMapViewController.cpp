@@ -2,7 +2,7 @@
 
 #include "common/MapHosts.h"
 #include "common/ArabicFrame.h"
-#include "common/BackgroundLayer.h"
+#include "maps/MapScreenParts.h"
 #include "maps/MapsText.h"
 #include "platform/net/Url.h"
 #include "platform/net/UrlCache.h"
@@ -47,31 +47,21 @@ void OpenMapViewController::viewDidLoad() {
     loadingView->setHidden(true);
 
     appName = maps::replaceAll(appName, "%20", " ");
-    const bool tablet = device.model() == "iPad" || device.model() == "iPad Simulator";
-    titlebar = std::make_shared<View>(tablet ? Rect(0, 0, 768, 51) : Rect(0, 0, W, 44));
-    pbackButton = Button::withType(ButtonType::Custom);
-    pbackButton->setFrame(tablet ? Rect(0, 0, 40, 51) : Rect(0, 0, 40, 44));
-    titleLabel = std::make_shared<Label>(tablet ? Rect(290, 5, 200, 40) : Rect(90, 5, 150, 35));
+    const bool tablet = maps::tabletLayout();
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    const maps::MapTitleBar bar = maps::makeMapTitleBar(tablet, W, appName, [weak] {
+        if (auto s = weak.lock()) static_cast<OpenMapViewController&>(*s).backButtonClicked();
+    });
+    titlebar = bar.titlebar;
+    pbackButton = bar.pbackButton;
+    titleLabel = bar.titleLabel;
     webView = std::make_shared<WebView>(tablet ? Rect(0, 52, W, H) : Rect(0, 45, W, H));
 
     webView->setDelegate(std::shared_ptr<WebViewDelegate>(shared_from_this(), static_cast<WebViewDelegate*>(this)));
     view()->addSubview(webView);
     webView->addSubview(loadingView);
 
-    pbackButton->setBackgroundImage(Image::named("back1.png"));
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    pbackButton->addTarget("backButtonClicked", [weak] {
-        if (auto s = weak.lock()) static_cast<OpenMapViewController&>(*s).backButtonClicked();
-    });
-    titleLabel->text = appName;
-    titleLabel->font = Font::system(20);
-    titleLabel->textAlignment = TextAlignment::Center;
-    titleLabel->textColor = Color::white();
-    titleLabel->setBackgroundColor(Color::clear());
-
-    auto gradient = BackgroundLayer::blackGradient();
-    gradient->frame = titlebar->bounds();
-    titlebar->layer().insertSublayer(gradient, 0);
+    bar.addGradient();
     view()->addSubview(titlebar);
     view()->addSubview(titleLabel);
     view()->addSubview(pbackButton);

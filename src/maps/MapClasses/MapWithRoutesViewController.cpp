@@ -1,12 +1,10 @@
 #include "maps/MapClasses/MapWithRoutesViewController.h"
 
 #include "common/ArabicFrame.h"
-#include "common/BackgroundLayer.h"
 #include "maps/MapClasses/currentLocationViewController.h"
+#include "maps/MapScreenParts.h"
 #include "maps/MapsText.h"
 #include "platform/core/Log.h"
-#include "platform/services/Device.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Window.h"
 
 namespace tovimar {
@@ -16,31 +14,21 @@ using namespace platform::ui;
 void MapWithRoutesViewController::viewDidLoad() {
     const double W = Screen::mainBounds().width();
     appName = maps::replaceAll(appName, "%20", " ");
-    const auto& device = platform::Device::current();
-    const bool tablet = device.model() == "iPad" || device.model() == "iPad Simulator";
+    const bool tablet = maps::tabletLayout();
     const Size V = view()->bounds().size;
 
-    titlebar = std::make_shared<View>(tablet ? Rect(0, 0, 768, 51) : Rect(0, 0, W, 44));
-    pbackButton = Button::withType(ButtonType::Custom);
-    pbackButton->setFrame(tablet ? Rect(0, 0, 40, 51) : Rect(0, 0, 40, 44));
-    pbackButton->setBackgroundImage(Image::named("back1.png"));
     std::weak_ptr<ViewController> weak = weak_from_this();
-    pbackButton->addTarget("backButtonClicked", [weak] {
+    const maps::MapTitleBar bar = maps::makeMapTitleBar(tablet, W, appName, [weak] {
         if (auto s = weak.lock()) static_cast<MapWithRoutesViewController&>(*s).backButtonClicked();
     });
-    titleLabel = std::make_shared<Label>(tablet ? Rect(290, 5, 200, 40) : Rect(90, 5, 150, 35));
-    titleLabel->text = appName;
-    titleLabel->font = Font::system(20);
-    titleLabel->textAlignment = TextAlignment::Center;
-    titleLabel->textColor = Color::white();
-    titleLabel->setBackgroundColor(Color::clear());
+    titlebar = bar.titlebar;
+    pbackButton = bar.pbackButton;
+    titleLabel = bar.titleLabel;
     mapView = MapView::initWithFrame(tablet ? Rect(0, 52, V.width, V.height) : Rect(0, 45, V.width, V.height));
 
     view()->addSubview(titlebar);
     view()->addSubview(pbackButton);
-    auto gradient = BackgroundLayer::blackGradient();
-    gradient->frame = titlebar->bounds();
-    titlebar->layer().insertSublayer(gradient, 0);
+    bar.addGradient();
     view()->addSubview(titleLabel);
 
     myLocationManager = platform::LocationManager::create();

@@ -2,6 +2,7 @@
 // Facebook, Twitter or mail.
 
 #include "maps/MapClasses/currentLocationViewController.h"
+#include "maps/MapScreenParts.h"
 #include "platform/core/Sandbox.h"
 #include "platform/net/Url.h"
 #include "platform/services/Pasteboard.h"
@@ -55,12 +56,7 @@ void currentLocationViewController::OpenShareActivity() {
 
 void currentLocationViewController::postPhotoClick() {
     platform::Pasteboard::general().setString(currentAddress);
-    auto hint = AlertView::make("Share on Facebook", "Kindly paste on clipboard to share..", {}, "");
-    hint->show();
-    std::weak_ptr<AlertView> weakHint = hint;
-    timers_.add(platform::RunLoop::main().after(2.0, [weakHint] {
-        if (auto a = weakHint.lock(); a && a->visible()) a->dismissWithClickedButtonIndex(-1, true);
-    }));
+    maps::showSelfClosingAlert("Share on Facebook", "Kindly paste on clipboard to share..", 2.0, timers_);
     EditMenu::shared().setMenuVisible(true);
     if (FacebookComposer::presentShareDialog(*this, currentAddress, std::nullopt, platform::Url::parse(resultantTrackURL), {}))
         return;
@@ -160,12 +156,7 @@ void currentLocationViewController::mailComposeControllerDidFinishWithResult(Mai
 }
 
 void currentLocationViewController::displayText(const std::string& text) {
-    auto alert = AlertView::make(text, "", {}, "");
-    alert->show();
-    std::weak_ptr<AlertView> weakAlert = alert;
-    timers_.add(platform::RunLoop::main().after(1.0, [weakAlert] {
-        if (auto a = weakAlert.lock(); a && a->visible()) a->dismissWithClickedButtonIndex(-1, true);
-    }));
+    maps::showSelfClosingAlert(text, "", 1.0, timers_);
 }
 
 }  // namespace tovimar

@@ -7,9 +7,9 @@
 #include "app/MainViewController.h"
 #include "common/MapHosts.h"
 #include "common/ArabicFrame.h"
-#include "common/BackgroundLayer.h"
 #include "common/PageCall.h"
 #include "common/SingletonClass.h"
+#include "maps/MapScreenParts.h"
 #include "maps/MapsText.h"
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
@@ -130,36 +130,28 @@ void currentLocationViewController::viewDidAppear(bool) {
     double W = screen.width(), H = screen.height();
     if (platform::isLandscape(device.orientation()) && device.systemVersionNumber() >= 8.0) std::swap(W, H);
     appName = replaceAll(appName, "%20", " ");
-    const bool tablet = device.model() == "iPad" || device.model() == "iPad Simulator";
+    const bool tablet = maps::tabletLayout();
 
-    titlebar = std::make_shared<View>(tablet ? Rect(0, 0, 768, 51) : Rect(0, 0, W, 44));
-    pbackButton = Button::withType(ButtonType::Custom);
-    pbackButton->setFrame(tablet ? Rect(0, 0, 40, 51) : Rect(0, 0, 40, 44));
-    pbackButton->setBackgroundImage(Image::named("back1.png"));
     std::weak_ptr<currentLocationViewController> weak = self();
-    pbackButton->addTarget("backButtonClicked", [weak] {
+    const maps::MapTitleBar bar = maps::makeMapTitleBar(tablet, W, appName, [weak] {
         if (auto s = weak.lock()) s->backButtonClicked();
     });
+    titlebar = bar.titlebar;
+    pbackButton = bar.pbackButton;
+    titleLabel = bar.titleLabel;
     m_pShareBtn = Button::withType(ButtonType::Custom);
     m_pShareBtn->setFrame(Rect(W - 40, 0, 40, 40));
     m_pShareBtn->setBackgroundImage(Image::named("shareLocation.png"));
     m_pShareBtn->addTarget("OpenShareActivity", [weak] {
         if (auto s = weak.lock()) s->OpenShareActivity();
     });
-    titleLabel = std::make_shared<Label>(tablet ? Rect(290, 5, 200, 40) : Rect(90, 5, 150, 35));
+    // The title spans the bar.
     titleLabel->setFrame(Rect(0, 0, W, 35));
-    titleLabel->text = appName;
-    titleLabel->font = Font::system(20);
-    titleLabel->textAlignment = TextAlignment::Center;
-    titleLabel->textColor = Color::white();
-    titleLabel->setBackgroundColor(Color::clear());
 
     addBuilt(titlebar);
     addBuilt(pbackButton);
     if (showValueLocationShare == "FromTools") addBuilt(m_pShareBtn);
-    auto gradient = BackgroundLayer::blackGradient();
-    gradient->frame = titlebar->bounds();
-    titlebar->layer().insertSublayer(gradient, 0);
+    bar.addGradient();
     addBuilt(titleLabel);
 
     if (count >= 0 || count == -1) {
@@ -215,12 +207,7 @@ void currentLocationViewController::directoryMode() {
         return;
     }
     if (!longs.empty() && longs.front().empty()) {
-        auto alert = AlertView::make("Alert!", "Location not found..", {}, "");
-        alert->show();
-        std::weak_ptr<AlertView> weakAlert = alert;
-        timers_.add(platform::RunLoop::main().after(1.0, [weakAlert] {
-            if (auto a = weakAlert.lock(); a && a->visible()) a->dismissWithClickedButtonIndex(-1, true);
-        }));
+        maps::showSelfClosingAlert("Alert!", "Location not found..", 1.0, timers_);
     }
     fitMapToPins();
     if (!lats.empty()) {
