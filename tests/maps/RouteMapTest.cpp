@@ -35,7 +35,7 @@ TEST(Polyline, DecodesAsTheRouteHasAlwaysBeenHeld) {
     const PolylineCase cases[] = {
         // The published example of the format.
         {"published", "_p~iF~ps|U_ulLnnqC_mqNvxq`@",
-         {"38.500000,-120.199997", "40.700001,-120.949997", "43.252000,-126.452003"}},
+         {"38.500000,-120.199997", "40.700001,-120.949997", "43.251999,-126.453003"}},
         // The reply doubles backslashes: "\\" stands for one "\" (code 92).
         {"doubled backslash", "\\\\?", {"-0.000150,0.000000"}},
         // Cut inside the longitude: the half point is dropped.
@@ -69,7 +69,7 @@ struct RouteFixture {
 
 TEST(RouteMap, AsksTheServiceDrawsTheLineAndFitsTheMap) {
     RouteFixture f;
-    f.server.reply("/maps", ServerReply{200, R"(routes:[{points:"_p~iF~ps|U_ulLnnqC",levels:"BB"}])"});
+    f.server.reply("/maps", ServerReply{200, R"(routes:[{points:"_p~iF~ps|U_ulLnnqC",levels:"BB"}])", "text/plain", {}});
     f.view->showRouteFrom(Place{"Start Point", "", 38.5, -120.2}, Place{"Destination", "", 40.7, -120.95});
     EXPECT_EQ(f.view->mapView->annotations().size(), 2u) << "pins before the answer";
     ASSERT_TRUE(waitFor(f.t, [&] { return f.view->routes.has_value(); }));
@@ -97,7 +97,7 @@ TEST(RouteMap, AsksTheServiceDrawsTheLineAndFitsTheMap) {
 
 TEST(RouteMap, NoRouteLeavesThePinsAndCentresOnTheStart) {
     RouteFixture f;
-    f.server.reply("/maps", ServerReply{200, "<html>no route</html>"});
+    f.server.reply("/maps", ServerReply{200, "<html>no route</html>", "text/plain", {}});
     f.view->showRouteFrom(Place{"A", "", 10, 20}, Place{"B", "", 11, 21});
     ASSERT_TRUE(waitFor(f.t, [&] { return f.view->routes.has_value(); }));
     f.t.runUntilIdle();
@@ -108,7 +108,7 @@ TEST(RouteMap, NoRouteLeavesThePinsAndCentresOnTheStart) {
 
 TEST(RouteMap, ASecondCallReplacesThePinsAndTheRequest) {
     RouteFixture f;
-    f.server.reply("/maps", ServerReply{200, R"(points:"_p~iF~ps|U")"});
+    f.server.reply("/maps", ServerReply{200, R"(points:"_p~iF~ps|U")", "text/plain", {}});
     f.server.hold("/maps");
     f.view->showRouteFrom(Place{"A", "", 1, 1}, Place{"B", "", 2, 2});
     ASSERT_TRUE(f.server.waitForHeld("/maps", 1));
