@@ -104,7 +104,7 @@ void PedometerViewController::viewWillAppear(bool) {
     stepArray.clear();
     datArray.clear();
     const double now = platform::currentDate();
-    startDate->text = platform::formatDateWithPattern(now, "E,dd MMM yyyy");
+    startDate->text = platform::formatDateInLocale(now, "E,dd MMM yyyy");
     auto& defaults = platform::UserDefaults::standard();
     goal->text = defaults.stringForKey("Value").value_or("");
 

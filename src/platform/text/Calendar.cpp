@@ -5,6 +5,7 @@
 
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -47,6 +48,22 @@ double dateFromComponents(int year, int month, int day, int hour, int minute, in
     UErrorCode status = U_ZERO_ERROR;
     UDate when = calendar->getTime(status);
     return U_FAILURE(status) ? 0 : when / 1000.0;
+}
+
+std::string formatDateInLocale(double secondsSince1970, const std::string& pattern) {
+    const std::string& id = Device::current().localeIdentifier();
+    icu::Locale locale = icu::Locale::createFromName(id.c_str());
+    if (locale.isBogus()) locale = icu::Locale::getUS();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(pattern), locale, status);
+    if (U_FAILURE(status)) return "";
+    const std::string& zone = Device::current().timeZone();
+    if (!zone.empty()) format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+    icu::UnicodeString text;
+    format.format(static_cast<UDate>(secondsSince1970 * 1000.0), text);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // Calendar days in the device's time zone (Gregorian): the day a moment falls
 // on, and the moment of a day's given time.
 
+#include <string>
+
 namespace platform {
 
 // A calendar day (month 1 to 12).
@@ -16,5 +18,9 @@ DayComponents dayComponents(double secondsSince1970);
 // zone; a day of 0 or below, or past the month's end, carries into the
 // neighbouring months.
 double dateFromComponents(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+// `secondsSince1970` in a fixed pattern of date fields ("E,dd MMM yyyy"), with
+// the names of the device's locale, in the device's time zone.
+std::string formatDateInLocale(double secondsSince1970, const std::string& pattern);
 
 }  // namespace platform
