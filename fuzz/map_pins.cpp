@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "maps/MapClasses/currentLocationViewController.h"
+#include "platform/net/Url.h"
 
 namespace {
 
@@ -19,6 +20,12 @@ std::size_t listLength(const std::string& text) {
     std::size_t n = 1;
     for (char c : text) n += c == ',';
     return n;
+}
+
+// The entries of a list the screen percent-decodes first (none when it cannot).
+std::size_t decodedLength(const std::string& text) {
+    auto decoded = platform::percentDecodeUtf8(text);
+    return decoded ? listLength(*decoded) : 0;
 }
 
 }  // namespace
@@ -35,10 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string &lat = parts[0], &lon = parts[1], &index = parts[2], &titles = parts[3];
     const auto pins = tovimar::pinListEntries(index, lat, lon, titles);
-    check(pins.size() <= listLength(titles) && pins.size() <= listLength(lat) && pins.size() <= listLength(lon) &&
-          pins.size() <= listLength(index));
+    check(pins.size() <= listLength(titles) && pins.size() <= decodedLength(lat) && pins.size() <= decodedLength(lon) &&
+          pins.size() <= decodedLength(index));
     bool complete = false;
     const auto directory = tovimar::directoryEntries(lat, lon, titles, complete);
-    check(directory.size() <= listLength(lon));
+    check(directory.size() <= decodedLength(lon));
     return 0;
 }
