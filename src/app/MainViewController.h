@@ -69,6 +69,7 @@ class RotationLayout;
 class WebsiteLogin;
 class WebsiteViews;
 class Websites;
+class currentLocationViewController;
 
 class MainViewController : public platform::ui::WebContainerViewController {
 public:
@@ -368,6 +369,8 @@ public:
     // reset. Cancelled when the screen goes.
     platform::ScopedTimer websiteCalendarPause;
     platform::TimerGroup websiteCommandTimers;
+    // The one places map screen, made by the first map command and shown again by each later one.
+    std::shared_ptr<currentLocationViewController> cLocationController;
 
     // ---- fence lists (entry i of every list belongs to fence i) ----
     std::vector<std::string> lat0, long0, distType, radius0, fenceMessage;

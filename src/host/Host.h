@@ -129,6 +129,9 @@ struct HostCommands {
     HostCommands(std::initializer_list<HostCommand> commands);
 };
 
+// `tap pin N` and `tap callout N` on the map shown topmost (src/host/MapCommands.cpp).
+bool tapMapPin(Scenario& s, const Arguments& args);
+
 // Adds every registered command to `scenario` (the host does so at launch).
 void addRegisteredCommands(Scenario& scenario);
 

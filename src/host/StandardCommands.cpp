@@ -130,6 +130,7 @@ bool tap(Scenario& s, const Arguments& args) {
     auto& app = Application::shared();
     const bool onAlert = args.size() >= 2 && args[0] == "alert";
     const bool onSheet = args.size() >= 2 && args[0] == "sheet";
+    if (args.size() == 2 && (args[0] == "pin" || args[0] == "callout")) return tapMapPin(s, args);
     if (onAlert) {
         std::string button = args.text(1);
         auto alert = app.topAlert();
@@ -262,7 +263,7 @@ const HostCommands registration{
     {"navigate", "navigate URL              the page follows a link to URL (<bundle>, <home>: the app's folders)",
      &navigate},
     {"show", "show                      print the screen", &show},
-    {"tap", "tap TEXT | tap alert BUTTON | tap sheet BUTTON (TEXT: a control, a text field by placeholder, or a search bar's id)", &tap},
+    {"tap", "tap TEXT | tap alert BUTTON | tap sheet BUTTON | tap pin N | tap callout N (TEXT: a control, a text field by placeholder, or a search bar's id; N: a map pin from 0)", &tap},
     {"rotate", "rotate portrait|landscape|landscape-right|upside-down", &rotate},
     {"background", "background                the user leaves the app", &background},
     {"foreground", "foreground                the user returns to the app", &foreground},

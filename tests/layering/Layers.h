@@ -77,6 +77,10 @@ inline std::vector<Edge> allowedEdges() {
          "photos",
          {"theme/SettingsHeader.h"},
          "the PayPal checkout screen builds the settings header's checkout variant"},
+        {"maps",
+         "photos",
+         {"theme/ThemedTitleBar.h"},
+         "the directions screen builds its title bar from the theme's pieces (keys, header image)"},
     };
     edges.insert(edges.end(), interfaces.begin(), interfaces.end());
     // The host runs the whole app.

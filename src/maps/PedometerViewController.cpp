@@ -1,0 +1,204 @@
+#include "maps/PedometerViewController.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/ArabicFrame.h"
+#include "maps/SettingsViewController.h"
+#include "maps/TableViewController.h"
+#include "platform/core/Queues.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/text/Calendar.h"
+#include "platform/text/Locale.h"
+#include "platform/text/Localization.h"
+#include "platform/ui/Alert.h"
+
+namespace tovimar {
+
+using namespace platform::ui;
+using platform::localized;
+
+namespace {
+
+std::string format(const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::shared_ptr<Label> label(const Rect& frame) {
+    auto l = std::make_shared<Label>(frame);
+    l->textAlignment = TextAlignment::Center;
+    return l;
+}
+
+}  // namespace
+
+std::string PedometerViewController::distanceText(const std::string& unitWord, double metres) {
+    if (unitWord == "KM") {
+        // Rounded to a tenth of a metre first, then cut to whole metres.
+        const std::string tenth = format("%.1f", static_cast<float>(metres));
+        const long whole = std::strtol(tenth.c_str(), nullptr, 10);
+        return format("%.02f", static_cast<float>(whole) / 1000.0f);
+    }
+    return format("%.02f", metres / 1609.344);
+}
+
+void PedometerViewController::loadView() {
+    ViewController::loadView();
+    auto root = view();
+    const double w = root->bounds().width();
+    moveback = Button::withType(ButtonType::Custom);
+    moveback->setFrame(Rect(0, 20, 60, 40));
+    moveback->setTitle("Back");
+    settingsButton = Button::withType(ButtonType::Custom);
+    settingsButton->setFrame(Rect(w - 130, 20, 60, 40));
+    settingsButton->setTitle("Settings");
+    reportButton = Button::withType(ButtonType::Custom);
+    reportButton->setFrame(Rect(w - 65, 20, 60, 40));
+    reportButton->setTitle("Report");
+    startDate = label(Rect(0, 70, w, 50));
+    stpLbl = label(Rect(0, 125, w, 30));
+    numberOfSteps = label(Rect(0, 160, w, 120));
+    totStep = label(Rect(0, 285, w, 25));
+    distLbl = label(Rect(0, 320, w / 2, 30));
+    distance = label(Rect(0, 355, w / 2, 40));
+    unit = label(Rect(0, 400, w / 2, 45));
+    goalLbl = label(Rect(w / 2, 320, w / 2, 30));
+    goal = label(Rect(w / 2, 355, w / 2, 45));
+    for (const auto& v : {startDate, stpLbl, numberOfSteps, totStep, distLbl, distance, unit, goalLbl, goal})
+        root->addSubview(v);
+    for (const auto& b : {moveback, settingsButton, reportButton}) root->addSubview(b);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto action = [weak](void (PedometerViewController::*step)()) {
+        return [weak, step] {
+            if (auto s = weak.lock()) (static_cast<PedometerViewController&>(*s).*step)();
+        };
+    };
+    moveback->addTarget("Back", action(&PedometerViewController::Back));
+    settingsButton->addTarget("settings:", action(&PedometerViewController::settings));
+    reportButton->addTarget("report:", action(&PedometerViewController::report));
+}
+
+void PedometerViewController::viewDidLoad() {
+    moveback->setFrame(ArabicFrame::setSupportArabic(moveback->frame(), view()->frame()));
+    distLbl->text = localized("Distance");
+    stpLbl->text = localized("Steps");
+    goalLbl->text = localized("Goal");
+    totStep->text = localized("TotalSteps");
+    distance->text = localized("Dist");
+}
+
+void PedometerViewController::viewWillAppear(bool) {
+    distLbl->font = Font::named("Oswald-Light", 25);
+    distance->font = Font::named("Oswald-Light", 25);
+    stpLbl->font = Font::named("System-Italic", 25);
+    goalLbl->font = Font::named("System-Italic", 25);
+    goal->font = Font::named("System-Italic", 35);
+    totStep->font = Font::named("Oswald-Light", 20);
+    startDate->font = Font::named("Oswald-Light", 40);
+
+    const std::uint64_t appearance = ++appearance_;
+    errorShown_ = false;
+    stepArray.clear();
+    datArray.clear();
+    const double now = platform::currentDate();
+    startDate->text = platform::formatDateInLocale(now, "E,dd MMM yyyy");
+    auto& defaults = platform::UserDefaults::standard();
+    goal->text = defaults.stringForKey("Value").value_or("");
+
+    if (!platform::Pedometer::isStepCountingAvailable() || !platform::Pedometer::isDistanceAvailable()) {
+        AlertView::make(localized("Error"), localized("Step Counting or Distance Measuring  is not availble in this device"),
+                        {}, localized("Ok"))
+            ->show();
+        return;
+    }
+    stopCounting();
+    pedometer = platform::Pedometer::create();
+
+    // Yesterday back to seven days ago, in that order.
+    const platform::DayComponents yesterday = platform::dayComponents(now - 86400);
+    int day = yesterday.day;
+    for (int i = 0; i < 7; ++i, --day) weekData(platform::dateFromComponents(yesterday.year, yesterday.month, day));
+
+    const platform::DayComponents today = platform::dayComponents(now);
+    startOfToday = platform::dateFromComponents(today.year, today.month, today.day);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    pedometer->startPedometerUpdatesFromDate(
+        startOfToday, [weak, appearance](const std::optional<platform::PedometerData>& data,
+                                          const std::optional<platform::PedometerError>&) {
+            platform::dispatchMain([weak, appearance, data] {
+                auto s = weak.lock();
+                if (!s) return;
+                auto& screen = static_cast<PedometerViewController&>(*s);
+                if (screen.appearance_ == appearance) screen.liveUpdate(data);
+            });
+        });
+}
+
+void PedometerViewController::liveUpdate(const std::optional<platform::PedometerData>& data) {
+    // An update that carries an error has no figures: the labels keep theirs.
+    if (!data) return;
+    numberOfSteps->font = Font::named("Oswald-Light", 110);
+    numberOfSteps->text = stringWithObject(data->numberOfSteps);
+    unit->font = Font::named("Oswald-Light", 40);
+    distance->font = Font::named("Oswald-Light", 25);
+    auto stored = platform::UserDefaults::standard().stringForKey("Unit");
+    unit->text = stored.value_or("ML");
+    distance->text = distanceText(unit->text, data->distance);
+}
+
+void PedometerViewController::weekData(double date) {
+    const platform::DayComponents d = platform::dayComponents(date);
+    const double start = platform::dateFromComponents(d.year, d.month, d.day);
+    const double end = platform::dateFromComponents(d.year, d.month, d.day, 23, 59, 59);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    const std::uint64_t appearance = appearance_;
+    pedometer->queryPedometerDataFromDate(
+        start, end,
+        [weak, appearance, date](const std::optional<platform::PedometerData>& data,
+                                 const std::optional<platform::PedometerError>& error) {
+            platform::dispatchMain([weak, appearance, date, data, error] {
+                auto s = weak.lock();
+                if (!s) return;
+                auto& screen = static_cast<PedometerViewController&>(*s);
+                if (screen.appearance_ == appearance) screen.dayAnswer(date, data, error);
+            });
+        });
+}
+
+void PedometerViewController::dayAnswer(double day, const std::optional<platform::PedometerData>& data,
+                                        const std::optional<platform::PedometerError>& error) {
+    if (error || !data) {
+        if (errorShown_) return;
+        errorShown_ = true;
+        AlertView::make(localized("Error"), error ? error->localizedDescription : "", {}, localized("Ok"))->show();
+        return;
+    }
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setString(stringWithObject(data->numberOfSteps), "Steps");
+    defaults.synchronize();
+    stepArray.push_back(defaults.stringForKey("Steps").value_or(""));
+    defaults.setString(platform::formatDateWithPattern(day, "dd/MM/yyyy"), "Date");
+    defaults.synchronize();
+    datArray.push_back(defaults.stringForKey("Date").value_or(""));
+}
+
+void PedometerViewController::stopCounting() {
+    if (pedometer) pedometer->stopPedometerUpdates();
+}
+
+void PedometerViewController::viewDidDisappear(bool) { stopCounting(); }
+
+void PedometerViewController::Back() { dismissViewController(true); }
+
+void PedometerViewController::settings() { presentViewController(std::make_shared<SettingsViewController>(), true); }
+
+void PedometerViewController::report() {
+    auto history = std::make_shared<TableViewController>();
+    history->getDict(datArray, stepArray);
+    presentViewController(history, true);
+}
+
+}  // namespace tovimar

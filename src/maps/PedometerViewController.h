@@ -1,0 +1,56 @@
+#pragma once
+// The pedometer: today's steps and distance, live from the step counter, the
+// daily goal, the distance unit and today's date; each appearance also asks
+// for the seven days before today, kept as a week of history for the history
+// screen. One step counter runs at a time: the screen stops it when it goes
+// (also under the settings and history screens) and starts a new one when it
+// appears again. Answers of an earlier appearance are dropped, and a day that
+// fails shows at most one "Error" alert per appearance.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/services/Pedometer.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/ViewController.h"
+
+namespace tovimar {
+
+class PedometerViewController : public platform::ui::ViewController {
+public:
+    PedometerViewController() : ViewController("PedometerViewController") {}
+    std::string className() const override { return "PedometerViewController"; }
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+    void Back();
+    void settings();
+    void report();
+    void weekData(double date);
+    static std::string stringWithObject(std::int64_t value) { return std::to_string(value); }
+    // The distance figure of a live update for the unit word shown.
+    static std::string distanceText(const std::string& unit, double metres);
+
+    std::shared_ptr<platform::Pedometer> pedometer;
+    std::shared_ptr<platform::ui::Label> numberOfSteps, distance, unit, goal, startDate, distLbl, stpLbl, goalLbl, totStep;
+    std::shared_ptr<platform::ui::Button> moveback, settingsButton, reportButton;
+    double startOfToday = 0;
+    std::vector<std::string> stepArray, datArray;
+
+private:
+    void liveUpdate(const std::optional<platform::PedometerData>& data);
+    void dayAnswer(double day, const std::optional<platform::PedometerData>& data,
+                   const std::optional<platform::PedometerError>& error);
+    void stopCounting();
+    std::uint64_t appearance_ = 0;
+    bool errorShown_ = false;
+};
+
+}  // namespace tovimar

@@ -1,0 +1,43 @@
+#pragma once
+// The pedometer's settings: the daily goal (at most 6 characters, kept under
+// `Value` by SAVE) and the distance unit (segment 0 "KM", segment 1 "ML",
+// kept under `Unit` when the screen is left by its back button).
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/ViewController.h"
+
+namespace tovimar {
+
+class SettingsViewController : public platform::ui::ViewController, public platform::ui::TextFieldDelegate {
+public:
+    SettingsViewController() : ViewController("SettingsViewController") {}
+    std::string className() const override { return "SettingsViewController"; }
+
+    void loadView() override;
+    void viewDidLoad() override;
+
+    // The goal length rule: a change is accepted when the text it leaves has at
+    // most 6 characters, or when its replacement holds a line break.
+    static bool goalChangeAllowed(std::size_t currentLength, std::size_t replacedLength, const std::string& replacement);
+    // Colours the segments for the chosen one (0 or 1; any other changes nothing).
+    void colourSegments(int chosen);
+
+    void save();
+    void back();
+    void segmentClicked();
+    void textFieldDidEndEditing(platform::ui::TextField& field) override;
+    void touchesBegan();
+
+    std::shared_ptr<platform::ui::TextField> goalTextField;
+    std::shared_ptr<platform::ui::SegmentedControl> segment;
+    std::shared_ptr<platform::ui::Label> myGoal, dailyGoal, avgLbl, numLbl, steLbl, distLbl;
+    std::shared_ptr<platform::ui::Button> btn, button, backButton;
+};
+
+}  // namespace tovimar

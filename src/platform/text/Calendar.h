@@ -1,0 +1,26 @@
+#pragma once
+// Calendar days in the device's time zone (Gregorian): the day a moment falls
+// on, and the moment of a day's given time.
+
+#include <string>
+
+namespace platform {
+
+// A calendar day (month 1 to 12).
+struct DayComponents {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+// The day a moment (seconds since 1970) falls on in the device's time zone.
+DayComponents dayComponents(double secondsSince1970);
+// The moment of year-month-day at hour:minute:second in the device's time
+// zone; a day of 0 or below, or past the month's end, carries into the
+// neighbouring months.
+double dateFromComponents(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+// `secondsSince1970` in a fixed pattern of date fields ("E,dd MMM yyyy"), with
+// the names of the device's locale, in the device's time zone.
+std::string formatDateInLocale(double secondsSince1970, const std::string& pattern);
+
+}  // namespace platform

@@ -1,0 +1,182 @@
+// The pedometer: its command, the live figures and the distance rule, the
+// week of history (days, dates, arrival order, failures), one step counter at
+// a time, and the settings and history screens.
+
+#include <gtest/gtest.h>
+
+#include "MapsTestSupport.h"
+#include "app/MainViewController.h"
+#include "maps/PedometerViewController.h"
+#include "maps/SettingsViewController.h"
+#include "maps/TableViewCell.h"
+#include "maps/TableViewController.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/services/Device.h"
+#include "platform/services/Pedometer.h"
+#include "platform/text/Locale.h"
+
+namespace tovimar::test {
+namespace {
+
+namespace ui = platform::ui;
+
+// 2025-03-01 12:00:00 UTC.
+constexpr double kFirstOfMarch = 1740830400;
+
+struct PedometerFixture {
+    TestApp t{mapsApp()};
+    platform::PedometerSimulator& sim = platform::PedometerSimulator::current();
+    explicit PedometerFixture(double now = kFirstOfMarch) {
+        platform::Device::current().setTimeZone("UTC");
+        platform::setCurrentDate(now);
+    }
+    PedometerViewController* open() {
+        t.navigate("pedometer:");
+        t.runUntilIdle();
+        return dynamic_cast<PedometerViewController*>(t.topScreen());
+    }
+};
+
+TEST(Pedometer, DistanceFigureByUnit) {
+    struct Case {
+        const char* unit;
+        double metres;
+        const char* shown;
+    };
+    for (const Case c : {Case{"KM", 1234.56, "1.23"}, Case{"KM", 999.96, "1.00"}, Case{"KM", 2500, "2.50"},
+                         Case{"KM", 0, "0.00"}, Case{"ML", 1609.344, "1.00"}, Case{"ML", 4023.36, "2.50"}})
+        EXPECT_EQ(PedometerViewController::distanceText(c.unit, c.metres), c.shown) << c.unit << " " << c.metres;
+}
+
+TEST(Pedometer, LiveUpdateShowsStepsAndTheUnit) {
+    PedometerFixture f;
+    auto* screen = f.open();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->distance->text, "Dist");
+    f.sim.deliverLive(4321, 2500);
+    f.t.runUntilIdle();
+    EXPECT_EQ(screen->numberOfSteps->text, "4321");
+    EXPECT_EQ(screen->unit->text, "ML") << "no unit stored";
+    EXPECT_EQ(screen->distance->text, "1.55");
+    platform::UserDefaults::standard().setString("KM", "Unit");
+    f.sim.deliverLive(4400, 2500);
+    f.t.runUntilIdle();
+    EXPECT_EQ(screen->distance->text, "2.50");
+}
+
+TEST(Pedometer, AsksForTheSevenDaysBeforeToday) {
+    PedometerFixture f;
+    f.open();
+    const auto& queries = f.sim.queries();
+    ASSERT_EQ(queries.size(), 7u);
+    std::vector<std::string> days;
+    for (const auto& [from, to] : queries) {
+        days.push_back(platform::formatDateWithPattern(from, "dd/MM/yyyy HH:mm:ss"));
+        EXPECT_EQ(to - from, 86399);
+    }
+    EXPECT_EQ(days, (std::vector<std::string>{"28/02/2025 00:00:00", "27/02/2025 00:00:00", "26/02/2025 00:00:00",
+                                              "25/02/2025 00:00:00", "24/02/2025 00:00:00", "23/02/2025 00:00:00",
+                                              "22/02/2025 00:00:00"}));
+}
+
+TEST(Pedometer, HistoryKeepsTheOrderOfArrivalAndTheCalendarYear) {
+    PedometerFixture f(1767268800);  // 2026-01-01 12:00:00 UTC
+    f.sim.holdAnswers = true;
+    f.sim.setDay(1, 100);
+    f.sim.setDay(2, 200);
+    f.sim.setDay(3, 300);
+    auto* screen = f.open();
+    ASSERT_EQ(f.sim.pendingQueries().size(), 7u);
+    ASSERT_TRUE(f.sim.answer(2));  // three days ago
+    ASSERT_TRUE(f.sim.answer(0));  // yesterday
+    ASSERT_TRUE(f.sim.answer(0));  // two days ago
+    f.t.runUntilIdle();
+    EXPECT_EQ(screen->stepArray, (std::vector<std::string>{"300", "100", "200"}));
+    EXPECT_EQ(screen->datArray, (std::vector<std::string>{"29/12/2025", "31/12/2025", "30/12/2025"}));
+    auto& defaults = platform::UserDefaults::standard();
+    EXPECT_EQ(defaults.stringForKey("Date"), "30/12/2025") << "the day answered last";
+    EXPECT_EQ(defaults.stringForKey("Steps"), "200");
+
+    screen->report();
+    f.t.runUntilIdle();
+    auto* history = dynamic_cast<TableViewController*>(f.t.topScreen());
+    ASSERT_TRUE(history);
+    history->tableView->reloadData();
+    ASSERT_EQ(history->tableView->numberOfRowsInSection(0), 3);
+    auto cell = std::dynamic_pointer_cast<TableViewCell>(history->tableView->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->dateLabel->text, "31/12/2025");
+    EXPECT_EQ(cell->stepLabel->text, "100");
+    EXPECT_EQ(history->tableView->rectForRowAtIndexPath({0, 2})->height(), 80);
+}
+
+TEST(Pedometer, FailingDaysShowOneErrorPerAppearance) {
+    PedometerFixture f;
+    for (int day = 1; day <= 7; ++day) f.sim.setDayFailure(day, "Motion access refused");
+    auto* screen = f.open();
+    f.t.runUntilIdle();
+    EXPECT_EQ(alertTitles(f.t), std::vector<std::string>{"Error"});
+    EXPECT_TRUE(screen->stepArray.empty());
+}
+
+TEST(Pedometer, OneStepCounterRunsAndStopsWhenTheScreenGoes) {
+    PedometerFixture f;
+    auto* screen = f.open();
+    EXPECT_EQ(f.sim.liveCount(), 1u);
+    screen->settings();
+    f.t.runUntilIdle();
+    EXPECT_EQ(f.sim.liveCount(), 0u) << "covered by the settings screen";
+    auto* settings = dynamic_cast<SettingsViewController*>(f.t.topScreen());
+    ASSERT_TRUE(settings);
+    settings->back();
+    f.t.runUntilIdle();
+    EXPECT_EQ(f.sim.liveCount(), 1u) << "a new counter on appearing again";
+    screen->Back();
+    f.t.runUntilIdle();
+    EXPECT_EQ(f.sim.liveCount(), 0u);
+}
+
+TEST(Pedometer, CommandShowsANoticeWithoutDistance) {
+    PedometerFixture f;
+    f.sim.distanceAvailable = false;
+    f.t.navigate("pedometer:");
+    f.t.runUntilIdle();
+    EXPECT_EQ(alertTitles(f.t), std::vector<std::string>{"Message"});
+    EXPECT_EQ(f.t.topScreen(), &f.t.mainScreen());
+}
+
+TEST(PedometerSettings, GoalLengthRule) {
+    struct Case {
+        std::size_t current, replaced;
+        const char* replacement;
+        bool allowed;
+    };
+    for (const Case c : {Case{6, 0, "7", false}, Case{6, 2, "89", true}, Case{0, 0, "1234567", false},
+                         Case{6, 0, "\n", true}, Case{5, 0, "é", true}, Case{0, 0, "", true}})
+        EXPECT_EQ(SettingsViewController::goalChangeAllowed(c.current, c.replaced, c.replacement), c.allowed)
+            << c.current << " " << c.replaced << " '" << c.replacement << "'";
+}
+
+TEST(PedometerSettings, SegmentColoursFollowTheChoiceAndBackStoresTheUnit) {
+    PedometerFixture f;
+    const ui::Color blue = ui::Color::rgba(0, 0.6313725, 0.8823529, 1), grey = ui::Color::rgba(0.4, 0.4, 0.4, 1);
+    auto settings = std::make_shared<SettingsViewController>();
+    f.t.mainScreen().presentViewController(settings, false);
+    f.t.runUntilIdle();
+    EXPECT_EQ(settings->segment->selectedSegmentIndex(), 1) << "no unit stored";
+    EXPECT_EQ(settings->segment->subviews()[0]->backgroundColor(), blue);
+    ASSERT_TRUE(settings->segment->tapSegment(0));
+    EXPECT_EQ(settings->segment->subviews()[0]->backgroundColor(), grey);
+    EXPECT_EQ(settings->segment->subviews()[1]->backgroundColor(), blue);
+    settings->goalTextField->type("1234567");
+    EXPECT_EQ(settings->goalTextField->text, "");
+    settings->goalTextField->type("8000");
+    settings->save();
+    settings->back();
+    auto& defaults = platform::UserDefaults::standard();
+    EXPECT_EQ(defaults.stringForKey("Unit"), "KM");
+    EXPECT_EQ(defaults.stringForKey("Value"), "8000");
+}
+
+}  // namespace
+}  // namespace tovimar::test

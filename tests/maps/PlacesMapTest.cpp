@@ -1,0 +1,221 @@
+// The places map through its commands: the three modes, the pin lists, the
+// fit and final region, the share button, the layout, pin taps and their page
+// calls, the properties the reused screen carries, and the directions
+// commands.
+
+#include <gtest/gtest.h>
+
+#include "MapsTestSupport.h"
+#include "app/MainViewController.h"
+#include "common/SingletonClass.h"
+#include "maps/DirectionMap/directionViewController.h"
+#include "maps/MapClasses/currentLocationViewController.h"
+#include "platform/services/Device.h"
+#include "platform/ui/Window.h"
+
+namespace tovimar::test {
+namespace {
+
+namespace ui = platform::ui;
+
+currentLocationViewController& placesMap(TestApp& t) { return *t.mainScreen().cLocationController; }
+
+std::shared_ptr<ui::MapView> pinMap() { return SingletonClass::singleton().mapViewDir(); }
+
+TEST(PlacesMap, CountChoosesTheMode) {
+    struct Case {
+        int count;
+        bool pins;  // a pin map (pin-list mode) rather than the route map view
+    };
+    LoopbackServer server;  // the route request of single-place mode
+    for (const Case c : {Case{-3, false}, Case{-2, false}, Case{0, true}, Case{7, true}}) {
+        TestApp t(mapsApp(&server));
+        ASSERT_FALSE(t.navigate("maplocationdir:10$,$20$,$0$,$A$,$App$,$" + std::to_string(c.count)));
+        t.runUntilIdle();
+        auto& screen = placesMap(t);
+        EXPECT_EQ(screen.count, c.count);
+        EXPECT_EQ(pinMap() != nullptr, c.pins) << c.count;
+        EXPECT_EQ(screen.mapView != nullptr, !c.pins) << c.count;
+    }
+}
+
+TEST(PlacesMap, PinListModeIndexesPinsInOrderAndFitsThem) {
+    TestApp t(mapsApp());
+    t.navigate("maplocationdir:10,20,30$,$5,15,25$,$5,9,12$,$One,Main%20St%40%40%40%23%23%23%205%2523,Three$,$App$,$0");
+    t.runUntilIdle();
+    auto& screen = placesMap(t);
+    ASSERT_EQ(screen.pins.size(), 3u);
+    for (std::int32_t i = 0; i < 3; ++i) EXPECT_EQ(screen.pins[i]->index, i);
+    EXPECT_EQ(screen.pins[1]->title(), "Main St, 5#");
+    auto map = pinMap();
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->annotations().size(), 3u);
+    const auto& region = map->region();
+    EXPECT_NEAR(region.center.longitude, 15, 1e-6);
+    EXPECT_NEAR(region.span.longitudeDelta, 20, 1e-6) << "the rectangle spans the three pins";
+    EXPECT_FALSE(screen.isCalloutOn);
+}
+
+TEST(PlacesMap, PinListStopsAtTheShortestListAndNoPinsKeepTheRegion) {
+    TestApp t(mapsApp());
+    t.navigate("maplocationdir:10,20$,$5$,$1,2,3$,$A,B,C$,$App$,$0");
+    t.runUntilIdle();
+    EXPECT_EQ(placesMap(t).pins.size(), 1u) << "one longitude: one pin";
+    placesMap(t).backButtonClicked();
+    t.runUntilIdle();
+    t.navigate("maplocationdir:%FF$,$5$,$1$,$A$,$App$,$0");
+    t.runUntilIdle();
+    EXPECT_TRUE(placesMap(t).pins.empty());
+    EXPECT_EQ(pinMap()->regionChanges(), 0) << "no pins leave the map's region alone";
+}
+
+TEST(PlacesMap, DirectoryModeStopsAtTheFirstMissingEntry) {
+    TestApp t(mapsApp());
+    t.navigate("multiplemaplocationdir:10,20$,$5,15,25$,$1,2,3$,$A,B,C$,$App");
+    t.runUntilIdle();
+    auto& screen = placesMap(t);
+    EXPECT_EQ(screen.count, -1);
+    EXPECT_EQ(screen.pins.size(), 2u);
+    EXPECT_TRUE(alertTitles(t).empty());
+    EXPECT_EQ(pinMap()->region().center, (platform::Coordinate{20, 15})) << "no fit and no final region after the stop";
+}
+
+TEST(PlacesMap, DirectoryModeEndsOnTheLastPlace) {
+    TestApp t(mapsApp());
+    t.navigate("multiplemaplocationdir:10,20,30$,$5,15,25$,$1,2,3$,$A,Main%20St%40%40%40%23%23%23%205%2523,C$,$App");
+    t.runUntilIdle();
+    auto map = pinMap();
+    EXPECT_EQ(placesMap(t).pins[1]->title(), "Main St, 5#");
+    EXPECT_EQ(map->region().center, (platform::Coordinate{30, 25}));
+    EXPECT_EQ(map->region().span.latitudeDelta, 0.4);
+}
+
+TEST(PlacesMap, EmptyFirstLongitudeShowsLocationNotFoundForASecond) {
+    TestApp t(mapsApp());
+    t.navigate("multiplemaplocationdir:10$,$$,$1$,$A$,$App");
+    t.runUntilIdle();
+    EXPECT_EQ(alertTitles(t), std::vector<std::string>{"Alert!"});
+    t.advance(1.0);
+    EXPECT_TRUE(alertTitles(t).empty());
+}
+
+TEST(PlacesMap, TappingACalloutReportsThePinEscaped) {
+    TestApp t(mapsApp());
+    t.navigate("multiplemaplocationdir:40.5$,$-74.25$,$1$,$Joe%27s%27)%3Balert(1)%3B%2F%2F$,$App");
+    t.runUntilIdle();
+    auto map = pinMap();
+    ASSERT_TRUE(map->tapPin(0));
+    t.clearEvents();
+    ASSERT_TRUE(map->tapCallout(0));
+    t.runUntilIdle();
+    auto calls = t.pageCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], "directionAddressEvents('','Joe\\'s\\');alert(1);//','40.500000','-74.250000')");
+    EXPECT_EQ(t.topScreen(), &t.mainScreen()) << "dismissed";
+}
+
+TEST(PlacesMap, FromDirectoryTheDetailButtonOpensTheEntry) {
+    TestApp t(mapsApp());
+    t.navigate("multiplemaplocationdir:1$,$2$,$0$,$Cafe$,$App$,$x$,$isFromDirectory");
+    t.runUntilIdle();
+    auto map = pinMap();
+    map->tapPin(0);
+    t.clearEvents();
+    map->tapCallout(0);
+    t.runUntilIdle();
+    ASSERT_FALSE(t.pageCalls().empty());
+    EXPECT_EQ(t.pageCalls()[0],
+              "createServiceDetailFromMap(1,sessionStorage.getItem(\"servicePageIndex\"),0,'locationMap','false','Cafe');");
+    // The screen keeps mode 1: a later pin list without a mode field is pin-list mode.
+    t.navigate("multiplemaplocationdir:1$,$2$,$0$,$Cafe$,$App");
+    t.runUntilIdle();
+    EXPECT_EQ(placesMap(t).isFrom, "isFromDirectory") << "kept without a seventh field";
+}
+
+TEST(PlacesMap, SinglePlaceSharesAnEscapedLinkAndShowsShareOnlyForTools) {
+    LoopbackServer server;
+    TestApp t(mapsApp(&server));
+    t.navigate("maplocation:48.85,2.35,My%20App,Caf%C3%A9%2C%20Paris,FromTools");
+    t.runUntilIdle();
+    auto& screen = placesMap(t);
+    EXPECT_EQ(screen.currentAddress, "Café, Paris") << "%2C reaches the address";
+    EXPECT_EQ(screen.resultantTrackURL, "http://sysmaps.test/?q=48.85,2.35&sll=48.85,2.35");
+    ASSERT_TRUE(screen.m_pShareBtn->superview());
+    EXPECT_EQ(screen.m_pShareBtn->frame(), ui::Rect(375 - 40, 0, 40, 40));
+    EXPECT_EQ(screen.titleLabel->text, "My App");
+    screen.backButtonClicked();
+    t.runUntilIdle();
+    t.navigate("maplocation:1,2,App");
+    t.runUntilIdle();
+    EXPECT_EQ(placesMap(t).currentAddress, "Current Location");
+    EXPECT_EQ(placesMap(t).showValueLocationShare, "FromOther");
+    EXPECT_FALSE(placesMap(t).m_pShareBtn->superview());
+}
+
+TEST(PlacesMap, EachBuildTakesAwayTheLastOne) {
+    TestApp t(mapsApp());
+    t.navigate("maplocationdir:1$,$2$,$0$,$A$,$App$,$0");
+    t.runUntilIdle();
+    auto& screen = placesMap(t);
+    const auto before = screen.view()->subviews().size();
+    screen.backButtonClicked();
+    t.runUntilIdle();
+    t.navigate("maplocationdir:1$,$2$,$0$,$A$,$App");
+    t.runUntilIdle();
+    EXPECT_EQ(screen.view()->subviews().size(), before);
+}
+
+TEST(PlacesMap, LandscapeOnSystemEightSwapsWidthAndHeight) {
+    TestApp t(mapsApp());
+    platform::Device::current().setOrientation(platform::Orientation::LandscapeLeft);
+    t.navigate("maplocationdir:1$,$2$,$0$,$A$,$App$,$0");
+    t.runUntilIdle();
+    const ui::Rect screen = ui::Screen::mainBounds();
+    EXPECT_EQ(pinMap()->frame().width(), screen.height());
+}
+
+TEST(DirectionCommands, ThirdPartyOpensTheMapsAppOrTheSystemMaps) {
+    TestApp t(mapsApp());
+    const std::string url = "directionmapsthirdparty:maps?q=Here&&x&&1.5&&2.5&&3.5&&4.5&z=1&&App";
+    t.application().addOpenableScheme("comgooglemaps");
+    t.navigate(url);
+    t.application().removeOpenableScheme("comgooglemaps");
+    t.navigate(url);
+    EXPECT_EQ(t.openedURLs(), (std::vector<std::string>{"comgooglemaps://?saddr=1.5,2.5&daddr=3.5,4.5%26z%3D1",
+                                                        "http://sysmaps.test/?saddr=1.5,2.5&daddr=3.5,4.5%26z%3D1"}));
+    EXPECT_EQ(t.mainScreen().destLong, "4.5&z=1");
+}
+
+TEST(DirectionCommands, DirectionsScreenGetsTheAddressAfterQ) {
+    TestApp t(mapsApp());
+    t.navigate("directionmaps:maps?q=12%20Main%20Street&&x&&1&&2&&3&&4&&My%20Shop");
+    t.runUntilIdle();
+    auto* screen = dynamic_cast<directionViewController*>(t.topScreen());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->annotationAddress, "12%20Main%20Street");
+    EXPECT_EQ(screen->appName, "My Shop");
+    EXPECT_EQ(screen->webView->request().urlString, "http://maps.test/?q=12%20Main%20Street&t=m&z=15");
+}
+
+TEST(DirectionScreen, MapLinkKeepsTheAddressWhole) {
+    struct Case {
+        const char* address;
+        const char* lat;
+        const char* lon;
+        const char* link;
+    };
+    const Case cases[] = {
+        {"12%20Main%20Street", "", "", "http://maps.test/?q=12%20Main%20Street&t=m&z=15"},
+        {"A@@@###B", "", "", "http://maps.test/?q=A%2CB&t=m&z=15"},
+        {"Unit%20%235", "", "", "http://maps.test/?q=Unit%20%235&t=m&z=15"},
+        {"x", "  ", "1", "http://maps.test/?q=x&t=m&z=15"},
+        {"x", "40.7", "-74.0", "http://maps.test/?q=40.7,-74.0&t=m&z=15"},
+        {"bad%zz", "", "", "http://maps.test/?q=bad%25zz&t=m&z=15"},
+    };
+    TestApp t(mapsApp());
+    for (const auto& c : cases)
+        EXPECT_EQ(directionViewController::makeMapLink(c.address, c.lat, c.lon), c.link) << c.address;
+}
+
+}  // namespace
+}  // namespace tovimar::test
