@@ -43,10 +43,10 @@ struct NoticeApp {
 
 TEST(GeofenceNotice, ImageAndLinkOpenTheDetailScreen) {
     NoticeApp a;
-    a.receive(geofenceNotice("Hello", {{"image", "www.example.com/ a.png"}, {"url", "http://example.com"}}));
+    a.receive(geofenceNotice("Hello", {{"image", "www.localhost:9/ a.png"}, {"url", "http://example.com"}}));
     auto* d = a.details();
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->urlImage, "http://www.example.com/a.png");  // blanks gone, "www" made a web address
+    EXPECT_EQ(d->urlImage, "http://www.localhost:9/a.png");  // blanks gone, "www" made a web address
     EXPECT_EQ(d->webUrl, "http://example.com");
     EXPECT_EQ(d->msg, "Hello");
     EXPECT_EQ(d->nameApp, "Fence App");  // from the stored app name
@@ -55,7 +55,7 @@ TEST(GeofenceNotice, ImageAndLinkOpenTheDetailScreen) {
 
 TEST(GeofenceNotice, ImageAndPageOpenTheDetailScreenWithTheMainWebView) {
     NoticeApp a;
-    a.receive(geofenceNotice("Hello", {{"image", "http://example.com/a.png"}, {"localUrl", "menu .html"}}));
+    a.receive(geofenceNotice("Hello", {{"image", "http://127.0.0.1:9/a.png"}, {"localUrl", "menu .html"}}));
     auto* d = a.details();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->internalUrl, "menu.html");
@@ -134,7 +134,7 @@ TEST(GeofenceNotice, LinkOnlyShowsOnePopUpAndItsLinkOpensTheDetailScreenOnce) {
     a.details()->dismissViewController(false);
     a.t.runUntilIdle();
     // Any other opening of the detail screen clears the flag again.
-    a.receive(geofenceNotice("Third", {{"image", "http://x.com/a.png"}, {"url", "http://x.com"}}));
+    a.receive(geofenceNotice("Third", {{"image", "http://127.0.0.1:9/a.png"}, {"url", "http://x.com"}}));
     EXPECT_FALSE(delegate.viewCheck);
 }
 
