@@ -3,8 +3,9 @@
 // switch (element `fence` "true": the flag, the location-services alert, the
 // screen's location manager made and updating), the region step at the end of
 // the parse (a circular region for each complete fence, once until asked
-// again), and the location manager's delegate, which watches a started region
-// unless it is watched already.
+// again), and the delegate of the screen's location managers, which hands
+// every report to the screen's method of the same name (in geofence mode a
+// started region is watched unless it is watched already).
 
 #include <map>
 #include <memory>
