@@ -32,6 +32,7 @@ class ManagedObjectModel;
 class ManagedObjectContext;
 class PersistentStoreCoordinator;
 class PushAndBadge;
+class LocalNotices;
 
 class AppDelegate : public platform::ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
 public:
@@ -88,6 +89,16 @@ public:
     void getPage(const std::string& page);
     // Hides the page's loader and asks the page for its notification list.
     void openNotificationPage();
+
+    // ---- local notifications (AppDelegateLocalNotices.cpp; the role: notifications/LocalNotices) ----
+    // A geofence or beacon notice: the detail screen, the pop-up, a page or an alert.
+    void didReceiveLocalNotification(platform::ui::Application& app,
+                                     const platform::ui::LocalNotification& notification) override;
+    // The pop-up's link button and OK button.
+    void buttonAction();
+    void removeSubview();
+    // Hides the page's loader and asks the page to open `page`.
+    void gotoPage(const std::string& page);
 
     // ---- helpers other screens use ----
     // The device identifier kept in the keychain (service: the bundle name,
@@ -154,6 +165,9 @@ private:
     std::unique_ptr<ManagedObjectContext> managedObjectContext_;
 
     std::unique_ptr<PushAndBadge> push_;
+    // The local-notification role, made on first use.
+    LocalNotices& localNotices();
+    std::shared_ptr<LocalNotices> localNotices_;
 
     // Delayed calls of this object; cancelled when it goes.
     platform::TimerGroup timers_;

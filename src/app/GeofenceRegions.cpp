@@ -6,6 +6,7 @@
 #include "app/ConfigurationReader.h"
 #include "app/FenceLists.h"
 #include "app/MainViewController.h"
+#include "notifications/GeofenceRules.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Device.h"
@@ -32,12 +33,6 @@ std::string formatF(double d) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%f", d);
     return buf;
-}
-
-double metres(double radius, const std::string& unit) {
-    if (unit == "MTR" || unit == "mtr") return radius;
-    if (unit == "KM" || unit == "km") return radius * 1000;
-    return radius * 1609.344;  // miles
 }
 
 }  // namespace
@@ -79,7 +74,7 @@ void GeofenceRegions::regionStep() {
             {"identifier", std::to_string(i)},
             {"latitude", formatF(numberValue(s.lat0[i]))},
             {"longitude", formatF(numberValue(s.long0[i]))},
-            {"radius", formatF(metres(numberValue(s.radius0[i]), s.distType[i]))}};
+            {"radius", formatF(geofence::radiusInMeters(numberValue(s.radius0[i]), s.distType[i]))}};
         auto region = dictToRegion(description);
         // Without the geofence switch there is no location manager, and nothing is watched.
         if (!manager_) continue;
@@ -102,14 +97,71 @@ platform::CircularRegion GeofenceRegions::dictToRegion(const std::map<std::strin
     return region;
 }
 
-void GeofenceRegions::didStartMonitoringForRegion(platform::LocationManager& manager,
-                                                  const platform::CircularRegion& region) {
+void GeofenceRegions::watchRegion(platform::LocationManager& manager, const platform::CircularRegion& region) {
     if (!screen_.geofenceFlag) return;  // beacon mode: the beacon code ranges its own region
     // The platform reports a started region through this same entry; a region
     // watched already is left alone, so the report does not start it again.
     for (const auto& watched : manager.monitoredRegions())
         if (watched == region) return;
     manager.startMonitoringForRegion(region);
+}
+
+// ---- the reports of the screen's location managers, handed to the screen ----
+
+void GeofenceRegions::didStartMonitoringForRegion(platform::LocationManager& manager,
+                                                  const platform::CircularRegion& region) {
+    screen_.didStartMonitoringForRegion(manager, region);
+}
+
+void GeofenceRegions::didStartMonitoringForBeaconRegion(platform::LocationManager& manager,
+                                                        const platform::BeaconRegion& region) {
+    screen_.didStartMonitoringForRegion(manager, region);
+}
+
+void GeofenceRegions::didUpdateToLocation(platform::LocationManager& manager, const platform::Location& newLocation,
+                                          const std::optional<platform::Location>& oldLocation) {
+    screen_.didUpdateToLocation(manager, newLocation, oldLocation);
+}
+
+void GeofenceRegions::didFailWithError(platform::LocationManager& manager, const platform::LocationError& error) {
+    screen_.didFailWithError(manager, error);
+}
+
+void GeofenceRegions::didChangeAuthorizationStatus(platform::LocationManager& manager,
+                                                   platform::AuthorizationStatus status) {
+    screen_.didChangeAuthorizationStatus(manager, status);
+}
+
+void GeofenceRegions::didEnterRegion(platform::LocationManager& manager, const platform::CircularRegion& region) {
+    screen_.didEnterRegion(manager, region);
+}
+
+void GeofenceRegions::didExitRegion(platform::LocationManager& manager, const platform::CircularRegion& region) {
+    screen_.didExitRegion(manager, region);
+}
+
+void GeofenceRegions::didDetermineState(platform::LocationManager& manager, platform::RegionState state,
+                                        const platform::CircularRegion& region) {
+    screen_.didDetermineState(manager, state, region);
+}
+
+void GeofenceRegions::didEnterBeaconRegion(platform::LocationManager& manager, const platform::BeaconRegion& region) {
+    screen_.didEnterRegion(manager, region);
+}
+
+void GeofenceRegions::didExitBeaconRegion(platform::LocationManager& manager, const platform::BeaconRegion& region) {
+    screen_.didExitRegion(manager, region);
+}
+
+void GeofenceRegions::didDetermineStateForBeaconRegion(platform::LocationManager& manager,
+                                                       platform::RegionState state,
+                                                       const platform::BeaconRegion& region) {
+    screen_.didDetermineState(manager, state, region);
+}
+
+void GeofenceRegions::didRangeBeacons(platform::LocationManager& manager, const std::vector<platform::Beacon>& beacons,
+                                      const platform::BeaconRegion& region) {
+    screen_.didRangeBeacons(manager, beacons, region);
 }
 
 }  // namespace tovimar

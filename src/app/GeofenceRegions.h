@@ -3,8 +3,9 @@
 // switch (element `fence` "true": the flag, the location-services alert, the
 // screen's location manager made and updating), the region step at the end of
 // the parse (a circular region for each complete fence, once until asked
-// again), and the location manager's delegate, which watches a started region
-// unless it is watched already.
+// again), and the delegate of the screen's location managers, which hands
+// every report to the screen's method of the same name (in geofence mode a
+// started region is watched unless it is watched already).
 
 #include <map>
 #include <memory>
@@ -29,8 +30,29 @@ public:
     // "latitude", "longitude" and "radius" (metres).
     static platform::CircularRegion dictToRegion(const std::map<std::string, std::string>& dictionary);
     // In geofence mode watches the region (unless it is watched already).
+    void watchRegion(platform::LocationManager& manager, const platform::CircularRegion& region);
+
+    // The screen's location managers report here; each report goes to the
+    // screen's method of the same name, which takes either kind of region.
     void didStartMonitoringForRegion(platform::LocationManager& manager,
                                      const platform::CircularRegion& region) override;
+    void didStartMonitoringForBeaconRegion(platform::LocationManager& manager,
+                                           const platform::BeaconRegion& region) override;
+    void didUpdateToLocation(platform::LocationManager& manager, const platform::Location& newLocation,
+                             const std::optional<platform::Location>& oldLocation) override;
+    void didFailWithError(platform::LocationManager& manager, const platform::LocationError& error) override;
+    void didChangeAuthorizationStatus(platform::LocationManager& manager,
+                                      platform::AuthorizationStatus status) override;
+    void didEnterRegion(platform::LocationManager& manager, const platform::CircularRegion& region) override;
+    void didExitRegion(platform::LocationManager& manager, const platform::CircularRegion& region) override;
+    void didDetermineState(platform::LocationManager& manager, platform::RegionState state,
+                           const platform::CircularRegion& region) override;
+    void didEnterBeaconRegion(platform::LocationManager& manager, const platform::BeaconRegion& region) override;
+    void didExitBeaconRegion(platform::LocationManager& manager, const platform::BeaconRegion& region) override;
+    void didDetermineStateForBeaconRegion(platform::LocationManager& manager, platform::RegionState state,
+                                          const platform::BeaconRegion& region) override;
+    void didRangeBeacons(platform::LocationManager& manager, const std::vector<platform::Beacon>& beacons,
+                         const platform::BeaconRegion& region) override;
 
 private:
     MainViewController& screen_;

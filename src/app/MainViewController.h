@@ -61,6 +61,8 @@ class WebsiteSenderRule;
 }  // namespace router
 class BrezmontBannerView;
 class Camera;
+class BeaconRanging;
+class GeofenceNotices;
 class GeofenceRegions;
 class MainScreenAds;
 class MainScreenPush;
@@ -135,9 +137,38 @@ public:
     // A circular region from its description: the texts "identifier", "latitude",
     // "longitude" and "radius" (metres).
     platform::CircularRegion dictToRegion(const std::map<std::string, std::string>& dictionary);
-    // In geofence mode watches the region (unless it is watched already); the
-    // geofence location manager's own reports arrive here too (GeofenceRegions).
-    void didStartMonitoringForRegion(platform::LocationManager& manager, const platform::CircularRegion& region);
+    // In geofence mode watches the region (unless it is watched already); in
+    // beacon mode ranges the beacon region. The location managers' own reports
+    // arrive here too (GeofenceRegions).
+    void didStartMonitoringForRegion(platform::LocationManager& manager, const platform::Region& region);
+
+    // ---- geofences and beacons (MainViewControllerLocation.cpp; the roles:
+    // notifications/GeofenceNotices and notifications/BeaconRanging) ----
+    void didChangeAuthorizationStatus(platform::LocationManager& manager, platform::AuthorizationStatus status);
+    void didUpdateToLocation(platform::LocationManager& manager, const platform::Location& newLocation,
+                             const std::optional<platform::Location>& oldLocation);
+    void didEnterRegion(platform::LocationManager& manager, const platform::Region& region);
+    void didExitRegion(platform::LocationManager& manager, const platform::Region& region);
+    void didDetermineState(platform::LocationManager& manager, platform::RegionState state,
+                           const platform::Region& region);
+    void didFailWithError(platform::LocationManager& manager, const platform::LocationError& error);
+    double calculateDistanceInMetersBetweenCoord(const platform::Coordinate& a, const platform::Coordinate& b);
+    void clearDataForDateChange();
+    void getDate(const std::string& index);
+    void notification(const std::string& message, const std::optional<std::string>& tone,
+                      const std::optional<std::string>& imageUrl, const std::optional<std::string>& webUrl,
+                      const std::optional<std::string>& local, const std::string& loc);
+    void initRegion();
+    void didRangeBeacons(platform::LocationManager& manager, const std::vector<platform::Beacon>& beacons,
+                         const platform::BeaconRegion& region);
+    void callWebservice(const std::string& uuid, const std::string& major2, const std::string& minor2,
+                        const std::string& message2, const std::string& status, const std::string& couponIndex,
+                        const std::string& selectedPage, const std::string& notifytime);
+    // Beacon mode's fresh location manager (`beaconcheck`).
+    void startBeaconManager();
+    // The watched beacon region, and the busy flag of once-per-stay notices.
+    std::optional<platform::BeaconRegion> beaconRegion;
+    int deviceservice2 = 0;
 
     // ---- ads (MainViewControllerAds.cpp; the role: ads/MainScreenAds) ----
     // The in-house ad banner and its close button (once: `brezmontflag`).
@@ -409,6 +440,11 @@ private:
 
     std::shared_ptr<platform::LocationManager> _locationManager;
     std::shared_ptr<GeofenceRegions> geofenceRegions_;
+    // The geofence notices and beacon roles, made on first use.
+    GeofenceNotices& geofenceNotices();
+    BeaconRanging& beaconRanging();
+    std::shared_ptr<GeofenceNotices> geofenceNotices_;
+    std::shared_ptr<BeaconRanging> beaconRanging_;
     int fixupAdViewCount_ = 0;
 
     // The roles of this screen.

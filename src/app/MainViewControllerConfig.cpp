@@ -39,9 +39,4 @@ platform::CircularRegion MainViewController::dictToRegion(const std::map<std::st
     return GeofenceRegions::dictToRegion(dictionary);
 }
 
-void MainViewController::didStartMonitoringForRegion(platform::LocationManager& manager,
-                                                     const platform::CircularRegion& region) {
-    geofenceRegions().didStartMonitoringForRegion(manager, region);
-}
-
 }  // namespace tovimar

@@ -39,6 +39,11 @@ inline std::vector<Edge> allowedEdges() {
          "notifications",
          {"PushAndBadge.h", "MainScreenPush.h"},
          "the push methods of the app delegate and the main screen are named there and forward to the push role"},
+        {"app",
+         "notifications",
+         {"LocalNotices.h", "GeofenceNotices.h", "BeaconRanging.h", "GeofenceRules.h"},
+         "the local-notification, geofence and beacon methods of the app delegate and the main screen forward to "
+         "their roles; the region step takes the radius unit from the geofence rules"},
         {"app", "photos", {"GalleryViewController.h"}, "the app's own plugins open the gallery screen"},
         {"router", "photos", {"Camera.h"}, "the camera command creates the camera screen, whose class is Camera"},
         {"app",

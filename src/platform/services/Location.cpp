@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Environment.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/StoreFile.h"
 #include "platform/services/Device.h"
 
 namespace platform {
@@ -25,6 +29,15 @@ void LocationManagerDelegate::didUpdateLocations(LocationManager& manager, const
     std::optional<Location> old;
     if (locations.size() > 1) old = locations[locations.size() - 2];
     didUpdateToLocation(manager, locations.back(), old);
+}
+
+bool BeaconRegion::matches(const Beacon& beacon) const {
+    return beacon.proximityUUID == proximityUUID && (!major || *major == beacon.major) &&
+           (!minor || *minor == beacon.minor);
+}
+
+const std::string& regionIdentifier(const Region& region) {
+    return std::visit([](const auto& r) -> const std::string& { return r.identifier; }, region);
 }
 
 // ---- LocationManager ----
@@ -71,11 +84,134 @@ std::vector<CircularRegion> LocationManager::monitoredRegions() const {
     return LocationSimulator::current().monitoredRegions();
 }
 
+void LocationManager::startMonitoringForBeaconRegion(const BeaconRegion& region) {
+    LocationSimulator::current().startMonitoring(*this, region);
+}
+
+void LocationManager::stopMonitoringForBeaconRegion(const BeaconRegion& region) {
+    LocationSimulator::current().stopMonitoring(region);
+}
+
+std::vector<BeaconRegion> LocationManager::monitoredBeaconRegions() const {
+    return LocationSimulator::current().monitoredBeaconRegions();
+}
+
+void LocationManager::startRangingBeaconsInRegion(const BeaconRegion& region) {
+    auto it = std::find_if(ranged_.begin(), ranged_.end(),
+                           [&](const BeaconRegion& r) { return r.identifier == region.identifier; });
+    if (it != ranged_.end())
+        *it = region;
+    else
+        ranged_.push_back(region);
+}
+
+void LocationManager::stopRangingBeaconsInRegion(const BeaconRegion& region) {
+    std::erase_if(ranged_, [&](const BeaconRegion& r) { return r.identifier == region.identifier; });
+}
+
 bool LocationManager::locationServicesEnabled() { return LocationSimulator::current().servicesEnabled(); }
 
 AuthorizationStatus LocationManager::authorizationStatus() { return LocationSimulator::current().status(); }
 
 // ---- LocationSimulator ----
+
+namespace {
+
+// Adds `region` to a monitored list, or replaces the one with its identifier;
+// either way its state is unknown again.
+template <class R>
+void keepRegion(std::vector<R>& list, std::vector<RegionState>& states, const R& region) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const R& r) { return r.identifier == region.identifier; });
+    if (it != list.end()) {
+        *it = region;
+        states[static_cast<std::size_t>(it - list.begin())] = RegionState::Unknown;
+    } else {
+        list.push_back(region);
+        states.push_back(RegionState::Unknown);
+    }
+}
+
+// Removes the region with `identifier`; whether there was one.
+template <class R>
+bool dropRegion(std::vector<R>& list, std::vector<RegionState>& states, const std::string& identifier) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].identifier == identifier) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            states.erase(states.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+LocationSimulator::LocationSimulator() {
+    auto& env = Environment::current();
+    auto folder = env.sandbox().library();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    store_ = std::make_unique<StoreFile>(folder / "MonitoredRegions.json", [this] { return renderRegions(); },
+                                         &env.runLoop());
+    if (auto bytes = store_->read()) loadRegions(*bytes);
+}
+
+LocationSimulator::~LocationSimulator() = default;
+
+std::string LocationSimulator::renderRegions() const {
+    nlohmann::json circles = nlohmann::json::array(), beacons = nlohmann::json::array();
+    for (const auto& r : regions_)
+        circles.push_back({{"identifier", r.identifier},
+                           {"latitude", r.center.latitude},
+                           {"longitude", r.center.longitude},
+                           {"radius", r.radius},
+                           {"entry", r.notifyOnEntry},
+                           {"exit", r.notifyOnExit}});
+    for (const auto& r : beaconRegions_) {
+        nlohmann::json b = {{"identifier", r.identifier},
+                            {"uuid", r.proximityUUID.uuidString()},
+                            {"entry", r.notifyOnEntry},
+                            {"exit", r.notifyOnExit}};
+        if (r.major) b["major"] = *r.major;
+        if (r.minor) b["minor"] = *r.minor;
+        beacons.push_back(std::move(b));
+    }
+    return nlohmann::json{{"circular", circles}, {"beacon", beacons}}.dump();
+}
+
+// A damaged store loses what it cannot read, never the app.
+void LocationSimulator::loadRegions(const std::string& bytes) {
+    auto doc = nlohmann::json::parse(bytes, nullptr, false);
+    if (!doc.is_object()) return;
+    auto items = [&](const char* key) {
+        auto it = doc.find(key);
+        return it != doc.end() && it->is_array() ? *it : nlohmann::json::array();
+    };
+    for (const auto& c : items("circular")) {
+        if (!c.is_object()) continue;
+        CircularRegion r;
+        r.identifier = c.value("identifier", "");
+        r.center = {c.value("latitude", 0.0), c.value("longitude", 0.0)};
+        r.radius = c.value("radius", 0.0);
+        r.notifyOnEntry = c.value("entry", true);
+        r.notifyOnExit = c.value("exit", true);
+        regions_.push_back(r);
+        regionStates_.push_back(RegionState::Unknown);
+    }
+    for (const auto& b : items("beacon")) {
+        if (!b.is_object()) continue;
+        auto uuid = Uuid::parse(b.value("uuid", ""));
+        if (!uuid) continue;
+        BeaconRegion r;
+        r.identifier = b.value("identifier", "");
+        r.proximityUUID = *uuid;
+        if (b.contains("major") && b["major"].is_number_integer()) r.major = b["major"].get<int>();
+        if (b.contains("minor") && b["minor"].is_number_integer()) r.minor = b["minor"].get<int>();
+        r.notifyOnEntry = b.value("entry", true);
+        r.notifyOnExit = b.value("exit", true);
+        beaconRegions_.push_back(r);
+        beaconStates_.push_back(RegionState::Unknown);
+    }
+}
 
 LocationSimulator& LocationSimulator::current() { return Environment::current().service<LocationSimulator>(); }
 
@@ -164,15 +300,8 @@ void LocationSimulator::deliverError(const LocationError& error) {
 }
 
 void LocationSimulator::startMonitoring(LocationManager& m, const CircularRegion& region) {
-    auto it = std::find_if(regions_.begin(), regions_.end(),
-                           [&](const CircularRegion& r) { return r.identifier == region.identifier; });
-    if (it != regions_.end()) {
-        *it = region;
-        regionStates_[static_cast<std::size_t>(it - regions_.begin())] = RegionState::Unknown;
-    } else {
-        regions_.push_back(region);
-        regionStates_.push_back(RegionState::Unknown);
-    }
+    keepRegion(regions_, regionStates_, region);
+    store_->changed();
     std::weak_ptr<LocationManager> weak = m.weak_from_this();
     RunLoop::main().post([weak, region] {
         if (auto manager = weak.lock())
@@ -180,13 +309,58 @@ void LocationSimulator::startMonitoring(LocationManager& m, const CircularRegion
     });
 }
 
-void LocationSimulator::stopMonitoring(const CircularRegion& region) {
-    for (std::size_t i = 0; i < regions_.size(); ++i)
-        if (regions_[i].identifier == region.identifier) {
-            regions_.erase(regions_.begin() + static_cast<std::ptrdiff_t>(i));
-            regionStates_.erase(regionStates_.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
+void LocationSimulator::startMonitoring(LocationManager& m, const BeaconRegion& region) {
+    keepRegion(beaconRegions_, beaconStates_, region);
+    store_->changed();
+    std::weak_ptr<LocationManager> weak = m.weak_from_this();
+    RunLoop::main().post([weak, region] {
+        if (auto manager = weak.lock())
+            if (auto d = manager->delegate()) d->didStartMonitoringForBeaconRegion(*manager, region);
+    });
+}
+
+void LocationSimulator::stopMonitoring(const BeaconRegion& region) {
+    if (dropRegion(beaconRegions_, beaconStates_, region.identifier)) store_->changed();
+}
+
+void LocationSimulator::deliverBeacons(const std::vector<Beacon>& beacons) {
+    if (!mayLocate()) return;
+    // Entries and exits of the monitored beacon regions (looked up again by
+    // identifier, as a callback may change the list).
+    auto regions = beaconRegions_;
+    for (const auto& region : regions) {
+        auto it = std::find_if(beaconRegions_.begin(), beaconRegions_.end(),
+                               [&](const BeaconRegion& r) { return r.identifier == region.identifier; });
+        if (it == beaconRegions_.end()) continue;
+        auto index = static_cast<std::size_t>(it - beaconRegions_.begin());
+        bool inside = std::any_of(beacons.begin(), beacons.end(), [&](const Beacon& b) { return region.matches(b); });
+        RegionState now = inside ? RegionState::Inside : RegionState::Outside;
+        RegionState before = beaconStates_[index];
+        beaconStates_[index] = now;
+        if (now == before || (before == RegionState::Unknown && !inside)) continue;
+        if ((inside && !region.notifyOnEntry) || (!inside && !region.notifyOnExit)) continue;
+        for (const auto& m : managers())
+            if (auto d = m->delegate()) {
+                if (inside)
+                    d->didEnterBeaconRegion(*m, region);
+                else
+                    d->didExitBeaconRegion(*m, region);
+            }
+    }
+    // The ranging report of every region each manager ranges.
+    for (const auto& m : managers()) {
+        auto ranged = m->ranged_;
+        for (const auto& region : ranged) {
+            std::vector<Beacon> inRegion;
+            for (const auto& b : beacons)
+                if (region.matches(b)) inRegion.push_back(b);
+            if (auto d = m->delegate()) d->didRangeBeacons(*m, inRegion, region);
         }
+    }
+}
+
+void LocationSimulator::stopMonitoring(const CircularRegion& region) {
+    if (dropRegion(regions_, regionStates_, region.identifier)) store_->changed();
 }
 
 }  // namespace platform

@@ -9,9 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "platform/text/Uuid.h"
+
 namespace platform {
+
+class StoreFile;
 
 struct Coordinate {
     double latitude = 0;
@@ -38,6 +43,31 @@ struct CircularRegion {
     bool containsCoordinate(const Coordinate& c) const;
     bool operator==(const CircularRegion&) const = default;
 };
+
+// A beacon as a ranging report lists it.
+enum class Proximity { Unknown, Immediate, Near, Far };
+struct Beacon {
+    Uuid proximityUUID;
+    int major = 0;
+    int minor = 0;
+    Proximity proximity = Proximity::Near;
+};
+
+// The beacons of one proximity UUID, optionally narrowed to a major and minor.
+struct BeaconRegion {
+    std::string identifier;
+    Uuid proximityUUID;
+    std::optional<int> major;
+    std::optional<int> minor;
+    bool notifyOnEntry = true;
+    bool notifyOnExit = true;
+    bool matches(const Beacon& beacon) const;
+    bool operator==(const BeaconRegion&) const = default;
+};
+
+// Either kind of region, as the region callbacks of the app's screens take them.
+using Region = std::variant<CircularRegion, BeaconRegion>;
+const std::string& regionIdentifier(const Region& region);
 
 enum class AuthorizationStatus { NotDetermined, Restricted, Denied, AuthorizedAlways, AuthorizedWhenInUse };
 enum class RegionState { Unknown, Inside, Outside };
@@ -78,6 +108,16 @@ public:
     virtual void didEnterRegion(LocationManager& manager, const CircularRegion& region) {}
     virtual void didExitRegion(LocationManager& manager, const CircularRegion& region) {}
     virtual void didDetermineState(LocationManager& manager, RegionState state, const CircularRegion& region) {}
+    // The same four for beacon regions.
+    virtual void didStartMonitoringForBeaconRegion(LocationManager& manager, const BeaconRegion& region) {}
+    virtual void didEnterBeaconRegion(LocationManager& manager, const BeaconRegion& region) {}
+    virtual void didExitBeaconRegion(LocationManager& manager, const BeaconRegion& region) {}
+    virtual void didDetermineStateForBeaconRegion(LocationManager& manager, RegionState state,
+                                                  const BeaconRegion& region) {}
+    // A ranging report of a region this manager ranges: the beacons of the
+    // region in range, in the report's order (empty when none is in range).
+    virtual void didRangeBeacons(LocationManager& manager, const std::vector<Beacon>& beacons,
+                                 const BeaconRegion& region) {}
 };
 
 class LocationManager : public std::enable_shared_from_this<LocationManager> {
@@ -116,6 +156,15 @@ public:
     std::vector<CircularRegion> monitoredRegions() const;
     double maximumRegionMonitoringDistance() const { return 400000; }
 
+    // Beacon regions: monitored app-wide like circular ones (entry and exit go
+    // to every manager's delegate); ranged by this manager alone.
+    void startMonitoringForBeaconRegion(const BeaconRegion& region);
+    void stopMonitoringForBeaconRegion(const BeaconRegion& region);
+    std::vector<BeaconRegion> monitoredBeaconRegions() const;
+    void startRangingBeaconsInRegion(const BeaconRegion& region);
+    void stopRangingBeaconsInRegion(const BeaconRegion& region);
+    const std::vector<BeaconRegion>& rangedRegions() const { return ranged_; }
+
     static bool locationServicesEnabled();
     static AuthorizationStatus authorizationStatus();
 
@@ -126,11 +175,16 @@ private:
     bool updating_ = false;
     std::optional<Location> last_;
     std::vector<std::string> requests_;
+    std::vector<BeaconRegion> ranged_;
 };
 
 // The environment's location services. The host and the tests drive it.
 class LocationSimulator {
 public:
+    // The monitored regions belong to the device, not to one run of the app:
+    // they are kept in the sandbox and are there again after a relaunch.
+    LocationSimulator();
+    ~LocationSimulator();
     static LocationSimulator& current();
 
     bool servicesEnabled() const { return servicesEnabled_; }
@@ -150,6 +204,12 @@ public:
     void deliverError(const LocationError& error);
 
     const std::vector<CircularRegion>& monitoredRegions() const { return regions_; }
+    const std::vector<BeaconRegion>& monitoredBeaconRegions() const { return beaconRegions_; }
+    // A ranging report: the beacons in range now, in the order the receiver
+    // lists them (empty: none). Entries into and exits from the monitored beacon
+    // regions go to every manager's delegate first, then every ranging manager
+    // hears the beacons of each region it ranges.
+    void deliverBeacons(const std::vector<Beacon>& beacons);
     // Managers alive now.
     std::vector<std::shared_ptr<LocationManager>> managers() const;
     // Every authorisation request of the app, in order ("whenInUse", "always").
@@ -163,6 +223,10 @@ private:
     void request(LocationManager& m, AuthorizationStatus wanted, const char* name);
     void startMonitoring(LocationManager& m, const CircularRegion& region);
     void stopMonitoring(const CircularRegion& region);
+    void startMonitoring(LocationManager& m, const BeaconRegion& region);
+    void stopMonitoring(const BeaconRegion& region);
+    std::string renderRegions() const;
+    void loadRegions(const std::string& bytes);
 
     bool servicesEnabled_ = true;
     AuthorizationStatus status_ = AuthorizationStatus::NotDetermined;
@@ -170,7 +234,10 @@ private:
     std::vector<std::weak_ptr<LocationManager>> managers_;
     std::vector<CircularRegion> regions_;
     std::vector<RegionState> regionStates_;
+    std::vector<BeaconRegion> beaconRegions_;
+    std::vector<RegionState> beaconStates_;
     std::vector<std::string> requests_;
+    std::unique_ptr<StoreFile> store_;
 };
 
 }  // namespace platform

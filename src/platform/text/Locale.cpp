@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <unicode/calendar.h>
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -121,6 +122,36 @@ std::string formatDateWithPattern(double secondsSince1970, const std::string& pa
     icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(pattern), icu::Locale::getRoot(), status);
     if (U_FAILURE(status)) return "";
     return formatInDeviceZone(format, secondsSince1970);
+}
+
+// The device's time zone (the machine's when the device names none).
+static icu::TimeZone* deviceZone() {
+    const std::string& zone = Device::current().timeZone();
+    if (zone.empty()) return icu::TimeZone::createDefault();
+    return icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone));
+}
+
+std::optional<double> dateFromStringWithPattern(const std::string& text, const std::string& pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(pattern), icu::Locale::getRoot(), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    format.adoptTimeZone(deviceZone());
+    format.setLenient(false);
+    icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
+    icu::ParsePosition position(0);
+    UDate date = format.parse(input, position);
+    // The whole text must match, as the platform's date formatter asks.
+    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
+    return date / 1000.0;
+}
+
+int weekday(double secondsSince1970) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(deviceZone(), icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !calendar) return 1;
+    calendar->setTime(static_cast<UDate>(secondsSince1970 * 1000.0), status);
+    int day = calendar->get(UCAL_DAY_OF_WEEK, status);
+    return U_FAILURE(status) ? 1 : day;
 }
 
 }  // namespace platform

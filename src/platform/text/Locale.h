@@ -3,6 +3,7 @@
 // country and its name, dates formatted in the locale's styles and the device's
 // time zone, and the device's calendar clock. Names and formats come from ICU.
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -36,5 +37,12 @@ std::string formatDate(double secondsSince1970, DateStyle dateStyle, DateStyle t
 // `secondsSince1970` in a fixed pattern of date fields ("HH:mm"), in the
 // device's time zone.
 std::string formatDateWithPattern(double secondsSince1970, const std::string& pattern);
+// `text` read whole with a fixed pattern of date fields ("HH:mm:ss",
+// "yyyy-MM-dd'T'HH:mm:ssZZZZZ"), in the device's time zone unless the text
+// names its own offset; none when the text does not match the pattern. Fields
+// the pattern lacks take those of 1970-01-01 00:00:00.
+std::optional<double> dateFromStringWithPattern(const std::string& text, const std::string& pattern);
+// The weekday of the moment in the device's time zone: 1 Sunday ... 7 Saturday.
+int weekday(double secondsSince1970);
 
 }  // namespace platform

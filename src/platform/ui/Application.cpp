@@ -209,7 +209,18 @@ void Application::presentLocalNotificationNow(const LocalNotification& n) {
         if (auto d = delegate_) d->didReceiveLocalNotification(*this, n);
     } else {
         platform::record("notification-shown", n.alertBody);
+        shown_.push_back(n);
     }
+}
+
+bool Application::openShownLocalNotification(std::size_t index) {
+    if (index >= shown_.size() || terminated_) return false;
+    LocalNotification n = shown_[index];
+    shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(index));
+    platform::record("notification-opened", n.alertBody);
+    enterForeground();
+    if (auto d = delegate_) d->didReceiveLocalNotification(*this, n);
+    return true;
 }
 
 void Application::cancelAllLocalNotifications() {
@@ -242,6 +253,7 @@ void Application::deliverDueLocalNotifications() {
             if (auto d = delegate_) d->didReceiveLocalNotification(*this, n);
         } else {
             platform::record("notification-shown", n.alertBody);
+            shown_.push_back(n);
         }
     }
 }

@@ -23,6 +23,9 @@ namespace platform::ui {
 
 using Json = nlohmann::json;
 
+// The sound name of the system's default notification sound.
+inline constexpr const char* kDefaultSoundName = "default";
+
 // A local notification: fire date on the run-loop clock (seconds), texts, user info.
 struct LocalNotification {
     double fireDate = 0;
@@ -129,6 +132,12 @@ public:
     void setScheduledLocalNotifications(std::vector<LocalNotification> list) { scheduled_ = std::move(list); }
     // Delivers the scheduled notifications whose fire date has passed.
     void deliverDueLocalNotifications();
+    // The notices the system showed while the app was not active, oldest first.
+    const std::vector<LocalNotification>& shownLocalNotifications() const { return shown_; }
+    // The user opens shown notice `index`: it leaves the list, the app comes
+    // forward (from the background) and its delegate hears the notice. False
+    // when there is no such notice.
+    bool openShownLocalNotification(std::size_t index);
 
     // Notification settings and remote-notification registration (the push
     // service answers through the delegate).
@@ -204,6 +213,7 @@ private:
     std::set<std::string> openable_;
     std::vector<std::string> opened_;
     std::vector<LocalNotification> scheduled_;
+    std::vector<LocalNotification> shown_;
     unsigned notificationTypes_ = 0;
     bool remoteRegistered_ = false;
     bool statusBarHidden_ = false;

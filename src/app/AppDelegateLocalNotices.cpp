@@ -1,0 +1,25 @@
+// The app delegate's local-notification methods; the work is the role's
+// (notifications/LocalNotices).
+
+#include "app/AppDelegate.h"
+#include "notifications/LocalNotices.h"
+
+namespace tovimar {
+
+LocalNotices& AppDelegate::localNotices() {
+    if (!localNotices_) localNotices_ = std::make_shared<LocalNotices>(*this);
+    return *localNotices_;
+}
+
+void AppDelegate::didReceiveLocalNotification(platform::ui::Application&,
+                                              const platform::ui::LocalNotification& notification) {
+    localNotices().didReceiveLocalNotification(notification);
+}
+
+void AppDelegate::buttonAction() { localNotices().buttonAction(); }
+
+void AppDelegate::removeSubview() { localNotices().removeSubview(); }
+
+void AppDelegate::gotoPage(const std::string& page) { localNotices().gotoPage(page); }
+
+}  // namespace tovimar

@@ -1,0 +1,124 @@
+#include "notifications/BeaconRanging.h"
+
+#include <cmath>
+
+#include "app/MainViewController.h"
+#include "notifications/BeaconEntries.h"
+#include "notifications/LocalNotices.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/text/Locale.h"
+#include "platform/ui/Application.h"
+
+namespace tovimar {
+
+namespace {
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+
+constexpr const char* kRateTimePattern = "yyyy-MM-dd'T'HH:mm:ssZZZZZ";
+
+std::string blanked(std::string text) {
+    for (std::size_t at = text.find("%20"); at != std::string::npos; at = text.find("%20", at + 1))
+        text.replace(at, 3, " ");
+    return text;
+}
+
+void storeSynced(const std::string& value, const std::string& key) {
+    defaults().setString(value, key);
+    defaults().synchronize();
+}
+
+}  // namespace
+
+void BeaconRanging::startBeaconManager() {
+    if (manager_ && screen_.beaconRegion) {
+        manager_->stopRangingBeaconsInRegion(*screen_.beaconRegion);
+        manager_->stopMonitoringForBeaconRegion(*screen_.beaconRegion);
+    }
+    manager_ = platform::LocationManager::create();
+    manager_->setDelegate(delegate_);
+}
+
+void BeaconRanging::initRegion() {
+    if (screen_.geofenceFlag || !manager_) return;
+    auto uuid = platform::Uuid::parse(screen_.beaconUUID);
+    if (!uuid) {
+        platform::debugLog("the beacon list's UUID is not a valid UUID; no beacon region");
+        return;
+    }
+    platform::BeaconRegion region;
+    region.identifier = kBeaconRegionIdentifier;
+    region.proximityUUID = *uuid;
+    screen_.beaconRegion = region;
+    manager_->startMonitoringForBeaconRegion(region);
+    manager_->startRangingBeaconsInRegion(region);
+}
+
+void BeaconRanging::startRanging() {
+    if (manager_ && screen_.beaconRegion) manager_->startRangingBeaconsInRegion(*screen_.beaconRegion);
+}
+
+void BeaconRanging::didRangeBeacons(const std::vector<platform::Beacon>& beacons) {
+    if (beacons.empty()) {
+        screen_.deviceservice2 = 0;
+        return;
+    }
+    const auto& last = beacons.back();
+    const std::string uuid = last.proximityUUID.uuidString();
+    const std::string major = std::to_string(last.major), minor = std::to_string(last.minor);
+    // A copy: a notice may run page code that changes the list.
+    const auto list = screen_.beaconarray;
+    for (const auto& text : list) {
+        auto entry = beacons::parseBeaconEntry(text);
+        if (!entry || entry->uuid != uuid || entry->major != major || entry->minor != minor) continue;
+        callWebservice(uuid, major, minor, entry->message, entry->status, entry->couponIndex, entry->selectedPage,
+                       entry->notifyHours);
+    }
+}
+
+void BeaconRanging::callWebservice(const std::string& uuid, const std::string& major, const std::string& minor,
+                                   const std::string& message, const std::string& status,
+                                   const std::string& couponIndex, const std::string& selectedPage,
+                                   const std::string& notifytime) {
+    if (screen_.deviceservice2 != 0) return;
+    screen_.deviceservice2 = 1;
+    const std::string key = beacons::rateKey(uuid, major, minor);
+    const long long hours = beacons::integerValue(notifytime);
+    const double noticeTime = platform::currentDate() + 5;
+    if (hours > 0) {
+        screen_.deviceservice2 = 0;
+        auto parts = beacons::split(defaults().stringForKey(key).value_or(""), "$$$$");
+        if (parts.size() > 3) {
+            // A time that does not parse counts as no earlier notice.
+            if (auto last = platform::dateFromStringWithPattern(parts[3], kRateTimePattern)) {
+                double since = std::trunc((noticeTime - *last) / 3600.0);
+                if (since < static_cast<double>(hours)) return;
+            }
+        }
+    }
+    const std::string decoded = blanked(message);
+    storeSynced(status, "status");
+    storeSynced(decoded, "message");
+    storeSynced(couponIndex, "couponIndex");
+    storeSynced(selectedPage, "selectedPage");
+
+    platform::ui::LocalNotification notice;
+    notice.fireDate = platform::RunLoop::main().now() + 5;
+    notice.alertBody = decoded;
+    notice.soundName = platform::ui::kDefaultSoundName;
+    notice.applicationIconBadgeNumber = 1;
+    // The notice carries its kind and its values, so a later notice of either
+    // kind does not change what it shows.
+    notice.userInfo = {{notice_keys::kKind, "beacon"},
+                       {"status", status},
+                       {"message", decoded},
+                       {"couponIndex", couponIndex},
+                       {"selectedPage", selectedPage}};
+
+    storeSynced(key + "$$$$" + platform::formatDateWithPattern(noticeTime, kRateTimePattern), key);
+    storeSynced("beacon", "localnotifivcationoption");
+    platform::ui::Application::shared().presentLocalNotificationNow(notice);
+}
+
+}  // namespace tovimar

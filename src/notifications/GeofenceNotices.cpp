@@ -1,0 +1,172 @@
+#include "notifications/GeofenceNotices.h"
+
+#include "app/MainViewController.h"
+#include "notifications/BeaconEntries.h"
+#include "notifications/GeofenceRules.h"
+#include "notifications/LocalNotices.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/text/Locale.h"
+#include "platform/text/Localization.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+
+namespace tovimar {
+
+namespace {
+
+using platform::localized;
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+
+std::string stored(const char* key) { return defaults().stringForKey(key).value_or(""); }
+
+std::string today() { return platform::formatDateWithPattern(platform::currentDate(), "dd-MM-yyyy"); }
+
+// Whether the comma-separated list `indexes` names fence `n`. Empty parts name
+// no fence (an emptied list is not fence 0).
+bool listed(const std::string& indexes, long long n) {
+    for (const auto& part : beacons::split(indexes, ","))
+        if (!part.empty() && beacons::integerValue(part) == n) return true;
+    return false;
+}
+
+// The fence's window for the weekday (1 Sunday ... 7 Saturday).
+const std::vector<std::string>& weekdayList(const MainViewController& s, int weekday) {
+    switch (weekday) {
+        case 2: return s.pushScheduleMon;
+        case 3: return s.pushScheduleTue;
+        case 4: return s.pushScheduleWed;
+        case 5: return s.pushScheduleThur;
+        case 6: return s.pushScheduleFri;
+        case 7: return s.pushScheduleSat;
+        default: return s.pushScheduleSun;
+    }
+}
+
+}  // namespace
+
+void GeofenceNotices::didChangeAuthorizationStatus(platform::LocationManager& manager,
+                                                   platform::AuthorizationStatus status) {
+    if (status == platform::AuthorizationStatus::AuthorizedAlways ||
+        status == platform::AuthorizationStatus::AuthorizedWhenInUse)
+        manager.startUpdatingLocation();
+}
+
+void GeofenceNotices::didUpdateToLocation(platform::LocationManager& manager, const platform::Location& newLocation) {
+    const auto regions = manager.monitoredRegions();
+    // The daily reset belongs before each region's test; one reset per fix
+    // does the same, as the day cannot change between two regions of one fix.
+    if (!regions.empty()) clearDataForDateChange();
+    for (const auto& region : regions) {
+        double distance = geofence::calculateDistanceInMetersBetweenCoord(newLocation.coordinate, region.center);
+        if (!geofence::insideRadius(distance, region.radius)) continue;
+        long long n = beacons::integerValue(region.identifier);
+        // Only the regions this screen made: their identifier is a fence's position.
+        if (std::to_string(n) != region.identifier || !isFence(n)) continue;
+        entryTest(n);
+    }
+}
+
+void GeofenceNotices::didEnterRegion(const platform::CircularRegion& region) {
+    long long n = beacons::integerValue(region.identifier);
+    if (std::to_string(n) != region.identifier || !isFence(n)) return;
+    entryTest(n);
+}
+
+void GeofenceNotices::didFailWithError(const platform::LocationError& error) {
+    if (error.code == platform::location_error::Denied) {
+        // The screen's answer to this alert does nothing, so it needs no delegate here.
+        platform::ui::AlertView::make(localized("Enable Location Service"),
+                                      localized("You have to enable the Location Service to use this App To enable "
+                                                "please go to Settings Privacy Location Services"),
+                                      {}, localized("Ok"))
+            ->show();
+    } else if (error.code == platform::location_error::Network) {
+        platform::ui::AlertView::make(localized("Network Error"), localized("Please check your network connection"),
+                                      {}, localized("Ok"))
+            ->show();
+    }
+}
+
+bool GeofenceNotices::isFence(long long n) const {
+    return n >= 0 && static_cast<std::size_t>(n) < screen_.fenceMessage.size() &&
+           static_cast<std::size_t>(n) < screen_.completeFenceCount();
+}
+
+void GeofenceNotices::entryTest(long long n) {
+    clearDataForDateChange();
+    if (listed(stored("indexValues"), n)) return;
+    getDate(std::to_string(n));
+}
+
+void GeofenceNotices::clearDataForDateChange() {
+    std::string day = today();
+    if (stored("checkCurDate") == day) return;
+    defaults().setString(day, "checkCurDate");
+    defaults().setString("", "indexValues");
+    defaults().synchronize();
+}
+
+void GeofenceNotices::getDate(const std::string& index) {
+    long long n = beacons::integerValue(index);
+    if (!isFence(n)) return;
+    auto i = static_cast<std::size_t>(n);
+    const auto& s = screen_;
+    double now = platform::currentDate();
+    geofence::Schedule schedule;
+    schedule.window = weekdayList(s, platform::weekday(now))[i];
+    schedule.dateStart = s.pushScheduleDate[i];
+    schedule.dateEnd = s.pushScheduleDateEnd[i];
+    schedule.now = geofence::secondsOfDay(platform::formatDateWithPattern(now, "HH:mm:ss")).value_or(0);
+    if (!geofence::scheduleAllows(schedule)) return;
+    if (s.internalUrl[i].size() >= 3)
+        notification(s.fenceMessage[i], s.sound[i], s.image[i], std::nullopt, s.internalUrl[i], index);
+    else if (s.webLinkurl[i].size() >= 3)
+        notification(s.fenceMessage[i], s.sound[i], s.image[i], s.webLinkurl[i], std::nullopt, index);
+    else
+        notification(s.fenceMessage[i], s.sound[i], std::nullopt, std::nullopt, std::nullopt, index);
+}
+
+void GeofenceNotices::notification(const std::string& message, const std::optional<std::string>& tone,
+                                   const std::optional<std::string>& imageUrl,
+                                   const std::optional<std::string>& webUrl, const std::optional<std::string>& local,
+                                   const std::string& loc) {
+    std::string day = today();
+    if (stored("dateCompare") == day && stored("uniqueLoc") == loc) return;
+
+    defaults().setString("geofence", "localnotifivcationoption");
+    defaults().synchronize();
+    platform::ui::LocalNotification notice;
+    notice.fireDate = platform::RunLoop::main().now() + 1;
+    notice.alertBody = message;
+    notice.soundName =
+        tone && tone->find("wav") != std::string::npos ? *tone : std::string(platform::ui::kDefaultSoundName);
+    notice.applicationIconBadgeNumber = 1;
+    // The notice names its own kind, so it is shown as a geofence notice even
+    // when a beacon notice is scheduled after it.
+    notice.userInfo[notice_keys::kKind] = "geofence";
+    auto content = [&](const char* key, const std::optional<std::string>& value) {
+        if (value && value->size() > 2) notice.userInfo[key] = *value;
+    };
+    content(notice_keys::kImage, imageUrl);
+    content(notice_keys::kUrl, webUrl);
+    content(notice_keys::kLocalUrl, local);
+    platform::ui::Application::shared().scheduleLocalNotification(notice);
+
+    long long n = beacons::integerValue(loc);
+    defaults().setString(day, "dateCompare");
+    defaults().setString(loc, "uniqueLoc");
+    if (isFence(n)) {
+        defaults().setString(screen_.lat0[static_cast<std::size_t>(n)], "latitude");
+        defaults().setString(screen_.long0[static_cast<std::size_t>(n)], "longitude");
+    }
+    defaults().synchronize();
+
+    std::string indexes = stored("indexValues");
+    if (indexes.empty() || indexes == "(null)")
+        defaults().setString(std::to_string(n), "indexValues");
+    else if (!listed(indexes, n))
+        defaults().setString(indexes + "," + std::to_string(n), "indexValues");
+}
+
+}  // namespace tovimar

@@ -1,0 +1,215 @@
+#include "notifications/LocalNotices.h"
+
+#include <algorithm>
+
+#include "app/AppDelegate.h"
+#include "app/MainViewController.h"
+#include "common/PageCall.h"
+#include "notifications/GeofenceRules.h"
+#include "notifications/NotificationDetailsViewController.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/text/Localization.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Text.h"
+
+namespace tovimar {
+
+namespace {
+
+using platform::localized;
+using platform::ui::Button;
+using platform::ui::Color;
+using platform::ui::Rect;
+
+platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+
+// A user-info text, or the empty text when the key is missing or not a text.
+std::string infoText(const nlohmann::json& info, const char* key) {
+    if (!info.is_object()) return "";
+    auto it = info.find(key);
+    return it != info.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+// An image or web link as the notice gives it: blanks removed, "www" made a web address.
+std::string preparedLink(const std::string& text) {
+    std::string out = geofence::withoutBlanks(text);
+    if (out.rfind("www", 0) == 0) out = "http://" + out;
+    return out;
+}
+
+void alert(const std::string& title, const std::string& message) {
+    platform::ui::AlertView::make(title, message, {}, localized("OK"))->show();
+}
+
+std::shared_ptr<Button> blackButton(const Rect& frame, const std::string& title) {
+    auto b = std::make_shared<Button>();
+    b->setFrame(frame);
+    b->setTitle(localized(title));
+    b->setTitleColor(Color::white());
+    b->setBackgroundColor(Color::black());
+    return b;
+}
+
+}  // namespace
+
+void LocalNotices::didReceiveLocalNotification(const platform::ui::LocalNotification& notification) {
+    auto& app = platform::ui::Application::shared();
+    // The icon badge counts down, never below 0.
+    app.setApplicationIconBadgeNumber(std::max<std::int64_t>(0, app.applicationIconBadgeNumber() - 1));
+    std::string kind = infoText(notification.userInfo, notice_keys::kKind);
+    if (kind.empty()) kind = defaults().stringForKey("localnotifivcationoption").value_or("");
+    if (kind == "geofence")
+        geofenceNotice(notification);
+    else
+        beaconNotice(notification);
+}
+
+void LocalNotices::geofenceNotice(const platform::ui::LocalNotification& notification) {
+    const auto& info = notification.userInfo;
+    delegate_.imageUrl = preparedLink(infoText(info, notice_keys::kImage));
+    delegate_.webUrl = preparedLink(infoText(info, notice_keys::kUrl));
+    delegate_.internUrl = geofence::withoutBlanks(infoText(info, notice_keys::kLocalUrl));
+    delegate_.appName = defaults().stringForKey("appName").value_or("");
+    const std::string& message = notification.alertBody;
+    const std::string& image = delegate_.imageUrl;
+    const std::string& web = delegate_.webUrl;
+    const std::string& internal = delegate_.internUrl;
+
+    if (message.empty()) {
+        if (internal.size() > 2 && web.size() > 2) return;
+        alert(localized("Notification"), "");
+        return;
+    }
+    if (!image.empty() && !web.empty()) {
+        presentDetails(image, web, "", message, false);
+    } else if (!image.empty()) {
+        presentDetails(image, "", internal, message, true);
+    } else if (!web.empty()) {
+        showPopup(message);
+    } else if (!internal.empty()) {
+        evaluate("$('.tovimar-loader').show()");
+        std::string page = internal;
+        timers_.add(platform::RunLoop::main().after(6.0, [this, page] { gotoPage(page); }));
+    } else {
+        alert(localized("Notification"), message);
+    }
+}
+
+void LocalNotices::presentDetails(const std::string& image, const std::string& web, const std::string& internal,
+                                  const std::string& message, bool withWebView) {
+    auto main = delegate_.viewController;
+    if (!main) return;
+    auto details = std::make_shared<NotificationDetailsViewController>();
+    details->urlImage = image;
+    details->webUrl = web;
+    details->internalUrl = internal;
+    if (withWebView) details->webView = main->webView();
+    details->msg = message;
+    details->nameApp = delegate_.appName;
+    // Only the pop-up's link button opens the link at once; every other
+    // opening clears that flag, so it acts once.
+    delegate_.viewCheck = false;
+    main->presentViewController(details, true);
+}
+
+void LocalNotices::showPopup(const std::string& message) {
+    auto main = delegate_.viewController;
+    if (!main) return;
+    // One panel at a time: a new notice replaces the one on screen.
+    if (delegate_.subView) delegate_.subView->removeFromSuperview();
+    auto view = main->view();
+    const double W = view->frame().width(), H = view->frame().height();
+
+    auto panel = std::make_shared<platform::ui::View>(Rect(20, H / 2 - 80, W - 40, 200));
+    panel->setBackgroundColor(Color::white());
+    panel->layer().shadowColor = Color::white();
+    panel->layer().shadowRadius = 10;
+    panel->layer().shadowOpacity = 1;
+    panel->layer().shadowOffset = {0, 0};
+    panel->setClipsToBounds(false);
+    view->addSubview(panel);
+
+    panel->addSubview(blackButton(Rect(0, 0, W - 40, 40), "NOTIFICATION"));
+
+    auto label = std::make_shared<platform::ui::Label>(Rect(5, 100, 50, 30));
+    label->text = localized("URL ");
+    panel->addSubview(label);
+
+    auto text = std::make_shared<platform::ui::TextView>(Rect(5, 60, panel->frame().width() - 20, 30));
+    text->text = localized("Message:%@");
+    if (auto at = text->text.find("%@"); at != std::string::npos) text->text.replace(at, 2, message);
+    text->textColor = Color::black();
+    text->font = platform::ui::Font::system(14);
+    text->editable = false;
+    text->selectable = false;
+    panel->addSubview(text);
+
+    auto link = std::make_shared<Button>();
+    link->setFrame(Rect(56, 100, 200, 30));
+    link->setTitle(delegate_.webUrl);
+    link->titleUnderlined = true;
+    link->titleAlignment = platform::ui::TextAlignment::Left;
+    link->addTarget("buttonAction:", [this] { buttonAction(); });
+    panel->addSubview(link);
+
+    auto ok = blackButton(Rect(W / 2 - 60, 150, 80, 40), "OK");
+    ok->addTarget("removeSubview", [this] { removeSubview(); });
+    panel->addSubview(ok);
+
+    delegate_.subView = panel;
+    delegate_.notificationText = text;
+    delegate_.urlButton = link;
+}
+
+void LocalNotices::buttonAction() {
+    auto main = delegate_.viewController;
+    if (!main) return;
+    auto details = std::make_shared<NotificationDetailsViewController>();
+    details->webUrl = delegate_.webUrl;
+    delegate_.viewCheck = true;
+    details->nameApp = delegate_.appName;
+    main->presentViewController(details, true);
+    removeSubview();
+}
+
+void LocalNotices::removeSubview() {
+    if (delegate_.subView) delegate_.subView->removeFromSuperview();
+    delegate_.subView.reset();
+    delegate_.notificationText.reset();
+    delegate_.urlButton.reset();
+}
+
+void LocalNotices::gotoPage(const std::string& page) {
+    evaluate("$('.tovimar-loader').hide();");
+    if (auto main = delegate_.viewController) main->evaluatePageCall(pageCall("openpagefromnotification('%@');", page));
+}
+
+void LocalNotices::evaluate(const std::string& script) {
+    if (auto main = delegate_.viewController) main->evaluatePageCall(platform::MarkedText(script));
+}
+
+void LocalNotices::beaconNotice(const platform::ui::LocalNotification& notification) {
+    const auto& info = notification.userInfo;
+    // The notice's own values; the stored ones of the last beacon notice for a
+    // notice that carries none.
+    bool own = info.is_object() && info.contains("status");
+    auto value = [&](const char* key) {
+        return own ? infoText(info, key) : defaults().stringForKey(key).value_or("");
+    };
+    std::string status = value("status"), message = value("message"), coupon = value("couponIndex"),
+                page = value("selectedPage");
+    const bool hasCoupon = coupon != "%20", hasPage = page != "%20";
+    if (status == "1" && hasCoupon != hasPage) {
+        if (auto main = delegate_.viewController) {
+            if (hasCoupon)
+                main->evaluatePageCall(pageCall("beacon('%@','%@')", coupon, std::string("coupon")));
+            else
+                main->evaluatePageCall(pageCall("beacon('%@','%@')", page, std::string("anypage")));
+        }
+        return;
+    }
+    platform::ui::AlertView::make(message, "", {}, localized("OK"))->show();
+}
+
+}  // namespace tovimar

@@ -1,0 +1,50 @@
+#pragma once
+// The app delegate's local-notification role: a geofence notice opens the
+// detail screen, the pop-up panel, a page of the app or an alert; a beacon
+// notice hands its coupon or page to the page, or shows an alert. Each notice
+// names its own kind in its user info (a beacon notice also carries the values
+// it was made with); the stored kind of the last scheduled notice is used only
+// for a notice that names none.
+
+#include <string>
+
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
+
+namespace tovimar {
+
+class AppDelegate;
+
+// User-info keys of the notices this app schedules.
+namespace notice_keys {
+inline constexpr const char* kKind = "kind";  // "geofence" or "beacon"
+inline constexpr const char* kImage = "image";
+inline constexpr const char* kUrl = "url";
+inline constexpr const char* kLocalUrl = "localUrl";
+}  // namespace notice_keys
+
+class LocalNotices {
+public:
+    explicit LocalNotices(AppDelegate& delegate) : delegate_(delegate) {}
+
+    void didReceiveLocalNotification(const platform::ui::LocalNotification& notification);
+    // The pop-up's link button: the detail screen for the web link.
+    void buttonAction();
+    // The pop-up's OK button: the panel goes.
+    void removeSubview();
+    // Hides the page's loader and asks the page to open `page`.
+    void gotoPage(const std::string& page);
+
+private:
+    void geofenceNotice(const platform::ui::LocalNotification& notification);
+    void beaconNotice(const platform::ui::LocalNotification& notification);
+    void showPopup(const std::string& message);
+    void presentDetails(const std::string& image, const std::string& web, const std::string& internal,
+                        const std::string& message, bool withWebView);
+    void evaluate(const std::string& script);
+
+    AppDelegate& delegate_;
+    platform::TimerGroup timers_;
+};
+
+}  // namespace tovimar

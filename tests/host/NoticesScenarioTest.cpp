@@ -1,0 +1,56 @@
+// The host and the notices: the geofence, beacon and local-notification
+// scenario end to end on its bundle, and the host's lines for the calendar
+// clock, beacon reports, location errors and shown notices, with their errors.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/HostRun.h"
+#include "support/TestApp.h"
+
+namespace tovimar::test {
+namespace {
+
+std::filesystem::path noticesBundle() {
+    return std::filesystem::path(TOVIMAR_SOURCE_DIR) / "examples" / "notices-bundle";
+}
+
+TEST(HostNotices, NoticesScenarioPrintsTheExpectedTranscript) {
+    TempDir dir("tovimar-notices-host");
+    expectTranscript(runExample("notices", dir.path() / "home", noticesBundle()), "notices");
+}
+
+TEST(HostNotices, NoticeLinesAreListedAndTheirMistakesAreErrors) {
+    TempDir dir("tovimar-notices-host");
+    HostRun help = runHostScenario(noticesBundle(), dir.path() / "home", "help\nquit\n");
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    for (const char* usage : {"date YYYY-MM-DD HH:MM:SS", "beacons UUID:MAJOR:MINOR", "location-error denied|network",
+                              "notification open [N]"})
+        EXPECT_TRUE(contains(help.out, usage)) << usage;
+
+    struct Case {
+        std::string script;
+        std::string error;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"date tomorrow\n", "date needs YYYY-MM-DD HH:MM:SS"},
+             {"date 2026-02-30 10:00:00\n", "date needs YYYY-MM-DD HH:MM:SS"},
+             {"beacons\n", "beacons needs UUID:MAJOR:MINOR ... or none"},
+             {"beacons E2C56DB5-DFFB-48D2-B060-D0F5A71096E0:1\n", "beacons needs UUID:MAJOR:MINOR ... or none"},
+             {"beacons E2C56DB5-DFFB-48D2-B060-D0F5A71096E0:1:70000\n", "beacons needs UUID:MAJOR:MINOR ... or none"},
+             {"beacons nouuid:1:2\n", "beacons needs UUID:MAJOR:MINOR ... or none"},
+             {"location-error lost\n", "location-error needs denied or network"},
+             {"notification open\n", "no shown notification 0"},
+             {"notification close\n", "notification needs open [N]"},
+             {"notification open -1\n", "notification needs open [N]"}}) {
+        HostRun r = runHostScenario(noticesBundle(), dir.path() / "home2", c.script + "show\n");
+        EXPECT_NE(r.exitCode, 0) << c.script;
+        EXPECT_TRUE(contains(r.err, c.error)) << c.script << ": " << r.err;
+        EXPECT_FALSE(contains(r.out, "> show")) << "lines after an error must not run";
+    }
+}
+
+}  // namespace
+}  // namespace tovimar::test
