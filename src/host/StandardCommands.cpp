@@ -156,12 +156,18 @@ bool tap(Scenario& s, const Arguments& args) {
                 s.fail("the search bar '" + what + "' does not take the focus");
                 return false;
             }
-        } else if (!control || !control->tap()) {
-            s.fail("nothing to tap named '" + what + "'");
-            return false;
-        } else if (auto* field = dynamic_cast<TextField*>(control)) {
+        } else {
+            // The tap may close what holds the control (an OK button removes its
+            // panel), so a text field is kept alive through its tap.
+            std::shared_ptr<TextField> field;
+            if (auto* f = dynamic_cast<TextField*>(control))
+                field = std::static_pointer_cast<TextField>(f->shared_from_this());
+            if (!control || !control->tap()) {
+                s.fail("nothing to tap named '" + what + "'");
+                return false;
+            }
             // A touch in a text field asks for the focus (the field's delegate may refuse it).
-            field->becomeFirstResponder();
+            if (field) field->becomeFirstResponder();
         }
     }
     settle();
