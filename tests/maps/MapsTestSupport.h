@@ -10,6 +10,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "support/LoopbackServer.h"
+#include "support/AppWaits.h"
 #include "support/TestApp.h"
 
 namespace tovimar::test {
@@ -23,18 +24,6 @@ inline TestAppOptions mapsApp(const LoopbackServer* server = nullptr, const std:
     o.settings[settings::kMapsWebHost] = host;
     o.settings[settings::kMapsSystemHost] = "sysmaps.test";
     return o;
-}
-
-// Runs the main loop until `done` (answers of loopback servers arrive on it).
-template <class Done>
-bool waitFor(TestApp& t, Done done, double realSeconds = 10) {
-    return t.env().runLoop().runUntil([&] { return static_cast<bool>(done()); }, realSeconds);
-}
-
-inline std::vector<std::string> alertTitles(TestApp& t) {
-    std::vector<std::string> out;
-    for (const auto& a : t.application().visibleAlerts()) out.push_back(a->title);
-    return out;
 }
 
 }  // namespace tovimar::test

@@ -18,6 +18,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "support/LoopbackServer.h"
+#include "support/AppWaits.h"
 #include "support/TestApp.h"
 
 namespace tovimar::test {
@@ -59,19 +60,6 @@ std::shared_ptr<Screen> present(TestApp& t, std::shared_ptr<Screen> screen) {
     t.mainScreen().presentViewController(screen, false);
     t.runUntilIdle();
     return screen;
-}
-
-// Runs the main loop until `done` (answers of loopback servers arrive on it).
-template <class Done>
-bool waitFor(TestApp& t, Done done, double realSeconds = 10) {
-    return t.env().runLoop().runUntil([&] { return static_cast<bool>(done()); }, realSeconds);
-}
-
-// The titles of the alerts on screen, oldest first.
-inline std::vector<std::string> alertTitles(TestApp& t) {
-    std::vector<std::string> out;
-    for (const auto& a : t.application().visibleAlerts()) out.push_back(a->title);
-    return out;
 }
 
 // The image an image view shows, by its size; "none" when it shows none.
