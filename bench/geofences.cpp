@@ -6,15 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
-#include "app/AppDelegate.h"
+#include "LaunchedApp.h"
 #include "app/MainViewController.h"
-#include "app/main.h"
-#include "platform/core/Environment.h"
 #include "platform/services/Location.h"
 #include "platform/ui/Application.h"
 
@@ -39,31 +36,13 @@ std::string configuration() {
     return out + "</app>\n";
 }
 
-struct FenceApp {
-    fs::path home;
-    std::unique_ptr<platform::Environment> env;
-    FenceApp() {
-        home = fs::temp_directory_path() / ("tovimar-bench-fences-" + std::to_string(std::random_device{}()));
-        platform::EnvironmentOptions options;
-        options.home = home;
-        options.bundle = fs::path(TOVIMAR_SOURCE_DIR) / "examples" / "bundle";
-        options.clock = platform::RunLoop::ClockKind::Virtual;
-        env = std::make_unique<platform::Environment>(options);
-        tovimar::launchApp();
-        env->runLoop().runUntilIdle();
+// The sample app with the 100 fences as its configuration in Documents.
+struct FenceApp : bench::LaunchedApp {
+    FenceApp() : LaunchedApp("fences") {
         fs::create_directories(home / "Documents");
         std::ofstream(home / "Documents" / "Tovimar.xml") << configuration();
         main().loadDataFromXML();
         env->runLoop().runUntilIdle();
-    }
-    ~FenceApp() {
-        env.reset();
-        std::error_code ec;
-        fs::remove_all(home, ec);
-    }
-    tovimar::MainViewController& main() {
-        auto* delegate = dynamic_cast<tovimar::AppDelegate*>(platform::ui::Application::shared().delegate().get());
-        return *delegate->viewController;
     }
 };
 

@@ -6,15 +6,12 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
-#include "app/AppDelegate.h"
+#include "LaunchedApp.h"
 #include "app/MainViewController.h"
-#include "app/main.h"
-#include "platform/core/Environment.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Application.h"
 #include "router/CommandTable.h"
@@ -50,33 +47,9 @@ void BM_DecideCommandUrl(benchmark::State& state) {
 }
 BENCHMARK(BM_DecideCommandUrl)->DenseRange(0, 3);
 
-// One launched sample app for the navigation benchmarks.
-struct LaunchedApp {
-    fs::path home;
-    std::unique_ptr<platform::Environment> env;
-    LaunchedApp() {
-        home = fs::temp_directory_path() / ("tovimar-bench-router-" + std::to_string(std::random_device{}()));
-        platform::EnvironmentOptions options;
-        options.home = home;
-        options.bundle = fs::path(TOVIMAR_SOURCE_DIR) / "examples" / "bundle";
-        options.clock = platform::RunLoop::ClockKind::Virtual;
-        env = std::make_unique<platform::Environment>(options);
-        tovimar::launchApp();
-        env->runLoop().runUntilIdle();
-    }
-    ~LaunchedApp() {
-        env.reset();
-        std::error_code ec;
-        fs::remove_all(home, ec);
-    }
-    tovimar::MainViewController& main() {
-        auto* delegate = dynamic_cast<tovimar::AppDelegate*>(platform::ui::Application::shared().delegate().get());
-        return *delegate->viewController;
-    }
-};
 
 void BM_NavigationDecision(benchmark::State& state) {
-    LaunchedApp app;
+    bench::LaunchedApp app("router");
     auto& main = app.main();
     auto& page = *main.webView();
     const auto request = platform::ui::URLRequest::withString(kUrls[state.range(0)]);
