@@ -4,6 +4,7 @@
 
 #include "ads/AdClick.h"
 #include "ads/BrezmontBannerView.h"
+#include "ads/ScreenSize.h"
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
 #include "platform/services/Device.h"
@@ -12,6 +13,7 @@
 
 namespace tovimar {
 
+using ads::screenSize;
 using platform::ui::Rect;
 
 namespace {
@@ -34,12 +36,6 @@ bool isWebAddress(const std::string& address) {
     if (!url || url->host().empty()) return false;
     std::string scheme = platform::asciiLower(url->scheme());
     return scheme == "http" || scheme == "https";
-}
-
-// The main screen's size in single precision, as the ad layout reads it.
-platform::ui::Size screenSize() {
-    Rect b = platform::ui::Screen::mainBounds();
-    return {static_cast<float>(b.width()), static_cast<float>(b.height())};
 }
 
 }  // namespace

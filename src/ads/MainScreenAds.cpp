@@ -1,4 +1,5 @@
 #include "ads/MainScreenAds.h"
+#include "ads/ScreenSize.h"
 
 #include "app/MainViewController.h"
 #include "platform/core/Log.h"
@@ -10,15 +11,10 @@
 
 namespace tovimar {
 
+using ads::screenSize;
 using platform::ui::Rect;
 
 namespace {
-
-// The main screen's size in single precision, as the ad layout reads it.
-platform::ui::Size screenSize() {
-    Rect b = platform::ui::Screen::mainBounds();
-    return {static_cast<float>(b.width()), static_cast<float>(b.height())};
-}
 
 Rect bottomBannerFrame() {
     platform::ui::Size s = screenSize();

@@ -21,8 +21,8 @@ using platform::localized;
 
 namespace {
 
-constexpr const char* kPlayImage = "ply.png";
-constexpr const char* kStopImage = "stop.png";
+constexpr const char* kRecordPlayImage = "ply.png";
+constexpr const char* kRecordStopImage = "stop.png";
 
 std::string upper(std::string text) {
     for (char& c : text)
@@ -99,7 +99,7 @@ void RecordListViewController::loadView() {
     }
     prevEntryButton = makeButton(previous, "prev.png", "previousEntryWithButton", [this] { previousEntryWithButton(); });
     playButton = makeButton(play, "", "playCurrentItemWithButton", [this] { playCurrentItemWithButton(); });
-    showPlayImage(kPlayImage);
+    showPlayImage(kRecordPlayImage);
     nextEntryButton = makeButton(next, "next.png", "nextEntryWithButton", [this] { nextEntryWithButton(); });
 
     for (const auto& v : std::initializer_list<std::shared_ptr<View>>{titlebar, pbackButton, tableView, editModeToggle,
@@ -182,15 +182,15 @@ void RecordListViewController::showPlayImage(const std::string& name) {
 void RecordListViewController::setupPlayButton() {
     // With no recording played yet there is no end to wait for.
     if (isPlaying && !(playingItem && playingItem->isEnd)) {
-        showPlayImage(kStopImage);
+        showPlayImage(kRecordStopImage);
     } else {
-        showPlayImage(kPlayImage);
+        showPlayImage(kRecordPlayImage);
         if (playingItem) playingItem->isEnd = false;
     }
 }
 
 void RecordListViewController::playCurrentItemWithButton() {
-    if (playImage_ == kPlayImage) {
+    if (playImage_ == kRecordPlayImage) {
         if (recordings.empty()) return;
         isPlaying = true;
         setupPlayButton();

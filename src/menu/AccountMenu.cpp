@@ -1,6 +1,7 @@
 #include "menu/AccountMenu.h"
 
 #include "common/ArabicFrame.h"
+#include "menu/MirrorInSuperview.h"
 #include "platform/services/Device.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Animation.h"
@@ -9,6 +10,7 @@
 namespace tovimar {
 
 using namespace platform::ui;
+using menu::mirrorInSuperview;
 
 namespace {
 
@@ -33,10 +35,6 @@ std::shared_ptr<ImageView> picture(const std::string& name, const Rect& frame) {
     auto view = std::make_shared<ImageView>(Image::named(name));
     view->setFrame(frame);
     return view;
-}
-
-void mirrorInSuperview(View& view) {
-    view.setFrame(ArabicFrame::setSupportArabic(view.frame(), view.superview() ? view.superview()->frame() : Rect()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "common/AppStoreLookup.h"
 #include "common/ArabicFrame.h"
+#include "menu/MirrorInSuperview.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Device.h"
 #include "platform/text/Localization.h"
@@ -11,6 +12,7 @@
 namespace tovimar {
 
 using namespace platform::ui;
+using menu::mirrorInSuperview;
 using theme::keyColor;
 
 namespace {
@@ -40,9 +42,6 @@ bool isIpadModel() {
 }
 
 void mirror(View& view, const Rect& against) { view.setFrame(ArabicFrame::setSupportArabic(view.frame(), against)); }
-
-// A view measured against its superview's frame; a view without one against a zero frame.
-void mirrorInSuperview(View& view) { mirror(view, view.superview() ? view.superview()->frame() : Rect()); }
 
 }  // namespace
 

@@ -14,8 +14,6 @@ namespace tovimar {
 
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
-
 constexpr const char* kRateTimePattern = "yyyy-MM-dd'T'HH:mm:ssZZZZZ";
 
 std::string blanked(std::string text) {
@@ -25,8 +23,8 @@ std::string blanked(std::string text) {
 }
 
 void storeSynced(const std::string& value, const std::string& key) {
-    defaults().setString(value, key);
-    defaults().synchronize();
+    platform::UserDefaults::standard().setString(value, key);
+    platform::UserDefaults::standard().synchronize();
 }
 
 }  // namespace
@@ -88,7 +86,7 @@ void BeaconRanging::callWebservice(const std::string& uuid, const std::string& m
     const double noticeTime = platform::currentDate() + 5;
     if (hours > 0) {
         screen_.deviceservice2 = 0;
-        auto parts = beacons::split(defaults().stringForKey(key).value_or(""), "$$$$");
+        auto parts = beacons::split(platform::UserDefaults::standard().stringForKey(key).value_or(""), "$$$$");
         if (parts.size() > 3) {
             // A time that does not parse counts as no earlier notice.
             if (auto last = platform::dateFromStringWithPattern(parts[3], kRateTimePattern)) {

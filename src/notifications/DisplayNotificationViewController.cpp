@@ -15,8 +15,7 @@ using namespace platform::ui;
 
 namespace {
 
-const colors::HexForm kForm = colors::HexForm::HexNoneWhite;
-const colors::ThemeTable kTable = colors::ThemeTable::LowerCase;
+const colors::HexForm kHexNoneWhiteForm = colors::HexForm::HexNoneWhite;
 
 }  // namespace
 
@@ -77,11 +76,11 @@ void DisplayNotificationViewController::loadView() {
 void DisplayNotificationViewController::viewDidLoad() {
     auto keys = theme::ThemeKeys::read();
     theme::ThemedViews views{bgImage, bgColor, themeView, overlayView, headerView, titleFrameImage, titleLabel};
-    theme::applyTitleImageAndBarColour(views, keys, keys.headerImageForOrientation(), kForm);
-    theme::applyBackground(views, keys, kForm, theme::BackgroundSource::Fetched);
-    theme::applyTint(views, keys, kTable);
+    theme::applyTitleImageAndBarColour(views, keys, keys.headerImageForOrientation(), kHexNoneWhiteForm);
+    theme::applyBackground(views, keys, kHexNoneWhiteForm, theme::BackgroundSource::Fetched);
+    theme::applyTint(views, keys, colors::ThemeTable::LowerCase);
     titleLabel->text = appName;
-    titleLabel->textColor = theme::keyColor(keys.barTextColor, kForm);
+    titleLabel->textColor = theme::keyColor(keys.barTextColor, kHexNoneWhiteForm);
     theme::applyTitleType(views, keys.barType, true);
 
     // The picture is fetched before the screen shows; without one the view stays empty.

@@ -16,9 +16,7 @@ namespace {
 
 using platform::localized;
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
-
-std::string stored(const char* key) { return defaults().stringForKey(key).value_or(""); }
+std::string stored(const char* key) { return platform::UserDefaults::standard().stringForKey(key).value_or(""); }
 
 std::string today() { return platform::formatDateWithPattern(platform::currentDate(), "dd-MM-yyyy"); }
 
@@ -102,9 +100,9 @@ void GeofenceNotices::entryTest(long long n) {
 void GeofenceNotices::clearDataForDateChange() {
     std::string day = today();
     if (stored("checkCurDate") == day) return;
-    defaults().setString(day, "checkCurDate");
-    defaults().setString("", "indexValues");
-    defaults().synchronize();
+    platform::UserDefaults::standard().setString(day, "checkCurDate");
+    platform::UserDefaults::standard().setString("", "indexValues");
+    platform::UserDefaults::standard().synchronize();
 }
 
 void GeofenceNotices::getDate(const std::string& index) {
@@ -134,8 +132,8 @@ void GeofenceNotices::notification(const std::string& message, const std::option
     std::string day = today();
     if (stored("dateCompare") == day && stored("uniqueLoc") == loc) return;
 
-    defaults().setString("geofence", "localnotifivcationoption");
-    defaults().synchronize();
+    platform::UserDefaults::standard().setString("geofence", "localnotifivcationoption");
+    platform::UserDefaults::standard().synchronize();
     platform::ui::LocalNotification notice;
     notice.fireDate = platform::RunLoop::main().now() + 1;
     notice.alertBody = message;
@@ -154,19 +152,19 @@ void GeofenceNotices::notification(const std::string& message, const std::option
     platform::ui::Application::shared().scheduleLocalNotification(notice);
 
     long long n = beacons::integerValue(loc);
-    defaults().setString(day, "dateCompare");
-    defaults().setString(loc, "uniqueLoc");
+    platform::UserDefaults::standard().setString(day, "dateCompare");
+    platform::UserDefaults::standard().setString(loc, "uniqueLoc");
     if (isFence(n)) {
-        defaults().setString(screen_.lat0[static_cast<std::size_t>(n)], "latitude");
-        defaults().setString(screen_.long0[static_cast<std::size_t>(n)], "longitude");
+        platform::UserDefaults::standard().setString(screen_.lat0[static_cast<std::size_t>(n)], "latitude");
+        platform::UserDefaults::standard().setString(screen_.long0[static_cast<std::size_t>(n)], "longitude");
     }
-    defaults().synchronize();
+    platform::UserDefaults::standard().synchronize();
 
     std::string indexes = stored("indexValues");
     if (indexes.empty() || indexes == "(null)")
-        defaults().setString(std::to_string(n), "indexValues");
+        platform::UserDefaults::standard().setString(std::to_string(n), "indexValues");
     else if (!listed(indexes, n))
-        defaults().setString(indexes + "," + std::to_string(n), "indexValues");
+        platform::UserDefaults::standard().setString(indexes + "," + std::to_string(n), "indexValues");
 }
 
 }  // namespace tovimar

@@ -22,8 +22,6 @@ using platform::ui::Button;
 using platform::ui::Color;
 using platform::ui::Rect;
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
-
 // A user-info text, or the empty text when the key is missing or not a text.
 std::string infoText(const nlohmann::json& info, const char* key) {
     if (!info.is_object()) return "";
@@ -58,7 +56,7 @@ void LocalNotices::didReceiveLocalNotification(const platform::ui::LocalNotifica
     // The icon badge counts down, never below 0.
     app.setApplicationIconBadgeNumber(std::max<std::int64_t>(0, app.applicationIconBadgeNumber() - 1));
     std::string kind = infoText(notification.userInfo, notice_keys::kKind);
-    if (kind.empty()) kind = defaults().stringForKey("localnotifivcationoption").value_or("");
+    if (kind.empty()) kind = platform::UserDefaults::standard().stringForKey("localnotifivcationoption").value_or("");
     if (kind == "geofence")
         geofenceNotice(notification);
     else
@@ -70,7 +68,7 @@ void LocalNotices::geofenceNotice(const platform::ui::LocalNotification& notific
     delegate_.imageUrl = preparedLink(infoText(info, notice_keys::kImage));
     delegate_.webUrl = preparedLink(infoText(info, notice_keys::kUrl));
     delegate_.internUrl = geofence::withoutBlanks(infoText(info, notice_keys::kLocalUrl));
-    delegate_.appName = defaults().stringForKey("appName").value_or("");
+    delegate_.appName = platform::UserDefaults::standard().stringForKey("appName").value_or("");
     const std::string& message = notification.alertBody;
     const std::string& image = delegate_.imageUrl;
     const std::string& web = delegate_.webUrl;
@@ -195,7 +193,7 @@ void LocalNotices::beaconNotice(const platform::ui::LocalNotification& notificat
     // notice that carries none.
     bool own = info.is_object() && info.contains("status");
     auto value = [&](const char* key) {
-        return own ? infoText(info, key) : defaults().stringForKey(key).value_or("");
+        return own ? infoText(info, key) : platform::UserDefaults::standard().stringForKey(key).value_or("");
     };
     std::string status = value("status"), message = value("message"), coupon = value("couponIndex"),
                 page = value("selectedPage");

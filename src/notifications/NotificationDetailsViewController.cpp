@@ -6,6 +6,7 @@
 #include "common/PageCall.h"
 #include "common/ScreenTheme.h"
 #include "notifications/NoticeHeader.h"
+#include "notifications/WebAddress.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/Http.h"
 #include "platform/net/Url.h"
@@ -24,14 +25,7 @@ using platform::localized;
 
 namespace {
 
-const colors::HexForm kForm = colors::HexForm::Hex;
-const colors::ThemeTable kTable = colors::ThemeTable::Capitalised;
-
-bool isWebAddress(const std::string& address) {
-    auto url = platform::Url::parse(address);
-    std::string scheme = url ? platform::asciiLower(url->scheme()) : "";
-    return scheme == "http" || scheme == "https";
-}
+const colors::HexForm kHexForm = colors::HexForm::Hex;
 
 void mirrorInSuperview(View& v) {
     v.setFrame(ArabicFrame::setSupportArabic(v.frame(), v.superview() ? v.superview()->frame() : Rect()));
@@ -107,21 +101,21 @@ void NotificationDetailsViewController::applyTheme() {
     auto keys = theme::ThemeKeys::read();
     std::string headerimage = defaults.stringForKey("headerimage").value_or("");
     appName->text = nameApp;
-    appName->textColor = theme::keyColor(keys.barTextColor, kForm);
+    appName->textColor = theme::keyColor(keys.barTextColor, kHexForm);
 
     // The header's picture and the background are fetched before the screen shows.
     if (!headerimage.empty()) titleFrameImage->setImage(ImageLoader::imageSynchronously(headerimage));
     if (!keys.barBackgroundColor.empty())
         headerView->setBackgroundColor(keys.barBackgroundColor == "none"
                                            ? OptColor(Color::clear())
-                                           : theme::keyColor(keys.barBackgroundColor, kForm));
+                                           : theme::keyColor(keys.barBackgroundColor, kHexForm));
     theme::ThemedViews views{bgImage, bgColor, nullptr, overlayView, headerView, titleFrameImage, appName};
-    theme::applyBackground(views, keys, kForm, theme::BackgroundSource::FetchedNow);
-    message->textColor = theme::keyColor(keys.textcolor, kForm);
+    theme::applyBackground(views, keys, kHexForm, theme::BackgroundSource::FetchedNow);
+    message->textColor = theme::keyColor(keys.textcolor, kHexForm);
 
     // The tint: the overlay itself takes the theme colour.
     if (platform::characterCount(keys.themecolor) > 2) {
-        overlayView->setBackgroundColor(colors::getThemeColor(keys.themecolor, kTable));
+        overlayView->setBackgroundColor(colors::getThemeColor(keys.themecolor, colors::ThemeTable::Capitalised));
         overlayView->setAlpha(keys.themecolor == "Transparent" ? 0 : 0.6);
     }
     theme::applyTitleType(views, keys.barType, true);
@@ -130,8 +124,8 @@ void NotificationDetailsViewController::applyTheme() {
 void NotificationDetailsViewController::fillNotice() {
     auto keys = theme::ThemeKeys::read();
     message->text = "Message:" + msg;
-    message->textColor = theme::keyColor(keys.textcolor, kForm);
-    message->setBackgroundColor(theme::keyColor(keys.Bgimage, kForm));
+    message->textColor = theme::keyColor(keys.textcolor, kHexForm);
+    message->setBackgroundColor(theme::keyColor(keys.Bgimage, kHexForm));
     message->textAlignment =
         platform::characterCount(message->text) < 30 ? TextAlignment::Center : TextAlignment::Natural;
 
@@ -168,7 +162,7 @@ void NotificationDetailsViewController::urlClicked() {
     auto root = view();
     if (!webUrl.empty()) {
         // Only web pages open inside the screen.
-        if (!isWebAddress(webUrl)) return;
+        if (!notifications::isWebAddress(webUrl)) return;
         innerWebView =
             std::make_shared<WebView>(Rect(0, 46, overlayView->frame().width(), overlayView->frame().height() + 90));
         innerWebView->setDelegate(std::shared_ptr<WebViewDelegate>(shared_from_this(), this));

@@ -11,6 +11,7 @@
 #include "menu/UpdateRefeshViewController.h"
 #include "notifications/DisplayNotificationViewController.h"
 #include "notifications/NotificationTableViewCell.h"
+#include "notifications/WebAddress.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/Http.h"
@@ -32,8 +33,7 @@ namespace {
 
 constexpr int kPlainAlertTag = 1000;
 constexpr const char* kReadIdsKey = "idArray";
-const colors::HexForm kForm = colors::HexForm::Full;
-const colors::ThemeTable kTable = colors::ThemeTable::LowerCase;
+const colors::HexForm kFullHexForm = colors::HexForm::Full;
 
 const std::string& entry(const std::vector<std::string>& list, std::size_t i) {
     static const std::string none;
@@ -60,12 +60,6 @@ std::string firstCharacters(const std::string& text, std::size_t n) {
 const std::string& withScheme(std::vector<std::string>& list, std::size_t i) {
     if (i < list.size() && list[i].rfind("www", 0) == 0) list[i] = "http://" + list[i];
     return entry(list, i);
-}
-
-bool isWebAddress(const std::string& address) {
-    auto url = platform::Url::parse(address);
-    std::string scheme = url ? platform::asciiLower(url->scheme()) : "";
-    return scheme == "http" || scheme == "https";
 }
 
 std::string orDefault(const std::string& given, const char* fallback, bool localise = true) {
@@ -218,7 +212,7 @@ void NotificationViewController::viewDidLoad() {
     headingLabel->text = refresh.lastNotification;
     headingLabel->font = Font::system(20);
     headingLabel->textAlignment = TextAlignment::Left;
-    headingLabel->textColor = theme::keyColor(keys.barTextColor, kForm);
+    headingLabel->textColor = theme::keyColor(keys.barTextColor, kFullHexForm);
     root->addSubview(headingLabel);
 
     placeBell();
@@ -269,11 +263,11 @@ void NotificationViewController::buildTitleBar() {
 
 void NotificationViewController::applyTheme() {
     auto keys = theme::ThemeKeys::read();
-    titleLabel->textColor = theme::keyColor(keys.barTextColor, kForm);
+    titleLabel->textColor = theme::keyColor(keys.barTextColor, kFullHexForm);
     theme::ThemedViews views{bgImage, bgColor, themeView, overlayView, titlebar, titleImage, titleLabel};
-    theme::applyTitleImageAndBarColour(views, keys, keys.headerImageForOrientation(), kForm);
-    theme::applyBackground(views, keys, kForm, theme::BackgroundSource::StoredOrFetched);
-    theme::applyTint(views, keys, kTable);
+    theme::applyTitleImageAndBarColour(views, keys, keys.headerImageForOrientation(), kFullHexForm);
+    theme::applyBackground(views, keys, kFullHexForm, theme::BackgroundSource::StoredOrFetched);
+    theme::applyTint(views, keys, colors::ThemeTable::LowerCase);
     theme::applyTitleType(views, keys.barType, false);
     view()->addSubview(titleLabel);
 }
@@ -311,8 +305,8 @@ std::shared_ptr<TableViewCell> NotificationViewController::cellForRowAtIndexPath
     if (!cell) return std::make_shared<TableViewCell>();
     cell->setBackgroundColor(Color::clear());
     if (!textcolor.empty()) {
-        cell->message->textColor = theme::keyColor(textcolor, kForm);
-        cell->date->textColor = theme::keyColor(textcolor, kForm);
+        cell->message->textColor = theme::keyColor(textcolor, kFullHexForm);
+        cell->date->textColor = theme::keyColor(textcolor, kFullHexForm);
     }
     auto i = static_cast<std::size_t>(path.row);
     auto readIds =
@@ -320,7 +314,7 @@ std::shared_ptr<TableViewCell> NotificationViewController::cellForRowAtIndexPath
     RowDisplay row = rowDisplay(lists, i, readIds);
 
     cell->read_unread->setImage(Image::named(row.read ? "open_envelope.png" : "close_envelope.png"));
-    cell->read_unread->tintColor = theme::keyColor(row.read ? primaryButtonBgColor : secondaryButtonBgColor, kForm);
+    cell->read_unread->tintColor = theme::keyColor(row.read ? primaryButtonBgColor : secondaryButtonBgColor, kFullHexForm);
 
     if (row.empty) {
         if (row.placeholder) {
@@ -415,7 +409,7 @@ void NotificationViewController::openRow(std::size_t row) {
 
 void NotificationViewController::openLink(const std::string& link) {
     // Only web pages open inside the inbox.
-    if (!isWebAddress(link)) return;
+    if (!notifications::isWebAddress(link)) return;
     auto root = view();
     double w = root->frame().width(), h = root->frame().height();
     if (innerWebView) innerWebView->removeFromSuperview();

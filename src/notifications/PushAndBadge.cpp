@@ -20,8 +20,6 @@ namespace tovimar {
 
 namespace {
 
-platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
-
 // Notification types for the registration: badge, sound and alert.
 constexpr unsigned kBadgeSoundAlert = 7;
 
@@ -58,13 +56,13 @@ void PushAndBadge::SetUpPushNotification() {
 void PushAndBadge::didRegisterForRemoteNotificationsWithDeviceToken(const std::string& tokenBytes) {
     auto& d = delegate_;
     d.deviceTokenID = deviceTokenText(tokenBytes);
-    defaults().setString(d.deviceTokenID, "savedDeviceTokenID");
-    defaults().synchronize();
-    std::string saved = defaults().stringForKey("savedDeviceTokenID").value_or("(null)");
+    platform::UserDefaults::standard().setString(d.deviceTokenID, "savedDeviceTokenID");
+    platform::UserDefaults::standard().synchronize();
+    std::string saved = platform::UserDefaults::standard().stringForKey("savedDeviceTokenID").value_or("(null)");
     evaluatePageCall(pageCall("setDeviceToken(\"%@\");", secret(saved)));
     d.token = d.deviceTokenID;
     SaveDataInTable(d.managedObjectContext()).saveDeviceToken(d.deviceTokenID);
-    d.resellerInitial = defaults().stringForKey("servernamekulo").value_or("") + ".";
+    d.resellerInitial = platform::UserDefaults::standard().stringForKey("servernamekulo").value_or("") + ".";
     registerDeviceToken(d.deviceTokenID, "", d.appID, d.reseller);
 }
 
@@ -88,10 +86,10 @@ void PushAndBadge::showNotificationBadge() {
 
 // ---- a push ----
 
-void PushAndBadge::loadPushHistory() { keepOnDelegate(delegate_, PushHistory::load(defaults())); }
+void PushAndBadge::loadPushHistory() { keepOnDelegate(delegate_, PushHistory::load(platform::UserDefaults::standard())); }
 
 void PushAndBadge::repairTokenStore() {
-    auto saved = defaults().stringForKey("savedDeviceTokenID");
+    auto saved = platform::UserDefaults::standard().stringForKey("savedDeviceTokenID");
     if (!saved || saved->empty()) return;
     SaveDataInTable store(delegate_.managedObjectContext());
     if (store.fetchDeviceTokenText() != *saved) store.saveDeviceToken(*saved);
@@ -105,9 +103,9 @@ void PushAndBadge::didReceiveRemoteNotification(const nlohmann::json& userInfo,
 
     // 2.-5. The push joins the history.
     auto notice = PushNotice::fromPayload(userInfo);
-    auto history = PushHistory::load(defaults());
+    auto history = PushHistory::load(platform::UserDefaults::standard());
     history.add(historyEntry(notice, historyDate(platform::currentDate())));
-    history.store(defaults());
+    history.store(platform::UserDefaults::standard());
     keepOnDelegate(delegate_, history);
 
     // 6. The page or an alert shows it.

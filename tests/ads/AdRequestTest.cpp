@@ -148,15 +148,6 @@ TEST(AdRequest, ReachesTheServerByteForByte) {
     EXPECT_EQ(w.server.requestsTo(kIpPath).size(), 1u);
 }
 
-std::string field(const std::string& query, const std::string& name) {
-    std::string key = "&" + name + "=";
-    std::string q = "&" + query;
-    auto at = q.find(key);
-    if (at == std::string::npos) return "<absent>";
-    auto start = at + key.size();
-    return q.substr(start, q.find('&', start) - start);
-}
-
 struct FieldCase {
     const char* name;
     Orientation orientation;

@@ -98,4 +98,14 @@ inline std::vector<std::string> kinds(const platform::ui::View& view) {
     return out;
 }
 
+// The value of `name` in the query text `query` ("a=1&b=2"); "<absent>" when
+// the query has no such field.
+inline std::string field(const std::string& query, const std::string& name) {
+    std::string q = "&" + query, key = "&" + name + "=";
+    auto at = q.find(key);
+    if (at == std::string::npos) return "<absent>";
+    auto start = at + key.size();
+    return q.substr(start, q.find('&', start) - start);
+}
+
 }  // namespace tovimar::test

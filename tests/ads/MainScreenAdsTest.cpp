@@ -30,14 +30,6 @@ void parse(AdWorld& w, const std::string& elements) {
     w.settle();
 }
 
-std::string field(const std::string& query, const std::string& name) {
-    std::string q = "&" + query, key = "&" + name + "=";
-    auto at = q.find(key);
-    if (at == std::string::npos) return "<absent>";
-    auto start = at + key.size();
-    return q.substr(start, q.find('&', start) - start);
-}
-
 TEST(MainScreenBanner, IsMadeOnceAtX35WithAHiddenDisabledCloseButton) {
     AdWorld w;
     w.app.defaults().setString("10452", "appID");

@@ -10,17 +10,13 @@
 #include "app/AppDelegate.h"
 #include "notifications/SaveDataInTable.h"
 #include "platform/core/Sandbox.h"
+#include "support/TempFiles.h"
 #include "support/TestApp.h"
 
 namespace tovimar::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-unsigned modeOf(const fs::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFFu;
-}
 
 TEST(FileModes, EveryStoreTheAppWritesIsItsOwnersAlone) {
     mode_t old = ::umask(022);  // the common mask, which leaves others reading

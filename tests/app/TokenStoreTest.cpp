@@ -9,6 +9,7 @@
 #include "app/AppDelegate.h"
 #include "app/CoreDataStack.h"
 #include "platform/core/Log.h"
+#include "support/TempFiles.h"
 #include "support/TestApp.h"
 
 namespace tovimar::test {
@@ -33,11 +34,6 @@ TEST(TokenStore, IsMadeOnTheFirstRequestNotAtLaunch) {
     EXPECT_TRUE(std::filesystem::exists(storeFile(t)));
     EXPECT_EQ(t.appDelegate().managedObjectContext(), context);
     EXPECT_EQ(t.appDelegate().applicationDocumentsDirectory(), t.home() / "Documents");
-}
-
-unsigned modeOf(const std::filesystem::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFFu;
 }
 
 TEST(TokenStore, TheStoreAndItsJournalAreReadableByTheirOwnerOnly) {

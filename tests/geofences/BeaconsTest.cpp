@@ -14,7 +14,6 @@ namespace {
 
 using platform::LocationSimulator;
 
-const std::string kUuid = "E2C56DB5-DFFB-48D2-B060-D0F5A71096E0";
 const std::string kOther = "74278BDA-B644-4520-8F0C-720EAF059935";
 
 platform::Beacon beacon(const std::string& uuid, int major, int minor) {

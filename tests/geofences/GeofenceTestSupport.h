@@ -28,6 +28,9 @@ void setDate(const std::string& text);
 TestAppOptions locationApp();
 void allowLocation();
 
+// The proximity UUID of the beacons in these tests.
+inline const std::string kUuid = "E2C56DB5-DFFB-48D2-B060-D0F5A71096E0";
+
 // A beacon list entry.
 std::string beaconEntry(const std::string& uuid, int major, int minor, const std::string& status,
                         const std::string& message, const std::string& coupon, const std::string& page,

@@ -13,8 +13,6 @@
 namespace tovimar::test {
 namespace {
 
-const std::string kUuid = "E2C56DB5-DFFB-48D2-B060-D0F5A71096E0";
-
 TEST(NotificationCommands, BadgeInThePageOnlyAboveZero) {
     const struct {
         std::int64_t badge;

@@ -17,7 +17,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-const char* kToken = "0a1b2c3d4e5f60718293a4b5c6d7e8f9";
+const char* kRegistrationToken = "0a1b2c3d4e5f60718293a4b5c6d7e8f9";
 
 TEST(DeviceTokenText, IsTheLowerCaseHexOfEveryByte) {
     std::string thirtyTwo;
@@ -50,17 +50,17 @@ TEST_F(Registration, TokenIsKeptHandedToThePageAndReportedByteForByte) {
     t.defaults().setFloat(-3.25f, "longitude");
     t.clearEvents();
     t.pageWebView().clearEvaluatedScripts();
-    platform::PushService::current().setDeviceTokenHex(kToken);
+    platform::PushService::current().setDeviceTokenHex(kRegistrationToken);
     t.advance(4.9);
     EXPECT_TRUE(platform::PushService::current().registrations().empty());
     t.advance(0.1);
 
-    EXPECT_EQ(t.defaults().stringForKey("savedDeviceTokenID"), kToken);
+    EXPECT_EQ(t.defaults().stringForKey("savedDeviceTokenID"), kRegistrationToken);
     // The page gets the token; the record shows a mask in its place.
-    EXPECT_EQ(t.pageWebView().evaluatedScripts(), Calls{std::string("setDeviceToken(\"") + kToken + "\");"});
+    EXPECT_EQ(t.pageWebView().evaluatedScripts(), Calls{std::string("setDeviceToken(\"") + kRegistrationToken + "\");"});
     EXPECT_EQ(t.pageCalls(), Calls{"setDeviceToken(\"<secret>\");"});
-    EXPECT_EQ(t.appDelegate().token, kToken);
-    EXPECT_EQ(tokenStore(t).fetchDeviceTokenText(), kToken);
+    EXPECT_EQ(t.appDelegate().token, kRegistrationToken);
+    EXPECT_EQ(tokenStore(t).fetchDeviceTokenText(), kRegistrationToken);
 
     auto requests = server.requestsTo("/services/angular-soap");
     ASSERT_EQ(requests.size(), 1u);
@@ -98,7 +98,7 @@ TEST_F(Registration, RequestNamesTheConfiguredHostAndTheDefaultScheme) {
 
 TEST_F(Registration, ValuesAreEscapedAsXmlText) {
     TestApp t(pushApp(server, pushConfig("a&lt;b&amp;c\"d")));
-    registerWithToken(t, kToken);
+    registerWithToken(t, kRegistrationToken);
     auto requests = server.requestsTo("/services/angular-soap");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NE(requests[0].body.find("<appId>a&lt;b&amp;c&quot;d</appId>"), std::string::npos) << requests[0].body;
@@ -106,7 +106,7 @@ TEST_F(Registration, ValuesAreEscapedAsXmlText) {
 
 TEST_F(Registration, WithoutALocationFixThePositionIsZeroWithSixDecimals) {
     TestApp t(pushApp(server));
-    registerWithToken(t, kToken);
+    registerWithToken(t, kRegistrationToken);
     auto requests = server.requestsTo("/services/angular-soap");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NE(requests[0].body.find("<latitude>0.000000</latitude><longitude>0.000000</longitude>"), std::string::npos);
@@ -116,7 +116,7 @@ TEST_F(Registration, WithoutALocationFixThePositionIsZeroWithSixDecimals) {
 
 TEST_F(Registration, NewTokenReplacesTheKeptOneEverywhere) {
     TestApp t(pushApp(server));
-    registerWithToken(t, kToken);
+    registerWithToken(t, kRegistrationToken);
     t.clearEvents();
     t.pageWebView().clearEvaluatedScripts();
     const std::string second = "ffeeddccbbaa99887766554433221100";
@@ -170,18 +170,18 @@ TEST_F(Registration, UnansweredRequestEndsAtTheTimeOutAndTheTokenIsKeptAllTheSam
     auto options = pushApp(server);
     options.settings[settings::kSoapTimeout] = "0.3";
     TestApp t(options);
-    registerWithToken(t, kToken);
+    registerWithToken(t, kRegistrationToken);
     EXPECT_EQ(server.heldCount("/services/angular-soap"), 1u);
-    EXPECT_EQ(t.defaults().stringForKey("savedDeviceTokenID"), kToken);
-    EXPECT_EQ(tokenStore(t).fetchDeviceTokenText(), kToken);
+    EXPECT_EQ(t.defaults().stringForKey("savedDeviceTokenID"), kRegistrationToken);
+    EXPECT_EQ(tokenStore(t).fetchDeviceTokenText(), kRegistrationToken);
     server.release("/services/angular-soap");
 }
 
 TEST_F(Registration, WithoutAConfiguredServiceHostTheTokenStaysOnTheDevice) {
     for (const auto& config : {pushConfig("10452", "", "example.test"), pushConfig("10452", "svc", "")}) {
         TestApp t(pushApp(server, config));
-        registerWithToken(t, kToken);
-        EXPECT_EQ(t.defaults().stringForKey("savedDeviceTokenID"), kToken);
+        registerWithToken(t, kRegistrationToken);
+        EXPECT_EQ(t.defaults().stringForKey("savedDeviceTokenID"), kRegistrationToken);
         EXPECT_TRUE(t.requests().empty());
     }
     EXPECT_EQ(server.requestCount(), 0u);
@@ -192,9 +192,9 @@ TEST_F(Registration, SavedTokenGoesToThePageAndIsNullBeforeAnyRegistration) {
     t.clearEvents();
     t.pageWebView().clearEvaluatedScripts();
     t.mainScreen().getSavedDeviceToken();
-    registerWithToken(t, kToken);
+    registerWithToken(t, kRegistrationToken);
     t.mainScreen().getSavedDeviceToken();
-    std::string withToken = std::string("setDeviceToken(\"") + kToken + "\");";
+    std::string withToken = std::string("setDeviceToken(\"") + kRegistrationToken + "\");";
     EXPECT_EQ(t.pageWebView().evaluatedScripts(), (Calls{"setDeviceToken(\"(null)\");", withToken, withToken}));
     // Only the token itself is a secret of the record.
     const std::string masked = "setDeviceToken(\"<secret>\");";
@@ -207,7 +207,7 @@ TEST_F(Registration, DeviceIdentifierIsStoredOnceAndKeptWhenTheVendorIdentifierC
     t.env().device().setVendorIdentifier("11111111-2222-3333-4444-555555555555");
     EXPECT_EQ(t.appDelegate().getUniqueDeviceIdentifierAsString(), kDeviceId);
     EXPECT_EQ(t.mainScreen().getUniqueDeviceIdentifierAsString(), kDeviceId);
-    registerWithToken(t, kToken);
+    registerWithToken(t, kRegistrationToken);
     auto requests = server.requestsTo("/services/angular-soap");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NE(requests[0].body.find(std::string("<deviceId>") + kDeviceId + "</deviceId>"), std::string::npos);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "PrivateTempDir.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
 #include "platform/ui/PictureReader.h"
@@ -37,7 +37,7 @@ protected:
     std::string home() const { return scratch.home().string(); }
 
     ScratchEnvironment scratch;
-    TempDir outside;
+    PrivateTempDir outside;
 };
 
 TEST_F(PictureReader, ReadsFilesOfTheAppsPictureFolders) {

@@ -6,19 +6,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TempDir.h"
+#include "PrivateTempDir.h"
 #include "platform/core/Sandbox.h"
+#include "support/TempFiles.h"
 
 namespace fs = std::filesystem;
 using platform::resolveInside;
-using tovimar::test::TempDir;
+using tovimar::test::modeOf;
+using tovimar::test::PrivateTempDir;
 
 namespace {
-
-unsigned modeOf(const fs::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFFu;
-}
 
 // Runs the test body under the common umask 022, which would leave new files
 // 0644 and folders 0755 unless the code asks for less.
@@ -45,7 +42,7 @@ protected:
         auto rel = p.lexically_relative(fs::canonical(base_));
         return !rel.empty() && *rel.begin() != "..";
     }
-    TempDir dir_;
+    PrivateTempDir dir_;
     fs::path base_;
     fs::path outside_;
 };

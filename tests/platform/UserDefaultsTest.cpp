@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "PrivateTempDir.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 
 using platform::Json;
 using platform::UserDefaults;
-using tovimar::test::TempDir;
+using tovimar::test::PrivateTempDir;
 
 namespace {
 
@@ -35,7 +35,7 @@ protected:
                 names.push_back(e.path().filename().string());
         return names;
     }
-    TempDir dir_;
+    PrivateTempDir dir_;
     platform::RunLoop loop_{platform::RunLoop::ClockKind::Virtual};
     platform::RunLoop* loop() { return &loop_; }
 };

@@ -39,10 +39,6 @@ std::shared_ptr<ImagePickerController> openPicker(TestApp& t, const std::string&
     return picker();
 }
 
-std::shared_ptr<BrowsePlugin> browsePlugin(TestApp& t) {
-    return std::dynamic_pointer_cast<BrowsePlugin>(t.container().getCommandInstance("BrowsePlugin"));
-}
-
 // ---- menus and pickers ----
 
 TEST(PickingMenus, PhotoMenuHasNoTitleAndOffersTakeChooseAndCancel) {

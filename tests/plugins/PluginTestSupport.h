@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/MainViewController.h"
+#include "app/Plugins/BrowsePlugin.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImagePicker.h"
@@ -33,12 +34,9 @@ inline bool exec(TestApp& t, const std::string& service, const std::string& acti
     return accepted;
 }
 
-// The page calls made since the last clearEvents() that start with `prefix`.
-inline std::vector<std::string> callsStartingWith(TestApp& t, const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const auto& c : t.pageCalls())
-        if (c.rfind(prefix, 0) == 0) out.push_back(c);
-    return out;
+// The BrowsePlugin instance the container made for the page.
+inline std::shared_ptr<BrowsePlugin> browsePlugin(TestApp& t) {
+    return std::dynamic_pointer_cast<BrowsePlugin>(t.container().getCommandInstance("BrowsePlugin"));
 }
 
 // Alerts on screen as `"Title" | "Message" | ["OK"]`, oldest first.

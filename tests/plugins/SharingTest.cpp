@@ -26,10 +26,6 @@ const std::string kNoFacebook =
     R"("No Facebook Account" | "There are no Facebook accounts configured. You can add or create a Facebook )"
     R"(account in settings." | ["OK"])";
 
-std::shared_ptr<BrowsePlugin> browsePlugin(TestApp& t) {
-    return std::dynamic_pointer_cast<BrowsePlugin>(t.container().getCommandInstance("BrowsePlugin"));
-}
-
 // The page shares `args` through `action`, and the user picks `way` in the share menu.
 void share(TestApp& t, const std::string& action, const json& args, const std::string& way) {
     exec(t, "BrowsePlugin", action, args);

@@ -22,13 +22,6 @@ using tovimar::test::TestAppOptions;
 
 namespace {
 
-std::vector<std::string> callsStartingWith(const TestApp& t, const std::string& head) {
-    std::vector<std::string> out;
-    for (const auto& c : t.pageCalls())
-        if (c.starts_with(head)) out.push_back(c);
-    return out;
-}
-
 TEST(ReadingCommands, UnpackingAnswersLoadLibraryOnceTheBookIsThere) {
     TestApp t;
     fs::path archive = t.env().sandbox().documents() / "Downloads/novel.epub";

@@ -23,13 +23,6 @@ namespace {
 using platform::ui::ComposeAnswer;
 using platform::ui::MailComposer;
 
-std::vector<std::string> callsStartingWith(const TestApp& t, const std::string& head) {
-    std::vector<std::string> out;
-    for (const auto& c : t.pageCalls())
-        if (c.starts_with(head)) out.push_back(c);
-    return out;
-}
-
 // ---- web addresses and other apps ----
 
 struct OpenCase {

@@ -28,13 +28,6 @@ using platform::AddressBookStore;
 using platform::PersonRecord;
 using platform::ui::BarcodeReaderController;
 
-std::vector<std::string> callsStartingWith(const TestApp& t, const std::string& head) {
-    std::vector<std::string> out;
-    for (const auto& c : t.pageCalls())
-        if (c.starts_with(head)) out.push_back(c);
-    return out;
-}
-
 // ---- contacts ----
 
 class Contact : public ::testing::Test {

@@ -50,14 +50,14 @@ protected:
 
 // ---- hosts ----
 
-struct HostCase {
+struct UploadHostCase {
     const char* servernamekulo;
     const char* reseller;
     const char* listingHost;    // the directory listing
     const char* directoryHost;  // the other directory uploads
 };
 
-class UploadHosts : public ::testing::TestWithParam<HostCase> {};
+class UploadHosts : public ::testing::TestWithParam<UploadHostCase> {};
 
 TEST_P(UploadHosts, FollowTheBuildersRules) {
     ScratchEnvironment scratch;
@@ -76,13 +76,13 @@ TEST_P(UploadHosts, FollowTheBuildersRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, UploadHosts,
-    ::testing::Values(HostCase{"app7", "shop.test", "app7.shop.test", "app7.shop.test"},
+    ::testing::Values(UploadHostCase{"app7", "shop.test", "app7.shop.test", "app7.shop.test"},
                       // The development host stands alone, for the listing only.
-                      HostCase{"app7", "dev.builder.test", "dev.builder.test", "app7.dev.builder.test"},
+                      UploadHostCase{"app7", "dev.builder.test", "dev.builder.test", "app7.dev.builder.test"},
                       // The builder's own domain becomes its service host.
-                      HostCase{"builder", "test", "services.builder.test", "services.builder.test"},
+                      UploadHostCase{"builder", "test", "services.builder.test", "services.builder.test"},
                       // Missing keys give a host that resolves nowhere.
-                      HostCase{"", "", ".", "."}));
+                      UploadHostCase{"", "", ".", "."}));
 
 TEST_F(UploadRequests, TheFormBuilderAlwaysGoesToTheBuildersServiceHost) {
     platform::Settings::current().set(settings::kBuilderServiceHost, "services.builder.test");

@@ -25,4 +25,7 @@ private:
 void writeFile(const fs::path& path, const std::string& content);
 std::string readFileOrEmpty(const fs::path& path);
 
+// The permission bits of `path` (07777 of its mode); 0xFFFF when it cannot be read.
+unsigned modeOf(const fs::path& path);
+
 }  // namespace tovimar::test

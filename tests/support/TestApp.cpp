@@ -114,6 +114,13 @@ bool TestApp::navigate(const std::string& url, platform::ui::NavigationType type
 
 std::vector<std::string> TestApp::pageCalls() const { return env_->recorder().texts("call"); }
 
+std::vector<std::string> callsStartingWith(const TestApp& t, const std::string& head) {
+    std::vector<std::string> out;
+    for (const auto& c : t.pageCalls())
+        if (c.starts_with(head)) out.push_back(c);
+    return out;
+}
+
 std::vector<std::string> TestApp::events(const std::string& kind) const { return env_->recorder().texts(kind); }
 
 std::vector<std::string> TestApp::presentedScreens() const { return env_->recorder().texts("present"); }

@@ -105,4 +105,7 @@ private:
     std::unique_ptr<platform::Environment> env_;
 };
 
+// The scripts evaluated in the page that start with `head`, in order.
+std::vector<std::string> callsStartingWith(const TestApp& t, const std::string& head);
+
 }  // namespace tovimar::test

@@ -17,6 +17,7 @@
 #include "platform/core/Environment.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Recorder.h"
+#include "platform/net/HttpToken.h"
 #include "platform/net/RequestRecord.h"
 #include "platform/net/Url.h"
 #include "platform/text/Crypto.h"
@@ -24,9 +25,6 @@
 namespace platform {
 
 namespace {
-
-constexpr double kDefaultTimeout = 60;
-constexpr long kMaxRedirects = 16;
 
 void initCurl() {
     static std::once_flag once;
@@ -55,11 +53,6 @@ std::string trim(std::string_view s) {
 }
 
 // Characters of an HTTP token (method and header names).
-bool isTokenChar(char c) {
-    if (std::isalnum(static_cast<unsigned char>(c))) return true;
-    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
 bool isToken(std::string_view s) {
     if (s.empty()) return false;
     for (char c : s)
@@ -128,7 +121,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 long timeoutMillis(double seconds) {
-    if (!std::isfinite(seconds) || seconds <= 0) seconds = kDefaultTimeout;
+    if (!std::isfinite(seconds) || seconds <= 0) seconds = kDefaultRequestTimeout;
     double ms = std::ceil(seconds * 1000);
     return ms > 86400000.0 ? 86400000L : static_cast<long>(ms);
 }
@@ -219,7 +212,7 @@ HttpResponse exchangeOnce(const HttpRequest& request, const std::atomic<bool>* c
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, seconds);
     }
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRequestRedirects));
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);

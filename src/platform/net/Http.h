@@ -43,12 +43,17 @@ constexpr int SecureConnectionFailed = -1200;
 // Basic sends the credentials with the first request.
 enum class AuthScheme { Any, Basic, Digest };
 
+// Seconds a request gets when it names no time-out of its own.
+inline constexpr double kDefaultRequestTimeout = 60;
+// The most redirects one request follows.
+inline constexpr int kMaxRequestRedirects = 16;
+
 struct HttpRequest {
     std::string method = "GET";
     std::string url;
     Headers headers;
     std::string body;
-    double timeout = 60;  // seconds for the whole exchange (0 with an inactivity time-out: no limit)
+    double timeout = kDefaultRequestTimeout;  // seconds for the whole exchange (0 with an inactivity time-out: no limit)
     // Seconds without a byte moving either way (connecting included) after
     // which the exchange times out; 0: not watched. Whole seconds, at least 1.
     double inactivityTimeout = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/Environment.h"
+#include "platform/net/HttpToken.h"
 #include "platform/net/Url.h"
 
 namespace platform {
@@ -15,10 +16,6 @@ namespace {
 struct ConnectionRegistry {
     std::vector<std::shared_ptr<UrlConnection>> live;
 };
-
-constexpr double kDefaultTimeout = 60;
-// The most redirects a connection asks its delegate about.
-constexpr int kMaxRedirects = 16;
 
 // The address `reference` (a Location header) names, seen from `base`; none
 // when either cannot be read as a URL.
@@ -42,11 +39,6 @@ std::optional<std::string> resolveReference(const std::string& base, const std::
     }
     if (!Url::parse(result)) return std::nullopt;
     return result;
-}
-
-bool isTokenChar(char c) {
-    if (std::isalnum(static_cast<unsigned char>(c))) return true;
-    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 void skipSpaces(std::string_view s, std::size_t& i) {
@@ -283,7 +275,7 @@ bool UrlConnection::redirect(const HttpResponse& response) {
         finish();
         return true;
     }
-    if (++redirects_ > kMaxRedirects) {
+    if (++redirects_ > kMaxRequestRedirects) {
         fail(http_error::HTTPTooManyRedirects, "too many redirects");
         return true;
     }
@@ -334,7 +326,7 @@ void UrlConnection::challenge(const ProtectionSpace& space, const HttpResponse& 
     challenge.sender = sender;
 
     double timeout = request_.timeout;
-    if (!std::isfinite(timeout) || timeout <= 0) timeout = kDefaultTimeout;
+    if (!std::isfinite(timeout) || timeout <= 0) timeout = kDefaultRequestTimeout;
     std::weak_ptr<UrlConnection> weak = weak_from_this();
     std::uint64_t id = challengeId_;
     challengeTimer_ = Environment::current().runLoop().after(timeout, [weak, id] {

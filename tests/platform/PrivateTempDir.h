@@ -1,5 +1,6 @@
 #pragma once
-// A fresh folder under the system's temporary directory, removed with everything
+// A fresh folder under the system's temporary directory, made by mkdtemp (so
+// its owner's alone) and named by its canonical path, removed with everything
 // in it when the test ends.
 
 #include <filesystem>
@@ -10,19 +11,19 @@
 
 namespace tovimar::test {
 
-class TempDir {
+class PrivateTempDir {
 public:
-    TempDir() {
+    PrivateTempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tovimar-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
         path_ = std::filesystem::canonical(pattern);
     }
-    ~TempDir() {
+    ~PrivateTempDir() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    PrivateTempDir(const PrivateTempDir&) = delete;
+    PrivateTempDir& operator=(const PrivateTempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
