@@ -27,6 +27,9 @@ namespace {
 using nlohmann::json;
 
 constexpr int kPushes = 40;
+// The whole sequence takes well under a second; a child still running after
+// this long is blocked.
+constexpr long kWholeRunLimitMicroseconds = 60L * 1000000;
 
 std::string pushText(int k) { return "push " + std::to_string(k); }
 
@@ -95,9 +98,15 @@ TEST(PushKill, HistoryListsStayInStepAndTokenStoresAgreeAfterAKillAtAnyMoment) {
     TestApp t(options);
 
     // A whole run first: how long the sequence takes here, and the date each
-    // push is listed with.
-    auto whole = forkRun(t, 0);
-    ASSERT_FALSE(whole.killed);
+    // push is listed with. A child forked from this threaded process can block
+    // for good on a lock another thread held at the fork; the whole run's alarm
+    // ends such a child, and the run is tried again.
+    RunResult whole;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        whole = forkRun(t, kWholeRunLimitMicroseconds);
+        if (!whole.killed) break;
+    }
+    ASSERT_FALSE(whole.killed) << "the whole sequence never finished";
     t.relaunch();
     ASSERT_EQ(t.appDelegate().text.size(), 20u);
     std::map<std::string, std::string> dates;
