@@ -128,8 +128,10 @@ long timeoutMillis(double seconds) {
 
 // Hosts never reached through a proxy: the ones named in no_proxy, and always
 // this machine (a proxy elsewhere cannot reach our own loopback servers).
+// The text is never destroyed: exchanges on worker threads may still read it
+// while the process exits.
 const std::string& noProxyHosts() {
-    static const std::string hosts = [] {
+    static const std::string& hosts = *new std::string([] {
         std::string list = "localhost,127.0.0.1,::1";
         for (const char* name : {"no_proxy", "NO_PROXY"}) {
             if (const char* v = std::getenv(name); v && *v) {
@@ -138,7 +140,7 @@ const std::string& noProxyHosts() {
             }
         }
         return list;
-    }();
+    }());
     return hosts;
 }
 
