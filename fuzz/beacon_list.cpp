@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/text/TextPieces.h"
 #include "notifications/BeaconEntries.h"
 #include "platform/text/Uuid.h"
 
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!parsed) continue;
         auto uuid = platform::Uuid::parse(parsed->uuid);
         check(uuid.has_value());
-        check(split(entry, "@@").size() >= 8);
+        check(platform::splitFields(entry, "@@").size() >= 8);
         check(rateKey(parsed->uuid, parsed->major, parsed->minor).size() ==
               parsed->uuid.size() + parsed->major.size() + parsed->minor.size() + 8);
         integerValue(parsed->notifyHours);

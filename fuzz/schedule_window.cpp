@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/text/TextPieces.h"
 #include "notifications/BeaconEntries.h"
 #include "notifications/GeofenceRules.h"
 
@@ -20,7 +21,7 @@ void check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tovimar;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    auto lines = beacons::split(text, "\n");
+    auto lines = platform::splitFields(text, "\n");
     lines.resize(4);
     geofence::Schedule schedule;
     schedule.window = lines[0];

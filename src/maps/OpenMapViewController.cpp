@@ -3,7 +3,7 @@
 #include "common/MapHosts.h"
 #include "common/ArabicFrame.h"
 #include "maps/MapScreenParts.h"
-#include "maps/MapsText.h"
+#include "platform/text/TextPieces.h"
 #include "platform/net/Url.h"
 #include "platform/net/UrlCache.h"
 #include "platform/services/Device.h"
@@ -46,7 +46,7 @@ void OpenMapViewController::viewDidLoad() {
     loadingView->addSubview(loadingLabel);
     loadingView->setHidden(true);
 
-    appName = maps::replaceAll(appName, "%20", " ");
+    appName = platform::replaceAll(appName, "%20", " ");
     const bool tablet = maps::tabletLayout();
     std::weak_ptr<ViewController> weak = weak_from_this();
     const maps::MapTitleBar bar = maps::makeMapTitleBar(tablet, W, appName, [weak] {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/text/TextPieces.h"
 #include "common/ArabicFrame.h"
 #include "common/SingletonClass.h"
 #include "media/AVPlayerSampleViewController.h"
@@ -58,16 +59,6 @@ std::shared_ptr<Button> button(View& root, const Rect& frame, const std::string&
 // `view`'s frame mirrored inside `within` for a right-to-left app.
 void mirror(View& view, const Rect& within) { view.setFrame(ArabicFrame::setSupportArabic(view.frame(), within)); }
 
-std::vector<std::string> splitAtCommas(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        auto comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) return parts;
-        start = comma + 1;
-    }
-}
 
 }  // namespace
 
@@ -212,7 +203,7 @@ void AVPlayerSampleViewController::displayForKindAtSetUp() {
     albumArtView->setAlpha(0.5);
     if (auto kind = audio::displayForKind(audioType, songArray.size())) {
         if (kind->firstOfList) {
-            allimageUrl = imageUrl.empty() ? std::vector<std::string>{} : splitAtCommas(imageUrl);
+            allimageUrl = imageUrl.empty() ? std::vector<std::string>{} : platform::splitFields(imageUrl, ",");
             if (!allimageUrl.empty())
                 artwork_.download(allimageUrl.front());
             else
@@ -245,7 +236,7 @@ void AVPlayerSampleViewController::displayForKindAtSetUp() {
 }
 
 void AVPlayerSampleViewController::artworkOfTrackLoader() {
-    allimageUrl = splitAtCommas(imageUrl);
+    allimageUrl = platform::splitFields(imageUrl, ",");
     if (allimageUrl.size() == 1) {
         if (allimageUrl.front().empty())
             artwork_.showBundleImage("sound_custom.jpg");

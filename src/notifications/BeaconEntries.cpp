@@ -2,33 +2,19 @@
 
 #include <limits>
 
+#include "platform/text/TextPieces.h"
 #include "platform/text/Uuid.h"
 
 namespace tovimar::beacons {
 
-std::vector<std::string> split(std::string_view text, std::string_view separator) {
-    std::vector<std::string> out;
-    if (separator.empty()) return {std::string(text)};
-    std::size_t from = 0;
-    for (;;) {
-        auto at = text.find(separator, from);
-        if (at == std::string_view::npos) {
-            out.emplace_back(text.substr(from));
-            return out;
-        }
-        out.emplace_back(text.substr(from, at - from));
-        from = at + separator.size();
-    }
-}
-
 std::vector<std::string> beaconList(std::string_view payload) {
-    auto pieces = split(payload, "$,$");
+    auto pieces = platform::splitFields(payload, "$,$");
     pieces.pop_back();  // split always gives at least one piece
     return pieces;
 }
 
 std::optional<BeaconEntry> parseBeaconEntry(std::string_view entry) {
-    auto f = split(entry, "@@");
+    auto f = platform::splitFields(entry, "@@");
     if (f.size() < 8 || !platform::Uuid::parse(f[0])) return std::nullopt;
     return BeaconEntry{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
 }

@@ -13,8 +13,6 @@ struct BeaconEntry {
     std::string uuid, major, minor, status, message, couponIndex, selectedPage, notifyHours;
 };
 
-// `text` split at every `separator`, empty pieces kept.
-std::vector<std::string> split(std::string_view text, std::string_view separator);
 
 // The entries of a `beaconcheck` list: split at "$,$" with the last piece
 // dropped (a list keeps all its entries only when it ends with "$,$").

@@ -1,3 +1,4 @@
+#include "platform/text/TextPieces.h"
 #include "notifications/BeaconRanging.h"
 
 #include <cmath>
@@ -86,7 +87,7 @@ void BeaconRanging::callWebservice(const std::string& uuid, const std::string& m
     const double noticeTime = platform::currentDate() + 5;
     if (hours > 0) {
         screen_.deviceservice2 = 0;
-        auto parts = beacons::split(platform::UserDefaults::standard().stringForKey(key).value_or(""), "$$$$");
+        auto parts = platform::splitFields(platform::UserDefaults::standard().stringForKey(key).value_or(""), "$$$$");
         if (parts.size() > 3) {
             // A time that does not parse counts as no earlier notice.
             if (auto last = platform::dateFromStringWithPattern(parts[3], kRateTimePattern)) {

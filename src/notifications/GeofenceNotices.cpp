@@ -1,3 +1,4 @@
+#include "platform/text/TextPieces.h"
 #include "notifications/GeofenceNotices.h"
 
 #include "app/MainViewController.h"
@@ -23,7 +24,7 @@ std::string today() { return platform::formatDateWithPattern(platform::currentDa
 // Whether the comma-separated list `indexes` names fence `n`. Empty parts name
 // no fence (an emptied list is not fence 0).
 bool listed(const std::string& indexes, long long n) {
-    for (const auto& part : beacons::split(indexes, ","))
+    for (const auto& part : platform::splitFields(indexes, ","))
         if (!part.empty() && beacons::integerValue(part) == n) return true;
     return false;
 }

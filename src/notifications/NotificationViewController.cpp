@@ -12,6 +12,7 @@
 #include "notifications/DisplayNotificationViewController.h"
 #include "notifications/NotificationTableViewCell.h"
 #include "notifications/WebAddress.h"
+#include "platform/text/TextPieces.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/Http.h"
@@ -38,12 +39,6 @@ const colors::HexForm kFullHexForm = colors::HexForm::Full;
 const std::string& entry(const std::vector<std::string>& list, std::size_t i) {
     static const std::string none;
     return i < list.size() ? list[i] : none;
-}
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
 }
 
 // The first `n` characters of a UTF-8 text.
@@ -104,7 +99,7 @@ UpdateScreenTexts UpdateScreenTexts::withDefaults() const {
 std::string messageText(const std::string& entry) {
     // An entry whose escapes do not decode is shown as it was sent.
     std::string text = platform::percentDecodeUtf8(entry).value_or(entry);
-    return replaceAll(text, "1234", ",");
+    return platform::replaceAll(text, "1234", ",");
 }
 
 RowDisplay rowDisplay(InboxLists& lists, std::size_t i, const std::vector<std::string>& readIds) {

@@ -1,3 +1,4 @@
+#include "platform/text/TextPieces.h"
 #include "photos/PhotoGalleryViewController.h"
 
 #include "app/Plugins/PushToken.h"
@@ -23,16 +24,6 @@ bool isTabletModel() {
     return model == "iPad" || model == "iPad Simulator";
 }
 
-std::vector<std::string> splitAtCommas(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    while (true) {
-        std::size_t at = text.find(',', from);
-        out.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos) return out;
-        from = at + 1;
-    }
-}
 
 }  // namespace
 
@@ -78,7 +69,7 @@ void PhotoGalleryViewController::viewDidLoad() {
     collectionView->addSubview(titlebar);
     collectionView->addSubview(backButton);
 
-    if (PicUrlInfo) imageUrlForPic = splitAtCommas(*PicUrlInfo);
+    if (PicUrlInfo) imageUrlForPic = platform::splitFields(*PicUrlInfo, ",");
     downloadedImage.clear();
     array = imageUrlForPic;
     m_currentDownloadingURLIndex = 0;

@@ -78,18 +78,6 @@ std::optional<fs::path> archiveEntryPath(std::string_view name) {
     return p.lexically_normal();
 }
 
-std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    if (from.empty()) return std::string(text);
-    std::string out;
-    out.reserve(text.size());
-    std::size_t start = 0;
-    for (auto at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
-        out.append(text.substr(start, at - start)).append(to);
-        start = at + from.size();
-    }
-    return out.append(text.substr(start));
-}
-
 std::string lastListElement(std::string_view list) {
     auto comma = list.rfind(',');
     return replaceAll(comma == std::string_view::npos ? list : list.substr(comma + 1), "%20", " ");

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/TextPieces.h"
 #include "reading/EpubContent.h"
 
 namespace tovimar::reading {
@@ -36,8 +37,8 @@ std::optional<fs::path> pageGivenPath(std::string_view text, const std::vector<f
 // when empty, absolute, holding ".." or a NUL byte. A name ending in "/" is a folder.
 std::optional<fs::path> archiveEntryPath(std::string_view name);
 
-// Every `from` in `text` replaced by `to`.
-std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+// Every `from` in `text` replaced by `to` (the platform's).
+using platform::replaceAll;
 
 // The element a book name or archive list names: its last comma-separated
 // element with every "%20" made a blank.

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/TextPieces.h"
+
 namespace platform {
 class Url;
 }  // namespace platform
@@ -19,15 +21,10 @@ namespace tovimar::router {
 // occurrence when there is one. No value when `text` does not hold the marker.
 std::optional<std::string_view> markerPayload(std::string_view text, std::string_view marker);
 
-// `text` split at every occurrence of `separator`, empty pieces kept: an empty
-// text gives one empty piece, a text that ends with the separator ends with an
-// empty piece. An empty separator gives the whole text as the one piece.
-std::vector<std::string_view> splitKeepingEmpty(std::string_view text, std::string_view separator);
-// The same, each piece copied.
-std::vector<std::string> splitFields(std::string_view text, std::string_view separator);
-
-// Every occurrence of `from` replaced by `to`.
-std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+// Splitting (empty pieces kept) and replacing: the platform's text helpers.
+using platform::replaceAll;
+using platform::splitFields;
+using platform::splitKeepingEmpty;
 
 // The four decodings. The two percent decodings give no value when the escapes
 // do not form valid text (a "%" not followed by two hexadecimal digits, bytes

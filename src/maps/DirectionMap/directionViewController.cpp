@@ -5,7 +5,7 @@
 #include "common/MapHosts.h"
 #include "common/ArabicFrame.h"
 #include "common/Colors.h"
-#include "maps/MapsText.h"
+#include "platform/text/TextPieces.h"
 #include "photos/theme/ThemedTitleBar.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
@@ -34,7 +34,7 @@ std::string directionViewController::makeMapLink(const std::string& annotationAd
     if (!onlyBlanks(annotationLat))
         return base + platform::percentEscapeComponent(annotationLat) + "," +
                platform::percentEscapeComponent(annotationLong) + "&t=m&z=15";
-    const std::string joined = maps::replaceAll(annotationAddress, "@@@###", ",");
+    const std::string joined = platform::replaceAll(annotationAddress, "@@@###", ",");
     // Decoded once; an address whose escapes are broken is sent as the page wrote it.
     const std::string address = platform::percentDecodeUtf8(joined).value_or(joined);
     return base + platform::percentEscapeComponent(address) + "&t=m&z=15";
@@ -43,7 +43,7 @@ std::string directionViewController::makeMapLink(const std::string& annotationAd
 unsigned directionViewController::supportedInterfaceOrientations() const { return orientation_mask::Portrait; }
 
 void directionViewController::viewDidLoad() {
-    appName = maps::replaceAll(appName, "%20", " ");
+    appName = platform::replaceAll(appName, "%20", " ");
     mapLink = makeMapLink(annotationAddress, annotationLat, annotationLong);
 
     const auto& device = platform::Device::current();

@@ -3,7 +3,7 @@
 #include "common/ArabicFrame.h"
 #include "maps/MapClasses/currentLocationViewController.h"
 #include "maps/MapScreenParts.h"
-#include "maps/MapsText.h"
+#include "platform/text/TextPieces.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Window.h"
 
@@ -13,7 +13,7 @@ using namespace platform::ui;
 
 void MapWithRoutesViewController::viewDidLoad() {
     const double W = Screen::mainBounds().width();
-    appName = maps::replaceAll(appName, "%20", " ");
+    appName = platform::replaceAll(appName, "%20", " ");
     const bool tablet = maps::tabletLayout();
     const Size V = view()->bounds().size;
 

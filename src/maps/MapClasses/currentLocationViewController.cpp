@@ -10,7 +10,7 @@
 #include "common/PageCall.h"
 #include "common/SingletonClass.h"
 #include "maps/MapScreenParts.h"
-#include "maps/MapsText.h"
+#include "platform/text/TextPieces.h"
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
 #include "platform/services/Device.h"
@@ -22,8 +22,7 @@
 namespace tovimar {
 
 using namespace platform::ui;
-using maps::replaceAll;
-using maps::splitList;
+using platform::replaceAll;
 
 // ---- pins ----
 
@@ -64,7 +63,7 @@ namespace {
 // invalid escape gives no entries.
 std::vector<std::string> decodedList(const std::string& text) {
     auto decoded = platform::percentDecodeUtf8(text);
-    return decoded ? splitList(*decoded) : std::vector<std::string>{};
+    return decoded ? platform::splitFields(*decoded, ",") : std::vector<std::string>{};
 }
 
 std::string sixDecimals(double v) {
@@ -78,7 +77,7 @@ std::string sixDecimals(double v) {
 std::vector<PinEntry> pinListEntries(const std::string& dirIndex, const std::string& dirLat,
                                      const std::string& dirLong, const std::string& dirAdd) {
     const auto indexes = decodedList(dirIndex), lats = decodedList(dirLat), longs = decodedList(dirLong);
-    const auto titles = splitList(dirAdd);
+    const auto titles = platform::splitFields(dirAdd, ",");
     const std::size_t n = std::min({indexes.size(), lats.size(), longs.size(), titles.size()});
     std::vector<PinEntry> entries;
     for (std::size_t i = 0; i < n; ++i)
@@ -89,7 +88,7 @@ std::vector<PinEntry> pinListEntries(const std::string& dirIndex, const std::str
 std::vector<PinEntry> directoryEntries(const std::string& dirLat, const std::string& dirLong,
                                        const std::string& dirAdd, bool& complete) {
     const auto lats = decodedList(dirLat), longs = decodedList(dirLong);
-    const auto titles = splitList(dirAdd);
+    const auto titles = platform::splitFields(dirAdd, ",");
     std::vector<PinEntry> entries;
     complete = true;
     for (std::size_t i = 0; i < longs.size(); ++i) {
@@ -198,9 +197,9 @@ void currentLocationViewController::directoryMode() {
         pins.push_back(pin);
         pinMap_->addAnnotation(pin);
     }
-    const auto longs = platform::percentDecodeUtf8(dirLong) ? splitList(*platform::percentDecodeUtf8(dirLong))
+    const auto longs = platform::percentDecodeUtf8(dirLong) ? platform::splitFields(*platform::percentDecodeUtf8(dirLong), ",")
                                                             : std::vector<std::string>{};
-    const auto lats = platform::percentDecodeUtf8(dirLat) ? splitList(*platform::percentDecodeUtf8(dirLat))
+    const auto lats = platform::percentDecodeUtf8(dirLat) ? platform::splitFields(*platform::percentDecodeUtf8(dirLat), ",")
                                                           : std::vector<std::string>{};
     if (!complete || lats.size() > longs.size()) {
         platform::debugLog("exception=======%s=======", "a place list is shorter than the longitude list");
