@@ -158,16 +158,14 @@ bool tap(Scenario& s, const Arguments& args) {
             }
         } else {
             // The tap may close what holds the control (an OK button removes its
-            // panel), so a text field is kept alive through its tap.
-            std::shared_ptr<TextField> field;
-            if (auto* f = dynamic_cast<TextField*>(control))
-                field = std::static_pointer_cast<TextField>(f->shared_from_this());
+            // panel), so the control is kept alive until the tap is done with.
+            auto keep = control ? control->shared_from_this() : nullptr;
             if (!control || !control->tap()) {
                 s.fail("nothing to tap named '" + what + "'");
                 return false;
             }
             // A touch in a text field asks for the focus (the field's delegate may refuse it).
-            if (field) field->becomeFirstResponder();
+            if (auto* field = dynamic_cast<TextField*>(control)) field->becomeFirstResponder();
         }
     }
     settle();
