@@ -10,7 +10,6 @@ std::string value(const std::string& key, const std::string& defaultValue) {
     return platform::Settings::current().get(key, defaultValue);
 }
 
-namespace {
 double number(const std::string& key, double defaultValue) {
     auto v = platform::Settings::current().find(key);
     if (!v) return defaultValue;
@@ -18,7 +17,6 @@ double number(const std::string& key, double defaultValue) {
     double d = std::strtod(v->c_str(), &end);
     return (end && *end == '\0' && d > 0) ? d : defaultValue;
 }
-}  // namespace
 
 std::string builderServiceHost() { return value(kBuilderServiceHost, "services.tovimar.com"); }
 std::string builderDomain() { return value(kBuilderDomain, "tovimar.com"); }

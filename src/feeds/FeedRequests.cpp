@@ -56,13 +56,7 @@ std::string blockingGet(const std::string& url) {
     platform::HttpRequest request;
     request.url = url;
     request.header("Content-Type", "application/json");
-    std::string timeout = settings::value(kFeedRequestTimeout, "20");
-    try {
-        request.timeout = std::stod(timeout);
-    } catch (...) {
-        request.timeout = 20;
-    }
-    if (!(request.timeout > 0)) request.timeout = 20;
+    request.timeout = settings::number(kFeedRequestTimeout, 20);
     request.maxBodyBytes = kReplyMaxBytes;
     auto response = platform::HttpClient::send(request);
     if (response.error != platform::http_error::None) return {};
