@@ -117,8 +117,14 @@ TEST_F(InboxCommands, RefreshAndNotHandsTheConfiguredTextsAndPresentsAfterAFaile
     TestApp t(o);
     t.clearEvents();
     EXPECT_FALSE(t.navigate("refreshandnot:m1@$@d1@$@true@$@My%2520App@$@x@$@y@$@0@$@0@$@@$@id1"));
-    EXPECT_EQ(screenPageCalls(t), Calls{"$('.tovimar-loader').hide();"});
+    // The loader is hidden at once; the refused fetch may already have come back
+    // (and the inbox reset the badge) by the time the command returns, or not yet.
+    ASSERT_FALSE(screenPageCalls(t).empty());
+    EXPECT_EQ(screenPageCalls(t).front(), "$('.tovimar-loader').hide();");
     settleFetches(t);
+    EXPECT_EQ(screenPageCalls(t),
+              (Calls{"$('.tovimar-loader').hide();",
+                     "$('#supValueChange').empty();$('#supValueChange').hide();$('#supValueChange').append('0');"}));
     auto* inbox = shownInbox(t);
     ASSERT_TRUE(inbox);
     EXPECT_EQ(inbox->appName, "My App");
