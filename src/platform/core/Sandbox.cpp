@@ -21,13 +21,19 @@ Sandbox::Sandbox(fs::path home) : home_(std::move(home)) {
     // chose it may share it.
     for (const auto& p : {documents(), library(), caches(), preferences(), tmp()})
         if (fs::is_directory(p, ec)) fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace, ec);
+    canonicalHome_ = fs::weakly_canonical(home_, ec);
+    if (ec) canonicalHome_ = home_.lexically_normal();
 }
 
 Sandbox& Sandbox::current() { return Environment::current().sandbox(); }
 
 Bundle::Bundle(fs::path root) : root_(std::move(root)) {
     std::error_code ec;
-    if (!root_.empty()) root_ = fs::absolute(root_, ec);
+    if (!root_.empty()) {
+        root_ = fs::absolute(root_, ec);
+        canonicalRoot_ = fs::weakly_canonical(root_, ec);
+        if (ec) canonicalRoot_ = root_.lexically_normal();
+    }
     if (auto text = readFile(root_ / "Info.json")) {
         auto parsed = nlohmann::json::parse(*text, nullptr, false);
         if (parsed.is_object()) info_ = std::move(parsed);
@@ -48,11 +54,15 @@ std::string Bundle::bundleIdentifier() const { return infoString("CFBundleIdenti
 std::string Bundle::bundleName() const { return infoString("CFBundleName").value_or("Tovimar"); }
 
 std::optional<fs::path> Bundle::pathForFile(const std::string& fileName, const std::string& directory) const {
-    std::string rel = directory.empty() ? fileName : directory + "/" + fileName;
-    auto p = resolveInside(root_, rel);
+    auto p = resolve(directory.empty() ? fileName : directory + "/" + fileName);
     std::error_code ec;
     if (p && fs::is_regular_file(*p, ec)) return p;
     return std::nullopt;
+}
+
+std::optional<fs::path> Bundle::resolve(const std::string& relative) const {
+    if (canonicalRoot_.empty()) return std::nullopt;
+    return resolveInsideCanonical(canonicalRoot_, relative);
 }
 
 std::optional<fs::path> Bundle::pathForResource(const std::string& name, const std::string& type,
@@ -60,21 +70,59 @@ std::optional<fs::path> Bundle::pathForResource(const std::string& name, const s
     return pathForFile(type.empty() ? name : name + "." + type, directory);
 }
 
-std::optional<fs::path> resolveInside(const fs::path& base, const std::string& relative) {
-    if (relative.empty()) return std::nullopt;
-    fs::path rel(relative);
-    if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return std::nullopt;
+namespace {
+
+// A relative path a caller may resolve inside a folder: not empty, not rooted,
+// no "..".
+bool acceptableRelative(const fs::path& rel) {
+    if (rel.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return false;
     for (const auto& part : rel)
-        if (part == "..") return std::nullopt;
+        if (part == "..") return false;
+    return true;
+}
+
+// `base / rel` with every link resolved, given only when it stays in `base`.
+std::optional<fs::path> resolveFully(const fs::path& baseCanon, const fs::path& rel) {
     std::error_code ec;
-    fs::path baseCanon = fs::weakly_canonical(base, ec);
-    if (ec) return std::nullopt;
     fs::path full = fs::weakly_canonical(baseCanon / rel, ec);
     if (ec) return std::nullopt;
     // Links inside the folder may not lead out of it.
     auto b = baseCanon.begin(), f = full.begin();
     for (; b != baseCanon.end(); ++b, ++f)
         if (f == full.end() || *b != *f) return std::nullopt;
+    return full;
+}
+
+}  // namespace
+
+std::optional<fs::path> resolveInside(const fs::path& base, const std::string& relative) {
+    if (!acceptableRelative(relative)) return std::nullopt;
+    std::error_code ec;
+    fs::path baseCanon = fs::weakly_canonical(base, ec);
+    if (ec) return std::nullopt;
+    return resolveInsideCanonical(baseCanon, relative);
+}
+
+std::optional<fs::path> resolveInsideCanonical(const fs::path& canonicalBase, const std::string& relative) {
+    fs::path rel(relative);
+    if (!acceptableRelative(rel)) return std::nullopt;
+    // Part by part: while no part is a link, the path as written is the
+    // resolved one. A missing part ends the lookups; the rest stays as written,
+    // as weakly_canonical keeps it.
+    fs::path full = canonicalBase;
+    bool missing = false;
+    for (const auto& part : rel) {
+        if (part.empty() || part == ".") continue;
+        full /= part;
+        if (missing) continue;
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR) return resolveFully(canonicalBase, rel);
+            missing = true;
+        } else if (S_ISLNK(st.st_mode)) {
+            return resolveFully(canonicalBase, rel);
+        }
+    }
     return full;
 }
 

@@ -22,6 +22,8 @@ public:
     static Sandbox& current();
 
     const fs::path& home() const { return home_; }
+    // The home with its links resolved, found once when the sandbox is made.
+    const fs::path& canonicalHome() const { return canonicalHome_; }
     fs::path documents() const { return home_ / "Documents"; }
     fs::path library() const { return home_ / "Library"; }
     fs::path caches() const { return home_ / "Library" / "Caches"; }
@@ -30,6 +32,7 @@ public:
 
 private:
     fs::path home_;
+    fs::path canonicalHome_;
 };
 
 class Bundle {
@@ -38,6 +41,10 @@ public:
     static Bundle& main();
 
     const fs::path& root() const { return root_; }
+    // The root with its links resolved, found once when the bundle is opened.
+    const fs::path& canonicalRoot() const { return canonicalRoot_; }
+    // `relative` resolved inside the bundle, as resolveInside does.
+    std::optional<fs::path> resolve(const std::string& relative) const;
     // Info keys (CFBundleName, CFBundleIdentifier, CFBundleVersion,
     // CFBundleShortVersionString, CFBundleDisplayName...) from Info.json.
     std::optional<std::string> infoString(const std::string& key) const;
@@ -53,12 +60,17 @@ public:
 
 private:
     fs::path root_;
+    fs::path canonicalRoot_;
     nlohmann::json info_;
 };
 
 // Resolves `relative` inside `base`: no absolute paths, no "..", no links that lead
 // out. Gives no value when the result would leave the folder.
 std::optional<fs::path> resolveInside(const fs::path& base, const std::string& relative);
+// The same inside a folder whose links are resolved already (`canonicalBase`, as
+// weakly_canonical gives it). Only the parts of `relative` are looked at, one
+// file-system lookup each; a link among them is followed and checked in full.
+std::optional<fs::path> resolveInsideCanonical(const fs::path& canonicalBase, const std::string& relative);
 
 // Makes `folder` and its missing parents readable by their owner only (0700).
 // Folders that exist already keep their mode. False when it cannot be made.

@@ -30,15 +30,6 @@ public:
     }
     ~ExclusionMarks() { store_.flush(Durability::Unsynced); }
 
-    // The sandbox home with its links resolved, found once.
-    const std::filesystem::path& home() {
-        if (home_.empty()) {
-            std::error_code ec;
-            home_ = std::filesystem::weakly_canonical(Sandbox::current().home(), ec);
-        }
-        return home_;
-    }
-
     bool contains(const std::string& rel) const { return std::find(marks_.begin(), marks_.end(), rel) != marks_.end(); }
     void set(const std::string& rel, bool excluded) {
         if (contains(rel) == excluded) return;
@@ -53,20 +44,29 @@ private:
     std::string render() const { return nlohmann::json(marks_).dump(); }
 
     std::vector<std::string> marks_;
-    std::filesystem::path home_;
     StoreFile store_;
 };
 
 ExclusionMarks& marks() { return Environment::current().service<ExclusionMarks>(); }
 
-// The item's path relative to the sandbox home, when it lies inside it.
+// The item's path relative to the sandbox home, when it lies inside it. An
+// item named plainly under the home is resolved part by part below it; any
+// other path is resolved in full.
 std::optional<std::string> relativeToHome(const std::filesystem::path& item) {
-    const auto& home = marks().home();
+    const Sandbox& sandbox = Sandbox::current();
+    const auto& home = sandbox.canonicalHome();
     if (home.empty()) return std::nullopt;
-    std::error_code ec;
-    auto full = std::filesystem::weakly_canonical(item, ec);
-    if (ec) return std::nullopt;
-    auto rel = full.lexically_relative(home);
+    std::optional<std::filesystem::path> full;
+    auto below = item.lexically_relative(sandbox.home());
+    if (item.is_absolute() && !below.empty() && *below.begin() != "..")
+        full = resolveInsideCanonical(home, below.string());
+    if (!full) {
+        std::error_code ec;
+        full = std::filesystem::weakly_canonical(item, ec);
+        if (ec) full.reset();
+    }
+    if (!full) return std::nullopt;
+    auto rel = full->lexically_relative(home);
     if (rel.empty()) return std::nullopt;
     if (rel == ".") return std::string(".");
     if (*rel.begin() == "..") return std::nullopt;

@@ -107,16 +107,16 @@ std::optional<Image> Image::fromFile(const std::string& path) {
 
 std::optional<Image> Image::named(const std::string& name) {
     if (name.empty()) return std::nullopt;
-    const fs::path& root = Bundle::main().root();
+    const Bundle& bundle = Bundle::main();
     int deviceScale = static_cast<int>(Device::current().scale());
     auto names = candidates(name, deviceScale);
-    for (const fs::path& base : {root, root / "www"}) {
+    for (const char* folder : {"", "www"}) {
         for (const auto& candidate : names) {
             std::error_code ec;
             // Most candidates do not exist: only a file that does is resolved (and kept inside the bundle).
-            if (!fs::exists(base / candidate, ec)) continue;
-            auto p = resolveInside(base, candidate);
-            if (!p || !fs::is_regular_file(*p, ec)) continue;
+            if (!fs::exists(bundle.canonicalRoot() / folder / candidate, ec)) continue;
+            auto p = bundle.pathForFile(candidate, folder);
+            if (!p) continue;
             if (auto img = fromFile(p->string())) {
                 img->name = name;
                 return img;

@@ -239,7 +239,7 @@ void WebContainerViewController::viewDidLoad() {
 }
 
 std::string WebContainerViewController::startPageUrl() const {
-    auto path = resolveInside(Bundle::main().root(), wwwFolderName + "/" + startPage);
+    auto path = Bundle::main().resolve(wwwFolderName + "/" + startPage);
     std::error_code ec;
     if (path && std::filesystem::is_regular_file(*path, ec)) return Url::fileUrl(path->string()).absoluteString();
     return Url::fileUrl((Sandbox::current().tmp() / errorPageName()).string()).absoluteString();
@@ -298,7 +298,7 @@ bool WebContainerViewController::execute(const InvokedUrlCommand& command) {
 }
 
 std::optional<std::filesystem::path> WebContainerViewController::pathForResource(const std::string& resourcePath) {
-    auto path = resolveInside(Bundle::main().root(), wwwFolderName + "/" + resourcePath);
+    auto path = Bundle::main().resolve(wwwFolderName + "/" + resourcePath);
     std::error_code ec;
     if (path && std::filesystem::exists(*path, ec)) return path;
     return std::nullopt;

@@ -51,10 +51,8 @@ bool isInsideAppFolders(const fs::path& path) {
     fs::path target = fs::weakly_canonical(path, ec);
     if (ec) return false;
     Environment& env = Environment::current();
-    for (const fs::path& base : {env.bundle().root(), env.sandbox().home()}) {
-        if (base.empty()) continue;
-        fs::path root = fs::weakly_canonical(base, ec);
-        if (ec) continue;
+    for (const fs::path& root : {env.bundle().canonicalRoot(), env.sandbox().canonicalHome()}) {
+        if (root.empty()) continue;
         fs::path rel = target.lexically_relative(root);
         if (!rel.empty() && *rel.begin() != "..") return true;
     }
