@@ -77,6 +77,47 @@ TEST_F(ImageEncoding, JpegKeepsTheSizeAndTheColoursWithinItsLoss) {
     EXPECT_LT(image->jpegData(0.1)->size(), jpeg->size());
 }
 
+TEST_F(ImageEncoding, AFileImageTakesItsSizeFromTheHeaderWhereverTheFormatPutsIt) {
+    std::vector<unsigned char> flat;
+    for (int i = 0; i < 7 * 5; ++i) flat.insert(flat.end(), {10, 20, 30, 255});
+    auto picture = Image::fromPixels(7, 5, flat);
+    ASSERT_TRUE(picture);
+    std::string jpeg = *picture->jpegData(0.9);
+    // A 30 000-byte application segment (as a camera's metadata is) between the
+    // start marker and the frame header, holding a 1 x 1 frame header of its
+    // own: the reader must skip the segment whole, not scan through it.
+    const std::string decoy("\xFF\xC0\x00\x11\x08\x00\x01\x00\x01\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00", 19);
+    std::string segment = "\xFF\xE1";
+    std::size_t length = 30000;
+    segment += static_cast<char>(length >> 8);
+    segment += static_cast<char>(length & 0xFF);
+    segment += std::string(1000, 'm') + decoy;
+    segment += std::string(length - 2 - 1000 - decoy.size(), 'm');
+    std::string withMetadata = jpeg.substr(0, 2) + segment + jpeg.substr(2);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"small.png", *picture->pngData(), true},
+        {"small.jpg", jpeg, true},
+        {"metadata.jpg", withMetadata, true},
+        {"cut.png", picture->pngData()->substr(0, 12), false},
+        {"text.png", "not a picture at all", false},
+        {"empty.png", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = Image::fromFile(writeBundleFile(c.name, c.bytes).string());
+        ASSERT_EQ(image.has_value(), c.readable);
+        if (c.readable) {
+            EXPECT_EQ(image->size, (Size{7, 5}));
+        }
+    }
+    EXPECT_FALSE(Image::fromFile((bundle_ / "missing.png").string()));
+}
+
 TEST_F(ImageEncoding, AnImageWithoutReadablePixelsEncodesToNothing) {
     Image named;
     named.name = "missing.png";

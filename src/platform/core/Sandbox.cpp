@@ -15,12 +15,14 @@ Sandbox::Sandbox(fs::path home) : home_(std::move(home)) {
     std::error_code ec;
     if (home_.empty()) home_ = fs::temp_directory_path(ec) / "tovimar-home";
     home_ = fs::absolute(home_, ec);
-    for (const auto& p : {documents(), caches(), preferences(), tmp()}) createPrivateDirectories(p);
-    // The app's folders that an earlier run left open to others are closed
-    // again. The home itself keeps its mode when it existed already: whoever
-    // chose it may share it.
-    for (const auto& p : {documents(), library(), caches(), preferences(), tmp()})
-        if (fs::is_directory(p, ec)) fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace, ec);
+    // The app's folders are made, and those that an earlier run (or whoever
+    // made them) left open to others are closed again. The home itself keeps
+    // its mode when it existed already: whoever chose it may share it.
+    for (const auto& p : {documents(), library(), caches(), preferences(), tmp()}) {
+        struct stat st {};
+        bool made = ::stat(p.c_str(), &st) != 0 && createPrivateDirectories(p);
+        if (made || (S_ISDIR(st.st_mode) && (st.st_mode & 07777) != 0700)) ::chmod(p.c_str(), 0700);
+    }
     canonicalHome_ = fs::weakly_canonical(home_, ec);
     if (ec) canonicalHome_ = home_.lexically_normal();
 }
@@ -124,6 +126,18 @@ std::optional<fs::path> resolveInsideCanonical(const fs::path& canonicalBase, co
         }
     }
     return full;
+}
+
+std::optional<fs::path> resolveNamedInside(const fs::path& folder, const fs::path& canonicalFolder,
+                                           const fs::path& path) {
+    if (!path.is_absolute() || canonicalFolder.empty()) return std::nullopt;
+    for (const fs::path* base : {&canonicalFolder, &folder}) {
+        if (base->empty()) continue;
+        fs::path rel = path.lexically_relative(*base);
+        if (rel.empty() || *rel.begin() == "..") continue;
+        return resolveInsideCanonical(canonicalFolder, rel.string());
+    }
+    return std::nullopt;
 }
 
 bool createPrivateDirectories(const fs::path& folder) {

@@ -71,6 +71,11 @@ std::optional<fs::path> resolveInside(const fs::path& base, const std::string& r
 // weakly_canonical gives it). Only the parts of `relative` are looked at, one
 // file-system lookup each; a link among them is followed and checked in full.
 std::optional<fs::path> resolveInsideCanonical(const fs::path& canonicalBase, const std::string& relative);
+// `path` resolved as above when it is named plainly below `folder` (written as
+// `folder` or as its resolved form `canonicalFolder`, without ".."). No value
+// otherwise: the caller then resolves `path` in full.
+std::optional<fs::path> resolveNamedInside(const fs::path& folder, const fs::path& canonicalFolder,
+                                           const fs::path& path);
 
 // Makes `folder` and its missing parents readable by their owner only (0700).
 // Folders that exist already keep their mode. False when it cannot be made.

@@ -56,10 +56,7 @@ std::optional<std::string> relativeToHome(const std::filesystem::path& item) {
     const Sandbox& sandbox = Sandbox::current();
     const auto& home = sandbox.canonicalHome();
     if (home.empty()) return std::nullopt;
-    std::optional<std::filesystem::path> full;
-    auto below = item.lexically_relative(sandbox.home());
-    if (item.is_absolute() && !below.empty() && *below.begin() != "..")
-        full = resolveInsideCanonical(home, below.string());
+    auto full = resolveNamedInside(sandbox.home(), home, item);
     if (!full) {
         std::error_code ec;
         full = std::filesystem::weakly_canonical(item, ec);

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <stb/stb_image.h>
+#include <unistd.h>
 
 #include "platform/core/Sandbox.h"
 #include "platform/services/Device.h"
@@ -70,6 +73,35 @@ std::vector<std::string> candidates(const std::string& name, int deviceScale) {
     return ordered;
 }
 
+// The size of the image in a file, from its header: the file read through a
+// plain descriptor (no stdio buffering or seeking back), as little of it as the
+// format needs.
+bool readImageInfo(const std::string& path, int& w, int& h, int& comp) {
+    struct Reader {
+        int fd = -1;
+        bool ended = false;
+    } reader;
+    reader.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (reader.fd < 0) return false;
+    stbi_io_callbacks io{};
+    io.read = [](void* user, char* data, int size) -> int {
+        auto* r = static_cast<Reader*>(user);
+        ssize_t n;
+        do n = ::read(r->fd, data, static_cast<std::size_t>(size));
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            r->ended = true;
+            return 0;
+        }
+        return static_cast<int>(n);
+    };
+    io.skip = [](void* user, int n) { ::lseek(static_cast<Reader*>(user)->fd, n, SEEK_CUR); };
+    io.eof = [](void* user) -> int { return static_cast<Reader*>(user)->ended ? 1 : 0; };
+    bool ok = stbi_info_from_callbacks(&io, &reader, &w, &h, &comp) != 0;
+    ::close(reader.fd);
+    return ok;
+}
+
 }  // namespace
 
 std::optional<Image> Image::fromData(const std::string& bytes, double scale) {
@@ -91,7 +123,7 @@ std::optional<Image> Image::fromFile(const std::string& path) {
     // Only the header is read: the size is all a file image needs until it is
     // drawn, and the bundle's images are looked up by the dozen at launch.
     int w = 0, h = 0, comp = 0;
-    if (!stbi_info(path.c_str(), &w, &h, &comp) || w <= 0 || h <= 0) return std::nullopt;
+    if (!readImageInfo(path, w, h, comp) || w <= 0 || h <= 0) return std::nullopt;
     std::string fileName = fs::path(path).filename().string();
     std::string stem, ext;
     splitName(fileName, stem, ext);
