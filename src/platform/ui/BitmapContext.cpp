@@ -6,25 +6,71 @@
 
 #include <cairo.h>
 
+#include "platform/core/OnDemandLibrary.h"
+
 namespace platform::ui {
+
+namespace {
+
+// cairo, opened the first time a bitmap context is made: with the X11 and xcb
+// libraries it brings, it is about ten of the libraries every start would
+// otherwise load, and few runs draw anything.
+#define TOVIMAR_CAIRO_FUNCTIONS(X) \
+    X(cairo_create) \
+    X(cairo_destroy) \
+    X(cairo_image_surface_create) \
+    X(cairo_image_surface_get_data) \
+    X(cairo_image_surface_get_stride) \
+    X(cairo_line_to) \
+    X(cairo_move_to) \
+    X(cairo_scale) \
+    X(cairo_set_line_width) \
+    X(cairo_set_source_rgba) \
+    X(cairo_stroke) \
+    X(cairo_surface_destroy) \
+    X(cairo_surface_flush) \
+    X(cairo_surface_status) \
+    X(cairo_translate)
+
+struct CairoFunctions {
+#define TOVIMAR_CAIRO_POINTER(name) decltype(&::name) name = nullptr;
+    TOVIMAR_CAIRO_FUNCTIONS(TOVIMAR_CAIRO_POINTER)
+#undef TOVIMAR_CAIRO_POINTER
+};
+
+const CairoFunctions& cairo() {
+    static const CairoFunctions table = [] {
+        constexpr const char* kFamily = "cairo's";
+        void* library = openLibraryOrStop(kFamily, "libcairo.so.2");
+        CairoFunctions t;
+#define TOVIMAR_CAIRO_RESOLVE(name) \
+    t.name = reinterpret_cast<decltype(t.name)>(findFunctionOrStop(kFamily, {library}, #name));
+        TOVIMAR_CAIRO_FUNCTIONS(TOVIMAR_CAIRO_RESOLVE)
+#undef TOVIMAR_CAIRO_RESOLVE
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
 
 struct BitmapContext::Impl {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     ~Impl() {
-        if (cr) cairo_destroy(cr);
-        if (surface) cairo_surface_destroy(surface);
+        if (cr) cairo().cairo_destroy(cr);
+        if (surface) cairo().cairo_surface_destroy(surface);
     }
 };
 
 BitmapContext::BitmapContext(int width, int height) : impl_(std::make_unique<Impl>()) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return;
-    impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(impl_->surface) != CAIRO_STATUS_SUCCESS) return;
-    impl_->cr = cairo_create(impl_->surface);
+    impl_->surface = cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo().cairo_surface_status(impl_->surface) != CAIRO_STATUS_SUCCESS) return;
+    impl_->cr = cairo().cairo_create(impl_->surface);
     // Flip: the caller's y grows upwards from the bottom row.
-    cairo_translate(impl_->cr, 0, height);
-    cairo_scale(impl_->cr, 1, -1);
+    cairo().cairo_translate(impl_->cr, 0, height);
+    cairo().cairo_scale(impl_->cr, 1, -1);
     width_ = width;
     height_ = height;
 }
@@ -32,30 +78,30 @@ BitmapContext::BitmapContext(int width, int height) : impl_(std::make_unique<Imp
 BitmapContext::~BitmapContext() = default;
 
 void BitmapContext::setStrokeColor(const Color& c) {
-    if (impl_->cr) cairo_set_source_rgba(impl_->cr, c.red, c.green, c.blue, c.alpha);
+    if (impl_->cr) cairo().cairo_set_source_rgba(impl_->cr, c.red, c.green, c.blue, c.alpha);
 }
 
 void BitmapContext::setLineWidth(double width) {
-    if (impl_->cr) cairo_set_line_width(impl_->cr, width);
+    if (impl_->cr) cairo().cairo_set_line_width(impl_->cr, width);
 }
 
 void BitmapContext::moveTo(double x, double y) {
-    if (impl_->cr) cairo_move_to(impl_->cr, x, y);
+    if (impl_->cr) cairo().cairo_move_to(impl_->cr, x, y);
 }
 
 void BitmapContext::lineTo(double x, double y) {
-    if (impl_->cr) cairo_line_to(impl_->cr, x, y);
+    if (impl_->cr) cairo().cairo_line_to(impl_->cr, x, y);
 }
 
 void BitmapContext::strokePath() {
-    if (impl_->cr) cairo_stroke(impl_->cr);
+    if (impl_->cr) cairo().cairo_stroke(impl_->cr);
 }
 
 Color BitmapContext::pixel(int x, int y) const {
     if (!impl_->cr || x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
-    cairo_surface_flush(impl_->surface);
-    const unsigned char* data = cairo_image_surface_get_data(impl_->surface);
-    const int stride = cairo_image_surface_get_stride(impl_->surface);
+    cairo().cairo_surface_flush(impl_->surface);
+    const unsigned char* data = cairo().cairo_image_surface_get_data(impl_->surface);
+    const int stride = cairo().cairo_image_surface_get_stride(impl_->surface);
     std::uint32_t argb = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
     const double a = ((argb >> 24) & 0xFF) / 255.0;
     auto channel = [&](int shift) { return a > 0 ? ((argb >> shift) & 0xFF) / 255.0 / a : 0.0; };
@@ -64,9 +110,9 @@ Color BitmapContext::pixel(int x, int y) const {
 
 std::optional<Image> BitmapContext::makeImage() const {
     if (!impl_->cr) return std::nullopt;
-    cairo_surface_flush(impl_->surface);
-    const unsigned char* data = cairo_image_surface_get_data(impl_->surface);
-    const int stride = cairo_image_surface_get_stride(impl_->surface);
+    cairo().cairo_surface_flush(impl_->surface);
+    const unsigned char* data = cairo().cairo_image_surface_get_data(impl_->surface);
+    const int stride = cairo().cairo_image_surface_get_stride(impl_->surface);
     std::vector<unsigned char> rgba(static_cast<std::size_t>(width_) * height_ * 4);
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) {
