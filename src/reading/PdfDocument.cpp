@@ -2,15 +2,12 @@
 
 #include <cmath>
 #include <cstring>
-#include <mutex>
-
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-image.h>
-#include <poppler/cpp/poppler-page-renderer.h>
-#include <poppler/cpp/poppler-page.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/OnDemandLibrary.h"
 #include "reading/BookPaths.h"
+#include "reading/PdfEngine.h"
+#include "reading/PdfEngineFolder.h"
 
 namespace tovimar::reading {
 
@@ -20,14 +17,38 @@ namespace {
 constexpr double kMaxPixels = 64.0 * 1024 * 1024;
 constexpr double kMaxSide = 32768;
 
-// poppler's complaints about damaged files go to the debug log, not stderr.
-void routePopplerMessages() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        poppler::set_debug_error_function(
-            [](const std::string& message, void*) { platform::debugLog("pdf: %s", message.c_str()); }, nullptr);
-    });
+#define TOVIMAR_PDF_FUNCTIONS(X) \
+    X(tovimar_pdf_open)          \
+    X(tovimar_pdf_close)         \
+    X(tovimar_pdf_pages)         \
+    X(tovimar_pdf_media_box)     \
+    X(tovimar_pdf_render)
+
+struct PdfEngine {
+#define TOVIMAR_PDF_POINTER(name) decltype(&::name) name = nullptr;
+    TOVIMAR_PDF_FUNCTIONS(TOVIMAR_PDF_POINTER)
+#undef TOVIMAR_PDF_POINTER
+};
+
+// The engine module, opened from the build's modules folder the first time a
+// document is.
+const PdfEngine& engine() {
+    static const PdfEngine table = [] {
+        constexpr const char* kFamily = "the PDF engine's";
+        const std::string file = std::string(pdfEngineFolder()) + "/libtovimar_pdf.so";
+        void* library = platform::openLibraryOrStop(kFamily, file.c_str());
+        PdfEngine t;
+#define TOVIMAR_PDF_RESOLVE(name) \
+    t.name = reinterpret_cast<decltype(t.name)>(platform::findFunctionOrStop(kFamily, {library}, #name));
+        TOVIMAR_PDF_FUNCTIONS(TOVIMAR_PDF_RESOLVE)
+#undef TOVIMAR_PDF_RESOLVE
+        return t;
+    }();
+    return table;
 }
+
+// The engine's complaints about damaged files go to the debug log, not stderr.
+void logEngineMessage(const char* message) { platform::debugLog("pdf: %s", message); }
 
 }  // namespace
 
@@ -48,25 +69,24 @@ platform::ui::Image PdfPageImage::image() const {
 }
 
 std::shared_ptr<PdfDocument> PdfDocument::open(const std::filesystem::path& path) {
-    routePopplerMessages();
     std::shared_ptr<PdfDocument> doc(new PdfDocument());
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return doc;
-    doc->document_.reset(poppler::document::load_from_file(path.string()));
-    if (doc->document_ && doc->document_->is_locked()) doc->document_.reset();
+    doc->document_ = engine().tovimar_pdf_open(path.c_str(), &logEngineMessage);
     return doc;
 }
 
-PdfDocument::~PdfDocument() = default;
+PdfDocument::~PdfDocument() {
+    if (document_) engine().tovimar_pdf_close(document_);
+}
 
-int PdfDocument::numberOfPages() const { return document_ ? document_->pages() : 0; }
+int PdfDocument::numberOfPages() const { return document_ ? engine().tovimar_pdf_pages(document_) : 0; }
 
 std::optional<platform::ui::Rect> PdfDocument::mediaBox(int number) const {
     if (number < 1 || number > numberOfPages()) return std::nullopt;
-    std::unique_ptr<poppler::page> page(document_->create_page(number - 1));
-    if (!page) return std::nullopt;
-    poppler::rectf box = page->page_rect(poppler::media_box);
-    return platform::ui::Rect(box.x(), box.y(), box.width(), box.height());
+    double box[4] = {};
+    if (!engine().tovimar_pdf_media_box(document_, number - 1, box)) return std::nullopt;
+    return platform::ui::Rect(box[0], box[1], box[2], box[3]);
 }
 
 std::optional<PdfPageImage> PdfDocument::render(int number, double scale) const {
@@ -75,25 +95,22 @@ std::optional<PdfPageImage> PdfDocument::render(int number, double scale) const 
     double w = box->width() * scale, h = box->height() * scale;
     if (!(w >= 1 && h >= 1) || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) return std::nullopt;
 
-    std::unique_ptr<poppler::page> page(document_->create_page(number - 1));
-    poppler::page_renderer renderer;
-    renderer.set_paper_color(0xffffffff);
-    renderer.set_render_hint(poppler::page_renderer::antialiasing);
-    renderer.set_render_hint(poppler::page_renderer::text_antialiasing);
-    renderer.set_image_format(poppler::image::format_argb32);
-    poppler::image drawn = renderer.render_page(page.get(), 72.0 * scale, 72.0 * scale);
-    if (!drawn.is_valid() || drawn.format() != poppler::image::format_argb32) return std::nullopt;
-
     PdfPageImage out;
-    out.width = drawn.width();
-    out.height = drawn.height();
     out.scale = scale;
     out.size = {w, h};
-    out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
-    for (int y = 0; y < out.height; ++y)
-        std::memcpy(&out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width)],
-                    drawn.const_data() + static_cast<std::ptrdiff_t>(y) * drawn.bytes_per_row(),
-                    static_cast<std::size_t>(out.width) * sizeof(std::uint32_t));
+    auto copy = [](void* user, int width, int height, int rowBytes, const unsigned char* pixels) {
+        auto* image = static_cast<PdfPageImage*>(user);
+        if (width <= 0 || height <= 0 || rowBytes < width * static_cast<int>(sizeof(std::uint32_t))) return;
+        image->width = width;
+        image->height = height;
+        image->pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&image->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)],
+                        pixels + static_cast<std::ptrdiff_t>(y) * rowBytes,
+                        static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+    };
+    if (!engine().tovimar_pdf_render(document_, number - 1, 72.0 * scale, copy, &out) || out.pixels.empty())
+        return std::nullopt;
     return out;
 }
 

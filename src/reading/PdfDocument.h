@@ -1,8 +1,9 @@
 #pragma once
-// PDF documents for the PDF book, over poppler: the page count, each page's
-// media box, and a page drawn on white at a given scale into a bitmap. A file
-// that is missing, unreadable, not a PDF or locked opens as a document with
-// no pages, so the book shows empty instead of failing.
+// PDF documents for the PDF book, over the PDF engine (poppler, opened on
+// first use; see reading/PdfEngine.h): the page count, each page's media box,
+// and a page drawn on white at a given scale into a bitmap. A file that is
+// missing, unreadable, not a PDF or locked opens as a document with no pages,
+// so the book shows empty instead of failing.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,10 +14,6 @@
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
-
-namespace poppler {
-class document;
-}  // namespace poppler
 
 namespace tovimar::reading {
 
@@ -52,7 +49,8 @@ public:
 
 private:
     PdfDocument() = default;
-    std::unique_ptr<poppler::document> document_;
+    void* document_ = nullptr;  // the engine's handle
+
 };
 
 // The document of the PDF book (`initWithPDFAtPath:`): the path a page gives,
