@@ -24,28 +24,10 @@ constexpr double kMaxSide = 32768;
     X(tovimar_pdf_media_box)     \
     X(tovimar_pdf_render)
 
-struct PdfEngine {
-#define TOVIMAR_PDF_POINTER(name) decltype(&::name) name = nullptr;
-    TOVIMAR_PDF_FUNCTIONS(TOVIMAR_PDF_POINTER)
-#undef TOVIMAR_PDF_POINTER
-};
-
 // The engine module, opened from the build's modules folder the first time a
 // document is.
-const PdfEngine& engine() {
-    static const PdfEngine table = [] {
-        constexpr const char* kFamily = "the PDF engine's";
-        const std::string file = std::string(pdfEngineFolder()) + "/libtovimar_pdf.so";
-        void* library = platform::openLibraryOrStop(kFamily, file.c_str());
-        PdfEngine t;
-#define TOVIMAR_PDF_RESOLVE(name) \
-    t.name = reinterpret_cast<decltype(t.name)>(platform::findFunctionOrStop(kFamily, {library}, #name));
-        TOVIMAR_PDF_FUNCTIONS(TOVIMAR_PDF_RESOLVE)
-#undef TOVIMAR_PDF_RESOLVE
-        return t;
-    }();
-    return table;
-}
+TOVIMAR_FUNCTIONS_ON_DEMAND(PdfEngine, engine, TOVIMAR_PDF_FUNCTIONS, "the PDF engine's",
+                            (std::string(pdfEngineFolder()) + "/libtovimar_pdf.so").c_str())
 
 // The engine's complaints about damaged files go to the debug log, not stderr.
 void logEngineMessage(const char* message) { platform::debugLog("pdf: %s", message); }

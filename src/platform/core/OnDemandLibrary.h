@@ -16,3 +16,26 @@ void* openLibraryOrStop(const char* family, const char* name);
 void* findFunctionOrStop(const char* family, std::initializer_list<void*> libraries, const char* name);
 
 }  // namespace platform
+
+// A table of the functions `LIST` names (an X-macro: LIST(X) gives X(f) for each
+// function f, declared by the library's own header) in `struct Table`, and
+// `const Table& accessor()`, which opens the one library `file` and fills the
+// table the first time it is called (thread-safe).
+#define TOVIMAR_FUNCTIONS_ON_DEMAND(Table, accessor, LIST, family, file)       \
+    struct Table {                                                              \
+        LIST(TOVIMAR_ON_DEMAND_POINTER)                                         \
+    };                                                                          \
+    const Table& accessor() {                                                   \
+        static const Table table = [] {                                         \
+            constexpr const char* kOnDemandFamily = family;                     \
+            void* const onDemandLibrary = ::platform::openLibraryOrStop(kOnDemandFamily, file); \
+            Table t;                                                            \
+            LIST(TOVIMAR_ON_DEMAND_RESOLVE)                                     \
+            return t;                                                           \
+        }();                                                                    \
+        return table;                                                           \
+    }
+#define TOVIMAR_ON_DEMAND_POINTER(name) decltype(&::name) name = nullptr;
+#define TOVIMAR_ON_DEMAND_RESOLVE(name)                    \
+    t.name = reinterpret_cast<decltype(t.name)>(           \
+        ::platform::findFunctionOrStop(kOnDemandFamily, {onDemandLibrary}, #name));

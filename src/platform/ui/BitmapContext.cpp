@@ -32,25 +32,7 @@ namespace {
     X(cairo_surface_status) \
     X(cairo_translate)
 
-struct CairoFunctions {
-#define TOVIMAR_CAIRO_POINTER(name) decltype(&::name) name = nullptr;
-    TOVIMAR_CAIRO_FUNCTIONS(TOVIMAR_CAIRO_POINTER)
-#undef TOVIMAR_CAIRO_POINTER
-};
-
-const CairoFunctions& cairo() {
-    static const CairoFunctions table = [] {
-        constexpr const char* kFamily = "cairo's";
-        void* library = openLibraryOrStop(kFamily, "libcairo.so.2");
-        CairoFunctions t;
-#define TOVIMAR_CAIRO_RESOLVE(name) \
-    t.name = reinterpret_cast<decltype(t.name)>(findFunctionOrStop(kFamily, {library}, #name));
-        TOVIMAR_CAIRO_FUNCTIONS(TOVIMAR_CAIRO_RESOLVE)
-#undef TOVIMAR_CAIRO_RESOLVE
-        return t;
-    }();
-    return table;
-}
+TOVIMAR_FUNCTIONS_ON_DEMAND(CairoFunctions, cairo, TOVIMAR_CAIRO_FUNCTIONS, "cairo's", "libcairo.so.2")
 
 }  // namespace
 
