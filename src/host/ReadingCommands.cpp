@@ -55,6 +55,10 @@ bool download(Scenario& s, const Arguments& args) {
         return false;
     }
     fs::create_directories(target->parent_path(), ec);
+    // A download replaces what an earlier run left at that path, the folder the
+    // app unpacked an archive into included.
+    std::error_code kind;
+    if (!ec && fs::is_directory(*target, kind)) fs::remove_all(*target, ec);
     if (ec || !fs::copy_file(from, *target, fs::copy_options::overwrite_existing, ec)) {
         s.fail("download: cannot write Documents/" + to);
         return false;

@@ -30,6 +30,17 @@ TEST(HostReading, ScenarioFromUnpackingToBookmarksPrintsTheExpectedTranscript) {
     EXPECT_TRUE(fs::is_regular_file(home.path() / "Documents/Downloads/sample.epub/META-INF/container.xml"));
 }
 
+TEST(HostReading, ADownloadReplacesTheFolderAnEarlierRunUnpackedAtItsPath) {
+    TempDir home("tovimar-host-home");
+    fs::create_directories(home.path() / "Documents/Downloads/a.epub/META-INF");
+    tovimar::test::writeFile(home.path() / "Documents/Downloads/a.epub/META-INF/container.xml", "<container/>");
+    HostRun r = runHostCommandIn(TOVIMAR_SOURCE_DIR, sampleRunArgs(home.path()),
+                                 "download examples/books/sample.epub Downloads/a.epub\nquit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFileOrEmpty(home.path() / "Documents/Downloads/a.epub"),
+              readFileOrEmpty(fs::path(TOVIMAR_SOURCE_DIR) / "examples/books/sample.epub"));
+}
+
 TEST(HostReading, HelpListsTheReadingLines) {
     TempDir home("tovimar-host-home");
     HostRun r = runHostScenario(sampleBundle(), home.path(), "help\nquit\n");
