@@ -36,7 +36,11 @@ build: deps configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Each run starts as a first launch of a fresh install: a home left by an earlier
+# run (another bundle's configuration copy, its defaults, its files) would change
+# what the scenario shows.
 run: build
+	rm -rf $(BUILD)/run-home
 	$(BUILD)/src/host/tovimar run --bundle $(BUNDLE) --home $(BUILD)/run-home --script $(SCENARIO)
 
 $(BENCH_BUILD)/build.ninja: | deps
