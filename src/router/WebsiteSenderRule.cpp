@@ -30,13 +30,8 @@ bool isBuilderServiceHost(const platform::Url& url) {
 bool isBundlePage(const platform::Url& url) {
     // A file URL naming another host is not a file of this device.
     if (!url.isLocalFileUrl()) return false;
-    std::error_code ec;
-    auto root = std::filesystem::weakly_canonical(platform::Bundle::main().root(), ec);
-    if (ec || root.empty()) return false;
-    auto target = std::filesystem::weakly_canonical(url.path(), ec);
-    if (ec) return false;
-    auto rel = target.lexically_relative(root);
-    return !rel.empty() && *rel.begin() != "..";
+    const auto& bundle = platform::Bundle::main();
+    return platform::resolveInsideFolder(bundle.root(), bundle.canonicalRoot(), url.path()).has_value();
 }
 
 bool WebsiteSenderRule::honouredFromAnySite(std::string_view command) {

@@ -113,7 +113,7 @@ TEST_F(SandboxTest, ResolveInsideWorksWhenTheFolderIsGivenThroughALinkOrWithATra
     }
 }
 
-TEST_F(SandboxTest, ANamedPathIsResolvedBelowItsFolderOnlyWhenItIsPlainlyInside) {
+TEST_F(SandboxTest, APathIsInsideAFolderWhenItsResolvedFormIs) {
     fs::create_directory_symlink(base_, dir_ / "base-link");
     fs::create_directory_symlink(outside_, base_ / "escape");
     fs::create_directory_symlink("www/images", base_ / "pictures");
@@ -128,17 +128,19 @@ TEST_F(SandboxTest, ANamedPathIsResolvedBelowItsFolderOnlyWhenItIsPlainlyInside)
         {"named under the folder", base_, base_ / "www/index.html", canonical / "www/index.html"},
         {"named under the resolved folder", linked, canonical / "www/index.html", canonical / "www/index.html"},
         {"named under a link to the folder", linked, linked / "www/index.html", canonical / "www/index.html"},
+        {"named through a link the folder is not", base_, linked / "www/index.html", canonical / "www/index.html"},
         {"the folder itself", base_, base_, canonical},
         {"a missing file stays as named", base_, base_ / "www/new.txt", canonical / "www/new.txt"},
         {"a link that stays inside", base_, base_ / "pictures/logo.png", canonical / "www/images/logo.png"},
         {"a link that leads out", base_, base_ / "escape/secret.txt", std::nullopt},
-        {"a way back up", base_, base_ / "www/../www/index.html", std::nullopt},
+        {"a way back up that stays inside", base_, base_ / "www/../www/index.html", canonical / "www/index.html"},
+        {"a way back up that leaves", base_, base_ / "www/../../outside/secret.txt", std::nullopt},
         {"outside the folder", base_, outside_ / "secret.txt", std::nullopt},
         {"a relative path", base_, fs::path("www/index.html"), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(platform::resolveNamedInside(c.folder, canonical, c.path), c.expected);
+        EXPECT_EQ(platform::resolveInsideFolder(c.folder, canonical, c.path), c.expected);
     }
 }
 

@@ -128,16 +128,24 @@ std::optional<fs::path> resolveInsideCanonical(const fs::path& canonicalBase, co
     return full;
 }
 
-std::optional<fs::path> resolveNamedInside(const fs::path& folder, const fs::path& canonicalFolder,
-                                           const fs::path& path) {
-    if (!path.is_absolute() || canonicalFolder.empty()) return std::nullopt;
-    for (const fs::path* base : {&canonicalFolder, &folder}) {
-        if (base->empty()) continue;
-        fs::path rel = path.lexically_relative(*base);
-        if (rel.empty() || *rel.begin() == "..") continue;
-        return resolveInsideCanonical(canonicalFolder, rel.string());
+std::optional<fs::path> resolveInsideFolder(const fs::path& folder, const fs::path& canonicalFolder,
+                                            const fs::path& path) {
+    if (canonicalFolder.empty()) return std::nullopt;
+    if (path.is_absolute()) {
+        for (const fs::path* base : {&canonicalFolder, &folder}) {
+            if (base->empty()) continue;
+            fs::path rel = path.lexically_relative(*base);
+            if (rel.empty() || *rel.begin() == "..") continue;
+            if (auto inside = resolveInsideCanonical(canonicalFolder, rel.string())) return inside;
+            break;
+        }
     }
-    return std::nullopt;
+    std::error_code ec;
+    fs::path full = fs::weakly_canonical(path, ec);
+    if (ec) return std::nullopt;
+    fs::path rel = full.lexically_relative(canonicalFolder);
+    if (rel.empty() || *rel.begin() == "..") return std::nullopt;
+    return full;
 }
 
 bool createPrivateDirectories(const fs::path& folder) {

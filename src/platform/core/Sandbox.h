@@ -71,11 +71,12 @@ std::optional<fs::path> resolveInside(const fs::path& base, const std::string& r
 // weakly_canonical gives it). Only the parts of `relative` are looked at, one
 // file-system lookup each; a link among them is followed and checked in full.
 std::optional<fs::path> resolveInsideCanonical(const fs::path& canonicalBase, const std::string& relative);
-// `path` resolved as above when it is named plainly below `folder` (written as
-// `folder` or as its resolved form `canonicalFolder`, without ".."). No value
-// otherwise: the caller then resolves `path` in full.
-std::optional<fs::path> resolveNamedInside(const fs::path& folder, const fs::path& canonicalFolder,
-                                           const fs::path& path);
+// `path` with its links resolved, when it lies inside `folder` (whose resolved
+// form is `canonicalFolder`). A path named plainly below the folder (written as
+// `folder` or as `canonicalFolder`, without "..") is checked part by part as
+// above; any other is resolved in full. No value when it lies outside.
+std::optional<fs::path> resolveInsideFolder(const fs::path& folder, const fs::path& canonicalFolder,
+                                            const fs::path& path);
 
 // Makes `folder` and its missing parents readable by their owner only (0700).
 // Folders that exist already keep their mode. False when it cannot be made.

@@ -49,25 +49,12 @@ private:
 
 ExclusionMarks& marks() { return Environment::current().service<ExclusionMarks>(); }
 
-// The item's path relative to the sandbox home, when it lies inside it. An
-// item named plainly under the home is resolved part by part below it; any
-// other path is resolved in full.
+// The item's path relative to the sandbox home, when it lies inside it.
 std::optional<std::string> relativeToHome(const std::filesystem::path& item) {
     const Sandbox& sandbox = Sandbox::current();
-    const auto& home = sandbox.canonicalHome();
-    if (home.empty()) return std::nullopt;
-    auto full = resolveNamedInside(sandbox.home(), home, item);
-    if (!full) {
-        std::error_code ec;
-        full = std::filesystem::weakly_canonical(item, ec);
-        if (ec) full.reset();
-    }
+    auto full = resolveInsideFolder(sandbox.home(), sandbox.canonicalHome(), item);
     if (!full) return std::nullopt;
-    auto rel = full->lexically_relative(home);
-    if (rel.empty()) return std::nullopt;
-    if (rel == ".") return std::string(".");
-    if (*rel.begin() == "..") return std::nullopt;
-    return rel.generic_string();
+    return full->lexically_relative(sandbox.canonicalHome()).generic_string();
 }
 
 }  // namespace

@@ -48,20 +48,8 @@ const char* navigationTypeName(NavigationType t) {
 bool isInsideAppFolders(const fs::path& path) {
     if (!Environment::hasCurrent()) return false;
     Environment& env = Environment::current();
-    // A path named plainly inside the bundle or the home is checked part by
-    // part below it; any other is resolved in full.
-    if (resolveNamedInside(env.bundle().root(), env.bundle().canonicalRoot(), path) ||
-        resolveNamedInside(env.sandbox().home(), env.sandbox().canonicalHome(), path))
-        return true;
-    std::error_code ec;
-    fs::path target = fs::weakly_canonical(path, ec);
-    if (ec) return false;
-    for (const fs::path& root : {env.bundle().canonicalRoot(), env.sandbox().canonicalHome()}) {
-        if (root.empty()) continue;
-        fs::path rel = target.lexically_relative(root);
-        if (!rel.empty() && *rel.begin() != "..") return true;
-    }
-    return false;
+    return resolveInsideFolder(env.bundle().root(), env.bundle().canonicalRoot(), path) ||
+           resolveInsideFolder(env.sandbox().home(), env.sandbox().canonicalHome(), path);
 }
 
 // ---- The recording engine -----------------------------------------------------
