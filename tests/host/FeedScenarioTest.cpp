@@ -13,8 +13,6 @@ namespace {
 using tovimar::test::expectTranscript;
 using tovimar::test::HostRun;
 using tovimar::test::runExample;
-using tovimar::test::runHostCommand;
-using tovimar::test::sampleRunArgs;
 using tovimar::test::TempDir;
 
 TEST(FeedHost, FeedScenarioPrintsTheExpectedTranscript) {
@@ -22,20 +20,10 @@ TEST(FeedHost, FeedScenarioPrintsTheExpectedTranscript) {
     expectTranscript(runExample("feeds", home.path()), "feeds");
 }
 
-TEST(FeedHost, HelpListsTheYoutubeLine) {
-    TempDir home("tovimar-host-home");
-    HostRun r = runHostCommand(sampleRunArgs(home.path()), "help\nquit\n");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("youtube playing|paused|ended"), std::string::npos) << r.out;
-}
+TEST(FeedHost, HelpListsTheYoutubeLine) { tovimar::test::expectHelpLists({"youtube playing|paused|ended"}); }
 
 TEST(FeedHost, YoutubeNeedsAStateAndAPlayerShown) {
-    TempDir home("tovimar-host-home");
-    for (const char* line : {"youtube", "youtube stopped", "youtube playing now", "youtube ended"}) {
-        HostRun r = runHostCommand(sampleRunArgs(home.path()), std::string("wait 1\n") + line + "\nshow\n");
-        EXPECT_NE(r.exitCode, 0) << line;
-        EXPECT_NE(r.err.find("line 2: "), std::string::npos) << line << ": " << r.err;
-    }
+    tovimar::test::expectSecondLinesFail({"youtube", "youtube stopped", "youtube playing now", "youtube ended"});
 }
 
 }  // namespace

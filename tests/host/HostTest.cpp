@@ -68,24 +68,15 @@ TEST(Host, LoopbackStoreScenarioPrintsTheExpectedTranscript) {
 }
 
 TEST(Host, WidgetLinesWithoutTheirWidgetEndTheRunWithAnError) {
-    TempDir home("tovimar-host-home");
-    for (const char* line : {"row 1", "type hello", "key search", "longpress", "share mail", "open-in WhatsApp"}) {
-        HostRun r = runHostCommand(sampleRunArgs(home.path()), std::string("wait 1\n") + line + "\nshow\n");
-        EXPECT_NE(r.exitCode, 0) << line;
-        EXPECT_NE(r.err.find("line 2: "), std::string::npos) << line << ": " << r.err;
-        EXPECT_EQ(r.out.find("> show"), std::string::npos) << line;
-    }
+    tovimar::test::expectSecondLinesFail(
+        {"row 1", "type hello", "key search", "longpress", "share mail", "open-in WhatsApp"});
 }
 
 TEST(Host, HelpListsTheNewLines) {
-    TempDir home("tovimar-host-home");
-    HostRun r = runHostCommand(sampleRunArgs(home.path()), "help\nquit\n");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    for (const char* usage :
-         {"row N", "type TEXT", "key return|search", "swipe left|right|up|down", "longpress", "share ACTIVITY|cancel",
-          "open-in APP|cancel", "facebook answer grant|no-email|cancel|error", "web URL", "serve KEY",
-          "reply PATH STATUS BODY"})
-        EXPECT_NE(r.out.find(usage), std::string::npos) << usage;
+    tovimar::test::expectHelpLists({"row N", "type TEXT", "key return|search", "swipe left|right|up|down",
+                                    "longpress", "share ACTIVITY|cancel", "open-in APP|cancel",
+                                    "facebook answer grant|no-email|cancel|error", "web URL", "serve KEY",
+                                    "reply PATH STATUS BODY"});
 }
 
 }  // namespace

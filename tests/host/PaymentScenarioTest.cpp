@@ -12,8 +12,6 @@ namespace {
 using tovimar::test::expectTranscript;
 using tovimar::test::HostRun;
 using tovimar::test::runExample;
-using tovimar::test::runHostScenario;
-using tovimar::test::sampleBundle;
 using tovimar::test::TempDir;
 
 TEST(HostPayments, PaymentScenarioPrintsTheExpectedTranscript) {
@@ -34,16 +32,8 @@ TEST(HostPayments, PaymentScenarioPrintsTheExpectedTranscript) {
 }
 
 TEST(HostPayments, HelpListsThePaymentLinesAndTheyFailWithoutTheirScreens) {
-    TempDir home("tovimar-host-home");
-    HostRun help = runHostScenario(sampleBundle(), home.path(), "help\nquit\n");
-    EXPECT_EQ(help.exitCode, 0) << help.err;
-    for (const char* usage : {"payu JSON", "bridge [TEXT]", "card ok|declined|offline"})
-        EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
-    for (const char* line : {"card maybe", "bridge {}", "payu"}) {
-        HostRun r = runHostScenario(sampleBundle(), home.path(), std::string("wait 1\n") + line + "\nshow\n");
-        EXPECT_NE(r.exitCode, 0) << line;
-        EXPECT_NE(r.err.find("line 2: "), std::string::npos) << line << ": " << r.err;
-    }
+    tovimar::test::expectHelpLists({"payu JSON", "bridge [TEXT]", "card ok|declined|offline"});
+    tovimar::test::expectSecondLinesFail({"card maybe", "bridge {}", "payu"});
 }
 
 }  // namespace

@@ -12,10 +12,7 @@ namespace {
 
 using tovimar::test::expectTranscript;
 using tovimar::test::HostRun;
-using tovimar::test::readFileOrEmpty;
 using tovimar::test::runExample;
-using tovimar::test::runHostScenario;
-using tovimar::test::sampleBundle;
 using tovimar::test::TempDir;
 
 TEST(HostPhotos, PhotoScenarioPrintsTheExpectedTranscript) {
@@ -24,16 +21,8 @@ TEST(HostPhotos, PhotoScenarioPrintsTheExpectedTranscript) {
 }
 
 TEST(HostPhotos, HelpListsThePhotoLinesAndTheyFailWithoutTheirScreens) {
-    TempDir home("tovimar-host-home");
-    HostRun help = runHostScenario(sampleBundle(), home.path(), "help\nquit\n");
-    EXPECT_EQ(help.exitCode, 0) << help.err;
-    for (const char* usage : {"editor done|cancel", "tab TITLE", "document FILE PATH"})
-        EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
-    for (const char* line : {"editor done", "editor maybe", "tab Save", "document nothing.png x.png"}) {
-        HostRun r = runHostScenario(sampleBundle(), home.path(), std::string("wait 1\n") + line + "\nshow\n");
-        EXPECT_NE(r.exitCode, 0) << line;
-        EXPECT_NE(r.err.find("line 2: "), std::string::npos) << line << ": " << r.err;
-    }
+    tovimar::test::expectHelpLists({"editor done|cancel", "tab TITLE", "document FILE PATH"});
+    tovimar::test::expectSecondLinesFail({"editor done", "editor maybe", "tab Save", "document nothing.png x.png"});
 }
 
 }  // namespace

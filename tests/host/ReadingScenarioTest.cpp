@@ -18,8 +18,6 @@ using tovimar::test::HostRun;
 using tovimar::test::readFileOrEmpty;
 using tovimar::test::runExample;
 using tovimar::test::runHostCommandIn;
-using tovimar::test::runHostScenario;
-using tovimar::test::sampleBundle;
 using tovimar::test::sampleRunArgs;
 using tovimar::test::TempDir;
 
@@ -42,12 +40,8 @@ TEST(HostReading, ADownloadReplacesTheFolderAnEarlierRunUnpackedAtItsPath) {
 }
 
 TEST(HostReading, HelpListsTheReadingLines) {
-    TempDir home("tovimar-host-home");
-    HostRun r = runHostScenario(sampleBundle(), home.path(), "help\nquit\n");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    for (const char* usage : {"store product ID|none | next purchased|failed|restored | payments on|off",
-                              "download FILE PATH", "swipe left|right", "answer SCRIPT => VALUE"})
-        EXPECT_TRUE(tovimar::test::contains(r.out, usage)) << usage;
+    tovimar::test::expectHelpLists({"store product ID|none | next purchased|failed|restored | payments on|off",
+                                    "download FILE PATH", "swipe left|right", "answer SCRIPT => VALUE"});
 }
 
 TEST(HostReading, BadStoreAndDownloadLinesAreErrors) {

@@ -17,12 +17,8 @@ TEST(SharingScenario, PrintsTheExpectedTranscript) {
 }
 
 TEST(SharingScenario, HelpListsTheSharingLines) {
-    TempDir home("tovimar-host-home");
-    HostRun r = runHostCommand(sampleRunArgs(home.path()), "help\nquit\n");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    for (const char* usage : {"facebook answer grant|no-email|cancel|error", "facebook user NAME EMAIL ID|error",
-                              "facebook token on|off", "album refuse|accept"})
-        EXPECT_NE(r.out.find(usage), std::string::npos) << usage;
+    tovimar::test::expectHelpLists({"facebook answer grant|no-email|cancel|error", "facebook user NAME EMAIL ID|error",
+                                    "facebook token on|off", "album refuse|accept"});
 }
 
 TEST(SharingScenario, WrongSharingLinesEndTheRunWithAnError) {

@@ -66,4 +66,21 @@ HostRun runHostScenario(const std::filesystem::path& bundle, const std::filesyst
 
 std::filesystem::path sampleBundle() { return std::filesystem::path(TOVIMAR_SOURCE_DIR) / "examples" / "bundle"; }
 
+void expectHelpLists(const std::vector<std::string>& usages) {
+    TempDir home("tovimar-host-home");
+    HostRun help = runHostScenario(sampleBundle(), home.path(), "help\nquit\n");
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    for (const auto& usage : usages) EXPECT_TRUE(contains(help.out, usage)) << usage;
+}
+
+void expectSecondLinesFail(const std::vector<std::string>& lines) {
+    TempDir home("tovimar-host-home");
+    for (const auto& line : lines) {
+        HostRun r = runHostScenario(sampleBundle(), home.path(), "wait 1\n" + line + "\nshow\n");
+        EXPECT_NE(r.exitCode, 0) << line;
+        EXPECT_TRUE(contains(r.err, "line 2: ")) << line << ": " << r.err;
+        EXPECT_FALSE(contains(r.out, "> show")) << line;
+    }
+}
+
 }  // namespace tovimar::test

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/TestPaths.h"
 
@@ -32,6 +33,11 @@ HostRun runExample(const std::string& name, const std::filesystem::path& home,
                    const std::filesystem::path& bundle = sampleBundle());
 // The run ended well and printed tests/fixtures/host/NAME.transcript.
 void expectTranscript(const HostRun& run, const std::string& name);
+// The host's `help` on the sample bundle lists each of `usages`.
+void expectHelpLists(const std::vector<std::string>& usages);
+// Each of `lines`, as the second line of a scenario on the sample bundle (after
+// "wait 1"), ends the run with an error naming line 2 before the next line runs.
+void expectSecondLinesFail(const std::vector<std::string>& lines);
 
 inline bool contains(const std::string& text, const std::string& piece) {
     return text.find(piece) != std::string::npos;
