@@ -1,6 +1,5 @@
 #include "feeds/FeedRequests.h"
 
-#include <cctype>
 
 #include "common/AppSettings.h"
 #include "platform/net/Http.h"
@@ -17,8 +16,6 @@ std::string secretSetting(const char* key, const char* fallback) {
     return v;
 }
 
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-
 constexpr std::size_t kReplyMaxBytes = 4u << 20;
 
 }  // namespace
@@ -30,25 +27,6 @@ std::string youTubeUrl() { return settings::value(kYouTubeUrl, "https://www.goog
 std::string youTubeSearchKey() { return secretSetting(kYouTubeSearchKey, "Qm7Tx2Lp9Rv4Ne6Wb1Ks8Hd3Jc5Fg0Zy_Ua7Mo2"); }
 std::string youTubePlaylistKey() {
     return secretSetting(kYouTubePlaylistKey, "Wd4Gh8Rk2Pn6Vx0Tm3Ly7Cs1Jb5Qf9Ne-Ka2Hu6");
-}
-
-std::string escapeKeepingEscapes(std::string_view value) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        auto c = static_cast<unsigned char>(value[i]);
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else if (c == '%' && i + 2 < value.size() && isHex(value[i + 1]) && isHex(value[i + 2])) {
-            out += value.substr(i, 3);
-            i += 2;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
 }
 
 std::string blockingGet(const std::string& url) {

@@ -1,11 +1,11 @@
 #pragma once
 // What the feed screens share to talk to their outside services: the hosts,
 // ids and keys from the settings object (defaults are the app's own values;
-// none is ever logged: each is masked in the request record), the escaping of
-// values put into request addresses, and the blocking JSON request.
+// none is ever logged: each is masked in the request record) and the blocking
+// JSON request. Values put into request addresses keep the escapes they carry
+// (platform::percentEscapeComponentKeepingEscapes).
 
 #include <string>
-#include <string_view>
 
 namespace tovimar::feeds {
 
@@ -23,11 +23,6 @@ std::string graphAppSecret();
 std::string youTubeUrl();
 std::string youTubeSearchKey();
 std::string youTubePlaylistKey();
-
-// A value for a query or a path piece: every character but the unreserved
-// ones escaped, except escapes already there ("%20" stays "%20"), so
-// "my%20channel" goes as it came and "a&b" stays one value ("a%26b").
-std::string escapeKeepingEscapes(std::string_view value);
 
 // A blocking GET with "Content-Type: application/json", bounded by the feeds'
 // time-out and size cap: the body of an answer, or the empty text when none

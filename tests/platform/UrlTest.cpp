@@ -322,6 +322,25 @@ TEST(PercentEscape, ComponentEscapingKeepsOnlyUnreservedCharacters) {
     }
 }
 
+TEST(PercentEscape, ComponentEscapingKeepsTheEscapesAValueCarries) {
+    const std::vector<Escaping> cases = {
+        {"", ""},
+        {"my%20channel", "my%20channel"},
+        {"a&b", "a%26b"},
+        {"%2f%2F", "%2f%2F"},
+        {"100% sure", "100%25%20sure"},
+        {"%", "%25"},
+        {"%4", "%254"},
+        {"%zz", "%25zz"},
+        {"a%20b c%", "a%20b%20c%25"},
+        {"caf\xC3\xA9%C3%A9", "caf%C3%A9%C3%A9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(platform::percentEscapeComponentKeepingEscapes(c.input), c.expected);
+    }
+}
+
 TEST(PercentEscape, ComponentEscapingThenDecodingGivesTheText) {
     for (std::string text : {"", "a b", "100% & more", "x=1&y=2#z", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"}) {
         SCOPED_TRACE(text);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "feeds/FeedRequests.h"
+#include "platform/net/Url.h"
 
 namespace tovimar::youtube {
 
@@ -63,8 +64,8 @@ Query selectQuery(const std::string& listType, std::string& channelId, const std
 
 std::string queryUrl(const std::string& base, const Query& query, const std::string& pageToken,
                      const std::string& searchKey, const std::string& playlistKey) {
-    const std::string value = feeds::escapeKeepingEscapes(query.value);
-    const std::string page = pageToken.empty() ? "" : "pageToken=" + feeds::escapeKeepingEscapes(pageToken) + "&";
+    const std::string value = platform::percentEscapeComponentKeepingEscapes(query.value);
+    const std::string page = pageToken.empty() ? "" : "pageToken=" + platform::percentEscapeComponentKeepingEscapes(pageToken) + "&";
     switch (query.kind) {
         case QueryKind::Channel:
             return base + "/youtube/v3/search?" + page + "channelId=" + value +

@@ -124,6 +124,20 @@ std::string percentEscapeUrl(std::string_view text) {
 
 std::string percentEscapeComponent(std::string_view text) { return escapeBytes(text, isUnreserved); }
 
+std::string percentEscapeComponentKeepingEscapes(std::string_view text) {
+    std::string out;
+    std::size_t start = 0;  // the first byte not yet written
+    for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+        if (text[i] != '%' || !isHex(text[i + 1]) || !isHex(text[i + 2])) continue;
+        out += escapeBytes(text.substr(start, i - start), isUnreserved);
+        out += text.substr(i, 3);
+        i += 2;
+        start = i + 1;
+    }
+    out += escapeBytes(text.substr(start), isUnreserved);
+    return out;
+}
+
 std::string asciiLower(std::string_view text) {
     std::string out(text);
     for (auto& c : out)

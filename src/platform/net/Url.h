@@ -72,6 +72,10 @@ std::string percentEscapeUrl(std::string_view text);
 // Escaping for one query value or path piece: only unreserved characters
 // (letters, digits, "-", ".", "_", "~") are kept.
 std::string percentEscapeComponent(std::string_view text);
+// The same for a value that may hold escapes already: a well-formed "%XX" is
+// kept as it is ("my%20channel" stays so), everything else escaped as above
+// ("a&b" becomes "a%26b", a "%" that starts no escape "%25").
+std::string percentEscapeComponentKeepingEscapes(std::string_view text);
 
 // Whether `text` is valid UTF-8.
 bool isValidUtf8(std::string_view text);
