@@ -14,6 +14,7 @@
 #include "platform/net/Http.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Application.h"
+#include "platform/text/TextPieces.h"
 
 namespace tovimar::host {
 
@@ -27,13 +28,6 @@ std::vector<HostCommand>& registrations() {
 std::vector<std::pair<std::string, std::string>>& transcriptAliases() {
     static std::vector<std::pair<std::string, std::string>> list;
     return list;
-}
-
-std::string trim(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
-    auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -187,7 +181,7 @@ void Scenario::fail(const std::string& message) {
 
 bool Scenario::runLine(const std::string& raw) {
     ++lineNumber_;
-    std::string line = trim(raw);
+    std::string line = platform::trimmed(raw);
     if (line.empty() || line[0] == '#') return true;
     auto space = line.find_first_of(" \t");
     std::string name = line.substr(0, space);

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/text/XmlParser.h"
+#include "platform/text/TextPieces.h"
 
 namespace tovimar::reading {
 
@@ -13,14 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 bool isPoint(std::string_view name) { return name == "navPoint" || name == "pageTarget" || name == "navTarget"; }
-
-std::string trimmed(std::string_view text) {
-    constexpr std::string_view kBlank = " \t\n\r\f\v";
-    auto first = text.find_first_not_of(kBlank);
-    if (first == std::string_view::npos) return {};
-    auto last = text.find_last_not_of(kBlank);
-    return std::string(text.substr(first, last - first + 1));
-}
 
 class TocEvents : public platform::XmlParserDelegate {
 public:
@@ -66,7 +59,7 @@ void tocElementEnded(TocParseState& s, std::string_view name) {
         if (!s.open.empty()) s.open.pop_back();
         s.inText = false;
     } else if (name == "text" && s.inText) {
-        s.entries[s.open.back()].title = trimmed(s.text);
+        s.entries[s.open.back()].title = platform::trimmed(s.text);
         s.inText = false;
     }
 }

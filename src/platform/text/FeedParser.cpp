@@ -14,6 +14,7 @@
 #include "platform/core/Settings.h"
 #include "platform/net/Url.h"
 #include "platform/text/XmlParser.h"
+#include "platform/text/TextPieces.h"
 
 namespace platform {
 
@@ -143,12 +144,6 @@ private:
         std::string quoted;
         for (char c : out) quoted += c == '"' ? std::string("&quot;") : std::string(1, c);
         return quoted;
-    }
-    static std::string trimmed(const std::string& s) {
-        auto b = s.find_first_not_of(" \t\r\n");
-        if (b == std::string::npos) return {};
-        auto e = s.find_last_not_of(" \t\r\n");
-        return s.substr(b, e - b + 1);
     }
 
     // The feed's own fields: rss/channel/x, RDF/channel/x, feed/x.
@@ -483,10 +478,8 @@ namespace {
 
 std::optional<double> parseWithPatterns(std::string_view text, const std::vector<const char*>& patterns,
                                         std::vector<std::unique_ptr<icu::SimpleDateFormat>>& cache) {
-    std::string trimmed(text);
-    auto b = trimmed.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return std::nullopt;
-    trimmed = trimmed.substr(b, trimmed.find_last_not_of(" \t\r\n") - b + 1);
+    const std::string trimmedText = trimmed(text);
+    if (trimmedText.empty()) return std::nullopt;
     if (cache.empty()) {
         for (const char* p : patterns) {
             UErrorCode status = U_ZERO_ERROR;
@@ -497,7 +490,7 @@ std::optional<double> parseWithPatterns(std::string_view text, const std::vector
             cache.push_back(std::move(f));
         }
     }
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(trimmed);
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(trimmedText);
     for (auto& f : cache) {
         icu::ParsePosition pos(0);
         UDate d = f->parse(u, pos);

@@ -1,6 +1,6 @@
 #pragma once
-// Cutting a text at a separator (empty pieces kept), and replacing every
-// occurrence of one text in another.
+// Cutting a text at a separator (empty pieces kept), replacing every
+// occurrence of one text in another, and trimming white space.
 
 #include <string>
 #include <string_view>
@@ -17,5 +17,9 @@ std::vector<std::string> splitFields(std::string_view text, std::string_view sep
 
 // Every occurrence of `from` replaced by `to` (an empty `from` changes nothing).
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// `text` without the ASCII white space (space, tab, line breaks, form feed,
+// vertical tab) at either end.
+std::string trimmed(std::string_view text);
 
 }  // namespace platform

@@ -3,17 +3,11 @@
 #include <vector>
 
 #include "platform/text/XmlParser.h"
+#include "platform/text/TextPieces.h"
 
 namespace platform {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    constexpr const char* kBlank = " \t\r\n\f\v";
-    const auto first = text.find_first_not_of(kBlank);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
 
 // One open element: its map so far, its text pieces and the piece being gathered.
 struct OpenElement {

@@ -1,0 +1,57 @@
+// The shared text pieces: splitting with empty pieces kept, replacing every
+// occurrence, and trimming white space.
+
+#include <gtest/gtest.h>
+
+#include "platform/text/TextPieces.h"
+
+namespace {
+
+using Pieces = std::vector<std::string>;
+
+TEST(TextPieces, SplittingKeepsEveryEmptyPiece) {
+    struct Case {
+        const char* text;
+        const char* separator;
+        Pieces expected;
+    };
+    const Case cases[] = {
+        {"", ",", {""}},
+        {"a", ",", {"a"}},
+        {"a,,b", ",", {"a", "", "b"}},
+        {",a,", ",", {"", "a", ""}},
+        {"a@$@b@$@", "@$@", {"a", "b", ""}},
+        {"a,b", "", {"a,b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(platform::splitFields(c.text, c.separator), c.expected);
+        auto views = platform::splitKeepingEmpty(c.text, c.separator);
+        EXPECT_EQ(Pieces(views.begin(), views.end()), c.expected);
+    }
+}
+
+TEST(TextPieces, ReplacingEveryOccurrence) {
+    EXPECT_EQ(platform::replaceAll("a-b-c", "-", "+"), "a+b+c");
+    EXPECT_EQ(platform::replaceAll("aaa", "aa", "a"), "aa");  // no rescan of what was put in
+    EXPECT_EQ(platform::replaceAll("abc", "", "x"), "abc");
+    EXPECT_EQ(platform::replaceAll("", "", ""), "");
+    EXPECT_EQ(platform::replaceAll("x%2Cy", "%2C", ","), "x,y");
+}
+
+TEST(TextPieces, TrimmingTakesAsciiWhiteSpaceFromBothEndsOnly) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", ""},          {" \t\r\n\f\v", ""}, {"  a b  ", "a b"},
+        {"\na\n", "a"},    {"a", "a"},          {"\xC2\xA0" "a", "\xC2\xA0" "a"},  // a no-break space is not ASCII
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(platform::trimmed(c.text), c.expected);
+    }
+}
+
+}  // namespace
