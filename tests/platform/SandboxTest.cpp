@@ -252,6 +252,13 @@ TEST_F(SandboxTest, BundleReadsInfoKeysAndFindsResourcesInsideOnly) {
     EXPECT_FALSE(bundle.pathForFile("images", "www").has_value());  // a folder is no resource
     EXPECT_FALSE(bundle.pathForFile("secret.txt", "../outside").has_value());
     EXPECT_FALSE(bundle.pathForFile("secret.txt", "escape").has_value());
+    // Through links that stay inside: a file found, a folder still no resource.
+    fs::create_symlink("www/images/logo.png", base_ / "logo-link.png");
+    fs::create_directory_symlink("www", base_ / "site");
+    EXPECT_EQ(bundle.pathForFile("logo-link.png"), fs::canonical(base_ / "www/images/logo.png"));
+    EXPECT_EQ(bundle.pathForFile("index.html", "site"), fs::canonical(base_ / "www/index.html"));
+    EXPECT_FALSE(bundle.pathForFile("images", "site").has_value());
+    EXPECT_FALSE(bundle.pathForFile("missing.png", "site").has_value());
 }
 
 TEST_F(SandboxTest, BundleWithoutInfoFileUsesDefaults) {

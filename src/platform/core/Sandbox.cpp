@@ -55,23 +55,6 @@ std::string Bundle::bundleIdentifier() const { return infoString("CFBundleIdenti
 
 std::string Bundle::bundleName() const { return infoString("CFBundleName").value_or("Tovimar"); }
 
-std::optional<fs::path> Bundle::pathForFile(const std::string& fileName, const std::string& directory) const {
-    auto p = resolve(directory.empty() ? fileName : directory + "/" + fileName);
-    std::error_code ec;
-    if (p && fs::is_regular_file(*p, ec)) return p;
-    return std::nullopt;
-}
-
-std::optional<fs::path> Bundle::resolve(const std::string& relative) const {
-    if (canonicalRoot_.empty()) return std::nullopt;
-    return resolveInsideCanonical(canonicalRoot_, relative);
-}
-
-std::optional<fs::path> Bundle::pathForResource(const std::string& name, const std::string& type,
-                                                const std::string& directory) const {
-    return pathForFile(type.empty() ? name : name + "." + type, directory);
-}
-
 namespace {
 
 // A relative path a caller may resolve inside a folder: not empty, not rooted,
@@ -95,18 +78,11 @@ std::optional<fs::path> resolveFully(const fs::path& baseCanon, const fs::path& 
     return full;
 }
 
-}  // namespace
-
-std::optional<fs::path> resolveInside(const fs::path& base, const std::string& relative) {
-    if (!acceptableRelative(relative)) return std::nullopt;
-    std::error_code ec;
-    fs::path baseCanon = fs::weakly_canonical(base, ec);
-    if (ec) return std::nullopt;
-    return resolveInsideCanonical(baseCanon, relative);
-}
-
-std::optional<fs::path> resolveInsideCanonical(const fs::path& canonicalBase, const std::string& relative) {
-    fs::path rel(relative);
+// resolveInsideCanonical's work; `type` gets what the last part is when the
+// parts were looked at one by one (not_found when a part is missing), and
+// stays unknown when the path was resolved in full.
+std::optional<fs::path> resolveParts(const fs::path& canonicalBase, const fs::path& rel, fs::file_type& type) {
+    type = fs::file_type::unknown;
     if (!acceptableRelative(rel)) return std::nullopt;
     // Part by part: while no part is a link, the path as written is the
     // resolved one. A missing part ends the lookups; the rest stays as written,
@@ -118,14 +94,36 @@ std::optional<fs::path> resolveInsideCanonical(const fs::path& canonicalBase, co
         full /= part;
         if (missing) continue;
         struct stat st {};
-        if (::lstat(full.c_str(), &st) != 0) {
-            if (errno != ENOENT && errno != ENOTDIR) return resolveFully(canonicalBase, rel);
-            missing = true;
-        } else if (S_ISLNK(st.st_mode)) {
+        const bool found = ::lstat(full.c_str(), &st) == 0;
+        if ((!found && errno != ENOENT && errno != ENOTDIR) || (found && S_ISLNK(st.st_mode))) {
+            type = fs::file_type::unknown;
             return resolveFully(canonicalBase, rel);
+        }
+        if (!found) {
+            missing = true;
+            type = fs::file_type::not_found;
+        } else {
+            type = S_ISREG(st.st_mode)   ? fs::file_type::regular
+                   : S_ISDIR(st.st_mode) ? fs::file_type::directory
+                                         : fs::file_type::unknown;
         }
     }
     return full;
+}
+
+}  // namespace
+
+std::optional<fs::path> resolveInside(const fs::path& base, const std::string& relative) {
+    if (!acceptableRelative(relative)) return std::nullopt;
+    std::error_code ec;
+    fs::path baseCanon = fs::weakly_canonical(base, ec);
+    if (ec) return std::nullopt;
+    return resolveInsideCanonical(baseCanon, relative);
+}
+
+std::optional<fs::path> resolveInsideCanonical(const fs::path& canonicalBase, const std::string& relative) {
+    fs::file_type type;
+    return resolveParts(canonicalBase, fs::path(relative), type);
 }
 
 std::optional<fs::path> resolveInsideFolder(const fs::path& folder, const fs::path& canonicalFolder,
@@ -146,6 +144,28 @@ std::optional<fs::path> resolveInsideFolder(const fs::path& folder, const fs::pa
     fs::path rel = full.lexically_relative(canonicalFolder);
     if (rel.empty() || *rel.begin() == "..") return std::nullopt;
     return full;
+}
+
+std::optional<fs::path> Bundle::pathForFile(const std::string& fileName, const std::string& directory) const {
+    if (canonicalRoot_.empty()) return std::nullopt;
+    // The part-by-part lookup already says what the file is, unless a link
+    // among the parts had the path resolved in full.
+    fs::file_type type;
+    auto p = resolveParts(canonicalRoot_, fs::path(directory.empty() ? fileName : directory + "/" + fileName), type);
+    std::error_code ec;
+    if (!p || type == fs::file_type::not_found) return std::nullopt;
+    if (type == fs::file_type::regular || (type == fs::file_type::unknown && fs::is_regular_file(*p, ec))) return p;
+    return std::nullopt;
+}
+
+std::optional<fs::path> Bundle::resolve(const std::string& relative) const {
+    if (canonicalRoot_.empty()) return std::nullopt;
+    return resolveInsideCanonical(canonicalRoot_, relative);
+}
+
+std::optional<fs::path> Bundle::pathForResource(const std::string& name, const std::string& type,
+                                                const std::string& directory) const {
+    return pathForFile(type.empty() ? name : name + "." + type, directory);
 }
 
 bool createPrivateDirectories(const fs::path& folder) {

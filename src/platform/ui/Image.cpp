@@ -144,9 +144,7 @@ std::optional<Image> Image::named(const std::string& name) {
     auto names = candidates(name, deviceScale);
     for (const char* folder : {"", "www"}) {
         for (const auto& candidate : names) {
-            std::error_code ec;
-            // Most candidates do not exist: only a file that does is resolved (and kept inside the bundle).
-            if (!fs::exists(bundle.canonicalRoot() / folder / candidate, ec)) continue;
+            // Most candidates do not exist; one lookup tells (the file is kept inside the bundle).
             auto p = bundle.pathForFile(candidate, folder);
             if (!p) continue;
             if (auto img = fromFile(p->string())) {
