@@ -110,17 +110,19 @@ const char* kConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 TEST_F(InboxCommands, RefreshAndNotHandsTheConfiguredTextsAndPresentsAfterAFailedFetch) {
-    TestAppOptions o = menuApp(store, kNotInStore, "iphone6",
-                               {{"Bgimage", "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) +
-                                                "/bg.png"}});
+    // The background picture's request is held until the test lets it fail, so
+    // what happens before and after its answer is seen apart.
+    LoopbackServer server;
+    server.reply("/bg.png", ServerReply{404, "not here", "text/plain", {}});
+    server.hold("/bg.png");
+    TestAppOptions o = menuApp(store, kNotInStore, "iphone6", {{"Bgimage", server.url("/bg.png")}});
     o.homeFiles["Documents/Tovimar.xml"] = kConfig;
     TestApp t(o);
     t.clearEvents();
     EXPECT_FALSE(t.navigate("refreshandnot:m1@$@d1@$@true@$@My%2520App@$@x@$@y@$@0@$@0@$@@$@id1"));
-    // The loader is hidden at once; the refused fetch may already have come back
-    // (and the inbox reset the badge) by the time the command returns, or not yet.
-    ASSERT_FALSE(screenPageCalls(t).empty());
-    EXPECT_EQ(screenPageCalls(t).front(), "$('.tovimar-loader').hide();");
+    EXPECT_EQ(screenPageCalls(t), Calls{"$('.tovimar-loader').hide();"});
+    EXPECT_FALSE(shownInbox(t));
+    server.release("/bg.png");
     settleFetches(t);
     EXPECT_EQ(screenPageCalls(t),
               (Calls{"$('.tovimar-loader').hide();",
