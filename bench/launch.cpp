@@ -7,7 +7,8 @@
 // the 10 MB launch.
 //
 // Goals: at most 1.2 times the bare parse at 1 MB; under 30 MB resident after
-// the 10 MB launch.
+// the 10 MB launch. A third run with an almost empty configuration gives the
+// launch's fixed cost.
 //
 // The folder for the homes is TOVIMAR_BENCH_HOME, or else the working folder
 // (the build folder); `home_on_tmpfs` says when it is tmpfs after all.
@@ -184,7 +185,14 @@ void BM_LaunchBesideBareParse(benchmark::State& state) {
     state.counters["pinned"] = pin.pinned ? 1 : 0;
 }
 // Arguments: configuration size in MB, pairs measured. The 10 MB run comes
-// first, so its resident memory is not raised by earlier runs.
-BENCHMARK(BM_LaunchBesideBareParse)->Args({10, 5})->Args({1, 21})->Iterations(1)->Unit(benchmark::kMillisecond);
+// first, so its resident memory is not raised by earlier runs. The last run has
+// a configuration of a few elements only: its launch time is the launch's fixed
+// cost (its ratio means little, the bare parse being almost nothing).
+BENCHMARK(BM_LaunchBesideBareParse)
+    ->Args({10, 5})
+    ->Args({1, 21})
+    ->Args({0, 201})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

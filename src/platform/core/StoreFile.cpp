@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -29,16 +31,18 @@ std::vector<StoreFile*>& registry() {
 
 std::string temporaryPrefix(const fs::path& file) { return file.filename().string() + ".tmp-"; }
 
+// Removes the temporaries an interrupted write left beside `file`. Runs as each
+// store opens at launch, so it reads the folder with plain readdir, without a
+// path object per entry.
 void removeLeftovers(const fs::path& file) {
-    std::error_code ec;
+    DIR* folder = ::opendir(file.parent_path().c_str());
+    if (!folder) return;
     const std::string prefix = temporaryPrefix(file);
-    for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
-            std::error_code removeError;
-            fs::remove(it->path(), removeError);
-        }
+    while (const dirent* entry = ::readdir(folder)) {
+        std::string_view name(entry->d_name);
+        if (name.size() > prefix.size() && name.starts_with(prefix)) ::unlinkat(::dirfd(folder), entry->d_name, 0);
     }
+    ::closedir(folder);
 }
 
 bool writeAll(int fd, const char* p, std::size_t left) {
