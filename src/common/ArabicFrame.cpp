@@ -1,6 +1,7 @@
 #include "common/ArabicFrame.h"
 
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/View.h"
 
 namespace tovimar {
 
@@ -8,6 +9,10 @@ platform::ui::Rect ArabicFrame::setSupportArabic(platform::ui::Rect frame, platf
     auto lang = platform::UserDefaults::standard().stringForKey("lang");
     if (lang && *lang == "sa") frame.origin.x = superViewFrame.width() - (frame.x() + frame.width());
     return frame;
+}
+
+void ArabicFrame::mirrorInSuperview(platform::ui::View& view) {
+    view.setFrame(setSupportArabic(view.frame(), view.superview() ? view.superview()->frame() : platform::ui::Rect()));
 }
 
 }  // namespace tovimar

@@ -1,7 +1,6 @@
 #include "menu/AccountMenu.h"
 
 #include "common/ArabicFrame.h"
-#include "menu/MirrorInSuperview.h"
 #include "platform/services/Device.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Animation.h"
@@ -10,7 +9,6 @@
 namespace tovimar {
 
 using namespace platform::ui;
-using menu::mirrorInSuperview;
 
 namespace {
 
@@ -69,7 +67,7 @@ std::vector<std::shared_ptr<View>> AccountMenu::addslideMenu(View& root, std::fu
         menu->addSubview(v);
     root.addSubview(menu);
     root.bringSubviewToFront(menu.get());
-    mirrorInSuperview(*menu);
+    ArabicFrame::mirrorInSuperview(*menu);
     return {profileButton, logoutButton, profileImg, logoutImg, menu};
 }
 
@@ -79,7 +77,7 @@ void AccountMenu::toggle() {
     if (down) isVisible = true;
     animate(0.5, [this, down] { menu->setFrame(down ? shownFrame() : hiddenFrame()); });
     if (!down) isVisible = false;
-    mirrorInSuperview(*menu);
+    ArabicFrame::mirrorInSuperview(*menu);
 }
 
 }  // namespace tovimar

@@ -2,7 +2,6 @@
 
 #include "common/AppStoreLookup.h"
 #include "common/ArabicFrame.h"
-#include "menu/MirrorInSuperview.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Device.h"
 #include "platform/text/Localization.h"
@@ -12,7 +11,6 @@
 namespace tovimar {
 
 using namespace platform::ui;
-using menu::mirrorInSuperview;
 using theme::keyColor;
 
 namespace {
@@ -416,15 +414,15 @@ void MenuHeader::mirrorAll(const View& root, const std::vector<std::shared_ptr<V
     mirror(*searchIcon, _searchBgLabel->frame());
     for (View* v : {static_cast<View*>(pbackButton.get()), static_cast<View*>(accountBtn.get()),
                     static_cast<View*>(NotificationBtn.get())})
-        mirrorInSuperview(*v);
-    for (const auto& v : menuViews) mirrorInSuperview(*v);
+        ArabicFrame::mirrorInSuperview(*v);
+    for (const auto& v : menuViews) ArabicFrame::mirrorInSuperview(*v);
     for (View* v : {static_cast<View*>(shareRateHeading.get()), static_cast<View*>(shareButton.get()),
                     static_cast<View*>(rateButton.get())})
-        mirrorInSuperview(*v);
+        ArabicFrame::mirrorInSuperview(*v);
 }
 
 void MenuHeader::mirrorBackButton() {
-    if (pbackButton) mirrorInSuperview(*pbackButton);
+    if (pbackButton) ArabicFrame::mirrorInSuperview(*pbackButton);
 }
 
 }  // namespace tovimar

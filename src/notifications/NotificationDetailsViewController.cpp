@@ -27,10 +27,6 @@ namespace {
 
 const colors::HexForm kHexForm = colors::HexForm::Hex;
 
-void mirrorInSuperview(View& v) {
-    v.setFrame(ArabicFrame::setSupportArabic(v.frame(), v.superview() ? v.superview()->frame() : Rect()));
-}
-
 }  // namespace
 
 std::string NotificationDetailsViewController::layoutName() {
@@ -93,7 +89,7 @@ void NotificationDetailsViewController::viewDidLoad() {
         fillNotice();
     }
     for (View* v : std::initializer_list<View*>{appName.get(), imageUrl.get(), urlButton.get(), message.get()})
-        mirrorInSuperview(*v);
+        ArabicFrame::mirrorInSuperview(*v);
 }
 
 void NotificationDetailsViewController::applyTheme() {

@@ -212,11 +212,8 @@ void NotificationViewController::viewDidLoad() {
 
     placeBell();
 
-    auto mirror = [](View& v) {
-        v.setFrame(ArabicFrame::setSupportArabic(v.frame(), v.superview() ? v.superview()->frame() : Rect()));
-    };
-    mirror(*backButton);
-    mirror(*bell);
+    ArabicFrame::mirrorInSuperview(*backButton);
+    ArabicFrame::mirrorInSuperview(*bell);
 }
 
 void NotificationViewController::buildViews() {
