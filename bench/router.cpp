@@ -47,7 +47,6 @@ void BM_DecideCommandUrl(benchmark::State& state) {
 }
 BENCHMARK(BM_DecideCommandUrl)->DenseRange(0, 3);
 
-
 void BM_NavigationDecision(benchmark::State& state) {
     bench::LaunchedApp app("router");
     auto& main = app.main();

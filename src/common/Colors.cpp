@@ -4,36 +4,11 @@
 #include <limits>
 #include <vector>
 
+#include "platform/text/TextPieces.h"
+
 namespace tovimar::colors {
 
 namespace {
-
-std::string removeAll(std::string_view text, std::string_view what) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    while (true) {
-        std::size_t hit = text.find(what, pos);
-        if (hit == std::string_view::npos) break;
-        out.append(text.substr(pos, hit - pos));
-        pos = hit + what.size();
-    }
-    out.append(text.substr(pos));
-    return out;
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t hit = text.find(separator, start);
-        if (hit == std::string_view::npos) break;
-        parts.push_back(text.substr(start, hit - start));
-        start = hit + 1;
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -67,7 +42,7 @@ std::int32_t leadingInteger(std::string_view part) {
 }  // namespace
 
 OptColor colorFromHexNotation(std::string_view text) {
-    std::string digits = removeAll(text, "#");
+    std::string digits = platform::replaceAll(text, "#", "");
     if (digits.size() == 3) digits = {digits[0], digits[0], digits[1], digits[1], digits[2], digits[2]};
     if (digits.size() != 6) return std::nullopt;
     int values[3];
@@ -83,8 +58,8 @@ OptColor colorFromHexNotation(std::string_view text) {
 }
 
 OptColor colorFromRgbaNotation(std::string_view text) {
-    std::string body = removeAll(removeAll(text, "rgba("), ")");
-    auto parts = split(body, ',');
+    std::string body = platform::replaceAll(platform::replaceAll(text, "rgba(", ""), ")", "");
+    auto parts = platform::splitKeepingEmpty(body, ",");
     if (parts.size() < 3) return std::nullopt;
     // The parts are divided in single precision, as the routine always did.
     auto component = [](std::string_view part) {

@@ -1,6 +1,5 @@
 #include "feeds/FeedRequests.h"
 
-
 #include "common/AppSettings.h"
 #include "platform/net/Http.h"
 #include "platform/net/RequestRecord.h"

@@ -159,7 +159,7 @@ bool tap(Scenario& s, const Arguments& args) {
         } else {
             // The tap may close what holds the control (an OK button removes its
             // panel), so the control is kept alive until the tap is done with.
-            auto keep = control ? control->shared_from_this() : nullptr;
+            auto keep = control ? control->weak_from_this().lock() : nullptr;
             if (!control || !control->tap()) {
                 s.fail("nothing to tap named '" + what + "'");
                 return false;

@@ -59,7 +59,6 @@ std::shared_ptr<Button> button(View& root, const Rect& frame, const std::string&
 // `view`'s frame mirrored inside `within` for a right-to-left app.
 void mirror(View& view, const Rect& within) { view.setFrame(ArabicFrame::setSupportArabic(view.frame(), within)); }
 
-
 }  // namespace
 
 // ---- the layouts ----

@@ -5,21 +5,12 @@
 #include <set>
 
 #include "platform/text/TextEscape.h"
+#include "platform/text/TextPieces.h"
 #include "platform/text/TextSearch.h"
 
 namespace tovimar {
 
 namespace {
-
-// `text` split at every ",", empty pieces kept.
-std::vector<std::string> commaPieces(const std::string& text) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
-        pieces.push_back(text.substr(start, comma - start));
-    pieces.push_back(text.substr(start));
-    return pieces;
-}
 
 // The text a content value is searched as, folded for the search.
 std::string foldedContent(const platform::OrderedJson& value) {
@@ -74,9 +65,9 @@ void PageIndexBuilder::foundCharacters(platform::XmlParser&, std::string_view te
 void PageIndexBuilder::didEndElement(platform::XmlParser&, const platform::XmlName& element) {
     const std::string name = element.qualifiedName();
     if (name == "pageNewid") {
-        searchPageNameArr = commaPieces(currentStringValue);
+        searchPageNameArr = platform::splitFields(currentStringValue, ",");
     } else if (name == "pageid") {
-        pageIDArr = commaPieces(currentStringValue);
+        pageIDArr = platform::splitFields(currentStringValue, ",");
         for (auto& id : pageIDArr)
             if (const std::string* element = table_.contentElement(id)) id = *element;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Sandbox.h"
+#include "platform/text/TextPieces.h"
 
 namespace tovimar::photos {
 
@@ -33,16 +34,7 @@ std::optional<platform::ui::Rect> captionFrame(bool landscape, double screenWidt
     return std::nullopt;
 }
 
-std::string withoutMarker(std::string_view text) {
-    std::string out;
-    std::size_t from = 0;
-    while (true) {
-        std::size_t at = text.find(kEntryMarker, from);
-        out.append(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-        if (at == std::string_view::npos) return out;
-        from = at + kEntryMarker.size();
-    }
-}
+std::string withoutMarker(std::string_view text) { return platform::replaceAll(text, kEntryMarker, ""); }
 
 bool isNewsstandLocation(std::string_view location) {
     return location.find(kNewsstandMarker) != std::string_view::npos;

@@ -1,4 +1,3 @@
-#include "platform/text/TextPieces.h"
 #include "photos/PhotoGalleryViewController.h"
 
 #include "app/Plugins/PushToken.h"
@@ -10,6 +9,7 @@
 #include "photos/ImageFetch.h"
 #include "platform/core/Log.h"
 #include "platform/services/Device.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
 
@@ -23,7 +23,6 @@ bool isTabletModel() {
     const std::string& model = platform::Device::current().model();
     return model == "iPad" || model == "iPad Simulator";
 }
-
 
 }  // namespace
 

@@ -50,7 +50,6 @@ public:
 private:
     PdfDocument() = default;
     void* document_ = nullptr;  // the engine's handle
-
 };
 
 // The document of the PDF book (`initWithPDFAtPath:`): the path a page gives,

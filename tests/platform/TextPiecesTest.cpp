@@ -18,9 +18,15 @@ TEST(TextPieces, SplittingKeepsEveryEmptyPiece) {
     const Case cases[] = {
         {"", ",", {""}},
         {"a", ",", {"a"}},
+        {"a,b", ",", {"a", "b"}},
         {"a,,b", ",", {"a", "", "b"}},
         {",a,", ",", {"", "a", ""}},
+        {",a,,b,", ",", {"", "a", "", "b", ""}},
         {"a@$@b@$@", "@$@", {"a", "b", ""}},
+        {"a$,$b$,$", "$,$", {"a", "b", ""}},
+        // Separators are matched from the left, without overlap.
+        {"a$$$$$b", "$$", {"a", "", "$b"}},
+        {"one@@@$$$two@@@$$$@@@$$$", "@@@$$$", {"one", "two", "", ""}},
         {"a,b", "", {"a,b"}},
     };
     for (const auto& c : cases) {

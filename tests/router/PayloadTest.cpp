@@ -35,29 +35,6 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkerCase{"mail:123", "mailto:", nullptr}, MarkerCase{"mail:mailto:123", "mailto:", "123"},
                       MarkerCase{"coloringbooksu:AAAbooksuBBB", "booksu", ":AAA"}, MarkerCase{"", "x:", nullptr}));
 
-struct SplitCase {
-    const char* text;
-    const char* separator;
-    std::vector<std::string> pieces;
-};
-
-class SplitKeepingEmpty : public ::testing::TestWithParam<SplitCase> {};
-
-TEST_P(SplitKeepingEmpty, KeepsEveryPieceEmptyOnesIncluded) {
-    const auto& c = GetParam();
-    EXPECT_EQ(splitFields(c.text, c.separator), c.pieces);
-}
-
-INSTANTIATE_TEST_SUITE_P(Texts, SplitKeepingEmpty,
-                         ::testing::Values(SplitCase{"", ",", {""}}, SplitCase{"a", ",", {"a"}},
-                                           SplitCase{"a,b", ",", {"a", "b"}},
-                                           SplitCase{",a,,b,", ",", {"", "a", "", "b", ""}},
-                                           SplitCase{"a$,$b$,$", "$,$", {"a", "b", ""}},
-                                           // Separators are matched from the left, without overlap.
-                                           SplitCase{"a$$$$$b", "$$", {"a", "", "$b"}},
-                                           SplitCase{"one@@@$$$two@@@$$$@@@$$$", "@@@$$$", {"one", "two", "", ""}},
-                                           SplitCase{"whole", "", {"whole"}}));
-
 struct DecodeCase {
     const char* text;
     std::optional<std::string> utf8;

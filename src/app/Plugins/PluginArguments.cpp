@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/core/Log.h"
+#include "platform/text/TextPieces.h"
 
 namespace tovimar::plugins {
 
@@ -41,18 +42,7 @@ std::int64_t integerValue(std::string_view text) {
 }
 
 std::vector<std::string> componentsSeparatedByString(std::string_view text, std::string_view separator) {
-    std::vector<std::string> parts;
-    if (separator.empty()) return {std::string(text)};
-    std::size_t start = 0;
-    while (true) {
-        std::size_t at = text.find(separator, start);
-        if (at == std::string_view::npos) {
-            parts.emplace_back(text.substr(start));
-            return parts;
-        }
-        parts.emplace_back(text.substr(start, at - start));
-        start = at + separator.size();
-    }
+    return platform::splitFields(text, separator);
 }
 
 }  // namespace tovimar::plugins

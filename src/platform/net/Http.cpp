@@ -52,7 +52,7 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-// Characters of an HTTP token (method and header names).
+// Whether `s` is an HTTP token (a method or header name): not empty, token characters only.
 bool isToken(std::string_view s) {
     if (s.empty()) return false;
     for (char c : s)

@@ -8,7 +8,6 @@ namespace platform {
 URLCache& URLCache::sharedURLCache() { return Environment::current().service<URLCache>(); }
 
 void URLCache::removeAllCachedResponses() {
-    ++removals_;
     Recorder::current().record("url-cache", "emptied");
 }
 

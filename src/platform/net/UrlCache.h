@@ -1,8 +1,8 @@
 #pragma once
 // The shared URL cache. Nothing here keeps responses (the web engine records
 // its loads and the HTTP client asks every time), so the cache only records
-// what the app asks of it: each emptying is counted and recorded as the event
-// "url-cache" with the text "emptied".
+// what the app asks of it: each emptying is recorded as the event "url-cache"
+// with the text "emptied".
 
 namespace platform {
 
@@ -10,11 +10,6 @@ class URLCache {
 public:
     static URLCache& sharedURLCache();
     void removeAllCachedResponses();
-    // How many times the app emptied the cache.
-    int removals() const { return removals_; }
-
-private:
-    int removals_ = 0;
 };
 
 }  // namespace platform

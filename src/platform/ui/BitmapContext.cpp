@@ -79,17 +79,6 @@ void BitmapContext::strokePath() {
     if (impl_->cr) cairo().cairo_stroke(impl_->cr);
 }
 
-Color BitmapContext::pixel(int x, int y) const {
-    if (!impl_->cr || x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
-    cairo().cairo_surface_flush(impl_->surface);
-    const unsigned char* data = cairo().cairo_image_surface_get_data(impl_->surface);
-    const int stride = cairo().cairo_image_surface_get_stride(impl_->surface);
-    std::uint32_t argb = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
-    const double a = ((argb >> 24) & 0xFF) / 255.0;
-    auto channel = [&](int shift) { return a > 0 ? ((argb >> shift) & 0xFF) / 255.0 / a : 0.0; };
-    return Color::rgba(channel(16), channel(8), channel(0), a);
-}
-
 std::optional<Image> BitmapContext::makeImage() const {
     if (!impl_->cr) return std::nullopt;
     cairo().cairo_surface_flush(impl_->surface);

@@ -31,8 +31,6 @@ public:
     void strokePath();
     // The pixels as an image (RGBA, top row first); none for an empty context.
     std::optional<Image> makeImage() const;
-    // The RGBA of the pixel at (x, y) counted from the top left (tests).
-    Color pixel(int x, int y) const;
 
 private:
     struct Impl;

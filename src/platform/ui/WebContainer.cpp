@@ -239,9 +239,8 @@ void WebContainerViewController::viewDidLoad() {
 }
 
 std::string WebContainerViewController::startPageUrl() const {
-    auto path = Bundle::main().resolve(wwwFolderName + "/" + startPage);
-    std::error_code ec;
-    if (path && std::filesystem::is_regular_file(*path, ec)) return Url::fileUrl(path->string()).absoluteString();
+    if (auto path = Bundle::main().pathForFile(startPage, wwwFolderName))
+        return Url::fileUrl(path->string()).absoluteString();
     return Url::fileUrl((Sandbox::current().tmp() / errorPageName()).string()).absoluteString();
 }
 
