@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "PrivateTempDir.h"
+#include "support/TempFiles.h"
 #include "platform/core/Environment.h"
 #include "platform/text/Localization.h"
 
 using platform::Localization;
-using tovimar::test::PrivateTempDir;
+using tovimar::test::TempDir;
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST(Localization, BrokenEntryKeepsTheEntriesBeforeIt) {
 }
 
 TEST(Localization, LoadsTheFirstLanguageTheBundleHas) {
-    PrivateTempDir bundle;
+    TempDir bundle;
     writeTable(bundle.path(), "fr", "\"Hello\" = \"Bonjour\";");
     writeTable(bundle.path(), "en", "\"Hello\" = \"Hi\";");
     Localization l;
@@ -78,7 +78,7 @@ TEST(Localization, LoadsTheFirstLanguageTheBundleHas) {
 }
 
 TEST(Localization, MissingTableGivesTheKey) {
-    PrivateTempDir bundle;
+    TempDir bundle;
     Localization l;
     l.load(bundle.path(), {"en", "fr"});
     EXPECT_EQ(l.lookup("Hello"), "Hello");
@@ -86,7 +86,7 @@ TEST(Localization, MissingTableGivesTheKey) {
 }
 
 TEST(Localization, LookupGoesThroughTheCurrentEnvironment) {
-    PrivateTempDir dir;
+    TempDir dir;
     writeTable(dir / "bundle", "en", "\"OK\" = \"Okay\";");
     {
         platform::Environment env({.home = dir / "home", .bundle = dir / "bundle"});

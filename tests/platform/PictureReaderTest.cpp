@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PrivateTempDir.h"
+#include "support/TempFiles.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
 #include "platform/ui/PictureReader.h"
@@ -37,7 +37,7 @@ protected:
     std::string home() const { return scratch.home().string(); }
 
     ScratchEnvironment scratch;
-    PrivateTempDir outside;
+    TempDir outside;
 };
 
 TEST_F(PictureReader, ReadsFilesOfTheAppsPictureFolders) {

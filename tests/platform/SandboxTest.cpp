@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "PrivateTempDir.h"
 #include "platform/core/Sandbox.h"
 #include "support/TempFiles.h"
 
 namespace fs = std::filesystem;
 using platform::resolveInside;
 using tovimar::test::modeOf;
-using tovimar::test::PrivateTempDir;
+using tovimar::test::TempDir;
 
 namespace {
 
@@ -42,7 +41,7 @@ protected:
         auto rel = p.lexically_relative(fs::canonical(base_));
         return !rel.empty() && *rel.begin() != "..";
     }
-    PrivateTempDir dir_;
+    TempDir dir_;
     fs::path base_;
     fs::path outside_;
 };

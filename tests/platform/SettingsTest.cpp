@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "PrivateTempDir.h"
+#include "support/TempFiles.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Settings.h"
 
 using platform::Settings;
-using tovimar::test::PrivateTempDir;
+using tovimar::test::TempDir;
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(Settings, EnvironmentNameIsTheKeyUpperCasedWithSeparatorsAsUnderscores) {
 }
 
 TEST(Settings, OverrideThenEnvironmentThenFileThenDefault) {
-    PrivateTempDir dir;
+    TempDir dir;
     writeFile(dir / "settings.json", R"({"precedence.host": "from-file", "other": "x"})");
     Settings settings;
     settings.loadFile(dir / "settings.json");
@@ -72,7 +72,7 @@ TEST(Settings, EmptyOverrideOrEnvironmentValueStillCounts) {
 }
 
 TEST(Settings, BrokenSettingsFileLeavesTheDefaults) {
-    PrivateTempDir dir;
+    TempDir dir;
     for (const std::string text : {"{broken", "[\"a\"]", "", "{\"broken.key\": 42}"}) {
         SCOPED_TRACE(text);
         writeFile(dir / "settings.json", text);
@@ -83,7 +83,7 @@ TEST(Settings, BrokenSettingsFileLeavesTheDefaults) {
 }
 
 TEST(Settings, EnvironmentReadsTheSettingsFileInTheSandboxLibrary) {
-    PrivateTempDir dir;
+    TempDir dir;
     writeFile(dir / "home/Library/settings.json", R"({"sandbox.host": "127.0.0.1:8080"})");
     platform::Environment env({.home = dir / "home", .bundle = dir / "bundle"});
     EXPECT_EQ(Settings::current().get("sandbox.host", "default"), "127.0.0.1:8080");

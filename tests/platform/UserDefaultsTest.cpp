@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "PrivateTempDir.h"
+#include "support/TempFiles.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 
 using platform::Json;
 using platform::UserDefaults;
-using tovimar::test::PrivateTempDir;
+using tovimar::test::TempDir;
 
 namespace {
 
@@ -35,7 +35,7 @@ protected:
                 names.push_back(e.path().filename().string());
         return names;
     }
-    PrivateTempDir dir_;
+    TempDir dir_;
     platform::RunLoop loop_{platform::RunLoop::ClockKind::Virtual};
     platform::RunLoop* loop() { return &loop_; }
 };

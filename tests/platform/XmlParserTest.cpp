@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <libxml/parserInternals.h>
 
-#include "PrivateTempDir.h"
+#include "support/TempFiles.h"
 #include "platform/net/Url.h"
 #include "platform/text/XmlParser.h"
 
@@ -257,7 +257,7 @@ protected:
             EXPECT_EQ(e.find("DEEP"), std::string::npos) << e;
         }
     }
-    tovimar::test::PrivateTempDir dir_;
+    tovimar::test::TempDir dir_;
     xmlExternalEntityLoader previousLoader_ = nullptr;
     static inline int loads_ = 0;
 };
@@ -399,7 +399,7 @@ TEST(XmlParser, NamesAndAttributesArriveAsViewsWithLookupByQualifiedName) {
 
 // The same document read from a file gives the same events as from memory.
 TEST(XmlParser, FileIsParsedAsTheSameBytesInMemory) {
-    tovimar::test::PrivateTempDir dir;
+    tovimar::test::TempDir dir;
     std::string large = "<root>";
     for (int i = 0; i < 30000; ++i)
         large += "<item n='" + std::to_string(i) + "'>caf\xC3\xA9 &amp; " + std::to_string(i) + "</item>";
@@ -426,7 +426,7 @@ TEST(XmlParser, FileIsParsedAsTheSameBytesInMemory) {
 }
 
 TEST(XmlParser, MissingOrEmptyFileIsOneError) {
-    tovimar::test::PrivateTempDir dir;
+    tovimar::test::TempDir dir;
     std::ofstream(dir.path() / "empty.xml") << "";
     std::filesystem::create_directory(dir.path() / "folder.xml");
     for (const char* name : {"missing.xml", "empty.xml", "folder.xml"}) {

@@ -1,28 +1,21 @@
 #include "support/TempFiles.h"
 
-#include <atomic>
 #include <fstream>
-#include <random>
 #include <sstream>
+#include <stdexcept>
 
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tovimar::test {
 
-namespace {
-
-std::string uniqueSuffix() {
-    static std::atomic<int> counter{0};
-    std::random_device rd;
-    return std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(rd() % 100000);
-}
-
-}  // namespace
-
 TempDir::TempDir(const std::string& prefix) {
-    path_ = fs::temp_directory_path() / (prefix + "-" + uniqueSuffix());
-    fs::create_directories(path_);
+    // mkdtemp makes the folder its owner's alone; the path is the canonical one,
+    // so it compares equal to what the app resolves below it.
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    path_ = fs::canonical(pattern);
 }
 
 TempDir::~TempDir() {

@@ -8,7 +8,8 @@ namespace tovimar::test {
 
 namespace fs = std::filesystem;
 
-// A folder under the system's temporary folder, removed with the object.
+// A fresh folder under the system's temporary folder, its owner's alone and
+// named by its canonical path, removed with everything in it with the object.
 class TempDir {
 public:
     explicit TempDir(const std::string& prefix = "tovimar-test");
@@ -16,6 +17,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
 
 private:
     fs::path path_;
