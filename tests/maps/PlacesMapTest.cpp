@@ -24,18 +24,29 @@ std::shared_ptr<ui::MapView> pinMap() { return SingletonClass::singleton().mapVi
 
 TEST(PlacesMap, CountChoosesTheMode) {
     struct Case {
+        std::string field;
         int count;
         bool pins;  // a pin map (pin-list mode) rather than the route map view
     };
     LoopbackServer server;  // the route request of single-place mode
-    for (const Case c : {Case{-3, false}, Case{-2, false}, Case{0, true}, Case{7, true}}) {
+    const Case cases[] = {
+        {"-3", -3, false},
+        {"-2", -2, false},
+        {"0", 0, true},
+        {"7", 7, true},
+        // Past the 32-bit range the mode is held at its end, never wrapped
+        // round to directory mode (-1) or another mode.
+        {"4294967295", 2147483647, true},
+        {"-4294967297", -2147483647 - 1, false},
+    };
+    for (const Case& c : cases) {
         TestApp t(mapsApp(&server));
-        ASSERT_FALSE(t.navigate("maplocationdir:10$,$20$,$0$,$A$,$App$,$" + std::to_string(c.count)));
+        ASSERT_FALSE(t.navigate("maplocationdir:10$,$20$,$0$,$A$,$App$,$" + c.field));
         t.runUntilIdle();
         auto& screen = placesMap(t);
-        EXPECT_EQ(screen.count, c.count);
-        EXPECT_EQ(pinMap() != nullptr, c.pins) << c.count;
-        EXPECT_EQ(screen.mapView != nullptr, !c.pins) << c.count;
+        EXPECT_EQ(screen.count, c.count) << c.field;
+        EXPECT_EQ(pinMap() != nullptr, c.pins) << c.field;
+        EXPECT_EQ(screen.mapView != nullptr, !c.pins) << c.field;
     }
 }
 
