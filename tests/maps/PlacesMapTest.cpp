@@ -91,6 +91,27 @@ TEST(PlacesMap, DirectoryModeStopsAtTheFirstMissingEntry) {
     EXPECT_EQ(pinMap()->region().center, (platform::Coordinate{20, 15})) << "no fit and no final region after the stop";
 }
 
+TEST(PlacesMap, DirectoryModeWithMoreLatitudesThanLongitudesStillChecksAndFits) {
+    struct Case {
+        const char* longitudes;
+        double centerLongitude;  // of the fitted rectangle
+        double longitudeSpan;
+        bool alert;  // "Location not found.." for an empty first longitude
+    };
+    const Case cases[] = {{"5,15", 10, 10, false}, {",15", 7.5, 15, true}};
+    for (const auto& c : cases) {
+        TestApp t(mapsApp());
+        t.navigate(std::string("multiplemaplocationdir:10,20,30$,$") + c.longitudes + "$,$1,2,3$,$A,B,C$,$App");
+        t.runUntilIdle();
+        EXPECT_EQ(placesMap(t).pins.size(), 2u) << c.longitudes;
+        EXPECT_EQ(alertTitles(t), c.alert ? std::vector<std::string>{"Alert!"} : std::vector<std::string>{})
+            << c.longitudes;
+        const auto region = pinMap()->region();
+        EXPECT_NEAR(region.center.longitude, c.centerLongitude, 1e-6) << c.longitudes << ": fitted";
+        EXPECT_NEAR(region.span.longitudeDelta, c.longitudeSpan, 1e-6) << c.longitudes << ": no final region";
+    }
+}
+
 TEST(PlacesMap, DirectoryModeEndsOnTheLastPlace) {
     TestApp t(mapsApp());
     t.navigate("multiplemaplocationdir:10,20,30$,$5,15,25$,$1,2,3$,$A,Main%20St%40%40%40%23%23%23%205%2523,C$,$App");
