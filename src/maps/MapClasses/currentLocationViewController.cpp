@@ -1,7 +1,6 @@
 #include "maps/MapClasses/currentLocationViewController.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/MainViewController.h"
@@ -80,12 +79,6 @@ std::vector<PinEntry> directoryEntries(const std::vector<std::string>& lats, con
         entries.push_back({{leadingNumber(lats[i]), leadingNumber(longs[i])}, directoryTitle(titles[i])});
     }
     return entries;
-}
-
-std::string sixDecimals(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", v);
-    return text;
 }
 
 }  // namespace
@@ -297,8 +290,8 @@ void currentLocationViewController::calloutAccessoryControlTapped(platform::ui::
     if (!annotation) return;
     const platform::Coordinate c = annotation->coordinate();
     if (auto main = mainWebView.lock())
-        main->evaluatePageCall(pageCall("directionAddressEvents('%@','%@','%@','%@')", std::string(), annotation->title(),
-                                        sixDecimals(c.latitude), sixDecimals(c.longitude)));
+        main->evaluatePageCall(pageCall("directionAddressEvents('%@','%@','%f','%f')", std::string(), annotation->title(),
+                                        c.latitude, c.longitude));
 }
 
 }  // namespace tovimar
