@@ -1,7 +1,6 @@
 #include "maps/MapClasses/currentLocationViewController.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "app/MainViewController.h"
 #include "common/MapHosts.h"
@@ -22,6 +21,7 @@ namespace tovimar {
 
 using namespace platform::ui;
 using platform::replaceAll;
+using maps::leadingNumber;
 
 // ---- pins ----
 
@@ -41,8 +41,6 @@ std::shared_ptr<MyAnnotation> MyAnnotation::initWithCoordinate(platform::Coordin
     a->time = std::move(time);
     return a;
 }
-
-double leadingNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 std::string pinListTitle(const std::string& raw) {
     std::string title = platform::percentDecodeUtf8(raw).value_or("");
