@@ -67,7 +67,7 @@ void maplocationdir(MainViewController& main, const CommandRequest& command) {
     screen.dirIndex = command.field(2);
     screen.mainWebView = weakMain(main);
     if (fields.size() > 5) screen.count = int32Value(command.field(5));
-    screen.dirAdd = fields.size() >= 4 ? command.field(3) : localized("Current Location");
+    screen.dirAdd = command.field(3);
     presentPlacesMap(main);
 }
 
