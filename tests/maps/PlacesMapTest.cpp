@@ -159,6 +159,14 @@ TEST(PlacesMap, FromDirectoryTheDetailButtonOpensTheEntry) {
     EXPECT_EQ(t.pageCalls()[0],
               "createServiceDetailFromMap(1,sessionStorage.getItem(\"servicePageIndex\"),0,'locationMap','false','Cafe');");
     // The screen keeps mode 1: a later pin list without a mode field is pin-list mode.
+    t.navigate("maplocationdir:1$,$2$,$0$,$Cafe$,$App");
+    t.runUntilIdle();
+    EXPECT_EQ(placesMap(t).count, 1);
+    ASSERT_TRUE(pinMap());
+    EXPECT_EQ(pinMap()->annotations().size(), 1u);
+    EXPECT_NE(pinMap()->region().span.latitudeDelta, 0.4) << "fitted to the pin, not directory mode's final region";
+    placesMap(t).backButtonClicked();
+    t.runUntilIdle();
     t.navigate("multiplemaplocationdir:1$,$2$,$0$,$Cafe$,$App");
     t.runUntilIdle();
     EXPECT_EQ(placesMap(t).isFrom, "isFromDirectory") << "kept without a seventh field";
