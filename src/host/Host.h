@@ -19,6 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
 namespace tovimar::host {
 
 struct HostOptions {
@@ -146,5 +149,23 @@ void settle();
 std::optional<bool> onOff(const std::string& word);
 // A number that is the whole text (not NaN).
 std::optional<double> parseNumber(const std::string& text);
+
+// The first visible view of type T under `root` that `accept` takes, topmost first.
+template <class T>
+T* findTopmost(platform::ui::View& root, const std::function<bool(T&)>& accept = {}) {
+    if (root.hidden() || root.alpha() <= 0) return nullptr;
+    const auto& subs = root.subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (T* found = findTopmost<T>(**it, accept)) return found;
+    auto* t = dynamic_cast<T*>(&root);
+    return t && (!accept || accept(*t)) ? t : nullptr;
+}
+
+// The same under the key window; nothing without one.
+template <class T>
+T* findOnScreen(const std::function<bool(T&)>& accept = {}) {
+    platform::ui::Window* window = platform::ui::Application::shared().keyWindow();
+    return window ? findTopmost<T>(*window, accept) : nullptr;
+}
 
 }  // namespace tovimar::host

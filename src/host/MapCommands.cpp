@@ -6,24 +6,13 @@
 
 #include "host/Host.h"
 #include "platform/services/Pedometer.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/MapView.h"
-#include "platform/ui/Window.h"
 
 namespace tovimar::host {
 
 namespace {
 
 using namespace platform::ui;
-
-// The topmost visible map view under `root`.
-MapView* findMap(View& root) {
-    if (root.hidden() || root.alpha() <= 0) return nullptr;
-    const auto& subs = root.subviews();
-    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-        if (auto* found = findMap(**it)) return found;
-    return dynamic_cast<MapView*>(&root);
-}
 
 std::optional<long> wholeNumber(const std::string& word) {
     if (word.empty()) return std::nullopt;
@@ -91,8 +80,7 @@ const HostCommands registration{
 bool tapMapPin(Scenario& s, const Arguments& args) {
     settle();
     auto index = wholeNumber(args[1]);
-    Window* window = Application::shared().keyWindow();
-    MapView* map = window ? findMap(*window) : nullptr;
+    MapView* map = findOnScreen<MapView>();
     if (!map) {
         s.fail("no map is shown");
         return false;

@@ -4,7 +4,6 @@
 // in the front screen's web view.
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include "host/Host.h"
@@ -26,23 +25,6 @@ namespace {
 using namespace platform::ui;
 
 platform::RunLoop& loop() { return platform::Environment::current().runLoop(); }
-
-// The first visible view of type T under `root` that `accept` takes, topmost first.
-template <class T>
-T* findTopmost(View& root, const std::function<bool(T&)>& accept = {}) {
-    if (root.hidden() || root.alpha() <= 0) return nullptr;
-    const auto& subs = root.subviews();
-    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-        if (T* found = findTopmost<T>(**it, accept)) return found;
-    auto* t = dynamic_cast<T*>(&root);
-    return t && (!accept || accept(*t)) ? t : nullptr;
-}
-
-template <class T>
-T* findOnScreen(const std::function<bool(T&)>& accept = {}) {
-    Window* window = Application::shared().keyWindow();
-    return window ? findTopmost<T>(*window, accept) : nullptr;
-}
 
 // "N" (section 0) or "S.N".
 bool parseIndexPath(const std::string& text, IndexPath& path) {

@@ -1,5 +1,7 @@
 #include "maps/MapScreenParts.h"
 
+#include <cstdlib>
+
 #include "common/BackgroundLayer.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Alert.h"
@@ -8,6 +10,8 @@
 namespace tovimar::maps {
 
 using namespace platform::ui;
+
+double leadingNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 bool tabletLayout() {
     const std::string& model = platform::Device::current().model();

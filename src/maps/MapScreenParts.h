@@ -1,6 +1,7 @@
 #pragma once
 // Parts the map screens share: the unthemed title bar (black gradient, a
-// 40-point back button, the title in white) and the self-closing alert.
+// 40-point back button, the title in white), the self-closing alert, and how a
+// coordinate text is read.
 
 #include <functional>
 #include <memory>
@@ -30,6 +31,9 @@ struct MapTitleBar {
 // (90, 5, 150, 35) in the system font 20, centred, white on clear. Nothing is
 // added to a view.
 MapTitleBar makeMapTitleBar(bool tablet, double width, const std::string& title, std::function<void()> back);
+
+// A coordinate text read as a number: its leading number, else 0.
+double leadingNumber(const std::string& text);
 
 // Shows an alert without buttons and dismisses it, animated, `seconds` later.
 void showSelfClosingAlert(const std::string& title, const std::string& message, double seconds,

@@ -2,6 +2,7 @@
 
 #include "common/ArabicFrame.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/text/TextEscape.h"
 #include "platform/text/Localization.h"
 
 namespace tovimar {
@@ -11,24 +12,13 @@ using platform::localized;
 
 namespace {
 
-// Characters of UTF-8 text (its code points).
-std::size_t characters(const std::string& text) {
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 const Color kBlue = Color::rgba(0, 0.6313725, 0.8823529, 1);
 const Color kGrey = Color::rgba(0.4, 0.4, 0.4, 1);
 
 }  // namespace
 
-bool SettingsViewController::goalChangeAllowed(std::size_t currentLength, std::size_t replacedLength,
-                                               const std::string& replacement) {
-    if (replacement.find('\n') != std::string::npos) return true;
-    const std::size_t kept = currentLength >= replacedLength ? currentLength - replacedLength : 0;
-    return kept + characters(replacement) <= 6;
+bool SettingsViewController::goalChangeAllowed(const std::string& newText) {
+    return newText.find('\n') != std::string::npos || platform::characterCount(newText) <= 6;
 }
 
 void SettingsViewController::loadView() {
@@ -89,13 +79,7 @@ void SettingsViewController::viewDidLoad() {
 
     goalTextField->text = defaults.stringForKey("Value").value_or("");
     goalTextField->delegate = std::shared_ptr<TextFieldDelegate>(shared_from_this(), static_cast<TextFieldDelegate*>(this));
-    // The field offers the whole new text; the rule reads it as a replacement
-    // of everything typed so far.
-    std::weak_ptr<TextField> weakField = goalTextField;
-    goalTextField->shouldChange = [weakField](const std::string& newText) {
-        auto field = weakField.lock();
-        return !field || goalChangeAllowed(0, 0, newText);
-    };
+    goalTextField->shouldChange = [](const std::string& newText) { return goalChangeAllowed(newText); };
 }
 
 void SettingsViewController::colourSegments(int chosen) {

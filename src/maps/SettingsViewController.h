@@ -3,7 +3,6 @@
 // `Value` by SAVE) and the distance unit (segment 0 "KM", segment 1 "ML",
 // kept under `Unit` when the screen is left by its back button).
 
-#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -22,9 +21,9 @@ public:
     void loadView() override;
     void viewDidLoad() override;
 
-    // The goal length rule: a change is accepted when the text it leaves has at
-    // most 6 characters, or when its replacement holds a line break.
-    static bool goalChangeAllowed(std::size_t currentLength, std::size_t replacedLength, const std::string& replacement);
+    // The goal length rule, on the whole text a change would leave: accepted
+    // with at most 6 characters, or when it holds a line break.
+    static bool goalChangeAllowed(const std::string& newText);
     // Colours the segments for the chosen one (0 or 1; any other changes nothing).
     void colourSegments(int chosen);
 

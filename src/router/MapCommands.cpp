@@ -66,8 +66,8 @@ void maplocationdir(MainViewController& main, const CommandRequest& command) {
     screen.appName = command.field(4);
     screen.dirIndex = command.field(2);
     screen.mainWebView = weakMain(main);
-    if (fields.size() > 5) screen.count = static_cast<std::int32_t>(std::strtol(command.field(5).c_str(), nullptr, 10));
-    screen.dirAdd = fields.size() >= 4 ? command.field(3) : localized("Current Location");
+    if (fields.size() > 5) screen.count = int32Value(command.field(5));
+    screen.dirAdd = command.field(3);
     presentPlacesMap(main);
 }
 

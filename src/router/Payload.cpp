@@ -1,5 +1,9 @@
 #include "router/Payload.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "app/Plugins/PluginArguments.h"
 #include "platform/net/Url.h"
 
 namespace tovimar::router {
@@ -24,6 +28,12 @@ std::string hashDecoded(std::string_view text) { return replaceAll(text, "%23", 
 std::string hashAndColonDecoded(std::string_view text) { return replaceAll(hashDecoded(text), "%3A", ":"); }
 
 std::string decodedUtf8OrEmpty(std::string_view text) { return decodedUtf8(text).value_or(""); }
+
+std::int32_t int32Value(std::string_view text) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(plugins::integerValue(text),
+                                                              std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
 
 bool isWebAddress(const platform::Url& url) {
     std::string scheme = platform::asciiLower(url.scheme());

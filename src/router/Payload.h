@@ -4,6 +4,7 @@
 // the web view holds it, escapes included; each command decides per field which
 // decoding, if any, it applies.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,11 @@ std::string hashAndColonDecoded(std::string_view text);
 // A decoded field, or the empty text when its decoding gives no value (for the
 // commands that need some text there).
 std::string decodedUtf8OrEmpty(std::string_view text);
+
+// A field's leading whole number as a 32-bit value: read as a page's number
+// text is read (no digits give 0), then held at the ends of the 32-bit range,
+// so a value past it never wraps round to another meaning.
+std::int32_t int32Value(std::string_view text);
 
 // Whether `url` is a web address (http or https, any letter case): the only
 // addresses the commands hand to the system browser.

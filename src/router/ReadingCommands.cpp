@@ -6,9 +6,7 @@
 
 #include "router/ReadingCommands.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -42,12 +40,6 @@ constexpr std::string_view kCurrentPageNumber = ":current_page_number:";
 void screenView(const char* name) {
     if (auto tracker = platform::Analytics::sharedInstance().defaultTracker())
         tracker->send(platform::screenViewHit(name));
-}
-
-// A page's number text as a 32-bit value, held at the ends of its range.
-std::int32_t int32Value(std::string_view text) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        integerValue(text), std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // The reader on `book`, at `spine` with `page` pending, presented animated.

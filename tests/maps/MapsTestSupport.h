@@ -1,16 +1,13 @@
 #pragma once
-// Helpers of the map and pedometer tests: an app whose map hosts point at a
-// loopback server, waits on the main loop, and the alerts on screen.
+// The app of the map and pedometer tests: its map hosts point at a loopback
+// server (or a test name). Brings in the loopback server and the app waits and
+// alert titles that the tests use with it.
 
 #include <string>
-#include <vector>
 
 #include "common/MapHosts.h"
-#include "platform/core/RunLoop.h"
-#include "platform/ui/Alert.h"
-#include "platform/ui/Application.h"
-#include "support/LoopbackServer.h"
 #include "support/AppWaits.h"
+#include "support/LoopbackServer.h"
 #include "support/TestApp.h"
 
 namespace tovimar::test {

@@ -147,14 +147,12 @@ TEST(Pedometer, CommandShowsANoticeWithoutDistance) {
 
 TEST(PedometerSettings, GoalLengthRule) {
     struct Case {
-        std::size_t current, replaced;
-        const char* replacement;
+        const char* newText;  // the whole text the change would leave
         bool allowed;
     };
-    for (const Case c : {Case{6, 0, "7", false}, Case{6, 2, "89", true}, Case{0, 0, "1234567", false},
-                         Case{6, 0, "\n", true}, Case{5, 0, "é", true}, Case{0, 0, "", true}})
-        EXPECT_EQ(SettingsViewController::goalChangeAllowed(c.current, c.replaced, c.replacement), c.allowed)
-            << c.current << " " << c.replaced << " '" << c.replacement << "'";
+    for (const Case c : {Case{"1234567", false}, Case{"123489", true}, Case{"123456é", false},
+                         Case{"123456\n", true}, Case{"12345é", true}, Case{"", true}})
+        EXPECT_EQ(SettingsViewController::goalChangeAllowed(c.newText), c.allowed) << "'" << c.newText << "'";
 }
 
 TEST(PedometerSettings, SegmentColoursFollowTheChoiceAndBackStoresTheUnit) {

@@ -24,18 +24,29 @@ std::shared_ptr<ui::MapView> pinMap() { return SingletonClass::singleton().mapVi
 
 TEST(PlacesMap, CountChoosesTheMode) {
     struct Case {
+        std::string field;
         int count;
         bool pins;  // a pin map (pin-list mode) rather than the route map view
     };
     LoopbackServer server;  // the route request of single-place mode
-    for (const Case c : {Case{-3, false}, Case{-2, false}, Case{0, true}, Case{7, true}}) {
+    const Case cases[] = {
+        {"-3", -3, false},
+        {"-2", -2, false},
+        {"0", 0, true},
+        {"7", 7, true},
+        // Past the 32-bit range the mode is held at its end, never wrapped
+        // round to directory mode (-1) or another mode.
+        {"4294967295", 2147483647, true},
+        {"-4294967297", -2147483647 - 1, false},
+    };
+    for (const Case& c : cases) {
         TestApp t(mapsApp(&server));
-        ASSERT_FALSE(t.navigate("maplocationdir:10$,$20$,$0$,$A$,$App$,$" + std::to_string(c.count)));
+        ASSERT_FALSE(t.navigate("maplocationdir:10$,$20$,$0$,$A$,$App$,$" + c.field));
         t.runUntilIdle();
         auto& screen = placesMap(t);
-        EXPECT_EQ(screen.count, c.count);
-        EXPECT_EQ(pinMap() != nullptr, c.pins) << c.count;
-        EXPECT_EQ(screen.mapView != nullptr, !c.pins) << c.count;
+        EXPECT_EQ(screen.count, c.count) << c.field;
+        EXPECT_EQ(pinMap() != nullptr, c.pins) << c.field;
+        EXPECT_EQ(screen.mapView != nullptr, !c.pins) << c.field;
     }
 }
 
@@ -78,6 +89,27 @@ TEST(PlacesMap, DirectoryModeStopsAtTheFirstMissingEntry) {
     EXPECT_EQ(screen.pins.size(), 2u);
     EXPECT_TRUE(alertTitles(t).empty());
     EXPECT_EQ(pinMap()->region().center, (platform::Coordinate{20, 15})) << "no fit and no final region after the stop";
+}
+
+TEST(PlacesMap, DirectoryModeWithMoreLatitudesThanLongitudesStillChecksAndFits) {
+    struct Case {
+        const char* longitudes;
+        double centerLongitude;  // of the fitted rectangle
+        double longitudeSpan;
+        bool alert;  // "Location not found.." for an empty first longitude
+    };
+    const Case cases[] = {{"5,15", 10, 10, false}, {",15", 7.5, 15, true}};
+    for (const auto& c : cases) {
+        TestApp t(mapsApp());
+        t.navigate(std::string("multiplemaplocationdir:10,20,30$,$") + c.longitudes + "$,$1,2,3$,$A,B,C$,$App");
+        t.runUntilIdle();
+        EXPECT_EQ(placesMap(t).pins.size(), 2u) << c.longitudes;
+        EXPECT_EQ(alertTitles(t), c.alert ? std::vector<std::string>{"Alert!"} : std::vector<std::string>{})
+            << c.longitudes;
+        const auto region = pinMap()->region();
+        EXPECT_NEAR(region.center.longitude, c.centerLongitude, 1e-6) << c.longitudes << ": fitted";
+        EXPECT_NEAR(region.span.longitudeDelta, c.longitudeSpan, 1e-6) << c.longitudes << ": no final region";
+    }
 }
 
 TEST(PlacesMap, DirectoryModeEndsOnTheLastPlace) {
@@ -127,6 +159,14 @@ TEST(PlacesMap, FromDirectoryTheDetailButtonOpensTheEntry) {
     EXPECT_EQ(t.pageCalls()[0],
               "createServiceDetailFromMap(1,sessionStorage.getItem(\"servicePageIndex\"),0,'locationMap','false','Cafe');");
     // The screen keeps mode 1: a later pin list without a mode field is pin-list mode.
+    t.navigate("maplocationdir:1$,$2$,$0$,$Cafe$,$App");
+    t.runUntilIdle();
+    EXPECT_EQ(placesMap(t).count, 1);
+    ASSERT_TRUE(pinMap());
+    EXPECT_EQ(pinMap()->annotations().size(), 1u);
+    EXPECT_NE(pinMap()->region().span.latitudeDelta, 0.4) << "fitted to the pin, not directory mode's final region";
+    placesMap(t).backButtonClicked();
+    t.runUntilIdle();
     t.navigate("multiplemaplocationdir:1$,$2$,$0$,$Cafe$,$App");
     t.runUntilIdle();
     EXPECT_EQ(placesMap(t).isFrom, "isFromDirectory") << "kept without a seventh field";

@@ -7,6 +7,7 @@
 
 #include "MapsTestSupport.h"
 #include "maps/MapClasses/MapView.h"
+#include "platform/net/Http.h"
 
 namespace tovimar::test {
 namespace {
@@ -108,17 +109,23 @@ TEST(RouteMap, NoRouteLeavesThePinsAndCentresOnTheStart) {
 
 TEST(RouteMap, ASecondCallReplacesThePinsAndTheRequest) {
     RouteFixture f;
-    f.server.reply("/maps", ServerReply{200, R"(points:"_p~iF~ps|U")", "text/plain", {}});
-    f.server.hold("/maps");
+    const ServerReply fresh{200, R"(points:"_p~iF~ps|U_ulLnnqC")", "text/plain", {}};  // two points
+    const ServerReply stale{200, R"(points:"_p~iF~ps|U")", "text/plain", {}};           // one point
+    f.server.holdFirst("/maps", 1);
+    f.server.reply("/maps", fresh);
     f.view->showRouteFrom(Place{"A", "", 1, 1}, Place{"B", "", 2, 2});
     ASSERT_TRUE(f.server.waitForHeld("/maps", 1));
     f.view->showRouteFrom(Place{"C", "", 3, 3}, Place{"D", "", 4, 4});
     ASSERT_EQ(f.view->mapView->annotations().size(), 2u);
     EXPECT_EQ(f.view->mapView->annotations()[0]->title(), "C");
-    f.server.release("/maps");
     ASSERT_TRUE(waitFor(f.t, [&] { return f.view->routes.has_value(); }));
+    ASSERT_EQ(f.view->routes->size(), 2u) << "the second call's answer";
+    // The first call's answer comes last and differs; it must not replace the route.
+    f.server.reply("/maps", stale);
+    f.server.release("/maps");
+    ASSERT_TRUE(platform::HttpClient::waitForAll(10));
     f.t.runUntilIdle();
-    EXPECT_EQ(f.view->routes->size(), 1u);
+    EXPECT_EQ(f.view->routes->size(), 2u);
     EXPECT_EQ(f.view->mapView->annotations()[1]->title(), "D");
 }
 

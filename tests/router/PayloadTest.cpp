@@ -1,7 +1,10 @@
 // The payload helpers every command shares: the marker cut, the split that
-// keeps empty pieces, and the four decodings (a failed decoding gives no value).
+// keeps empty pieces, the four decodings (a failed decoding gives no value), and
+// number fields read as 32-bit values.
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "router/Payload.h"
 
@@ -70,6 +73,21 @@ TEST(Decodings, ProtectedSiteAddressesTurnHashAndColonEscapes) {
 TEST(Decodings, AFailedDecodingReadsAsEmptyTextWhereACommandNeedsText) {
     EXPECT_EQ(decodedUtf8OrEmpty("%FF"), "");
     EXPECT_EQ(decodedUtf8OrEmpty("a%2Cb"), "a,b");
+}
+
+TEST(NumberFields, HoldAtTheEndsOfThe32BitRangeInsteadOfWrapping) {
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"7", 7},
+        {" -3x", -3},
+        {"", 0},
+        {"abc", 0},
+        {"2147483647", 2147483647},
+        {"4294967295", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-4294967297", -2147483647 - 1},
+        {"99999999999999999999999", 2147483647},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(int32Value(text), value) << text;
 }
 
 }  // namespace

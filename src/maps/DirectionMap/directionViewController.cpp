@@ -5,6 +5,7 @@
 #include "common/MapHosts.h"
 #include "common/ArabicFrame.h"
 #include "common/Colors.h"
+#include "maps/MapScreenParts.h"
 #include "platform/text/TextPieces.h"
 #include "photos/theme/ThemedTitleBar.h"
 #include "platform/core/Environment.h"
@@ -53,7 +54,7 @@ void directionViewController::viewDidLoad() {
     if (platform::isLandscape(device.orientation()) && device.systemVersionNumber() >= 8.0)
         std::swap(portraitWidth_, portraitHeight_);
     const double W = portraitWidth_;
-    const bool tablet = device.model() == "iPad" || device.model() == "iPad Simulator";
+    const bool tablet = maps::tabletLayout();
 
     titlebar = std::make_shared<View>(tablet ? Rect(0, 0, 768, 51) : Rect(0, 0, W, 45));
     titleImage = std::make_shared<ImageView>(tablet ? Rect(0, 0, 768, 51) : Rect(0, 0, W, 44));

@@ -105,8 +105,7 @@ std::string MapView::routeText(std::string_view reply) {
 
 std::vector<platform::Coordinate> MapView::decodePolyLine(std::string encoded) {
     // The reply doubles every backslash.
-    for (std::size_t at = encoded.find("\\\\"); at != std::string::npos; at = encoded.find("\\\\", at + 1))
-        encoded.replace(at, 2, "\\");
+    encoded = platform::replaceAll(encoded, "\\\\", "\\");
     std::vector<platform::Coordinate> points;
     const std::size_t len = encoded.size();
     std::size_t index = 0;

@@ -49,7 +49,6 @@ public:
     void updateRouteView();
     // Stops the route request under way; its answer is dropped.
     void cancelRoute();
-    bool routePending() const { return request_.active(); }
 
     void regionWillChangeAnimated(platform::ui::MapView& map, bool animated) override;
     void regionDidChangeAnimated(platform::ui::MapView& map, bool animated) override;

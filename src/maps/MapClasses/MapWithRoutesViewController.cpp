@@ -1,7 +1,6 @@
 #include "maps/MapClasses/MapWithRoutesViewController.h"
 
 #include "common/ArabicFrame.h"
-#include "maps/MapClasses/currentLocationViewController.h"
 #include "maps/MapScreenParts.h"
 #include "platform/text/TextPieces.h"
 #include "platform/core/Log.h"
@@ -60,7 +59,7 @@ void MapWithRoutesViewController::mapRootUpdate() {
     home = std::make_shared<Place>(
         Place{"Start Point", "", currentLocation->coordinate.latitude, currentLocation->coordinate.longitude});
     office = std::make_shared<Place>(
-        Place{"Destination", "", leadingNumber(latitudee_javascript), leadingNumber(longitudee_javascript)});
+        Place{"Destination", "", maps::leadingNumber(latitudee_javascript), maps::leadingNumber(longitudee_javascript)});
     mapView->showRouteFrom(*home, *office);
 }
 

@@ -1,8 +1,6 @@
 #include "maps/MapClasses/currentLocationViewController.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "app/MainViewController.h"
 #include "common/MapHosts.h"
@@ -23,6 +21,7 @@ namespace tovimar {
 
 using namespace platform::ui;
 using platform::replaceAll;
+using maps::leadingNumber;
 
 // ---- pins ----
 
@@ -42,8 +41,6 @@ std::shared_ptr<MyAnnotation> MyAnnotation::initWithCoordinate(platform::Coordin
     a->time = std::move(time);
     return a;
 }
-
-double leadingNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 std::string pinListTitle(const std::string& raw) {
     std::string title = platform::percentDecodeUtf8(raw).value_or("");
@@ -66,10 +63,20 @@ std::vector<std::string> decodedList(const std::string& text) {
     return decoded ? platform::splitFields(*decoded, ",") : std::vector<std::string>{};
 }
 
-std::string sixDecimals(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", v);
-    return text;
+// The pins of directory mode from the decoded latitude and longitude lists and
+// the raw title list.
+std::vector<PinEntry> directoryEntries(const std::vector<std::string>& lats, const std::vector<std::string>& longs,
+                                       const std::vector<std::string>& titles, bool& complete) {
+    std::vector<PinEntry> entries;
+    complete = true;
+    for (std::size_t i = 0; i < longs.size(); ++i) {
+        if (i >= titles.size() || i >= lats.size()) {
+            complete = false;
+            break;
+        }
+        entries.push_back({{leadingNumber(lats[i]), leadingNumber(longs[i])}, directoryTitle(titles[i])});
+    }
+    return entries;
 }
 
 }  // namespace
@@ -87,18 +94,7 @@ std::vector<PinEntry> pinListEntries(const std::string& dirIndex, const std::str
 
 std::vector<PinEntry> directoryEntries(const std::string& dirLat, const std::string& dirLong,
                                        const std::string& dirAdd, bool& complete) {
-    const auto lats = decodedList(dirLat), longs = decodedList(dirLong);
-    const auto titles = platform::splitFields(dirAdd, ",");
-    std::vector<PinEntry> entries;
-    complete = true;
-    for (std::size_t i = 0; i < longs.size(); ++i) {
-        if (i >= titles.size() || i >= lats.size()) {
-            complete = false;
-            break;
-        }
-        entries.push_back({{leadingNumber(lats[i]), leadingNumber(longs[i])}, directoryTitle(titles[i])});
-    }
-    return entries;
+    return directoryEntries(decodedList(dirLat), decodedList(dirLong), platform::splitFields(dirAdd, ","), complete);
 }
 
 // ---- the screen ----
@@ -189,19 +185,18 @@ void currentLocationViewController::pinListMode() {
 
 void currentLocationViewController::directoryMode() {
     isCalloutOn = isFrom != "isFromDirectory";
+    const auto lats = decodedList(dirLat), longs = decodedList(dirLong);
     bool complete = true;
-    const auto entries = directoryEntries(dirLat, dirLong, dirAdd, complete);
+    const auto entries = directoryEntries(lats, longs, platform::splitFields(dirAdd, ","), complete);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         pinMap_->setRegion({entries[i].coordinate, {0.25, 0.25}}, true);
         auto pin = MyAnnotation::initWithCoordinate(entries[i].coordinate, entries[i].title, static_cast<std::int32_t>(i));
         pins.push_back(pin);
         pinMap_->addAnnotation(pin);
     }
-    const auto longs = platform::percentDecodeUtf8(dirLong) ? platform::splitFields(*platform::percentDecodeUtf8(dirLong), ",")
-                                                            : std::vector<std::string>{};
-    const auto lats = platform::percentDecodeUtf8(dirLat) ? platform::splitFields(*platform::percentDecodeUtf8(dirLat), ",")
-                                                          : std::vector<std::string>{};
-    if (!complete || lats.size() > longs.size()) {
+    // A latitude or title list shorter than the longitude list ends the build
+    // at its first missing entry: the pins so far stay, nothing else happens.
+    if (!complete) {
         platform::debugLog("exception=======%s=======", "a place list is shorter than the longitude list");
         return;
     }
@@ -209,10 +204,15 @@ void currentLocationViewController::directoryMode() {
         maps::showSelfClosingAlert("Alert!", "Location not found..", 1.0, timers_);
     }
     fitMapToPins();
-    if (!lats.empty()) {
-        const std::size_t n = lats.size();
-        pinMap_->setRegion({{leadingNumber(lats[n - 1]), leadingNumber(longs[n - 1])}, {0.4, 0.4}}, true);
+    if (lats.empty()) return;
+    // The map ends on the last latitude and the longitude at its position; a
+    // longitude list too short for that keeps the fit.
+    const std::size_t n = lats.size();
+    if (n > longs.size()) {
+        platform::debugLog("exception=======%s=======", "the longitude list is shorter than the latitude list");
+        return;
     }
+    pinMap_->setRegion({{leadingNumber(lats[n - 1]), leadingNumber(longs[n - 1])}, {0.4, 0.4}}, true);
 }
 
 void currentLocationViewController::fitMapToPins() {
@@ -288,8 +288,8 @@ void currentLocationViewController::calloutAccessoryControlTapped(platform::ui::
     if (!annotation) return;
     const platform::Coordinate c = annotation->coordinate();
     if (auto main = mainWebView.lock())
-        main->evaluatePageCall(pageCall("directionAddressEvents('%@','%@','%@','%@')", std::string(), annotation->title(),
-                                        sixDecimals(c.latitude), sixDecimals(c.longitude)));
+        main->evaluatePageCall(pageCall("directionAddressEvents('%@','%@','%f','%f')", std::string(), annotation->title(),
+                                        c.latitude, c.longitude));
 }
 
 }  // namespace tovimar

@@ -67,8 +67,6 @@ std::vector<PinEntry> directoryEntries(const std::string& dirLat, const std::str
 // The title of a pin-list entry, and of a directory entry.
 std::string pinListTitle(const std::string& raw);
 std::string directoryTitle(const std::string& raw);
-// A coordinate text read as a number: its leading number, else 0.
-double leadingNumber(const std::string& text);
 
 class currentLocationViewController : public platform::ui::ViewController,
                                       public platform::ui::MapViewDelegate,

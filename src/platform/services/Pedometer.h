@@ -34,7 +34,7 @@ struct PedometerError {
 using PedometerHandler =
     std::function<void(const std::optional<PedometerData>& data, const std::optional<PedometerError>& error)>;
 
-class Pedometer : public std::enable_shared_from_this<Pedometer> {
+class Pedometer {
 public:
     static std::shared_ptr<Pedometer> create();
     ~Pedometer();
@@ -47,7 +47,6 @@ public:
     // Live updates of the count from `startDate` on, until stopped.
     void startPedometerUpdatesFromDate(double startDate, PedometerHandler handler);
     void stopPedometerUpdates();
-    bool updating() const { return static_cast<bool>(live_); }
 
     void queryPedometerDataFromDate(double from, double to, PedometerHandler handler);
 
