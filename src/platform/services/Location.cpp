@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -178,7 +181,38 @@ std::string LocationSimulator::renderRegions() const {
     return nlohmann::json{{"circular", circles}, {"beacon", beacons}}.dump();
 }
 
-// A damaged store loses what it cannot read, never the app.
+namespace {
+
+// Reads one stored field into `out` when it has the expected type; a missing
+// field keeps the default, a field of another type marks the entry damaged.
+template <class T>
+bool storedField(const nlohmann::json& entry, const char* key, T& out) {
+    auto it = entry.find(key);
+    if (it == entry.end()) return true;
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!it->is_boolean()) return false;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!it->is_string()) return false;
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (!it->is_number()) return false;
+    } else {
+        // A whole number within the range of T.
+        using Limits = std::numeric_limits<T>;
+        if (it->is_number_unsigned()) {
+            if (it->template get<std::uint64_t>() > std::uint64_t(Limits::max())) return false;
+        } else {
+            if (!it->is_number_integer()) return false;
+            auto v = it->template get<std::int64_t>();
+            if (v < Limits::min() || v > Limits::max()) return false;
+        }
+    }
+    out = it->template get<T>();
+    return true;
+}
+
+}  // namespace
+
+// A damaged store loses the entries it cannot read, never the app.
 void LocationSimulator::loadRegions(const std::string& bytes) {
     auto doc = nlohmann::json::parse(bytes, nullptr, false);
     if (!doc.is_object()) return;
@@ -189,25 +223,27 @@ void LocationSimulator::loadRegions(const std::string& bytes) {
     for (const auto& c : items("circular")) {
         if (!c.is_object()) continue;
         CircularRegion r;
-        r.identifier = c.value("identifier", "");
-        r.center = {c.value("latitude", 0.0), c.value("longitude", 0.0)};
-        r.radius = c.value("radius", 0.0);
-        r.notifyOnEntry = c.value("entry", true);
-        r.notifyOnExit = c.value("exit", true);
+        if (!storedField(c, "identifier", r.identifier) || !storedField(c, "latitude", r.center.latitude) ||
+            !storedField(c, "longitude", r.center.longitude) || !storedField(c, "radius", r.radius) ||
+            !storedField(c, "entry", r.notifyOnEntry) || !storedField(c, "exit", r.notifyOnExit))
+            continue;
         regions_.push_back(r);
         regionStates_.push_back(RegionState::Unknown);
     }
     for (const auto& b : items("beacon")) {
         if (!b.is_object()) continue;
-        auto uuid = Uuid::parse(b.value("uuid", ""));
-        if (!uuid) continue;
+        std::string uuidText;
+        int major = 0, minor = 0;
         BeaconRegion r;
-        r.identifier = b.value("identifier", "");
+        if (!storedField(b, "uuid", uuidText) || !storedField(b, "identifier", r.identifier) ||
+            !storedField(b, "major", major) || !storedField(b, "minor", minor) ||
+            !storedField(b, "entry", r.notifyOnEntry) || !storedField(b, "exit", r.notifyOnExit))
+            continue;
+        auto uuid = Uuid::parse(uuidText);
+        if (!uuid) continue;
         r.proximityUUID = *uuid;
-        if (b.contains("major") && b["major"].is_number_integer()) r.major = b["major"].get<int>();
-        if (b.contains("minor") && b["minor"].is_number_integer()) r.minor = b["minor"].get<int>();
-        r.notifyOnEntry = b.value("entry", true);
-        r.notifyOnExit = b.value("exit", true);
+        if (b.contains("major")) r.major = major;
+        if (b.contains("minor")) r.minor = minor;
         beaconRegions_.push_back(r);
         beaconStates_.push_back(RegionState::Unknown);
     }
