@@ -146,5 +146,7 @@ void settle();
 std::optional<bool> onOff(const std::string& word);
 // A number that is the whole text (not NaN).
 std::optional<double> parseNumber(const std::string& text);
+// A base-ten whole number that is the whole text.
+std::optional<long> wholeNumber(const std::string& word);
 
 }  // namespace tovimar::host
