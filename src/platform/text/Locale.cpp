@@ -147,7 +147,8 @@ std::optional<double> dateFromStringWithPattern(const std::string& text, const s
 
 int weekday(double secondsSince1970) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(deviceZone(), icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::Calendar> calendar(
+        icu::Calendar::createInstance(deviceZone(), icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !calendar) return 1;
     calendar->setTime(static_cast<UDate>(secondsSince1970 * 1000.0), status);
     int day = calendar->get(UCAL_DAY_OF_WEEK, status);
