@@ -10,6 +10,7 @@
 #include "platform/core/Environment.h"
 #include "platform/services/Device.h"
 #include "platform/services/Location.h"
+#include "platform/text/Calendar.h"
 #include "platform/text/Locale.h"
 #include "support/ScratchEnvironment.h"
 
@@ -39,6 +40,12 @@ TEST(DatePatterns, FormatAndParseInTheDevicesTimeZone) {
     EXPECT_EQ(dateFromStringWithPattern("2026-12-14T10:00:05Z", "yyyy-MM-dd'T'HH:mm:ssZZZZZ"), 1797242405.0);
     EXPECT_EQ(dateFromStringWithPattern("2026-12-14 11:00:00", "yyyy-MM-dd HH:mm:ss"), mondayTen);
     EXPECT_EQ(formatDateWithPattern(mondayTen, "dd-MM-yyyy HH:mm:ss"), "14-12-2026 11:00:00");
+    // With the names of the device's locale.
+    for (const auto& [locale, expected] :
+         {std::pair{"de_DE", "Mo.,14 Dez. 2026 11:00"}, std::pair{"en_US", "Mon,14 Dec 2026 11:00"}}) {
+        Device::current().setLocaleIdentifier(locale);
+        EXPECT_EQ(formatDateInLocale(mondayTen, "E,dd MMM yyyy HH:mm"), expected) << locale;
+    }
     EXPECT_EQ(weekday(mondayTen), 2);  // Monday
     EXPECT_EQ(weekday(mondayTen - 86400), 1);  // Sunday
     for (const char* bad : {"", "2026-12-14", "2026-12-14 11:00:00 extra", "yesterday", "2026-13-01 00:00:00"})
