@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/ConfigurationReader.h"
 #include "app/FenceLists.h"
 #include "app/MainViewController.h"
-#include "notifications/GeofenceRules.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Device.h"
@@ -16,6 +16,14 @@
 namespace tovimar {
 
 namespace {
+
+// A fence's radius in metres: "MTR"/"mtr" metres, "KM"/"km" kilometres, any
+// other unit miles.
+double radiusInMeters(double radius, std::string_view unit) {
+    if (unit == "MTR" || unit == "mtr") return radius;
+    if (unit == "KM" || unit == "km") return radius * 1000;
+    return radius * 1609.344;  // miles
+}
 
 // A number read from the start of a text as the platform's text-to-number
 // conversion reads it: leading blanks skipped, then as much of a decimal number
@@ -74,7 +82,7 @@ void GeofenceRegions::regionStep() {
             {"identifier", std::to_string(i)},
             {"latitude", formatF(numberValue(s.lat0[i]))},
             {"longitude", formatF(numberValue(s.long0[i]))},
-            {"radius", formatF(geofence::radiusInMeters(numberValue(s.radius0[i]), s.distType[i]))}};
+            {"radius", formatF(radiusInMeters(numberValue(s.radius0[i]), s.distType[i]))}};
         auto region = dictToRegion(description);
         // Without the geofence switch there is no location manager, and nothing is watched.
         if (!manager_) continue;

@@ -7,7 +7,6 @@
 #include "app/MainViewController.h"
 #include "notifications/BeaconRanging.h"
 #include "notifications/GeofenceNotices.h"
-#include "notifications/GeofenceRules.h"
 
 namespace tovimar {
 
@@ -66,7 +65,7 @@ void MainViewController::didFailWithError(platform::LocationManager&, const plat
 
 double MainViewController::calculateDistanceInMetersBetweenCoord(const platform::Coordinate& a,
                                                                  const platform::Coordinate& b) {
-    return geofence::calculateDistanceInMetersBetweenCoord(a, b);
+    return platform::distanceInMeters(a, b);
 }
 
 void MainViewController::clearDataForDateChange() { geofenceNotices().clearDataForDateChange(); }

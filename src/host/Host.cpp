@@ -150,6 +150,14 @@ std::optional<double> parseNumber(const std::string& text) {
     return value;
 }
 
+std::optional<long> wholeNumber(const std::string& word) {
+    if (word.empty()) return std::nullopt;
+    char* end = nullptr;
+    long v = std::strtol(word.c_str(), &end, 10);
+    if (*end != '\0') return std::nullopt;
+    return v;
+}
+
 std::filesystem::path defaultHome(const std::filesystem::path& bundle) {
     platform::Bundle b(bundle);
     std::filesystem::path base;

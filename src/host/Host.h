@@ -149,6 +149,8 @@ void settle();
 std::optional<bool> onOff(const std::string& word);
 // A number that is the whole text (not NaN).
 std::optional<double> parseNumber(const std::string& text);
+// A base-ten whole number that is the whole text.
+std::optional<long> wholeNumber(const std::string& word);
 
 // The first visible view of type T under `root` that `accept` takes, topmost first.
 template <class T>

@@ -27,11 +27,9 @@ std::optional<platform::Beacon> parseBeacon(const std::string& word) {
     auto first = word.rfind(':', second - 1);
     if (first == std::string::npos) return std::nullopt;
     auto uuid = platform::Uuid::parse(std::string_view(word).substr(0, first));
-    auto major = parseNumber(word.substr(first + 1, second - first - 1));
-    auto minor = parseNumber(word.substr(second + 1));
-    auto inRange = [](const std::optional<double>& v) {
-        return v && *v >= 0 && *v <= 65535 && *v == static_cast<double>(static_cast<int>(*v));
-    };
+    auto major = wholeNumber(word.substr(first + 1, second - first - 1));
+    auto minor = wholeNumber(word.substr(second + 1));
+    auto inRange = [](const std::optional<long>& v) { return v && *v >= 0 && *v <= 65535; };
     if (!uuid || !inRange(major) || !inRange(minor)) return std::nullopt;
     return platform::Beacon{*uuid, static_cast<int>(*major), static_cast<int>(*minor)};
 }
@@ -77,9 +75,8 @@ bool locationError(Scenario& s, const Arguments& args) {
 
 bool notification(Scenario& s, const Arguments& args) {
     auto& app = platform::ui::Application::shared();
-    std::optional<double> index = args.size() == 2 ? parseNumber(args[1]) : std::optional<double>(0);
-    if (args.size() < 1 || args.size() > 2 || args[0] != "open" || !index || *index < 0 ||
-        *index != static_cast<double>(static_cast<std::size_t>(*index))) {
+    auto index = args.size() == 2 ? wholeNumber(args[1]) : std::optional<long>(0);
+    if (args.size() < 1 || args.size() > 2 || args[0] != "open" || !index || *index < 0) {
         s.fail("notification needs open [N]");
         return false;
     }

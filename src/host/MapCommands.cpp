@@ -2,8 +2,6 @@
 // callouts of the map shown topmost, and the step counter's availability,
 // live figures and per-day answers.
 
-#include <cstdlib>
-
 #include "host/Host.h"
 #include "platform/services/Pedometer.h"
 #include "platform/ui/MapView.h"
@@ -14,13 +12,6 @@ namespace {
 
 using namespace platform::ui;
 
-std::optional<long> wholeNumber(const std::string& word) {
-    if (word.empty()) return std::nullopt;
-    char* end = nullptr;
-    long v = std::strtol(word.c_str(), &end, 10);
-    if (*end != '\0') return std::nullopt;
-    return v;
-}
 
 bool steps(Scenario& s, const Arguments& args) {
     auto count = wholeNumber(args[0]);

@@ -1,17 +1,9 @@
 #include "notifications/BeaconEntries.h"
 
-#include <limits>
-
 #include "platform/text/TextPieces.h"
 #include "platform/text/Uuid.h"
 
 namespace tovimar::beacons {
-
-std::vector<std::string> beaconList(std::string_view payload) {
-    auto pieces = platform::splitFields(payload, "$,$");
-    pieces.pop_back();  // split always gives at least one piece
-    return pieces;
-}
 
 std::optional<BeaconEntry> parseBeaconEntry(std::string_view entry) {
     auto f = platform::splitFields(entry, "@@");
@@ -21,20 +13,6 @@ std::optional<BeaconEntry> parseBeaconEntry(std::string_view entry) {
 
 std::string rateKey(const std::string& uuid, const std::string& major, const std::string& minor) {
     return uuid + "$$$$" + major + "$$$$" + minor;
-}
-
-long long integerValue(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    constexpr long long kLimit = std::numeric_limits<long long>::max() / 10 - 1;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value > kLimit) break;  // saturate rather than overflow
-        value = value * 10 + (text[i] - '0');
-    }
-    return negative ? -value : value;
 }
 
 }  // namespace tovimar::beacons

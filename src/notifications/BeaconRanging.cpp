@@ -1,14 +1,15 @@
-#include "platform/text/TextPieces.h"
 #include "notifications/BeaconRanging.h"
 
 #include <cmath>
 
 #include "app/MainViewController.h"
+#include "app/Plugins/PluginArguments.h"
 #include "notifications/BeaconEntries.h"
 #include "notifications/LocalNotices.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/text/Locale.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Application.h"
 
 namespace tovimar {
@@ -16,12 +17,6 @@ namespace tovimar {
 namespace {
 
 constexpr const char* kRateTimePattern = "yyyy-MM-dd'T'HH:mm:ssZZZZZ";
-
-std::string blanked(std::string text) {
-    for (std::size_t at = text.find("%20"); at != std::string::npos; at = text.find("%20", at + 1))
-        text.replace(at, 3, " ");
-    return text;
-}
 
 void storeSynced(const std::string& value, const std::string& key) {
     platform::UserDefaults::standard().setString(value, key);
@@ -83,7 +78,7 @@ void BeaconRanging::callWebservice(const std::string& uuid, const std::string& m
     if (screen_.deviceservice2 != 0) return;
     screen_.deviceservice2 = 1;
     const std::string key = beacons::rateKey(uuid, major, minor);
-    const long long hours = beacons::integerValue(notifytime);
+    const long long hours = plugins::integerValue(notifytime);
     const double noticeTime = platform::currentDate() + 5;
     if (hours > 0) {
         screen_.deviceservice2 = 0;
@@ -96,7 +91,7 @@ void BeaconRanging::callWebservice(const std::string& uuid, const std::string& m
             }
         }
     }
-    const std::string decoded = blanked(message);
+    const std::string decoded = platform::replaceAll(message, "%20", " ");
     storeSynced(status, "status");
     storeSynced(decoded, "message");
     storeSynced(couponIndex, "couponIndex");

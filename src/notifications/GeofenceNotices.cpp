@@ -1,13 +1,14 @@
-#include "platform/text/TextPieces.h"
 #include "notifications/GeofenceNotices.h"
 
 #include "app/MainViewController.h"
-#include "notifications/BeaconEntries.h"
+#include "app/Plugins/PluginArguments.h"
 #include "notifications/GeofenceRules.h"
 #include "notifications/LocalNotices.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/services/Location.h"
 #include "platform/text/Locale.h"
 #include "platform/text/Localization.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 
@@ -25,7 +26,7 @@ std::string today() { return platform::formatDateWithPattern(platform::currentDa
 // no fence (an emptied list is not fence 0).
 bool listed(const std::string& indexes, long long n) {
     for (const auto& part : platform::splitFields(indexes, ","))
-        if (!part.empty() && beacons::integerValue(part) == n) return true;
+        if (!part.empty() && plugins::integerValue(part) == n) return true;
     return false;
 }
 
@@ -57,9 +58,9 @@ void GeofenceNotices::didUpdateToLocation(platform::LocationManager& manager, co
     // does the same, as the day cannot change between two regions of one fix.
     if (!regions.empty()) clearDataForDateChange();
     for (const auto& region : regions) {
-        double distance = geofence::calculateDistanceInMetersBetweenCoord(newLocation.coordinate, region.center);
+        double distance = platform::distanceInMeters(newLocation.coordinate, region.center);
         if (!geofence::insideRadius(distance, region.radius)) continue;
-        long long n = beacons::integerValue(region.identifier);
+        long long n = plugins::integerValue(region.identifier);
         // Only the regions this screen made: their identifier is a fence's position.
         if (std::to_string(n) != region.identifier || !isFence(n)) continue;
         entryTest(n);
@@ -67,7 +68,7 @@ void GeofenceNotices::didUpdateToLocation(platform::LocationManager& manager, co
 }
 
 void GeofenceNotices::didEnterRegion(const platform::CircularRegion& region) {
-    long long n = beacons::integerValue(region.identifier);
+    long long n = plugins::integerValue(region.identifier);
     if (std::to_string(n) != region.identifier || !isFence(n)) return;
     entryTest(n);
 }
@@ -107,7 +108,7 @@ void GeofenceNotices::clearDataForDateChange() {
 }
 
 void GeofenceNotices::getDate(const std::string& index) {
-    long long n = beacons::integerValue(index);
+    long long n = plugins::integerValue(index);
     if (!isFence(n)) return;
     auto i = static_cast<std::size_t>(n);
     const auto& s = screen_;
@@ -152,7 +153,7 @@ void GeofenceNotices::notification(const std::string& message, const std::option
     content(notice_keys::kLocalUrl, local);
     platform::ui::Application::shared().scheduleLocalNotification(notice);
 
-    long long n = beacons::integerValue(loc);
+    long long n = plugins::integerValue(loc);
     platform::UserDefaults::standard().setString(day, "dateCompare");
     platform::UserDefaults::standard().setString(loc, "uniqueLoc");
     if (isFence(n)) {

@@ -1,25 +1,6 @@
 #include "notifications/GeofenceRules.h"
 
-#include <cmath>
-
 namespace tovimar::geofence {
-
-double radiusInMeters(double radius, std::string_view unit) {
-    if (unit == "MTR" || unit == "mtr") return radius;
-    if (unit == "KM" || unit == "km") return radius * 1000;
-    return radius * 1609.344;  // miles
-}
-
-double calculateDistanceInMetersBetweenCoord(const platform::Coordinate& a, const platform::Coordinate& b) {
-    constexpr double k = 0.017453292519943295;  // pi / 180
-    constexpr double kEarthRadiusKm = 6371;
-    double dLat = (b.latitude - a.latitude) * k;
-    double dLon = (b.longitude - a.longitude) * k;
-    double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
-               std::cos(a.latitude * k) * std::cos(b.latitude * k) * std::sin(dLon / 2) * std::sin(dLon / 2);
-    double c = 2 * std::atan2(std::sqrt(h), std::sqrt(1 - h));
-    return kEarthRadiusKm * c * 1000;
-}
 
 bool insideRadius(double distance, double radius) {
     return static_cast<float>(distance) < static_cast<float>(radius);

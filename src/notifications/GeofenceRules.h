@@ -1,22 +1,13 @@
 #pragma once
-// The pure rules of the geofences: the radius unit, the distance of a fix to a
-// fence's centre, and the weekly schedule window or daily date range that
-// decides whether a fence may notify at a time of day.
+// The pure rules of the geofences: whether a fix lies inside a fence, and the
+// weekly schedule window or daily date range that decides whether a fence may
+// notify at a time of day.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/services/Location.h"
-
 namespace tovimar::geofence {
-
-// The radius in metres: "MTR"/"mtr" metres, "KM"/"km" kilometres, any other unit miles.
-double radiusInMeters(double radius, std::string_view unit);
-
-// The great-circle distance in metres by the haversine formula on an earth of
-// radius 6371 km.
-double calculateDistanceInMetersBetweenCoord(const platform::Coordinate& a, const platform::Coordinate& b);
 
 // Whether a fix at `distance` metres lies inside a region of `radius` metres;
 // both are compared as single-precision numbers.

@@ -306,7 +306,8 @@ std::shared_ptr<TableViewCell> NotificationViewController::cellForRowAtIndexPath
     RowDisplay row = rowDisplay(lists, i, readIds);
 
     cell->read_unread->setImage(Image::named(row.read ? "open_envelope.png" : "close_envelope.png"));
-    cell->read_unread->tintColor = theme::keyColor(row.read ? primaryButtonBgColor : secondaryButtonBgColor, kFullHexForm);
+    cell->read_unread->tintColor =
+        theme::keyColor(row.read ? primaryButtonBgColor : secondaryButtonBgColor, kFullHexForm);
 
     if (row.empty) {
         if (row.placeholder) {

@@ -86,7 +86,9 @@ void PushAndBadge::showNotificationBadge() {
 
 // ---- a push ----
 
-void PushAndBadge::loadPushHistory() { keepOnDelegate(delegate_, PushHistory::load(platform::UserDefaults::standard())); }
+void PushAndBadge::loadPushHistory() {
+    keepOnDelegate(delegate_, PushHistory::load(platform::UserDefaults::standard()));
+}
 
 void PushAndBadge::repairTokenStore() {
     auto saved = platform::UserDefaults::standard().stringForKey("savedDeviceTokenID");

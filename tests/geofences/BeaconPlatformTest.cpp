@@ -2,11 +2,15 @@
 // patterns with the weekday, beacon regions monitored and ranged by the
 // location simulator, and monitored regions kept in the sandbox.
 
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "platform/core/Environment.h"
 #include "platform/services/Device.h"
 #include "platform/services/Location.h"
+#include "platform/text/Calendar.h"
 #include "platform/text/Locale.h"
 #include "support/ScratchEnvironment.h"
 
@@ -36,6 +40,12 @@ TEST(DatePatterns, FormatAndParseInTheDevicesTimeZone) {
     EXPECT_EQ(dateFromStringWithPattern("2026-12-14T10:00:05Z", "yyyy-MM-dd'T'HH:mm:ssZZZZZ"), 1797242405.0);
     EXPECT_EQ(dateFromStringWithPattern("2026-12-14 11:00:00", "yyyy-MM-dd HH:mm:ss"), mondayTen);
     EXPECT_EQ(formatDateWithPattern(mondayTen, "dd-MM-yyyy HH:mm:ss"), "14-12-2026 11:00:00");
+    // With the names of the device's locale.
+    for (const auto& [locale, expected] :
+         {std::pair{"de_DE", "Mo.,14 Dez. 2026 11:00"}, std::pair{"en_US", "Mon,14 Dec 2026 11:00"}}) {
+        Device::current().setLocaleIdentifier(locale);
+        EXPECT_EQ(formatDateInLocale(mondayTen, "E,dd MMM yyyy HH:mm"), expected) << locale;
+    }
     EXPECT_EQ(weekday(mondayTen), 2);  // Monday
     EXPECT_EQ(weekday(mondayTen - 86400), 1);  // Sunday
     for (const char* bad : {"", "2026-12-14", "2026-12-14 11:00:00 extra", "yesterday", "2026-13-01 00:00:00"})
@@ -48,8 +58,12 @@ public:
     void didStartMonitoringForBeaconRegion(LocationManager&, const BeaconRegion& r) override {
         events.push_back("start " + r.identifier);
     }
-    void didEnterBeaconRegion(LocationManager&, const BeaconRegion& r) override { events.push_back("enter " + r.identifier); }
-    void didExitBeaconRegion(LocationManager&, const BeaconRegion& r) override { events.push_back("exit " + r.identifier); }
+    void didEnterBeaconRegion(LocationManager&, const BeaconRegion& r) override {
+        events.push_back("enter " + r.identifier);
+    }
+    void didExitBeaconRegion(LocationManager&, const BeaconRegion& r) override {
+        events.push_back("exit " + r.identifier);
+    }
     void didRangeBeacons(LocationManager&, const std::vector<Beacon>& beacons, const BeaconRegion& r) override {
         std::string line = "range " + r.identifier + ":";
         for (const auto& b : beacons) line += " " + std::to_string(b.major) + "." + std::to_string(b.minor);
@@ -110,6 +124,48 @@ TEST(MonitoredRegions, KeptInTheSandboxForTheNextRun) {
     ASSERT_EQ(sim.monitoredBeaconRegions().size(), 1u);
     EXPECT_EQ(sim.monitoredBeaconRegions()[0].major, 1);
     EXPECT_FALSE(sim.monitoredBeaconRegions()[0].minor);
+}
+
+// A damaged store loses the entries it cannot read; the good ones stay and the
+// app starts.
+TEST(MonitoredRegions, DamagedStoreKeepsWhatItCanRead) {
+    const std::string good = R"({"identifier":"ok","latitude":1,"longitude":2,"radius":50})";
+    const std::string beacon = R"({"identifier":"b","uuid":"E2C56DB5-DFFB-48D2-B060-D0F5A71096E0")";
+    struct Case {
+        std::string store;
+        std::size_t circles, beacons;
+    };
+    const Case cases[] = {
+        {"not json", 0, 0},
+        {R"(["circular"])", 0, 0},
+        {R"({"circular":7,"beacon":"x"})", 0, 0},
+        {R"({"circular":[{"radius":"x"},)" + good + "]}", 1, 0},
+        {R"({"circular":[{"latitude":"1"},{"longitude":null},{"identifier":3},{"entry":"yes"},{"exit":1}]})", 0, 0},
+        {R"({"circular":[5,"x",null,)" + good + "]}", 1, 0},
+        {R"({"beacon":[{"uuid":7},{"uuid":"nope"},)" + beacon + R"(,"major":"1"},)" + beacon + R"(,"minor":1.5}]})", 0,
+         0},
+        {R"({"beacon":[)" + beacon + R"(,"major":99999999999},)" + beacon + R"(,"minor":-99999999999},)" + beacon +
+             R"(,"entry":0}]})",
+         0, 0},
+        {R"({"beacon":[)" + beacon + R"(,"major":2,"minor":3}]})", 0, 1},
+    };
+    for (const auto& c : cases) {
+        ScratchEnvironment first;
+        auto home = first.home();
+        EnvironmentOptions options;
+        options.home = home;
+        options.bundle = first.bundle();
+        first.end();
+        std::filesystem::create_directories(home / "Library");
+        std::ofstream(home / "Library" / "MonitoredRegions.json") << c.store;
+        Environment second(options);
+        auto& sim = LocationSimulator::current();
+        EXPECT_EQ(sim.monitoredRegions().size(), c.circles) << c.store;
+        EXPECT_EQ(sim.monitoredBeaconRegions().size(), c.beacons) << c.store;
+        if (c.circles) {
+            EXPECT_EQ(sim.monitoredRegions()[0], (CircularRegion{"ok", {1, 2}, 50})) << c.store;
+        }
+    }
 }
 
 }  // namespace

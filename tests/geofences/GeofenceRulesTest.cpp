@@ -1,27 +1,24 @@
-// The pure rules of geofences and beacon lists: radius units, distances,
-// schedule windows and date ranges, and beacon entries.
+// The pure rules of geofences and beacon lists: distances, schedule windows
+// and date ranges, beacon entries, and the integer values of fence and beacon
+// texts.
 
-#include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <gtest/gtest.h>
 
+#include "app/Plugins/PluginArguments.h"
 #include "notifications/BeaconEntries.h"
 #include "notifications/GeofenceRules.h"
+#include "platform/services/Location.h"
 
 namespace tovimar::test {
 namespace {
 
 using namespace geofence;
 
-TEST(FenceUnits, MetresKilometresAndMilesByUnitText) {
-    const struct {
-        const char* unit;
-        double radius, metres;
-    } table[] = {{"MTR", 150, 150},  {"mtr", 150, 150},        {"KM", 2, 2000},         {"km", 2, 2000},
-                 {"Km", 1, 1609.344}, {"miles", 1, 1609.344}, {"", 2.5, 4023.36}, {"Mtr", 1, 1609.344}};
-    for (const auto& c : table) EXPECT_NEAR(radiusInMeters(c.radius, c.unit), c.metres, 1e-9) << c.unit;
-}
-
+// The distances a fence test meets beyond a degree of latitude: none, along
+// the equator, to the antipode, and at a high latitude.
 TEST(FenceDistance, KnownDistancesOnTheEarthOf6371Kilometres) {
     const double degree = 6371000 * 0.017453292519943295;  // one degree of a great circle
     const struct {
@@ -29,12 +26,10 @@ TEST(FenceDistance, KnownDistancesOnTheEarthOf6371Kilometres) {
         double metres;
     } table[] = {{{0, 0}, {0, 0}, 0},
                  {{0, 0}, {0, 1}, degree},
-                 {{0, 0}, {1, 0}, degree},
-                 {{10, 20}, {11, 20}, degree},
                  {{0, 0}, {0, 180}, 180 * degree},
                  {{60, 0}, {60, 1}, 55597.5}};  // a degree of longitude at 60 degrees is about half
     for (const auto& c : table)
-        EXPECT_NEAR(calculateDistanceInMetersBetweenCoord(c.a, c.b), c.metres, c.metres * 1e-3 + 1e-6)
+        EXPECT_NEAR(platform::distanceInMeters(c.a, c.b), c.metres, c.metres * 1e-3 + 1e-6)
             << c.b.latitude << "," << c.b.longitude;
 }
 
@@ -88,13 +83,6 @@ TEST(FenceSchedule, WindowsRangesAndMalformedTexts) {
     for (const auto& c : table) EXPECT_EQ(scheduleAllows(c.schedule), c.allowed) << c.what;
 }
 
-TEST(BeaconList, TheLastPieceIsDropped) {
-    EXPECT_EQ(beacons::beaconList("a$,$b$,$"), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(beacons::beaconList("a$,$b"), (std::vector<std::string>{"a"}));
-    EXPECT_TRUE(beacons::beaconList("").empty());
-    EXPECT_TRUE(beacons::beaconList("a").empty());
-}
-
 TEST(BeaconList, EntriesNeedEightFieldsAndAValidUuid) {
     const std::string uuid = "E2C56DB5-DFFB-48D2-B060-D0F5A71096E0";
     auto entry = beacons::parseBeaconEntry(uuid + "@@1@@2@@1@@Hi%20there@@7@@%20@@2");
@@ -110,12 +98,15 @@ TEST(BeaconList, EntriesNeedEightFieldsAndAValidUuid) {
     EXPECT_EQ(beacons::rateKey(uuid, "1", "2"), uuid + "$$$$1$$$$2");
 }
 
+// Fence positions and notify hours are read as integer values.
 TEST(BeaconList, IntegerValues) {
-    EXPECT_EQ(beacons::integerValue("2"), 2);
-    EXPECT_EQ(beacons::integerValue(" -3x"), -3);
-    EXPECT_EQ(beacons::integerValue("abc"), 0);
-    EXPECT_EQ(beacons::integerValue(""), 0);
-    EXPECT_GT(beacons::integerValue("99999999999999999999999"), 0);  // saturates, never wraps
+    EXPECT_EQ(plugins::integerValue("2"), 2);
+    EXPECT_EQ(plugins::integerValue(" -3x"), -3);
+    EXPECT_EQ(plugins::integerValue("abc"), 0);
+    EXPECT_EQ(plugins::integerValue(""), 0);
+    // Saturates, never wraps.
+    EXPECT_EQ(plugins::integerValue("99999999999999999999999"), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(plugins::integerValue("-99999999999999999999999"), std::numeric_limits<std::int64_t>::min());
 }
 
 }  // namespace

@@ -24,8 +24,10 @@ void parseFences(TestApp& t, const std::vector<Fence>& fences);
 // (UTC in these tests). 2026-12-14 is a Monday.
 void setDate(const std::string& text);
 
-// A test app in the UTC time zone with location use allowed.
+// A test app without the sample bundle.
 TestAppOptions locationApp();
+// Sets the device's time zone to UTC and allows location use (services on,
+// always authorised) in the running test app.
 void allowLocation();
 
 // The proximity UUID of the beacons in these tests.

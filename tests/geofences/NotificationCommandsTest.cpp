@@ -55,23 +55,35 @@ TEST(NotificationCommands, TokenAnswersCarryTheStoredTokenAsText) {
 }
 
 TEST(NotificationCommands, DeviceTokenClosesTheWebsiteFirst) {
-    TestApp t(locationApp());
+    TestApp t;
     auto& main = t.mainScreen();
-    main.websitePageClicked = true;
-    main.visitWebsite = 2;
-    main.isNavigationNeeded = false;
+    // A website open with its title bar: the third page of the site shows it.
+    main.visitWebsite = 0;
+    main.websitePageClicked = false;
+    main.isWebsitePageClicked = false;
+    main.isNavigationNeeded = true;
+    main.view()->addSubview(main.aWebView);
+    main.setWebURL("http://site.test/");
+    t.runUntilIdle();
+    main.aWebView->navigate("http://site.test/b");
+    t.runUntilIdle();
+    main.aWebView->navigate("http://site.test/c");
+    t.runUntilIdle();
+    const std::vector<platform::ui::View*> bar = {main.titlebar.get(), main.m_pGoBackButton.get(),
+                                                  main.m_pGoReloadButton.get(), main.m_pGoForwardButton.get()};
+    ASSERT_TRUE(main.websitePageClicked);
+    ASSERT_TRUE(main.isWebsitePageClicked);
+    for (auto* view : bar) ASSERT_TRUE(view && !view->hidden());
     main.isCalender = true;
+
     t.navigate("devicetoken:");
     EXPECT_FALSE(main.websitePageClicked);
-    EXPECT_EQ(main.visitWebsite, 0);
+    EXPECT_FALSE(main.isWebsitePageClicked);
+    // The count starts again; the blank page that closes the site is its first load.
+    EXPECT_EQ(main.visitWebsite, 1);
     EXPECT_TRUE(main.isNavigationNeeded);
     EXPECT_FALSE(main.isCalender);
-    if (main.titlebar) {
-        EXPECT_TRUE(main.titlebar->hidden());
-    }
-    if (main.m_pGoBackButton) {
-        EXPECT_TRUE(main.m_pGoBackButton->hidden());
-    }
+    for (auto* view : bar) EXPECT_TRUE(view->hidden()) << view->identifier();
 }
 
 TEST(NotificationCommands, SetDeviceTokenAnswersTwoSecondsLater) {

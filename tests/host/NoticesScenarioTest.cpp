@@ -23,12 +23,10 @@ TEST(HostNotices, NoticesScenarioPrintsTheExpectedTranscript) {
 }
 
 TEST(HostNotices, NoticeLinesAreListedAndTheirMistakesAreErrors) {
+    expectHelpLists({"date YYYY-MM-DD HH:MM:SS", "beacons UUID:MAJOR:MINOR", "location-error denied|network",
+                     "notification open [N]"});
+
     TempDir dir("tovimar-notices-host");
-    HostRun help = runHostScenario(noticesBundle(), dir.path() / "home", "help\nquit\n");
-    EXPECT_EQ(help.exitCode, 0) << help.err;
-    for (const char* usage : {"date YYYY-MM-DD HH:MM:SS", "beacons UUID:MAJOR:MINOR", "location-error denied|network",
-                              "notification open [N]"})
-        EXPECT_TRUE(contains(help.out, usage)) << usage;
 
     struct Case {
         std::string script;
@@ -41,10 +39,17 @@ TEST(HostNotices, NoticeLinesAreListedAndTheirMistakesAreErrors) {
              {"beacons E2C56DB5-DFFB-48D2-B060-D0F5A71096E0:1\n", "beacons needs UUID:MAJOR:MINOR ... or none"},
              {"beacons E2C56DB5-DFFB-48D2-B060-D0F5A71096E0:1:70000\n", "beacons needs UUID:MAJOR:MINOR ... or none"},
              {"beacons nouuid:1:2\n", "beacons needs UUID:MAJOR:MINOR ... or none"},
+             {"beacons E2C56DB5-DFFB-48D2-B060-D0F5A71096E0:1.5:2\n", "beacons needs UUID:MAJOR:MINOR ... or none"},
+             {"beacons E2C56DB5-DFFB-48D2-B060-D0F5A71096E0:1:1e300\n", "beacons needs UUID:MAJOR:MINOR ... or none"},
+             {"beacons E2C56DB5-DFFB-48D2-B060-D0F5A71096E0:-1:2\n", "beacons needs UUID:MAJOR:MINOR ... or none"},
              {"location-error lost\n", "location-error needs denied or network"},
              {"notification open\n", "no shown notification 0"},
              {"notification close\n", "notification needs open [N]"},
-             {"notification open -1\n", "notification needs open [N]"}}) {
+             {"notification open -1\n", "notification needs open [N]"},
+             {"notification open inf\n", "notification needs open [N]"},
+             {"notification open 1e300\n", "notification needs open [N]"},
+             {"notification open 0.5\n", "notification needs open [N]"},
+             {"notification open 99999999999999999999\n", "no shown notification"}}) {
         HostRun r = runHostScenario(noticesBundle(), dir.path() / "home2", c.script + "show\n");
         EXPECT_NE(r.exitCode, 0) << c.script;
         EXPECT_TRUE(contains(r.err, c.error)) << c.script << ": " << r.err;

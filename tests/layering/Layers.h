@@ -41,9 +41,9 @@ inline std::vector<Edge> allowedEdges() {
          "the push methods of the app delegate and the main screen are named there and forward to the push role"},
         {"app",
          "notifications",
-         {"LocalNotices.h", "GeofenceNotices.h", "BeaconRanging.h", "GeofenceRules.h"},
+         {"LocalNotices.h", "GeofenceNotices.h", "BeaconRanging.h"},
          "the local-notification, geofence and beacon methods of the app delegate and the main screen forward to "
-         "their roles; the region step takes the radius unit from the geofence rules"},
+         "their roles"},
         {"app", "photos", {"GalleryViewController.h"}, "the app's own plugins open the gallery screen"},
         {"router", "photos", {"Camera.h"}, "the camera command creates the camera screen, whose class is Camera"},
         {"app",

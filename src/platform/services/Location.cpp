@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +14,22 @@
 #include "platform/services/Device.h"
 
 namespace platform {
+
+namespace {
+
+// Adds `region` to `list`, or replaces the one with its identifier; its index.
+template <class R>
+std::size_t keepById(std::vector<R>& list, const R& region) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const R& r) { return r.identifier == region.identifier; });
+    if (it != list.end()) {
+        *it = region;
+        return static_cast<std::size_t>(it - list.begin());
+    }
+    list.push_back(region);
+    return list.size() - 1;
+}
+
+}  // namespace
 
 double distanceInMeters(const Coordinate& a, const Coordinate& b) {
     constexpr double kRad = 3.14159265358979323846 / 180.0;
@@ -96,14 +115,7 @@ std::vector<BeaconRegion> LocationManager::monitoredBeaconRegions() const {
     return LocationSimulator::current().monitoredBeaconRegions();
 }
 
-void LocationManager::startRangingBeaconsInRegion(const BeaconRegion& region) {
-    auto it = std::find_if(ranged_.begin(), ranged_.end(),
-                           [&](const BeaconRegion& r) { return r.identifier == region.identifier; });
-    if (it != ranged_.end())
-        *it = region;
-    else
-        ranged_.push_back(region);
-}
+void LocationManager::startRangingBeaconsInRegion(const BeaconRegion& region) { keepById(ranged_, region); }
 
 void LocationManager::stopRangingBeaconsInRegion(const BeaconRegion& region) {
     std::erase_if(ranged_, [&](const BeaconRegion& r) { return r.identifier == region.identifier; });
@@ -121,13 +133,31 @@ namespace {
 // either way its state is unknown again.
 template <class R>
 void keepRegion(std::vector<R>& list, std::vector<RegionState>& states, const R& region) {
-    auto it = std::find_if(list.begin(), list.end(), [&](const R& r) { return r.identifier == region.identifier; });
-    if (it != list.end()) {
-        *it = region;
-        states[static_cast<std::size_t>(it - list.begin())] = RegionState::Unknown;
-    } else {
-        list.push_back(region);
+    auto index = keepById(list, region);
+    if (index == states.size())
         states.push_back(RegionState::Unknown);
+    else
+        states[index] = RegionState::Unknown;
+}
+
+// Moves each region of a monitored list to its state now (`inside(region)`)
+// and calls `tell(region, entered)` for an entry or exit the region asked to
+// hear. A region's first answer counts only when it is inside. The list may
+// change inside a callback, so each region is looked up again by identifier.
+template <class R, class Inside, class Tell>
+void updateRegionStates(std::vector<R>& list, std::vector<RegionState>& states, Inside inside, Tell tell) {
+    const auto regions = list;
+    for (const auto& region : regions) {
+        auto it = std::find_if(list.begin(), list.end(), [&](const R& r) { return r.identifier == region.identifier; });
+        if (it == list.end()) continue;
+        auto index = static_cast<std::size_t>(it - list.begin());
+        const bool entered = inside(region);
+        RegionState now = entered ? RegionState::Inside : RegionState::Outside;
+        RegionState before = states[index];
+        states[index] = now;
+        if (now == before || (before == RegionState::Unknown && !entered)) continue;
+        if ((entered && !region.notifyOnEntry) || (!entered && !region.notifyOnExit)) continue;
+        tell(region, entered);
     }
 }
 
@@ -178,7 +208,38 @@ std::string LocationSimulator::renderRegions() const {
     return nlohmann::json{{"circular", circles}, {"beacon", beacons}}.dump();
 }
 
-// A damaged store loses what it cannot read, never the app.
+namespace {
+
+// Reads one stored field into `out` when it has the expected type; a missing
+// field keeps the default, a field of another type marks the entry damaged.
+template <class T>
+bool storedField(const nlohmann::json& entry, const char* key, T& out) {
+    auto it = entry.find(key);
+    if (it == entry.end()) return true;
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!it->is_boolean()) return false;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!it->is_string()) return false;
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (!it->is_number()) return false;
+    } else {
+        // A whole number within the range of T.
+        using Limits = std::numeric_limits<T>;
+        if (it->is_number_unsigned()) {
+            if (it->template get<std::uint64_t>() > std::uint64_t(Limits::max())) return false;
+        } else {
+            if (!it->is_number_integer()) return false;
+            auto v = it->template get<std::int64_t>();
+            if (v < Limits::min() || v > Limits::max()) return false;
+        }
+    }
+    out = it->template get<T>();
+    return true;
+}
+
+}  // namespace
+
+// A damaged store loses the entries it cannot read, never the app.
 void LocationSimulator::loadRegions(const std::string& bytes) {
     auto doc = nlohmann::json::parse(bytes, nullptr, false);
     if (!doc.is_object()) return;
@@ -189,25 +250,27 @@ void LocationSimulator::loadRegions(const std::string& bytes) {
     for (const auto& c : items("circular")) {
         if (!c.is_object()) continue;
         CircularRegion r;
-        r.identifier = c.value("identifier", "");
-        r.center = {c.value("latitude", 0.0), c.value("longitude", 0.0)};
-        r.radius = c.value("radius", 0.0);
-        r.notifyOnEntry = c.value("entry", true);
-        r.notifyOnExit = c.value("exit", true);
+        if (!storedField(c, "identifier", r.identifier) || !storedField(c, "latitude", r.center.latitude) ||
+            !storedField(c, "longitude", r.center.longitude) || !storedField(c, "radius", r.radius) ||
+            !storedField(c, "entry", r.notifyOnEntry) || !storedField(c, "exit", r.notifyOnExit))
+            continue;
         regions_.push_back(r);
         regionStates_.push_back(RegionState::Unknown);
     }
     for (const auto& b : items("beacon")) {
         if (!b.is_object()) continue;
-        auto uuid = Uuid::parse(b.value("uuid", ""));
-        if (!uuid) continue;
+        std::string uuidText;
+        int major = 0, minor = 0;
         BeaconRegion r;
-        r.identifier = b.value("identifier", "");
+        if (!storedField(b, "uuid", uuidText) || !storedField(b, "identifier", r.identifier) ||
+            !storedField(b, "major", major) || !storedField(b, "minor", minor) ||
+            !storedField(b, "entry", r.notifyOnEntry) || !storedField(b, "exit", r.notifyOnExit))
+            continue;
+        auto uuid = Uuid::parse(uuidText);
+        if (!uuid) continue;
         r.proximityUUID = *uuid;
-        if (b.contains("major") && b["major"].is_number_integer()) r.major = b["major"].get<int>();
-        if (b.contains("minor") && b["minor"].is_number_integer()) r.minor = b["minor"].get<int>();
-        r.notifyOnEntry = b.value("entry", true);
-        r.notifyOnExit = b.value("exit", true);
+        if (b.contains("major")) r.major = major;
+        if (b.contains("minor")) r.minor = minor;
         beaconRegions_.push_back(r);
         beaconStates_.push_back(RegionState::Unknown);
     }
@@ -267,30 +330,13 @@ void LocationSimulator::deliverFix(double latitude, double longitude, double hor
         m->last_ = fix;
         if (auto d = m->delegate()) d->didUpdateLocations(*m, locations);
     }
-    // Entries and exits of the monitored regions. The list may change inside a
-    // callback, so each region is looked up again by its identifier.
-    auto regions = regions_;
-    for (const auto& region : regions) {
-        auto it = std::find_if(regions_.begin(), regions_.end(),
-                               [&](const CircularRegion& r) { return r.identifier == region.identifier; });
-        if (it == regions_.end()) continue;
-        auto index = static_cast<std::size_t>(it - regions_.begin());
-        RegionState now = region.containsCoordinate(fix.coordinate) ? RegionState::Inside : RegionState::Outside;
-        RegionState before = regionStates_[index];
-        regionStates_[index] = now;
-        if (now == before) continue;
-        bool entered = now == RegionState::Inside;
-        if (before == RegionState::Unknown && !entered) continue;
-        if ((entered && !region.notifyOnEntry) || (!entered && !region.notifyOnExit)) continue;
-        for (const auto& m : managers()) {
-            auto d = m->delegate();
-            if (!d) continue;
-            if (entered)
-                d->didEnterRegion(*m, region);
-            else
-                d->didExitRegion(*m, region);
-        }
-    }
+    // Entries and exits of the monitored regions.
+    updateRegionStates(
+        regions_, regionStates_, [&](const CircularRegion& r) { return r.containsCoordinate(fix.coordinate); },
+        [this](const CircularRegion& region, bool entered) {
+            for (const auto& m : managers())
+                if (auto d = m->delegate()) entered ? d->didEnterRegion(*m, region) : d->didExitRegion(*m, region);
+        });
 }
 
 void LocationSimulator::deliverError(const LocationError& error) {
@@ -325,28 +371,17 @@ void LocationSimulator::stopMonitoring(const BeaconRegion& region) {
 
 void LocationSimulator::deliverBeacons(const std::vector<Beacon>& beacons) {
     if (!mayLocate()) return;
-    // Entries and exits of the monitored beacon regions (looked up again by
-    // identifier, as a callback may change the list).
-    auto regions = beaconRegions_;
-    for (const auto& region : regions) {
-        auto it = std::find_if(beaconRegions_.begin(), beaconRegions_.end(),
-                               [&](const BeaconRegion& r) { return r.identifier == region.identifier; });
-        if (it == beaconRegions_.end()) continue;
-        auto index = static_cast<std::size_t>(it - beaconRegions_.begin());
-        bool inside = std::any_of(beacons.begin(), beacons.end(), [&](const Beacon& b) { return region.matches(b); });
-        RegionState now = inside ? RegionState::Inside : RegionState::Outside;
-        RegionState before = beaconStates_[index];
-        beaconStates_[index] = now;
-        if (now == before || (before == RegionState::Unknown && !inside)) continue;
-        if ((inside && !region.notifyOnEntry) || (!inside && !region.notifyOnExit)) continue;
-        for (const auto& m : managers())
-            if (auto d = m->delegate()) {
-                if (inside)
-                    d->didEnterBeaconRegion(*m, region);
-                else
-                    d->didExitBeaconRegion(*m, region);
-            }
-    }
+    // Entries and exits of the monitored beacon regions.
+    updateRegionStates(
+        beaconRegions_, beaconStates_,
+        [&](const BeaconRegion& r) {
+            return std::any_of(beacons.begin(), beacons.end(), [&](const Beacon& b) { return r.matches(b); });
+        },
+        [this](const BeaconRegion& region, bool entered) {
+            for (const auto& m : managers())
+                if (auto d = m->delegate())
+                    entered ? d->didEnterBeaconRegion(*m, region) : d->didExitBeaconRegion(*m, region);
+        });
     // The ranging report of every region each manager ranges.
     for (const auto& m : managers()) {
         auto ranged = m->ranged_;

@@ -5,7 +5,6 @@
 
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -13,15 +12,20 @@
 
 namespace platform {
 
+icu::TimeZone* createDeviceTimeZone() {
+    const std::string& zone = Device::current().timeZone();
+    if (zone.empty()) return icu::TimeZone::createDefault();
+    return icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone));
+}
+
 namespace {
 
-// A Gregorian calendar in the device's time zone (the machine's when it names none).
+// A Gregorian calendar in the device's time zone.
 std::unique_ptr<icu::GregorianCalendar> deviceCalendar() {
     UErrorCode status = U_ZERO_ERROR;
     auto calendar = std::make_unique<icu::GregorianCalendar>(icu::Locale::getRoot(), status);
     if (U_FAILURE(status)) return nullptr;
-    const std::string& zone = Device::current().timeZone();
-    if (!zone.empty()) calendar->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+    calendar->adoptTimeZone(createDeviceTimeZone());
     calendar->setLenient(true);
     return calendar;
 }
@@ -48,22 +52,6 @@ double dateFromComponents(int year, int month, int day, int hour, int minute, in
     UErrorCode status = U_ZERO_ERROR;
     UDate when = calendar->getTime(status);
     return U_FAILURE(status) ? 0 : when / 1000.0;
-}
-
-std::string formatDateInLocale(double secondsSince1970, const std::string& pattern) {
-    const std::string& id = Device::current().localeIdentifier();
-    icu::Locale locale = icu::Locale::createFromName(id.c_str());
-    if (locale.isBogus()) locale = icu::Locale::getUS();
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(pattern), locale, status);
-    if (U_FAILURE(status)) return "";
-    const std::string& zone = Device::current().timeZone();
-    if (!zone.empty()) format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
-    icu::UnicodeString text;
-    format.format(static_cast<UDate>(secondsSince1970 * 1000.0), text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
 }
 
 }  // namespace platform

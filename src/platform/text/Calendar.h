@@ -4,7 +4,17 @@
 
 #include <string>
 
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class TimeZone;
+U_NAMESPACE_END
+
 namespace platform {
+
+// A new ICU time zone for the device's zone (the machine's when the device
+// names none); the caller owns it. Every date in the device's zone uses it.
+icu::TimeZone* createDeviceTimeZone();
 
 // A calendar day (month 1 to 12).
 struct DayComponents {
@@ -20,7 +30,8 @@ DayComponents dayComponents(double secondsSince1970);
 double dateFromComponents(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 // `secondsSince1970` in a fixed pattern of date fields ("E,dd MMM yyyy"), with
-// the names of the device's locale, in the device's time zone.
+// the names of the device's locale, in the device's time zone (written by the
+// same step as the locale's other date formats).
 std::string formatDateInLocale(double secondsSince1970, const std::string& pattern);
 
 }  // namespace platform

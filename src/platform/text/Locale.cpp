@@ -13,6 +13,7 @@
 
 #include "platform/core/Environment.h"
 #include "platform/services/Device.h"
+#include "platform/text/Calendar.h"
 
 namespace platform {
 
@@ -84,11 +85,9 @@ std::string displayNameForCountryCode(const std::string& code) {
     return utf8(name);
 }
 
-// `format` applied to the moment in the device's time zone (the machine's
-// when the device names none).
+// `format` applied to the moment in the device's time zone.
 static std::string formatInDeviceZone(icu::DateFormat& format, double secondsSince1970) {
-    const std::string& zone = Device::current().timeZone();
-    if (!zone.empty()) format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+    format.adoptTimeZone(createDeviceTimeZone());
     icu::UnicodeString text;
     format.format(static_cast<UDate>(secondsSince1970 * 1000.0), text);
     // ICU puts a narrow no-break space before AM/PM; the platform writes a blank.
@@ -117,25 +116,27 @@ std::string formatDate(double secondsSince1970, DateStyle dateStyle, DateStyle t
     return formatDateIn(locale, secondsSince1970, dateStyle, timeStyle);
 }
 
-std::string formatDateWithPattern(double secondsSince1970, const std::string& pattern) {
+// `pattern` with the names of `locale`, in the device's time zone.
+static std::string formatWithPatternIn(const icu::Locale& locale, double secondsSince1970, const std::string& pattern) {
     UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(pattern), icu::Locale::getRoot(), status);
+    icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(pattern), locale, status);
     if (U_FAILURE(status)) return "";
     return formatInDeviceZone(format, secondsSince1970);
 }
 
-// The device's time zone (the machine's when the device names none).
-static icu::TimeZone* deviceZone() {
-    const std::string& zone = Device::current().timeZone();
-    if (zone.empty()) return icu::TimeZone::createDefault();
-    return icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone));
+std::string formatDateWithPattern(double secondsSince1970, const std::string& pattern) {
+    return formatWithPatternIn(icu::Locale::getRoot(), secondsSince1970, pattern);
+}
+
+std::string formatDateInLocale(double secondsSince1970, const std::string& pattern) {
+    return formatWithPatternIn(currentLocale(), secondsSince1970, pattern);
 }
 
 std::optional<double> dateFromStringWithPattern(const std::string& text, const std::string& pattern) {
     UErrorCode status = U_ZERO_ERROR;
     icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(pattern), icu::Locale::getRoot(), status);
     if (U_FAILURE(status)) return std::nullopt;
-    format.adoptTimeZone(deviceZone());
+    format.adoptTimeZone(createDeviceTimeZone());
     format.setLenient(false);
     icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
     icu::ParsePosition position(0);
@@ -147,7 +148,8 @@ std::optional<double> dateFromStringWithPattern(const std::string& text, const s
 
 int weekday(double secondsSince1970) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(deviceZone(), icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::Calendar> calendar(
+        icu::Calendar::createInstance(createDeviceTimeZone(), icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !calendar) return 1;
     calendar->setTime(static_cast<UDate>(secondsSince1970 * 1000.0), status);
     int day = calendar->get(UCAL_DAY_OF_WEEK, status);

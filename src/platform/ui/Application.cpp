@@ -203,14 +203,18 @@ void Application::scheduleLocalNotification(const LocalNotification& n) {
     armNotificationTimer(n.fireDate);
 }
 
-void Application::presentLocalNotificationNow(const LocalNotification& n) {
-    platform::record("notification", describeNotification(n));
-    if (state_ == ApplicationState::Active) {
+void Application::deliverOrShow(const LocalNotification& n) {
+    if (state_ == ApplicationState::Active && launched_) {
         if (auto d = delegate_) d->didReceiveLocalNotification(*this, n);
     } else {
         platform::record("notification-shown", n.alertBody);
         shown_.push_back(n);
     }
+}
+
+void Application::presentLocalNotificationNow(const LocalNotification& n) {
+    platform::record("notification", describeNotification(n));
+    deliverOrShow(n);
 }
 
 bool Application::openShownLocalNotification(std::size_t index) {
@@ -247,15 +251,7 @@ void Application::deliverDueLocalNotifications() {
             it = scheduled_.erase(it);
         }
     }
-    // An active app hears its notifications; otherwise the system shows them.
-    for (const auto& n : due) {
-        if (state_ == ApplicationState::Active && launched_) {
-            if (auto d = delegate_) d->didReceiveLocalNotification(*this, n);
-        } else {
-            platform::record("notification-shown", n.alertBody);
-            shown_.push_back(n);
-        }
-    }
+    for (const auto& n : due) deliverOrShow(n);
 }
 
 // ---- Notification settings and remote registration -----------------------------

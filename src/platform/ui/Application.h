@@ -195,6 +195,8 @@ public:
 private:
     friend struct InstalledApplication;
     void armNotificationTimer(double fireDate);
+    // An active, launched app hears a notification; otherwise the system shows it.
+    void deliverOrShow(const LocalNotification& n);
     // Both registration calls end here: the push service hears which one was used.
     void requestRemoteRegistration(bool legacy);
     // Lets go of windows, alerts and the delegate while the object is still whole,
