@@ -12,7 +12,6 @@ namespace {
 
 using namespace platform::ui;
 
-
 bool steps(Scenario& s, const Arguments& args) {
     auto count = wholeNumber(args[0]);
     auto metres = parseNumber(args[1]);

@@ -466,7 +466,8 @@ INSTANTIATE_TEST_SUITE_P(Units, FenceRadius,
                          ::testing::Values(RadiusCase{"MTR", "150", 150}, RadiusCase{"mtr", "150", 150},
                                            RadiusCase{"KM", "2", 2000}, RadiusCase{"km", "2", 2000},
                                            RadiusCase{"Km", "1", 1609.344}, RadiusCase{"miles", "1", 1609.344},
-                                           RadiusCase{"", "2.5", 4023.36}, RadiusCase{"mtr", " 75abc", 75},
+                                           RadiusCase{"", "2.5", 4023.36}, RadiusCase{"Mtr", "1", 1609.344},
+                                           RadiusCase{"mtr", " 75abc", 75},
                                            RadiusCase{"mtr", "many", 0}));
 
 TEST(Fences, RegionsAreMadeOnceUntilAskedAgain) {
