@@ -114,7 +114,8 @@ void BrezmontBannerView::setupAdFromXml(const platform::XmlElement* root) {
     cover->setImage(ads::darkeningImageOfSize(choice.adSize), platform::ui::ControlState::Highlighted);
     cover->setAlpha(0.47);
     Rect b = bounds();
-    cover->setCenter({std::round(static_cast<float>(b.width()) / 2.0f), std::round(static_cast<float>(b.height()) / 2.0f)});
+    cover->setCenter(
+        {std::round(static_cast<float>(b.width()) / 2.0f), std::round(static_cast<float>(b.height()) / 2.0f)});
     using namespace platform::ui::autoresizing;
     cover->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin | FlexibleBottomMargin);
     std::weak_ptr<View> weak = weak_from_this();

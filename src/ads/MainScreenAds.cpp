@@ -1,6 +1,6 @@
 #include "ads/MainScreenAds.h"
-#include "ads/ScreenSize.h"
 
+#include "ads/ScreenSize.h"
 #include "app/MainViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
@@ -82,7 +82,8 @@ void MainScreenAds::placeSlot() {
 
 void MainScreenAds::fixupAdView(platform::Orientation) {
     if (!main_.button11) return;
-    if (auto* window = platform::ui::Application::shared().keyWindow()) window->bringSubviewToFront(main_.button11.get());
+    if (auto* window = platform::ui::Application::shared().keyWindow())
+        window->bringSubviewToFront(main_.button11.get());
     if (auto* root = main_.viewIfLoaded()) root->bringSubviewToFront(main_.button11.get());
     platform::ui::animate(0.2, [this] {
         main_.loadDataFromXML();

@@ -51,12 +51,13 @@ std::optional<std::string> tokenFromReply(std::string_view body) {
 
 std::string tokenUrl(const std::string& base, const std::string& appId, const std::string& secret) {
     return base + "/oauth/access_token?client_id=" + platform::percentEscapeComponentKeepingEscapes(appId) +
-           "&client_secret=" + platform::percentEscapeComponentKeepingEscapes(secret) + "&grant_type=client_credentials";
+           "&client_secret=" + platform::percentEscapeComponentKeepingEscapes(secret) +
+           "&grant_type=client_credentials";
 }
 
 std::string feedUrl(const std::string& base, const std::string& pageId, const std::string& token) {
-    return base + "/" + platform::percentEscapeComponent(pageId) + "/feed?&limit=10&access_token=" +
-           platform::percentEscapeComponentKeepingEscapes(token);
+    return base + "/" + platform::percentEscapeComponent(pageId) +
+           "/feed?&limit=10&access_token=" + platform::percentEscapeComponentKeepingEscapes(token);
 }
 
 std::string pageInfoUrl(const std::string& base, const std::string& pageId, const std::string& token) {

@@ -110,7 +110,8 @@ bool navigate(Scenario& s, const Arguments& args) {
         s.fail("navigate needs a URL");
         return false;
     }
-    bool allowed = c->webView()->navigate(expandTranscriptAliases(expandPaths(args.text())), NavigationType::LinkClicked);
+    bool allowed =
+        c->webView()->navigate(expandTranscriptAliases(expandPaths(args.text())), NavigationType::LinkClicked);
     s.out() << "  navigation " << (allowed ? "allowed" : "refused") << "\n";
     settle();
     return true;
@@ -267,7 +268,10 @@ const HostCommands registration{
     {"navigate", "navigate URL              the page follows a link to URL (<bundle>, <home>: the app's folders)",
      &navigate},
     {"show", "show                      print the screen", &show},
-    {"tap", "tap TEXT | tap alert BUTTON | tap sheet BUTTON | tap pin N | tap callout N (TEXT: a control, a text field by placeholder, or a search bar's id; N: a map pin from 0)", &tap},
+    {"tap",
+     "tap TEXT | tap alert BUTTON | tap sheet BUTTON | tap pin N | tap callout N (TEXT: a control, a text field by "
+     "placeholder, or a search bar's id; N: a map pin from 0)",
+     &tap},
     {"rotate", "rotate portrait|landscape|landscape-right|upside-down", &rotate},
     {"background", "background                the user leaves the app", &background},
     {"foreground", "foreground                the user returns to the app", &foreground},

@@ -253,7 +253,10 @@ namespace {
 const HostCommands registration{
     {"row", "row N | row SECTION.N [image]  tap a row of the table in front (or its picture), or a collection item",
      &row},
-    {"type", "type TEXT | type alert LOGIN PASSWORD  the top alert's text field, else the focused field or search bar, gets TEXT; or a login alert's two fields (the password never printed)", &type},
+    {"type",
+     "type TEXT | type alert LOGIN PASSWORD  the top alert's text field, else the focused field or search bar, gets "
+     "TEXT; or a login alert's two fields (the password never printed)",
+     &type},
     {"key", "key return|search         the keyboard's return or search key", &key},
     {"swipe", "swipe left|right|up|down  a swipe on the screen in front", &swipe},
     {"longpress", "longpress                 a long press on the screen in front", &longpress},

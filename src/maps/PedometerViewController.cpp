@@ -109,8 +109,9 @@ void PedometerViewController::viewWillAppear(bool) {
     goal->text = defaults.stringForKey("Value").value_or("");
 
     if (!platform::Pedometer::isStepCountingAvailable() || !platform::Pedometer::isDistanceAvailable()) {
-        AlertView::make(localized("Error"), localized("Step Counting or Distance Measuring  is not availble in this device"),
-                        {}, localized("Ok"))
+        AlertView::make(localized("Error"),
+                        localized("Step Counting or Distance Measuring  is not availble in this device"), {},
+                        localized("Ok"))
             ->show();
         return;
     }
@@ -125,16 +126,16 @@ void PedometerViewController::viewWillAppear(bool) {
     const platform::DayComponents today = platform::dayComponents(now);
     startOfToday = platform::dateFromComponents(today.year, today.month, today.day);
     std::weak_ptr<ViewController> weak = weak_from_this();
-    pedometer->startPedometerUpdatesFromDate(
-        startOfToday, [weak, appearance](const std::optional<platform::PedometerData>& data,
-                                          const std::optional<platform::PedometerError>&) {
-            platform::dispatchMain([weak, appearance, data] {
-                auto s = weak.lock();
-                if (!s) return;
-                auto& screen = static_cast<PedometerViewController&>(*s);
-                if (screen.appearance_ == appearance) screen.liveUpdate(data);
-            });
-        });
+    pedometer->startPedometerUpdatesFromDate(startOfToday,
+                                             [weak, appearance](const std::optional<platform::PedometerData>& data,
+                                                                const std::optional<platform::PedometerError>&) {
+                                                 platform::dispatchMain([weak, appearance, data] {
+                                                     auto s = weak.lock();
+                                                     if (!s) return;
+                                                     auto& screen = static_cast<PedometerViewController&>(*s);
+                                                     if (screen.appearance_ == appearance) screen.liveUpdate(data);
+                                                 });
+                                             });
 }
 
 void PedometerViewController::liveUpdate(const std::optional<platform::PedometerData>& data) {

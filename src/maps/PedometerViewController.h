@@ -39,7 +39,8 @@ public:
     static std::string distanceText(const std::string& unit, double metres);
 
     std::shared_ptr<platform::Pedometer> pedometer;
-    std::shared_ptr<platform::ui::Label> numberOfSteps, distance, unit, goal, startDate, distLbl, stpLbl, goalLbl, totStep;
+    std::shared_ptr<platform::ui::Label> numberOfSteps, distance, unit, goal, startDate, distLbl, stpLbl, goalLbl,
+        totStep;
     std::shared_ptr<platform::ui::Button> moveback, settingsButton, reportButton;
     double startOfToday = 0;
     std::vector<std::string> stepArray, datArray;

@@ -2,8 +2,8 @@
 
 #include "common/ArabicFrame.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/text/TextEscape.h"
 #include "platform/text/Localization.h"
+#include "platform/text/TextEscape.h"
 
 namespace tovimar {
 
@@ -78,7 +78,8 @@ void SettingsViewController::viewDidLoad() {
     colourSegments(segment->selectedSegmentIndex());
 
     goalTextField->text = defaults.stringForKey("Value").value_or("");
-    goalTextField->delegate = std::shared_ptr<TextFieldDelegate>(shared_from_this(), static_cast<TextFieldDelegate*>(this));
+    goalTextField->delegate =
+        std::shared_ptr<TextFieldDelegate>(shared_from_this(), static_cast<TextFieldDelegate*>(this));
     goalTextField->shouldChange = [](const std::string& newText) { return goalChangeAllowed(newText); };
 }
 

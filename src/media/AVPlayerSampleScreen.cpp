@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
-#include "platform/text/TextPieces.h"
 #include "common/ArabicFrame.h"
 #include "common/SingletonClass.h"
 #include "media/AVPlayerSampleViewController.h"
 #include "media/AudioPlayerRules.h"
 #include "media/PlayListViewController.h"
 #include "platform/text/Localization.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Window.h"
 
 namespace tovimar {
@@ -26,8 +26,8 @@ struct LayoutSize {
     double width, height;
 };
 constexpr LayoutSize kLayouts[] = {
-    {"AVPlayerSampleViewController_iP4", 320, 480},  {"AVPlayerSampleViewController", 320, 568},
-    {"AVPlayerSampleViewController_ip6", 375, 667},  {"AVPlayerSampleViewController_ip6p", 414, 736},
+    {"AVPlayerSampleViewController_iP4", 320, 480},   {"AVPlayerSampleViewController", 320, 568},
+    {"AVPlayerSampleViewController_ip6", 375, 667},   {"AVPlayerSampleViewController_ip6p", 414, 736},
     {"AVPlayerSampleViewController_iPad", 768, 1024},
 };
 
@@ -131,13 +131,16 @@ void AVPlayerSampleViewController::buildLayout() {
     playButton->addTarget("playButtonTapped:", [this] { playButtonTapped(); });
     nextButton->addTarget("nextButtonTapped:", [this] { nextButtonTapped(); });
     previousButton->addTarget("backButtonTapped:", [this] { backButtonTapped(); });
-    forwardButton->addTarget("forwordButtonTappedDown:", [this] { forwordButtonTappedDown(); }, ControlEvent::TouchDown);
-    backwordButton->addTarget("backwordButtonTappedDown:", [this] { backwordButtonTappedDown(); },
-                              ControlEvent::TouchDown);
-    barSlider->addTarget("userIsScrubbing:", [this] { userIsScrubbing(); }, ControlEvent::ValueChanged);
+    forwardButton->addTarget(
+        "forwordButtonTappedDown:", [this] { forwordButtonTappedDown(); }, ControlEvent::TouchDown);
+    backwordButton->addTarget(
+        "backwordButtonTappedDown:", [this] { backwordButtonTappedDown(); }, ControlEvent::TouchDown);
+    barSlider->addTarget(
+        "userIsScrubbing:", [this] { userIsScrubbing(); }, ControlEvent::ValueChanged);
     muteUnmuteBtn->addTarget("muteUnmuteVolume:", [this] { muteUnmuteVolume(); });
     playlistButton->addTarget("playListButtonTapded:", [this] { playListButtonTapded(); });
-    playlistButton->addTarget("playListButtonTapded2:", [this] { playListButtonTapded2(); }, ControlEvent::TouchDown);
+    playlistButton->addTarget(
+        "playListButtonTapded2:", [this] { playListButtonTapded2(); }, ControlEvent::TouchDown);
     btnShare->addTarget("shareBtnClick:", [this] { shareBtnClick(); });
     buyButton->addTarget("buyClicked:", [this] { buyClicked(); });
 

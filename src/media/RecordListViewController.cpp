@@ -52,7 +52,8 @@ std::vector<std::shared_ptr<CCRecording>> RecordListViewController::loadRecoding
     // The listing is in name order; the list shows it the other way round.
     std::sort(entries.begin(), entries.end());
     for (const auto& entry : entries)
-        if (upper(entry.extension().string()) == ".CAF") list.push_back(CCRecording::initWithName(entry.stem().string()));
+        if (upper(entry.extension().string()) == ".CAF")
+            list.push_back(CCRecording::initWithName(entry.stem().string()));
     return list;
 }
 
@@ -76,8 +77,8 @@ void RecordListViewController::loadView() {
     pbackButton = makeButton(tablet ? Rect(0, 0, 40, 51) : Rect(6, 4, 30, 35), "back1.png", "backButtonClicked",
                              [this] { backButtonClicked(); });
     auto titleLabel = makeTitleLabel(tablet ? Rect(290, 5, 200, 40) : Rect(90, 5, 150, 35), appName);
-    tableView = std::make_shared<TableView>(tablet ? Rect(0, 52, w, h - 100) : Rect(0, 45, w, h - 100),
-                                            TableViewStyle::Plain);
+    tableView =
+        std::make_shared<TableView>(tablet ? Rect(0, 52, w, h - 100) : Rect(0, 45, w, h - 100), TableViewStyle::Plain);
     auto self = std::static_pointer_cast<RecordListViewController>(shared_from_this());
     tableView->dataSource = std::weak_ptr<TableViewDataSource>(self);
     tableView->setDelegate(std::static_pointer_cast<TableViewDelegate>(self));
@@ -92,18 +93,25 @@ void RecordListViewController::loadView() {
         play = Rect(333, h - 40, 25, 30);
         next = Rect(378, h - 40, 33, 30);
     } else {
-        double px = h == 667 ? 71 : 91, playX = h == 667 ? 171 : h == 736 ? 191 : 144, nx = h == 667 ? 271 : h == 736 ? 291 : 189;
+        double px = h == 667 ? 71 : 91,
+               playX = h == 667   ? 171
+                       : h == 736 ? 191
+                                  : 144,
+               nx = h == 667   ? 271
+                    : h == 736 ? 291
+                               : 189;
         previous = Rect(px, h - 40, 33, 30);
         play = Rect(playX, h - 40, 25, 30);
         next = Rect(nx, h - 40, 33, 30);
     }
-    prevEntryButton = makeButton(previous, "prev.png", "previousEntryWithButton", [this] { previousEntryWithButton(); });
+    prevEntryButton =
+        makeButton(previous, "prev.png", "previousEntryWithButton", [this] { previousEntryWithButton(); });
     playButton = makeButton(play, "", "playCurrentItemWithButton", [this] { playCurrentItemWithButton(); });
     showPlayImage(kRecordPlayImage);
     nextEntryButton = makeButton(next, "next.png", "nextEntryWithButton", [this] { nextEntryWithButton(); });
 
     for (const auto& v : std::initializer_list<std::shared_ptr<View>>{titlebar, pbackButton, tableView, editModeToggle,
-                                                                       playButton, nextEntryButton, prevEntryButton})
+                                                                      playButton, nextEntryButton, prevEntryButton})
         root->addSubview(v);
     root->addSubview(titleLabel);
     for (View* v : {static_cast<View*>(pbackButton.get()), static_cast<View*>(tableView.get()),
@@ -124,7 +132,8 @@ std::string RecordListViewController::titleForHeaderInSection(TableView&, int) {
     return localized("All your recodings");
 }
 
-std::shared_ptr<TableViewCell> RecordListViewController::cellForRowAtIndexPath(TableView& table, const IndexPath& path) {
+std::shared_ptr<TableViewCell> RecordListViewController::cellForRowAtIndexPath(TableView& table,
+                                                                               const IndexPath& path) {
     char identifier[48];
     std::snprintf(identifier, sizeof identifier, "newCell%ld%ld", static_cast<long>(path.section),
                   static_cast<long>(path.row));
@@ -199,8 +208,8 @@ void RecordListViewController::playCurrentItemWithButton() {
         int row = selected ? selected->row : 0;
         if (row < 0 || row >= static_cast<int>(recordings.size())) row = 0;
         playingItem = recordings[static_cast<std::size_t>(row)];
-        playingItem->delegate = std::weak_ptr<CCRecordingDelegate>(
-            std::static_pointer_cast<RecordListViewController>(shared_from_this()));
+        playingItem->delegate =
+            std::weak_ptr<CCRecordingDelegate>(std::static_pointer_cast<RecordListViewController>(shared_from_this()));
         playingItem->startPlayback();
     } else {
         isPlaying = false;
@@ -320,8 +329,8 @@ void RecordListViewController::showEmail(const std::string& path, const std::str
 }
 
 void RecordListViewController::mailComposeControllerDidFinishWithResult(MailComposer& controller,
-                                                                         MailComposeResult result,
-                                                                         const std::optional<Error>& error) {
+                                                                        MailComposeResult result,
+                                                                        const std::optional<Error>& error) {
     switch (result) {
         case MailComposeResult::Cancelled: platform::debugLog("Mail cancelled"); break;
         case MailComposeResult::Saved: platform::debugLog("Mail saved"); break;

@@ -38,8 +38,7 @@ TEST_P(Encodings, FieldEncodingAndTheWholeAddressEscaping) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Encodings,
-    ::testing::Values(EncodingCase{"abc-._~09", "abc-._~09", "abc-._~09"},
-                      EncodingCase{"a b", "a%20b", "a%20b"},
+    ::testing::Values(EncodingCase{"abc-._~09", "abc-._~09", "abc-._~09"}, EncodingCase{"a b", "a%20b", "a%20b"},
                       EncodingCase{"!*'();:@&=+$,/?%#[]", "%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%25%23%5B%5D",
                                    "!*'();:@%26%3D%2B$,/?%25%23[]"},
                       EncodingCase{"x=1&y=2", "x%3D1%26y%3D2", "x%3D1%26y%3D2"},
@@ -182,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"LandscapeRight", Orientation::LandscapeRight, true, true, true, "device_orientation", "landscape"},
         FieldCase{"FaceUp", Orientation::FaceUp, true, true, true, "device_orientation", "portrait"},
         FieldCase{"UpsideDown", Orientation::PortraitUpsideDown, true, true, true, "device_orientation", "portrait"},
-        FieldCase{"TrackingOn", Orientation::Portrait, true, true, true, "idfa", "3F2504E0-4F89-41D3-9A0C-0305E82C3301"},
+        FieldCase{"TrackingOn", Orientation::Portrait, true, true, true, "idfa",
+                  "3F2504E0-4F89-41D3-9A0C-0305E82C3301"},
         FieldCase{"TrackingOff", Orientation::Portrait, false, true, true, "idfa",
                   "00000000-0000-0000-0000-000000000000"},
         FieldCase{"IpPage", Orientation::Portrait, true, true, true, "i", "192.0.2.9"},

@@ -156,8 +156,9 @@ TEST(PlacesMap, FromDirectoryTheDetailButtonOpensTheEntry) {
     map->tapCallout(0);
     t.runUntilIdle();
     ASSERT_FALSE(t.pageCalls().empty());
-    EXPECT_EQ(t.pageCalls()[0],
-              "createServiceDetailFromMap(1,sessionStorage.getItem(\"servicePageIndex\"),0,'locationMap','false','Cafe');");
+    EXPECT_EQ(
+        t.pageCalls()[0],
+        "createServiceDetailFromMap(1,sessionStorage.getItem(\"servicePageIndex\"),0,'locationMap','false','Cafe');");
     // The screen keeps mode 1: a later pin list without a mode field is pin-list mode.
     t.navigate("maplocationdir:1$,$2$,$0$,$Cafe$,$App");
     t.runUntilIdle();

@@ -35,7 +35,8 @@ struct PolylineCase {
 TEST(Polyline, DecodesAsTheRouteHasAlwaysBeenHeld) {
     const PolylineCase cases[] = {
         // The published example of the format.
-        {"published", "_p~iF~ps|U_ulLnnqC_mqNvxq`@",
+        {"published",
+         "_p~iF~ps|U_ulLnnqC_mqNvxq`@",
          {"38.500000,-120.199997", "40.700001,-120.949997", "43.251999,-126.453003"}},
         // The reply doubles backslashes: "\\" stands for one "\" (code 92).
         {"doubled backslash", "\\\\?", {"-0.000150,0.000000"}},
@@ -44,8 +45,7 @@ TEST(Polyline, DecodesAsTheRouteHasAlwaysBeenHeld) {
         {"cut inside the second point", "_p~iF~ps|U_ulL", {"38.500000,-120.199997"}},
         {"empty", "", {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(printed(MapView::decodePolyLine(c.encoded)), c.points) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(printed(MapView::decodePolyLine(c.encoded)), c.points) << c.name;
 }
 
 TEST(Polyline, LatitudeIsTheFloatNearestTheSum) {
@@ -70,7 +70,8 @@ struct RouteFixture {
 
 TEST(RouteMap, AsksTheServiceDrawsTheLineAndFitsTheMap) {
     RouteFixture f;
-    f.server.reply("/maps", ServerReply{200, R"(routes:[{points:"_p~iF~ps|U_ulLnnqC",levels:"BB"}])", "text/plain", {}});
+    f.server.reply("/maps",
+                   ServerReply{200, R"(routes:[{points:"_p~iF~ps|U_ulLnnqC",levels:"BB"}])", "text/plain", {}});
     f.view->showRouteFrom(Place{"Start Point", "", 38.5, -120.2}, Place{"Destination", "", 40.7, -120.95});
     EXPECT_EQ(f.view->mapView->annotations().size(), 2u) << "pins before the answer";
     ASSERT_TRUE(waitFor(f.t, [&] { return f.view->routes.has_value(); }));
@@ -110,7 +111,7 @@ TEST(RouteMap, NoRouteLeavesThePinsAndCentresOnTheStart) {
 TEST(RouteMap, ASecondCallReplacesThePinsAndTheRequest) {
     RouteFixture f;
     const ServerReply fresh{200, R"(points:"_p~iF~ps|U_ulLnnqC")", "text/plain", {}};  // two points
-    const ServerReply stale{200, R"(points:"_p~iF~ps|U")", "text/plain", {}};           // one point
+    const ServerReply stale{200, R"(points:"_p~iF~ps|U")", "text/plain", {}};          // one point
     f.server.holdFirst("/maps", 1);
     f.server.reply("/maps", fresh);
     f.view->showRouteFrom(Place{"A", "", 1, 1}, Place{"B", "", 2, 2});

@@ -57,7 +57,8 @@ TEST_F(Registration, TokenIsKeptHandedToThePageAndReportedByteForByte) {
 
     EXPECT_EQ(t.defaults().stringForKey("savedDeviceTokenID"), kRegistrationToken);
     // The page gets the token; the record shows a mask in its place.
-    EXPECT_EQ(t.pageWebView().evaluatedScripts(), Calls{std::string("setDeviceToken(\"") + kRegistrationToken + "\");"});
+    EXPECT_EQ(t.pageWebView().evaluatedScripts(),
+              Calls{std::string("setDeviceToken(\"") + kRegistrationToken + "\");"});
     EXPECT_EQ(t.pageCalls(), Calls{"setDeviceToken(\"<secret>\");"});
     EXPECT_EQ(t.appDelegate().token, kRegistrationToken);
     EXPECT_EQ(tokenStore(t).fetchDeviceTokenText(), kRegistrationToken);

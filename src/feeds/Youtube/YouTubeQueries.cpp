@@ -12,8 +12,8 @@ namespace {
 // Space, tab or another space separator (no-break, the en and em family,
 // narrow, medium mathematical and ideographic spaces).
 bool holdsWhiteSpace(std::string_view text) {
-    static constexpr std::string_view kSeparators[] = {"\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xAF",
-                                                       "\xE2\x81\x9F", "\xE3\x80\x80"};
+    static constexpr std::string_view kSeparators[] = {"\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xAF", "\xE2\x81\x9F",
+                                                       "\xE3\x80\x80"};
     for (char c : text)
         if (c == ' ' || c == '\t') return true;
     for (auto s : kSeparators)
@@ -65,7 +65,8 @@ Query selectQuery(const std::string& listType, std::string& channelId, const std
 std::string queryUrl(const std::string& base, const Query& query, const std::string& pageToken,
                      const std::string& searchKey, const std::string& playlistKey) {
     const std::string value = platform::percentEscapeComponentKeepingEscapes(query.value);
-    const std::string page = pageToken.empty() ? "" : "pageToken=" + platform::percentEscapeComponentKeepingEscapes(pageToken) + "&";
+    const std::string page =
+        pageToken.empty() ? "" : "pageToken=" + platform::percentEscapeComponentKeepingEscapes(pageToken) + "&";
     switch (query.kind) {
         case QueryKind::Channel:
             return base + "/youtube/v3/search?" + page + "channelId=" + value +
@@ -73,10 +74,9 @@ std::string queryUrl(const std::string& base, const Query& query, const std::str
         case QueryKind::Term:
             return base + "/youtube/v3/search?" + page + "part=snippet&q=" + value + "&type=video&key=" + searchKey;
         case QueryKind::Playlist:
-            return base + "/youtube/v3/playlistItems?" + page + "part=snippet&maxResults=5&order=date&playlistId=" +
-                   value + "&key=" + playlistKey;
-        case QueryKind::None:
-            break;
+            return base + "/youtube/v3/playlistItems?" + page +
+                   "part=snippet&maxResults=5&order=date&playlistId=" + value + "&key=" + playlistKey;
+        case QueryKind::None: break;
     }
     return {};
 }

@@ -2,16 +2,16 @@
 
 #include <filesystem>
 
-#include "common/MapHosts.h"
 #include "common/ArabicFrame.h"
 #include "common/Colors.h"
+#include "common/MapHosts.h"
 #include "maps/MapScreenParts.h"
-#include "platform/text/TextPieces.h"
 #include "photos/theme/ThemedTitleBar.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
 #include "platform/net/Url.h"
 #include "platform/services/Device.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
@@ -23,9 +23,7 @@ using namespace platform::ui;
 
 namespace {
 
-bool onlyBlanks(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
+bool onlyBlanks(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 }  // namespace
 
@@ -81,16 +79,18 @@ void directionViewController::viewDidLoad() {
     if (imageLength > 2) {
         // An arriving picture takes the title's place.
         std::weak_ptr<Label> weakTitle = titleLabel;
-        ImageLoader::setImageWithURL(titleImage, *image, std::nullopt,
-                                     [weakTitle](const std::optional<Image>& picture, const std::optional<Error>& error) {
-                                         if (auto t = weakTitle.lock(); t && picture && !error) t->setHidden(true);
-                                     });
+        ImageLoader::setImageWithURL(
+            titleImage, *image, std::nullopt,
+            [weakTitle](const std::optional<Image>& picture, const std::optional<Error>& error) {
+                if (auto t = weakTitle.lock(); t && picture && !error) t->setHidden(true);
+            });
     }
     if (barTheme.barBackgroundColor && !barTheme.barBackgroundColor->empty()) {
         if (imageLength < 2) titleImage->removeFromSuperview();
-        titlebar->setBackgroundColor(*barTheme.barBackgroundColor == "none"
-                                         ? OptColor(Color::clear())
-                                         : colors::colorWithHexString(barTheme.barBackgroundColor, colors::HexForm::Full));
+        titlebar->setBackgroundColor(
+            *barTheme.barBackgroundColor == "none"
+                ? OptColor(Color::clear())
+                : colors::colorWithHexString(barTheme.barBackgroundColor, colors::HexForm::Full));
     }
 
     view()->addSubview(titlebar);

@@ -40,7 +40,8 @@ std::shared_ptr<MapView> MapView::initWithFrame(const Rect& frame) {
     view->mapView->showsUserLocation = true;
     view->mapView->setDelegate(std::shared_ptr<MapViewDelegate>(view, static_cast<MapViewDelegate*>(view.get())));
     view->addSubview(view->mapView);
-    view->routeView = std::make_shared<ImageView>(Rect(0, 0, view->mapView->frame().width(), view->mapView->frame().height()));
+    view->routeView =
+        std::make_shared<ImageView>(Rect(0, 0, view->mapView->frame().width(), view->mapView->frame().height()));
     view->routeView->setUserInteractionEnabled(false);
     view->mapView->addSubview(view->routeView);
     return view;
@@ -58,9 +59,11 @@ void MapView::showRouteFrom(const Place& from, const Place& to) {
     mapView->addAnnotation(end);
     const platform::Coordinate startCoordinate = start->coordinate();
     std::weak_ptr<View> weak = weak_from_this();
-    calculateRoutesFrom(startCoordinate, end->coordinate(), [weak, startCoordinate](std::vector<platform::Coordinate> points) {
-        if (auto self = std::static_pointer_cast<MapView>(weak.lock())) self->routeArrived(startCoordinate, std::move(points));
-    });
+    calculateRoutesFrom(startCoordinate, end->coordinate(),
+                        [weak, startCoordinate](std::vector<platform::Coordinate> points) {
+                            if (auto self = std::static_pointer_cast<MapView>(weak.lock()))
+                                self->routeArrived(startCoordinate, std::move(points));
+                        });
 }
 
 void MapView::routeArrived(const platform::Coordinate& start, std::vector<platform::Coordinate> points) {
@@ -93,7 +96,8 @@ std::string MapView::routeText(std::string_view reply) {
     static const icu::UnicodeString pattern(u"points:\\\"([^\\\"]*)\\\"");
     std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(pattern, 0, status));
     if (U_FAILURE(status)) return "";
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(reply.data(), static_cast<int32_t>(reply.size())));
+    icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(reply.data(), static_cast<int32_t>(reply.size())));
     std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(text, status));
     if (U_FAILURE(status) || !matcher->find(status) || U_FAILURE(status)) return "";
     icu::UnicodeString group = matcher->group(1, status);

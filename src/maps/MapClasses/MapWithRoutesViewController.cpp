@@ -2,8 +2,8 @@
 
 #include "common/ArabicFrame.h"
 #include "maps/MapScreenParts.h"
-#include "platform/text/TextPieces.h"
 #include "platform/core/Log.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Window.h"
 
 namespace tovimar {
@@ -58,8 +58,8 @@ void MapWithRoutesViewController::mapRootUpdate() {
     if (!currentLocation) return;
     home = std::make_shared<Place>(
         Place{"Start Point", "", currentLocation->coordinate.latitude, currentLocation->coordinate.longitude});
-    office = std::make_shared<Place>(
-        Place{"Destination", "", maps::leadingNumber(latitudee_javascript), maps::leadingNumber(longitudee_javascript)});
+    office = std::make_shared<Place>(Place{"Destination", "", maps::leadingNumber(latitudee_javascript),
+                                           maps::leadingNumber(longitudee_javascript)});
     mapView->showRouteFrom(*home, *office);
 }
 

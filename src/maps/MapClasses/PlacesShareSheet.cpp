@@ -47,9 +47,12 @@ void currentLocationViewController::OpenShareActivity() {
             if (auto s = weak.lock()) (s.get()->*channel)();
         };
     };
-    sheet->addAction({localized("FaceBook"), AlertActionStyle::Default, run(&currentLocationViewController::postPhotoClick)});
-    sheet->addAction({localized("Twitter"), AlertActionStyle::Default, run(&currentLocationViewController::canTweetStatus)});
-    sheet->addAction({localized("E-Mail"), AlertActionStyle::Default, run(&currentLocationViewController::canMailPhoto)});
+    sheet->addAction(
+        {localized("FaceBook"), AlertActionStyle::Default, run(&currentLocationViewController::postPhotoClick)});
+    sheet->addAction(
+        {localized("Twitter"), AlertActionStyle::Default, run(&currentLocationViewController::canTweetStatus)});
+    sheet->addAction(
+        {localized("E-Mail"), AlertActionStyle::Default, run(&currentLocationViewController::canMailPhoto)});
     sheet->addAction({localized("Cancel"), AlertActionStyle::Cancel, {}});
     sheet->present(*this, true);
 }
@@ -58,7 +61,8 @@ void currentLocationViewController::postPhotoClick() {
     platform::Pasteboard::general().setString(currentAddress);
     maps::showSelfClosingAlert("Share on Facebook", "Kindly paste on clipboard to share..", 2.0, timers_);
     EditMenu::shared().setMenuVisible(true);
-    if (FacebookComposer::presentShareDialog(*this, currentAddress, std::nullopt, platform::Url::parse(resultantTrackURL), {}))
+    if (FacebookComposer::presentShareDialog(*this, currentAddress, std::nullopt,
+                                             platform::Url::parse(resultantTrackURL), {}))
         return;
     // Without the dialog, the place and its link go out as a status update.
     std::weak_ptr<currentLocationViewController> weak = self();
@@ -91,7 +95,8 @@ void currentLocationViewController::showAlert(const std::string& message, const 
     if (error)
         AlertView::make("Error", *error, {}, "OK")->show();
     else
-        AlertView::make("Success", "Successfully posted '" + message + "'.\nPost ID: " + postId(result), {}, "OK")->show();
+        AlertView::make("Success", "Successfully posted '" + message + "'.\nPost ID: " + postId(result), {}, "OK")
+            ->show();
 }
 
 void currentLocationViewController::canTweetStatus() {

@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "app/MainViewController.h"
-#include "common/MapHosts.h"
 #include "common/ArabicFrame.h"
+#include "common/MapHosts.h"
 #include "common/PageCall.h"
 #include "common/SingletonClass.h"
 #include "maps/MapScreenParts.h"
-#include "platform/text/TextPieces.h"
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
 #include "platform/services/Device.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -20,8 +20,8 @@
 namespace tovimar {
 
 using namespace platform::ui;
-using platform::replaceAll;
 using maps::leadingNumber;
+using platform::replaceAll;
 
 // ---- pins ----
 
@@ -81,8 +81,8 @@ std::vector<PinEntry> directoryEntries(const std::vector<std::string>& lats, con
 
 }  // namespace
 
-std::vector<PinEntry> pinListEntries(const std::string& dirIndex, const std::string& dirLat,
-                                     const std::string& dirLong, const std::string& dirAdd) {
+std::vector<PinEntry> pinListEntries(const std::string& dirIndex, const std::string& dirLat, const std::string& dirLong,
+                                     const std::string& dirAdd) {
     const auto indexes = decodedList(dirIndex), lats = decodedList(dirLat), longs = decodedList(dirLong);
     const auto titles = platform::splitFields(dirAdd, ",");
     const std::size_t n = std::min({indexes.size(), lats.size(), longs.size(), titles.size()});
@@ -92,8 +92,8 @@ std::vector<PinEntry> pinListEntries(const std::string& dirIndex, const std::str
     return entries;
 }
 
-std::vector<PinEntry> directoryEntries(const std::string& dirLat, const std::string& dirLong,
-                                       const std::string& dirAdd, bool& complete) {
+std::vector<PinEntry> directoryEntries(const std::string& dirLat, const std::string& dirLong, const std::string& dirAdd,
+                                       bool& complete) {
     return directoryEntries(decodedList(dirLat), decodedList(dirLong), platform::splitFields(dirAdd, ","), complete);
 }
 
@@ -176,7 +176,8 @@ void currentLocationViewController::pinListMode() {
     const auto entries = pinListEntries(dirIndex, dirLat, dirLong, dirAdd);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         pinMap_->setRegion({entries[i].coordinate, {0.25, 0.25}}, true);
-        auto pin = MyAnnotation::initWithCoordinate(entries[i].coordinate, entries[i].title, static_cast<std::int32_t>(i));
+        auto pin =
+            MyAnnotation::initWithCoordinate(entries[i].coordinate, entries[i].title, static_cast<std::int32_t>(i));
         pinMap_->addAnnotation(pin);
         pins.push_back(pin);
     }
@@ -190,7 +191,8 @@ void currentLocationViewController::directoryMode() {
     const auto entries = directoryEntries(lats, longs, platform::splitFields(dirAdd, ","), complete);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         pinMap_->setRegion({entries[i].coordinate, {0.25, 0.25}}, true);
-        auto pin = MyAnnotation::initWithCoordinate(entries[i].coordinate, entries[i].title, static_cast<std::int32_t>(i));
+        auto pin =
+            MyAnnotation::initWithCoordinate(entries[i].coordinate, entries[i].title, static_cast<std::int32_t>(i));
         pins.push_back(pin);
         pinMap_->addAnnotation(pin);
     }
@@ -269,27 +271,27 @@ std::shared_ptr<PinAnnotationView> currentLocationViewController::viewForAnnotat
     return pin;
 }
 
-
 void currentLocationViewController::showDetails(Button& sender) {
     count = 1;
     if (isFrom == "isFromDirectory")
         if (auto main = mainWebView.lock())
-            main->evaluatePageCall(pageCall(
-                "createServiceDetailFromMap(%d,sessionStorage.getItem(\"servicePageIndex\"),%d,'locationMap','false','%@');",
-                count, 0, sender.title()));
+            main->evaluatePageCall(
+                pageCall("createServiceDetailFromMap(%d,sessionStorage.getItem(\"servicePageIndex\"),%d,'locationMap','"
+                         "false','%@');",
+                         count, 0, sender.title()));
     dismissViewController(true);
 }
 
 void currentLocationViewController::calloutAccessoryControlTapped(platform::ui::MapView&, PinAnnotationView& view,
-                                                                   Control&) {
+                                                                  Control&) {
     if (!isCalloutOn) return;
     if (!isBeingDismissed() && isVisible()) dismissViewController(true);
     const auto& annotation = view.annotation();
     if (!annotation) return;
     const platform::Coordinate c = annotation->coordinate();
     if (auto main = mainWebView.lock())
-        main->evaluatePageCall(pageCall("directionAddressEvents('%@','%@','%f','%f')", std::string(), annotation->title(),
-                                        c.latitude, c.longitude));
+        main->evaluatePageCall(pageCall("directionAddressEvents('%@','%@','%f','%f')", std::string(),
+                                        annotation->title(), c.latitude, c.longitude));
 }
 
 }  // namespace tovimar

@@ -53,7 +53,8 @@ struct HttpRequest {
     std::string url;
     Headers headers;
     std::string body;
-    double timeout = kDefaultRequestTimeout;  // seconds for the whole exchange (0 with an inactivity time-out: no limit)
+    double timeout =
+        kDefaultRequestTimeout;  // seconds for the whole exchange (0 with an inactivity time-out: no limit)
     // Seconds without a byte moving either way (connecting included) after
     // which the exchange times out; 0: not watched. Whole seconds, at least 1.
     double inactivityTimeout = 0;

@@ -13,8 +13,8 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/net/Url.h"
-#include "platform/text/XmlParser.h"
 #include "platform/text/TextPieces.h"
+#include "platform/text/XmlParser.h"
 
 namespace platform {
 
@@ -48,8 +48,10 @@ public:
     void didStartElement(XmlParser& parser, const XmlName& element, const XmlAttributes& attributes) override {
         std::string key = elementKey(element);
         if (stack_.empty()) {
-            kind_ = key == "rss" ? FeedKind::Rss2 : key == "RDF" ? FeedKind::Rss1 : key == "feed" ? FeedKind::Atom
-                                                                                                  : FeedKind::Unknown;
+            kind_ = key == "rss"    ? FeedKind::Rss2
+                    : key == "RDF"  ? FeedKind::Rss1
+                    : key == "feed" ? FeedKind::Atom
+                                    : FeedKind::Unknown;
             if (kind_ == FeedKind::Unknown) {
                 notAFeed = true;
                 parser.abortParsing();
@@ -132,10 +134,14 @@ private:
     static std::string escapeText(std::string_view text) {
         std::string out;
         for (char c : text) {
-            if (c == '<') out += "&lt;";
-            else if (c == '>') out += "&gt;";
-            else if (c == '&') out += "&amp;";
-            else out += c;
+            if (c == '<')
+                out += "&lt;";
+            else if (c == '>')
+                out += "&gt;";
+            else if (c == '&')
+                out += "&amp;";
+            else
+                out += c;
         }
         return out;
     }
@@ -154,15 +160,24 @@ private:
 
     void itemField(const std::string& key) {
         FeedItem& item = *item_;
-        if (key == "title") item.title = trimmed(text_);
-        else if (key == "link" && kind_ != FeedKind::Atom) item.link = trimmed(text_);
-        else if (key == "guid" || key == "id") item.identifier = trimmed(text_);
-        else if (key == "description" || key == "summary") item.summary = text_;
-        else if (key == "content:encoded" || (key == "content" && kind_ == FeedKind::Atom)) item.content = text_;
-        else if (key == "pubDate") item.date = dateFromRFC822String(text_);
-        else if (key == "dc:date" || key == "published") item.date = dateFromRFC3339String(text_);
-        else if (key == "updated") item.updated = dateFromRFC3339String(text_);
-        else if ((key == "author" || key == "dc:creator") && kind_ != FeedKind::Atom) item.author = trimmed(text_);
+        if (key == "title")
+            item.title = trimmed(text_);
+        else if (key == "link" && kind_ != FeedKind::Atom)
+            item.link = trimmed(text_);
+        else if (key == "guid" || key == "id")
+            item.identifier = trimmed(text_);
+        else if (key == "description" || key == "summary")
+            item.summary = text_;
+        else if (key == "content:encoded" || (key == "content" && kind_ == FeedKind::Atom))
+            item.content = text_;
+        else if (key == "pubDate")
+            item.date = dateFromRFC822String(text_);
+        else if (key == "dc:date" || key == "published")
+            item.date = dateFromRFC3339String(text_);
+        else if (key == "updated")
+            item.updated = dateFromRFC3339String(text_);
+        else if ((key == "author" || key == "dc:creator") && kind_ != FeedKind::Atom)
+            item.author = trimmed(text_);
     }
 
     void finishItem(XmlParser& parser) {
@@ -288,7 +303,8 @@ void FeedParser::failSoon(int code, const std::string& description) {
 
 void FeedParser::fail(int code, const std::string& description) {
     parsing_ = false;
-    if (auto d = delegate.lock()) d->didFailWithError(*this, ui::Error{feed_error::Domain, code, description, url_.value_or("")});
+    if (auto d = delegate.lock())
+        d->didFailWithError(*this, ui::Error{feed_error::Domain, code, description, url_.value_or("")});
 }
 
 void FeedParser::downloaded(const HttpResponse& response) {
@@ -372,12 +388,11 @@ struct NamedEntity {
     std::uint32_t cp;
 };
 constexpr std::array<NamedEntity, 30> kEntities{{
-    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},        {"quot", '"'},     {"apos", '\''},
-    {"nbsp", ' '},     {"copy", 0xA9},    {"reg", 0xAE},      {"trade", 0x2122}, {"hellip", 0x2026},
-    {"mdash", 0x2014}, {"ndash", 0x2013}, {"lsquo", 0x2018},  {"rsquo", 0x2019}, {"ldquo", 0x201C},
-    {"rdquo", 0x201D}, {"bull", 0x2022},  {"middot", 0xB7},   {"euro", 0x20AC},  {"pound", 0xA3},
-    {"yen", 0xA5},     {"cent", 0xA2},    {"sect", 0xA7},     {"deg", 0xB0},     {"laquo", 0xAB},
-    {"raquo", 0xBB},   {"times", 0xD7},   {"divide", 0xF7},   {"iexcl", 0xA1},   {"iquest", 0xBF},
+    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},      {"apos", '\''},    {"nbsp", ' '},
+    {"copy", 0xA9},    {"reg", 0xAE},     {"trade", 0x2122}, {"hellip", 0x2026}, {"mdash", 0x2014}, {"ndash", 0x2013},
+    {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C}, {"rdquo", 0x201D},  {"bull", 0x2022},  {"middot", 0xB7},
+    {"euro", 0x20AC},  {"pound", 0xA3},   {"yen", 0xA5},     {"cent", 0xA2},     {"sect", 0xA7},    {"deg", 0xB0},
+    {"laquo", 0xAB},   {"raquo", 0xBB},   {"times", 0xD7},   {"divide", 0xF7},   {"iexcl", 0xA1},   {"iquest", 0xBF},
 }};
 
 // An entity at `s[i]` ("&amp;", "&#38;", "&#x26;"): its code point and length.
@@ -391,7 +406,7 @@ std::optional<std::pair<std::uint32_t, std::size_t>> entityAt(std::string_view s
         if (digits.empty()) return std::nullopt;
         std::uint32_t cp = 0;
         for (char c : digits) {
-            int v = c >= '0' && c <= '9' ? c - '0'
+            int v = c >= '0' && c <= '9'          ? c - '0'
                     : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
                     : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                   : -1;
@@ -407,7 +422,7 @@ std::optional<std::pair<std::uint32_t, std::size_t>> entityAt(std::string_view s
 }
 
 bool isInlineTag(std::string_view name) {
-    static constexpr std::array<std::string_view, 11> kInline{"a",    "b",    "i",    "q",       "span", "em",
+    static constexpr std::array<std::string_view, 11> kInline{"a",      "b",    "i",    "q",       "span", "em",
                                                               "strong", "cite", "abbr", "acronym", "label"};
     for (auto t : kInline)
         if (t == name) return true;

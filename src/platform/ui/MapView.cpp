@@ -136,10 +136,10 @@ void MapView::finishRegionChange(bool animated) {
 }
 
 MapRect MapView::visibleMapRect() const {
-    const MapPoint topLeft = mapPointForCoordinate(
-        {region_.center.latitude + region_.span.latitudeDelta / 2, region_.center.longitude - region_.span.longitudeDelta / 2});
-    const MapPoint bottomRight = mapPointForCoordinate(
-        {region_.center.latitude - region_.span.latitudeDelta / 2, region_.center.longitude + region_.span.longitudeDelta / 2});
+    const MapPoint topLeft = mapPointForCoordinate({region_.center.latitude + region_.span.latitudeDelta / 2,
+                                                    region_.center.longitude - region_.span.longitudeDelta / 2});
+    const MapPoint bottomRight = mapPointForCoordinate({region_.center.latitude - region_.span.latitudeDelta / 2,
+                                                        region_.center.longitude + region_.span.longitudeDelta / 2});
     return MapRect{topLeft, {bottomRight.x - topLeft.x, bottomRight.y - topLeft.y}};
 }
 
@@ -148,7 +148,8 @@ void MapView::setVisibleMapRect(const MapRect& rect, bool animated) {
     const Coordinate topLeft = coordinateForMapPoint(rect.origin);
     const Coordinate bottomRight =
         coordinateForMapPoint({rect.origin.x + rect.size.width, rect.origin.y + rect.size.height});
-    const Coordinate center = coordinateForMapPoint({rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2});
+    const Coordinate center =
+        coordinateForMapPoint({rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2});
     CoordinateRegion region{center,
                             {std::max(topLeft.latitude - bottomRight.latitude, kClosestSpan),
                              std::max(bottomRight.longitude - topLeft.longitude, kClosestSpan)}};
