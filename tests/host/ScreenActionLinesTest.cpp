@@ -20,10 +20,10 @@
 #include "platform/ui/TableView.h"
 #include "support/HostRun.h"
 #include "support/TempFiles.h"
+#include "ScreenScenario.h"
 #include "support/TestApp.h"
 
 using namespace platform::ui;
-using tovimar::host::Scenario;
 using tovimar::test::TestApp;
 
 namespace {
@@ -92,21 +92,7 @@ public:
     void touchesBegan() override { log.push_back("touched"); }
 };
 
-class ScreenActionLines : public ::testing::Test {
-protected:
-    void SetUp() override {
-        screen = std::make_shared<HandsScreen>();
-        app.container().presentViewController(screen, false);
-        app.runUntilIdle();
-        tovimar::host::addRegisteredCommands(scenario);
-    }
-    bool run(const std::string& line) { return scenario.runLine(line); }
-
-    TestApp app;
-    std::ostringstream out, err;
-    Scenario scenario{out, err};
-    std::shared_ptr<HandsScreen> screen;
-};
+using ScreenActionLines = tovimar::test::ScreenScenarioTest<HandsScreen>;
 
 }  // namespace
 
@@ -167,8 +153,7 @@ TEST_F(ScreenActionLines, PictureWritesTheScreenAtTheDevicesSize) {
     EXPECT_EQ(written->size.width, 750);
     EXPECT_EQ(written->size.height, 1334);
     EXPECT_NE(out.str().find("  picture <home>/shot.png: 750 x 1334 pixels"), std::string::npos) << out.str();
-    EXPECT_FALSE(run("picture <home>/missing/folder/shot.png"));
-    EXPECT_NE(err.str().find("cannot write the picture"), std::string::npos) << err.str();
+    expectFails("picture <home>/missing/folder/shot.png", "cannot write the picture");
 }
 
 TEST_F(ScreenActionLines, LinesWithNothingToActOnOrBadWordsFailWithAClearMessage) {
@@ -195,27 +180,17 @@ TEST_F(ScreenActionLines, LinesWithNothingToActOnOrBadWordsFailWithAClearMessage
         {"locale de-DE", "locale needs LANGUAGE_COUNTRY"},
         {"picture", "picture needs a file name"},
     };
-    for (const auto& c : cases) {
-        err.str("");
-        EXPECT_FALSE(run(c.line)) << c.line;
-        EXPECT_NE(err.str().find(c.message), std::string::npos) << c.line << ": " << err.str();
-    }
+    for (const auto& c : cases) expectFails(c.line, c.message);
     // Held twice without letting go.
     EXPECT_TRUE(run("press seek"));
-    err.str("");
-    EXPECT_FALSE(run("press seek"));
-    EXPECT_NE(err.str().find("held down already"), std::string::npos) << err.str();
+    expectFails("press seek", "held down already");
     EXPECT_TRUE(run("release seek"));
 
     // With the Cancel button hidden, and with no zooming view, there is nothing to act on.
     screen->search->setShowsCancelButton(false);
     screen->zoomer->removeFromSuperview();
-    for (const auto& [line, message] : {std::pair<const char*, const char*>{"cancel-search", "shows its Cancel button"},
-                                        {"zoom 2", "nothing on screen zooms"}}) {
-        err.str("");
-        EXPECT_FALSE(run(line)) << line;
-        EXPECT_NE(err.str().find(message), std::string::npos) << line << ": " << err.str();
-    }
+    expectFails("cancel-search", "shows its Cancel button");
+    expectFails("zoom 2", "nothing on screen zooms");
 }
 
 TEST(ScreenActionHelp, HelpListsTheNewLines) {

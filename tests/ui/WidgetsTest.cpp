@@ -56,6 +56,16 @@ protected:
         window = std::make_shared<Window>(Screen::mainBounds());
         window->makeKeyAndVisible();
     }
+    // A scroll view on the window that zooms `log`'s view (320 x 200) up to `maximum`.
+    std::shared_ptr<ScrollView> zoomingScrollView(const std::shared_ptr<ScrollLog>& log, double maximum) {
+        auto scroll = std::make_shared<ScrollView>(Rect(0, 0, 320, 400));
+        log->zooming = std::make_shared<View>(Rect(0, 0, 320, 200));
+        scroll->addSubview(log->zooming);
+        scroll->delegate = log;
+        scroll->maximumZoomScale = maximum;
+        window->addSubview(scroll);
+        return scroll;
+    }
     std::shared_ptr<Window> window;
 };
 
@@ -90,14 +100,8 @@ TEST_F(Widgets, PagingRestsOnWholePagesAtMostOnePageFromTheStart) {
 }
 
 TEST_F(Widgets, ZoomStaysWithinItsLimitsAndGrowsTheZoomingView) {
-    auto scroll = std::make_shared<ScrollView>(Rect(0, 0, 320, 400));
     auto log = std::make_shared<ScrollLog>();
-    log->zooming = std::make_shared<View>(Rect(0, 0, 320, 200));
-    scroll->addSubview(log->zooming);
-    scroll->delegate = log;
-    scroll->minimumZoomScale = 1;
-    scroll->maximumZoomScale = 2.5;
-    window->addSubview(scroll);
+    auto scroll = zoomingScrollView(log, 2.5);
 
     EXPECT_TRUE(scroll->pinch(2));
     EXPECT_EQ(scroll->zoomScale(), 2);
@@ -118,13 +122,8 @@ TEST_F(Widgets, ZoomStaysWithinItsLimitsAndGrowsTheZoomingView) {
 }
 
 TEST_F(Widgets, ZoomStartsAgainAtOneForANewZoomingView) {
-    auto scroll = std::make_shared<ScrollView>(Rect(0, 0, 320, 400));
     auto log = std::make_shared<ScrollLog>();
-    log->zooming = std::make_shared<View>(Rect(0, 0, 320, 200));
-    scroll->addSubview(log->zooming);
-    scroll->delegate = log;
-    scroll->maximumZoomScale = 3;
-    window->addSubview(scroll);
+    auto scroll = zoomingScrollView(log, 3);
     EXPECT_TRUE(scroll->pinch(2));
     EXPECT_EQ(scroll->zoomScale(), 2);
     // The delegate hands over a view drawn at the new size: its scale is its own.
@@ -135,13 +134,8 @@ TEST_F(Widgets, ZoomStartsAgainAtOneForANewZoomingView) {
 }
 
 TEST_F(Widgets, APinchToAScaleStartsFromTheZoomOfTheViewZoomingNow) {
-    auto scroll = std::make_shared<ScrollView>(Rect(0, 0, 320, 400));
     auto log = std::make_shared<ScrollLog>();
-    log->zooming = std::make_shared<View>(Rect(0, 0, 320, 200));
-    scroll->addSubview(log->zooming);
-    scroll->delegate = log;
-    scroll->maximumZoomScale = 3;
-    window->addSubview(scroll);
+    auto scroll = zoomingScrollView(log, 3);
     EXPECT_EQ(scroll->zoomingView(), log->zooming.get());
     EXPECT_TRUE(scroll->pinchTo(2));
     EXPECT_EQ(scroll->zoomScale(), 2);
