@@ -150,11 +150,12 @@ bool slide(Scenario& s, const Arguments& args) {
         s.fail("slide needs a slider and a value");
         return false;
     }
+    // The drag's actions may close the screen that holds the slider.
+    auto keep = slider ? slider->weak_from_this().lock() : nullptr;
     if (!slider || !slider->touchDown()) {
         s.fail("no slider to drag named '" + what + "'");
         return false;
     }
-    auto keep = slider->weak_from_this().lock();
     slider->slide(static_cast<float>(*value));
     slider->touchUp();
     settle();

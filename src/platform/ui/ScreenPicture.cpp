@@ -9,6 +9,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Describe.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/NavigationController.h"
@@ -210,12 +211,7 @@ private:
                              field.textAlignment);
             return;
         }
-        std::string shown = field.text;
-        if (field.secureTextEntry) {
-            shown.clear();
-            for (unsigned char c : field.text)
-                if ((c & 0xC0) != 0x80) shown += "\u2022";
-        }
+        const std::string shown = field.secureTextEntry ? secureDots(field.text) : field.text;
         canvas_.drawText(shown, inside, field.font, field.textColor.value_or(Color::black()), field.textAlignment);
     }
 
