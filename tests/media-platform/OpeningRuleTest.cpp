@@ -9,6 +9,7 @@
 #include "media-platform/MediaTestSupport.h"
 #include "platform/core/Settings.h"
 #include "platform/media/MediaInput.h"
+#include "platform/media/SegmentCache.h"
 #include "support/LoopbackServer.h"
 #include "support/TestCertificates.h"
 
@@ -174,6 +175,13 @@ TEST_F(OpeningRuleTest, HttpsMediaComesOnlyFromPeersWithATrustedCertificate) {
     EXPECT_NE(MediaInput::open(good.url("/good.m3u8"), options, &error), nullptr) << error;
     EXPECT_EQ(MediaInput::open(bad.url("/tone.mp3"), options, &error), nullptr);
     EXPECT_EQ(MediaInput::open(good.url("/bad.m3u8"), options, &error), nullptr);
+    // The video cache's own range requests trust the same way.
+    for (auto* server : {&good, &bad}) {
+        auto cache = SegmentCache::create(server->url("/tone.mp3"), documents() / "cache", 5, &error);
+        ASSERT_NE(cache, nullptr) << error;
+        std::uint8_t bytes[16];
+        EXPECT_EQ(cache->read(bytes, sizeof bytes) > 0, server == &good) << cache->status().error;
+    }
     EXPECT_EQ(bad.requestCount(), 0u);
 }
 
