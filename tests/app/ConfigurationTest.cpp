@@ -9,8 +9,10 @@
 
 #include "AppTestSupport.h"
 #include "ads/AdSettings.h"
+#include "ads/MainScreenAds.h"
 #include "app/AppDelegate.h"
 #include "app/ConfigurationReader.h"
+#include "app/Fences.h"
 #include "app/MainViewController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Device.h"
@@ -112,7 +114,7 @@ TEST(HostileConfiguration, EntityAmplificationStopsBothParsesAndStoresNothingLar
     EXPECT_FALSE(t.defaults().hasKey("appName"));
     EXPECT_FALSE(t.defaults().hasKey("themecolor"));
     EXPECT_FALSE(t.defaults().hasKey("geofencetocreate"));  // the region step needs the end of the document
-    EXPECT_EQ(t.mainScreen().appName, "");
+    EXPECT_EQ(t.mainScreen().configuration().appName, "");
     EXPECT_LT(std::filesystem::file_size(t.defaults().file()), 64u * 1024);
 }
 
@@ -131,7 +133,7 @@ TEST(HostileConfiguration, ValueLongerThanTheCeilingIsNotStored) {
                 "<appTheme>" + huge + "</appTheme><appName>" + huge + "</appName><pageTextColor>#fff</pageTextColor>");
     EXPECT_EQ(t.defaults().stringForKey("themecolor"), "kept");
     EXPECT_FALSE(t.defaults().hasKey("appName"));
-    EXPECT_EQ(t.mainScreen().appName, "");
+    EXPECT_EQ(t.mainScreen().configuration().appName, "");
     EXPECT_EQ(t.defaults().stringForKey("textcolor"), "#fff");
 }
 
@@ -212,25 +214,25 @@ TEST(ScreenParse, PlaceholderDescriptionIsIgnored) {
     TestApp t;
     screenParse(t, "<rateAndShareDesc>Tell your friends</rateAndShareDesc>");
     screenParse(t, "<rateAndShareDesc>Rate &amp; Share Description</rateAndShareDesc>");
-    EXPECT_EQ(t.mainScreen().refresh_rateAndShareDesc, "Tell your friends");
+    EXPECT_EQ(t.mainScreen().configuration().refresh_rateAndShareDesc, "Tell your friends");
     screenParse(t, "<rateAndShareDesc>Rate &amp; Share Description!</rateAndShareDesc>");
-    EXPECT_EQ(t.mainScreen().refresh_rateAndShareDesc, "Rate & Share Description!");
+    EXPECT_EQ(t.mainScreen().configuration().refresh_rateAndShareDesc, "Rate & Share Description!");
 }
 
 TEST(ScreenParse, LayoutBottomSetsTheBottomSpaceForGood) {
     TestApp t;
-    EXPECT_EQ(t.mainScreen().bottomSize, 0);
+    EXPECT_EQ(t.mainScreen().ads().bottomSize(), 0);
     screenParse(t, "<layout>bottom</layout>");
-    EXPECT_EQ(t.mainScreen().bottomSize, 70);
+    EXPECT_EQ(t.mainScreen().ads().bottomSize(), 70);
     screenParse(t, "<layout>slidemenu</layout>");
-    EXPECT_EQ(t.mainScreen().bottomSize, 70);
-    EXPECT_EQ(t.mainScreen().layout, "slidemenu");
+    EXPECT_EQ(t.mainScreen().ads().bottomSize(), 70);
+    EXPECT_EQ(t.mainScreen().configuration().layout, "slidemenu");
 }
 
 TEST(ScreenParse, EntityInsideAValueArrivesWhole) {
     TestApp t;
     screenParse(t, "<appName>Tom &amp; Jerry&apos;s</appName><fenceMsgUrl>http://x.example/?a=1&amp;b=2</fenceMsgUrl>");
-    EXPECT_EQ(t.mainScreen().appName, "Tom & Jerry's");
+    EXPECT_EQ(t.mainScreen().configuration().appName, "Tom & Jerry's");
     EXPECT_EQ(t.mainScreen().webLinkurl, std::vector<std::string>{"http://x.example/?a=1&b=2"});
 }
 
@@ -248,9 +250,11 @@ TEST(ScreenParse, MalformedDocumentKeepsWhatCameBeforeAndSkipsTheRegionStep) {
 TEST(ScreenParse, MissingDocumentsCopyWritesNothingAndEmptiesTheFenceLists) {
     TestApp t;
     auto& screen = t.mainScreen();
-    screen.lat0 = {"1"};
+    screenParse(t, fenceXml("1", "1", "mtr", "10"));
+    ASSERT_EQ(screen.fences().size(), 1u);
+    std::filesystem::remove(t.home() / "Documents/Tovimar.xml");
     screen.loadDataFromXML();
-    EXPECT_TRUE(screen.lat0.empty());
+    EXPECT_TRUE(screen.fences().empty());
     EXPECT_FALSE(t.defaults().hasKey("themecolor"));
     EXPECT_FALSE(t.defaults().hasKey("geofencetocreate"));
 }
@@ -307,8 +311,8 @@ TestAppOptions noAdNetwork() {
 TEST(Ads, FreePlanCreatesTheInHouseBannerOnce) {
     TestApp t(noAdNetwork());
     screenParse(t, "<plan>Free</plan>");
-    EXPECT_TRUE(t.mainScreen().brezmontflagparsecheck);
-    EXPECT_TRUE(t.mainScreen().brezmontflag);
+    EXPECT_TRUE(t.mainScreen().ads().brezmontflagparsecheck());
+    EXPECT_TRUE(t.mainScreen().ads().brezmontflag());
     t.mainScreen().loadDataFromXML();
     EXPECT_EQ(adEvents(t), std::vector<std::string>{"in-house banner requested"});
 }
@@ -317,7 +321,7 @@ TEST(Ads, PlanWithABlankBeforeFreeIsStoredAsItIsAndCreatesNoBanner) {
     TestApp t;
     screenParse(t, "<plan> Free</plan>");
     EXPECT_EQ(t.defaults().stringForKey("planType"), " Free");
-    EXPECT_FALSE(t.mainScreen().brezmontflagparsecheck);
+    EXPECT_FALSE(t.mainScreen().ads().brezmontflagparsecheck());
     EXPECT_TRUE(adEvents(t).empty());
 }
 
@@ -423,23 +427,31 @@ TEST(Fences, ListsAreFilledInDocumentOrderAndAnyTimeFillsTheSchedules) {
                     "<fenceMsgInternalUrl>page.html</fenceMsgInternalUrl><fenceMsgUrl>http://w</fenceMsgUrl>"
                     "<fenceMsgImage>http://i</fenceMsgImage><fenceMsgSound>bell.wav</fenceMsgSound></fencingData>");
     auto& s = t.mainScreen();
-    EXPECT_EQ(s.lat0, (std::vector<std::string>{"1", "3"}));
-    EXPECT_EQ(s.long0, (std::vector<std::string>{"2", "4"}));
-    EXPECT_EQ(s.distType, (std::vector<std::string>{"mtr", "km"}));
-    EXPECT_EQ(s.radius0, (std::vector<std::string>{"100", "1"}));
-    EXPECT_EQ(s.fenceMessage, (std::vector<std::string>{"first", "second"}));
-    EXPECT_EQ(s.pushScheduleMon, (std::vector<std::string>{"", "09:00:00-17:00:00"}));
-    EXPECT_EQ(s.pushScheduleDate, (std::vector<std::string>{"", "d1"}));
-    EXPECT_EQ(s.pushScheduleDateEnd, (std::vector<std::string>{"", "d2"}));
-    EXPECT_EQ(s.pushScheduleSun, (std::vector<std::string>{"", "su"}));
-    EXPECT_EQ(s.internalUrl, (std::vector<std::string>{"", "page.html"}));
-    EXPECT_EQ(s.webLinkurl, (std::vector<std::string>{"", "http://w"}));
-    EXPECT_EQ(s.image, (std::vector<std::string>{"", "http://i"}));
-    EXPECT_EQ(s.sound, (std::vector<std::string>{"", "bell.wav"}));
-    for (const auto& [name, list] : s.fenceLists()) EXPECT_EQ(list->size(), 2u) << name;
+    ASSERT_EQ(s.fences().size(), 2u);
+    const Fence& first = s.fences()[0];
+    const Fence& second = s.fences()[1];
+    EXPECT_EQ((std::vector<std::string>{first.latitude, first.longitude, first.distanceType, first.radius,
+                                        first.message}),
+              (std::vector<std::string>{"1", "2", "mtr", "100", "first"}));
+    EXPECT_EQ((std::vector<std::string>{second.latitude, second.longitude, second.distanceType, second.radius,
+                                        second.message}),
+              (std::vector<std::string>{"3", "4", "km", "1", "second"}));
+    // "anyTime" gives the first fence empty schedule entries.
+    for (const std::string* entry : {&first.scheduleMon, &first.scheduleDate, &first.scheduleDateEnd,
+                                     &first.scheduleSun, &first.internalUrl, &first.webLink, &first.image,
+                                     &first.sound})
+        EXPECT_EQ(*entry, "");
+    EXPECT_EQ(second.scheduleMon, "09:00:00-17:00:00");
+    EXPECT_EQ(second.scheduleDate, "d1");
+    EXPECT_EQ(second.scheduleDateEnd, "d2");
+    EXPECT_EQ(second.scheduleSun, "su");
+    EXPECT_EQ(second.internalUrl, "page.html");
+    EXPECT_EQ(second.webLink, "http://w");
+    EXPECT_EQ(second.image, "http://i");
+    EXPECT_EQ(second.sound, "bell.wav");
     // The next parse starts from empty lists.
     s.loadDataFromXML();
-    EXPECT_EQ(s.lat0.size(), 2u);
+    EXPECT_EQ(s.fences().size(), 2u);
 }
 
 struct RadiusCase {
@@ -508,8 +520,7 @@ TEST(Fences, FencesPastTheShortestListAreLeftOut) {
                        without(fenceXml("2", "2", "mtr", "10"), "<fenceMessage>Hello</fenceMessage>") +
                        without(fenceXml("3", "3", "mtr", "10"), "<fenceRadius>10</fenceRadius>"));
     auto& screen = t.mainScreen();
-    EXPECT_EQ(screen.long0.size(), 3u);
-    EXPECT_EQ(screen.completeFenceCount(), 2u);
+    EXPECT_EQ(screen.fences().size(), 2u);
     std::vector<std::string> ids;
     for (const auto& r : platform::LocationSimulator::current().monitoredRegions()) ids.push_back(r.identifier);
     EXPECT_EQ(ids, (std::vector<std::string>{"0", "1"}));
@@ -520,7 +531,7 @@ TEST(Fences, NoFenceWhenOneListIsEmpty) {
     screenParse(t,
                 "<fence>true</fence><latitudeFence>1</latitudeFence><longitudeFence>1</longitudeFence>"
                 "<distanceType>km</distanceType><fenceRadius>1</fenceRadius>");
-    EXPECT_EQ(t.mainScreen().completeFenceCount(), 0u);
+    EXPECT_TRUE(t.mainScreen().fences().empty());
     EXPECT_TRUE(platform::LocationSimulator::current().monitoredRegions().empty());
     EXPECT_EQ(t.defaults().stringForKey("geofencetocreate"), "False");
 }
@@ -530,15 +541,16 @@ TEST(HostileConfiguration, OverlongFenceValueKeepsTheFenceListsInStep) {
     TestApp t;
     const std::string huge(kConfigurationValueCeiling + 10, 'm');
     screenParse(t, fenceXml("1", "1", "mtr", "10", huge) + fenceXml("2", "2", "mtr", "10", "second"));
-    EXPECT_EQ(t.mainScreen().fenceMessage, (std::vector<std::string>{"", "second"}));
-    EXPECT_EQ(t.mainScreen().completeFenceCount(), 2u);
+    ASSERT_EQ(t.mainScreen().fences().size(), 2u);
+    EXPECT_EQ(t.mainScreen().fences()[0].message, "");
+    EXPECT_EQ(t.mainScreen().fences()[1].message, "second");
 }
 
 TEST(Fences, WithoutTheSwitchNoRegionIsWatched) {
     TestApp t;
     screenParse(t, "<fence>false</fence>" + fenceXml("1", "1", "mtr", "10"));
     EXPECT_TRUE(platform::LocationSimulator::current().monitoredRegions().empty());
-    EXPECT_FALSE(t.mainScreen().geofenceFlag);
+    EXPECT_FALSE(t.mainScreen().geofenceFlag());
     EXPECT_EQ(t.mainScreen().locationManager(), nullptr);
 }
 
@@ -546,7 +558,7 @@ TEST(GeofenceSwitch, StartsUpdatesWithAlwaysAuthorisation) {
     TestApp t;
     screenParse(t, "<fence>true</fence>");
     auto& screen = t.mainScreen();
-    EXPECT_TRUE(screen.geofenceFlag);
+    EXPECT_TRUE(screen.geofenceFlag());
     auto manager = screen.locationManager();
     ASSERT_NE(manager, nullptr);
     EXPECT_TRUE(manager->updatingLocation());
