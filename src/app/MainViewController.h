@@ -32,6 +32,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/ScreenState.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlConnection.h"
 #include "platform/services/Location.h"
@@ -307,19 +308,7 @@ public:
     const std::shared_ptr<platform::ui::View>& titlebar() const;
 
     // ---- what the screen's parse of the configuration sets ----
-    struct Configuration {
-        std::string appName;
-        // The update-screen labels, passed through the inbox to the update screen.
-        std::string refresh_appUpdate, refresh_autoUpdate, refresh_appUpdateAvailable, refresh_updateButton,
-            refresh_rateAndShare, refresh_appUpdateAvailableDesc, refresh_enableShare, refresh_rateAndShareDesc,
-            refresh_rateNow, refresh_shareNow, refresh_date, refresh_applicationUpdated, refresh_lastNotification,
-            refresh_noUpdateAbailable;
-        std::string layout;
-        std::string hasNavigationSupport;
-        std::string trakingid;
-        std::string m_pAppName;
-        std::string resellerInitial;
-    };
+    using Configuration = ScreenConfiguration;
     const Configuration& configuration() const { return configuration_; }
     // Tests set a configuration up directly; the app sets it only by its parse.
     Configuration& configurationForTesting() { return configuration_; }
@@ -327,18 +316,8 @@ public:
     void setM_pAppName(const std::string& name) { configuration_.m_pAppName = name; }
     // The page's `setbottomlayout`: the "bottom" layout from now on.
     void useBottomLayout() { configuration_.layout = "bottom"; }
-    // The element text of the parse in progress.
-    std::string currentStringValue;
 
     // ---- the audio player handed back by its screen ----
-    struct AudioHandBack {
-        std::shared_ptr<platform::AudioPlayer> avplayer;
-        // Set ("Yes") once a player screen has handed its player back.
-        bool checkvalue = false;
-        std::int64_t TrackCount_avplayer = 0;
-        // Set while a player screen is open.
-        bool checkFristTimeClick = false;
-    };
     const AudioHandBack& audio() const { return audio_; }
     // Tests set a hand-back up directly; the app changes it only through the steps below.
     AudioHandBack& audioForTesting() { return audio_; }
@@ -397,6 +376,8 @@ private:
     std::shared_ptr<platform::ui::ActivityIndicatorView> spinner_;
     std::shared_ptr<platform::ui::ImageView> addBrandingImage_, addsecondBrandingImage_;
     Configuration configuration_;
+    // The element text of the parse in progress (`currentStringValue`).
+    std::string currentStringValue_;
     AudioHandBack audio_;
     bool copyCutAndPasteEnabled_ = false;
     platform::ui::URLRequest hostRequest_;

@@ -124,7 +124,7 @@ const ElementTable<ScreenParse::Row>& ScreenParse::table() {
 }
 
 ScreenParse::ScreenParse(MainViewController& screen, GeofenceRegions& regions)
-    : ConfigurationReader(screen.currentStringValue),
+    : ConfigurationReader(screen.currentStringValue_),
       screen_(screen),
       config_(screen.configuration_),
       regions_(regions) {}

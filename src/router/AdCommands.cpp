@@ -8,7 +8,6 @@
 
 #include "ads/MainScreenAds.h"
 #include "ads/ThirdViewController.h"
-#include "app/MainViewController.h"
 #include "platform/core/Log.h"
 #include "platform/services/Device.h"
 #include "platform/services/MobileAds.h"

@@ -3,17 +3,24 @@
 // screen over it, the page web view and the main screen that opened screens
 // keep as their way back to the page, the roles a command works with, the
 // router's own state, and the few operations of the screen that commands run.
-// Handlers never see the screen's other members.
+// Handlers never see the screen's other members, nor need its header.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "app/MainViewController.h"
+#include "app/ScreenState.h"
+#include "platform/core/Recorder.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 
 namespace tovimar {
 class BeaconRanging;
 class MainScreenAds;
+class MainViewController;
 class WebsiteLogin;
 class WebsiteViews;
 }  // namespace tovimar
@@ -29,45 +36,38 @@ public:
     CommandContext& operator=(const CommandContext&) = delete;
 
     // ---- the page and the screens over it ----
-    void evaluatePageCall(const platform::MarkedText& script) { screen_.evaluatePageCall(script); }
+    void evaluatePageCall(const platform::MarkedText& script);
     void presentViewController(std::shared_ptr<platform::ui::ViewController> screen, bool animated,
-                               std::function<void()> completion = {}) {
-        screen_.presentViewController(std::move(screen), animated, std::move(completion));
-    }
+                               std::function<void()> completion = {});
     // The page web view, and the main screen as an opened screen keeps it.
-    const std::shared_ptr<platform::ui::WebView>& webView() const { return screen_.webView(); }
+    const std::shared_ptr<platform::ui::WebView>& webView() const;
     std::shared_ptr<MainViewController> mainScreen() const;
     // The main screen's view, for sheets and overlays shown in it.
-    std::shared_ptr<platform::ui::View> view() const { return screen_.view(); }
+    std::shared_ptr<platform::ui::View> view() const;
     // The delegate of the alerts the commands show (they only close).
-    std::weak_ptr<platform::ui::AlertViewDelegate> alertDelegate() { return screen_.alertDelegate(); }
+    std::weak_ptr<platform::ui::AlertViewDelegate> alertDelegate();
 
     // ---- the roles and the state commands work with ----
-    WebsiteViews& website() { return screen_.website(); }
-    WebsiteLogin& login() { return screen_.login(); }
-    MainScreenAds& ads() { return screen_.ads(); }
-    BeaconRanging& beacons() { return screen_.beaconRanging(); }
-    RouterState& state() { return screen_.routerState(); }
-    const MainViewController::Configuration& configuration() const { return screen_.configuration(); }
-    const MainViewController::AudioHandBack& audio() const { return screen_.audio(); }
+    WebsiteViews& website();
+    WebsiteLogin& login();
+    MainScreenAds& ads();
+    BeaconRanging& beacons();
+    RouterState& state();
+    const ScreenConfiguration& configuration() const;
+    const AudioHandBack& audio() const;
 
     // ---- operations of the screen that commands run ----
-    void loadDataFromXML() { screen_.loadDataFromXML(); }
-    void removeSplashScreen() { screen_.removeSplashScreen(); }
-    bool openAudioPlayerScreen() { return screen_.openAudioPlayerScreen(); }
-    void setM_pAppName(const std::string& name) { screen_.setM_pAppName(name); }
-    void useBottomLayout() { screen_.useBottomLayout(); }
-    std::string getUniqueDeviceIdentifierAsString() { return screen_.getUniqueDeviceIdentifierAsString(); }
-    std::string getTransactionID() { return screen_.getTransactionID(); }
-    std::string createCheckSumString(const std::string& text) const { return screen_.createCheckSumString(text); }
+    void loadDataFromXML();
+    void removeSplashScreen();
+    bool openAudioPlayerScreen();
+    void setM_pAppName(const std::string& name);
+    void useBottomLayout();
+    std::string getUniqueDeviceIdentifierAsString();
+    std::string getTransactionID();
+    std::string createCheckSumString(const std::string& text) const;
     void petTapped(const std::string& name, const std::string& phno, const std::string& email,
-                   const std::string& url) {
-        screen_.petTapped(name, phno, email, url);
-    }
-    void socialShareimage(const std::optional<platform::ui::Image>& picture, const std::string& text) {
-        screen_.socialShareimage(picture, text);
-    }
-
+                   const std::string& url);
+    void socialShareimage(const std::optional<platform::ui::Image>& picture, const std::string& text);
     // The main screen as the owner of the router's sheet and reader delegates,
     // which answer for it.
     MainViewController& owner() { return screen_; }

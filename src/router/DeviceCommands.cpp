@@ -7,7 +7,6 @@
 
 #include "router/DeviceCommands.h"
 
-#include "app/MainViewController.h"
 #include "common/AppSettings.h"
 #include "common/PageCall.h"
 #include "platform/core/Log.h"

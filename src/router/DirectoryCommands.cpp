@@ -6,7 +6,6 @@
 
 #include "router/DirectoryCommands.h"
 
-#include "app/MainViewController.h"
 #include "common/AppSettings.h"
 #include "common/PageCall.h"
 #include "platform/core/UserDefaults.h"

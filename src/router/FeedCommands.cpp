@@ -3,7 +3,6 @@
 
 #include "router/FeedCommands.h"
 
-#include "app/MainViewController.h"
 #include "feeds/FBFeedsViewController.h"
 #include "feeds/RSSViewController.h"
 #include "feeds/Youtube/YouTubeViewController.h"

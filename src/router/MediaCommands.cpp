@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "app/AppDelegate.h"
-#include "app/MainViewController.h"
 #include "common/PageCall.h"
 #include "media/AVPlayerSampleViewController.h"
 #include "media/AudioPlayerRules.h"

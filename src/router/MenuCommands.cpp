@@ -3,7 +3,6 @@
 
 #include "router/MenuCommands.h"
 
-#include "app/MainViewController.h"
 #include "menu/Websites.h"
 #include "router/CommandContext.h"
 #include "router/RouterState.h"

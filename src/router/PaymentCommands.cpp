@@ -5,7 +5,6 @@
 
 #include "router/PaymentCommands.h"
 
-#include "app/MainViewController.h"
 #include "common/AppSettings.h"
 #include "common/PageCall.h"
 #include "payments/PayUResultWebViewController.h"

@@ -3,7 +3,6 @@
 
 #include "router/PhotoCommands.h"
 
-#include "app/MainViewController.h"
 #include "photos/Camera.h"
 #include "photos/ViewController.h"
 #include "platform/services/Analytics.h"

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "app/MainViewController.h"
 #include "app/Plugins/PluginArguments.h"
 #include "common/PageCall.h"
 #include "platform/core/UserDefaults.h"

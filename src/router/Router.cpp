@@ -67,10 +67,6 @@ RouterState::RouterState() : websiteSenderRule(std::make_shared<WebsiteSenderRul
 
 RouterState::~RouterState() = default;
 
-std::shared_ptr<MainViewController> CommandContext::mainScreen() const {
-    return std::static_pointer_cast<MainViewController>(screen_.shared_from_this());
-}
-
 }  // namespace router
 
 std::shared_ptr<router::RouterState> MainViewController::makeRouterState() {
