@@ -29,6 +29,15 @@ void screenParse(TestApp& t, const std::string& elements) {
     t.mainScreen().loadDataFromXML();
 }
 
+std::string fenceXml(const std::string& lat, const std::string& lon, const std::string& unit, const std::string& radius,
+                     const std::string& message = "Hello") {
+    return "<fencingData><latitudeFence>" + lat + "</latitudeFence><longitudeFence>" + lon +
+           "</longitudeFence><distanceType>" + unit + "</distanceType><fenceRadius>" + radius +
+           "</fenceRadius><fenceMessage>" + message +
+           "</fenceMessage><scheduleType>anyTime</scheduleType><fenceMsgInternalUrl></fenceMsgInternalUrl>"
+           "<fenceMsgUrl></fenceMsgUrl><fenceMsgImage></fenceMsgImage><fenceMsgSound></fenceMsgSound></fencingData>";
+}
+
 std::vector<std::string> adEvents(const TestApp& t) { return t.events("ad"); }
 
 // ---- the launch parse ----
@@ -181,33 +190,33 @@ TEST(ScreenParse, ThemeElementsWriteTheirKeys) {
 
 TEST(ScreenParse, ElementsFillTheScreensProperties) {
     TestApp t;
-    using Field = std::string MainViewController::*;
+    using Field = std::string ScreenConfiguration::*;
     const std::vector<std::pair<std::string, Field>> table = {
-        {"appName", &MainViewController::appName},
-        {"appName", &MainViewController::m_pAppName},
-        {"layout", &MainViewController::layout},
-        {"uaId", &MainViewController::trakingid},
-        {"inAppNavigation", &MainViewController::hasNavigationSupport},
-        {"appUpdate", &MainViewController::refresh_appUpdate},
-        {"autoUpdatePage", &MainViewController::refresh_autoUpdate},
-        {"appUpdateAvailable", &MainViewController::refresh_appUpdateAvailable},
-        {"updateButton", &MainViewController::refresh_updateButton},
-        {"rateAndShare", &MainViewController::refresh_rateAndShare},
-        {"appUpdateAvailableDesc", &MainViewController::refresh_appUpdateAvailableDesc},
-        {"enableShare", &MainViewController::refresh_enableShare},
-        {"rateAndShareDesc", &MainViewController::refresh_rateAndShareDesc},
-        {"rateNow", &MainViewController::refresh_rateNow},
-        {"shareNow", &MainViewController::refresh_shareNow},
-        {"date", &MainViewController::refresh_date},
-        {"applicationUpdated", &MainViewController::refresh_applicationUpdated},
-        {"lastNotification", &MainViewController::refresh_lastNotification},
-        {"noUpdateAbailable", &MainViewController::refresh_noUpdateAbailable},
+        {"appName", &ScreenConfiguration::appName},
+        {"appName", &ScreenConfiguration::m_pAppName},
+        {"layout", &ScreenConfiguration::layout},
+        {"uaId", &ScreenConfiguration::trakingid},
+        {"inAppNavigation", &ScreenConfiguration::hasNavigationSupport},
+        {"appUpdate", &ScreenConfiguration::refresh_appUpdate},
+        {"autoUpdatePage", &ScreenConfiguration::refresh_autoUpdate},
+        {"appUpdateAvailable", &ScreenConfiguration::refresh_appUpdateAvailable},
+        {"updateButton", &ScreenConfiguration::refresh_updateButton},
+        {"rateAndShare", &ScreenConfiguration::refresh_rateAndShare},
+        {"appUpdateAvailableDesc", &ScreenConfiguration::refresh_appUpdateAvailableDesc},
+        {"enableShare", &ScreenConfiguration::refresh_enableShare},
+        {"rateAndShareDesc", &ScreenConfiguration::refresh_rateAndShareDesc},
+        {"rateNow", &ScreenConfiguration::refresh_rateNow},
+        {"shareNow", &ScreenConfiguration::refresh_shareNow},
+        {"date", &ScreenConfiguration::refresh_date},
+        {"applicationUpdated", &ScreenConfiguration::refresh_applicationUpdated},
+        {"lastNotification", &ScreenConfiguration::refresh_lastNotification},
+        {"noUpdateAbailable", &ScreenConfiguration::refresh_noUpdateAbailable},
     };
     std::string elements;
     for (const auto& [element, field] : table) elements += "<" + element + ">v-" + element + "</" + element + ">";
     screenParse(t, elements);
     auto& screen = t.mainScreen();
-    for (const auto& [element, field] : table) EXPECT_EQ(screen.*field, "v-" + element) << element;
+    for (const auto& [element, field] : table) EXPECT_EQ(screen.configuration().*field, "v-" + element) << element;
 }
 
 TEST(ScreenParse, PlaceholderDescriptionIsIgnored) {
@@ -231,9 +240,13 @@ TEST(ScreenParse, LayoutBottomSetsTheBottomSpaceForGood) {
 
 TEST(ScreenParse, EntityInsideAValueArrivesWhole) {
     TestApp t;
-    screenParse(t, "<appName>Tom &amp; Jerry&apos;s</appName><fenceMsgUrl>http://x.example/?a=1&amp;b=2</fenceMsgUrl>");
+    std::string fence = fenceXml("1", "1", "mtr", "10");
+    const std::string emptyUrl = "<fenceMsgUrl></fenceMsgUrl>";
+    fence.replace(fence.find(emptyUrl), emptyUrl.size(), "<fenceMsgUrl>http://x.example/?a=1&amp;b=2</fenceMsgUrl>");
+    screenParse(t, "<appName>Tom &amp; Jerry&apos;s</appName>" + fence);
     EXPECT_EQ(t.mainScreen().configuration().appName, "Tom & Jerry's");
-    EXPECT_EQ(t.mainScreen().webLinkurl, std::vector<std::string>{"http://x.example/?a=1&b=2"});
+    ASSERT_EQ(t.mainScreen().fences().size(), 1u);
+    EXPECT_EQ(t.mainScreen().fences()[0].webLink, "http://x.example/?a=1&b=2");
 }
 
 TEST(ScreenParse, MalformedDocumentKeepsWhatCameBeforeAndSkipsTheRegionStep) {
@@ -404,14 +417,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- fences ----
 
-std::string fenceXml(const std::string& lat, const std::string& lon, const std::string& unit, const std::string& radius,
-                     const std::string& message = "Hello") {
-    return "<fencingData><latitudeFence>" + lat + "</latitudeFence><longitudeFence>" + lon +
-           "</longitudeFence><distanceType>" + unit + "</distanceType><fenceRadius>" + radius +
-           "</fenceRadius><fenceMessage>" + message +
-           "</fenceMessage><scheduleType>anyTime</scheduleType><fenceMsgInternalUrl></fenceMsgInternalUrl>"
-           "<fenceMsgUrl></fenceMsgUrl><fenceMsgImage></fenceMsgImage><fenceMsgSound></fenceMsgSound></fencingData>";
-}
 
 TEST(Fences, ListsAreFilledInDocumentOrderAndAnyTimeFillsTheSchedules) {
     TestApp t;
