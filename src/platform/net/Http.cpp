@@ -207,7 +207,7 @@ void setAddressAndTimeouts(CURL* curl, const HttpRequest& request, const std::op
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxyHosts().c_str());
-    verifyPeersOf(curl, context.authorities);
+    verifyPeersOf(curl, authorities);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
     if (watchesInactivity) {
