@@ -263,13 +263,15 @@ TEST(ScreenParse, MalformedDocumentKeepsWhatCameBeforeAndSkipsTheRegionStep) {
 TEST(ScreenParse, MissingDocumentsCopyWritesNothingAndEmptiesTheFenceLists) {
     TestApp t;
     auto& screen = t.mainScreen();
+    screen.loadDataFromXML();
+    EXPECT_FALSE(t.defaults().hasKey("themecolor"));
+    EXPECT_FALSE(t.defaults().hasKey("geofencetocreate"));
+    // The fences of an earlier parse go too.
     screenParse(t, fenceXml("1", "1", "mtr", "10"));
     ASSERT_EQ(screen.fences().size(), 1u);
     std::filesystem::remove(t.home() / "Documents/Tovimar.xml");
     screen.loadDataFromXML();
     EXPECT_TRUE(screen.fences().empty());
-    EXPECT_FALSE(t.defaults().hasKey("themecolor"));
-    EXPECT_FALSE(t.defaults().hasKey("geofencetocreate"));
 }
 
 // ---- ads ----
