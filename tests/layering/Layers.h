@@ -57,6 +57,7 @@ inline std::vector<Edge> allowedEdges() {
         {"router", "notifications", {"SaveDataInTable.h"}, "the appointment request carries the stored push token"},
         {"router", "notifications", {"PushHistory.h"}, "the inbox commands merge the push history into the page's rows"},
         {"router", "notifications", {"BeaconRanging.h"}, "beaconcheck hands the page's beacon list to the beacon role"},
+        {"router", "ads", {"MainScreenAds.h"}, "iad and admobinterstitial are the main screen's ads role's"},
     };
     for (auto subsystem : kSubsystems) {
         if (subsystem != "reading")  // its router row names more (below)
