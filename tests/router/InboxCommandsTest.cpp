@@ -34,7 +34,6 @@ TEST(InboxMerge, AddsOnlyStoredPushesThePageDoesNotList) {
         {"nothing stored", {"a"}, {}, {"a"}},
     };
     for (const auto& c : cases) {
-        std::size_t n = c.stored.size();
         std::vector<PushEntry> stored;
         for (const auto& text : c.stored) stored.push_back({text, "sd", "si", "sw", "sp"});
         auto merged = mergeHistory(pageRows(c.page), stored);
