@@ -59,6 +59,16 @@ TEST_F(ScreenDump, EachViewLineCarriesItsLook) {
     hidden->addSubview(std::make_shared<Label>());
     window->addSubview(hidden);
 
+    // Transparent: said, and nothing inside shows. Hidden too: only hidden is said.
+    auto clear = std::make_shared<View>(Rect(0, 140, 10, 10));
+    clear->setAlpha(0);
+    clear->addSubview(std::make_shared<Label>());
+    window->addSubview(clear);
+    auto hiddenClear = std::make_shared<View>(Rect(0, 150, 10, 10));
+    hiddenClear->setAlpha(0);
+    hiddenClear->setHidden(true);
+    window->addSubview(hiddenClear);
+
     EXPECT_EQ(dumpView(*window),
               "Window (0, 0, 320, 480)\n"
               "  Label (0, 0, 200, 40) \"Hello\" color=#ffffff font=System-Bold 20 align=center lines=2 bg=#00000000\n"
@@ -66,7 +76,9 @@ TEST_F(ScreenDump, EachViewLineCarriesItsLook) {
               "highlighted-image=down.png tint=#00a1e1 disabled\n"
               "  TextField (0, 90, 100, 30) placeholder=\"Name\" color=#000000 font=\"Oswald Light\" 14 align=right\n"
               "  View (0, 120, 10, 10) bg=#00000099 alpha=0.5\n"
-              "  View (0, 130, 10, 10) hidden\n");
+              "  View (0, 130, 10, 10) hidden\n"
+              "  View (0, 140, 10, 10) transparent\n"
+              "  View (0, 150, 10, 10) hidden\n");
 }
 
 TEST_F(ScreenDump, ControlsShowTheirStateFlagsOnce) {

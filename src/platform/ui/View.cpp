@@ -45,8 +45,11 @@ std::string View::describeWith(const std::string& state) const {
                 formatNumber(t.d) + ", " + formatNumber(t.tx) + ", " + formatNumber(t.ty) + ")";
     }
     if (!identifier_.empty()) line += " id=" + identifier_;
-    if (hidden_) line += " hidden";
-    if (alpha_ <= 0) line += " transparent";
+    // A hidden view shows nothing, so whether it is also transparent is not said.
+    if (hidden_)
+        line += " hidden";
+    else if (alpha_ <= 0)
+        line += " transparent";
     return line;
 }
 

@@ -154,7 +154,7 @@ protected:
 
     // One dump line: kind, frame, then `state` (the subclass's own state, may be
     // empty), the view's look (`styleText`) and the common flags (transform,
-    // identifier, hidden, transparent).
+    // identifier, then hidden or else transparent).
     std::string describeWith(const std::string& state) const;
     // The look of the view for its dump line: background colour, tint and an
     // alpha between 0 and 1; subclasses add theirs (a control's flags).
