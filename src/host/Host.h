@@ -30,6 +30,7 @@ struct HostOptions {
     std::string device = "iphone6";
     std::filesystem::path script;  // empty: standard input
     bool virtualClock = false;     // waits move a virtual clock instead of real time
+    std::string engine = "recording";  // the web engine: "recording" or "webkit"
 };
 
 // The folder the app's sandbox lives in when no --home is given.

@@ -9,6 +9,7 @@
 #include "host/Host.h"
 #include "platform/core/Environment.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Text.h"
+#include "platform/text/TextEscape.h"
 #include "platform/ui/WebView.h"
 
 namespace tovimar::host {
@@ -239,6 +241,57 @@ bool web(Scenario& s, const Arguments& args) {
     return true;
 }
 
+// The web view of the screen in front, or a failed line.
+WebView* frontWebView(Scenario& s) {
+    auto* view = findOnScreen<WebView>();
+    if (!view) s.fail("the screen in front shows no web view");
+    return view;
+}
+
+bool js(Scenario& s, const Arguments& args) {
+    settle();
+    if (args.empty()) {
+        s.fail("js needs a script");
+        return false;
+    }
+    WebView* view = frontWebView(s);
+    if (!view) return false;
+    ScriptOutcome outcome = view->runPageScript(args.text());
+    if (outcome.error)
+        s.out() << "  script error: " << platform::escapeControlCharacters(*outcome.error) << "\n";
+    else
+        s.out() << "  answer " << platform::quoteText(outcome.value) << "\n";
+    settle();
+    return true;
+}
+
+bool click(Scenario& s, const Arguments& args) {
+    settle();
+    if (args.empty()) {
+        s.fail("click needs a CSS selector");
+        return false;
+    }
+    WebView* view = frontWebView(s);
+    if (!view) return false;
+    std::size_t before = view->pageNavigations().size();
+    std::weak_ptr<platform::ui::View> keep = view->weak_from_this();
+    if (!view->clickElement(args.text())) {
+        s.fail("the page in front has no element '" + args.text() + "'" +
+               (view->engine()->runsPages() ? "" : " that is a link (the recording engine follows <a href> links)"));
+        return false;
+    }
+    settle();
+    // What the tap made the page ask for, and what the app decided.
+    if (auto alive = keep.lock())
+        for (std::size_t i = before; i < view->pageNavigations().size(); ++i) {
+            const auto& n = view->pageNavigations()[i];
+            s.out() << "  navigation " << shortenPaths(n.url, platform::Environment::current().bundle().root().string(),
+                                                       platform::Environment::current().sandbox().home().string())
+                    << " " << (n.allowed ? "allowed" : "refused") << "\n";
+        }
+    return true;
+}
+
 }  // namespace
 
 std::string echoedLine(const std::string& name, const Arguments& args, const std::string& line) {
@@ -261,6 +314,14 @@ const HostCommands registration{
     {"swipe", "swipe left|right|up|down  a swipe on the screen in front", &swipe},
     {"longpress", "longpress                 a long press on the screen in front", &longpress},
     {"web", "web URL                   the web view of the screen in front follows a link to URL", &web},
+    {"js",
+     "js SCRIPT                 the page in front runs SCRIPT; its answer (or its error) is printed (the recording "
+     "engine answers from 'answer' lines)",
+     &js},
+    {"click",
+     "click SELECTOR            a user taps the element the CSS selector names in the page in front; the navigations "
+     "it starts are printed with the app's decision (the recording engine follows <a href> links)",
+     &click},
 };
 
 }  // namespace

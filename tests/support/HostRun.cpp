@@ -43,10 +43,12 @@ std::string sampleRunArgs(const std::filesystem::path& home) {
     return "run --virtual-clock --bundle " + quoted(sampleBundle().string()) + " --home " + quoted(home.string());
 }
 
-HostRun runExample(const std::string& name, const std::filesystem::path& home, const std::filesystem::path& bundle) {
+HostRun runExample(const std::string& name, const std::filesystem::path& home, const std::filesystem::path& bundle,
+                   const std::string& extraArgs) {
     std::string script = readFileOrEmpty(std::filesystem::path(TOVIMAR_SOURCE_DIR) / "examples" / (name + ".scenario"));
     EXPECT_FALSE(script.empty()) << "no scenario " << name;
     std::string args = "run --virtual-clock --bundle " + quoted(bundle.string()) + " --home " + quoted(home.string());
+    if (!extraArgs.empty()) args += " " + extraArgs;
     return runHostCommandIn(TOVIMAR_SOURCE_DIR, args, script);
 }
 
