@@ -164,6 +164,15 @@ T* findTopmost(platform::ui::View& root, const std::function<bool(T&)>& accept =
     return t && (!accept || accept(*t)) ? t : nullptr;
 }
 
+// Every visible view of type T under `root`, topmost first.
+template <class T>
+void collectTopmost(platform::ui::View& root, std::vector<T*>& out) {
+    if (root.hidden() || root.alpha() <= 0) return;
+    const auto& subs = root.subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) collectTopmost<T>(**it, out);
+    if (auto* t = dynamic_cast<T*>(&root)) out.push_back(t);
+}
+
 // The same under the key window; nothing without one.
 template <class T>
 T* findOnScreen(const std::function<bool(T&)>& accept = {}) {

@@ -17,6 +17,7 @@
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Text.h"
+#include "platform/net/Url.h"
 #include "platform/text/TextEscape.h"
 #include "platform/ui/WebView.h"
 
@@ -271,24 +272,44 @@ bool click(Scenario& s, const Arguments& args) {
         s.fail("click needs a CSS selector");
         return false;
     }
-    WebView* view = frontWebView(s);
-    if (!view) return false;
-    std::size_t before = view->pageNavigations().size();
-    std::weak_ptr<platform::ui::View> keep = view->weak_from_this();
-    if (!view->clickElement(args.text())) {
-        s.fail("the page in front has no element '" + args.text() + "'" +
-               (view->engine()->runsPages() ? "" : " that is a link (the recording engine follows <a href> links)"));
+    // The element is looked for in the pages on screen, the topmost first (a
+    // banner's page may lie over a part of the main page).
+    std::vector<WebView*> views;
+    if (Window* window = Application::shared().keyWindow()) collectTopmost<WebView>(*window, views);
+    if (views.empty()) {
+        s.fail("the screen in front shows no web view");
         return false;
     }
+    WebView* clicked = nullptr;
+    std::size_t before = 0;
+    for (WebView* view : views) {
+        before = view->pageNavigations().size();
+        if (view->clickElement(args.text())) {
+            clicked = view;
+            break;
+        }
+    }
+    if (!clicked) {
+        s.fail("no page on screen has an element '" + args.text() + "'" +
+               (views.front()->engine()->runsPages() ? "" : " that is a link (the recording engine follows <a href> links)"));
+        return false;
+    }
+    std::weak_ptr<platform::ui::View> keep = clicked->weak_from_this();
     settle();
-    // What the tap made the page ask for, and what the app decided.
-    if (auto alive = keep.lock())
-        for (std::size_t i = before; i < view->pageNavigations().size(); ++i) {
-            const auto& n = view->pageNavigations()[i];
-            s.out() << "  navigation " << shortenPaths(n.url, platform::Environment::current().bundle().root().string(),
-                                                       platform::Environment::current().sandbox().home().string())
+    // What the tap made the page ask for, and what the app decided: a command by
+    // its name only (its payload may carry a card number or a password), a page by its address.
+    if (auto alive = keep.lock()) {
+        auto& env = platform::Environment::current();
+        for (std::size_t i = before; i < clicked->pageNavigations().size(); ++i) {
+            const auto& n = clicked->pageNavigations()[i];
+            auto url = platform::Url::parse(n.url);
+            std::string scheme = url ? platform::asciiLower(url->scheme()) : "";
+            bool page = scheme == "http" || scheme == "https" || scheme == "file" || scheme == "about";
+            std::string shown = page || !url ? n.url : url->scheme() + ":";
+            s.out() << "  navigation " << shortenPaths(shown, env.bundle().root().string(), env.sandbox().home().string())
                     << " " << (n.allowed ? "allowed" : "refused") << "\n";
         }
+    }
     return true;
 }
 
@@ -319,8 +340,9 @@ const HostCommands registration{
      "engine answers from 'answer' lines)",
      &js},
     {"click",
-     "click SELECTOR            a user taps the element the CSS selector names in the page in front; the navigations "
-     "it starts are printed with the app's decision (the recording engine follows <a href> links)",
+     "click SELECTOR            a user taps the element the CSS selector names in the page in front (the topmost "
+     "page on screen that has it); the navigations it starts are printed with the app's decision (the recording "
+     "engine follows <a href> links)",
      &click},
 };
 

@@ -34,6 +34,8 @@ struct Example {
     bool layoutDependent = false;
 };
 
+void PrintTo(const Example& e, std::ostream* out) { *out << e.name; }
+
 const std::vector<Example>& examples() {
     static const std::vector<Example> list = {
         {"ads", "ads-bundle"},
@@ -103,23 +105,60 @@ std::vector<std::string> lines(const std::string& text) {
 
 // An event line without its time: "call     x()" from "[   1.0s] call     x()".
 std::string withoutTime(const std::string& line) {
-    return line.size() > 10 && line[0] == '[' && line[9] == ']' ? line.substr(10) : line;
+    return line.size() > 10 && line[0] == '[' && line[8] == ']' ? line.substr(10) : line;
 }
 
-bool isEvent(const std::string& line, const char* kind) {
+bool isEvent(const std::string& line, const std::string& kind) {
+    if (line.size() <= 10 || line[0] != '[') return false;
     std::string event = withoutTime(line);
-    return line.size() > 10 && line[0] == '[' && event.rfind(kind, 0) == 0 && event.size() > 9 && event[8] == ' ';
+    return event.substr(0, event.find(' ')) == kind;
 }
 
-// What the app sent the pages and decided about what they asked: page calls,
-// scripts in the other web views, and the navigation decisions the host prints.
+// What the app sent the pages and decided about what they asked, step by
+// step: each scenario line with the page calls, the scripts in the other web
+// views and the navigation decisions that followed it, in order of their
+// kind. Within one step a live page's loads take real time, so a page call
+// can come before or after a load's end; which calls a step makes is what
+// counts.
 std::vector<std::string> callsAndDecisions(const std::string& transcript) {
     std::vector<std::string> out;
-    for (const auto& line : lines(transcript))
-        if (isEvent(line, "call") || isEvent(line, "script") || line.rfind("  navigation ", 0) == 0 ||
-            line.rfind("> ", 0) == 0)
-            out.push_back(withoutTime(line));
+    std::vector<std::string> step;
+    auto endStep = [&] {
+        std::stable_sort(step.begin(), step.end());
+        out.insert(out.end(), step.begin(), step.end());
+        step.clear();
+    };
+    for (const auto& line : lines(transcript)) {
+        if (line.rfind("> ", 0) == 0) {
+            endStep();
+            out.push_back(line);
+        } else if (isEvent(line, "call") || isEvent(line, "script") || line.rfind("  navigation ", 0) == 0) {
+            step.push_back(withoutTime(line));
+        }
+    }
+    endStep();
     return out;
+}
+
+// Script errors of calls the app makes where no page of its own can answer
+// them, as it is specified to: what a real engine shows that the recording
+// one cannot. Each with the reason.
+bool knownScriptError(const std::string& text, bool startPageShown) {
+    struct Known {
+        const char* start;
+        bool beforeStartPage;
+        const char* why;
+    };
+    static const Known known[] = {
+        {"page: TorchONOFF(): ", true, "the main screen asks for the torch state while it loads, before its page"},
+        {"page: callOnOrientation(): ", true, "the main screen tells the orientation when it appears, which a live "
+                                              "page may not have reached yet"},
+        {"aWebView: snapperClose(): ", false, "after a failed load the website view, which shows no page of the app, "
+                                              "is asked to close the page's menu"},
+    };
+    for (const auto& k : known)
+        if (text.rfind(k.start, 0) == 0 && (!k.beforeStartPage || !startPageShown)) return true;
+    return false;
 }
 
 class LiveScenario : public ::testing::TestWithParam<Example> {
@@ -137,8 +176,12 @@ TEST_P(LiveScenario, RunsWithoutScriptErrorsAndSendsTheRecordingEnginesCalls) {
     ASSERT_EQ(runs.live.exitCode, 0) << runs.live.err << "\n" << runs.live.out;
 
     // Every page call the app makes is valid script for a page that defines its functions.
+    bool startPageShown = false;
     for (const auto& line : lines(runs.live.out)) {
-        EXPECT_FALSE(isEvent(line, "script-e")) << line;
+        if (isEvent(line, "load") && withoutTime(line).find(" page: ") != std::string::npos) startPageShown = true;
+        if (!isEvent(line, "script-error")) continue;
+        std::string text = withoutTime(line).substr(std::string("script-error ").size());
+        EXPECT_TRUE(knownScriptError(text, startPageShown)) << line;
     }
 
     // What a tap on a link sent reached the router: the same decisions as the recording engine's.

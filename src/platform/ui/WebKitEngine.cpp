@@ -1,5 +1,6 @@
 #include "platform/ui/WebKitEngine.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,8 @@ TOVIMAR_FUNCTIONS_ON_DEMAND(WebKitModule, module, TOVIMAR_WEBKIT_FUNCTIONS, "the
 
 // Seconds a page gets to answer a script before the app goes on without its answer.
 constexpr double kScriptTimeout = 10;
+// How long a load the app asked for may take to start before nobody waits for it.
+constexpr std::chrono::seconds kLoadStartLimit{15};
 
 // A text the module handed out, as a string.
 std::optional<std::string> take(char* text) {
@@ -214,7 +217,10 @@ public:
     }
 
     bool busy() const override {
-        return outstanding_ > 0 || current_ != 0 || !approvals_.empty() || starting_ || settling_;
+        // A load the engine was asked for but never took up holds nobody for long.
+        bool waiting = (!approvals_.empty() || starting_) &&
+                       std::chrono::steady_clock::now() - waitingSince_ < kLoadStartLimit;
+        return outstanding_ > 0 || current_ != 0 || waiting || settling_;
     }
 
     void startLoad(WebView& view, const EngineLoad& load) override {
@@ -323,6 +329,7 @@ public:
                 if (it->url == url) {
                     // A load the delegate allowed already: ours.
                     starting_ = *it;
+                    waitingSince_ = std::chrono::steady_clock::now();
                     approvals_.erase(approvals_.begin(), std::next(it));
                     module().tovimar_web_decide(decision, 1);
                     return;
@@ -494,6 +501,7 @@ private:
     void approve(std::uint64_t generation, const std::string& url, const URLRequest& request,
                  bool announceStart = true, bool announceFinish = true) {
         approvals_.push_back({generation, normalized(url), request, announceStart, announceFinish});
+        waitingSince_ = std::chrono::steady_clock::now();
     }
 
     // Loads refused before the engine sees them: what the recording engine refuses
@@ -614,6 +622,7 @@ private:
     std::deque<Approval> approvals_;
     std::optional<Approval> starting_;
     std::optional<URLRequest> allowed_;  // the page's navigation allowed last
+    std::chrono::steady_clock::time_point waitingSince_{};
     std::uint64_t current_ = 0;
     std::uint64_t pageGeneration_ = 0;
     URLRequest loadRequest_;

@@ -225,18 +225,24 @@ struct Evaluation {
     bool abandoned = false;
     int status = TOVIMAR_WEB_SCRIPT_OK;
     char* text = nullptr;
-    std::string source;  // the page's address: the script counts as the page's own
 };
 
-// An engine error message without the script's address and position in front.
-std::string withoutPosition(const char* message, const std::string& source) {
+// An engine error message without the script's address and position in front
+// ("file:///.../index.html:1:7: ReferenceError: ..." or "undefined:1: ...").
+std::string withoutPosition(const char* message) {
     std::string text = message ? message : "";
-    std::string prefix = source + ":";
-    if (source.empty() || text.rfind(prefix, 0) != 0) return text;
-    std::size_t i = prefix.size();
-    while (i < text.size() && (g_ascii_isdigit(text[i]) || text[i] == ':')) ++i;
-    while (i < text.size() && text[i] == ' ') ++i;
-    return text.substr(i);
+    std::size_t colon = text.find(':');
+    // The address runs to the last ":<line>[:<column>]: " before the first blank.
+    std::size_t blank = text.find(' ');
+    if (colon == std::string::npos || blank == std::string::npos || blank < 2 || text[blank - 1] != ':') return text;
+    std::size_t i = blank - 1;  // the colon that ends the position
+    std::size_t digits = 0;
+    while (i > 0 && (g_ascii_isdigit(text[i - 1]) || text[i - 1] == ':')) {
+        --i;
+        if (g_ascii_isdigit(text[i])) ++digits;
+    }
+    if (digits == 0) return text;
+    return text.substr(blank + 1);
 }
 
 void onEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
@@ -255,7 +261,7 @@ void onEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
         g_error_free(error);
     } else if (error) {
         evaluation->status = TOVIMAR_WEB_SCRIPT_ERROR;
-        evaluation->text = g_strdup(withoutPosition(error->message, evaluation->source).c_str());
+        evaluation->text = g_strdup(withoutPosition(error->message).c_str());
         g_error_free(error);
     } else {
         evaluation->text = jsc_value_is_undefined(value) || jsc_value_is_null(value) ? g_strdup("")
@@ -485,6 +491,11 @@ TOVIMAR_EXPORT void tovimar_web_load_bytes(void* handle, const char* data, size_
                                            const char* encoding, const char* baseUri) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
+    if (length == 0) {
+        // The engine takes no empty bytes: an empty page is empty HTML.
+        webkit_web_view_load_html(view->web, "", baseUri ? baseUri : "about:blank");
+        return;
+    }
     GBytes* bytes = g_bytes_new(data, length);
     webkit_web_view_load_bytes(view->web, bytes, mimeType && *mimeType ? mimeType : "text/html",
                                encoding && *encoding ? encoding : "UTF-8", baseUri ? baseUri : "about:blank");
@@ -546,8 +557,6 @@ TOVIMAR_EXPORT int tovimar_web_evaluate(void* handle, const char* script, size_t
     auto* evaluation = new Evaluation;
     // Without a source address of its own the script is the page's, so its errors
     // (and those of functions it leaves behind) come with their messages.
-    const char* uri = webkit_web_view_get_uri(view->web);
-    evaluation->source = uri ? uri : "";
     webkit_web_view_evaluate_javascript(view->web, script, static_cast<gssize>(length), nullptr, nullptr, nullptr,
                                         onEvaluated, evaluation);
     if (!iterateUntil([&] { return evaluation->done; }, timeout)) {
