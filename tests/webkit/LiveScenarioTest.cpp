@@ -30,8 +30,10 @@ namespace fs = std::filesystem;
 struct Example {
     std::string name;
     std::string bundle;  // below examples/
-    // Whether the page calls depend on the real layout (so they differ from the recording's).
-    bool layoutDependent = false;
+    // Why the page calls differ from the recording engine's, when they do: the
+    // real layout, or outside sites, which the recording engine shows (empty)
+    // and which the live engine cannot reach from a test.
+    const char* differs = nullptr;
 };
 
 void PrintTo(const Example& e, std::ostream* out) { *out << e.name; }
@@ -44,16 +46,15 @@ const std::vector<Example>& examples() {
         {"maps", "bundle"},
         {"menu", "bundle"},
         {"notices", "notices-bundle"},
-        {"outside-services", "bundle"},
-        {"payments", "bundle"},
+        {"outside-services", "bundle", "a page follows a link to an outside site"},
+        {"payments", "bundle", "the checkouts run on the payment services' sites"},
         {"photos", "bundle"},
         {"plugins", "bundle"},
-        // The reader counts pages by the page's scroll width, which real layout gives.
-        {"reading", "bundle", true},
+        {"reading", "bundle", "the reader counts pages by the scroll width of the real layout"},
         {"recorders", "bundle"},
         {"sharing", "bundle"},
         {"start", "bundle"},
-        {"website", "bundle"},
+        {"website", "bundle", "the website views show outside sites"},
     };
     return list;
 }
@@ -202,7 +203,7 @@ TEST_P(LiveScenario, RunsWithoutScriptErrorsAndSendsTheRecordingEnginesCalls) {
     };
     EXPECT_EQ(onlyDecisions(liveClicks), onlyDecisions(recordingClicks));
 
-    if (!e.layoutDependent) {
+    if (!e.differs) {
         EXPECT_EQ(callsAndDecisions(runs.live.out), callsAndDecisions(runs.recording.out))
             << "live transcript:\n"
             << runs.live.out;
