@@ -1,5 +1,6 @@
 # Entry points: `make run` runs the app on the sample bundle, `make test` installs
-# what is missing, builds with sanitizers and runs every test, `make bench` builds
+# what is missing, builds with sanitizers and runs every test (the live web
+# engine's tests start one Xvfb of their own when there is no display), `make bench` builds
 # optimised and runs the benchmarks, `make fuzz` builds the libFuzzer targets with
 # clang and runs each for FUZZ_SECONDS.
 
@@ -11,6 +12,10 @@ FUZZ_SECONDS ?= 30
 FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*.cpp)))
 BUNDLE      ?= examples/bundle
 SCENARIO    ?= examples/start.scenario
+# The web engine of `make run`: recording, or webkit (pages run in a real
+# engine; without a display, xvfb-run gives the run one and stops it after).
+ENGINE      ?= recording
+DISPLAY_FOR_RUN := $(if $(and $(filter webkit,$(ENGINE)),$(if $(DISPLAY),,none)),xvfb-run -a)
 
 # ccache: paths are made relative to the source root so that a clone in another
 # folder reuses the same cache entries.
@@ -41,7 +46,8 @@ test: build
 # what the scenario shows.
 run: build
 	rm -rf $(BUILD)/run-home
-	$(BUILD)/src/host/tovimar run --bundle $(BUNDLE) --home $(BUILD)/run-home --script $(SCENARIO)
+	$(DISPLAY_FOR_RUN) $(BUILD)/src/host/tovimar run --engine $(ENGINE) --bundle $(BUNDLE) \
+	  --home $(BUILD)/run-home --script $(SCENARIO)
 
 $(BENCH_BUILD)/build.ninja: | deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVIMAR_BENCH=ON -DTOVIMAR_TESTS=OFF

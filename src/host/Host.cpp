@@ -16,7 +16,7 @@
 #include "platform/services/Device.h"
 #include "platform/text/TextPieces.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/WebKitEngine.h"
+#include "platform/ui/LiveWebEngine.h"
 
 namespace tovimar::host {
 

@@ -7,7 +7,7 @@
 
 #include "host/Host.h"
 #include "platform/services/Device.h"
-#include "platform/ui/WebKitEngine.h"
+#include "platform/ui/LiveWebEngine.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"tovimar: runs an app bundle headless and prints what a user would see"};
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     run->add_flag("--virtual-clock", options.virtualClock, "waits move a virtual clock instead of real time");
     run->add_option("--engine", options.engine,
                     "the web engine: recording (pages are recorded, not run; scripts answered by 'answer' lines) or "
-                    "webkit (pages run in WebKitGTK, which needs a display such as Xvfb; pages run in real time, "
+                    "webkit (pages run in a real browser engine, which needs a display such as Xvfb; pages run in real time, "
                     "and with --virtual-clock only the app's own timers move on the virtual clock)")
         ->default_val("recording");
     run->footer(

@@ -16,7 +16,7 @@
 #include "platform/core/Recorder.h"
 #include "platform/core/Settings.h"
 #include "platform/net/Url.h"
-#include "platform/ui/WebKitEngine.h"
+#include "platform/ui/LiveWebEngine.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/WebViewMessageBridge.h"
 #include "support/LoopbackServer.h"

@@ -19,7 +19,7 @@
 #include "platform/core/Recorder.h"
 #include "platform/core/Settings.h"
 #include "platform/net/Url.h"
-#include "platform/ui/WebKitEngine.h"
+#include "platform/ui/LiveWebEngine.h"
 #include "platform/ui/WebView.h"
 #include "support/ScratchEnvironment.h"
 #include "support/TempFiles.h"

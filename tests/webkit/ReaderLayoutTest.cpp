@@ -8,7 +8,7 @@
 
 #include "VirtualDisplay.h"
 #include "platform/core/Sandbox.h"
-#include "platform/ui/WebKitEngine.h"
+#include "platform/ui/LiveWebEngine.h"
 #include "platform/ui/WebView.h"
 #include "reading/BookFixtures.h"
 #include "reading/EpubReaderViewController.h"

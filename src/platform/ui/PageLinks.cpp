@@ -229,11 +229,10 @@ std::string resolveLink(const std::string& base, const std::string& href) {
     std::string scheme = parsed->scheme();
     // Where the authority ends and the path begins in the base address.
     std::size_t afterScheme = scheme.size() + 1;
-    std::size_t pathStart = afterScheme;
-    if (raw.compare(afterScheme, 2, "//") == 0) {
-        pathStart = raw.find_first_of("/?#", afterScheme + 2);
-        if (pathStart == std::string::npos) pathStart = raw.size();
-    }
+    // An address without a host part ("about:blank") has nothing to read a path against.
+    if (raw.compare(afterScheme, 2, "//") != 0) return href;
+    std::size_t pathStart = raw.find_first_of("/?#", afterScheme + 2);
+    if (pathStart == std::string::npos) pathStart = raw.size();
     std::string origin = raw.substr(0, pathStart);
     std::size_t pathEnd = raw.find_first_of("?#", pathStart);
     if (pathEnd == std::string::npos) pathEnd = raw.size();

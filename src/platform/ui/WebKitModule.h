@@ -2,7 +2,7 @@
 // The live web engine's module (libtovimar_webkit.so): a real browser engine
 // (WebKitGTK, on GTK 3) driven through a small C interface, so that only the
 // module sees the engine's and GTK's headers and libraries, and a program
-// loads them only when it asks for the live engine (WebKitEngine.cpp opens the
+// loads them only when it asks for the live engine (LiveWebEngine.cpp opens the
 // module on first use). Views, navigation decisions and texts handed out are
 // opaque handles and NUL-ended UTF-8; texts the module returns are freed with
 // tovimar_web_free.

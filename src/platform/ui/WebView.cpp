@@ -11,7 +11,7 @@
 #include "platform/text/Crypto.h"
 #include "platform/text/TextEscape.h"
 #include "platform/ui/PageLinks.h"
-#include "platform/ui/WebKitEngine.h"
+#include "platform/ui/LiveWebEngine.h"
 #include "platform/ui/ScrollView.h"
 
 namespace platform::ui {

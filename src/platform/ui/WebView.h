@@ -4,7 +4,7 @@
 // back/forward history; evaluates scripts. The engine behind it (WebEngine) is
 // the recording one, whose script answers come from the environment's
 // ScriptResponder (which tests and the host can script), unless the settings
-// ask for a live engine that runs the pages (WebKitEngine.h); the web view's
+// ask for a live engine that runs the pages (LiveWebEngine.h); the web view's
 // users never know which.
 
 #include <cstdint>
@@ -113,7 +113,7 @@ struct ScriptOutcome {
 // The default engine records: it reads bundle and sandbox files, takes HTML
 // strings, answers network addresses from NetworkConditions without fetching
 // them, and answers scripts from the ScriptResponder. A live engine runs the
-// pages in a real browser engine (WebKitEngine.h): navigations the page
+// pages in a real browser engine (LiveWebEngine.h): navigations the page
 // starts itself come to the view to decide, and pages talk back through
 // script objects, the message bridge and their console.
 class WebEngine {

@@ -1,4 +1,4 @@
-#include "platform/ui/WebKitEngine.h"
+#include "platform/ui/LiveWebEngine.h"
 
 #include <chrono>
 #include <cstdio>
