@@ -96,6 +96,7 @@ std::string shortenPaths(std::string text, const std::string& bundle, const std:
     };
     replaceAll(bundle, "<bundle>");
     replaceAll(home, "<home>");
+    for (const auto& [from, to] : transcriptAliases()) replaceAll(from, to);
     return text;
 }
 
@@ -262,11 +263,7 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     std::string homePrefix = env.sandbox().home().string();
     // Control characters in event texts are escaped: no text can start a line.
     env.recorder().setListener([&out, bundlePrefix, homePrefix](const platform::Event& e) {
-        std::string text = shortenPaths(platform::transcriptLine(e), bundlePrefix, homePrefix);
-        for (const auto& [from, to] : transcriptAliases())
-            for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
-                text.replace(pos, from.size(), to);
-        out << text << "\n";
+        out << shortenPaths(platform::transcriptLine(e), bundlePrefix, homePrefix) << "\n";
     });
     int exitCode = 0;
     bool crashed = false;

@@ -103,7 +103,8 @@ private:
 // Launches the app from `options` and runs the scenario from `in`.
 int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
-// Replaces the bundle's and the sandbox's folder paths in `text` by <bundle> and <home>.
+// Replaces the bundle's and the sandbox's folder paths in `text` by <bundle> and <home>,
+// and the addresses of the loopback servers by the names of the settings they stand in for.
 std::string shortenPaths(std::string text, const std::string& bundle, const std::string& home);
 
 // From now until the next run, the transcript shows `from` as `to` (a loopback

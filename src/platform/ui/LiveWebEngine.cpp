@@ -124,7 +124,8 @@ std::string autoPostPage(const std::string& url, const FormPairs& pairs) {
     return html + "</form><script>document.forms[0].submit();</script></body></html>";
 }
 
-Error loadError(int reason, const std::string& url, const std::string& message) {
+// The error the view reports for a load the engine ended with `reason`.
+Error errorOfReason(int reason, const std::string& url, const std::string& message) {
     int code = url_error::NetworkConnectionLost;
     switch (reason) {
         case TOVIMAR_WEB_CANCELLED: code = url_error::Cancelled; break;
@@ -425,7 +426,7 @@ public:
         approvals_.clear();
         failed_ = true;
         if (reason == TOVIMAR_WEB_PROCESS_ENDED) current_ = 0;
-        Error error = loadError(reason, request.urlString, message);
+        Error error = errorOfReason(reason, request.urlString, message);
         post([this, generation, request, error](WebView& view) {
             view.engineDidFinishLoad(generation == kPageLoad ? pageGeneration_ : generation, request,
                                      WebLoadResult{false, error, ""});
