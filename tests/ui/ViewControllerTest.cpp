@@ -146,10 +146,35 @@ TEST_F(Screens, PresentingWhileAlreadyPresentingIsRefusedAndLogged) {
     platform::Log::capture(false);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("already presenting"), std::string::npos);
+    EXPECT_EQ(events("refused"),
+              std::vector<std::string>{"present LoggingScreen on LoggingScreen which is already presenting LoggingScreen"});
 
     // Presented on top of the first screen instead, it shows.
     first->presentViewController(second, false);
     EXPECT_EQ(root->topmostViewController(), second.get());
+}
+
+TEST_F(Screens, AScreenWhoseViewIsNotInTheWindowPresentsNothing) {
+    auto closed = screen("closed"), unshown = screen("unshown");
+    root->presentViewController(closed, false);
+    loop().runUntilIdle();
+    closed->dismissViewController(false);
+    loop().runUntilIdle();
+    unshown->view();
+    for (auto* presenter : {closed.get(), unshown.get()}) {
+        auto picker = screen("picker");
+        bool completed = false;
+        presenter->presentViewController(picker, false, [&] { completed = true; });
+        loop().runUntilIdle();
+        EXPECT_EQ(picker->presentingViewController(), nullptr);
+        EXPECT_EQ(presenter->presentedViewController(), nullptr);
+        EXPECT_FALSE(picker->isViewLoaded());
+        EXPECT_FALSE(completed);
+    }
+    const std::string refused = "present LoggingScreen on LoggingScreen whose view is not in the window hierarchy";
+    EXPECT_EQ(events("refused"), (std::vector<std::string>{refused, refused}));
+    EXPECT_EQ(events("present").size(), 1u);
+    EXPECT_EQ(windowViews(), std::vector<View*>{root->view().get()});
 }
 
 TEST_F(Screens, DismissingAMiddleScreenTakesThoseAboveWithIt) {

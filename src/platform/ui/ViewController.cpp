@@ -231,16 +231,41 @@ ViewController* ViewController::topmostViewController() {
     return top;
 }
 
+ViewController* presentingScreenForView(const View* view) {
+    const View* top = nullptr;
+    for (const View* v = view; v; v = v->superview()) {
+        if (auto responder = v->nextResponder(); responder.viewController) return responder.viewController;
+        top = v;
+    }
+    auto* window = dynamic_cast<const Window*>(top);
+    return window ? window->rootViewController().get() : nullptr;
+}
+
+namespace {
+
+// The platform refuses a presentation with a warning in the debug log; the
+// record shows it too, since the user sees nothing come up.
+void refusePresentation(const ViewController& presenter, const ViewController& vc, const std::string& why) {
+    debugLog("Warning: Attempt to present %s on %s %s", vc.className().c_str(), presenter.className().c_str(),
+             why.c_str());
+    platform::record("refused", "present " + vc.className() + " on " + presenter.className() + " " + why);
+}
+
+}  // namespace
+
 void ViewController::presentViewController(std::shared_ptr<ViewController> vc, bool animated,
                                            std::function<void()> completion) {
     if (!vc || vc.get() == this) return;
     if (presented_) {
-        debugLog("Warning: Attempt to present %s on %s which is already presenting %s", vc->className().c_str(),
-                 className().c_str(), presented_->className().c_str());
+        refusePresentation(*this, *vc, "which is already presenting " + presented_->className());
         return;
     }
     if (vc->presenting_ || vc->presented_) {
-        debugLog("Warning: Attempt to present %s which is already presented", vc->className().c_str());
+        refusePresentation(*this, *vc, "while it is already presented");
+        return;
+    }
+    if (!view_ || !view_->window()) {
+        refusePresentation(*this, *vc, "whose view is not in the window hierarchy");
         return;
     }
     presented_ = vc;
@@ -254,7 +279,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
 
     std::shared_ptr<View> shown = vc->view();
     shown->setFrame(vc->presentedFrame());
-    platform::record("present", vc->className());
+    if (vc->recordsPresentation()) platform::record("present", vc->className());
 
     if (covers) notifyAppearance(false, false, animated);
     vc->notifyAppearance(true, false, animated);
@@ -325,7 +350,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         auto& c = *it;
         c->beingDismissed_ = true;
-        platform::record("dismiss", c->className());
+        if (c->recordsPresentation()) platform::record("dismiss", c->className());
         if (c->appearance_ == Appearance::Appeared || c->appearance_ == Appearance::Appearing) {
             leaving.push_back(c);
             c->notifyAppearance(false, false, animated);
