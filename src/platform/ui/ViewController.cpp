@@ -201,13 +201,17 @@ void ViewController::notifyAppearance(bool appearing, bool did, bool animated) {
         if (c->view_ && view_ && c->view_->isDescendantOf(view_.get())) c->notifyAppearance(appearing, did, animated);
 }
 
+bool ViewController::isSheetOnTablet() const {
+    bool sheet = modalPresentationStyle == ModalPresentationStyle::FormSheet ||
+                 modalPresentationStyle == ModalPresentationStyle::PageSheet;
+    return sheet && Device::current().isPad();
+}
+
 bool ViewController::coversPresenter() const {
     if (modalPresentationStyle == ModalPresentationStyle::OverFullScreen ||
         modalPresentationStyle == ModalPresentationStyle::OverCurrentContext)
         return false;
-    bool sheet = modalPresentationStyle == ModalPresentationStyle::FormSheet ||
-                 modalPresentationStyle == ModalPresentationStyle::PageSheet;
-    return !(sheet && Device::current().isPad());
+    return !isSheetOnTablet();
 }
 
 Rect ViewController::presentedFrame() const {
@@ -267,6 +271,14 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
     if (!view_ || !view_->window()) {
         refusePresentation(*this, *vc, "whose view is not in the window hierarchy");
         return;
+    }
+    // The interface turns first to an orientation the new screen supports (a
+    // sheet on a tablet leaves it to the screen under it); the screens under
+    // it are laid out for that turn.
+    {
+        auto keep = weak_from_this().lock();  // the turn's callbacks may let go of this screen
+        if (!vc->isSheetOnTablet()) view_->window()->turnForScreenInFront(*vc);
+        if (presented_ || vc->presenting_ || !view_ || !view_->window()) return;  // the turn changed the screens
     }
     presented_ = vc;
     vc->presenting_ = this;
@@ -375,8 +387,12 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     }
     first->removedPresenterView_ = false;
     first->hidPresenter_ = false;
-
     std::weak_ptr<int> selfAlive = alive_;
+    // The screen now in front decides the orientation; the screens under it are laid out for it.
+    if (window && window->rootViewController()) {
+        auto root = window->rootViewController();
+        window->turnForScreenInFront(*root->topmostViewController());
+    }
     std::uint64_t kept = DismissedScreens::current().keep(std::move(leaving));
     RunLoop::main().post([this, selfAlive, kept, presenterReturns, animated, completion = std::move(completion)] {
         auto leaving = DismissedScreens::current().take(kept);

@@ -175,6 +175,9 @@ private:
     void recordPresentationTransition(bool dismissing) const;
     // Whether presenting this screen takes the presenter off the screen.
     bool coversPresenter() const;
+    // A form or page sheet on a tablet: the screen under it stays in view and
+    // keeps deciding the orientation.
+    bool isSheetOnTablet() const;
     void dismissPresented(bool animated, std::function<void()> completion);
 
     std::shared_ptr<View> view_;
