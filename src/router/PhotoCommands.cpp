@@ -3,18 +3,19 @@
 
 #include "router/PhotoCommands.h"
 
-#include "app/MainViewController.h"
 #include "photos/Camera.h"
 #include "photos/ViewController.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Device.h"
+#include "router/CommandContext.h"
 #include "router/Payload.h"
+#include "router/RouterState.h"
 
 namespace tovimar::router::photos {
 
 namespace {
 
-void camera(MainViewController& main, const CommandRequest&) {
+void camera(CommandContext& main, const CommandRequest&) {
     if (auto tracker = platform::Analytics::sharedInstance().defaultTracker())
         tracker->send(platform::screenViewHit("Brivanto's Camera Screen"));
     const std::string& model = platform::Device::current().model();
@@ -23,10 +24,10 @@ void camera(MainViewController& main, const CommandRequest&) {
     main.presentViewController(screen, true);
     // A screen the platform refused to present (another screen is in front) is
     // not kept: it goes here, and its delayed camera with it.
-    if (screen->presentingViewController()) main.cam = screen;
+    if (screen->presentingViewController()) main.state().cam = screen;
 }
 
-void imageeditor(MainViewController& main, const CommandRequest& command) {
+void imageeditor(CommandContext& main, const CommandRequest& command) {
     auto screen = std::make_shared<ViewController>("ViewController");
     screen->setAppName(blankDecoded(command.field(1)));
     main.presentViewController(screen, true);

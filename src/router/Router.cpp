@@ -3,13 +3,20 @@
 // and allowed; a URL whose scheme names a command runs that command (when its
 // payload has the command's shape and the page that sends it may send it) and
 // is refused, so a command URL never loads a page; any other URL takes
-// the default path. The debug log names the command, never its payload.
+// the default path. The debug log names the command, never its payload. The
+// same sender rule decides whether the page may call plugins.
 
 #include "app/MainViewController.h"
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Application.h"
+#include "router/CommandContext.h"
 #include "router/CommandTable.h"
+#include "router/MailResultDelegate.h"
+#include "router/PhoneSheetDelegate.h"
+#include "router/RouterState.h"
+#include "router/ScannerDelegate.h"
+#include "router/ShareSheet.h"
 #include "router/Payload.h"
 #include "router/WebsiteSenderRule.h"
 
@@ -31,13 +38,13 @@ bool MainViewController::shouldStartLoadWithRequest(platform::ui::WebView& webVi
     }
 
     const std::string scheme = request.url ? request.url->scheme() : std::string();
-    hostRequest = request;
+    hostRequest_ = request;
 
     const router::CommandRow* row = router::findCommand(scheme);
     if (!row) return defaultNavigationPath(webView, request, type);
 
     platform::debugLog("command %s", scheme.c_str());
-    if (!websiteSenderRule->allows(scheme, webView)) {
+    if (!routerState_->websiteSenderRule->allows(scheme, webView)) {
         platform::debugLog("command %s refused: the web view shows an outside page", scheme.c_str());
         return false;
     }
@@ -50,12 +57,25 @@ bool MainViewController::shouldStartLoadWithRequest(platform::ui::WebView& webVi
         platform::debugLog("command %s is not available in this app", scheme.c_str());
         return false;
     }
-    row->handler(*this, router::CommandRequest{webView, request, type, absolute, scheme, *parsed});
+    router::CommandContext context(*this);
+    row->handler(context, router::CommandRequest{webView, request, type, absolute, scheme, *parsed});
     return false;
 }
 
-std::shared_ptr<router::WebsiteSenderRule> MainViewController::makeWebsiteSenderRule() {
-    return std::make_shared<router::WebsiteSenderRule>();
+bool MainViewController::pageMayCallPlugins(const platform::ui::WebView& page) const {
+    return routerState_->websiteSenderRule->showsTrustedPage(page);
+}
+
+namespace router {
+
+RouterState::RouterState() : websiteSenderRule(std::make_shared<WebsiteSenderRule>()) {}
+
+RouterState::~RouterState() = default;
+
+}  // namespace router
+
+std::shared_ptr<router::RouterState> MainViewController::makeRouterState() {
+    return std::make_shared<router::RouterState>();
 }
 
 void MainViewController::openNewTabLink(const std::string& absolute) {

@@ -10,6 +10,7 @@
 #include "photos/PhotoGalleryViewController.h"
 #include "photos/ViewController.h"
 #include "platform/core/Log.h"
+#include "router/RouterState.h"
 
 namespace tovimar::test {
 namespace {
@@ -114,7 +115,7 @@ TEST(PhotoCommands, CameraOpensTheScreenOfTheModelsNibAndKeepsIt) {
         auto* camera = dynamic_cast<Camera*>(t.topScreen());
         ASSERT_NE(camera, nullptr);
         EXPECT_EQ(camera->nibName(), nib);
-        EXPECT_EQ(t.mainScreen().cam.get(), camera);
+        EXPECT_EQ(t.mainScreen().routerState().cam.get(), camera);
         EXPECT_EQ(camera->modalTransitionStyle, ui::ModalTransitionStyle::CoverVertical);
         EXPECT_TRUE(t.pageCalls().empty());
     }
@@ -123,13 +124,13 @@ TEST(PhotoCommands, CameraOpensTheScreenOfTheModelsNibAndKeepsIt) {
 TEST(PhotoCommands, ACameraTheDeviceRefusesIsNotKeptAndNeverOpensThePicker) {
     TestApp t(photoApp());
     EXPECT_FALSE(t.navigate("camera:"));
-    auto* first = t.mainScreen().cam.get();
+    auto* first = t.mainScreen().routerState().cam.get();
     ASSERT_NE(first, nullptr);
     t.clearEvents();
     EXPECT_FALSE(t.navigate("camera:"));  // the main screen already presents the first one
     EXPECT_EQ(t.events("refused"),
               Strings{"present Camera on MainViewController which is already presenting Camera"});
-    EXPECT_EQ(t.mainScreen().cam.get(), first);
+    EXPECT_EQ(t.mainScreen().routerState().cam.get(), first);
     t.advance(Camera::kCameraDelay);
     EXPECT_EQ(t.events("present"), Strings{"ImagePickerController"}) << "the first screen's camera only";
     EXPECT_EQ(t.events("refused").size(), 1u);

@@ -1,5 +1,6 @@
 // The router's frame: "newtab:" links, the default path of a URL that names no
-// command, and which commands the website view may send.
+// command, which commands each web view may send, and from which pages the page
+// web view may call plugins.
 
 #include <algorithm>
 #include <functional>
@@ -8,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include "app/MainViewController.h"
+#include "app/WebsiteViews.h"
 #include "common/AppSettings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Pasteboard.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/WebView.h"
+#include "router/RouterState.h"
 #include "router/WebsiteSenderRule.h"
 #include "support/TestApp.h"
 
@@ -41,7 +45,7 @@ TEST_P(NewTabLink, IsAllowedAndOnlyWebAddressesReachTheSystemBrowser) {
     const auto& c = GetParam();
     TestApp t;
     std::string page = t.pageWebView().currentUrl();
-    t.mainScreen().hostRequest = URLRequest::withString("untouched:");
+    const std::string before = t.mainScreen().hostRequest().urlString;
     EXPECT_TRUE(t.navigate(c.url));
     auto opened = t.openedURLs();
     if (c.opened) {
@@ -50,7 +54,7 @@ TEST_P(NewTabLink, IsAllowedAndOnlyWebAddressesReachTheSystemBrowser) {
     } else {
         EXPECT_TRUE(opened.empty());
     }
-    EXPECT_EQ(t.mainScreen().hostRequest.urlString, "untouched:") << "a new-tab link is not recorded";
+    EXPECT_EQ(t.mainScreen().hostRequest().urlString, before) << "a new-tab link is not recorded";
     EXPECT_EQ(t.pageWebView().currentUrl(), page);
 }
 
@@ -67,17 +71,17 @@ INSTANTIATE_TEST_SUITE_P(Links, NewTabLink,
 TEST(RouterDefaultPath, RecordsTheRequestAndReturnsTheContainersDecision) {
     TestApp t;
     EXPECT_TRUE(t.navigate("http://site.test/page"));
-    EXPECT_EQ(t.mainScreen().hostRequest.urlString, "http://site.test/page");
+    EXPECT_EQ(t.mainScreen().hostRequest().urlString, "http://site.test/page");
     // No command and no app for the scheme: the container refuses it.
     EXPECT_FALSE(t.navigate("Coupan:abc"));
-    EXPECT_EQ(t.mainScreen().hostRequest.urlString, "Coupan:abc");
+    EXPECT_EQ(t.mainScreen().hostRequest().urlString, "Coupan:abc");
     EXPECT_FALSE(platform::Pasteboard::general().string());
 }
 
 TEST(RouterDefaultPath, CommandUrlsAreRecordedToo) {
     TestApp t;
     EXPECT_FALSE(t.navigate("coupan:xyz"));
-    EXPECT_EQ(t.mainScreen().hostRequest.urlString, "coupan:xyz");
+    EXPECT_EQ(t.mainScreen().hostRequest().urlString, "coupan:xyz");
 }
 
 struct FrameCase {
@@ -98,16 +102,16 @@ TEST_P(RouterDefaultLayout, AnOpenWebsiteIsLaidOutAgainOnEveryPlainNavigation) {
     o.defaults["firsttime"] = "defined";
     TestApp t(o);
     auto& main = t.mainScreen();
-    main.isNavigationNeeded = true;
-    main.websitePageClicked = true;
-    main.titleFlag = c.title;
-    main.bottomhide = c.bottomhide;
-    main.layout = "bottom";  // replaced by the configuration read again
+    main.website().stateForTesting().isNavigationNeeded = true;
+    main.website().stateForTesting().websitePageClicked = true;
+    main.website().stateForTesting().titleFlag = c.title;
+    main.website().stateForTesting().bottomhide = c.bottomhide;
+    main.configurationForTesting().layout = "bottom";  // replaced by the configuration read again
     t.navigate("http://site.test/next");
-    EXPECT_EQ(main.aWebView->frame(), c.website);
-    EXPECT_EQ(main.titlebar->frame(), c.bar);
-    EXPECT_TRUE(main.isWebsitePageClicked);
-    for (auto* v : {main.titlebar.get(), static_cast<platform::ui::View*>(main.m_pGoBackButton.get())})
+    EXPECT_EQ(main.aWebView()->frame(), c.website);
+    EXPECT_EQ(main.titlebar()->frame(), c.bar);
+    EXPECT_TRUE(main.website().state().isWebsitePageClicked);
+    for (auto* v : {main.titlebar().get(), static_cast<platform::ui::View*>(main.website().m_pGoBackButton().get())})
         EXPECT_FALSE(v->hidden());
 }
 
@@ -124,12 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RouterDefaultPath, WithoutTheNavigationFlagThePlainLinkLeavesTheWebsiteViewAlone) {
     TestApp t;
     auto& main = t.mainScreen();
-    main.isNavigationNeeded = false;
-    main.websitePageClicked = true;
-    Rect before = main.aWebView->frame();
+    main.website().stateForTesting().isNavigationNeeded = false;
+    main.website().stateForTesting().websitePageClicked = true;
+    Rect before = main.aWebView()->frame();
     t.navigate("http://site.test/next");
-    EXPECT_EQ(main.aWebView->frame(), before);
-    EXPECT_FALSE(main.isWebsitePageClicked);
+    EXPECT_EQ(main.aWebView()->frame(), before);
+    EXPECT_FALSE(main.website().state().isWebsitePageClicked);
 }
 
 TEST(RouterDefaultPath, SetBottomLayoutHoldsUntilTheNextWebsiteNavigationReadsTheConfiguration) {
@@ -140,11 +144,11 @@ TEST(RouterDefaultPath, SetBottomLayoutHoldsUntilTheNextWebsiteNavigationReadsTh
     TestApp t(o);
     auto& main = t.mainScreen();
     t.navigate("setbottomlayout:");
-    EXPECT_EQ(main.layout, "bottom");
-    main.isNavigationNeeded = true;
-    main.websitePageClicked = true;
+    EXPECT_EQ(main.configuration().layout, "bottom");
+    main.website().stateForTesting().isNavigationNeeded = true;
+    main.website().stateForTesting().websitePageClicked = true;
     t.navigate("http://site.test/next");
-    EXPECT_EQ(main.layout, "slidemenu");
+    EXPECT_EQ(main.configuration().layout, "slidemenu");
 }
 
 // ---- commands from the website view ----
@@ -161,15 +165,15 @@ protected:
     MainViewController& main() { return app->mainScreen(); }
     // The website view shows `url` (loaded the way the website commands load it).
     void show(const std::string& url) {
-        main().view()->addSubview(main().aWebView);
-        main().aWebView->setDelegate(main().weakDelegate());
-        main().aWebView->loadRequest(URLRequest::withString(url));
+        main().view()->addSubview(main().aWebView());
+        main().aWebView()->setDelegate(main().weakDelegate());
+        main().aWebView()->loadRequest(URLRequest::withString(url));
         app->runUntilIdle();
-        ASSERT_EQ(main().aWebView->currentUrl(), url);
+        ASSERT_EQ(main().aWebView()->currentUrl(), url);
     }
     // The page in the website view navigates to `url`.
     bool fromWebsite(const std::string& url) {
-        bool answer = main().aWebView->navigate(url);
+        bool answer = main().aWebView()->navigate(url);
         app->runUntilIdle();
         return answer;
     }
@@ -216,16 +220,16 @@ TEST_F(WebsiteSender, LookalikeHostsAndFilesOutsideTheBundleAreOutsideSites) {
          {std::string("http://services.builder.test.evil.test/"), std::string("http://evil.test/services.builder.test"),
           "file://" + app->home().string() + "/Documents/page.html"}) {
         show(url);
-        EXPECT_FALSE(main().websiteSenderRule->showsTrustedPage(*main().aWebView)) << url;
+        EXPECT_FALSE(main().routerState().websiteSenderRule->showsTrustedPage(*main().aWebView())) << url;
     }
 }
 
 TEST_F(WebsiteSender, ACodePageTheAppLoadedIsTheAppsOwnUntilTheViewMovesOn) {
-    main().view()->addSubview(main().aWebView);
-    main().aWebView->setDelegate(main().weakDelegate());
+    main().view()->addSubview(main().aWebView());
+    main().aWebView()->setDelegate(main().weakDelegate());
     const std::string html = "<p>Opening hours<br/>9 to 5</p>";
-    main().websiteSenderRule->codePageLoaded(*main().aWebView, html);
-    main().aWebView->loadHTMLString(html);
+    main().routerState().websiteSenderRule->codePageLoaded(*main().aWebView(), html);
+    main().aWebView()->loadHTMLString(html);
     app->runUntilIdle();
     EXPECT_FALSE(fromWebsite("coupan:code"));
     EXPECT_EQ(pasted(), "code");
@@ -234,7 +238,7 @@ TEST_F(WebsiteSender, ACodePageTheAppLoadedIsTheAppsOwnUntilTheViewMovesOn) {
     EXPECT_FALSE(fromWebsite("coupan:later"));
     EXPECT_EQ(pasted(), "code");
     // Another blank page is not the app's code page.
-    main().aWebView->loadHTMLString("<p>other</p>");
+    main().aWebView()->loadHTMLString("<p>other</p>");
     app->runUntilIdle();
     EXPECT_FALSE(fromWebsite("coupan:blank"));
     EXPECT_EQ(pasted(), "code");
@@ -243,12 +247,12 @@ TEST_F(WebsiteSender, ACodePageTheAppLoadedIsTheAppsOwnUntilTheViewMovesOn) {
 TEST_F(WebsiteSender, AnOutsidePageThatSendsTheViewToAnAppPageDoesNotBorrowItsTrust) {
     show("http://outside.test/page");
     const std::string bundlePage = "file://" + app->bundle().string() + "/www/index.html";
-    EXPECT_TRUE(main().aWebView->navigate(bundlePage));
+    EXPECT_TRUE(main().aWebView()->navigate(bundlePage));
     // The outside page is still on screen until the new one has loaded.
-    EXPECT_FALSE(main().aWebView->navigate("coupan:borrowed"));
+    EXPECT_FALSE(main().aWebView()->navigate("coupan:borrowed"));
     app->runUntilIdle();
     EXPECT_FALSE(pasted());
-    EXPECT_EQ(main().aWebView->currentUrl(), bundlePage);
+    EXPECT_EQ(main().aWebView()->currentUrl(), bundlePage);
     EXPECT_FALSE(fromWebsite("coupan:now"));
     EXPECT_EQ(pasted(), "now");
 }
@@ -291,6 +295,8 @@ struct PageKind {
     const char* label;
     bool trusted;
     std::function<std::string(const TestApp&)> url;
+    // The page still on screen while `url` loads (none: `url` has loaded).
+    const char* loadingOver = nullptr;
 };
 
 const std::vector<PageKind>& pageKinds() {
@@ -302,33 +308,48 @@ const std::vector<PageKind>& pageKinds() {
          [](const TestApp&) { return std::string("http://services.builder.test/app"); }},
         {"configured service host", true, [](const TestApp&) { return std::string("https://shop.reseller.test/f"); }},
         {"outside page", false, [](const TestApp&) { return std::string("http://outside.test/evil.html"); }},
+        {"outside https page", false, [](const TestApp&) { return std::string("https://outside.test/evil.html"); }},
         {"data page", false, [](const TestApp&) { return std::string("data:text/html,%3Cp%3Ehi%3C%2Fp%3E"); }},
         {"bundle path on another host", false,
          [](const TestApp& t) { return "file://evil.test" + t.bundle().string() + "/www/index.html"; }},
         {"downloaded file in the sandbox", false,
          [](const TestApp& t) { return "file://" + t.home().string() + "/Documents/page.html"; }},
+        {"bundle page loading over an outside page", false,
+         [](const TestApp& t) { return "file://" + t.bundle().string() + "/www/index.html"; },
+         "http://outside.test/evil.html"},
     };
     return kinds;
 }
 
+// `view` shows the page of `kind`, however it came there.
+void showPage(TestApp& app, platform::ui::WebView& view, const PageKind& kind) {
+    auto delegate = view.delegate();
+    view.clearDelegate();
+    if (kind.loadingOver) {
+        view.loadRequest(URLRequest::withString(kind.loadingOver));
+        app.runUntilIdle();
+        view.loadRequest(URLRequest::withString(kind.url(app)));
+        ASSERT_TRUE(view.isLoading());
+    } else {
+        view.loadRequest(URLRequest::withString(kind.url(app)));
+        app.runUntilIdle();
+    }
+    view.setDelegate(delegate);
+    ASSERT_EQ(view.currentUrl(), kind.url(app));
+}
+
 TEST_F(WebsiteSender, EachWebViewHonoursCommandsOnlyFromTheAppsOwnPages) {
     app->writeHomeFile("Documents/page.html", "<p>downloaded</p>");
-    main().view()->addSubview(main().aWebView);
-    main().aWebView->setDelegate(main().weakDelegate());
-    for (auto* view : {&app->pageWebView(), main().aWebView.get()}) {
+    main().view()->addSubview(main().aWebView());
+    main().aWebView()->setDelegate(main().weakDelegate());
+    for (auto* view : {&app->pageWebView(), main().aWebView().get()}) {
         SCOPED_TRACE(view == &app->pageWebView() ? "page web view" : "website view");
         for (const auto& page : pageKinds()) {
             SCOPED_TRACE(page.label);
-            // The view shows the page, however it came there.
-            auto delegate = view->delegate();
-            view->clearDelegate();
-            view->loadRequest(URLRequest::withString(page.url(*app)));
-            app->runUntilIdle();
-            view->setDelegate(delegate);
-            ASSERT_EQ(view->currentUrl(), page.url(*app));
-            EXPECT_EQ(main().websiteSenderRule->showsTrustedPage(*view), page.trusted);
             for (const auto& command : commandChecks()) {
                 SCOPED_TRACE(command.url);
+                showPage(*app, *view, page);
+                EXPECT_EQ(main().routerState().websiteSenderRule->showsTrustedPage(*view), page.trusted);
                 platform::Pasteboard::general().setString("");
                 app->application().setStatusBarHidden(false, false);
                 app->clearEvents();
@@ -340,6 +361,86 @@ TEST_F(WebsiteSender, EachWebViewHonoursCommandsOnlyFromTheAppsOwnPages) {
                 if (main().presentedViewController()) main().dismissViewController(false);
                 app->runUntilIdle();
             }
+        }
+    }
+}
+
+// ---- the page web view: the page kinds against the plugins ----
+
+// A plugin call from the page, and what it did when it ran.
+struct PluginCheck {
+    const char* service;
+    const char* action;
+    nlohmann::json arguments;
+    std::function<bool(TestApp&, std::size_t openedBefore)> done;
+};
+
+bool alertShows(TestApp& t, std::string_view text) {
+    auto alert = t.application().topAlert();
+    return alert && alert->describe().find(text) != std::string::npos;
+}
+
+bool galleryShown(TestApp& t) {
+    auto* top = t.topScreen();
+    return top && top->className() == "GalleryViewController";
+}
+
+const std::vector<PluginCheck>& pluginChecks() {
+    static const std::vector<PluginCheck> checks = {
+        {"BrowsePlugin", "shareText", {"from the page"}, [](TestApp& t, std::size_t) { return alertShows(t, "Share"); }},
+        {"BrowsePlugin", "browseFile", nlohmann::json::array(),
+         [](TestApp& t, std::size_t) { return alertShows(t, "Choose existing photo"); }},
+        {"BrowsePlugin", "browseImageVideoFile", nlohmann::json::array(),
+         [](TestApp& t, std::size_t) { return !t.application().visibleActionSheets().empty(); }},
+        {"BrowsePlugin", "skypeCall", {"someone"},
+         [](TestApp& t, std::size_t before) {
+             return openedSince(t, before, "skype:someone?call") || alertShows(t, "Skype app is not installed.");
+         }},
+        {"PushToken", "getToken", {"0", "http://127.0.0.1:9/a.jpg", "Album", "photopage", "Off"},
+         [](TestApp& t, std::size_t) { return galleryShown(t); }},
+        {"PushToken", "getInstagramData", {"0", "http://127.0.0.1:9/a.jpg", "Album", "photopage", "c", "1", "2"},
+         [](TestApp& t, std::size_t) { return galleryShown(t); }},
+        {"OpenImageShow", "openImage", {"0", "http://127.0.0.1:9/a.jpg", "Album"},
+         [](TestApp& t, std::size_t) { return galleryShown(t); }},
+    };
+    return checks;
+}
+
+// Closes whatever a plugin left on screen.
+void closeEverything(TestApp& t) {
+    auto& application = t.application();
+    while (auto alert = application.topAlert()) alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+    while (!application.visibleActionSheets().empty()) {
+        auto sheet = application.visibleActionSheets().back();
+        sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+    }
+    if (t.mainScreen().presentedViewController()) t.mainScreen().dismissViewController(false);
+    t.runUntilIdle();
+}
+
+TEST_F(WebsiteSender, ThePageWebViewCallsPluginsOnlyFromTheAppsOwnPages) {
+    app->writeHomeFile("Documents/page.html", "<p>downloaded</p>");
+    auto& view = app->pageWebView();
+    for (const auto& page : pageKinds()) {
+        SCOPED_TRACE(page.label);
+        for (const auto& plugin : pluginChecks()) {
+            SCOPED_TRACE(std::string(plugin.service) + " " + plugin.action);
+            showPage(*app, view, page);
+            app->clearEvents();
+            std::size_t opened = app->openedURLs().size();
+            const std::string callback = std::string(plugin.service) + "7";
+            EXPECT_EQ(app->container().pageExec(plugin.service, plugin.action, plugin.arguments, callback),
+                      page.trusted);
+            app->runUntilIdle();
+            EXPECT_EQ(plugin.done(*app, opened), page.trusted);
+            // A refused call is answered as a call to a plugin the app does not have.
+            auto answers = callsStartingWith(*app, "tovimarBridge.callback(");
+            if (page.trusted)
+                EXPECT_TRUE(answers.empty());
+            else
+                EXPECT_EQ(answers, std::vector<std::string>{"tovimarBridge.callback('" + callback +
+                                                            "',2,\"Class not found\",false);"});
+            closeEverything(*app);
         }
     }
 }
@@ -362,10 +463,10 @@ TEST_F(WebsiteSender, AnOutsideLinkFollowedInThePageWebViewLeavesItWithoutComman
 
 TEST_F(WebsiteSender, ACodePageIsTrustedOnlyInTheViewTheAppLoadedItInto) {
     const std::string html = "<p>Opening hours</p>";
-    main().websiteSenderRule->codePageLoaded(*main().aWebView, html);
+    main().routerState().websiteSenderRule->codePageLoaded(*main().aWebView(), html);
     app->pageWebView().loadHTMLString(html);
     app->runUntilIdle();
-    EXPECT_FALSE(main().websiteSenderRule->showsTrustedPage(app->pageWebView()));
+    EXPECT_FALSE(main().routerState().websiteSenderRule->showsTrustedPage(app->pageWebView()));
     EXPECT_FALSE(app->navigate("coupan:code"));
     EXPECT_NE(pasted(), "code");
 }
