@@ -1,6 +1,7 @@
 #include "platform/ui/WebView.h"
 
 #include <cctype>
+#include <utility>
 
 #include "platform/core/Environment.h"
 #include "platform/core/Log.h"
@@ -277,15 +278,24 @@ void WebView::loadData(const std::string& data, const std::string& mimeType, con
 }
 
 void WebView::startLoad(const URLRequest& request, HistoryStep step, const std::string& html, bool isHtml) {
-    // A newer load silences every older one still under way.
+    // A newer load cuts short the one under way. One whose start the delegate
+    // heard fails with the cancelled error once the newer one has started
+    // (start, start, fail, finish); one not yet started ends silently.
+    if (loading_ && startReported_ && !cutShort_) cutShort_ = request_;
+    startReported_ = false;
     std::uint64_t generation = ++loadGeneration_;
     request_ = request;
     loading_ = true;
     std::weak_ptr<bool> alive = alive_;
     RunLoop::main().post([this, alive, generation, request, step, html, isHtml] {
         if (alive.expired() || generation != loadGeneration_) return;
+        startReported_ = true;
         if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
         if (alive.expired() || generation != loadGeneration_) return;
+        if (auto cut = std::exchange(cutShort_, std::nullopt)) {
+            reportFailure(*cut, Error{http_error::Domain, url_error::Cancelled, "cancelled", cut->urlString});
+            if (alive.expired() || generation != loadGeneration_) return;
+        }
         WebLoadResult result;
         if (isHtml)
             result.content = html;
@@ -301,15 +311,13 @@ void WebView::startLoad(const URLRequest& request, HistoryStep step, const std::
 void WebView::finishLoad(std::uint64_t generation, const URLRequest& request, HistoryStep step,
                          const WebLoadResult& result) {
     loading_ = false;
+    startReported_ = false;
     std::string name = transcriptName();
     if (!result.ok) {
         request_ = shown_ ? *shown_ : URLRequest::empty();
         Error error = result.error;
         if (error.failingUrl.empty()) error.failingUrl = request.urlString;
-        platform::record("load-failed", name + ": " + request.urlString + " (" + std::to_string(error.code) + ")");
-        debugLog("web view %s failed to load %s: %d %s", name.c_str(), request.urlString.c_str(), error.code,
-                 error.description.c_str());
-        if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(*this, error);
+        reportFailure(request, error);
         return;
     }
     content_ = result.content;
@@ -340,10 +348,20 @@ void WebView::finishLoad(std::uint64_t generation, const URLRequest& request, Hi
     if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
 }
 
+void WebView::reportFailure(const URLRequest& request, const Error& error) {
+    std::string name = transcriptName();
+    platform::record("load-failed", name + ": " + request.urlString + " (" + std::to_string(error.code) + ")");
+    debugLog("web view %s failed to load %s: %d %s", name.c_str(), request.urlString.c_str(), error.code,
+             error.description.c_str());
+    if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(*this, error);
+}
+
 void WebView::stopLoading() {
     if (!loading_) return;
     ++loadGeneration_;
     loading_ = false;
+    startReported_ = false;
+    cutShort_.reset();
     request_ = shown_ ? *shown_ : URLRequest::empty();
 }
 

@@ -133,7 +133,9 @@ public:
     std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
 
     // Loads: the delegate is asked first (navigation type Other); when it allows
-    // the load, start and then finish or failure follow on the run loop.
+    // the load, start and then finish or failure follow on the run loop. A
+    // load cut short by a newer one after its start fails with the cancelled
+    // error (url_error::Cancelled) just after the newer one's start.
     void loadRequest(const URLRequest& request);
     void loadHTMLString(const std::string& html, const std::optional<Url>& baseUrl = std::nullopt);
     // Loads bytes the app holds, of `mimeType` in `textEncodingName`, as a page
@@ -200,6 +202,8 @@ private:
     enum class HistoryStep { Push, Back, Forward, Replace };
     void startLoad(const URLRequest& request, HistoryStep step, const std::string& html, bool isHtml);
     void finishLoad(std::uint64_t generation, const URLRequest& request, HistoryStep step, const WebLoadResult& result);
+    // Records a failed load and tells the delegate.
+    void reportFailure(const URLRequest& request, const Error& error);
     // Asks the delegate; false when it refuses (or when this view died meanwhile).
     bool allowed(const URLRequest& request, NavigationType type);
     // The name used in transcripts: the identifier, or "WebView".
@@ -214,6 +218,9 @@ private:
     std::string content_;
     bool loading_ = false;
     std::uint64_t loadGeneration_ = 0;
+    bool startReported_ = false;  // the delegate heard the load under way start
+    // A started load that a newer one cut short: it fails once the newer one starts.
+    std::optional<URLRequest> cutShort_;
     std::vector<URLRequest> back_;
     std::vector<URLRequest> forward_;
     std::vector<std::string> scripts_;
