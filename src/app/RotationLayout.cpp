@@ -66,7 +66,7 @@ void RotationLayout::placeSplash() const {
     s.splash()->setFrame(landscape ? Rect(0, 0, L, S) : Rect(0, 0, S, L));
 }
 
-void RotationLayout::willRotateToInterfaceOrientation(platform::Orientation, double) const {
+void RotationLayout::willRotateToInterfaceOrientation(platform::Orientation to, double) const {
     auto& s = screen_;
     auto* root = s.viewIfLoaded();
     if (!root || !s.website().titlebar()) return;
@@ -74,7 +74,13 @@ void RotationLayout::willRotateToInterfaceOrientation(platform::Orientation, dou
     // layout takes H as its width and W as its height.
     const Rect bounds = root->bounds();
     const double W = bounds.width(), H = bounds.height();
-    const bool landscape = platform::isLandscape(platform::Device::current().orientation());
+    // The device's orientation decides; but a turn the device did not make (the
+    // interface turning for a portrait-only screen coming in front, or back to
+    // the device when it goes) is laid out for the orientation it turns to.
+    const platform::Orientation device = platform::Device::current().orientation();
+    const bool flat = device == platform::Orientation::FaceUp || device == platform::Orientation::FaceDown ||
+                      device == platform::Orientation::Unknown;
+    const bool landscape = platform::isLandscape(flat ? device : to);
     const double p = s.website().state().pmodifiedSize;
     const double y = s.website().state().titleFlag ? 46 : 0;
 

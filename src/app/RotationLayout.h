@@ -20,7 +20,8 @@ public:
 
     // Always YES; each call also places the splash and branding again.
     bool shouldAutorotateToInterfaceOrientation(platform::Orientation orientation) const;
-    // Places the views for the new orientation by the device orientation.
+    // Places the views for the new orientation by the device orientation (by
+    // the orientation turned to, when the turn is not the device's).
     void willRotateToInterfaceOrientation(platform::Orientation to, double duration) const;
 
 private:

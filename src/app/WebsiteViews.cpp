@@ -365,6 +365,8 @@ void WebsiteViews::webViewDidFailLoadWithError(WebView& webView, const platform:
         else
             platform::debugLog("the bundle has no help.html to show");
     }
+    // A load cut short by a newer one leaves the spinner to the newer load.
+    if (error.code == platform::ui::url_error::Cancelled) return;
     if (screen_.m_pSpinner()) screen_.m_pSpinner()->stopAnimating();
 }
 

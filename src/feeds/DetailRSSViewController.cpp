@@ -53,6 +53,9 @@ void DetailRSSViewController::backAction() { dismissViewController(true); }
 
 void DetailRSSViewController::webViewDidStartLoad(WebView&) { activityIndicator->startAnimating(); }
 void DetailRSSViewController::webViewDidFinishLoad(WebView&) { activityIndicator->stopAnimating(); }
-void DetailRSSViewController::webViewDidFailLoadWithError(WebView&, const Error&) { activityIndicator->stopAnimating(); }
+// A load cut short by a newer one leaves the spinner to the newer load.
+void DetailRSSViewController::webViewDidFailLoadWithError(WebView&, const Error& error) {
+    if (error.code != platform::ui::url_error::Cancelled) activityIndicator->stopAnimating();
+}
 
 }  // namespace tovimar

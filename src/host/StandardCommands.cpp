@@ -2,6 +2,7 @@
 // taps, rotation, background and foreground, opening by URL, script answers,
 // the network, plugin calls, lock-screen buttons and quitting.
 
+#include <cmath>
 #include <cstdlib>
 
 #include "host/Host.h"
@@ -223,6 +224,28 @@ bool foreground(Scenario&, const Arguments&) {
     return true;
 }
 
+// What keeps the app running in the background now, or that it is suspended.
+bool awake(Scenario& s, const Arguments&) {
+    settle();
+    auto& app = Application::shared();
+    std::string line;
+    if (app.state() != ApplicationState::Background) {
+        line = "the app is in the foreground";
+    } else if (app.isSuspended()) {
+        line = "nothing, the app is suspended";
+    } else {
+        for (const auto& reason : app.backgroundActivity()) {
+            line += (line.empty() ? "" : ", ") + reason;
+            if (reason == "background task")
+                line += " (" + std::to_string(static_cast<long>(std::ceil(app.backgroundTimeRemaining()))) +
+                        " s left)";
+        }
+        if (line.empty()) line = "nothing";
+    }
+    s.out() << "  awake: " << line << "\n";
+    return true;
+}
+
 bool open(Scenario& s, const Arguments& args) {
     auto url = platform::Url::parse(args.text());
     bool handled = Application::shared().openFromOutside(url, "com.example.other");
@@ -293,6 +316,8 @@ const HostCommands registration{
     {"rotate", "rotate portrait|landscape|landscape-right|upside-down", &rotate},
     {"background", "background                the user leaves the app", &background},
     {"foreground", "foreground                the user returns to the app", &foreground},
+    {"awake", "awake                     what keeps the app running in the background, or that it is suspended",
+     &awake},
     {"open", "open URL                  another app opens this one by URL", &open},
     {"answer",
      "answer SCRIPT => VALUE    the page answers SCRIPT with VALUE (recording engine; a page that runs answers itself)",

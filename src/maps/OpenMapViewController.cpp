@@ -88,8 +88,11 @@ void OpenMapViewController::removeLoadingBox() {
 void OpenMapViewController::webViewDidFinishLoad(WebView&) { removeLoadingBox(); }
 
 // A failed load takes the box away too: a spinner that never stops would
-// hide that nothing is coming.
-void OpenMapViewController::webViewDidFailLoadWithError(WebView&, const Error&) { removeLoadingBox(); }
+// hide that nothing is coming. A load cut short by a newer one leaves it to
+// the newer load.
+void OpenMapViewController::webViewDidFailLoadWithError(WebView&, const Error& error) {
+    if (error.code != platform::ui::url_error::Cancelled) removeLoadingBox();
+}
 
 void OpenMapViewController::backButtonClicked() {
     dismissViewController(true);

@@ -126,6 +126,10 @@ void Camera::viewDidLoad() {
 
 void Camera::viewDidAppear(bool) { layOut(true); }
 
+void Camera::viewWillDisappear(bool) {
+    if (isBeingDismissed()) takePic_.cancel();  // a closed screen opens no camera
+}
+
 void Camera::willRotateToInterfaceOrientation(platform::Orientation, double) { layOut(true); }
 
 void Camera::addBarGradient() {
@@ -154,10 +158,7 @@ std::optional<ui::Image> Camera::photo() const { return fullImage ? fullImage->i
 
 // ---- actions ----
 
-void Camera::Back() {
-    takePic_.cancel();  // a closed screen opens no camera
-    dismissViewController(true);
-}
+void Camera::Back() { dismissViewController(true); }
 
 void Camera::Camera_() { TakePic(); }
 

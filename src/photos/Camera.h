@@ -57,6 +57,8 @@ public:
     // Hidden header, the delayed camera, the hidden login view, the views laid out.
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    // A dismissed screen's delayed camera does not run.
+    void viewWillDisappear(bool animated) override;
     void willRotateToInterfaceOrientation(platform::Orientation to, double duration) override;
 
     // ---- actions of the layout ----

@@ -105,7 +105,9 @@ void ViewController::deselectTabBarItem(ui::TabBar& bar) { bar.setSelectedItem(n
 void ViewController::pushedNewBtn() {
     sourceSheet_ = ui::ActionSheet::make("", as<ui::ActionSheetDelegate>(), localized("Cancel"), "",
                                          {localized("Camera"), localized("Photo Library")});
-    sourceSheet_->showInView(view()->window());
+    // In this screen's view: shown in the window, the sheet would be presented
+    // by the window's root screen, which is presenting this one.
+    sourceSheet_->showInView(view().get());
 }
 
 std::optional<ui::Image> ViewController::picture() const { return _imageView ? _imageView->image() : std::nullopt; }
@@ -138,8 +140,8 @@ void ViewController::pushedSaveBtn() {
 
 // ---- picking and editing ----
 
-void ViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int index) {
-    if (index == sheet.cancelButtonIndex()) return;
+void ViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int index) {
+    if (index < 0 || index == sheet.cancelButtonIndex()) return;
     using Source = ui::ImagePickerSourceType;
     if (!ui::ImagePickerController::isSourceTypeAvailable(Source::PhotoLibrary)) return;
     Source source = index == 0 && ui::ImagePickerController::isSourceTypeAvailable(Source::Camera)

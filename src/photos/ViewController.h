@@ -69,7 +69,9 @@ public:
 
     // ---- picking and editing ----
     // The picker on the chosen source (the library when the camera is missing).
-    void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
+    // The choice opens its picker once the sheet has gone: until then this
+    // screen is presenting the sheet and presents nothing else.
+    void actionSheetDidDismissWithButtonIndex(platform::ui::ActionSheet& sheet, int index) override;
     // The editor on the picked photo, pushed onto the picker's stack.
     void didFinishPickingMediaWithInfo(platform::ui::ImagePickerController& picker,
                                        const platform::ui::PickedMedia& info) override;

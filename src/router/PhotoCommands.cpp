@@ -20,9 +20,11 @@ void camera(CommandContext& main, const CommandRequest&) {
         tracker->send(platform::screenViewHit("Brivanto's Camera Screen"));
     const std::string& model = platform::Device::current().model();
     auto screen = Camera::create(model == "iPhone" || model == "iPod touch" ? "Camera" : "Camera_iPad");
-    main.state().cam = screen;
     screen->modalTransitionStyle = platform::ui::ModalTransitionStyle::CoverVertical;
     main.presentViewController(screen, true);
+    // A screen the platform refused to present (another screen is in front) is
+    // not kept: it goes here, and its delayed camera with it.
+    if (screen->presentingViewController()) main.state().cam = screen;
 }
 
 void imageeditor(CommandContext& main, const CommandRequest& command) {

@@ -64,6 +64,35 @@ TEST(Rotation, AFollowedLinkMovesTheWebsiteBelowTheBar) {
     EXPECT_EQ(main.titlebar()->frame(), Rect(0, 0, 320, 40));
 }
 
+// A portrait-only screen coming in front of a landscape device turns the
+// interface; the main screen under it is laid out for portrait, not by the
+// device, so it is right when the screen goes while the device stands upright.
+TEST(Rotation, TheMainScreenUnderAPortraitOnlyScreenIsLaidOutForTheInterface) {
+    auto t = appTurnedTo("iphone5", Orientation::Portrait, 45);
+    auto& main = t->mainScreen();
+    t->env().device().setOrientation(Orientation::LandscapeLeft);
+    EXPECT_FALSE(t->navigate("record:"));
+    EXPECT_EQ(t->env().device().statusBarOrientation(), Orientation::Portrait);
+    EXPECT_EQ(main.aWebView()->frame(), Rect(0, 46, 320, 523));
+    t->env().device().setOrientation(Orientation::Portrait);
+    t->topScreen()->dismissViewController(false);
+    t->runUntilIdle();
+    EXPECT_EQ(main.titlebar()->frame(), Rect(0, 46, 320, 40));
+    EXPECT_EQ(main.website().m_pGoForwardButton()->frame(), Rect(285, 46, 35, 35));
+    EXPECT_EQ(main.website().m_pGoBackButton()->frame(), Rect(250, 46, 35, 35));
+    EXPECT_EQ(main.aWebView()->frame(), Rect(0, 46, 320, 523));
+    EXPECT_EQ(main.view()->frame(), Rect(0, 0, 320, 568));
+
+    // With the device still in landscape when it goes, the interface turns back and the layout with it.
+    t->env().device().setOrientation(Orientation::LandscapeLeft);
+    EXPECT_FALSE(t->navigate("record:"));
+    t->topScreen()->dismissViewController(false);
+    t->runUntilIdle();
+    EXPECT_EQ(t->env().device().statusBarOrientation(), Orientation::LandscapeLeft);
+    EXPECT_EQ(main.aWebView()->frame(), Rect(0, 46, 568, 275));
+    EXPECT_EQ(main.website().m_pGoForwardButton()->frame(), Rect(533, 46, 35, 30));
+}
+
 // Where a turn places the main screen's views, per device.
 struct TurnCase {
     const char* device;

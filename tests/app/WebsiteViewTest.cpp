@@ -5,6 +5,7 @@
 // credentials.
 
 #include <algorithm>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "app/WebsiteLogin.h"
 #include "app/WebsiteViews.h"
 #include "common/AppSettings.h"
+#include "platform/core/RunLoop.h"
 #include "platform/net/Http.h"
 #include "platform/net/UrlConnection.h"
 #include "platform/ui/Application.h"
@@ -256,6 +258,29 @@ TEST(WebsiteView, OfflineShowsTheHelpPageInTheFailingViewAndStopsTheSpinner) {
     EXPECT_EQ(t.pageWebView().backgroundColor(), platform::ui::Color::white());
     EXPECT_FALSE(main.m_pSpinner()->isAnimating());
     EXPECT_TRUE(main.aWebView()->loadHistory().empty());
+}
+
+// A link followed while a page loads cuts that load short: its cancelled
+// failure comes after the newer load's start and leaves the spinner running
+// until the newer load ends.
+TEST(WebsiteView, ALoadCutShortLeavesTheSpinnerToTheNewerLoad) {
+    TestApp t;
+    auto& main = t.mainScreen();
+    openWebsite(t, "http://site.test/a");
+    auto& web = *main.aWebView();
+    main.m_pSpinner()->startAnimating();
+    std::optional<bool> spinningBeforeTheNewerEnds;
+    web.navigate("http://site.test/b");
+    platform::RunLoop::main().post([&] {  // on the turn after b's start
+        web.navigate("http://site.test/c");
+        platform::RunLoop::main().post([&] { spinningBeforeTheNewerEnds = main.m_pSpinner()->isAnimating(); });
+    });
+    t.runUntilIdle();
+    EXPECT_EQ(t.events("load-failed"), std::vector<std::string>{"aWebView: http://site.test/b (-999)"});
+    EXPECT_EQ(spinningBeforeTheNewerEnds, true);
+    EXPECT_FALSE(main.m_pSpinner()->isAnimating());
+    EXPECT_EQ(web.currentUrl(), "http://site.test/c");
+    EXPECT_TRUE(has(web.evaluatedScripts(), "snapperClose()"));
 }
 
 // ---- browser buttons and closing ----

@@ -189,6 +189,27 @@ TEST_F(RssScreen, ATapOpensOnlyWebLinksInTheArticle) {
     EXPECT_EQ(screenPageCalls(t), std::vector<std::string>{});
 }
 
+// The article's spinner follows its web view: a load cut short by a newer one
+// (the cancelled error) leaves it to the newer load; any other failure stops it.
+TEST_F(RssScreen, TheArticlesSpinnerStopsOnAFailureButNotOnALoadCutShort) {
+    serve(rss("<item><title>Web</title><link>" + server.url("/story") +
+              "</link><pubDate>Tue, 03 Mar 2015 10:00:00 GMT</pubDate></item>"));
+    server.reply("/story", ServerReply{200, "<html>story</html>", "text/html", {}});
+    TestApp t;
+    auto* s = open(t);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->tableView->tapRow({0, 0}));
+    t.runUntilIdle();
+    auto* article = dynamic_cast<DetailRSSViewController*>(t.topScreen());
+    ASSERT_NE(article, nullptr);
+    WebView& web = *article->webView;
+    article->webViewDidStartLoad(web);
+    article->webViewDidFailLoadWithError(web, Error{"", url_error::Cancelled, "cancelled", server.url("/story")});
+    EXPECT_TRUE(article->spinner()->isAnimating());
+    article->webViewDidFailLoadWithError(web, Error{"", url_error::TimedOut, "timed out", server.url("/story")});
+    EXPECT_FALSE(article->spinner()->isAnimating());
+}
+
 TEST_F(RssScreen, RightToLeftMirrorsBackOnceAndTheArticleAtItsLoad) {
     serve(rss("<item><title>Web</title><link>" + server.url("/story") + "</link></item>"));
     TestApp t;

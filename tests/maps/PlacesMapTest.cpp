@@ -10,6 +10,7 @@
 #include "common/SingletonClass.h"
 #include "maps/DirectionMap/directionViewController.h"
 #include "maps/MapClasses/currentLocationViewController.h"
+#include "maps/OpenMapViewController.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Window.h"
 #include "router/RouterState.h"
@@ -257,6 +258,24 @@ TEST(DirectionScreen, MapLinkKeepsTheAddressWhole) {
     TestApp t(mapsApp());
     for (const auto& c : cases)
         EXPECT_EQ(directionViewController::makeMapLink(c.address, c.lat, c.lon), c.link) << c.address;
+}
+
+// The web map's loading box: a load cut short by a newer one (the cancelled
+// error) leaves it to the newer load; any other failure takes it away.
+TEST(WebMapScreen, TheLoadingBoxStaysForALoadCutShortAndGoesOnAFailure) {
+    TestApp t;
+    auto map = std::make_shared<OpenMapViewController>();
+    map->dirLat = "48.85";
+    map->dirLong = "2.35";
+    map->view();  // built; its load waits on the run loop
+    auto& web = *map->webView;
+    map->webViewDidStartLoad(web);
+    map->webViewDidFailLoadWithError(web, ui::Error{"", ui::url_error::Cancelled, "cancelled", ""});
+    EXPECT_EQ(map->loadingView->superview(), &web);
+    EXPECT_TRUE(map->activityView->isAnimating());
+    map->webViewDidFailLoadWithError(web, ui::Error{"", ui::url_error::TimedOut, "timed out", ""});
+    EXPECT_EQ(map->loadingView->superview(), nullptr);
+    EXPECT_FALSE(map->activityView->isAnimating());
 }
 
 }  // namespace

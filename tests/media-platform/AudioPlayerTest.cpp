@@ -88,9 +88,15 @@ TEST_F(AudioPlayerTest, AtTheEndThePlayerPausesAndEverySampleWasDecoded) {
     waitUntilLoaded(*player, 2.0);
     std::vector<float> rates;
     auto rate = player->addObserver(kKeyPathRate, [&](const Notification&) { rates.push_back(player->rate()); });
+    auto& session = AudioSession::sharedInstance();
+    session.setCategory(AudioCategory::Playback);
     player->play();
+    // Playing, the player holds the session's playback use (which keeps a
+    // backgrounded app running); at the end it lets go.
+    EXPECT_EQ(session.usesKeepingAppRunning(), std::vector<AudioUse>{AudioUse::Playback});
     loop().advance(5.0);
     EXPECT_EQ(rates, (std::vector<float>{1, 0}));
+    EXPECT_TRUE(session.usesKeepingAppRunning().empty());
     auto item = player->currentItem();
     EXPECT_NEAR(now(*player), item->duration().toSeconds(), 0.1);
     EXPECT_NEAR(static_cast<double>(item->samplesDecoded()) / 44100, 2.0, 0.1);

@@ -100,7 +100,7 @@ TEST(EditorPicking, CameraWithoutACameraOpensTheLibraryAndTheEditorClosesWithThe
     EXPECT_FALSE(editor->_imageView->image());
 
     // A finished edit becomes the picture, fitted at zoom 1, and closes both.
-    editor->actionSheetClickedButtonAtIndex(*ui::ActionSheet::make("", {}, "Cancel", "", {"Camera", "Photo Library"}),
+    editor->actionSheetDidDismissWithButtonIndex(*ui::ActionSheet::make("", {}, "Cancel", "", {"Camera", "Photo Library"}),
                                             1);
     picker = std::dynamic_pointer_cast<ui::ImagePickerController>(editor->presentedViewController());
     ASSERT_TRUE(picker);

@@ -121,6 +121,32 @@ TEST(PhotoCommands, CameraOpensTheScreenOfTheModelsNibAndKeepsIt) {
     }
 }
 
+TEST(PhotoCommands, ACameraTheDeviceRefusesIsNotKeptAndNeverOpensThePicker) {
+    TestApp t(photoApp());
+    EXPECT_FALSE(t.navigate("camera:"));
+    auto* first = t.mainScreen().routerState().cam.get();
+    ASSERT_NE(first, nullptr);
+    t.clearEvents();
+    EXPECT_FALSE(t.navigate("camera:"));  // the main screen already presents the first one
+    EXPECT_EQ(t.events("refused"),
+              Strings{"present Camera on MainViewController which is already presenting Camera"});
+    EXPECT_EQ(t.mainScreen().routerState().cam.get(), first);
+    t.advance(Camera::kCameraDelay);
+    EXPECT_EQ(t.events("present"), Strings{"ImagePickerController"}) << "the first screen's camera only";
+    EXPECT_EQ(t.events("refused").size(), 1u);
+}
+
+TEST(PhotoCommands, ACameraClosedBeforeItsDelayOpensNothing) {
+    TestApp t(photoApp());
+    EXPECT_FALSE(t.navigate("camera:"));
+    t.advance(1);
+    t.mainScreen().dismissViewController(true);  // closed from outside, not by Back
+    t.clearEvents();
+    t.advance(Camera::kCameraDelay);
+    EXPECT_TRUE(t.events("present").empty());
+    EXPECT_TRUE(t.events("refused").empty());
+}
+
 TEST(PhotoCommands, ImageEditorTakesFieldOneBlankDecodedAsTheTitle) {
     TestApp t(photoApp());
     EXPECT_FALSE(t.navigate("imageeditor:x@$@My%20Photo%21App@$@z"));

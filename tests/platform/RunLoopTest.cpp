@@ -53,6 +53,38 @@ TEST(RunLoop, RepeatingTimerFiresEachIntervalUntilCancelled) {
     EXPECT_FALSE(timer.active());
 }
 
+// While the app is suspended its calls wait and the clock goes on; the
+// system's calls run. On resumption the calls that fell due run in the order
+// they were due, at the time of resumption; a repeating timer fires once and
+// goes on at its next beat to come.
+TEST(RunLoop, ASuspendedAppsCallsWaitAndRunInOrderWhenItRunsAgain) {
+    RunLoop loop(RunLoop::ClockKind::Virtual);
+    std::vector<std::pair<std::string, double>> seen;
+    auto note = [&](const std::string& what) { return [&, what] { seen.emplace_back(what, loop.now()); }; };
+    loop.after(6, note("after 6"));
+    loop.after(3, note("after 3"));
+    auto timer = loop.every(2, note("tick"));
+    loop.advance(1);
+    loop.setSuspended(true);
+    EXPECT_TRUE(loop.suspended());
+    loop.post(note("post"));
+    loop.dispatchMain(note("hand-over"));
+    loop.systemAfter(4, note("system"));
+    EXPECT_DOUBLE_EQ(loop.nextDueTime(), 5) << "only the system's call is due while suspended";
+    EXPECT_EQ(loop.runUntilIdle(), 0u);
+    loop.advance(29);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, double>>{{"system", 5}}));
+
+    loop.setSuspended(false);
+    loop.runUntilIdle();
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, double>>{
+                        {"system", 5}, {"post", 30}, {"hand-over", 30}, {"tick", 30}, {"after 3", 30}, {"after 6", 30}}));
+    seen.clear();
+    loop.advance(3);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, double>>{{"tick", 32}}));
+    timer.cancel();
+}
+
 TEST(RunLoop, ScopedTimerCancelsWhenItsOwnerGoes) {
     RunLoop loop(RunLoop::ClockKind::Virtual);
     bool fired = false;

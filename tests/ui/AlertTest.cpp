@@ -142,7 +142,8 @@ TEST_F(Alerts, ActionSheetOrdersDestructiveOthersThenCancel) {
     EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
     EXPECT_EQ(sheet->cancelButtonIndex(), 4);
     EXPECT_EQ(sheet->buttonTitleAtIndex(4), "Cancel");
-    sheet->showInView(nullptr);
+    auto shown = showRootScreen();
+    sheet->showInView(shown.root->view().get());
     EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string>{"Delete", "Mail", "Twitter", "Facebook", "Cancel"}));
     EXPECT_EQ(Application::shared().visibleActionSheets().size(), 1u);
     EXPECT_EQ(events("actionsheet"),
@@ -150,4 +151,72 @@ TEST_F(Alerts, ActionSheetOrdersDestructiveOthersThenCancel) {
     EXPECT_TRUE(sheet->tapButton("Twitter"));
     EXPECT_EQ(sheetDelegate->calls, (std::vector<std::string>{"click 2", "did 2"}));
     EXPECT_TRUE(Application::shared().visibleActionSheets().empty());
+}
+
+// From system 8.0 on, an action sheet is presented by the screen its view
+// belongs to, as a screen is: one presentation at a time.
+TEST_F(Alerts, AnActionSheetIsPresentedByTheScreenOfItsView) {
+    auto shown = showRootScreen();
+    ViewController& root = *shown.root;
+    std::vector<std::string> seen;
+    struct Delegate : ActionSheetDelegate {
+        ViewController* root = nullptr;
+        std::vector<std::string>* seen = nullptr;
+        void actionSheetClickedButtonAtIndex(ActionSheet&, int) override {
+            seen->push_back(root->presentedViewController() ? "click: still presenting" : "click: free");
+        }
+        void actionSheetDidDismissWithButtonIndex(ActionSheet&, int) override {
+            seen->push_back(root->presentedViewController() ? "did: still presenting" : "did: free");
+        }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    delegate->root = &root;
+    delegate->seen = &seen;
+
+    auto inner = std::make_shared<View>(Rect(0, 0, 10, 10));
+    root.view()->addSubview(inner);
+    auto sheet = ActionSheet::make("Pick", delegate, "Cancel", "", {"One"});
+    sheet->showInView(inner.get());
+    ASSERT_TRUE(sheet->visible());
+    ASSERT_NE(root.presentedViewController(), nullptr);
+    EXPECT_EQ(root.presentedViewController()->className(), "ActionSheet");
+    auto screen = std::make_shared<ViewController>();
+    root.presentViewController(screen, false);
+    EXPECT_EQ(screen->presentingViewController(), nullptr) << "refused while the sheet is up";
+    sheet->tapButton("One");
+    EXPECT_EQ(seen, (std::vector<std::string>{"click: still presenting", "did: free"}));
+
+    // Shown in the window, the sheet is the root screen's to present: refused
+    // while the root presents a screen; shown in that screen's view, it comes up.
+    root.presentViewController(screen, false);
+    loop().runUntilIdle();
+    auto inWindow = ActionSheet::make("Window", {}, "Cancel", "", {});
+    inWindow->showInView(shown.window.get());
+    EXPECT_FALSE(inWindow->visible());
+    inWindow->showInView(screen->view().get());
+    EXPECT_TRUE(inWindow->visible());
+    EXPECT_EQ(screen->presentedViewController()->className(), "ActionSheet");
+
+    auto nowhere = ActionSheet::make("Nowhere", {}, "Cancel", "", {});
+    auto loose = std::make_shared<View>();
+    nowhere->showInView(loose.get());
+    EXPECT_FALSE(nowhere->visible());
+    EXPECT_EQ(events("refused"),
+              (std::vector<std::string>{
+                  "present ViewController on ViewController which is already presenting ActionSheet",
+                  "present ActionSheet on ViewController which is already presenting ViewController",
+                  "present ActionSheet in a view that is in no window"}));
+    EXPECT_EQ(events("actionsheet").size(), 2u);
+}
+
+TEST_F(Alerts, BeforeSystemEightAnActionSheetIsNoPresentation) {
+    makeEnvironment("iphone4");
+    auto shown = showRootScreen();
+    auto screen = std::make_shared<ViewController>();
+    shown.root->presentViewController(screen, false);
+    auto sheet = ActionSheet::make("Window", {}, "Cancel", "", {});
+    sheet->showInView(shown.window.get());
+    EXPECT_TRUE(sheet->visible());
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_TRUE(events("refused").empty());
 }

@@ -3,6 +3,7 @@
 #include "UiFixture.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/services/AudioSession.h"
 #include "platform/services/BackupExclusion.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -251,6 +252,99 @@ TEST_F(App, ScreensMayReachTheApplicationWhileTheEnvironmentCloses) {
     makeEnvironment("iphone6");                // the old world closes
     EXPECT_EQ(NeedyScreen::seenApp, running);  // the same application, not a new one
     EXPECT_EQ(NeedyScreen::seenWindows, 0);    // still whole, its windows let go
+}
+
+// ---- background execution ----
+
+TEST_F(App, InTheBackgroundTheAppIsSuspendedOnceNothingKeepsItRunning) {
+    app().launch();
+    loop().runUntilIdle();
+    std::vector<double> fired;
+    loop().after(5, [&] { fired.push_back(loop().now()); });
+    auto task = app().beginBackgroundTask({});
+    loop().advance(1);
+    app().enterBackground();
+    loop().runUntilIdle();
+    EXPECT_FALSE(app().isSuspended());
+    EXPECT_EQ(app().backgroundActivity(), std::vector<std::string>{"background task"});
+    app().endBackgroundTask(task);
+    loop().runUntilIdle();
+    EXPECT_TRUE(app().isSuspended());
+    loop().advance(30);
+    EXPECT_TRUE(fired.empty()) << "a suspended app's delayed call waits";
+    app().enterForeground();
+    loop().runUntilIdle();
+    EXPECT_EQ(fired, std::vector<double>{31});
+    EXPECT_EQ(events("awake"), std::vector<std::string>{"background task"});
+    EXPECT_EQ(events("suspend"), std::vector<std::string>{"nothing keeps the app running"});
+    EXPECT_EQ(events("resume"), std::vector<std::string>{"the app comes back"});
+    EXPECT_TRUE(app().backgroundActivity().empty());
+}
+
+TEST_F(App, WhenTheBackgroundTimeRunsOutEveryTaskHearsItAndTheAppIsSuspended) {
+    app().launch();
+    std::vector<std::string> log;
+    Application::BackgroundTaskId first = 0;
+    first = app().beginBackgroundTask([&] {
+        log.push_back("first expires");
+        app().endBackgroundTask(first);
+    });
+    app().beginBackgroundTask([&] { log.push_back("second expires"); });  // does not end its task
+    loop().advance(10);
+    app().enterBackground();
+    loop().advance(Application::kBackgroundTaskSeconds - 1);
+    EXPECT_TRUE(log.empty());
+    EXPECT_DOUBLE_EQ(app().backgroundTimeRemaining(), 1);
+    EXPECT_FALSE(app().isSuspended());
+    loop().advance(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"first expires", "second expires"}));
+    EXPECT_EQ(app().runningBackgroundTasks(), 0u) << "a task its handler left running is ended all the same";
+    EXPECT_TRUE(app().isSuspended());
+    EXPECT_EQ(events("expired"), (std::vector<std::string>{"background task 1", "background task 2"}));
+}
+
+TEST_F(App, AudioInUseKeepsTheAppRunningWhereTheSessionsCategoryAllowsIt) {
+    app().launch();
+    auto& session = platform::AudioSession::sharedInstance();
+    session.setCategory(platform::AudioCategory::Playback);
+    auto playing = session.beginUse(platform::AudioUse::Playback);
+    auto recording = session.beginUse(platform::AudioUse::Recording);
+    app().enterBackground();
+    loop().runUntilIdle();
+    EXPECT_EQ(app().backgroundActivity(), std::vector<std::string>{"audio playback"}) << "no recording under Playback";
+    session.setCategory(platform::AudioCategory::PlayAndRecord);
+    playing.reset();
+    loop().runUntilIdle();
+    EXPECT_FALSE(app().isSuspended());
+    recording.reset();
+    loop().runUntilIdle();
+    EXPECT_TRUE(app().isSuspended());
+    EXPECT_EQ(events("awake"), (std::vector<std::string>{"audio playback", "recording"}));
+
+    // Audio in use under a category that stays silent in the background keeps nothing running.
+    app().enterForeground();
+    session.setCategory(platform::AudioCategory::SoloAmbient);
+    auto ambient = session.beginUse(platform::AudioUse::Playback);
+    app().enterBackground();
+    loop().runUntilIdle();
+    EXPECT_TRUE(app().isSuspended());
+}
+
+TEST_F(App, ALockScreenButtonWakesASuspendedAppThatReceivesThem) {
+    app().launch();
+    app().beginReceivingRemoteControlEvents();
+    app().enterBackground();
+    loop().runUntilIdle();
+    ASSERT_TRUE(app().isSuspended());
+    bool ran = false;
+    loop().post([&] { ran = true; });
+    app().deliverRemoteControlEvent(platform::ui::remote_control::Play);
+    EXPECT_FALSE(app().isSuspended());
+    loop().runUntilIdle();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(app().isSuspended()) << "nothing began playing: suspended again";
+    EXPECT_EQ(events("resume"), std::vector<std::string>{"woken in the background for a remote-control event"});
+    EXPECT_EQ(events("suspend").size(), 2u);
 }
 
 // User defaults and backup marks wait for the end of the turn, except when the

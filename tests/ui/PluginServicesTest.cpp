@@ -104,27 +104,80 @@ TEST_F(PasteboardTest, HoldsTheLastStringOrImageAndRecordsEachChange) {
 
 // ---- alert menus ----
 
-class Menus : public UiTest {};
+class Menus : public UiTest {
+protected:
+    std::shared_ptr<AlertController> menu(const std::string& title, std::function<void()> first = {}) {
+        auto m = AlertController::make(title, "", AlertControllerStyle::Alert);
+        m->addAction({"First", AlertActionStyle::Default, std::move(first)});
+        m->addAction({"Cancel", AlertActionStyle::Cancel, {}});
+        return m;
+    }
+    void SetUp() override {
+        UiTest::SetUp();
+        shown = showRootScreen();
+    }
+    ViewController& presenter() { return *shown.root; }
+    ShownRoot shown;
+};
 
 TEST_F(Menus, ActionsKeepTheirOrderAndAHandlerRunsOnceTheMenuIsGone) {
-    ViewController presenter;
     std::vector<std::string> log;
-    auto menu = AlertController::make("Share", "", AlertControllerStyle::Alert);
-    menu->addAction({"First", AlertActionStyle::Default, [&] {
-                         log.push_back(Application::shared().visibleAlerts().empty() ? "first, menu gone"
-                                                                                     : "first, menu shown");
-                     }});
-    menu->addAction({"Cancel", AlertActionStyle::Cancel, {}});
-    menu->present(presenter, true);
+    auto share = menu("Share", [&] {
+        log.push_back(Application::shared().visibleAlerts().empty() ? "first, menu gone" : "first, menu shown");
+        log.push_back(presenter().presentedViewController() ? "still presented" : "presents nothing");
+    });
+    share->present(presenter(), true);
     auto alert = Application::shared().topAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->describe(), R"("Share" | "" | ["First", "Cancel"])");
-    EXPECT_TRUE(menu->visible());
+    EXPECT_TRUE(share->visible());
+    EXPECT_EQ(presenter().presentedViewController(), share);
+    EXPECT_TRUE(presenter().view()->isVisible()) << "the menu leaves its presenter on screen";
     EXPECT_TRUE(alert->tapButton("First"));
-    EXPECT_EQ(log, std::vector<std::string>{"first, menu gone"});
-    EXPECT_FALSE(menu->visible());
+    EXPECT_EQ(log, (std::vector<std::string>{"first, menu gone", "presents nothing"}));
+    EXPECT_FALSE(share->visible());
     EXPECT_FALSE(alert->tapButton("First"));
-    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(log.size(), 2u);
+    // Only the alert shows in the record, not a screen of its own.
+    EXPECT_TRUE(events("present").empty());
+    EXPECT_TRUE(events("dismiss").empty());
+}
+
+TEST_F(Menus, AScreenPresentsOneMenuOrScreenAtATime) {
+    menu("One")->present(presenter(), true);
+    menu("Two")->present(presenter(), true);
+    auto screen = std::make_shared<ViewController>();
+    presenter().presentViewController(screen, true);
+    EXPECT_EQ(Application::shared().visibleAlerts().size(), 1u);
+    EXPECT_EQ(screen->presentingViewController(), nullptr);
+    EXPECT_EQ(events("refused"),
+              (std::vector<std::string>{
+                  "present AlertController on ViewController which is already presenting AlertController",
+                  "present ViewController on ViewController which is already presenting AlertController"}));
+
+    // With a screen in front, a menu from the screen under it does not come up.
+    Application::shared().topAlert()->tapButton("Cancel");
+    presenter().presentViewController(screen, true);
+    auto covered = menu("Three");
+    covered->present(presenter(), true);
+    EXPECT_FALSE(covered->visible());
+    EXPECT_TRUE(Application::shared().visibleAlerts().empty());
+}
+
+TEST_F(Menus, AMenuGoesWithTheScreenThatPresentsIt) {
+    auto screen = std::make_shared<ViewController>();
+    presenter().presentViewController(screen, false);
+    loop().runUntilIdle();
+    bool ran = false;
+    auto m = menu("Over the screen", [&] { ran = true; });
+    m->present(*screen, true);
+    ASSERT_TRUE(m->visible());
+    presenter().dismissViewController(false);  // the screen goes, and the menu over it
+    loop().runUntilIdle();
+    EXPECT_FALSE(m->visible());
+    EXPECT_TRUE(Application::shared().visibleAlerts().empty());
+    EXPECT_EQ(presenter().presentedViewController(), nullptr);
+    EXPECT_FALSE(ran);
 }
 
 // ---- compose sheets ----

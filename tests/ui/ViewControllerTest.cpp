@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
@@ -41,6 +43,12 @@ private:
 class OtherScreen : public LoggingScreen {
 public:
     using LoggingScreen::LoggingScreen;
+};
+
+class PortraitScreen : public LoggingScreen {
+public:
+    using LoggingScreen::LoggingScreen;
+    unsigned supportedInterfaceOrientations() const override { return orientation_mask::Portrait; }
 };
 
 }  // namespace
@@ -146,10 +154,35 @@ TEST_F(Screens, PresentingWhileAlreadyPresentingIsRefusedAndLogged) {
     platform::Log::capture(false);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("already presenting"), std::string::npos);
+    EXPECT_EQ(events("refused"),
+              std::vector<std::string>{"present LoggingScreen on LoggingScreen which is already presenting LoggingScreen"});
 
     // Presented on top of the first screen instead, it shows.
     first->presentViewController(second, false);
     EXPECT_EQ(root->topmostViewController(), second.get());
+}
+
+TEST_F(Screens, AScreenWhoseViewIsNotInTheWindowPresentsNothing) {
+    auto closed = screen("closed"), unshown = screen("unshown");
+    root->presentViewController(closed, false);
+    loop().runUntilIdle();
+    closed->dismissViewController(false);
+    loop().runUntilIdle();
+    unshown->view();
+    for (auto* presenter : {closed.get(), unshown.get()}) {
+        auto picker = screen("picker");
+        bool completed = false;
+        presenter->presentViewController(picker, false, [&] { completed = true; });
+        loop().runUntilIdle();
+        EXPECT_EQ(picker->presentingViewController(), nullptr);
+        EXPECT_EQ(presenter->presentedViewController(), nullptr);
+        EXPECT_FALSE(picker->isViewLoaded());
+        EXPECT_FALSE(completed);
+    }
+    const std::string refused = "present LoggingScreen on LoggingScreen whose view is not in the window hierarchy";
+    EXPECT_EQ(events("refused"), (std::vector<std::string>{refused, refused}));
+    EXPECT_EQ(events("present").size(), 1u);
+    EXPECT_EQ(windowViews(), std::vector<View*>{root->view().get()});
 }
 
 TEST_F(Screens, DismissingAMiddleScreenTakesThoseAboveWithIt) {
@@ -224,6 +257,42 @@ TEST_F(Screens, RotationRunsCallbacksOnEveryScreenAndResizesFullScreenViews) {
     env().device().setOrientation(Orientation::Portrait);
     EXPECT_EQ(log.back(), "sheet didRotate from landscape-left");
     EXPECT_EQ(sheet->view()->frame(), Rect(0, 0, 375, 667));
+}
+
+// The interface turns to an orientation the screen in front supports, when it
+// comes in front and when the screen above it goes; the screens under it are
+// laid out for that turn.
+TEST_F(Screens, TheInterfaceTurnsForTheScreenInFrontAtPresentationAndDismissal) {
+    auto& device = env().device();
+    device.setOrientation(Orientation::LandscapeLeft);
+    log.clear();
+    auto portrait = std::make_shared<PortraitScreen>("portrait", log);
+    root->presentViewController(portrait, false);
+    EXPECT_EQ(device.statusBarOrientation(), Orientation::Portrait);
+    EXPECT_EQ(log, (Log{"root willRotate portrait (0, 0, 667, 375)", "root willAnimate (0, 0, 375, 667)",
+                        "root didRotate from landscape-left", "portrait didLoad", "root willDisappear",
+                        "portrait willAppear"}));
+    EXPECT_EQ(portrait->view()->frame(), Rect(0, 0, 375, 667));
+    EXPECT_EQ(window->frame(), Rect(0, 0, 375, 667));
+    loop().runUntilIdle();
+
+    // Turning the device while the portrait screen is in front changes nothing;
+    // when it goes, the interface follows the device and the root is laid out for it.
+    device.setOrientation(Orientation::LandscapeRight);
+    EXPECT_EQ(device.statusBarOrientation(), Orientation::Portrait);
+    log.clear();
+    portrait->dismissViewController(false);
+    EXPECT_EQ(device.statusBarOrientation(), Orientation::LandscapeRight);
+    EXPECT_EQ(root->view()->frame(), Rect(0, 0, 667, 375));
+    EXPECT_NE(std::find(log.begin(), log.end(), "root willRotate landscape-right (0, 0, 375, 667)"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "root didRotate from portrait"), log.end());
+
+    // A device lying flat gives no orientation to follow: the interface stays.
+    root->presentViewController(portrait, false);
+    loop().runUntilIdle();
+    device.setOrientation(Orientation::FaceUp);
+    portrait->dismissViewController(false);
+    EXPECT_EQ(device.statusBarOrientation(), Orientation::Portrait);
 }
 
 TEST_F(Screens, FormSheetOnATabletKeepsThePresenterOnScreen) {

@@ -115,7 +115,10 @@ TEST_F(Web, PagesRegisteredForAnAddressAreServedNeverFetched) {
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "Site & Co");
 }
 
-TEST_F(Web, NewerLoadCancelsTheOlderOnesCallbacks) {
+// A newer load cuts the older one short: silently while the older one has not
+// started; once it has, the older one fails with the cancelled error just after
+// the newer one starts (start, start, fail, finish).
+TEST_F(Web, NewerLoadCutsTheOlderOneShort) {
     NetworkConditions::current().failingHosts["slow.example"] = url_error::TimedOut;
     web->loadRequest(URLRequest::withString("http://slow.example/"));
     web->loadRequest(URLRequest::withString("http://fast.example/"));
@@ -123,7 +126,6 @@ TEST_F(Web, NewerLoadCancelsTheOlderOnesCallbacks) {
     EXPECT_EQ(delegate->log, (Log{"should Other http://slow.example/", "should Other http://fast.example/",
                                   "start http://fast.example/", "finish http://fast.example/"}));
 
-    // Also once the older one has started: its end is never reported.
     delegate->log.clear();
     delegate->onStart = [this](WebView& w) {
         if (w.currentUrl() == "http://slow.example/") w.loadRequest(URLRequest::withString("http://b.example/"));
@@ -132,8 +134,8 @@ TEST_F(Web, NewerLoadCancelsTheOlderOnesCallbacks) {
     loop().runUntilIdle();
     EXPECT_EQ(delegate->log,
               (Log{"should Other http://slow.example/", "start http://slow.example/", "should Other http://b.example/",
-                   "start http://b.example/", "finish http://b.example/"}));
-    EXPECT_TRUE(events("load-failed").empty());
+                   "start http://b.example/", "fail -999 http://slow.example/", "finish http://b.example/"}));
+    EXPECT_EQ(events("load-failed"), Log{"WebView: http://slow.example/ (-999)"});
 
     // Stopping silences the load under way.
     delegate->log.clear();
@@ -143,6 +145,21 @@ TEST_F(Web, NewerLoadCancelsTheOlderOnesCallbacks) {
     EXPECT_EQ(delegate->log, Log{"should Other http://c.example/"});
     EXPECT_FALSE(web->isLoading());
     EXPECT_EQ(web->currentUrl(), "http://b.example/");
+
+    // Two loads cut short before the one that stays starts: the one that
+    // started fails once; the one that never started ends silently.
+    delegate->log.clear();
+    delegate->onStart = nullptr;
+    web->loadRequest(URLRequest::withString("http://d.example/"));
+    loop().post([this] {  // on the turn after d's start
+        web->loadRequest(URLRequest::withString("http://e.example/"));
+        web->loadRequest(URLRequest::withString("http://f.example/"));
+    });
+    loop().runUntilIdle();
+    EXPECT_EQ(delegate->log, (Log{"should Other http://d.example/", "start http://d.example/",
+                                  "should Other http://e.example/", "should Other http://f.example/",
+                                  "start http://f.example/", "fail -999 http://d.example/",
+                                  "finish http://f.example/"}));
 }
 
 TEST_F(Web, HistoryGoesBackAndForwardAskingTheDelegate) {

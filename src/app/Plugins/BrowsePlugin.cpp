@@ -125,7 +125,7 @@ void BrowsePlugin::browseImageVideoFile(const InvokedUrlCommand&) {
     sheet->showInView(main->view().get());
 }
 
-void BrowsePlugin::actionSheetClickedButtonAtIndex(ActionSheet&, int index) {
+void BrowsePlugin::actionSheetDidDismissWithButtonIndex(ActionSheet&, int index) {
     if (index == 0)
         openCamera();
     else if (index == 1)

@@ -45,7 +45,9 @@ public:
     void didFinishPickingMediaWithInfo(platform::ui::ImagePickerController& picker,
                                        const platform::ui::PickedMedia& info) override;
     void imagePickerControllerDidCancel(platform::ui::ImagePickerController& picker) override;
-    void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
+    // The choice opens its picker once the sheet has gone: until then the main
+    // screen is presenting the sheet and presents nothing else.
+    void actionSheetDidDismissWithButtonIndex(platform::ui::ActionSheet& sheet, int index) override;
 
     // ---- sharing ----
     void openShareMenu();

@@ -1,6 +1,7 @@
 #include "platform/core/RunLoop.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -72,10 +73,10 @@ RunLoop& RunLoop::main() { return Environment::current().runLoop(); }
 
 double RunLoop::now() const { return kind_ == ClockKind::Virtual ? virtualNow_ : realSeconds() - realStart_; }
 
-TimerHandle RunLoop::schedule(double due, Task task, double interval) {
+TimerHandle RunLoop::schedule(double due, Task task, double interval, bool system) {
     auto state = std::make_shared<TimerHandle::State>();
     state->repeating = interval > 0;
-    queue_.emplace(Key{due, seq_++}, Entry{std::move(task), state, interval});
+    queue_.emplace(Key{due, seq_++}, Entry{std::move(task), state, interval, system});
     inboxCv_.notify_all();
     return TimerHandle(state);
 }
@@ -91,6 +92,15 @@ TimerHandle RunLoop::every(double interval, Task task) {
 }
 
 TimerHandle RunLoop::post(Task task) { return schedule(now(), std::move(task), 0); }
+
+TimerHandle RunLoop::systemAfter(double seconds, Task task) {
+    return schedule(now() + std::max(0.0, seconds), std::move(task), 0, true);
+}
+
+void RunLoop::setSuspended(bool suspended) {
+    suspended_ = suspended;
+    inboxCv_.notify_all();
+}
 
 void RunLoop::dispatchMain(Task task) {
     {
@@ -138,7 +148,8 @@ void RunLoop::invoke(Task& task) {
 
 bool RunLoop::runOneDue(double limit) {
     drainInbox();
-    if (kind_ == ClockKind::Virtual && backgroundWait_) {
+    // A suspended app's threads are frozen as well: nothing to wait for.
+    if (kind_ == ClockKind::Virtual && backgroundWait_ && !suspended_) {
         // Before anything later than now runs, or before reporting idle, the
         // background work finishes and hands its results over at this time.
         bool dueNow = false;
@@ -152,18 +163,29 @@ bool RunLoop::runOneDue(double limit) {
             drainInbox();
         }
     }
-    while (!queue_.empty()) {
-        auto it = queue_.begin();
+    for (auto it = queue_.begin(); it != queue_.end();) {
         if (it->first.first > limit) return false;
+        if (it->second.state->cancelled) {
+            it = queue_.erase(it);
+            continue;
+        }
+        if (suspended_ && !it->second.system) {
+            ++it;  // the app's call waits until the app runs again
+            continue;
+        }
         Entry entry = std::move(it->second);
         double due = it->first.first;
         queue_.erase(it);
-        if (entry.state->cancelled) continue;
         if (kind_ == ClockKind::Virtual && due > virtualNow_) virtualNow_ = due;
         if (entry.interval > 0) {
             // Reschedule first, so the timer keeps its place and can cancel itself.
+            // A timer that fires late (after a suspension) goes on at its next
+            // beat to come instead of firing once for every beat it missed.
+            double next = due + entry.interval;
+            if (double current = now(); next <= current)
+                next = due + entry.interval * (std::floor((current - due) / entry.interval) + 1);
             Task copy = entry.task;
-            queue_.emplace(Key{due + entry.interval, seq_++}, Entry{entry.task, entry.state, entry.interval});
+            queue_.emplace(Key{next, seq_++}, Entry{entry.task, entry.state, entry.interval, entry.system});
             invoke(copy);
         } else {
             entry.state->fired = true;
@@ -182,7 +204,7 @@ std::shared_ptr<void> RunLoop::addBackgroundWork(std::function<bool()> busy) {
 }
 
 void RunLoop::awaitBackgroundWork() {
-    if (kind_ != ClockKind::Virtual || work_.empty() || awaiting_) return;
+    if (kind_ != ClockKind::Virtual || work_.empty() || awaiting_ || suspended_) return;
     awaiting_ = true;
     const double deadline = realSeconds() + 10.0;
     for (;;) {
@@ -270,7 +292,7 @@ std::size_t RunLoop::pendingCount() const {
 
 double RunLoop::nextDueTime() const {
     for (auto& [k, e] : queue_)
-        if (!e.state->cancelled) return k.first;
+        if (!e.state->cancelled && (!suspended_ || e.system)) return k.first;
     return -1;
 }
 

@@ -91,6 +91,18 @@ public:
     TimerHandle every(double interval, Task task);
     // Calls `task` on the next turn of the loop.
     TimerHandle post(Task task);
+    // Calls `task` after `seconds` for the system rather than the app (a local
+    // notification's fire date, a background task's time running out): it
+    // runs while the app is suspended too.
+    TimerHandle systemAfter(double seconds, Task task);
+
+    // Suspension: while the app is suspended, what it scheduled (delayed calls,
+    // timers, posts and hand-overs from other threads) waits, and the clock
+    // goes on; only the system's calls run. When it runs again, the calls that
+    // fell due meanwhile run in the order they were due; a repeating timer that
+    // missed several beats fires once and goes on at its next beat to come.
+    void setSuspended(bool suspended);
+    bool suspended() const { return suspended_; }
     // Thread-safe: hands `task` to the main thread; it runs on the next turn.
     void dispatchMain(Task task);
 
@@ -155,10 +167,11 @@ private:
         Task task;
         std::shared_ptr<TimerHandle::State> state;
         double interval = 0;  // > 0 for repeating timers
+        bool system = false;  // runs while the app is suspended
     };
     using Key = std::pair<double, std::uint64_t>;
 
-    TimerHandle schedule(double due, Task task, double interval);
+    TimerHandle schedule(double due, Task task, double interval, bool system = false);
     void awaitBackgroundWork();
     bool runOneDue(double limit);
     void drainInbox();
@@ -177,6 +190,7 @@ private:
     void (*foreignWait_)(double) = nullptr;
     std::atomic<void (*)()> foreignWake_{nullptr};
     bool stopRequested_ = false;
+    bool suspended_ = false;
     std::function<void()> backgroundWait_;
     std::thread::id mainThread_;
     std::shared_ptr<Gate> gate_;

@@ -4,6 +4,7 @@
 
 #include "platform/media/AudioDecoding.h"
 #include "platform/media/MediaInput.h"
+#include "platform/services/AudioSession.h"
 
 namespace platform::media {
 
@@ -39,6 +40,7 @@ bool AudioDataPlayer::play() {
     if (playing_) return true;
     if (position_ >= duration_) position_ = 0;
     playing_ = true;
+    audioUse_ = AudioSession::sharedInstance().beginUse(AudioUse::Playback);
     startedAt_ = RunLoop::main().now();
     std::weak_ptr<AudioDataPlayer> weak = weak_from_this();
     end_ = RunLoop::main().after(duration_ - position_, [weak] {
@@ -51,6 +53,7 @@ void AudioDataPlayer::pause() {
     if (!playing_) return;
     position_ = currentTime();
     playing_ = false;
+    audioUse_.reset();
     end_.cancel();
 }
 
@@ -63,6 +66,7 @@ void AudioDataPlayer::reachedEnd() {
     auto keep = shared_from_this();
     position_ = duration_;
     playing_ = false;
+    audioUse_.reset();
     auto d = delegate.lock();
     if (!d) return;
     if (failsAtEnd_)

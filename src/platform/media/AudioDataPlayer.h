@@ -59,6 +59,7 @@ private:
     double position_ = 0;   // where a pause left it
     double startedAt_ = 0;  // run-loop time playing resumed
     ScopedTimer end_;
+    std::shared_ptr<void> audioUse_;  // the audio session's playback use, while playing
 };
 
 }  // namespace platform::media

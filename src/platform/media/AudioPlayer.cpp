@@ -78,12 +78,20 @@ void AudioPlayer::replaceCurrentItemWithPlayerItem(std::shared_ptr<AudioPlayerIt
     update();
 }
 
+void AudioPlayer::holdAudioUse() {
+    if (rate_ <= 0)
+        audioUse_.reset();
+    else if (!audioUse_)
+        audioUse_ = AudioSession::sharedInstance().beginUse(AudioUse::Playback);
+}
+
 PlayerStatus AudioPlayer::status() const { return item_ ? item_->status() : PlayerStatus::Unknown; }
 
 void AudioPlayer::setRate(float rate) {
     rate = std::isfinite(rate) ? std::max(0.0f, rate) : 0.0f;
     if (rate == rate_) return;
     rate_ = rate;
+    holdAudioUse();
     if (item_) item_->setRate(rate_);
     observers_.post(kKeyPathRate);
     update();
@@ -173,6 +181,7 @@ void AudioPlayer::update() {
         // At the end of the item the player pauses.
         if (item_ && rate_ > 0 && item_->reachedEnd()) {
             rate_ = 0;
+            holdAudioUse();
             item_->setRate(0);
             observers_.post(kKeyPathRate);
             updateAgain_ = true;

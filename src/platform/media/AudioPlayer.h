@@ -92,6 +92,8 @@ private:
     void update();
     void updateStatus();
     void schedule();
+    // Holds the audio session's playback use while the rate is above 0.
+    void holdAudioUse();
 
     RunLoop& loop_;
     std::shared_ptr<AudioPlayerItem> item_;
@@ -105,6 +107,7 @@ private:
     ScopedTimer tick_;
     ObserverToken interruption_;
     bool updating_ = false, updateAgain_ = false;
+    std::shared_ptr<void> audioUse_;
 };
 
 }  // namespace platform

@@ -13,6 +13,7 @@ extern "C" {
 
 #include "platform/media/FFmpegLog.h"
 #include "platform/media/Microphone.h"
+#include "platform/services/AudioSession.h"
 
 namespace platform::media {
 
@@ -177,6 +178,7 @@ bool AudioRecorder::record() {
     if (recording_) return true;
     if (!prepareToRecord()) return false;
     recording_ = true;
+    audioUse_ = AudioSession::sharedInstance().beginUse(AudioUse::Recording);
     startedAt_ = RunLoop::main().now();
     std::weak_ptr<AudioRecorder> weak = weak_from_this();
     pace_ = RunLoop::main().every(kPaceSeconds, [weak] {
@@ -207,6 +209,7 @@ void AudioRecorder::pause() {
     catchUp();
     recordedBefore_ = currentTime();
     recording_ = false;
+    audioUse_.reset();
     pace_.cancel();
 }
 

@@ -68,6 +68,7 @@ private:
     double recordedBefore_ = 0;     // seconds of earlier stretches
     std::int64_t samplesTaken_ = 0; // per channel
     ScopedTimer pace_;
+    std::shared_ptr<void> audioUse_;  // the audio session's recording use, while recording
 };
 
 }  // namespace platform::media

@@ -1,5 +1,7 @@
 #include "platform/services/AudioSession.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Environment.h"
@@ -19,6 +21,34 @@ const char* audioCategoryName(AudioCategory c) {
 }
 
 AudioSession& AudioSession::sharedInstance() { return Environment::current().service<AudioSession>(); }
+
+const char* audioUseName(AudioUse use) { return use == AudioUse::Playback ? "audio playback" : "recording"; }
+
+std::shared_ptr<void> AudioSession::beginUse(AudioUse use) {
+    std::weak_ptr<int> alive = alive_;
+    // The session outlives no environment, so the token's end asks first whether it is still there.
+    std::shared_ptr<void> token(new int(0), [this, alive](int* p) {
+        delete p;
+        if (alive.expired() || !useEnded_) return;
+        auto listener = useEnded_;
+        listener();
+    });
+    std::erase_if(uses_, [](const Use& u) { return u.alive.expired(); });
+    uses_.push_back({use, token});
+    return token;
+}
+
+std::vector<AudioUse> AudioSession::usesKeepingAppRunning() const {
+    const bool playback = category_ == AudioCategory::Playback || category_ == AudioCategory::PlayAndRecord;
+    const bool recording = category_ == AudioCategory::Record || category_ == AudioCategory::PlayAndRecord;
+    std::vector<AudioUse> out;
+    for (const auto& u : uses_) {
+        if (u.alive.expired()) continue;
+        bool allowed = u.use == AudioUse::Playback ? playback : recording;
+        if (allowed && std::find(out.begin(), out.end(), u.use) == out.end()) out.push_back(u.use);
+    }
+    return out;
+}
 
 bool AudioSession::setCategory(AudioCategory category, std::string* error) { return setCategory(category, 0, error); }
 

@@ -4,7 +4,10 @@
 // interruptions (a call, an alarm, another app's audio). A switch lets tests
 // make category changes fail, as a busy device may refuse them.
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -22,6 +25,11 @@ enum AudioCategoryOption : unsigned {
 inline constexpr const char* kAudioSessionModeDefault = "Default";
 
 enum class AudioRouteOverride { None, Speaker };
+
+// What the app does with audio: players hold a playback use while they play,
+// recorders a recording use while they record.
+enum class AudioUse { Playback, Recording };
+const char* audioUseName(AudioUse use);
 
 // Posted on the default notification centre when an interruption begins or
 // ends. User info: the type (began 1, ended 0) and, when it ended, the option
@@ -59,6 +67,17 @@ public:
     // Test hook: every later category change fails until switched off again.
     void setRefusesCategoryChanges(bool refuse) { refuse_ = refuse; }
 
+    // Audio in use: the use lasts while the returned token lives. In the
+    // background, a use keeps the app running when the category allows it
+    // there: playback under Playback or PlayAndRecord, recording under Record
+    // or PlayAndRecord.
+    [[nodiscard]] std::shared_ptr<void> beginUse(AudioUse use);
+    // The uses now under way that keep the app running in the background.
+    std::vector<AudioUse> usesKeepingAppRunning() const;
+    // Called (on the main thread) whenever a use ends; the application object
+    // listens, so that it is suspended once nothing keeps it running.
+    void setUseEndedListener(std::function<void()> listener) { useEnded_ = std::move(listener); }
+
 private:
     AudioCategory category_ = AudioCategory::SoloAmbient;
     unsigned options_ = 0;
@@ -67,6 +86,13 @@ private:
     bool active_ = false;
     bool interrupted_ = false;
     bool refuse_ = false;
+    struct Use {
+        AudioUse use;
+        std::weak_ptr<void> alive;
+    };
+    std::vector<Use> uses_;
+    std::function<void()> useEnded_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 #include "platform/ui/Alert.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
+#include "platform/services/Device.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Describe.h"
 #include "platform/ui/Text.h"
@@ -164,6 +167,22 @@ std::string ActionSheet::buttonTitleAtIndex(int index) const {
 
 void ActionSheet::showInView(View* view) {
     if (visible_) return;
+    if (Device::current().systemVersionNumber() >= 8.0) {
+        ViewController* presenter = presentingScreenForView(view);
+        if (!presenter) {
+            debugLog("Warning: an action sheet shown in a view that is in no window does not come up");
+            platform::record("refused", "present ActionSheet in a view that is in no window");
+            return;
+        }
+        auto presentation = std::make_shared<MenuPresentation>();
+        presenter->presentViewController(presentation, true);
+        if (!presentation->presentingViewController()) return;  // refused, and said so
+        presentation_ = presentation;
+        std::weak_ptr<ActionSheet> weak = weak_from_this();
+        presentation->onTakenAway = [weak] {
+            if (auto self = weak.lock()) self->dismissWithClickedButtonIndex(-1, true);
+        };
+    }
     if (!pendingCancel_.empty()) {
         cancelIndex_ = static_cast<int>(buttons_.size());
         buttons_.push_back(std::move(pendingCancel_));
@@ -178,6 +197,11 @@ void ActionSheet::dismissWithClickedButtonIndex(int index, bool animated) {
     if (!visible_) return;
     auto self = weak_from_this().lock();
     visible_ = false;
+    if (auto presentation = std::move(presentation_)) {
+        presentation->onTakenAway = nullptr;
+        if (presentation->presentingViewController() && !presentation->isBeingDismissed())
+            presentation->dismissViewController(animated);
+    }
     Application::shared().actionSheetHidden(this);
     if (auto d = delegate.lock()) d->actionSheetDidDismissWithButtonIndex(*this, index);
 }

@@ -15,6 +15,7 @@ namespace platform::ui {
 
 class AlertView;
 class ActionSheet;
+class MenuPresentation;
 
 class AlertViewDelegate {
 public:
@@ -102,6 +103,12 @@ public:
     int destructiveButtonIndex() const { return destructiveIndex_; }
     std::string buttonTitleAtIndex(int index) const;
 
+    // Shows the sheet over the screen that `view` belongs to (a window's root
+    // screen for a window). From system 8.0 on, that screen presents the sheet
+    // as it presents a screen: refused while it presents something else or is
+    // not in the window, and it presents nothing else until the sheet has
+    // gone (so a screen is presented from the delegate's didDismiss, not from
+    // its click).
     void showInView(View* view);
     bool visible() const { return visible_; }
     void dismissWithClickedButtonIndex(int index, bool animated);
@@ -116,6 +123,8 @@ private:
     int destructiveIndex_ = -1;
     std::string pendingCancel_;
     bool visible_ = false;
+    // The screen the sheet is presented as, while it is up.
+    std::shared_ptr<MenuPresentation> presentation_;
 };
 
 }  // namespace platform::ui

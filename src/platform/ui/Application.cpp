@@ -8,6 +8,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/StoreFile.h"
+#include "platform/services/AudioSession.h"
 #include "platform/services/Device.h"
 #include "platform/services/PushService.h"
 #include "platform/ui/Describe.h"
@@ -122,13 +123,88 @@ void Application::enterBackground() {
         NotificationCenter::defaultCenter().post(kApplicationWillResignActiveNotification, this);
     }
     state_ = ApplicationState::Background;
+    backgroundSince_ = RunLoop::main().now();
+    lastAwake_.clear();
+    std::weak_ptr<int> alive = alive_;
+    taskExpiry_ = RunLoop::main().systemAfter(kBackgroundTaskSeconds, [this, alive] {
+        if (!alive.expired()) expireBackgroundTasks();
+    });
+    AudioSession::sharedInstance().setUseEndedListener([this, alive] {
+        if (!alive.expired()) scheduleSuspensionCheck();
+    });
     if (auto d = delegate_) d->applicationDidEnterBackground(*this);
     // The app may be ended without warning from here: its stores go to disk now.
     StoreFile::synchronizeAll(RunLoop::main());
+    scheduleSuspensionCheck();
+}
+
+bool Application::isSuspended() const { return RunLoop::main().suspended(); }
+
+void Application::scheduleSuspensionCheck() {
+    if (state_ != ApplicationState::Background || terminated_ || isSuspended()) return;
+    std::weak_ptr<int> alive = alive_;
+    // On the next turn, after what the app handed to it while leaving.
+    suspensionCheck_ = RunLoop::main().systemAfter(0, [this, alive] {
+        if (!alive.expired()) suspendUnlessKeptRunning();
+    });
+}
+
+void Application::suspendUnlessKeptRunning() {
+    if (state_ != ApplicationState::Background || terminated_ || isSuspended()) return;
+    auto reasons = backgroundActivity();
+    if (!reasons.empty()) {
+        if (reasons != lastAwake_) {
+            std::string text;
+            for (const auto& r : reasons) text += (text.empty() ? "" : ", ") + r;
+            platform::record("awake", text);
+        }
+        lastAwake_ = std::move(reasons);
+        return;
+    }
+    lastAwake_.clear();
+    RunLoop::main().setSuspended(true);
+    platform::record("suspend", "nothing keeps the app running");
+}
+
+void Application::resume(const std::string& why) {
+    RunLoop::main().setSuspended(false);
+    platform::record("resume", why);
+}
+
+std::vector<std::string> Application::backgroundActivity() const {
+    if (state_ != ApplicationState::Background) return {};
+    std::vector<std::string> out;
+    if (!tasks_.empty() && backgroundTimeRemaining() > 0) out.emplace_back("background task");
+    for (AudioUse use : AudioSession::sharedInstance().usesKeepingAppRunning()) out.emplace_back(audioUseName(use));
+    return out;
+}
+
+double Application::backgroundTimeRemaining() const {
+    if (state_ != ApplicationState::Background) return kBackgroundTaskSeconds;
+    return std::max(0.0, backgroundSince_ + kBackgroundTaskSeconds - RunLoop::main().now());
+}
+
+void Application::expireBackgroundTasks() {
+    if (state_ != ApplicationState::Background || terminated_) return;
+    auto tasks = tasks_;
+    for (auto& [id, handler] : tasks) {
+        if (std::none_of(tasks_.begin(), tasks_.end(), [id = id](const auto& t) { return t.first == id; })) continue;
+        platform::record("expired", "background task " + std::to_string(id));
+        if (handler) handler();
+    }
+    // The device ends an app whose task outlives its time; here the task ends.
+    if (!tasks_.empty()) {
+        debugLog("%zu background task(s) not ended by their expiration handlers; ended now", tasks_.size());
+        tasks_.clear();
+    }
+    suspendUnlessKeptRunning();
 }
 
 void Application::enterForeground() {
     if (state_ != ApplicationState::Background || terminated_) return;
+    taskExpiry_.cancel();
+    suspensionCheck_.cancel();
+    if (isSuspended()) resume("the app comes back");
     state_ = ApplicationState::Inactive;
     if (auto d = delegate_) d->applicationWillEnterForeground(*this);
     state_ = ApplicationState::Active;
@@ -194,7 +270,8 @@ void Application::armNotificationTimer(double fireDate) {
     RunLoop& loop = RunLoop::main();
     double delay = std::max(0.0, fireDate - loop.now());
     // The timer group dies with the application, so no timer reaches a dead one.
-    notificationTimers_.add(loop.after(delay, [this] { deliverDueLocalNotifications(); }));
+    // The system keeps the fire date, so the notice comes while the app is suspended too.
+    notificationTimers_.add(loop.systemAfter(delay, [this] { deliverDueLocalNotifications(); }));
 }
 
 void Application::scheduleLocalNotification(const LocalNotification& n) {
@@ -301,6 +378,7 @@ Application::BackgroundTaskId Application::beginBackgroundTask(std::function<voi
 
 void Application::endBackgroundTask(BackgroundTaskId id) {
     std::erase_if(tasks_, [id](const auto& t) { return t.first == id; });
+    scheduleSuspensionCheck();
 }
 
 // ---- Remote-control events ----------------------------------------------------
@@ -311,6 +389,9 @@ void Application::endReceivingRemoteControlEvents() { remoteControl_ = false; }
 
 bool Application::deliverRemoteControlEvent(int subtype) {
     if (!remoteControl_) return false;
+    // The system wakes a suspended app for the event; it may be suspended again after.
+    if (isSuspended()) resume("woken in the background for a remote-control event");
+    scheduleSuspensionCheck();
     if (auto screen = ViewController::firstResponderScreen()) {
         screen->remoteControlReceivedWithEvent(RemoteControlEvent{subtype});
         return true;

@@ -154,12 +154,31 @@ public:
     void setStatusBarHidden(bool hidden, bool animated = false);
     Orientation statusBarOrientation() const;
 
-    // Background tasks.
+    // Background tasks. In the background they share one stretch of time,
+    // counted from the moment the app left; when it runs out, the handler of
+    // every task still running is called (a task its handler does not end is
+    // ended all the same).
     using BackgroundTaskId = std::uint64_t;
     static constexpr BackgroundTaskId kInvalidBackgroundTask = 0;
+    static constexpr double kBackgroundTaskSeconds = 180;
     BackgroundTaskId beginBackgroundTask(std::function<void()> expirationHandler);
     void endBackgroundTask(BackgroundTaskId id);
     std::size_t runningBackgroundTasks() const { return tasks_.size(); }
+    // Seconds the background tasks have left (the whole stretch in the foreground).
+    double backgroundTimeRemaining() const;
+
+    // Suspension. In the background the app is suspended as soon as nothing
+    // keeps it running: a background task with time left, or audio playing or
+    // recording that the audio session allows in the background. While it is
+    // suspended, what it scheduled on the run loop waits (the clock goes on);
+    // when it comes back, the calls that fell due run in order. A lock-screen
+    // button wakes a suspended app that receives remote-control events. Each
+    // change is recorded ("awake" with what keeps it running, "suspend",
+    // "resume", "expired" for a task whose time ran out).
+    bool isSuspended() const;
+    // What keeps the app running in the background now ("background task",
+    // "audio playback", "recording"); nothing in the foreground.
+    std::vector<std::string> backgroundActivity() const;
 
     // Remote-control events reach the first responder while the application
     // receives them: the screen that is first responder (ViewController), or
@@ -199,6 +218,11 @@ private:
     void deliverOrShow(const LocalNotification& n);
     // Both registration calls end here: the push service hears which one was used.
     void requestRemoteRegistration(bool legacy);
+    // In the background: a check on the next turn whether the app is suspended.
+    void scheduleSuspensionCheck();
+    void suspendUnlessKeptRunning();
+    void resume(const std::string& why);
+    void expireBackgroundTasks();
     // Lets go of windows, alerts and the delegate while the object is still whole,
     // so that their destructors may still reach Application::shared().
     void releaseEverything();
@@ -221,6 +245,10 @@ private:
     bool statusBarHidden_ = false;
     std::vector<std::pair<BackgroundTaskId, std::function<void()>>> tasks_;
     BackgroundTaskId nextTask_ = 1;
+    double backgroundSince_ = 0;
+    ScopedTimer taskExpiry_;
+    ScopedTimer suspensionCheck_;
+    std::vector<std::string> lastAwake_;  // what kept the app running, as last recorded
     bool remoteControl_ = false;
     bool idleTimerDisabled_ = false;
     ApplicationState state_ = ApplicationState::Inactive;

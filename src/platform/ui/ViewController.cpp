@@ -201,13 +201,17 @@ void ViewController::notifyAppearance(bool appearing, bool did, bool animated) {
         if (c->view_ && view_ && c->view_->isDescendantOf(view_.get())) c->notifyAppearance(appearing, did, animated);
 }
 
+bool ViewController::isSheetOnTablet() const {
+    bool sheet = modalPresentationStyle == ModalPresentationStyle::FormSheet ||
+                 modalPresentationStyle == ModalPresentationStyle::PageSheet;
+    return sheet && Device::current().isPad();
+}
+
 bool ViewController::coversPresenter() const {
     if (modalPresentationStyle == ModalPresentationStyle::OverFullScreen ||
         modalPresentationStyle == ModalPresentationStyle::OverCurrentContext)
         return false;
-    bool sheet = modalPresentationStyle == ModalPresentationStyle::FormSheet ||
-                 modalPresentationStyle == ModalPresentationStyle::PageSheet;
-    return !(sheet && Device::current().isPad());
+    return !isSheetOnTablet();
 }
 
 Rect ViewController::presentedFrame() const {
@@ -231,17 +235,50 @@ ViewController* ViewController::topmostViewController() {
     return top;
 }
 
+ViewController* presentingScreenForView(const View* view) {
+    const View* top = nullptr;
+    for (const View* v = view; v; v = v->superview()) {
+        if (auto responder = v->nextResponder(); responder.viewController) return responder.viewController;
+        top = v;
+    }
+    auto* window = dynamic_cast<const Window*>(top);
+    return window ? window->rootViewController().get() : nullptr;
+}
+
+namespace {
+
+// The platform refuses a presentation with a warning in the debug log; the
+// record shows it too, since the user sees nothing come up.
+void refusePresentation(const ViewController& presenter, const ViewController& vc, const std::string& why) {
+    debugLog("Warning: Attempt to present %s on %s %s", vc.className().c_str(), presenter.className().c_str(),
+             why.c_str());
+    platform::record("refused", "present " + vc.className() + " on " + presenter.className() + " " + why);
+}
+
+}  // namespace
+
 void ViewController::presentViewController(std::shared_ptr<ViewController> vc, bool animated,
                                            std::function<void()> completion) {
     if (!vc || vc.get() == this) return;
     if (presented_) {
-        debugLog("Warning: Attempt to present %s on %s which is already presenting %s", vc->className().c_str(),
-                 className().c_str(), presented_->className().c_str());
+        refusePresentation(*this, *vc, "which is already presenting " + presented_->className());
         return;
     }
     if (vc->presenting_ || vc->presented_) {
-        debugLog("Warning: Attempt to present %s which is already presented", vc->className().c_str());
+        refusePresentation(*this, *vc, "while it is already presented");
         return;
+    }
+    if (!view_ || !view_->window()) {
+        refusePresentation(*this, *vc, "whose view is not in the window hierarchy");
+        return;
+    }
+    // The interface turns first to an orientation the new screen supports (a
+    // sheet on a tablet leaves it to the screen under it); the screens under
+    // it are laid out for that turn.
+    {
+        auto keep = weak_from_this().lock();  // the turn's callbacks may let go of this screen
+        if (!vc->isSheetOnTablet()) view_->window()->turnForScreenInFront(*vc);
+        if (presented_ || vc->presenting_ || !view_ || !view_->window()) return;  // the turn changed the screens
     }
     presented_ = vc;
     vc->presenting_ = this;
@@ -254,7 +291,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
 
     std::shared_ptr<View> shown = vc->view();
     shown->setFrame(vc->presentedFrame());
-    platform::record("present", vc->className());
+    if (vc->recordsPresentation()) platform::record("present", vc->className());
 
     if (covers) notifyAppearance(false, false, animated);
     vc->notifyAppearance(true, false, animated);
@@ -325,7 +362,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         auto& c = *it;
         c->beingDismissed_ = true;
-        platform::record("dismiss", c->className());
+        if (c->recordsPresentation()) platform::record("dismiss", c->className());
         if (c->appearance_ == Appearance::Appeared || c->appearance_ == Appearance::Appearing) {
             leaving.push_back(c);
             c->notifyAppearance(false, false, animated);
@@ -350,8 +387,12 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     }
     first->removedPresenterView_ = false;
     first->hidPresenter_ = false;
-
     std::weak_ptr<int> selfAlive = alive_;
+    // The screen now in front decides the orientation; the screens under it are laid out for it.
+    if (window && window->rootViewController()) {
+        auto root = window->rootViewController();
+        window->turnForScreenInFront(*root->topmostViewController());
+    }
     std::uint64_t kept = DismissedScreens::current().keep(std::move(leaving));
     RunLoop::main().post([this, selfAlive, kept, presenterReturns, animated, completion = std::move(completion)] {
         auto leaving = DismissedScreens::current().take(kept);

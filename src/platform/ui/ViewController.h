@@ -35,6 +35,12 @@ constexpr unsigned AllButUpsideDown = Portrait | Landscape;
 // The mask bit of one interface orientation (0 for flat and unknown ones).
 unsigned orientationMask(Orientation o);
 
+class ViewController;
+// The screen that presents what is shown in `view` (an action sheet shown in
+// it): the screen whose view holds it, or, for a window and a view outside any
+// screen, the window's root screen. None when the view is in no window.
+ViewController* presentingScreenForView(const View* view);
+
 // A lock-screen or headset button: its subtype says which.
 struct RemoteControlEvent {
     int subtype = 0;
@@ -108,11 +114,18 @@ public:
     virtual bool canPerformAction(const std::string& action) const { return false; }
     Orientation interfaceOrientation() const;
 
-    // Presentation. Presenting while already presenting something is refused
-    // (logged), as the platform refuses it. Appearance callbacks: the new screen's
-    // willAppear at once, its didAppear and the completion on the next run-loop turn.
+    // Presentation. As the platform does, a screen presents one screen at a
+    // time: presenting from a screen that is already presenting, or whose view
+    // is not in the window, is refused (a warning in the debug log, "refused" in
+    // the record) and nothing comes up; the presented screen's
+    // presentingViewController() then stays empty. Appearance callbacks: the new
+    // screen's willAppear at once, its didAppear and the completion on the next
+    // run-loop turn.
     void presentViewController(std::shared_ptr<ViewController> vc, bool animated,
                                std::function<void()> completion = {});
+    // Whether presenting and dismissing this screen are recorded as "present"
+    // and "dismiss" (menus record what they show themselves).
+    virtual bool recordsPresentation() const { return true; }
     // Dismisses the screen this one presents, or, when it presents nothing, this
     // screen itself; a child screen that presents nothing passes the call to
     // its parent. Screens above the dismissed one go with it.
@@ -165,6 +178,9 @@ private:
     void recordPresentationTransition(bool dismissing) const;
     // Whether presenting this screen takes the presenter off the screen.
     bool coversPresenter() const;
+    // A form or page sheet on a tablet: the screen under it stays in view and
+    // keeps deciding the orientation.
+    bool isSheetOnTablet() const;
     void dismissPresented(bool animated, std::function<void()> completion);
 
     std::shared_ptr<View> view_;

@@ -1,6 +1,7 @@
 #include "platform/ui/WebView.h"
 
 #include <cctype>
+#include <utility>
 
 #include "platform/core/Environment.h"
 #include "platform/core/Log.h"
@@ -324,7 +325,7 @@ void WebView::loadData(const std::string& data, const std::string& mimeType, con
 }
 
 void WebView::startLoad(EngineLoad load, HistoryStep step) {
-    // A newer load silences every older one still under way.
+    noteCutShort();
     load.generation = ++loadGeneration_;
     request_ = load.request;
     loading_ = true;
@@ -334,23 +335,34 @@ void WebView::startLoad(EngineLoad load, HistoryStep step) {
     engine_->startLoad(*this, load);
 }
 
+// A newer load cuts short the one under way. One whose start the delegate
+// heard fails with the cancelled error once the newer one has started (start,
+// start, fail, finish); one not yet started ends silently.
+void WebView::noteCutShort() {
+    if (loading_ && startReported_ && !cutShort_) cutShort_ = request_;
+    startReported_ = false;
+}
+
 void WebView::engineDidStartLoad(std::uint64_t generation) {
     if (!isCurrentLoad(generation)) return;
+    startReported_ = true;
+    std::weak_ptr<bool> alive = alive_;
     if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
+    if (alive.expired() || !isCurrentLoad(generation)) return;
+    if (auto cut = std::exchange(cutShort_, std::nullopt))
+        reportFailure(*cut, Error{http_error::Domain, url_error::Cancelled, "cancelled", cut->urlString});
 }
 
 void WebView::engineDidFinishLoad(std::uint64_t generation, const URLRequest& request, const WebLoadResult& result) {
     if (!isCurrentLoad(generation)) return;
     loading_ = false;
+    startReported_ = false;
     std::string name = transcriptName();
     if (!result.ok) {
         request_ = shown_ ? *shown_ : URLRequest::empty();
         Error error = result.error;
         if (error.failingUrl.empty()) error.failingUrl = request.urlString;
-        platform::record("load-failed", name + ": " + request.urlString + " (" + std::to_string(error.code) + ")");
-        debugLog("web view %s failed to load %s: %d %s", name.c_str(), request.urlString.c_str(), error.code,
-                 error.description.c_str());
-        if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(*this, error);
+        reportFailure(request, error);
         return;
     }
     // The text the app loaded stays the page's HTML only while the page is that load.
@@ -388,7 +400,16 @@ bool WebView::engineShouldStartLoad(const URLRequest& request, NavigationType ty
     return ok;
 }
 
+void WebView::reportFailure(const URLRequest& request, const Error& error) {
+    std::string name = transcriptName();
+    platform::record("load-failed", name + ": " + request.urlString + " (" + std::to_string(error.code) + ")");
+    debugLog("web view %s failed to load %s: %d %s", name.c_str(), request.urlString.c_str(), error.code,
+             error.description.c_str());
+    if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(*this, error);
+}
+
 std::uint64_t WebView::enginePageLoadStarted(const URLRequest& request) {
+    noteCutShort();
     request_ = request;
     loading_ = true;
     loadStep_ = HistoryStep::Push;
@@ -421,6 +442,8 @@ void WebView::stopLoading() {
     if (!loading_) return;
     ++loadGeneration_;
     loading_ = false;
+    startReported_ = false;
+    cutShort_.reset();
     request_ = shown_ ? *shown_ : URLRequest::empty();
     engine_->stopLoading(*this);
 }

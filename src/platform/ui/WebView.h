@@ -195,7 +195,9 @@ public:
     std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
 
     // Loads: the delegate is asked first (navigation type Other); when it allows
-    // the load, start and then finish or failure follow on the run loop.
+    // the load, start and then finish or failure follow on the run loop. A
+    // load cut short by a newer one after its start fails with the cancelled
+    // error (url_error::Cancelled) just after the newer one's start.
     void loadRequest(const URLRequest& request);
     void loadHTMLString(const std::string& html, const std::optional<Url>& baseUrl = std::nullopt);
     // Loads bytes the app holds, of `mimeType` in `textEncodingName`, as a page
@@ -311,6 +313,10 @@ private:
     enum class HistoryStep { Push, Back, Forward, Replace };
     void startLoad(EngineLoad load, HistoryStep step);
     void moveInHistory(int offset);
+    // Before a newer load: keeps the one under way to fail once the newer one starts.
+    void noteCutShort();
+    // Records a failed load and tells the delegate.
+    void reportFailure(const URLRequest& request, const Error& error);
     // Asks the delegate; false when it refuses (or when this view died meanwhile).
     bool allowed(const URLRequest& request, NavigationType type);
 
@@ -326,6 +332,9 @@ private:
     HistoryStep loadStep_ = HistoryStep::Push;
     // The HTML of the current load when the app gave it as text.
     std::optional<std::string> loadText_;
+    bool startReported_ = false;  // the delegate heard the load under way start
+    // A started load that a newer one cut short: it fails once the newer one starts.
+    std::optional<URLRequest> cutShort_;
     std::vector<URLRequest> back_;
     std::vector<URLRequest> forward_;
     std::vector<std::string> scripts_;

@@ -119,6 +119,25 @@ void Window::makeKeyAndVisible() {
 
 bool Window::isKeyWindow() const { return Application::shared().keyWindow() == this; }
 
+void Window::turnForScreenInFront(const ViewController& front) {
+    const unsigned supported = front.supportedInterfaceOrientations();
+    const Orientation device = Device::current().orientation();
+    // The autorotation check is asked only when the device stands otherwise than the interface.
+    const bool deviceDiffers = orientationMask(device) != 0 && device != interfaceOrientation_;
+    Orientation to = interfaceOrientation_;
+    if (deviceDiffers && (supported & orientationMask(device)) && front.shouldAutorotate()) {
+        to = device;
+    } else if (!(supported & orientationMask(interfaceOrientation_))) {
+        for (Orientation o : {Orientation::Portrait, Orientation::LandscapeLeft, Orientation::LandscapeRight,
+                              Orientation::PortraitUpsideDown})
+            if (supported & orientationMask(o)) {
+                to = o;
+                break;
+            }
+    }
+    if (to != interfaceOrientation_) handleRotation(interfaceOrientation_, to);
+}
+
 void Window::handleRotation(Orientation from, Orientation to) {
     interfaceOrientation_ = to;
     Device& device = Device::current();

@@ -41,6 +41,13 @@ public:
     // Device rotation: resizes the root view to the screen and runs the rotation
     // callbacks of the root screen and the screens it presents.
     void handleRotation(Orientation from, Orientation to);
+    // At a presentation or a dismissal: the interface turns to an orientation
+    // that `front`, the screen now coming in front, supports (the device's when
+    // that screen turns to it, else the present one when it supports it, else
+    // the first it supports, portrait first), and the screens of the chain are
+    // laid out for it.
+    void turnForScreenInFront(const ViewController& front);
+    Orientation interfaceOrientation() const { return interfaceOrientation_; }
 
     // Expires when the window is destroyed (lets others hold it without owning it).
     std::weak_ptr<void> aliveToken() const { return alive_; }
