@@ -6,6 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Queues.h"
+#include "platform/core/Settings.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Alert.h"
 #include "reading/BookPaths.h"
@@ -37,6 +38,13 @@ bool replaceArchiveByFolder(const fs::path& archive, const fs::path& folder) {
     return !ec;
 }
 
+reading::ZipLimits unpackLimits() {
+    using platform::Settings;
+    double total = Settings::positiveNumber(EpubUnpacker::kMaxUnpackedBytesKey, EpubUnpacker::kDefaultMaxUnpackedBytes);
+    return {static_cast<std::uint64_t>(std::min(total, 0x1p62)),
+            Settings::positiveNumber(EpubUnpacker::kMaxEntryRatioKey, EpubUnpacker::kDefaultMaxEntryRatio)};
+}
+
 }  // namespace
 
 std::string EpubUnpacker::variantText(const Variant& variant, const std::string& english) {
@@ -65,7 +73,7 @@ void EpubUnpacker::unpack(const fs::path& archive) {
     reading::ZipArchive zip;
     if (!zip.open(archive)) return;  // no archive there (a book unpacked before, a file of another kind)
     auto folder = extractionFolder(archive);
-    bool ok = folder && zip.extractTo(*folder);
+    bool ok = folder && zip.extractTo(*folder, unpackLimits());
     zip.close();
     if (ok && replaceArchiveByFolder(archive, *folder)) return;
     // A folder that could not take the archive's place after the archive went
