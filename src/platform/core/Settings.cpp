@@ -47,7 +47,8 @@ double Settings::positiveNumber(const std::string& key, double fallback) {
     if (!text) return fallback;
     char* end = nullptr;
     double value = std::strtod(text->c_str(), &end);
-    return end != text->c_str() && std::isfinite(value) && value > 0 ? value : fallback;
+    bool whole = end != text->c_str() && *end == '\0';
+    return whole && std::isfinite(value) && value > 0 ? value : fallback;
 }
 
 void Settings::set(const std::string& key, const std::string& value) { overrides_[key] = value; }
