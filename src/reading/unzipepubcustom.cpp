@@ -1,11 +1,15 @@
 #include "reading/unzipepubcustom.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
+#include <fcntl.h>
 #include <stdlib.h>
 
 #include "platform/core/Log.h"
 #include "platform/core/Queues.h"
+#include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Alert.h"
@@ -22,17 +26,25 @@ void showMessage(const std::string& title, const std::string& message, const std
     platform::ui::AlertView::make(title, message, {}, button)->show();
 }
 
-// A new empty folder beside the archive, named after it; no value when none can be made.
+// A new empty folder that can take the archive's place; no value when none can be made.
 std::optional<fs::path> extractionFolder(const fs::path& archive) {
-    std::string pattern = archive.string() + ".unpacking-XXXXXX";
+    std::string pattern = platform::temporaryPattern(archive);
     if (!::mkdtemp(pattern.data())) return std::nullopt;
     return fs::path(pattern);
 }
 
-// Puts the extracted folder at the archive's path: the archive is deleted only
-// now that everything was extracted beside it.
+// Puts the extracted folder at the archive's path: the two swap places in one
+// step, and the archive, now at the folder's name, is deleted. A kill at any
+// moment leaves the archive or the whole book at the path.
 bool replaceArchiveByFolder(const fs::path& archive, const fs::path& folder) {
     std::error_code ec;
+    if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, archive.c_str(), RENAME_EXCHANGE) == 0) {
+        fs::remove(folder, ec);
+        return true;
+    }
+    if (errno != EINVAL) return false;
+    // A file system that cannot swap: the archive goes first, so a kill
+    // between the two steps loses it.
     if (!fs::remove(archive, ec)) return false;
     fs::rename(folder, archive, ec);
     return !ec;
