@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "platform/core/Log.h"
 #include "platform/core/Queues.h"
@@ -43,11 +44,23 @@ bool replaceArchiveByFolder(const fs::path& archive, const fs::path& folder) {
         return true;
     }
     if (errno != EINVAL) return false;
-    // A file system that cannot swap: the archive goes first, so a kill
-    // between the two steps loses it.
-    if (!fs::remove(archive, ec)) return false;
-    fs::rename(folder, archive, ec);
-    return !ec;
+    // A file system that cannot swap: the archive is moved aside first (a kill
+    // before the folder takes its place loses it), and back when the folder
+    // cannot take its place.
+    std::string parked = platform::temporaryPattern(archive);
+    int fd = ::mkstemp(parked.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    fs::rename(archive, parked, ec);
+    if (!ec) fs::rename(folder, archive, ec);
+    if (ec) {
+        std::error_code ignored;
+        if (!fs::exists(archive, ignored)) fs::rename(parked, archive, ignored);
+        fs::remove(parked, ignored);
+        return false;
+    }
+    fs::remove(parked, ec);
+    return true;
 }
 
 reading::ZipLimits unpackLimits() {
@@ -88,10 +101,8 @@ void EpubUnpacker::unpack(const fs::path& archive) {
     bool ok = folder && zip.extractTo(*folder, unpackLimits());
     zip.close();
     if (ok && replaceArchiveByFolder(archive, *folder)) return;
-    // A folder that could not take the archive's place after the archive went
-    // stays beside it: it holds the book.
     std::error_code ec;
-    if (folder && fs::exists(archive, ec)) fs::remove_all(*folder, ec);
+    if (folder) fs::remove_all(*folder, ec);
     showMessage(variantText(variant_, "Error"), variantText(variant_, "An unknown error occured"),
                 variantText(variant_, "OK"));
 }
