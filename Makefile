@@ -1,13 +1,14 @@
 # Entry points: `make run` runs the app on the sample bundle, `make test` installs
-# what is missing, builds with sanitizers and runs every test (the live web
-# engine's tests start one Xvfb of their own when there is no display), `make bench` builds
-# optimised and runs the benchmarks, `make fuzz` builds the libFuzzer targets with
-# clang and runs each for FUZZ_SECONDS.
+# what is missing, builds with sanitizers, runs every test (the live web engine's
+# tests start one Xvfb of their own when there is no display) and checks the fuzzing
+# build (`fuzz-check`), `make bench` builds optimised and runs the benchmarks,
+# `make fuzz` builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS.
 
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD       := build/test
 BENCH_BUILD := build/bench
 FUZZ_BUILD  := build/fuzz
+FUZZ_CHECK_BUILD := build/fuzz-check
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*.cpp)))
 BUNDLE      ?= examples/bundle
@@ -29,7 +30,7 @@ export CCACHE_BASEDIR  := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := pch_defines,time_macros
 
-.PHONY: all deps configure build test run bench fuzz fuzz-deps clean
+.PHONY: all deps configure build test run bench fuzz fuzz-check clean
 
 all: build
 
@@ -44,7 +45,7 @@ configure: $(BUILD)/build.ninja
 build: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: build fuzz-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Each run starts as a first launch of a fresh install: a home left by an earlier
@@ -62,16 +63,13 @@ bench: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	cd $(BENCH_BUILD) && ctest -L bench --verbose -j 1
 
-fuzz-deps:
-	@scripts/install-deps --fuzz
-
-$(FUZZ_BUILD)/build.ninja: | fuzz-deps
+$(FUZZ_BUILD)/build.ninja: | deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTOVIMAR_FUZZ=ON -DTOVIMAR_TESTS=OFF
 
 # Each target starts from the seeds in fuzz/corpus/<name> and keeps what it finds
 # in build/fuzz/corpus/<name>; a crash stops the run and leaves its input in build/fuzz.
-fuzz: fuzz-deps $(FUZZ_BUILD)/build.ninja
+fuzz: deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
@@ -81,6 +79,23 @@ fuzz: fuzz-deps $(FUZZ_BUILD)/build.ninja
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/$$t- $$dict \
 	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t; \
 	done
+
+$(FUZZ_CHECK_BUILD)/build.ninja: | deps
+	cmake -S . -B $(FUZZ_CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTOVIMAR_FUZZ=ON -DTOVIMAR_FUZZ_QUICK=ON -DTOVIMAR_TESTS=OFF
+
+# The fuzzing build in its quick form (unoptimised, the libraries instrumented for
+# coverage only), so that a change clang or libFuzzer refuses fails `make test`:
+# every target built, then run once on each of its saved inputs (the sanitized
+# tests feed the same inputs to the same code).
+fuzz-check: deps $(FUZZ_CHECK_BUILD)/build.ninja
+	cmake --build $(FUZZ_CHECK_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  log=$(FUZZ_CHECK_BUILD)/$$t.log; \
+	  if ! $(FUZZ_CHECK_BUILD)/fuzz/fuzz_$$t -timeout=60 fuzz/corpus/$$t/* >$$log 2>&1; then \
+	    cat $$log; echo "fuzz-check: $$t failed on its saved inputs"; exit 1; \
+	  fi; \
+	done; echo "fuzz-check: $(words $(FUZZ_TARGETS)) targets built and run on their saved inputs"
 
 clean:
 	rm -rf build

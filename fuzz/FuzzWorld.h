@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
 #include <unistd.h>
 
 #include "platform/core/Environment.h"
+#include "platform/core/Settings.h"
 
 namespace fuzz {
 
@@ -19,7 +21,8 @@ namespace fs = std::filesystem;
 
 class World {
 public:
-    explicit World(const std::string& name) {
+    // `settings`: overrides of the running app's settings, set once it runs.
+    explicit World(const std::string& name, const std::map<std::string, std::string>& settings = {}) {
         base_ = fs::temp_directory_path() / ("tovimar-fuzz-" + name + "-" + std::to_string(::getpid()));
         fs::create_directories(base_ / "App.bundle" / "www");
         std::ofstream(base_ / "App.bundle" / "Info.json")
@@ -29,6 +32,7 @@ public:
         o.bundle = base_ / "App.bundle";
         o.clock = platform::RunLoop::ClockKind::Virtual;
         env_ = std::make_unique<platform::Environment>(o);
+        for (const auto& [key, value] : settings) env_->settings().set(key, value);
     }
     ~World() {
         env_.reset();

@@ -40,7 +40,7 @@ void PaymentPageViewController::viewDidLoad() {
     activityIndicatorView = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
     activityIndicatorView->color = ui::Color::black();
     const ui::Rect b = view()->bounds();
-    activityIndicatorView->setCenter(ui::Point(b.width() / 2, b.height() / 2));
+    activityIndicatorView->setCenter(ui::Point{b.width() / 2, b.height() / 2});
     view()->addSubview(activityIndicatorView);
 }
 

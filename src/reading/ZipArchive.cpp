@@ -1,5 +1,7 @@
 #include "reading/ZipArchive.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include <fcntl.h>
@@ -38,6 +40,8 @@ bool ZipArchive::open(const fs::path& path) {
     close();
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return false;
+    archiveBytes_ = fs::file_size(path, ec);
+    if (ec) return false;
     handle_ = unzOpen64(path.c_str());
     return handle_ != nullptr;
 }
@@ -47,17 +51,18 @@ void ZipArchive::close() {
     handle_ = nullptr;
 }
 
-bool ZipArchive::extractTo(const fs::path& folder) {
+bool ZipArchive::extractTo(const fs::path& folder, const ZipLimits& limits) {
     if (!handle_) return false;
     auto zip = static_cast<unzFile>(handle_);
     lastFolder_.clear();
+    inflated_ = 0;
     int status = unzGoToFirstFile(zip);
     for (; status == UNZ_OK; status = unzGoToNextFile(zip))
-        if (!extractCurrent(folder)) return false;
+        if (!extractCurrent(folder, limits)) return false;
     return status == UNZ_END_OF_LIST_OF_FILE;
 }
 
-bool ZipArchive::extractCurrent(const fs::path& folder) {
+bool ZipArchive::extractCurrent(const fs::path& folder, const ZipLimits& limits) {
     auto zip = static_cast<unzFile>(handle_);
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
@@ -70,10 +75,12 @@ bool ZipArchive::extractCurrent(const fs::path& folder) {
     auto relative = archiveEntryPath(name);
     bool link = ((info.external_fa >> 16) & kUnixTypeMask) == kUnixLink;
     bool encrypted = (info.flag & 1) != 0;
-    if (!relative || link || encrypted) {
+    bool tooLarge = info.uncompressed_size > limits.maxTotalBytes - std::min(inflated_, limits.maxTotalBytes);
+    if (!relative || link || encrypted || tooLarge) {
         platform::debugLog("zip: entry refused (%s)", !relative ? "its name leaves the folder"
                                                       : link    ? "a link"
-                                                                : "encrypted");
+                                                      : encrypted ? "encrypted"
+                                                                  : "it declares more than the size limit");
         return false;
     }
     // The folder is new and no entry makes a link, so the name alone keeps the
@@ -91,11 +98,29 @@ bool ZipArchive::extractCurrent(const fs::path& folder) {
     int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = unzOpenCurrentFile(zip) == UNZ_OK;
+    // The ratio is taken over the compressed bytes the archive can hold at
+    // most, so a header that overstates them buys nothing.
+    double compressed = static_cast<double>(std::max<std::uint64_t>(
+        1, std::min<std::uint64_t>(info.compressed_size, archiveBytes_)));
+    std::uint64_t entryBytes = 0;
     std::vector<char> buffer(64 * 1024);
     while (ok) {
         int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
         if (n == 0) break;
-        ok = n > 0 && writeAll(fd, buffer.data(), static_cast<std::size_t>(n));
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        entryBytes += static_cast<std::uint64_t>(n);
+        inflated_ += static_cast<std::uint64_t>(n);
+        if (inflated_ > limits.maxTotalBytes ||
+            (entryBytes > ZipLimits::kRatioGraceBytes &&
+             static_cast<double>(entryBytes) > limits.maxEntryRatio * compressed)) {
+            platform::debugLog("zip: entry refused (it inflates past the size limits)");
+            ok = false;
+            break;
+        }
+        ok = writeAll(fd, buffer.data(), static_cast<std::size_t>(n));
     }
     // Closing the entry checks its checksum once all of it was read.
     if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;

@@ -1,11 +1,17 @@
 #include "reading/unzipepubcustom.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "platform/core/Log.h"
 #include "platform/core/Queues.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/Settings.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Alert.h"
 #include "reading/BookPaths.h"
@@ -21,20 +27,47 @@ void showMessage(const std::string& title, const std::string& message, const std
     platform::ui::AlertView::make(title, message, {}, button)->show();
 }
 
-// A new empty folder beside the archive, named after it; no value when none can be made.
+// A new empty folder that can take the archive's place; no value when none can be made.
 std::optional<fs::path> extractionFolder(const fs::path& archive) {
-    std::string pattern = archive.string() + ".unpacking-XXXXXX";
+    std::string pattern = platform::temporaryPattern(archive);
     if (!::mkdtemp(pattern.data())) return std::nullopt;
     return fs::path(pattern);
 }
 
-// Puts the extracted folder at the archive's path: the archive is deleted only
-// now that everything was extracted beside it.
+// Puts the extracted folder at the archive's path: the two swap places in one
+// step, and the archive, now at the folder's name, is deleted. A kill at any
+// moment leaves the archive or the whole book at the path.
 bool replaceArchiveByFolder(const fs::path& archive, const fs::path& folder) {
     std::error_code ec;
-    if (!fs::remove(archive, ec)) return false;
-    fs::rename(folder, archive, ec);
-    return !ec;
+    if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, archive.c_str(), RENAME_EXCHANGE) == 0) {
+        fs::remove(folder, ec);
+        return true;
+    }
+    if (errno != EINVAL) return false;
+    // A file system that cannot swap: the archive is moved aside first (a kill
+    // before the folder takes its place loses it), and back when the folder
+    // cannot take its place.
+    std::string parked = platform::temporaryPattern(archive);
+    int fd = ::mkstemp(parked.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    fs::rename(archive, parked, ec);
+    if (!ec) fs::rename(folder, archive, ec);
+    if (ec) {
+        std::error_code ignored;
+        if (!fs::exists(archive, ignored)) fs::rename(parked, archive, ignored);
+        fs::remove(parked, ignored);
+        return false;
+    }
+    fs::remove(parked, ec);
+    return true;
+}
+
+reading::ZipLimits unpackLimits() {
+    using platform::Settings;
+    double total = Settings::positiveNumber(EpubUnpacker::kMaxUnpackedBytesKey, EpubUnpacker::kDefaultMaxUnpackedBytes);
+    return {static_cast<std::uint64_t>(std::min(total, 0x1p62)),
+            Settings::positiveNumber(EpubUnpacker::kMaxEntryRatioKey, EpubUnpacker::kDefaultMaxEntryRatio)};
 }
 
 }  // namespace
@@ -65,13 +98,11 @@ void EpubUnpacker::unpack(const fs::path& archive) {
     reading::ZipArchive zip;
     if (!zip.open(archive)) return;  // no archive there (a book unpacked before, a file of another kind)
     auto folder = extractionFolder(archive);
-    bool ok = folder && zip.extractTo(*folder);
+    bool ok = folder && zip.extractTo(*folder, unpackLimits());
     zip.close();
     if (ok && replaceArchiveByFolder(archive, *folder)) return;
-    // A folder that could not take the archive's place after the archive went
-    // stays beside it: it holds the book.
     std::error_code ec;
-    if (folder && fs::exists(archive, ec)) fs::remove_all(*folder, ec);
+    if (folder) fs::remove_all(*folder, ec);
     showMessage(variantText(variant_, "Error"), variantText(variant_, "An unknown error occured"),
                 variantText(variant_, "OK"));
 }

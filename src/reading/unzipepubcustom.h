@@ -6,9 +6,13 @@
 // a folder of the same name holding the book, then checks the book's container
 // and package files with the package parser.
 //
-// Unpacking never loses the archive: entries go into a temporary folder beside
-// it, and only when every entry was written does the folder take the archive's
-// place. A refused or broken archive leaves the archive file as it was.
+// Unpacking never loses the archive: entries go into a temporary folder (in
+// the app's tmp folder when it is on the same file system), and only when
+// every entry was written does the folder swap places with the archive. A refused or broken archive leaves the archive file as it was. What an
+// archive may inflate to is capped (settings "epub.maxUnpackedBytes", all
+// entries together, default 512 MiB, and "epub.maxEntryRatio", inflated bytes
+// per compressed byte of one entry, default 100): an archive past either is
+// refused like one with an unsafe entry.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +25,11 @@ namespace tovimar {
 
 class EpubUnpacker : public XMLHandlerDelegate {
 public:
+    inline static constexpr const char* kMaxUnpackedBytesKey = "epub.maxUnpackedBytes";
+    inline static constexpr const char* kMaxEntryRatioKey = "epub.maxEntryRatio";
+    inline static constexpr double kDefaultMaxUnpackedBytes = 512.0 * 1024 * 1024;
+    inline static constexpr double kDefaultMaxEntryRatio = 100;
+
     void set_strFileName(const std::string& list) { _strFileName = list; }
     // Unpacks, then checks; returns when both are done (the check's messages
     // reach the main thread after it returns).

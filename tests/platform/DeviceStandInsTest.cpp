@@ -17,9 +17,11 @@
 
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
+#include "platform/core/Settings.h"
 #include "platform/services/AddressBook.h"
 #include "platform/services/Torch.h"
 #include "platform/ui/BarcodeReader.h"
+#include "platform/ui/Image.h"
 #include "support/BarcodeImages.h"
 #include "support/TempFiles.h"
 
@@ -327,6 +329,16 @@ TEST_F(Decoding, EveryCodeInThePictureIsRead) {
     for (const BarcodeSymbol& s : *symbols) read.push_back(s.typeName + " " + s.data);
     std::sort(read.begin(), read.end());
     EXPECT_EQ(read, (std::vector<std::string>{"EAN-13 4006381333931", "QR-Code next to it"}));
+}
+
+TEST_F(Decoding, APictureOfMorePixelsThanTheCapIsNotRead) {
+    auto image = qrCodeImage("counted");
+    auto qr = png("qr.png", image);
+    const long pixels = static_cast<long>(image.width) * image.height;
+    env_->settings().set(platform::ui::Image::kMaxPixelsKey, std::to_string(pixels - 1));
+    EXPECT_EQ(decodeBarcodes(qr), std::nullopt);
+    env_->settings().set(platform::ui::Image::kMaxPixelsKey, std::to_string(pixels));
+    EXPECT_EQ(decodeBarcodes(qr)->size(), 1u);
 }
 
 TEST_F(Decoding, ASwitchedOffSymbologyIsNotRead) {

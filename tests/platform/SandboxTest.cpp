@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -5,7 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
 #include "support/TempFiles.h"
 
@@ -173,6 +177,38 @@ TEST_F(SandboxTest, WriteFileAtomicallyFailsWithoutTouchingTheTarget) {
     // The parent is a file: nothing can be written.
     EXPECT_FALSE(platform::writeFileAtomically(base_ / "www/index.html/inner.txt", "data"));
     EXPECT_EQ(platform::readFile(base_ / "www/index.html"), "<html/>");
+}
+
+TEST_F(SandboxTest, TemporariesLieInTmpAndThoseOfEndedProcessesGoWhenTheSandboxOpens) {
+    fs::path home = dir_ / "home";
+    platform::Environment env({.home = home, .bundle = dir_ / "bundle"});
+    const std::string ours = ".write-" + std::to_string(::getpid()) + "-";
+    // Renamed later to a file of the home, or to one elsewhere on the same file system.
+    for (const fs::path& target : {home / "Documents" / "a.txt", outside_ / "b.txt"}) {
+        std::string pattern = platform::temporaryPattern(target);
+        EXPECT_EQ(fs::path(pattern).parent_path(), home / "tmp");
+        EXPECT_EQ(fs::path(pattern).filename().string(), ours + "XXXXXX");
+    }
+    ASSERT_TRUE(platform::writeFileAtomically(home / "Documents" / "a.txt", "a"));
+    EXPECT_TRUE(fs::is_empty(home / "tmp"));
+
+    // A process that has ended: its temporaries are a write it never finished.
+    pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string theirs = ".write-" + std::to_string(ended) + "-";
+    const std::string parents = ".write-" + std::to_string(::getppid()) + "-";
+    fs::create_directories(home / "tmp" / (theirs + "folder") / "OEBPS");
+    for (const std::string& name : {theirs + "file", ours + "file", parents + "file", std::string("movie.mov"),
+                                    std::string(".write-x-file")})
+        std::ofstream(home / "tmp" / name) << "partial";
+    platform::Sandbox again(home);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(home / "tmp")) left.push_back(e.path().filename());
+    std::vector<std::string> kept{".write-x-file", ours + "file", parents + "file", "movie.mov"};
+    std::sort(left.begin(), left.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
 }
 
 TEST_F(SandboxTest, ReadFileOfAMissingFileGivesNoValue) {

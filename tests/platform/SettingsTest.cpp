@@ -88,3 +88,22 @@ TEST(Settings, EnvironmentReadsTheSettingsFileInTheSandboxLibrary) {
     platform::Environment env({.home = dir / "home", .bundle = dir / "bundle"});
     EXPECT_EQ(Settings::current().get("sandbox.host", "default"), "127.0.0.1:8080");
 }
+
+TEST(Settings, APositiveNumberSettingFallsBackUnlessItIsWhollyAPositiveNumber) {
+    EXPECT_EQ(Settings::positiveNumber("number.key", 7), 7) << "no app is running";
+    TempDir dir;
+    platform::Environment env({.home = dir / "home", .bundle = dir / "bundle"});
+    struct Case {
+        const char* text;  // null: unset
+        double value;
+    };
+    for (const Case& c : {Case{nullptr, 7}, Case{"12.5", 12.5}, Case{"1e6", 1e6}, Case{"0", 7}, Case{"-3", 7},
+                          Case{"", 7}, Case{"abc", 7}, Case{"5 MB", 7}, Case{"inf", 7}, Case{"nan", 7}}) {
+        SCOPED_TRACE(c.text ? c.text : "unset");
+        if (c.text)
+            Settings::current().set("number.key", c.text);
+        else
+            Settings::current().unset("number.key");
+        EXPECT_EQ(Settings::positiveNumber("number.key", 7), c.value);
+    }
+}

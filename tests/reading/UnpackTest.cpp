@@ -10,6 +10,7 @@
 #include "BookFixtures.h"
 #include "ReadingWorld.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/Settings.h"
 #include "platform/text/Localization.h"
 #include "reading/unzipepubcustom.h"
 #include "support/TempFiles.h"
@@ -128,6 +129,13 @@ std::vector<UnpackCase> unpackCases() {
          "DOCS/linked/book.epub",
          false,
          {}},
+        // 16 MiB of one byte deflate to about 16 KB: far past the entry ratio.
+        {"an entry inflating a thousandfold",
+         "Downloads/bomb.epub",
+         zipAt("Downloads/bomb.epub", bookWith({"OEBPS/Text/bomb.xhtml", std::string(16u << 20, 'a')})),
+         "DOCS/Downloads/bomb.epub",
+         false,
+         {kUnknownError}},
         {"a book without its package file",
          "Downloads/nopkg.epub",
          zipAt("Downloads/nopkg.epub", {{"META-INF/container.xml", tovimar::test::books::containerXml({"gone.opf"})}}),
@@ -167,6 +175,74 @@ TEST(Unpack, ArchivesBecomeBookFoldersOnlyWhenEveryEntryIsSafe) {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(archive.parent_path(), ec))
             EXPECT_EQ(entry.path().filename().string().find(".unpacking-"), std::string::npos) << entry.path();
+    }
+}
+
+// Unpacks `entries` zipped at Documents/Downloads/<name>/book.epub with the given size
+// settings ("" leaves a setting at its default); true when the book folder took
+// the archive's place. A refused archive must be left whole, with nothing beside it.
+bool unpackWithLimits(ReadingWorld& world, const std::string& name, const std::vector<ZipEntry>& entries,
+                      const std::string& maxBytes, const std::string& maxRatio) {
+    fs::path archive = world.documents() / "Downloads" / name / "book.epub";
+    fs::create_directories(archive.parent_path());
+    EXPECT_TRUE(tovimar::test::books::writeZip(archive, entries));
+    auto before = platform::readFile(archive);
+    auto& settings = world.env().settings();
+    for (auto [key, value] : {std::pair{EpubUnpacker::kMaxUnpackedBytesKey, maxBytes},
+                              std::pair{EpubUnpacker::kMaxEntryRatioKey, maxRatio}}) {
+        if (value.empty())
+            settings.unset(key);
+        else
+            settings.set(key, value);
+    }
+    unzipepubcustom unpacker;
+    unpacker.set_strFileName(archive.string());
+    unpacker.test();
+    world.settle();
+    if (fs::is_directory(archive)) return true;
+    EXPECT_EQ(platform::readFile(archive), before) << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(archive.parent_path()), fs::directory_iterator()), 1) << name;
+    return false;
+}
+
+TEST(Unpack, WhatAnArchiveInflatesToIsCappedInTotalAndPerEntry) {
+    ReadingWorld world;
+    // Text that deflates about fourfold; each chapter about 300 KB.
+    std::string text;
+    for (int i = 0; text.size() < 300'000; ++i) text += "Paragraph " + std::to_string(i * 7919 % 100003) + ". ";
+    auto book = tovimar::test::books::epubEntries();
+    for (int i = 0; i < 4; ++i) book.push_back({"OEBPS/Text/long" + std::to_string(i) + ".xhtml", text});
+    std::size_t bookBytes = 0;
+    for (const auto& e : book) bookBytes += e.data.size();
+    // 2 MiB of one byte: past the grace, about a thousandfold.
+    auto padded = tovimar::test::books::epubEntries();
+    padded.push_back({"OEBPS/blank.bin", std::string(2u << 20, '\0')});
+
+    struct Case {
+        const char* name;
+        const std::vector<ZipEntry>& entries;
+        std::string maxBytes, maxRatio;
+        bool unpacked;
+    };
+    const Case cases[] = {
+        {"a plain book under the defaults", book, "", "", true},
+        {"the total exactly at the cap", book, std::to_string(bookBytes), "", true},
+        {"the total one byte past the cap", book, std::to_string(bookBytes - 1), "", false},
+        {"one entry declaring more than the whole cap", book, "200000", "", false},
+        {"a thousandfold entry under the default ratio", padded, "", "", false},
+        {"the same entry when the ratio allows it", padded, "", "5000", true},
+        {"a fourfold entry under a ratio of 2", book, "", "2", true},  // no entry passes the grace
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t alertsBefore = world.alerts().size();
+        bool unpacked = unpackWithLimits(world, "case" + std::to_string(n++), c.entries, c.maxBytes, c.maxRatio);
+        EXPECT_EQ(unpacked, c.unpacked);
+        EXPECT_EQ(world.alerts().size(), alertsBefore + (c.unpacked ? 0 : 1));
+        if (!c.unpacked) {
+            EXPECT_EQ(world.alerts().back(), kUnknownError);
+        }
     }
 }
 

@@ -39,9 +39,71 @@ std::vector<unsigned char> decode(const std::string& bytes, int& w, int& h) {
     return out;
 }
 
+// A 24-bit BMP header claiming `width` x `height` pixels, followed by 16 bytes of
+// pixel data (decoders fill the rest).
+std::string bmpHeader(std::int32_t width, std::int32_t height) {
+    std::string bytes = "BM";
+    auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(70, 4), put(0, 4), put(54, 4);  // file size, reserved, offset of the pixels
+    put(40, 4), put(static_cast<std::uint32_t>(width), 4), put(static_cast<std::uint32_t>(height), 4);
+    put(1, 2), put(24, 2), put(0, 4), put(0, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+    return bytes + std::string(16, '\0');
+}
+
+// An RLE TGA header of 32-bit pixels claiming `side` x `side`, with 27 bytes after it.
+std::string tgaHeader(std::uint16_t side) {
+    std::string bytes("\0\0\x0A\0\0\0\0\0\0\0\0\0", 12);
+    for (int i = 0; i < 2; ++i) bytes += {static_cast<char>(side & 0xFF), static_cast<char>(side >> 8)};
+    return bytes + "\x20\x28" + std::string(27, '\0');
+}
+
 }  // namespace
 
 class ImageEncoding : public UiTest {};
+
+TEST_F(ImageEncoding, EncodersRefuseSizesTheirFormatCannotHold) {
+    struct Case {
+        int width, height;
+        bool jpeg;
+    };
+    // JPEG keeps each side in 16 bits: 458,754 rows would be written as 2.
+    for (const Case& c : {Case{2, 458754, false}, Case{1, 65536, false}, Case{65536, 1, false}, Case{1, 65535, true}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        auto image = Image::fromData(bmpHeader(c.width, c.height));
+        ASSERT_TRUE(image);
+        ASSERT_TRUE(image->pixels());
+        auto png = image->pngData();
+        ASSERT_TRUE(png);
+        for (const auto& encoded : {png, image->jpegData(1.0)}) {
+            if (!encoded) continue;
+            auto again = Image::fromData(*encoded);
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->size, image->size);
+        }
+        EXPECT_EQ(image->jpegData(1.0).has_value(), c.jpeg);
+    }
+}
+
+TEST_F(ImageEncoding, HeadersClaimingMorePixelsThanTheCapAreNotDecoded) {
+    // 16,000 x 16,000 from 45 bytes: a gigabyte of pixels, seconds of decoding.
+    auto huge = Image::fromData(tgaHeader(16000));
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->size, (Size{16000, 16000}));
+    EXPECT_FALSE(huge->pixels());
+    EXPECT_FALSE(huge->pngData());
+    EXPECT_FALSE(huge->jpegData(1.0));
+    // Under the default cap a picture of the same kind decodes.
+    EXPECT_EQ(Image::fromData(tgaHeader(64))->pixels()->rgba.size(), 64u * 64u * 4u);
+
+    // The cap is a setting, counted in pixels.
+    auto small = Image::fromPixels(5, 3, gradient(5, 3));
+    env().settings().set(Image::kMaxPixelsKey, "14");
+    EXPECT_FALSE(small->pixels());
+    env().settings().set(Image::kMaxPixelsKey, "15");
+    EXPECT_EQ(small->pixels()->rgba, gradient(5, 3));
+}
 
 TEST_F(ImageEncoding, PngKeepsEveryPixelAndTheSamePixelsGiveTheSameBytes) {
     auto pixels = gradient(5, 3);

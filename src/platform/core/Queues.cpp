@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/core/Environment.h"
 
 namespace platform {
@@ -136,7 +138,14 @@ struct SerialQueue::Impl {
     std::condition_variable cv;
     std::deque<Item> queue;
     std::thread worker;
+    pid_t workerProcess = 0;  // the process the worker runs in
     bool stopping = false;
+
+    // A process forked after the worker was made (a kill test's child) has no
+    // such thread: the handle is let go without a join, and a new worker starts.
+    void forgetWorkerOfAnotherProcess() {
+        if (worker.joinable() && workerProcess != ::getpid()) new std::thread(std::move(worker));
+    }
 
     static void work(const std::shared_ptr<Impl>& self) {
         tl_worker = true;
@@ -160,6 +169,7 @@ SerialQueue::~SerialQueue() {
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->stopping = true;
+        impl_->forgetWorkerOfAnotherProcess();
         worker = std::move(impl_->worker);
     }
     impl_->cv.notify_all();
@@ -177,9 +187,11 @@ void SerialQueue::async(Task task) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     if (impl_->stopping) return;
     impl_->queue.push_back(std::move(item));
+    impl_->forgetWorkerOfAnotherProcess();
     if (!impl_->worker.joinable()) {
         auto self = impl_;
         impl_->worker = std::thread([self] { Impl::work(self); });
+        impl_->workerProcess = ::getpid();
     }
     impl_->cv.notify_one();
 }

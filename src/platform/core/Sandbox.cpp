@@ -1,6 +1,8 @@
 #include "platform/core/Sandbox.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 
 #include <fcntl.h>
@@ -10,6 +12,30 @@
 #include "platform/core/Environment.h"
 
 namespace platform {
+
+namespace {
+
+// Temporaries are named "<prefix><pid>-XXXXXX".
+constexpr std::string_view kTemporaryPrefix = ".write-";
+
+// Removes the temporaries in `folder` whose process has ended: a write killed
+// before its rename. Those of live processes (this one, another app on the
+// same home) are writes under way.
+void removeEndedTemporaries(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.rfind(kTemporaryPrefix, 0) != 0) continue;
+        char* rest = nullptr;
+        long pid = std::strtol(name.c_str() + kTemporaryPrefix.size(), &rest, 10);
+        if (pid <= 0 || *rest != '-' || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
+}
+
+}  // namespace
 
 Sandbox::Sandbox(fs::path home) : home_(std::move(home)) {
     std::error_code ec;
@@ -25,6 +51,7 @@ Sandbox::Sandbox(fs::path home) : home_(std::move(home)) {
     }
     canonicalHome_ = fs::weakly_canonical(home_, ec);
     if (ec) canonicalHome_ = home_.lexically_normal();
+    removeEndedTemporaries(tmp());
 }
 
 Sandbox& Sandbox::current() { return Environment::current().sandbox(); }
@@ -178,11 +205,21 @@ bool createPrivateDirectories(const fs::path& folder) {
     return errno == EEXIST && fs::is_directory(folder, ec);
 }
 
+std::string temporaryPattern(const fs::path& target) {
+    fs::path folder = target.parent_path();
+    if (Environment::hasCurrent()) {
+        const fs::path& tmp = Sandbox::current().tmp();
+        struct stat inTmp {}, beside {};
+        if (::stat(tmp.c_str(), &inTmp) == 0 && ::stat(folder.c_str(), &beside) == 0 && inTmp.st_dev == beside.st_dev)
+            folder = tmp;
+    }
+    return (folder / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
+}
+
 bool writeFileAtomically(const fs::path& path, const std::string& data) {
     createPrivateDirectories(path.parent_path());
-    fs::path tmp = path;
-    tmp += ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string tmp = temporaryPattern(path);
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);  // made 0600
     if (fd < 0) return false;
     const char* p = data.data();
     std::size_t left = data.size();

@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 // The app's folders are its own: the home and its standard folders are made
 // readable by their owner only (0700; the standard folders are set so when an
 // earlier run left them open), and every store file the app writes is 0600.
+// Temporaries of writes that an ended process left in tmp are removed.
 class Sandbox {
 public:
     explicit Sandbox(fs::path home);
@@ -82,11 +83,19 @@ std::optional<fs::path> resolveInsideFolder(const fs::path& folder, const fs::pa
 // Folders that exist already keep their mode. False when it cannot be made.
 bool createPrivateDirectories(const fs::path& folder);
 
-// Writes `data` to `path` atomically: a temporary file in the same folder, flushed,
-// then renamed over the target. The file is readable by its owner only (0600);
-// missing folders are made as createPrivateDirectories makes them. Returns false
-// (and leaves the target untouched) on failure.
+// Writes `data` to `path` atomically: a temporary file (temporaryPattern),
+// flushed, then renamed over the target. The file is readable by its owner only
+// (0600); missing folders are made as createPrivateDirectories makes them.
+// Returns false (and leaves the target untouched) on failure.
 bool writeFileAtomically(const fs::path& path, const std::string& data);
+
+// A name pattern for mkstemp or mkdtemp: a temporary that will be renamed to
+// `target`. It lies in the running app's tmp folder when that is on the same
+// file system as `target`'s folder (so that the rename is one step and a kill
+// leaves nothing half-written among the user's files), else beside `target`.
+// The name carries this process's id: a sandbox, when it opens, removes the
+// temporaries in its tmp folder whose process has ended.
+std::string temporaryPattern(const fs::path& target);
 std::optional<std::string> readFile(const fs::path& path);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/core/Settings.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/core/Environment.h"
@@ -38,6 +39,16 @@ std::optional<std::string> Settings::find(const std::string& key) const {
 
 std::string Settings::get(const std::string& key, const std::string& defaultValue) const {
     return find(key).value_or(defaultValue);
+}
+
+double Settings::positiveNumber(const std::string& key, double fallback) {
+    if (!Environment::hasCurrent()) return fallback;
+    auto text = current().find(key);
+    if (!text) return fallback;
+    char* end = nullptr;
+    double value = std::strtod(text->c_str(), &end);
+    bool whole = end != text->c_str() && *end == '\0';
+    return whole && std::isfinite(value) && value > 0 ? value : fallback;
 }
 
 void Settings::set(const std::string& key, const std::string& value) { overrides_[key] = value; }

@@ -24,6 +24,10 @@ public:
     std::optional<std::string> find(const std::string& key) const;
     void set(const std::string& key, const std::string& value);
     void unset(const std::string& key);
+    // The setting `key` of the running app as a positive finite number (sizes,
+    // counts, seconds): `fallback` when it is unset, not wholly a number, not
+    // above zero, and when no app is running.
+    static double positiveNumber(const std::string& key, double fallback);
 
     static std::string environmentName(const std::string& key);
 

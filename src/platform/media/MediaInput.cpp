@@ -62,13 +62,7 @@ std::string mediaErrorText(int code) {
     return buffer;
 }
 
-double mediaTimeoutSeconds() {
-    if (!Environment::hasCurrent()) return 15;
-    std::string text = Settings::current().get("media.timeoutSeconds", "15");
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    return end != text.c_str() && std::isfinite(value) && value > 0 ? value : 15;
-}
+double mediaTimeoutSeconds() { return Settings::positiveNumber("media.timeoutSeconds", 15); }
 
 std::vector<fs::path> defaultMediaRoots() {
     if (!Environment::hasCurrent()) return {};

@@ -7,13 +7,13 @@
 #include <type_traits>
 
 #include <dlfcn.h>
-#include <stb/stb_image.h>
 #include <zbar.h>
 
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Window.h"
 
@@ -90,12 +90,6 @@ const ZbarLibrary& zbarLibrary() {
     return lib;
 }
 
-// Owns a decoded image of stb's.
-struct StbPixels {
-    unsigned char* data = nullptr;
-    ~StbPixels() { stbi_image_free(data); }
-};
-
 struct ZbarScanner {
     const ZbarLibrary& zbar;
     zbar_image_scanner_t* scanner = zbar.imageScannerCreate();
@@ -131,12 +125,13 @@ std::string symbolCountText(std::size_t n) { return std::to_string(n) + (n == 1 
 
 std::optional<std::vector<BarcodeSymbol>> decodeBarcodes(const std::filesystem::path& imageFile,
                                                          const std::vector<int>& disabledSymbologies) {
-    int width = 0, height = 0, channels = 0;
-    StbPixels pixels;
-    pixels.data = stbi_load(imageFile.c_str(), &width, &height, &channels, 4);
-    if (!pixels.data || width <= 0 || height <= 0) return std::nullopt;
+    Image picture;
+    picture.path = imageFile.string();
+    auto pixels = picture.pixels();
+    if (!pixels) return std::nullopt;
+    const int width = pixels->width, height = pixels->height;
     auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::vector<unsigned char> grey = greyPixels(pixels.data, count);
+    std::vector<unsigned char> grey = greyPixels(pixels->rgba.data(), count);
 
     const ZbarLibrary& zbar = zbarLibrary();
     if (!zbar.usable()) {

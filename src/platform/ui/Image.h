@@ -30,14 +30,22 @@ struct Image {
                                            double scale = 1);
 
     // The decoded pixels, RGBA with 8 bits a channel; no value when the bytes or
-    // the file cannot be read as an image.
+    // the file cannot be read as an image, or when the header claims more
+    // pixels than the setting "images.maxPixels" allows (default 50 million):
+    // a header of a few bytes can claim a picture of gigabytes, and decoders
+    // fill what the data lacks.
     struct Pixels {
         int width = 0, height = 0;
         std::vector<unsigned char> rgba;
     };
     std::optional<Pixels> pixels() const;
+    inline static constexpr const char* kMaxPixelsKey = "images.maxPixels";
+    inline static constexpr double kDefaultMaxPixels = 50e6;
+    // Whether a picture of that size may be decoded (every decoder asks first).
+    static bool decodableSize(int width, int height);
     // The pixels encoded as PNG, or as JPEG of `quality` (0 to 1); the same
-    // pixels always give the same bytes. No value without readable pixels.
+    // pixels always give the same bytes. No value without readable pixels, nor
+    // for a size the format cannot hold (JPEG: at most 65,535 a side).
     std::optional<std::string> pngData() const;
     std::optional<std::string> jpegData(double quality) const;
 };

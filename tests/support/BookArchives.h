@@ -1,0 +1,89 @@
+#pragma once
+// EPUB books made at test time: zip archives written with minizip (books,
+// archives with hostile entries). Header-only, so the benchmarks build the
+// same books.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <minizip/zip.h>
+
+namespace tovimar::test::books {
+
+namespace fs = std::filesystem;
+
+struct ZipEntry {
+    std::string name;
+    std::string data;
+    bool link = false;  // a Unix symbolic link whose target is `data`
+};
+
+// Writes a deflated zip archive; false when minizip refuses.
+inline bool writeZip(const fs::path& path, const std::vector<ZipEntry>& entries) {
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) return false;
+    bool ok = true;
+    for (const auto& e : entries) {
+        zip_fileinfo info{};
+        uLong madeBy = 0;
+        if (e.link) {
+            madeBy = (3u << 8) | 20u;  // made on Unix, so the mode bits count
+            info.external_fa = 0120777ul << 16;
+        }
+        ok = ok && zipOpenNewFileInZip4_64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                           Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                           nullptr, 0, madeBy, 0, 0) == ZIP_OK;
+        ok = ok && zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size())) == ZIP_OK;
+        ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+    }
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+inline std::string containerXml(const std::vector<std::string>& fullPaths) {
+    std::string xml =
+        "<?xml version=\"1.0\"?>\n<container version=\"1.0\" "
+        "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n<rootfiles>\n";
+    for (const auto& p : fullPaths)
+        xml += "<rootfile full-path=\"" + p + "\" media-type=\"application/oebps-package+xml\"/>\n";
+    return xml + "</rootfiles>\n</container>\n";
+}
+
+// A package whose manifest lists `items` (id, href) and whose spine lists `spine`.
+inline std::string packageXml(const std::vector<std::pair<std::string, std::string>>& items,
+                              const std::vector<std::string>& spine) {
+    std::string xml =
+        "<?xml version=\"1.0\"?>\n<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\">\n"
+        "<metadata><title>Book</title></metadata>\n<manifest>\n";
+    for (const auto& [id, href] : items)
+        xml += "<item id=\"" + id + "\" href=\"" + href + "\" media-type=\"application/xhtml+xml\"/>\n";
+    xml += "</manifest>\n<spine toc=\"ncx\">\n";
+    for (const auto& idref : spine) xml += "<itemref idref=\"" + idref + "\"/>\n";
+    return xml + "</spine>\n</package>\n";
+}
+
+inline std::string chapterXhtml(int n, std::size_t paragraphs = 3) {
+    std::string body;
+    for (std::size_t i = 0; i < paragraphs; ++i)
+        body += "<p>Paragraph " + std::to_string(i) + " of chapter " + std::to_string(n) + ".</p>\n";
+    return "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Chapter " + std::to_string(n) +
+           "</title></head><body>\n" + body + "</body></html>\n";
+}
+
+// A small book: three chapters under OEBPS/, the third named with an "@".
+inline std::vector<ZipEntry> epubEntries(std::size_t chapterParagraphs = 3) {
+    return {
+        {"mimetype", "application/epub+zip"},
+        {"META-INF/", ""},
+        {"META-INF/container.xml", containerXml({"OEBPS/content.opf"})},
+        {"OEBPS/content.opf",
+         packageXml({{"c1", "Text/one.xhtml"}, {"c2", "Text/two.xhtml"}, {"c3", "Text/three%40home.xhtml"}},
+                    {"c1", "c2", "c3"})},
+        {"OEBPS/Text/one.xhtml", chapterXhtml(1, chapterParagraphs)},
+        {"OEBPS/Text/two.xhtml", chapterXhtml(2, chapterParagraphs)},
+        {"OEBPS/Text/three@home.xhtml", chapterXhtml(3, chapterParagraphs)},
+    };
+}
+
+}  // namespace tovimar::test::books
