@@ -17,8 +17,10 @@
 #include "platform/core/Settings.h"
 #include "platform/net/Url.h"
 #include "platform/ui/LiveWebEngine.h"
+#include "platform/ui/ScreenPicture.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/WebViewMessageBridge.h"
+#include "platform/ui/Window.h"
 #include "support/LoopbackServer.h"
 #include "support/ScratchEnvironment.h"
 #include "support/TempFiles.h"
@@ -302,6 +304,24 @@ TEST_F(LiveWeb, PagesReadTheAppsFilesOnly) {
     EXPECT_EQ(read(bundleUrl("www/data.txt")), "read bundle data");
     EXPECT_EQ(read(platform::Url::fileUrl((outside.path() / "secret.txt").string()).absoluteString()), "refused");
     EXPECT_EQ(read(bundleUrl("www/../../") + outside.path().filename().string() + "/secret.txt"), "refused");
+}
+
+TEST_F(LiveWeb, APictureOfTheScreenShowsThePageAsTheEngineDrawsIt) {
+    // Left half red, right half blue: the placeholder of the recording engine is neither.
+    show(writePage("www/halves.html",
+                   "<body style='margin:0'><div style='position:fixed;left:0;top:0;width:50%;height:100%;"
+                   "background:#ff0000'></div><div style='position:fixed;right:0;top:0;width:50%;height:100%;"
+                   "background:#0000ff'></div></body>"));
+    auto window = std::make_shared<Window>(Rect(0, 0, 320, 480));
+    window->addSubview(web);
+    Image::Pixels p = drawWindowPicture(*window, 1);
+    ASSERT_EQ(p.width, 320);
+    auto pixel = [&](int x, int y) {
+        const unsigned char* c = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+        return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
+    };
+    EXPECT_EQ(pixel(40, 240), "255,0,0");
+    EXPECT_EQ(pixel(280, 240), "0,0,255");
 }
 
 }  // namespace

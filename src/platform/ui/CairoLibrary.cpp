@@ -5,6 +5,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "platform/ui/LiveWebEngine.h"
+
 namespace platform::ui {
 
 TOVIMAR_FUNCTIONS_LOADER(CairoFunctions, cairo, TOVIMAR_CAIRO_FUNCTIONS, "cairo's", "libcairo.so.2")
@@ -19,6 +21,10 @@ TOVIMAR_FUNCTIONS_ON_DEMAND(FontconfigFunctions, fontconfig, TOVIMAR_FONTCONFIG_
 }  // namespace
 
 void releaseTextCaches() {
+    // The live web engine draws with the same cairo and fontconfig and keeps its
+    // fonts and surfaces to the end; resetting their caches under it aborts. A
+    // program that ran it ends without the leak check anyway.
+    if (liveWebEngineStarted()) return;
     cairo().cairo_debug_reset_static_data();
     fontconfig().FcFini();
 }

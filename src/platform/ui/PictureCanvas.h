@@ -86,6 +86,6 @@ private:
 
 // Where a web view's page is drawn: the view's area of the canvas, in the
 // view's own coordinates.
-void drawWebView(PictureCanvas& canvas, const WebView& view, const Rect& area);
+void drawWebView(PictureCanvas& canvas, WebView& view, const Rect& area);
 
 }  // namespace platform::ui

@@ -1,12 +1,20 @@
-// How a web view shows in a picture of the screen. The recording engine lays
-// no page out, so the view is a light placeholder naming the address it shows.
+// How a web view shows in a picture of the screen: the live engine's page as
+// it draws it; the recording engine lays no page out, so there the view is a
+// light placeholder naming the address it shows.
 
+#include <utility>
+
+#include "platform/ui/LiveWebEngine.h"
 #include "platform/ui/PictureCanvas.h"
 #include "platform/ui/WebView.h"
 
 namespace platform::ui {
 
-void drawWebView(PictureCanvas& canvas, const WebView& view, const Rect& area) {
+void drawWebView(PictureCanvas& canvas, WebView& view, const Rect& area) {
+    if (auto page = pagePicture(view)) {
+        canvas.drawPixels(Image::Pixels{page->width, page->height, std::move(page->rgba)}, area);
+        return;
+    }
     canvas.fillRect(area, Color::rgb255(244, 244, 244));
     canvas.strokeRect(area, Color::rgb255(208, 208, 208), 1);
     const std::string url = view.currentUrl();
