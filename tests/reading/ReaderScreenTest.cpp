@@ -155,6 +155,30 @@ TEST_F(Reader, ZeroAsSpineIndexResumesWhereTheBookWasLeft) {
     EXPECT_EQ(lastScroll(r), "pageScroll(1125.000000)");
 }
 
+// Pages escape book names as URLs do; the reader finds the book by the name
+// decoded once, and its reading position stays under the name as sent.
+TEST_F(Reader, EscapedNamesFindTheirBooks) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\u00e9t\u00e9.epub", "%C3%A9t%C3%A9.epub"},
+        {"100%", "100%25"},
+        {"it's (1) [x]", "it's%20(1)%20%5Bx%5D"},
+    };
+    for (const auto& [folder, sent] : cases) {
+        SCOPED_TRACE(sent);
+        writeBook(t, folder);
+        t.defaults().setInteger(1, sent);
+        t.clearEvents();
+        auto& r = open("epubreader:" + sent + ":page_number:0");
+        EXPECT_TRUE(t.events("alert").empty());
+        EXPECT_NE(r._pagesPath.find(folder + "/OEBPS/Text/two.xhtml"), std::string::npos) << r._pagesPath;
+        r.Back();
+        t.runUntilIdle();
+    }
+    // Decoded, the name still has to name a book.
+    open("epubreader:%C3%A9t%C3%A9:page_number:1");
+    EXPECT_EQ(t.events("alert"), std::vector<std::string>{"\"Error\" | \"Root File not Valid\" | [\"OK\"]"});
+}
+
 TEST_F(Reader, MissingBookOrPackageIsAnErrorOnAnEmptyScreen) {
     auto& r = open("epubreader:no%20such%20book:page_number:1");
     EXPECT_EQ(t.events("alert"), std::vector<std::string>{"\"Error\" | \"Root File not Valid\" | [\"OK\"]"});
