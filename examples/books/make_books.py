@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the sample files of the reading scenario: a small EPUB book
-(sample.epub, three chapters and a contents file), a two-page PDF book
+(sample.epub, three chapters and a contents file), the same book as EPUB 3
+writes it (navigation.epub: no contents file, a navigation document with a
+nested list instead), a two-page PDF book
 (guide.pdf), and into the sample bundle the simple PDF screen's document
 (ZIVIRI7369[5].pdf) and the page-turn sound (button20.mp3, a few silent
 frames). Run it from this folder when the samples need to change."""
@@ -51,6 +53,38 @@ def write_epub(path):
             z.writestr(info, text, compress_type=zipfile.ZIP_DEFLATED)
 
 
+def write_epub3(path):
+    container = ('<?xml version="1.0"?>\n<container version="1.0" '
+                 'xmlns="urn:oasis:names:tc:opendocument:xmlns:container">\n<rootfiles>\n'
+                 '<rootfile full-path="OEBPS/content.opf" media-type="application/oebps-package+xml"/>\n'
+                 '</rootfiles>\n</container>\n')
+    package = ('<?xml version="1.0"?>\n<package xmlns="http://www.idpf.org/2007/opf" version="3.0">\n'
+               '<metadata><title>Sample Book</title></metadata>\n<manifest>\n'
+               '<item id="nav" href="Text/nav.xhtml" media-type="application/xhtml+xml" properties="nav"/>\n'
+               '<item id="c1" href="Text/one.xhtml" media-type="application/xhtml+xml"/>\n'
+               '<item id="c2" href="Text/two.xhtml" media-type="application/xhtml+xml"/>\n'
+               '<item id="c3" href="Text/three.xhtml" media-type="application/xhtml+xml"/>\n'
+               '</manifest>\n<spine>\n'
+               '<itemref idref="c1"/>\n<itemref idref="c2"/>\n<itemref idref="c3"/>\n'
+               '</spine>\n</package>\n')
+    # The links are relative to the navigation document's own folder.
+    nav = ('<?xml version="1.0" encoding="utf-8"?>\n<html xmlns="http://www.w3.org/1999/xhtml" '
+           'xmlns:epub="http://www.idpf.org/2007/ops"><head><title>Contents</title></head><body>\n'
+           '<nav epub:type="toc" id="toc"><h1>Contents</h1>\n<ol>\n'
+           '<li><a href="one.xhtml">Beginnings</a>\n<ol><li><a href="two.xhtml#top">Middles</a></li></ol></li>\n'
+           '<li><a href="three.xhtml">Endings</a></li>\n</ol></nav>\n'
+           '<nav epub:type="landmarks" hidden="hidden"><ol><li><a epub:type="bodymatter" href="one.xhtml">'
+           'Start</a></li></ol></nav>\n</body></html>\n')
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr(zipfile.ZipInfo("mimetype"), "application/epub+zip", compress_type=zipfile.ZIP_STORED)
+        for name, text in [("META-INF/container.xml", container), ("OEBPS/content.opf", package),
+                           ("OEBPS/Text/nav.xhtml", nav), ("OEBPS/Text/one.xhtml", chapter(1, "Beginnings")),
+                           ("OEBPS/Text/two.xhtml", chapter(2, "Middles")),
+                           ("OEBPS/Text/three.xhtml", chapter(3, "Endings"))]:
+            info = zipfile.ZipInfo(name, date_time=(2015, 6, 1, 12, 0, 0))
+            z.writestr(info, text, compress_type=zipfile.ZIP_DEFLATED)
+
+
 def write_pdf(path, pages):
     """A PDF with one page per (width, height, marks): drawn shapes only, a
     square and as many bars as `marks`, so that no font is needed to show it."""
@@ -88,6 +122,7 @@ def write_silent_mp3(path, frames=8):
 
 if __name__ == "__main__":
     write_epub(os.path.join(HERE, "sample.epub"))
+    write_epub3(os.path.join(HERE, "navigation.epub"))
     write_pdf(os.path.join(HERE, "guide.pdf"), [(612, 792, 1), (612, 792, 2)])
     write_pdf(os.path.join(BUNDLE, "ZIVIRI7369[5].pdf"), [(612, 792, 1)])
     write_silent_mp3(os.path.join(BUNDLE, "button20.mp3"))

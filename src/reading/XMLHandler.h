@@ -59,12 +59,14 @@ struct PackageParseState {
     std::string _rootPath;                                              // last rootfile's full-path
     std::shared_ptr<EpubContent> _epubContent;                          // since the last `package` start
     std::optional<std::map<std::string, std::string>> _itemdictionary;  // since the last `manifest` start
+    std::optional<std::string> _navHref;                                // the nav item's, since then
     std::optional<std::vector<std::string>> _spinearray;                // since the last `spine` start
 };
 
 // Element names are compared exactly as written (no namespace processing), so a
 // prefixed name matches nothing. Items without id and itemrefs without idref are
-// dropped, as are those read before any manifest or spine start tag.
+// dropped, as are those read before any manifest or spine start tag. The first
+// item whose `properties` hold the word "nav" names the navigation document.
 PackageReport packageElementStarted(PackageParseState& state, std::string_view name, const AttributeLookup& attribute);
 PackageReport packageElementEnded(PackageParseState& state, std::string_view name);
 

@@ -61,3 +61,15 @@ TEST(TextPieces, TrimmingTakesAsciiWhiteSpaceFromBothEndsOnly) {
 }
 
 }  // namespace
+
+TEST(TextPieces, BlanksJoinedAndWordsInAList) {
+    const std::pair<const char*, const char*> joined[] = {
+        {"", ""}, {" \t\n", ""}, {"  Part\n   One  ", "Part One"}, {"a\t\tb c", "a b c"}, {"\xC2\xA0" "a", "\xC2\xA0" "a"}};
+    for (const auto& [text, expected] : joined) EXPECT_EQ(platform::blanksJoined(text), expected) << text;
+
+    EXPECT_TRUE(platform::holdsWord("nav", "nav"));
+    EXPECT_TRUE(platform::holdsWord("scripted\tnav\n", "nav"));
+    EXPECT_FALSE(platform::holdsWord("navigation cover-image", "nav"));
+    EXPECT_FALSE(platform::holdsWord("", "nav"));
+    EXPECT_FALSE(platform::holdsWord("a  b", ""));
+}

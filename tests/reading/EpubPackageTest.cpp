@@ -212,3 +212,30 @@ TEST(EpubPackage, ACallbackMayParseWithAnotherHandler) {
     handler.parseXMLFileAt((book / "META-INF" / "container.xml").string());
     EXPECT_EQ(outer.inner.events, std::vector<std::string>{"finished"});
 }
+
+TEST(EpubPackage, TheNavigationDocumentIsTheFirstItemWithTheNavProperty) {
+    auto package = [](const std::string& items) {
+        return "<package><manifest>" + items + "</manifest><spine><itemref idref=\"c1\"/></spine></package>";
+    };
+    const std::string chapter = "<item id=\"c1\" href=\"c1.xhtml\"/>";
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {package(chapter + "<item id=\"n\" href=\"nav.xhtml\" properties=\"nav\"/>"), "nav.xhtml"},
+        {package("<item id=\"n\" href=\"Text/nav%20doc.xhtml\" properties=\"scripted\tnav svg\"/>" + chapter),
+         "Text/nav%20doc.xhtml"},
+        {package("<item id=\"a\" href=\"a.xhtml\" properties=\"nav\"/><item id=\"b\" href=\"b.xhtml\" "
+                 "properties=\"nav\"/>"),
+         "a.xhtml"},
+        {package(chapter + "<item id=\"n\" href=\"nav.xhtml\" properties=\"navigation cover-image\"/>"), std::nullopt},
+        {package(chapter + "<item href=\"nav.xhtml\" properties=\"nav\"/>"), std::nullopt},  // no id: dropped
+        {package(chapter), std::nullopt},
+        {"<package><item id=\"n\" href=\"early.xhtml\" properties=\"nav\"/><manifest>" + chapter + "</manifest></package>",
+         std::nullopt},
+    };
+    for (const auto& [xml, nav] : cases) {
+        SCOPED_TRACE(xml);
+        RecordingDelegate delegate({});
+        delegate.handler.parseXMLData(xml);
+        ASSERT_EQ(delegate.contents.size(), 1u);
+        EXPECT_EQ(delegate.contents[0]->_nav, nav);
+    }
+}

@@ -302,6 +302,28 @@ TEST_F(Reader, ContentsJumpToTheTargetItemFromItsFirstPage) {
     EXPECT_EQ(stored(t, "my%20book"), (Position{2, 0}));
 }
 
+// An EPUB 3 book without an NCX: the list comes from its navigation document,
+// nested entries after their parent, and a nested entry jumps to its item.
+TEST_F(Reader, ABookWithoutAnNcxListsItsNavigationDocument) {
+    for (const auto& entry : tovimar::test::books::epub3Entries())
+        tovimar::test::writeFile(t.env().sandbox().documents() / "Downloads/modern" / entry.name, entry.data);
+    auto& r = open("epubreader:modern:page_number:1");
+    r.toc();
+    ASSERT_TRUE(r.tableOfContents);
+    auto& list = *r.tableOfContents;
+    EXPECT_EQ(list.content_toc, (std::vector<std::string>{"Part One", "Chapter Two", "Three"}));
+    EXPECT_EQ(list.content_toc2,
+              (std::vector<std::string>{"Text/one.xhtml", "Text/two.xhtml#s1", "Text/three%40home.xhtml"}));
+    ASSERT_TRUE(list.tableView->tapRow({0, 2}));
+    t.runUntilIdle();
+    EXPECT_EQ(r._pageNumber, 2);
+    EXPECT_NE(r._pagesPath.find("modern/OEBPS/Text/three@home.xhtml"), std::string::npos) << r._pagesPath;
+    r.toc();
+    ASSERT_TRUE(r.tableOfContents->tableView->tapRow({0, 1}));
+    t.runUntilIdle();
+    EXPECT_EQ(r._pageNumber, 1);
+}
+
 // ---- bookmarks from the reader ----
 
 TEST_F(Reader, BookmarksAreSavedOnceAndAnEmptyNameSavesNothing) {
