@@ -22,6 +22,18 @@ def chapter(n, title):
             f"<head><title>{title}</title></head><body>\n<h1>{title}</h1>\n{paragraphs}</body></html>\n")
 
 
+def write_zip(path, files):
+    """The book's archive: the mimetype first and stored, then `files` and the
+    three chapters, deflated, all dated alike so that the bytes stay the same."""
+    chapters = [("OEBPS/Text/one.xhtml", chapter(1, "Beginnings")), ("OEBPS/Text/two.xhtml", chapter(2, "Middles")),
+                ("OEBPS/Text/three.xhtml", chapter(3, "Endings"))]
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr(zipfile.ZipInfo("mimetype"), "application/epub+zip", compress_type=zipfile.ZIP_STORED)
+        for name, text in files + chapters:
+            info = zipfile.ZipInfo(name, date_time=(2015, 6, 1, 12, 0, 0))
+            z.writestr(info, text, compress_type=zipfile.ZIP_DEFLATED)
+
+
 def write_epub(path):
     container = ('<?xml version="1.0"?>\n<container version="1.0" '
                  'xmlns="urn:oasis:names:tc:opendocument:xmlns:container">\n<rootfiles>\n'
@@ -43,14 +55,7 @@ def write_epub(path):
     ncx = ('<?xml version="1.0" encoding="utf-8"?>\n<ncx xmlns="http://www.daisy.org/z3986/2005/ncx/" '
            'version="2005-1">\n<docTitle><text>Sample Book</text></docTitle>\n<navMap>\n'
            f"{points}</navMap>\n</ncx>\n")
-    with zipfile.ZipFile(path, "w") as z:
-        z.writestr(zipfile.ZipInfo("mimetype"), "application/epub+zip", compress_type=zipfile.ZIP_STORED)
-        for name, text in [("META-INF/container.xml", container), ("OEBPS/content.opf", package),
-                           ("OEBPS/toc.ncx", ncx), ("OEBPS/Text/one.xhtml", chapter(1, "Beginnings")),
-                           ("OEBPS/Text/two.xhtml", chapter(2, "Middles")),
-                           ("OEBPS/Text/three.xhtml", chapter(3, "Endings"))]:
-            info = zipfile.ZipInfo(name, date_time=(2015, 6, 1, 12, 0, 0))
-            z.writestr(info, text, compress_type=zipfile.ZIP_DEFLATED)
+    write_zip(path, [("META-INF/container.xml", container), ("OEBPS/content.opf", package), ("OEBPS/toc.ncx", ncx)])
 
 
 def write_epub3(path):
@@ -75,14 +80,8 @@ def write_epub3(path):
            '<li><a href="three.xhtml">Endings</a></li>\n</ol></nav>\n'
            '<nav epub:type="landmarks" hidden="hidden"><ol><li><a epub:type="bodymatter" href="one.xhtml">'
            'Start</a></li></ol></nav>\n</body></html>\n')
-    with zipfile.ZipFile(path, "w") as z:
-        z.writestr(zipfile.ZipInfo("mimetype"), "application/epub+zip", compress_type=zipfile.ZIP_STORED)
-        for name, text in [("META-INF/container.xml", container), ("OEBPS/content.opf", package),
-                           ("OEBPS/Text/nav.xhtml", nav), ("OEBPS/Text/one.xhtml", chapter(1, "Beginnings")),
-                           ("OEBPS/Text/two.xhtml", chapter(2, "Middles")),
-                           ("OEBPS/Text/three.xhtml", chapter(3, "Endings"))]:
-            info = zipfile.ZipInfo(name, date_time=(2015, 6, 1, 12, 0, 0))
-            z.writestr(info, text, compress_type=zipfile.ZIP_DEFLATED)
+    write_zip(path, [("META-INF/container.xml", container), ("OEBPS/content.opf", package),
+                     ("OEBPS/Text/nav.xhtml", nav)])
 
 
 def write_pdf(path, pages):
