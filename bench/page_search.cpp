@@ -39,8 +39,8 @@ const std::filesystem::path& configuration() {
                     ">\n";
         }
         std::ofstream out(p);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<app><pageNewid>" << names << "</pageNewid><pageid>"
-            << ids << "</pageid>\n"
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<app><pageNewid>" << names << "</pageNewid><pageid>" << ids
+            << "</pageid>\n"
             << body << "<Blog><post>rare needle word</post></Blog></app>\n";
         return static_cast<bool>(out.flush());
     });

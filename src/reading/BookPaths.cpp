@@ -98,15 +98,15 @@ std::optional<fs::path> archiveEntryPath(std::string_view name) {
 }
 
 std::string lastListElement(std::string_view list) {
-    std::string written = writtenListElement(list);
     auto comma = list.rfind(',');
-    return platform::percentDecodeUtf8(comma == std::string_view::npos ? list : list.substr(comma + 1))
-        .value_or(written);
+    auto decoded = platform::percentDecodeUtf8(comma == std::string_view::npos ? list : list.substr(comma + 1));
+    return decoded ? *decoded : writtenListElement(list);
 }
 
 std::optional<fs::path> archivePath(std::string_view list) {
     fs::path documents = platform::Sandbox::current().documents();
-    return firstExistingReading(list, [&](const std::string& name) { return pageGivenPath(name, {documents}, documents); });
+    return firstExistingReading(list,
+                                [&](const std::string& name) { return pageGivenPath(name, {documents}, documents); });
 }
 
 std::optional<fs::path> bookFolder(std::string_view strFileName, bool newsstand) {

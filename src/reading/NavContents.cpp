@@ -98,8 +98,8 @@ void navElementStarted(NavParseState& s, const platform::XmlName& element, const
         s.labelDepth = 1;
         s.label.clear();
         s.toc.content_toc.emplace_back();
-        s.toc.content_toc2.push_back(
-            name == "a" ? navTargetInPackage(s.navHref, attributes.value("href").value_or("")) : std::string());
+        s.toc.content_toc2.push_back(name == "a" ? navTargetInPackage(s.navHref, attributes.value("href").value_or(""))
+                                                 : std::string());
     }
 }
 

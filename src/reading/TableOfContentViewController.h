@@ -42,7 +42,7 @@ public:
 
     // ---- fields ----
     std::string pathRoot;                           // the reader's package folder, ending with "/"
-    std::optional<std::string> navDocument;          // the package's nav document, read without an NCX
+    std::optional<std::string> navDocument;         // the package's nav document, read without an NCX
     std::weak_ptr<EpubReaderViewController> test;   // the reader that receives the jump
     std::weak_ptr<platform::ui::WebView> ReadPage;  // passed on by the reader; not used here
     std::string _strFileName;                       // passed on by the reader; not used here

@@ -51,7 +51,8 @@ PackageReport packageElementStarted(PackageParseState& s, std::string_view name,
         auto href = attribute("href");
         if (s._itemdictionary && id && href) {
             (*s._itemdictionary)[std::string(*id)] = std::string(*href);
-            if (!s._navHref && platform::holdsWord(attribute("properties").value_or(""), "nav")) s._navHref = std::string(*href);
+            if (!s._navHref && platform::holdsWord(attribute("properties").value_or(""), "nav"))
+                s._navHref = std::string(*href);
         }
     } else if (name == "spine") {
         s._spinearray.emplace();

@@ -182,8 +182,9 @@ TEST_F(AudioPlayerTest, MediaThatCannotBeReadFailsTheItemAndThePlayer) {
     // file cut off inside its header.
     ToneFile m4a;
     m4a.format = "m4a";
-    const std::string local[][2] = {
-        {"empty.mp3", ""}, {"notes.mp3", "These are the show notes, not audio.\n"}, {"cut.m4a", makeTone(m4a).substr(0, 300)}};
+    const std::string local[][2] = {{"empty.mp3", ""},
+                                    {"notes.mp3", "These are the show notes, not audio.\n"},
+                                    {"cut.m4a", makeTone(m4a).substr(0, 300)}};
     for (const auto& [name, bytes] : local) writeFile(documents() / name, bytes);
     const std::string addresses[] = {
         server.url("/missing.mp3"),

@@ -63,8 +63,8 @@ TEST(TextPieces, TrimmingTakesAsciiWhiteSpaceFromBothEndsOnly) {
 }  // namespace
 
 TEST(TextPieces, BlanksJoinedAndWordsInAList) {
-    const std::pair<const char*, const char*> joined[] = {
-        {"", ""}, {" \t\n", ""}, {"  Part\n   One  ", "Part One"}, {"a\t\tb c", "a b c"}, {"\xC2\xA0" "a", "\xC2\xA0" "a"}};
+    const std::pair<std::string, std::string> joined[] = {
+        {"", ""}, {" \t\n", ""}, {"  Part\n   One  ", "Part One"}, {"a\t\tb c", "a b c"}, {"\xC2\xA0x", "\xC2\xA0x"}};
     for (const auto& [text, expected] : joined) EXPECT_EQ(platform::blanksJoined(text), expected) << text;
 
     EXPECT_TRUE(platform::holdsWord("nav", "nav"));

@@ -90,8 +90,7 @@ inline std::vector<ZipEntry> epubEntries(std::size_t chapterParagraphs = 3) {
 
 // A navigation document (XHTML) whose contents nav holds `tocList`, with
 // `before` and `after` beside that nav in the body.
-inline std::string navXhtml(const std::string& tocList, const std::string& before = "",
-                            const std::string& after = "") {
+inline std::string navXhtml(const std::string& tocList, const std::string& before = "", const std::string& after = "") {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" "
            "xmlns:epub=\"http://www.idpf.org/2007/ops\"><head><title>Contents</title></head><body>\n" +
            before + "<nav epub:type=\"toc\" id=\"toc\"><h1>Contents</h1>\n" + tocList + "</nav>\n" + after +

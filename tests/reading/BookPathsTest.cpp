@@ -73,7 +73,7 @@ TEST(BookPaths, ANameIsItsLastElementDecodedOnce) {
         {"%2525", "%25"},                  // once only
         {"one,two%2Cthree", "two,three"},  // split before decoding
         {"it's%20(1)%20[a].epub", "it's (1) [a].epub"},
-        {"50%off%20now", "50%off now"},  // not an escape: as written, but the blank
+        {"50%off%20now", "50%off now"},    // not an escape: as written, but the blank
         {"bad%C3%28%20x", "bad%C3%28 x"},  // not UTF-8: likewise
         {"", ""},
     };

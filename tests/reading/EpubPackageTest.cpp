@@ -228,7 +228,8 @@ TEST(EpubPackage, TheNavigationDocumentIsTheFirstItemWithTheNavProperty) {
         {package(chapter + "<item id=\"n\" href=\"nav.xhtml\" properties=\"navigation cover-image\"/>"), std::nullopt},
         {package(chapter + "<item href=\"nav.xhtml\" properties=\"nav\"/>"), std::nullopt},  // no id: dropped
         {package(chapter), std::nullopt},
-        {"<package><item id=\"n\" href=\"early.xhtml\" properties=\"nav\"/><manifest>" + chapter + "</manifest></package>",
+        {"<package><item id=\"n\" href=\"early.xhtml\" properties=\"nav\"/><manifest>" + chapter +
+             "</manifest></package>",
          std::nullopt},
     };
     for (const auto& [xml, nav] : cases) {

@@ -123,7 +123,8 @@ TEST(NavContents, TheContentsNavGivesOneRowPerEntryParentFirst) {
                      li(a("two.xhtml", "Two")))),
          {{"One", "one.xhtml"}, {"One A", "one.xhtml#a"}, {"One B", "one.xhtml#b"}, {"Two", "two.xhtml"}}},
         {"a heading without a link, and white space in labels",
-         navXhtml(ol(li("<span>Part\n   One</span>", ol(li(a("c1.xhtml", "\n  <span>Chapter</span>\n  <em>1</em> ")))))),
+         navXhtml(
+             ol(li("<span>Part\n   One</span>", ol(li(a("c1.xhtml", "\n  <span>Chapter</span>\n  <em>1</em> ")))))),
          {{"Part One", ""}, {"Chapter 1", "c1.xhtml"}}},
         {"other navs before and after count for nothing",
          navXhtml(ol(li(a("c1.xhtml", "One"))), landmarks,
@@ -135,7 +136,8 @@ TEST(NavContents, TheContentsNavGivesOneRowPerEntryParentFirst) {
          {{"One", "c1.xhtml"}}},
         {"the epub namespace under another prefix",
          "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:ops=\"http://www.idpf.org/2007/ops\"><body>"
-         "<nav ops:type=\"toc\">" + ol(li(a("c1.xhtml", "One"))) + "</nav></body></html>",
+         "<nav ops:type=\"toc\">" +
+             ol(li(a("c1.xhtml", "One"))) + "</nav></body></html>",
          {{"One", "c1.xhtml"}}},
         {"a plain type attribute is not the contents",
          "<html><body><nav type=\"toc\">" + ol(li(a("c1.xhtml", "One"))) + "</nav></body></html>",
