@@ -452,9 +452,9 @@ bool TableView::tapRow(const IndexPath& p) {
     auto keep = weak_from_this().lock();
     scrollToRowAtIndexPath(p, TableViewScrollPosition::None, false);
     // A cell that takes no touches (or hides) lets the finger through to the table,
-    // which selects nothing.
-    auto cell = cellForRowAtIndexPath(p);
-    if (!cell || !cell->receivesTouches()) return false;
+    // which selects nothing. (A row of automatic height may still have no cell
+    // placed here; it is selected as before.)
+    if (auto cell = cellForRowAtIndexPath(p); cell && !cell->receivesTouches()) return false;
     std::optional<IndexPath> before = selected_;
     if (before && *before != p) {
         deselectRowAtIndexPath(*before, false);
