@@ -42,11 +42,19 @@ enum class PackageReport { None, FoundRootPath, FinishedParsing };
 // The attribute of the element being started, or no value when it lacks it.
 using AttributeLookup = std::function<std::optional<std::string_view>(std::string_view name)>;
 
-// An element's name as the rules compare it. Namespaces are not processed: an
-// element written with a prefix ("opf:item") is none of the rules' elements, so
-// it is handed on as an empty name.
+// An element's name as the rules compare it: its local name when it is written
+// without a prefix, or with a prefix bound to one of the book's own namespaces
+// (container, package, NCX), as some tools write them ("opf:item"). Any other
+// prefixed element is none of the rules' elements, so it is handed on as an
+// empty name.
 inline std::string_view ruleName(const platform::XmlName& element) {
-    return element.prefix.empty() ? element.localName : std::string_view();
+    if (element.prefix.empty()) return element.localName;
+    constexpr std::string_view kBookNamespaces[] = {"urn:oasis:names:tc:opendocument:xmlns:container",
+                                                    "http://www.idpf.org/2007/opf",
+                                                    "http://www.daisy.org/z3986/2005/ncx/"};
+    for (auto uri : kBookNamespaces)
+        if (element.namespaceUri == uri) return element.localName;
+    return {};
 }
 
 // The lookup of an element start's attributes, by plain name.

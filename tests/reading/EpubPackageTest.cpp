@@ -87,14 +87,24 @@ std::vector<PackageCase> packageCases() {
          {"root p.opf", "finished", "nested parse returned"},
          Manifest{{"a", "a"}, {"b", "b"}, {"c", "c"}},
          Spine{"c", "a", "b"}},
-        {"prefixed elements match nothing",
+        {"elements under a prefix of the book's own namespaces count",
+         "<c:container xmlns:c=\"urn:oasis:names:tc:opendocument:xmlns:container\"><c:rootfiles>"
+         "<c:rootfile full-path=\"p.opf\"/></c:rootfiles></c:container>",
+         {{"p.opf",
+           "<opf:package xmlns:opf=\"http://www.idpf.org/2007/opf\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+           "<opf:metadata><dc:title>T</dc:title></opf:metadata><opf:manifest><opf:item id=\"a\" href=\"a\"/>"
+           "</opf:manifest><opf:spine><opf:itemref idref=\"a\"/></opf:spine></opf:package>"}},
+         {"root p.opf", "finished", "nested parse returned"},
+         Manifest{{"a", "a"}},
+         Spine{"a"}},
+        {"elements under a prefix of another namespace match nothing",
          containerXml({"p.opf"}),
          {{"p.opf",
-           "<opf:package xmlns:opf=\"http://www.idpf.org/2007/opf\"><opf:manifest><opf:item id=\"a\" href=\"a\"/>"
-           "</opf:manifest><opf:spine><opf:itemref idref=\"a\"/></opf:spine></opf:package>"}},
-         {"root p.opf", "nested parse returned"},
+           "<package><x:manifest xmlns:x=\"urn:other\"><x:item id=\"a\" href=\"a\"/></x:manifest>"
+           "<spine><x:itemref xmlns:x=\"urn:other\" idref=\"a\"/></spine></package>"}},
+         {"root p.opf", "finished", "nested parse returned"},
          std::nullopt,
-         std::nullopt},
+         Spine{}},
         {"a malformed package stops before its end tag",
          containerXml({"p.opf"}),
          {{"p.opf", "<package><manifest><item id=\"a\" href=\"a\"/></manifest><spine></package>"}},

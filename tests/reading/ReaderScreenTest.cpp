@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "reading/EpubReaderViewController.h"
 #include "reading/Pagination.h"
 #include "reading/TableOfContentViewController.h"
+#include "support/TempFiles.h"
 #include "support/TestApp.h"
 
 namespace fs = std::filesystem;
@@ -322,6 +324,29 @@ TEST_F(Reader, ABookWithoutAnNcxListsItsNavigationDocument) {
     ASSERT_TRUE(r.tableOfContents->tableView->tapRow({0, 1}));
     t.runUntilIdle();
     EXPECT_EQ(r._pageNumber, 1);
+}
+
+// Some tools write the package and the NCX with their namespaces under a
+// prefix ("opf:item", "ncx:navPoint"): the book opens and lists its contents.
+TEST_F(Reader, ABookWrittenWithPrefixedElementsOpensAndListsItsContents) {
+    const fs::path book = t.env().sandbox().documents() / "Downloads/prefixed";
+    writeBook(t, "prefixed");
+    auto prefixed = [](std::string xml, const std::string& prefix, const std::string& uri) {
+        xml = std::regex_replace(xml, std::regex("<(/?)([a-zA-Z]+)"), "<$1" + prefix + ":$2");
+        return std::regex_replace(xml, std::regex(" xmlns=\"" + uri + "\""), " xmlns:" + prefix + "=\"" + uri + "\"");
+    };
+    const std::string opf = tovimar::test::readFileOrEmpty(book / "OEBPS/content.opf");
+    tovimar::test::writeFile(book / "OEBPS/content.opf", prefixed(opf, "opf", "http://www.idpf.org/2007/opf"));
+    tovimar::test::writeFile(book / "OEBPS/toc.ncx",
+                             "<ncx:ncx xmlns:ncx=\"http://www.daisy.org/z3986/2005/ncx/\"><ncx:navMap><ncx:navPoint>"
+                             "<ncx:navLabel><ncx:text>Two</ncx:text></ncx:navLabel><ncx:content src=\"Text/two.xhtml\"/>"
+                             "</ncx:navPoint></ncx:navMap></ncx:ncx>");
+    auto& r = open("epubreader:prefixed:page_number:1");
+    EXPECT_TRUE(t.events("alert").empty());
+    EXPECT_NE(r._pagesPath.find("prefixed/OEBPS/Text/two.xhtml"), std::string::npos) << r._pagesPath;
+    r.toc();
+    ASSERT_TRUE(r.tableOfContents);
+    EXPECT_EQ(r.tableOfContents->content_toc, std::vector<std::string>{"Two"});
 }
 
 // ---- bookmarks from the reader ----

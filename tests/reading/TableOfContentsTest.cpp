@@ -72,6 +72,12 @@ TEST(TableOfContents, TitlesAndTargetsPairPerPoint) {
         {"a parse error keeps the points read before it",
          "<ncx><navMap>" + point("One", "one.html") + "<navPoint><navLabel><text>Two</navLabel>",
          {{"One", "one.html"}}},
+        {"elements under the NCX namespace's prefix count, under another's not",
+         "<n:ncx xmlns:n=\"http://www.daisy.org/z3986/2005/ncx/\" xmlns:x=\"urn:other\"><n:navMap>"
+         "<n:navPoint><n:navLabel><n:text>One</n:text></n:navLabel><n:content src=\"one.html\"/></n:navPoint>"
+         "<x:navPoint><x:navLabel><x:text>Other</x:text></x:navLabel><x:content src=\"x.html\"/></x:navPoint>"
+         "</n:navMap></n:ncx>",
+         {{"One", "one.html"}}},
         {"no points", ncx(""), {}},
     };
     for (const auto& c : cases) {
