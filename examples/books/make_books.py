@@ -2,12 +2,14 @@
 """Writes the sample files of the reading scenario: a small EPUB book
 (sample.epub, three chapters and a contents file), the same book as EPUB 3
 writes it (navigation.epub: no contents file, a navigation document with a
-nested list instead), a two-page PDF book
+nested list instead), the first book with every element of its container,
+package and contents files under a prefix (prefixed.epub), a two-page PDF book
 (guide.pdf), and into the sample bundle the simple PDF screen's document
 (ZIVIRI7369[5].pdf) and the page-turn sound (button20.mp3, a few silent
 frames). Run it from this folder when the samples need to change."""
 
 import os
+import re
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -34,7 +36,13 @@ def write_zip(path, files):
             z.writestr(info, text, compress_type=zipfile.ZIP_DEFLATED)
 
 
-def write_epub(path):
+def with_prefix(xml, prefix, uri):
+    """`xml` with every element under `prefix`, bound to `uri`, as some tools write it."""
+    xml = re.sub(r"<(/?)([A-Za-z]+)", rf"<\1{prefix}:\2", xml)
+    return xml.replace(f' xmlns="{uri}"', f' xmlns:{prefix}="{uri}"')
+
+
+def write_epub(path, prefixed=False):
     container = ('<?xml version="1.0"?>\n<container version="1.0" '
                  'xmlns="urn:oasis:names:tc:opendocument:xmlns:container">\n<rootfiles>\n'
                  '<rootfile full-path="OEBPS/content.opf" media-type="application/oebps-package+xml"/>\n'
@@ -55,6 +63,10 @@ def write_epub(path):
     ncx = ('<?xml version="1.0" encoding="utf-8"?>\n<ncx xmlns="http://www.daisy.org/z3986/2005/ncx/" '
            'version="2005-1">\n<docTitle><text>Sample Book</text></docTitle>\n<navMap>\n'
            f"{points}</navMap>\n</ncx>\n")
+    if prefixed:
+        container = with_prefix(container, "c", "urn:oasis:names:tc:opendocument:xmlns:container")
+        package = with_prefix(package, "opf", "http://www.idpf.org/2007/opf")
+        ncx = with_prefix(ncx, "ncx", "http://www.daisy.org/z3986/2005/ncx/")
     write_zip(path, [("META-INF/container.xml", container), ("OEBPS/content.opf", package), ("OEBPS/toc.ncx", ncx)])
 
 
@@ -122,6 +134,7 @@ def write_silent_mp3(path, frames=8):
 if __name__ == "__main__":
     write_epub(os.path.join(HERE, "sample.epub"))
     write_epub3(os.path.join(HERE, "navigation.epub"))
+    write_epub(os.path.join(HERE, "prefixed.epub"), prefixed=True)
     write_pdf(os.path.join(HERE, "guide.pdf"), [(612, 792, 1), (612, 792, 2)])
     write_pdf(os.path.join(BUNDLE, "ZIVIRI7369[5].pdf"), [(612, 792, 1)])
     write_silent_mp3(os.path.join(BUNDLE, "button20.mp3"))

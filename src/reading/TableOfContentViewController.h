@@ -1,8 +1,9 @@
 #pragma once
 // The book's table of contents, laid over the reader's page (not presented as
 // a screen of its own): one row per entry of the book's NCX file (or, for a
-// book without one, of its navigation document), in document order. Choosing a row jumps the reader to the spine item the entry points to
-// and takes the list away; Back takes it away without a jump.
+// book without one, of its navigation document), in document order. Choosing a
+// row jumps the reader to the spine item the entry points to and takes the list
+// away; Back takes it away without a jump.
 
 #include <memory>
 #include <optional>

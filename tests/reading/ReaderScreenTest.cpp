@@ -337,10 +337,11 @@ TEST_F(Reader, ABookWrittenWithPrefixedElementsOpensAndListsItsContents) {
     };
     const std::string opf = tovimar::test::readFileOrEmpty(book / "OEBPS/content.opf");
     tovimar::test::writeFile(book / "OEBPS/content.opf", prefixed(opf, "opf", "http://www.idpf.org/2007/opf"));
-    tovimar::test::writeFile(book / "OEBPS/toc.ncx",
-                             "<ncx:ncx xmlns:ncx=\"http://www.daisy.org/z3986/2005/ncx/\"><ncx:navMap><ncx:navPoint>"
-                             "<ncx:navLabel><ncx:text>Two</ncx:text></ncx:navLabel><ncx:content src=\"Text/two.xhtml\"/>"
-                             "</ncx:navPoint></ncx:navMap></ncx:ncx>");
+    tovimar::test::writeFile(
+        book / "OEBPS/toc.ncx",
+        "<ncx:ncx xmlns:ncx=\"http://www.daisy.org/z3986/2005/ncx/\"><ncx:navMap><ncx:navPoint>"
+        "<ncx:navLabel><ncx:text>Two</ncx:text></ncx:navLabel><ncx:content src=\"Text/two.xhtml\"/>"
+        "</ncx:navPoint></ncx:navMap></ncx:ncx>");
     auto& r = open("epubreader:prefixed:page_number:1");
     EXPECT_TRUE(t.events("alert").empty());
     EXPECT_NE(r._pagesPath.find("prefixed/OEBPS/Text/two.xhtml"), std::string::npos) << r._pagesPath;
