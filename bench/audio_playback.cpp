@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "FileInTempFolder.h"
 #include "PairedTiming.h"
 
 extern "C" {
@@ -34,21 +35,13 @@ constexpr double kSeconds = 60;
 
 // The tone, written once into a temporary folder removed at exit.
 const fs::path& mediaFile() {
-    static const fs::path path = [] {
-        std::string pattern = (fs::temp_directory_path() / "tovimar-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        fs::path file = fs::path(pattern) / "minute.mp3";
-        tovimar::test::ToneFile tone;
-        tone.seconds = kSeconds;
-        tone.tags = {{"title", "A Minute"}, {"artist", "Bench"}};
-        if (!tovimar::test::writeTone(file, tone)) std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(mediaFile().parent_path(), ec);
-        });
-        return file;
-    }();
-    return path;
+    static const bench::FileInTempFolder tone("minute.mp3", [](const fs::path& file) {
+        tovimar::test::ToneFile spec;
+        spec.seconds = kSeconds;
+        spec.tags = {{"title", "A Minute"}, {"artist", "Bench"}};
+        return tovimar::test::writeTone(file, spec);
+    });
+    return tone.file;
 }
 
 // Plays the file to its end through the player; the seconds played.

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "FileInTempFolder.h"
 #include "PairedTiming.h"
 
 extern "C" {
@@ -27,22 +28,14 @@ namespace fs = std::filesystem;
 
 // The tone, written once into a temporary folder removed at exit.
 const fs::path& mediaFile() {
-    static const fs::path path = [] {
-        std::string pattern = (fs::temp_directory_path() / "tovimar-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        fs::path file = fs::path(pattern) / "tone.mp3";
-        tovimar::test::ToneFile tone;
-        tone.seconds = 30;
-        tone.tags = {{"title", "The Boxer"}, {"artist", "Simon & Garfunkel"}, {"album", "Bridge"}};
-        tone.coverPng = tovimar::test::makePng(64, 64);
-        if (!tovimar::test::writeTone(file, tone)) std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(mediaFile().parent_path(), ec);
-        });
-        return file;
-    }();
-    return path;
+    static const bench::FileInTempFolder tone("tone.mp3", [](const fs::path& file) {
+        tovimar::test::ToneFile spec;
+        spec.seconds = 30;
+        spec.tags = {{"title", "The Boxer"}, {"artist", "Simon & Garfunkel"}, {"album", "Bridge"}};
+        spec.coverPng = tovimar::test::makePng(64, 64);
+        return tovimar::test::writeTone(file, spec);
+    });
+    return tone.file;
 }
 
 std::size_t probeThroughRule(const fs::path& file) {

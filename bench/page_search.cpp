@@ -10,9 +10,9 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include "BareSax.h"
+#include "FileInTempFolder.h"
 #include "PairedTiming.h"
 #include "menu/PageSearch.h"
 
@@ -22,10 +22,9 @@ const char* kTypes[] = {"about", "blog", "rss", "textpage", "video", "contact", 
 const char* kElements[] = {"aboutUs", "Blog", "Rss", "TextPage", "Video", "contactUs", "Survey", "Education"};
 
 // 200 pages over eight types, each type's element repeated once per page, with
-// enough text that the file is about 1 MB.
+// enough text that the file is about 1 MB, in a temporary folder removed at exit.
 const std::filesystem::path& configuration() {
-    static const std::filesystem::path path = [] {
-        auto p = std::filesystem::temp_directory_path() / ("tovimar-page-search-" + std::to_string(getpid()) + ".xml");
+    static const bench::FileInTempFolder file("tovimar.xml", [](const std::filesystem::path& p) {
         std::string names, ids, body;
         const int pages = 200;
         for (int i = 0; i < pages; ++i) {
@@ -39,12 +38,13 @@ const std::filesystem::path& configuration() {
                     " for the town of Example, caf&#233; and market day " + std::to_string(i % 31) + "</text></" + e +
                     ">\n";
         }
-        std::ofstream(p) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<app><pageNewid>" << names
-                         << "</pageNewid><pageid>" << ids << "</pageid>\n"
-                         << body << "<Blog><post>rare needle word</post></Blog></app>\n";
-        return p;
-    }();
-    return path;
+        std::ofstream out(p);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<app><pageNewid>" << names << "</pageNewid><pageid>" << ids
+            << "</pageid>\n"
+            << body << "<Blog><post>rare needle word</post></Blog></app>\n";
+        return static_cast<bool>(out.flush());
+    });
+    return file.file;
 }
 
 void searchBesideSax(benchmark::State& state, const std::string& query) {

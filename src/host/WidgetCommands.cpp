@@ -71,7 +71,9 @@ bool row(Scenario& s, const Arguments& args) {
     }
     if (auto* table = findOnScreen<TableView>()) {
         if (!table->tapRow(path)) {
-            s.fail("the table has no row " + path.toString() + " to tap");
+            bool exists = path.row >= 0 && path.row < table->numberOfRowsInSection(path.section);
+            s.fail(exists ? "row " + path.toString() + " of the table takes no touches"
+                          : "the table has no row " + path.toString() + " to tap");
             return false;
         }
     } else if (auto* grid = findOnScreen<CollectionView>()) {

@@ -82,6 +82,7 @@ void DisplayNotificationViewController::viewDidLoad() {
     titleLabel->text = appName;
     titleLabel->textColor = theme::keyColor(keys.barTextColor, kHexNoneWhiteForm);
     theme::applyTitleType(views, keys.barType, true);
+    NoticeHeader::keepBackWithoutBar(*view(), *headerView, backButton);
 
     // The picture is fetched before the screen shows; without one the view stays empty.
     auto picture = ImageLoader::imageSynchronously(urlString);

@@ -24,4 +24,10 @@ NoticeHeader NoticeHeader::make(double width, double height) {
     return h;
 }
 
+void NoticeHeader::keepBackWithoutBar(View& root, const View& bar, const std::shared_ptr<Button>& back) {
+    if (bar.superview() || !back) return;
+    back->removeFromSuperview();
+    root.addSubview(back);
+}
+
 }  // namespace tovimar

@@ -21,6 +21,10 @@ struct NoticeHeader {
     // The bar's height for the screen's layout file: taller on the tablet's.
     static double height(const std::string& layout);
     static NoticeHeader make(double width, double height);
+    // When the theme has taken the bar away (bar type "none"), its back button
+    // stays on `root` where the bar held it: without it the screen could not be left.
+    static void keepBackWithoutBar(platform::ui::View& root, const platform::ui::View& bar,
+                                   const std::shared_ptr<platform::ui::Button>& back);
 };
 
 }  // namespace tovimar

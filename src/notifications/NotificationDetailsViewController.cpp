@@ -115,6 +115,7 @@ void NotificationDetailsViewController::applyTheme() {
         overlayView->setAlpha(keys.themecolor == "Transparent" ? 0 : 0.6);
     }
     theme::applyTitleType(views, keys.barType, true);
+    NoticeHeader::keepBackWithoutBar(*view(), *headerView, backButton);
 }
 
 void NotificationDetailsViewController::fillNotice() {

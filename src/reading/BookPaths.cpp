@@ -30,6 +30,25 @@ std::optional<fs::path> hrefInBook(const fs::path& bookFolder, const std::string
     return insideFolder(bookFolder, rel);
 }
 
+// The last element of a list as pages wrote names before they were decoded:
+// only "%20" made a blank.
+std::string writtenListElement(std::string_view list) {
+    auto comma = list.rfind(',');
+    return replaceAll(comma == std::string_view::npos ? list : list.substr(comma + 1), "%20", " ");
+}
+
+// The path of the decoded name, or of the name as written when only that one
+// exists; the decoded one (or none) when neither exists.
+template <class Resolve>
+std::optional<fs::path> firstExistingReading(std::string_view list, const Resolve& resolve) {
+    auto decoded = resolve(lastListElement(list));
+    std::error_code ec;
+    if (decoded && fs::exists(*decoded, ec)) return decoded;
+    auto written = resolve(writtenListElement(list));
+    if (written && fs::exists(*written, ec)) return written;
+    return decoded;
+}
+
 std::optional<fs::path> resolveHref(const fs::path& bookFolder, const std::string& rootPath, std::string_view href) {
     auto decoded = platform::percentDecodeUtf8(href);
     if (!decoded) return std::nullopt;
@@ -80,17 +99,19 @@ std::optional<fs::path> archiveEntryPath(std::string_view name) {
 
 std::string lastListElement(std::string_view list) {
     auto comma = list.rfind(',');
-    return replaceAll(comma == std::string_view::npos ? list : list.substr(comma + 1), "%20", " ");
+    auto decoded = platform::percentDecodeUtf8(comma == std::string_view::npos ? list : list.substr(comma + 1));
+    return decoded ? *decoded : writtenListElement(list);
 }
 
 std::optional<fs::path> archivePath(std::string_view list) {
     fs::path documents = platform::Sandbox::current().documents();
-    return pageGivenPath(lastListElement(list), {documents}, documents);
+    return firstExistingReading(list,
+                                [&](const std::string& name) { return pageGivenPath(name, {documents}, documents); });
 }
 
 std::optional<fs::path> bookFolder(std::string_view strFileName, bool newsstand) {
     fs::path base = platform::Sandbox::current().documents() / (newsstand ? "newStandData" : "Downloads");
-    return insideFolder(base, lastListElement(strFileName));
+    return firstExistingReading(strFileName, [&](const std::string& name) { return insideFolder(base, name); });
 }
 
 std::optional<fs::path> existingPackage(const fs::path& bookFolder, std::string_view fullPath, std::string& rootPath) {

@@ -41,15 +41,20 @@ std::optional<fs::path> archiveEntryPath(std::string_view name);
 using platform::replaceAll;
 
 // The element a book name or archive list names: its last comma-separated
-// element with every "%20" made a blank.
+// element (split before decoding, so an escaped comma stays in the name),
+// percent-decoded once as UTF-8. Escapes that do not form UTF-8 text are left
+// as written, except "%20", which is always a blank.
 std::string lastListElement(std::string_view list);
 
 // The archive named by the last element of `list`: a path inside Documents
-// (absolute, or relative to Documents).
+// (absolute, or relative to Documents). The decoded name counts; the name as
+// written (only "%20" made a blank) where only that one exists, as a page that
+// stored its download under the escaped name expects.
 std::optional<fs::path> archivePath(std::string_view list);
 
-// The folder of the book `strFileName` (its last element) under
-// Documents/newStandData when `newsstand`, else under Documents/Downloads.
+// The folder of the book `strFileName` (its last element, read as archivePath
+// reads it) under Documents/newStandData when `newsstand`, else under
+// Documents/Downloads.
 std::optional<fs::path> bookFolder(std::string_view strFileName, bool newsstand);
 
 // META-INF/container.xml of a book folder.

@@ -18,6 +18,9 @@ struct EpubContent {
     std::optional<std::map<std::string, std::string>> _manifest;
     // The spine's idrefs in document order. Unset when the package has no spine.
     std::optional<std::vector<std::string>> _spine;
+    // The href (as written) of the manifest item whose properties name it the
+    // navigation document ("nav"); unset when the manifest names none.
+    std::optional<std::string> _nav;
 };
 
 }  // namespace tovimar

@@ -295,6 +295,7 @@ void EpubReaderViewController::toc() {
         interfaceFileBySide("TableOfContentViewController", interfaceSide()));
     list->ReadPage = ReadPage;
     list->pathRoot = _rootPath;
+    if (_ePubContent) list->navDocument = _ePubContent->_nav;
     list->_strFileName = _strFileName;
     list->test = std::static_pointer_cast<EpubReaderViewController>(shared_from_this());
     auto listView = list->view();

@@ -1,10 +1,12 @@
 #pragma once
 // The book's table of contents, laid over the reader's page (not presented as
-// a screen of its own): one row per entry of the book's NCX file, in document
-// order. Choosing a row jumps the reader to the spine item the entry points to
-// and takes the list away; Back takes it away without a jump.
+// a screen of its own): one row per entry of the book's NCX file (or, for a
+// book without one, of its navigation document), in document order. Choosing a
+// row jumps the reader to the spine item the entry points to and takes the list
+// away; Back takes it away without a jump.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,8 @@ public:
 
     // The interface file's views: a title bar with Back and the table.
     void loadView() override;
-    // Reads the contents of the book's first NCX file below `pathRoot`.
+    // Reads the contents of the book's first NCX file below `pathRoot`, else
+    // of `navDocument`.
     void viewDidLoad() override;
     // Takes the list off the reader's view.
     void Back();
@@ -40,6 +43,7 @@ public:
 
     // ---- fields ----
     std::string pathRoot;                           // the reader's package folder, ending with "/"
+    std::optional<std::string> navDocument;         // the package's nav document, read without an NCX
     std::weak_ptr<EpubReaderViewController> test;   // the reader that receives the jump
     std::weak_ptr<platform::ui::WebView> ReadPage;  // passed on by the reader; not used here
     std::string _strFileName;                       // passed on by the reader; not used here

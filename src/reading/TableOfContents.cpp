@@ -4,8 +4,11 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
-#include "platform/text/XmlParser.h"
+#include "platform/net/Url.h"
 #include "platform/text/TextPieces.h"
+#include "platform/text/XmlParser.h"
+#include "reading/BookPaths.h"
+#include "reading/NavContents.h"
 
 namespace tovimar::reading {
 
@@ -96,12 +99,19 @@ std::optional<fs::path> firstNcxFile(const fs::path& pathRoot) {
     return pathRoot / *std::min_element(found.begin(), found.end());
 }
 
-TableOfContents loadTableOfContents(const fs::path& pathRoot) {
-    auto file = firstNcxFile(pathRoot);
-    if (!file) return {};
+TableOfContents loadTableOfContents(const fs::path& pathRoot, const std::optional<std::string>& navHref) {
+    if (auto file = firstNcxFile(pathRoot)) {
+        auto text = platform::readFile(*file);
+        return text ? parseTableOfContents(std::move(*text)) : TableOfContents{};
+    }
+    if (!navHref) return {};
+    // The navigation document is a file of the package folder, named as the manifest's hrefs are.
+    auto name = platform::percentDecodeUtf8(withoutFragment(*navHref));
+    auto file = name ? insideFolder(pathRoot, *name) : std::nullopt;
+    std::error_code ec;
+    if (!file || !fs::is_regular_file(*file, ec)) return {};
     auto text = platform::readFile(*file);
-    if (!text) return {};
-    return parseTableOfContents(std::move(*text));
+    return text ? parseNavContents(std::move(*text), *navHref) : TableOfContents{};
 }
 
 }  // namespace tovimar::reading

@@ -1,5 +1,6 @@
 #pragma once
-// The table of contents of an EPUB book, read from its NCX file: one entry per
+// The table of contents of an EPUB book, read from its NCX file (or, without
+// one, from its navigation document: NavContents.h): one entry per
 // navigation point (navPoint, and the pageTarget and navTarget points of the
 // page and navigation lists), in document order, parent before children. An
 // entry's title is the text of its label, all pieces joined and trimmed of
@@ -51,8 +52,11 @@ TableOfContents parseTableOfContents(std::string ncx);
 // whose name ends with ".ncx", in the order of the sorted relative paths.
 std::optional<std::filesystem::path> firstNcxFile(const std::filesystem::path& pathRoot);
 
-// The contents of the book whose package folder is `pathRoot`; empty when it
-// has no readable NCX file.
-TableOfContents loadTableOfContents(const std::filesystem::path& pathRoot);
+// The contents of the book whose package folder is `pathRoot`: from its first
+// NCX file when it has one; else from the navigation document that the package
+// names (`navHref`, relative to `pathRoot`, escapes as written; see
+// NavContents.h). Empty when neither can be read.
+TableOfContents loadTableOfContents(const std::filesystem::path& pathRoot,
+                                    const std::optional<std::string>& navHref = std::nullopt);
 
 }  // namespace tovimar::reading

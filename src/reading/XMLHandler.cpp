@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Sandbox.h"
+#include "platform/text/TextPieces.h"
 #include "platform/text/XmlParser.h"
 
 namespace tovimar {
@@ -44,10 +45,15 @@ PackageReport packageElementStarted(PackageParseState& s, std::string_view name,
         s._epubContent = std::make_shared<EpubContent>();
     } else if (name == "manifest") {
         s._itemdictionary.emplace();
+        s._navHref.reset();
     } else if (name == "item") {
         auto id = attribute("id");
         auto href = attribute("href");
-        if (s._itemdictionary && id && href) (*s._itemdictionary)[std::string(*id)] = std::string(*href);
+        if (s._itemdictionary && id && href) {
+            (*s._itemdictionary)[std::string(*id)] = std::string(*href);
+            if (!s._navHref && platform::holdsWord(attribute("properties").value_or(""), "nav"))
+                s._navHref = std::string(*href);
+        }
     } else if (name == "spine") {
         s._spinearray.emplace();
     } else if (name == "itemref") {
@@ -60,6 +66,7 @@ PackageReport packageElementEnded(PackageParseState& s, std::string_view name) {
     if (!s._epubContent) return PackageReport::None;
     if (name == "manifest" && s._itemdictionary) {
         s._epubContent->_manifest = s._itemdictionary;
+        s._epubContent->_nav = s._navHref;
     } else if (name == "spine" && s._spinearray) {
         s._epubContent->_spine = s._spinearray;
     } else if (name == "package") {

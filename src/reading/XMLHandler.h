@@ -42,11 +42,19 @@ enum class PackageReport { None, FoundRootPath, FinishedParsing };
 // The attribute of the element being started, or no value when it lacks it.
 using AttributeLookup = std::function<std::optional<std::string_view>(std::string_view name)>;
 
-// An element's name as the rules compare it. Namespaces are not processed: an
-// element written with a prefix ("opf:item") is none of the rules' elements, so
-// it is handed on as an empty name.
+// An element's name as the rules compare it: its local name when it is written
+// without a prefix, or with a prefix bound to one of the book's own namespaces
+// (container, package, NCX), as some tools write them ("opf:item"). Any other
+// prefixed element is none of the rules' elements, so it is handed on as an
+// empty name.
 inline std::string_view ruleName(const platform::XmlName& element) {
-    return element.prefix.empty() ? element.localName : std::string_view();
+    if (element.prefix.empty()) return element.localName;
+    constexpr std::string_view kBookNamespaces[] = {"urn:oasis:names:tc:opendocument:xmlns:container",
+                                                    "http://www.idpf.org/2007/opf",
+                                                    "http://www.daisy.org/z3986/2005/ncx/"};
+    for (auto uri : kBookNamespaces)
+        if (element.namespaceUri == uri) return element.localName;
+    return {};
 }
 
 // The lookup of an element start's attributes, by plain name.
@@ -59,12 +67,14 @@ struct PackageParseState {
     std::string _rootPath;                                              // last rootfile's full-path
     std::shared_ptr<EpubContent> _epubContent;                          // since the last `package` start
     std::optional<std::map<std::string, std::string>> _itemdictionary;  // since the last `manifest` start
+    std::optional<std::string> _navHref;                                // the nav item's, since then
     std::optional<std::vector<std::string>> _spinearray;                // since the last `spine` start
 };
 
 // Element names are compared exactly as written (no namespace processing), so a
 // prefixed name matches nothing. Items without id and itemrefs without idref are
-// dropped, as are those read before any manifest or spine start tag.
+// dropped, as are those read before any manifest or spine start tag. The first
+// item whose `properties` hold the word "nav" names the navigation document.
 PackageReport packageElementStarted(PackageParseState& state, std::string_view name, const AttributeLookup& attribute);
 PackageReport packageElementEnded(PackageParseState& state, std::string_view name);
 

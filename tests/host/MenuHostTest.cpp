@@ -1,5 +1,5 @@
 // End to end: the inbox and menu screens' scenario against the sample bundle,
-// and the `appstore` line's words.
+// the `appstore` line's words, and the empty inbox's row that takes no tap.
 
 #include <string>
 
@@ -30,6 +30,19 @@ TEST(MenuHost, AppstoreNeedsOneOfItsAnswers) {
         EXPECT_NE(r.exitCode, 0) << line;
         EXPECT_NE(r.err.find("appstore needs live URL, absent or down"), std::string::npos) << r.err;
     }
+}
+
+// The empty inbox's one row, "No New Notification", takes no touches: a tap on
+// it is the scenario's mistake, and no alert shows.
+TEST(MenuHost, TheEmptyInboxsRowTakesNoTap) {
+    TempDir home("tovimar-host-home");
+    HostRun r = runHostCommand(sampleRunArgs(home.path()),
+                               "appstore absent\nnavigate notificationpage:@$@@$@@$@@$@@$@\nrow 0\nshow\n");
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("row 0.0 of the table takes no touches"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("present  NotificationViewController"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("alert "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("> show"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -250,6 +250,9 @@ TEST(DirectionScreen, MapLinkKeepsTheAddressWhole) {
     const Case cases[] = {
         {"12%20Main%20Street", "", "", "http://maps.test/?q=12%20Main%20Street&t=m&z=15"},
         {"A@@@###B", "", "", "http://maps.test/?q=A%2CB&t=m&z=15"},
+        {"A@@@%23%23%23B", "", "", "http://maps.test/?q=A%2CB&t=m&z=15"},
+        {"A%40%40%40%23%23%23B%20C@@@###D", "", "", "http://maps.test/?q=A%2CB%20C%2CD&t=m&z=15"},
+        {"bad%zz@@@###B", "", "", "http://maps.test/?q=bad%25zz%2CB&t=m&z=15"},
         {"Unit%20%235", "", "", "http://maps.test/?q=Unit%20%235&t=m&z=15"},
         {"x", "  ", "1", "http://maps.test/?q=x&t=m&z=15"},
         {"x", "40.7", "-74.0", "http://maps.test/?q=40.7,-74.0&t=m&z=15"},

@@ -9,6 +9,7 @@
 #include "platform/media/AudioPlayer.h"
 #include "platform/services/AudioSession.h"
 #include "support/LoopbackServer.h"
+#include "support/TempFiles.h"
 
 using namespace platform;
 using namespace tovimar::test;
@@ -183,19 +184,38 @@ TEST_F(AudioPlayerTest, MediaThatCannotBeReadFailsTheItemAndThePlayer) {
     env().settings().set("media.timeoutSeconds", "0.3");
     const std::string outside = (outsideFolder() / "tone.mp3").string();
     ASSERT_TRUE(writeTone(outside, {}));
+    // Files in the app's folders that hold no sound: empty, text, and an MPEG-4
+    // file cut off inside its header.
+    ToneFile m4a;
+    m4a.format = "m4a";
+    const std::string local[][2] = {{"empty.mp3", ""},
+                                    {"notes.mp3", "These are the show notes, not audio.\n"},
+                                    {"cut.m4a", makeTone(m4a).substr(0, 300)}};
+    for (const auto& [name, bytes] : local) writeFile(documents() / name, bytes);
     const std::string addresses[] = {
-        server.url("/missing.mp3"), server.url("/garbage.mp3"),
-        server.url("/dead.mp3"),    Url::fileUrl(outside).absoluteString(),
-        "ftp://radio.test/a.mp3",   Url::fileUrl((documents() / "none.mp3").string()).absoluteString(),
+        server.url("/missing.mp3"),
+        server.url("/garbage.mp3"),
+        server.url("/dead.mp3"),
+        Url::fileUrl(outside).absoluteString(),
+        "ftp://radio.test/a.mp3",
+        Url::fileUrl((documents() / "none.mp3").string()).absoluteString(),
+        Url::fileUrl((documents() / "empty.mp3").string()).absoluteString(),
+        Url::fileUrl((documents() / "notes.mp3").string()).absoluteString(),
+        Url::fileUrl((documents() / "cut.m4a").string()).absoluteString(),
     };
     for (const auto& address : addresses) {
         auto player = playerFor(address);
         int statusChanges = 0;
         auto observer = player->addObserver(kKeyPathStatus, [&](const Notification&) { ++statusChanges; });
+        // Asked to play while it loads: the failure stops it, as the end of an item does.
+        player->play();
         ASSERT_TRUE(waitFor([&] { return player->status() == PlayerStatus::Failed; })) << address;
         EXPECT_FALSE(player->currentItem()->errorDescription().empty()) << address;
         EXPECT_EQ(statusChanges, 1) << address;
+        EXPECT_EQ(player->rate(), 0) << address;
+        // A failed item does not start again.
         player->play();
+        EXPECT_EQ(player->rate(), 0) << address;
         loop().advance(1.0);
         EXPECT_EQ(now(*player), 0) << address;
     }

@@ -15,6 +15,7 @@
 #include "platform/services/AudioSession.h"
 #include "platform/services/KeepAlive.h"
 #include "platform/ui/Application.h"
+#include "support/TempFiles.h"
 
 namespace tovimar::test {
 namespace {
@@ -263,6 +264,73 @@ TEST_F(AudioPlayerScreen, ARadioThatHasNotStartedAfterTwentySecondsIsOffAir) {
     EXPECT_FALSE(s.m_pSpinner->isAnimating());
 }
 
+// ---- sources that hold no sound ----
+
+// Files a page may hand over that cannot be decoded: empty, text, and an
+// MPEG-4 file cut off inside its header. Each ends as the player's failure:
+// stopped (the Play look, the rate 0, the spinner still), "Off Air", at 0:00,
+// for good.
+std::vector<std::string> writeSoundlessFiles(const std::filesystem::path& documents) {
+    ToneFile m4a;
+    m4a.format = "m4a";
+    const std::pair<std::string, std::string> files[] = {
+        {"empty.mp3", ""}, {"notes.mp3", "Show notes, not audio.\n"}, {"cut.m4a", makeTone(m4a).substr(0, 300)}};
+    std::vector<std::string> urls;
+    for (const auto& [name, bytes] : files) {
+        writeFile(documents / name, bytes);
+        urls.push_back("file://" + (documents / name).string());
+    }
+    return urls;
+}
+
+void expectStoppedOffAir(AVPlayerSampleViewController& s, const platform::AudioPlayer& player) {
+    EXPECT_EQ(player.status(), PlayerStatus::Failed);
+    EXPECT_EQ(player.rate(), 0);
+    EXPECT_EQ(imageName(s.playButton), "play_inactivo.png");
+    EXPECT_EQ(s.onAirLabel->text, "Off Air");
+    EXPECT_FALSE(s.m_pSpinner->isAnimating());
+    EXPECT_EQ(s.currentTimeLabel->text, "0:00");
+}
+
+TEST_F(AudioPlayerScreen, ASourceThatCannotBeDecodedStopsOffAirInsteadOfPlaying) {
+    for (const auto& url : writeSoundlessFiles(app().home() / "Documents")) {
+        for (const std::string type : {"Custom", "CustomRadioStation%20One"}) {
+            SCOPED_TRACE(url + " " + type);
+            app().mainScreen().audioForTesting().checkFristTimeClick = false;
+            UserDefaults::standard().removeObjectForKey("LastPlayAudioUrl");
+            ASSERT_FALSE(openPlayer({url}, {"Broken"}, type));
+            auto& s = screen();
+            s.playButton->tap();
+            ASSERT_TRUE(waitForMedia());
+            advance(0.3);
+            expectStoppedOffAir(s, *player());
+            // The clock, the offline check and a second tap change nothing.
+            advance(25);
+            expectStoppedOffAir(s, *player());
+            s.playButton->tap();
+            advance(0.3);
+            expectStoppedOffAir(s, *player());
+            s.dismissViewController(false);
+            app().runUntilIdle();
+        }
+    }
+}
+
+TEST_F(AudioPlayerAutoPlay, ASourceThatCannotBeDecodedDoesNotStartByItself) {
+    for (const auto& url : writeSoundlessFiles(app().home() / "Documents")) {
+        SCOPED_TRACE(url);
+        app().mainScreen().audioForTesting().checkFristTimeClick = false;
+        UserDefaults::standard().removeObjectForKey("LastPlayAudioUrl");
+        ASSERT_FALSE(openPlayer({url}, {"Broken"}));
+        auto& s = screen();
+        ASSERT_TRUE(waitForMedia());
+        advance(25);
+        expectStoppedOffAir(s, *player());
+        s.dismissViewController(false);
+        app().runUntilIdle();
+    }
+}
+
 // ---- interruptions and the lock screen ----
 
 TEST_F(AudioPlayerAutoPlay, AnInterruptionThatEndsWithResumePlaysAgain) {
@@ -412,11 +480,15 @@ TEST_F(AudioPlayerScreen, AMutedScreenComesBackMuted) {
 TEST_F(AudioPlayerAutoPlay, AnEmbeddedCoverReplacesTheDefaultArtworkWhenThePlayerIsReady) {
     ToneFile toneFile = toneOf(2, {{"title", "Covered"}, {"artist", "Painter"}});
     toneFile.coverPng = makePng(12, 9);
-    auto one = tone("one.mp3", toneFile);
-    ASSERT_FALSE(openPlayer({one}, {"One"}));
+    // Served, and held until the default artwork was seen: a file could be
+    // ready before the first look.
+    services.reply("/one.mp3", {200, makeTone(toneFile), "audio/mpeg", {}});
+    services.hold("/one.mp3");
+    ASSERT_FALSE(openPlayer({services.url("/one.mp3")}, {"One"}));
     auto& s = screen();
     ASSERT_TRUE(s.albumArtView->image());
     EXPECT_EQ(s.albumArtView->image()->name, "sound_custom.jpg");
+    services.release("/one.mp3");
     ASSERT_TRUE(waitForMedia());
     ASSERT_TRUE(s.albumArtView->image());
     EXPECT_EQ(s.albumArtView->image()->size.width, 12);

@@ -17,6 +17,7 @@
 #include "platform/ui/Composer.h"
 #include "platform/ui/MailComposer.h"
 #include "support/MediaFiles.h"
+#include "support/TempFiles.h"
 #include "support/TestApp.h"
 
 using namespace platform::ui;
@@ -204,12 +205,28 @@ TEST_F(SoundRecorderScreens, AnEndedRecordingResetsThePlayButton) {
     EXPECT_EQ(list.playButtonImage(), "ply.png");
     EXPECT_TRUE(list.isPlaying);
     EXPECT_EQ(detail(list, 0), "00:00:02");
-    // Undecodable files stop at once and leave the list idle.
-    writeFile(folder() / "z.CAF", "garbage");
-    list.updateRecordings();
-    list.playButton->tap();
-    EXPECT_EQ(list.playButtonImage(), "ply.png");
-    EXPECT_FALSE(list.isPlaying);
+}
+
+TEST_F(SoundRecorderScreens, ARecordingThatCannotBeDecodedLeavesTheListIdle) {
+    fs::create_directories(folder());
+    silent("whole.CAF", 2);
+    const std::string whole = readFileOrEmpty(folder() / "whole.CAF");
+    fs::remove(folder() / "whole.CAF");
+    // Empty, text, and a file cut off before its sound begins.
+    const std::pair<std::string, std::string> files[] = {
+        {"empty", ""}, {"notes", "Not a recording.\n"}, {"cut", whole.substr(0, whole.find("data"))}};
+    auto& list = openList();
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        writeFile(folder() / (name + ".CAF"), bytes);
+        list.updateRecordings();
+        list.playButton->tap();
+        EXPECT_EQ(list.playButtonImage(), "ply.png");
+        EXPECT_FALSE(list.isPlaying);
+        app.advance(3);
+        EXPECT_EQ(detail(list, 0), "00:00:00");  // no progress, ever
+        fs::remove(folder() / (name + ".CAF"));
+    }
 }
 
 TEST_F(SoundRecorderScreens, DeletionAsksFirstAndMailAttachesTheFile) {

@@ -177,5 +177,34 @@ TEST(ScreenColours, TransparentAndNoneFollowEachForm) {
     EXPECT_EQ(detail->headerView->backgroundColor(), Color::clear());
 }
 
+// The bar type "none" takes the whole header away, back button included; both
+// screens keep the back button where the header held it, so they can be left.
+TEST(NoticeScreens, EveryBarTypeLeavesAWayBack) {
+    struct Case {
+        const char* barType;
+        bool headerShown;
+    };
+    for (const Case& c : {Case{"none", false}, Case{"text", true}, Case{"image", true}, Case{"", true}}) {
+        SCOPED_TRACE(c.barType);
+        LoopbackServer store;
+        TestApp t(menuApp(store, kNotInStore, "iphone6", {{"barType", c.barType}}));
+        auto picture = std::make_shared<DisplayNotificationViewController>();
+        auto detail = std::make_shared<NotificationDetailsViewController>();
+        auto check = [&](ViewController& screen, View& header, Button& back) {
+            EXPECT_EQ(header.superview() != nullptr, c.headerShown);
+            EXPECT_EQ(back.superview(), c.headerShown ? &header : screen.view().get());
+            EXPECT_EQ(back.frame(), Rect(0, 0, 40, 44));
+            EXPECT_TRUE(back.receivesTouches());
+            EXPECT_TRUE(back.tap());
+            t.runUntilIdle();
+            EXPECT_EQ(t.topScreen(), &t.mainScreen());
+        };
+        presentOverMain(t, picture);
+        check(*picture, *picture->headerView, *picture->backButton);
+        presentOverMain(t, detail);
+        check(*detail, *detail->headerView, *detail->backButton);
+    }
+}
+
 }  // namespace
 }  // namespace tovimar::test

@@ -61,3 +61,15 @@ TEST(TextPieces, TrimmingTakesAsciiWhiteSpaceFromBothEndsOnly) {
 }
 
 }  // namespace
+
+TEST(TextPieces, BlanksJoinedAndWordsInAList) {
+    const std::pair<std::string, std::string> joined[] = {
+        {"", ""}, {" \t\n", ""}, {"  Part\n   One  ", "Part One"}, {"a\t\tb c", "a b c"}, {"\xC2\xA0x", "\xC2\xA0x"}};
+    for (const auto& [text, expected] : joined) EXPECT_EQ(platform::blanksJoined(text), expected) << text;
+
+    EXPECT_TRUE(platform::holdsWord("nav", "nav"));
+    EXPECT_TRUE(platform::holdsWord("scripted\tnav\n", "nav"));
+    EXPECT_FALSE(platform::holdsWord("navigation cover-image", "nav"));
+    EXPECT_FALSE(platform::holdsWord("", "nav"));
+    EXPECT_FALSE(platform::holdsWord("a  b", ""));
+}

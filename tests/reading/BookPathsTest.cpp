@@ -60,7 +60,38 @@ TEST(BookPaths, BookFoldersByNameAndKind) {
     EXPECT_EQ(bookFolder("../Library", false), std::nullopt);
     EXPECT_EQ(bookFolder("/etc", false), std::nullopt);
     EXPECT_EQ(bookFolder("", false), std::nullopt);
-    EXPECT_EQ(lastListElement("a,b%20c"), "b c");
+    EXPECT_EQ(bookFolder("%C3%A9t%C3%A9", false), docs / "Downloads" / "\u00e9t\u00e9");
+    EXPECT_EQ(bookFolder("%2E%2E%2FLibrary", false), std::nullopt);  // ".." written as escapes
+    EXPECT_EQ(bookFolder("a%00b", false), std::nullopt);
+}
+
+TEST(BookPaths, ANameIsItsLastElementDecodedOnce) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a,b%20c", "b c"},
+        {"Downloads/%C3%A9t%C3%A9.epub", "Downloads/\u00e9t\u00e9.epub"},
+        {"100%25.epub", "100%.epub"},
+        {"%2525", "%25"},                  // once only
+        {"one,two%2Cthree", "two,three"},  // split before decoding
+        {"it's%20(1)%20[a].epub", "it's (1) [a].epub"},
+        {"50%off%20now", "50%off now"},    // not an escape: as written, but the blank
+        {"bad%C3%28%20x", "bad%C3%28 x"},  // not UTF-8: likewise
+        {"", ""},
+    };
+    for (const auto& [list, name] : cases) EXPECT_EQ(lastListElement(list), name) << list;
+}
+
+// Pages that stored a download under its escaped name keep finding it; where
+// both names exist the decoded one counts.
+TEST(BookPaths, TheNameAsWrittenCountsWhereOnlyItExists) {
+    ReadingWorld world;
+    fs::path downloads = world.documents() / "Downloads";
+    fs::create_directories(downloads / "a%2Bb");
+    EXPECT_EQ(bookFolder("a%2Bb", false), downloads / "a%2Bb");
+    fs::create_directories(downloads / "a+b");
+    EXPECT_EQ(bookFolder("a%2Bb", false), downloads / "a+b");
+    // Neither exists: the decoded name, so that a message names what is missing.
+    EXPECT_EQ(bookFolder("c%2Bd", false), downloads / "c+d");
+    EXPECT_EQ(archivePath("Downloads/a%2Bb"), downloads / "a+b");
 }
 
 TEST(BookPaths, ItemPathsResolveManifestHrefsInsideTheBook) {

@@ -87,14 +87,24 @@ std::vector<PackageCase> packageCases() {
          {"root p.opf", "finished", "nested parse returned"},
          Manifest{{"a", "a"}, {"b", "b"}, {"c", "c"}},
          Spine{"c", "a", "b"}},
-        {"prefixed elements match nothing",
+        {"elements under a prefix of the book's own namespaces count",
+         "<c:container xmlns:c=\"urn:oasis:names:tc:opendocument:xmlns:container\"><c:rootfiles>"
+         "<c:rootfile full-path=\"p.opf\"/></c:rootfiles></c:container>",
+         {{"p.opf",
+           "<opf:package xmlns:opf=\"http://www.idpf.org/2007/opf\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+           "<opf:metadata><dc:title>T</dc:title></opf:metadata><opf:manifest><opf:item id=\"a\" href=\"a\"/>"
+           "</opf:manifest><opf:spine><opf:itemref idref=\"a\"/></opf:spine></opf:package>"}},
+         {"root p.opf", "finished", "nested parse returned"},
+         Manifest{{"a", "a"}},
+         Spine{"a"}},
+        {"elements under a prefix of another namespace match nothing",
          containerXml({"p.opf"}),
          {{"p.opf",
-           "<opf:package xmlns:opf=\"http://www.idpf.org/2007/opf\"><opf:manifest><opf:item id=\"a\" href=\"a\"/>"
-           "</opf:manifest><opf:spine><opf:itemref idref=\"a\"/></opf:spine></opf:package>"}},
-         {"root p.opf", "nested parse returned"},
+           "<package><x:manifest xmlns:x=\"urn:other\"><x:item id=\"a\" href=\"a\"/></x:manifest>"
+           "<spine><x:itemref xmlns:x=\"urn:other\" idref=\"a\"/></spine></package>"}},
+         {"root p.opf", "finished", "nested parse returned"},
          std::nullopt,
-         std::nullopt},
+         Spine{}},
         {"a malformed package stops before its end tag",
          containerXml({"p.opf"}),
          {{"p.opf", "<package><manifest><item id=\"a\" href=\"a\"/></manifest><spine></package>"}},
@@ -211,4 +221,32 @@ TEST(EpubPackage, ACallbackMayParseWithAnotherHandler) {
     handler.delegate = &outer;
     handler.parseXMLFileAt((book / "META-INF" / "container.xml").string());
     EXPECT_EQ(outer.inner.events, std::vector<std::string>{"finished"});
+}
+
+TEST(EpubPackage, TheNavigationDocumentIsTheFirstItemWithTheNavProperty) {
+    auto package = [](const std::string& items) {
+        return "<package><manifest>" + items + "</manifest><spine><itemref idref=\"c1\"/></spine></package>";
+    };
+    const std::string chapter = "<item id=\"c1\" href=\"c1.xhtml\"/>";
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {package(chapter + "<item id=\"n\" href=\"nav.xhtml\" properties=\"nav\"/>"), "nav.xhtml"},
+        {package("<item id=\"n\" href=\"Text/nav%20doc.xhtml\" properties=\"scripted\tnav svg\"/>" + chapter),
+         "Text/nav%20doc.xhtml"},
+        {package("<item id=\"a\" href=\"a.xhtml\" properties=\"nav\"/><item id=\"b\" href=\"b.xhtml\" "
+                 "properties=\"nav\"/>"),
+         "a.xhtml"},
+        {package(chapter + "<item id=\"n\" href=\"nav.xhtml\" properties=\"navigation cover-image\"/>"), std::nullopt},
+        {package(chapter + "<item href=\"nav.xhtml\" properties=\"nav\"/>"), std::nullopt},  // no id: dropped
+        {package(chapter), std::nullopt},
+        {"<package><item id=\"n\" href=\"early.xhtml\" properties=\"nav\"/><manifest>" + chapter +
+             "</manifest></package>",
+         std::nullopt},
+    };
+    for (const auto& [xml, nav] : cases) {
+        SCOPED_TRACE(xml);
+        RecordingDelegate delegate({});
+        delegate.handler.parseXMLData(xml);
+        ASSERT_EQ(delegate.contents.size(), 1u);
+        EXPECT_EQ(delegate.contents[0]->_nav, nav);
+    }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "reading/EpubReaderViewController.h"
 #include "reading/Pagination.h"
 #include "reading/TableOfContentViewController.h"
+#include "support/TempFiles.h"
 #include "support/TestApp.h"
 
 namespace fs = std::filesystem;
@@ -155,6 +157,30 @@ TEST_F(Reader, ZeroAsSpineIndexResumesWhereTheBookWasLeft) {
     EXPECT_EQ(lastScroll(r), "pageScroll(1125.000000)");
 }
 
+// Pages escape book names as URLs do; the reader finds the book by the name
+// decoded once, and its reading position stays under the name as sent.
+TEST_F(Reader, EscapedNamesFindTheirBooks) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\u00e9t\u00e9.epub", "%C3%A9t%C3%A9.epub"},
+        {"100%", "100%25"},
+        {"it's (1) [x]", "it's%20(1)%20%5Bx%5D"},
+    };
+    for (const auto& [folder, sent] : cases) {
+        SCOPED_TRACE(sent);
+        writeBook(t, folder);
+        t.defaults().setInteger(1, sent);
+        t.clearEvents();
+        auto& r = open("epubreader:" + sent + ":page_number:0");
+        EXPECT_TRUE(t.events("alert").empty());
+        EXPECT_NE(r._pagesPath.find(folder + "/OEBPS/Text/two.xhtml"), std::string::npos) << r._pagesPath;
+        r.Back();
+        t.runUntilIdle();
+    }
+    // Decoded, the name still has to name a book.
+    open("epubreader:%C3%A9t%C3%A9:page_number:1");
+    EXPECT_EQ(t.events("alert"), std::vector<std::string>{"\"Error\" | \"Root File not Valid\" | [\"OK\"]"});
+}
+
 TEST_F(Reader, MissingBookOrPackageIsAnErrorOnAnEmptyScreen) {
     auto& r = open("epubreader:no%20such%20book:page_number:1");
     EXPECT_EQ(t.events("alert"), std::vector<std::string>{"\"Error\" | \"Root File not Valid\" | [\"OK\"]"});
@@ -276,6 +302,52 @@ TEST_F(Reader, ContentsJumpToTheTargetItemFromItsFirstPage) {
     t.runUntilIdle();
     EXPECT_EQ(r._pageNumber, 2);
     EXPECT_EQ(stored(t, "my%20book"), (Position{2, 0}));
+}
+
+// An EPUB 3 book without an NCX: the list comes from its navigation document,
+// nested entries after their parent, and a nested entry jumps to its item.
+TEST_F(Reader, ABookWithoutAnNcxListsItsNavigationDocument) {
+    for (const auto& entry : tovimar::test::books::epub3Entries())
+        tovimar::test::writeFile(t.env().sandbox().documents() / "Downloads/modern" / entry.name, entry.data);
+    auto& r = open("epubreader:modern:page_number:1");
+    r.toc();
+    ASSERT_TRUE(r.tableOfContents);
+    auto& list = *r.tableOfContents;
+    EXPECT_EQ(list.content_toc, (std::vector<std::string>{"Part One", "Chapter Two", "Three"}));
+    EXPECT_EQ(list.content_toc2,
+              (std::vector<std::string>{"Text/one.xhtml", "Text/two.xhtml#s1", "Text/three%40home.xhtml"}));
+    ASSERT_TRUE(list.tableView->tapRow({0, 2}));
+    t.runUntilIdle();
+    EXPECT_EQ(r._pageNumber, 2);
+    EXPECT_NE(r._pagesPath.find("modern/OEBPS/Text/three@home.xhtml"), std::string::npos) << r._pagesPath;
+    r.toc();
+    ASSERT_TRUE(r.tableOfContents->tableView->tapRow({0, 1}));
+    t.runUntilIdle();
+    EXPECT_EQ(r._pageNumber, 1);
+}
+
+// Some tools write the package and the NCX with their namespaces under a
+// prefix ("opf:item", "ncx:navPoint"): the book opens and lists its contents.
+TEST_F(Reader, ABookWrittenWithPrefixedElementsOpensAndListsItsContents) {
+    const fs::path book = t.env().sandbox().documents() / "Downloads/prefixed";
+    writeBook(t, "prefixed");
+    auto prefixed = [](std::string xml, const std::string& prefix, const std::string& uri) {
+        xml = std::regex_replace(xml, std::regex("<(/?)([a-zA-Z]+)"), "<$1" + prefix + ":$2");
+        return std::regex_replace(xml, std::regex(" xmlns=\"" + uri + "\""), " xmlns:" + prefix + "=\"" + uri + "\"");
+    };
+    const std::string opf = tovimar::test::readFileOrEmpty(book / "OEBPS/content.opf");
+    tovimar::test::writeFile(book / "OEBPS/content.opf", prefixed(opf, "opf", "http://www.idpf.org/2007/opf"));
+    tovimar::test::writeFile(
+        book / "OEBPS/toc.ncx",
+        "<ncx:ncx xmlns:ncx=\"http://www.daisy.org/z3986/2005/ncx/\"><ncx:navMap><ncx:navPoint>"
+        "<ncx:navLabel><ncx:text>Two</ncx:text></ncx:navLabel><ncx:content src=\"Text/two.xhtml\"/>"
+        "</ncx:navPoint></ncx:navMap></ncx:ncx>");
+    auto& r = open("epubreader:prefixed:page_number:1");
+    EXPECT_TRUE(t.events("alert").empty());
+    EXPECT_NE(r._pagesPath.find("prefixed/OEBPS/Text/two.xhtml"), std::string::npos) << r._pagesPath;
+    r.toc();
+    ASSERT_TRUE(r.tableOfContents);
+    EXPECT_EQ(r.tableOfContents->content_toc, std::vector<std::string>{"Two"});
 }
 
 // ---- bookmarks from the reader ----

@@ -1,12 +1,16 @@
 // The book's contents from its NCX file: titles and targets paired per point,
-// in a table of NCX texts, and which NCX file of a book counts.
+// in a table of NCX texts, and which NCX file of a book counts; without one,
+// from the navigation document: its contents nav in a table of documents, and
+// its links made relative to the package folder.
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "BookFixtures.h"
 #include "ReadingWorld.h"
+#include "reading/NavContents.h"
 #include "reading/TableOfContents.h"
 #include "support/TempFiles.h"
 
@@ -68,6 +72,12 @@ TEST(TableOfContents, TitlesAndTargetsPairPerPoint) {
         {"a parse error keeps the points read before it",
          "<ncx><navMap>" + point("One", "one.html") + "<navPoint><navLabel><text>Two</navLabel>",
          {{"One", "one.html"}}},
+        {"elements under the NCX namespace's prefix count, under another's not",
+         "<n:ncx xmlns:n=\"http://www.daisy.org/z3986/2005/ncx/\" xmlns:x=\"urn:other\"><n:navMap>"
+         "<n:navPoint><n:navLabel><n:text>One</n:text></n:navLabel><n:content src=\"one.html\"/></n:navPoint>"
+         "<x:navPoint><x:navLabel><x:text>Other</x:text></x:navLabel><x:content src=\"x.html\"/></x:navPoint>"
+         "</n:navMap></n:ncx>",
+         {{"One", "one.html"}}},
         {"no points", ncx(""), {}},
     };
     for (const auto& c : cases) {
@@ -93,4 +103,100 @@ TEST(TableOfContents, TheFirstNcxFileOfThePackageFolderCounts) {
     // A link is not followed, even when it sorts first.
     fs::create_symlink(root / "b.ncx", root / "0.ncx");
     EXPECT_EQ(firstNcxFile(root), root / "a.ncx");
+}
+
+namespace {
+
+using tovimar::test::books::navXhtml;
+
+std::string li(const std::string& label, const std::string& inner = "") { return "<li>" + label + inner + "</li>"; }
+std::string a(const std::string& href, const std::string& text) { return "<a href=\"" + href + "\">" + text + "</a>"; }
+std::string ol(const std::string& items) { return "<ol>" + items + "</ol>"; }
+
+}  // namespace
+
+TEST(NavContents, TheContentsNavGivesOneRowPerEntryParentFirst) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Rows expected;
+    };
+    const std::string landmarks =
+        "<nav epub:type=\"landmarks\"><ol><li><a epub:type=\"cover\" href=\"cover.xhtml\">Cover</a></li></ol></nav>";
+    const std::vector<Case> cases = {
+        {"entries, nested lists after their parent",
+         navXhtml(ol(li(a("one.xhtml", "One"), ol(li(a("one.xhtml#a", "One A")) + li(a("one.xhtml#b", "One B")))) +
+                     li(a("two.xhtml", "Two")))),
+         {{"One", "one.xhtml"}, {"One A", "one.xhtml#a"}, {"One B", "one.xhtml#b"}, {"Two", "two.xhtml"}}},
+        {"a heading without a link, and white space in labels",
+         navXhtml(
+             ol(li("<span>Part\n   One</span>", ol(li(a("c1.xhtml", "\n  <span>Chapter</span>\n  <em>1</em> ")))))),
+         {{"Part One", ""}, {"Chapter 1", "c1.xhtml"}}},
+        {"other navs before and after count for nothing",
+         navXhtml(ol(li(a("c1.xhtml", "One"))), landmarks,
+                  "<nav epub:type=\"page-list\"><ol><li><a href=\"c1.xhtml#p1\">1</a></li></ol></nav>"),
+         {{"One", "c1.xhtml"}}},
+        {"a second contents nav counts for nothing",
+         navXhtml(ol(li(a("c1.xhtml", "One"))), "",
+                  "<nav epub:type=\"toc\"><ol><li><a href=\"c2.xhtml\">Again</a></li></ol></nav>"),
+         {{"One", "c1.xhtml"}}},
+        {"the epub namespace under another prefix",
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:ops=\"http://www.idpf.org/2007/ops\"><body>"
+         "<nav ops:type=\"toc\">" +
+             ol(li(a("c1.xhtml", "One"))) + "</nav></body></html>",
+         {{"One", "c1.xhtml"}}},
+        {"a plain type attribute is not the contents",
+         "<html><body><nav type=\"toc\">" + ol(li(a("c1.xhtml", "One"))) + "</nav></body></html>",
+         {}},
+        {"an item's second link is no entry, an empty one no row",
+         navXhtml(ol(li(a("c1.xhtml", "One") + a("c9.xhtml", "Extra")) + li("<span> </span>") + li(a("", "")))),
+         {{"One", "c1.xhtml"}}},
+        {"a parse error keeps the entries before it",
+         navXhtml(ol(li(a("c1.xhtml", "One")) + "<li><a href=\"c2.xhtml\">Tw&nbsp;o</a></li>")),
+         {{"One", "c1.xhtml"}, {"Tw", "c2.xhtml"}}},
+        {"no contents nav", "<html><body><p>Nothing</p></body></html>", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rows(parseNavContents(c.text, "nav.xhtml")), c.expected);
+    }
+}
+
+TEST(NavContents, LinksAreMadeRelativeToThePackageFolder) {
+    struct Case {
+        const char* nav;
+        const char* href;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"nav.xhtml", "c1.xhtml#s", "c1.xhtml#s"},
+        {"Text/nav.xhtml", "c1.xhtml#s", "Text/c1.xhtml#s"},
+        {"Text/nav.xhtml", "./c%201.xhtml", "Text/c%201.xhtml"},
+        {"Text/nav.xhtml", "../Images/map.xhtml", "Images/map.xhtml"},
+        {"Text/nav.xhtml", "#intro", "Text/nav.xhtml#intro"},
+        {"Text/nav.xhtml#x", "c1.xhtml", "Text/c1.xhtml"},
+        {"nav.xhtml", "../outside.xhtml", "../outside.xhtml"},  // refused when the row is chosen
+        {"Text/nav.xhtml", "http://example.com/a.html", "http://example.com/a.html"},
+        {"Text/nav.xhtml", "/abs.xhtml", "/abs.xhtml"},
+        {"Text/nav.xhtml", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(navTargetInPackage(c.nav, c.href), c.target) << c.nav << " " << c.href;
+}
+
+TEST(NavContents, WithoutAnNcxTheNavigationDocumentCounts) {
+    tovimar::test::ReadingWorld world;
+    fs::path root = world.documents() / "Downloads" / "book" / "OEBPS";
+    fs::create_directories(root);
+    tovimar::test::writeFile(root / "Text" / "nav doc.xhtml", navXhtml(ol(li(a("c1.xhtml", "One")))));
+    const Rows fromNav{{"One", "Text/c1.xhtml"}};
+    EXPECT_EQ(rows(loadTableOfContents(root, "Text/nav%20doc.xhtml")), fromNav);
+    EXPECT_EQ(rows(loadTableOfContents(root, "Text/nav%20doc.xhtml#toc")), fromNav);
+    EXPECT_EQ(rows(loadTableOfContents(root)), Rows{});  // the package names none
+    EXPECT_EQ(rows(loadTableOfContents(root, "Text/missing.xhtml")), Rows{});
+    EXPECT_EQ(rows(loadTableOfContents(root, "../OEBPS/Text/nav%20doc.xhtml")), Rows{});  // no way out and back
+    EXPECT_EQ(rows(loadTableOfContents(root, "bad%ZZ.xhtml")), Rows{});
+
+    // The NCX stays first.
+    tovimar::test::writeFile(root / "toc.ncx", ncx(point("From the NCX", "n.html")));
+    EXPECT_EQ(rows(loadTableOfContents(root, "Text/nav%20doc.xhtml")), (Rows{{"From the NCX", "n.html"}}));
 }

@@ -26,6 +26,7 @@ public:
     std::set<TableViewCell*> made;
     std::optional<double> height;  // the delegate's row height, when set
     std::set<IndexPath> readOnly;  // rows that cannot be edited
+    std::set<IndexPath> inert;     // rows whose cells take no touches
     std::vector<std::string> headerTitles;
 
     int numberOfSectionsInTableView(TableView&) override { return static_cast<int>(sections.size()); }
@@ -39,6 +40,7 @@ public:
             made.insert(cell.get());
         }
         cell->textLabel()->text = sections[static_cast<std::size_t>(p.section)][static_cast<std::size_t>(p.row)];
+        cell->setUserInteractionEnabled(!inert.count(p));
         return cell;
     }
     std::string titleForHeaderInSection(TableView&, int s) override {
@@ -158,6 +160,23 @@ TEST_F(Tables, TappingARowSelectsItAndTellsTheDelegateWhatWasDeselected) {
     table->allowsSelection = false;
     EXPECT_FALSE(table->tapRow({0, 2}));
     EXPECT_EQ(rows->log.size(), 3u);
+}
+
+TEST_F(Tables, ARowWhoseCellTakesNoTouchesCannotBeTapped) {
+    rows->sections = {numbered(30)};
+    rows->inert = {{0, 0}, {0, 25}};
+    show();
+    EXPECT_FALSE(table->tapRow({0, 0}));
+    EXPECT_FALSE(table->tapRow({0, 25}));  // also once scrolled into view
+    table->cellForRowAtIndexPath({0, 24})->setHidden(true);
+    EXPECT_FALSE(table->tapRow({0, 24}));
+    EXPECT_TRUE(rows->log.empty());
+    EXPECT_FALSE(table->indexPathForSelectedRow());
+    // The same row takes touches again once its cell does.
+    rows->inert.clear();
+    table->reloadData();
+    EXPECT_TRUE(table->tapRow({0, 0}));
+    EXPECT_EQ(rows->log, (std::vector<std::string>{"select 0.0"}));
 }
 
 TEST_F(Tables, SwipeAndEditModeDeleteGoThroughTheDeleteButton) {

@@ -33,9 +33,10 @@ std::string directionViewController::makeMapLink(const std::string& annotationAd
     if (!onlyBlanks(annotationLat))
         return base + platform::percentEscapeComponent(annotationLat) + "," +
                platform::percentEscapeComponent(annotationLong) + "&t=m&z=15";
-    const std::string joined = platform::replaceAll(annotationAddress, "@@@###", ",");
-    // Decoded once; an address whose escapes are broken is sent as the page wrote it.
-    const std::string address = platform::percentDecodeUtf8(joined).value_or(joined);
+    // Decoded once (an address whose escapes are broken is taken as the page wrote
+    // it); then the page's "@@@###" marks the comma, also when the page escaped it.
+    const std::string decoded = platform::percentDecodeUtf8(annotationAddress).value_or(annotationAddress);
+    const std::string address = platform::replaceAll(decoded, "@@@###", ",");
     return base + platform::percentEscapeComponent(address) + "&t=m&z=15";
 }
 

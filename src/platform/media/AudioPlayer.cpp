@@ -89,6 +89,8 @@ PlayerStatus AudioPlayer::status() const { return item_ ? item_->status() : Play
 
 void AudioPlayer::setRate(float rate) {
     rate = std::isfinite(rate) ? std::max(0.0f, rate) : 0.0f;
+    // An item that failed cannot play: the rate stays 0, as at its end.
+    if (item_ && item_->status() == PlayerStatus::Failed) rate = 0;
     if (rate == rate_) return;
     rate_ = rate;
     holdAudioUse();
@@ -178,8 +180,8 @@ void AudioPlayer::update() {
             auto block = it->block;
             if (*block) (*block)();
         }
-        // At the end of the item the player pauses.
-        if (item_ && rate_ > 0 && item_->reachedEnd()) {
+        // At the end of the item, or when it fails, the player pauses.
+        if (item_ && rate_ > 0 && (item_->reachedEnd() || item_->status() == PlayerStatus::Failed)) {
             rate_ = 0;
             holdAudioUse();
             item_->setRate(0);

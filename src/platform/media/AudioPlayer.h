@@ -5,7 +5,8 @@
 // Playback position moves on the run loop's clock (virtual in tests) and waits
 // at the end of what the item has decoded. The player's status follows its
 // current item's: unknown while it loads, ready, or failed. At the end of the
-// item the rate falls to 0. An audio-session interruption pauses it.
+// item, and when the item fails, the rate falls to 0 (a failed item never
+// plays). An audio-session interruption pauses it.
 
 #include <cstdint>
 #include <functional>

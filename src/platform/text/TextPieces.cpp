@@ -1,5 +1,7 @@
 #include "platform/text/TextPieces.h"
 
+#include <algorithm>
+
 namespace platform {
 
 std::vector<std::string_view> splitKeepingEmpty(std::string_view text, std::string_view separator) {
@@ -37,11 +39,41 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
     return out.append(text.substr(start));
 }
 
+namespace {
+constexpr std::string_view kBlank = " \t\n\r\f\v";
+}  // namespace
+
 std::string trimmed(std::string_view text) {
-    constexpr std::string_view kBlank = " \t\n\r\f\v";
     auto first = text.find_first_not_of(kBlank);
     if (first == std::string_view::npos) return {};
     return std::string(text.substr(first, text.find_last_not_of(kBlank) - first + 1));
+}
+
+std::string blanksJoined(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool blank = false;
+    for (char c : text) {
+        if (kBlank.find(c) != std::string_view::npos) {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+bool holdsWord(std::string_view words, std::string_view word) {
+    if (word.empty()) return false;
+    for (std::size_t at = words.find_first_not_of(kBlank); at != std::string_view::npos;
+         at = words.find_first_not_of(kBlank, at)) {
+        std::size_t end = std::min(words.find_first_of(kBlank, at), words.size());
+        if (words.substr(at, end - at) == word) return true;
+        at = end;
+    }
+    return false;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // Cutting a text at a separator (empty pieces kept), replacing every
-// occurrence of one text in another, and trimming white space.
+// occurrence of one text in another, trimming and joining white space, and
+// finding a word in a list of words.
 
 #include <string>
 #include <string_view>
@@ -21,5 +22,11 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 // `text` without the ASCII white space (space, tab, line breaks, form feed,
 // vertical tab) at either end.
 std::string trimmed(std::string_view text);
+
+// `text` with every run of that white space made one blank, and none at the ends.
+std::string blanksJoined(std::string_view text);
+
+// Whether `word` is one of the words of `words`, apart by that white space.
+bool holdsWord(std::string_view words, std::string_view word);
 
 }  // namespace platform

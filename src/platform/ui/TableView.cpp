@@ -467,13 +467,18 @@ bool TableView::tapRow(const IndexPath& p) {
         return false;
     auto keep = weak_from_this().lock();
     scrollToRowAtIndexPath(p, TableViewScrollPosition::None, false);
+    // A cell that takes no touches (or hides) lets the finger through to the table,
+    // which selects nothing. (A row of automatic height may still have no cell
+    // placed here; it is selected as before.)
+    if (auto cell = cellForRowAtIndexPath(p); cell && !cell->receivesTouches()) return false;
     std::optional<IndexPath> before = selected_;
     if (before && *before != p) {
         deselectRowAtIndexPath(*before, false);
         if (auto d = tableDelegateLocked()) d->didDeselectRowAtIndexPath(*this, *before);
     }
     selected_ = p;
-    if (auto cell = cellForRowAtIndexPath(p)) cell->setSelected(true, false);
+    // The delegate that heard of the deselection may have reloaded the rows.
+    if (auto now = cellForRowAtIndexPath(p)) now->setSelected(true, false);
     if (auto d = tableDelegateLocked()) d->didSelectRowAtIndexPath(*this, p);
     return true;
 }

@@ -193,8 +193,8 @@ public:
 
     // The user taps a row: it is scrolled into view if needed, selected (the
     // row selected before is deselected) and the delegate hears
-    // didSelectRowAtIndexPath. False for a row that does not exist or while
-    // selection is off.
+    // didSelectRowAtIndexPath. False for a row that does not exist, while
+    // selection is off, and for a row whose cell takes no touches.
     bool tapRow(const IndexPath& path);
     // The user swipes a row to the left (or taps its delete control in edit
     // mode): an editable row whose editing style is Delete shows its Delete button.
