@@ -1,0 +1,65 @@
+#include "platform/text/TextEncoding.h"
+
+#include <memory>
+
+#include <uchardet/uchardet.h>
+#include <unicode/ucnv.h>
+
+#include "platform/net/Url.h"
+
+namespace platform {
+
+std::optional<std::string> detectCharset(std::string_view bytes) {
+    if (bytes.empty()) return std::nullopt;
+    std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(uchardet_new(), uchardet_delete);
+    if (!detector) return std::nullopt;
+    if (uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0) return std::nullopt;
+    uchardet_data_end(detector.get());
+    const char* name = uchardet_get_charset(detector.get());
+    if (!name || !*name) return std::nullopt;
+    return std::string(name);
+}
+
+std::optional<std::string> convertToUtf8(std::string_view bytes, const std::string& charset) {
+    if (bytes.empty()) return std::string();
+    UErrorCode status = U_ZERO_ERROR;
+    // Each source byte gives at most one character of at most four bytes.
+    std::string out(bytes.size() * 4 + 4, '\0');
+    int32_t n = ucnv_convert("UTF-8", charset.c_str(), out.data(), static_cast<int32_t>(out.size()), bytes.data(),
+                             static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status) || n < 0) return std::nullopt;
+    out.resize(static_cast<std::size_t>(n));
+    if (!isValidUtf8(out)) return std::nullopt;
+    return out;
+}
+
+namespace {
+
+// The code page to read with: Latin-1 and ASCII labels mean Windows-1252 (a
+// superset whose extra letters, such as curly quotes, are what such texts hold);
+// UTF-8 is no answer for bytes that are not UTF-8.
+std::optional<std::string> legacyCodePage(std::string_view name) {
+    std::string n = asciiLower(name);
+    if (n.empty() || n == "utf-8" || n == "utf8") return std::nullopt;
+    if (n == "ascii" || n == "us-ascii" || n == "iso-8859-1" || n == "iso8859-1" || n == "latin1" ||
+        n == "latin-1")
+        return std::string("windows-1252");
+    return n;
+}
+
+}  // namespace
+
+std::string legacyTextToUtf8(std::string_view bytes, std::string_view charsetHint) {
+    if (auto hinted = legacyCodePage(charsetHint))
+        if (auto converted = convertToUtf8(bytes, *hinted)) return *converted;
+    if (auto detected = detectCharset(bytes))
+        if (auto page = legacyCodePage(*detected))
+            if (auto converted = convertToUtf8(bytes, *page)) return *converted;
+    if (auto latin = convertToUtf8(bytes, "windows-1252")) return *latin;
+    // Windows-1252 leaves five bytes undefined; keep the rest.
+    std::string out;
+    for (unsigned char c : bytes) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return out;
+}
+
+}  // namespace platform
