@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/FeedParser.h"
+#include "support/LoopbackServer.h"
 #include "support/TestApp.h"
 
 namespace tovimar::test {
@@ -31,13 +32,22 @@ struct Reports : platform::FeedParserDelegate {
     }
 };
 
-std::shared_ptr<Reports> parse(const std::string& document) {
+std::shared_ptr<Reports> parse(const std::string& document, const std::string& charset = "",
+                               const std::string& feedAddress = "http://feed.test/") {
     auto reports = std::make_shared<Reports>();
-    auto parser = FeedParser::create(std::string("http://feed.test/"));
+    auto parser = FeedParser::create(feedAddress);
     parser->delegate = reports;
-    parser->parseDocument(document);
+    parser->parseDocument(document, charset);
     return reports;
 }
+
+// The first item's title as a row shows it.
+std::string shownTitle(const Reports& r) {
+    if (r.items.empty() || !r.items[0]->title) return "(none)";
+    return platform::stringByConvertingHTMLToPlainText(*r.items[0]->title);
+}
+
+constexpr const char* kXhtmlNs = "http://www.w3.org/1999/xhtml";
 
 TEST(FeedParser, ReadsAnRss2FeedWithItsFieldsAndMovesContentToAMissingSummary) {
     auto r = parse(R"(<?xml version="1.0"?>
@@ -129,11 +139,132 @@ TEST(FeedParser, TurnsHtmlIntoPlainText) {
         {"x<br/>y<!-- hidden <p> -->z", "x yz"},
         {"  lots \n\t of   space  ", "lots of space"},
         {"&amp;lt; &lt;b&gt; &#233;&#xE9; &hellip; &nbsp;x", "&lt; <b> éé … x"},
+        // The whole HTML set, each decoded once; names are case-sensitive.
+        {"Caf&eacute; cr&egrave;me br&ucirc;l&eacute;e &Eacute;", "Café crème brûlée É"},
+        {"&amp;eacute; &AMP;amp;", "&eacute; &amp;"},
+        {"&NotEqualTilde; &CounterClockwiseContourIntegral; &fjlig;", "\u2242\u0338 \u2233 fj"},
+        {"&Eacute &EACUTE; &CounterClockwiseContourIntegralX;", "&Eacute &EACUTE; &CounterClockwiseContourIntegralX;"},
+        {"a&nbsp;&nbsp;b\u00A0\u00A0c", "a b c"},
         {"&#0; &#xD800; &#1114112; &unknown;", "\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD &unknown;"},
         {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
         {"a < b", "a < b"},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::stringByConvertingHTMLToPlainText(c.html), c.text) << c.html;
+}
+
+TEST(FeedParser, TitlesWithMarkupGiveTheirText) {
+    struct Case {
+        std::string feed;
+        std::string title;
+    };
+    auto atom = [](const std::string& entry) {
+        return "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>F</title><entry>" + entry + "</entry></feed>";
+    };
+    const Case cases[] = {
+        {atom(std::string("<title type=\"xhtml\"><div xmlns=\"") + kXhtmlNs +
+              "\">An <em>XHTML</em> &amp; <b>bold</b> title</div></title>"),
+         "An XHTML & bold title"},
+        {atom("<title type=\"html\">An &lt;b&gt;HTML&lt;/b&gt; title &amp;amp; more</title>"), "An HTML title & more"},
+        {atom("<title type=\"html\"><![CDATA[<i>Cdata</i> title]]></title>"), "Cdata title"},
+        // Atom text is text: "<" and "&eacute;" written in it are characters.
+        {atom("<title>1 &lt; 2 &amp;eacute; <x>3</x></title>"), "1 < 2 &eacute; 3"},
+        {atom("<title type=\"text/html\" mode=\"escaped\">Old &lt;b&gt;Atom&lt;/b&gt;</title>"), "Old Atom"},
+        {"<rss><channel><item><title>RSS <b>child</b> <a href=\"x\">elements</a></title></item></channel></rss>",
+         "RSS child elements"},
+    };
+    for (const auto& c : cases) {
+        auto r = parse(c.feed);
+        EXPECT_EQ(r->log.back(), "finished") << c.feed;
+        EXPECT_EQ(shownTitle(*r), c.title) << c.feed;
+    }
+    auto r = parse(std::string("<feed xmlns=\"http://www.w3.org/2005/Atom\"><title type=\"xhtml\"><div xmlns=\"") +
+                   kXhtmlNs + "\">Feed <b>name</b> &amp; co</div></title></feed>");
+    EXPECT_EQ(r->feedTitle, "Feed name & co");
+}
+
+TEST(FeedParser, ReadsHtmlEntitiesInTheXmlWithoutFetchingTheDtd) {
+    LoopbackServer dtdHost;
+    const std::string old = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\" \"" +
+                            dtdHost.url("/rss-0.91.dtd") +
+                            "\">\n<rss version=\"0.91\"><channel><title>Caf&eacute;s</title><item>"
+                            "<title>Caf&eacute; &amp; cr&egrave;me&nbsp;br&ucirc;l&eacute;e</title>"
+                            "<link>http://site.test/?a=1&amp;b=&eacute;</link></item></channel></rss>";
+    auto r = parse(old);
+    ASSERT_EQ(r->log, (std::vector<std::string>{"info", "item", "finished"}));
+    EXPECT_EQ(r->feedTitle, "Cafés");
+    EXPECT_EQ(shownTitle(*r), "Café & crème brûlée");
+    EXPECT_EQ(r->items[0]->link, "http://site.test/?a=1&b=é");
+    EXPECT_EQ(dtdHost.requestCount(), 0u);
+
+    // Without a DOCTYPE too; what the document declares itself wins; a name
+    // HTML does not know is still an error.
+    EXPECT_EQ(shownTitle(*parse("<rss><channel><item><title>&hellip;&AMP;lt;</title></item></channel></rss>")), "…<");
+    EXPECT_EQ(shownTitle(*parse("<!DOCTYPE rss [<!ENTITY eacute \"E\">]><rss><channel><item><title>Caf&eacute;</title>"
+                                "</item></channel></rss>")),
+              "CafE");
+    EXPECT_EQ(parse("<rss><channel><item><title>&bogus;</title></item></channel></rss>")->log.back(), "failed 3");
+}
+
+TEST(FeedParser, ReadsFeedsThatDeclareNoEncodingInTheirCodePage) {
+    struct Case {
+        const char* name;
+        std::string feed;
+        std::string charset;  // the answer's
+        std::string title;
+    };
+    auto rss = [](const std::string& title, const std::string& head = "") {
+        return head + "<rss version=\"2.0\"><channel><title>T</title><item><title>" + title +
+               "</title></item></channel></rss>";
+    };
+    const Case cases[] = {
+        {"Latin-1, detected", rss("Caf\xE9 cr\xE8me br\xFBl\xE9" "e \xE0 la fran\xE7" "aise"), "",
+         "Café crème brûlée à la française"},
+        {"Windows-1252 quotes", rss("\x93Quoted\x94 \x96 it\x92s caf\xE9"), "", "\u201CQuoted\u201D \u2013 it\u2019s café"},
+        {"the answer's charset", rss("\xF0\xD2\xC9\xD7\xC5\xD4"), "koi8-r", "Привет"},
+        {"a declaration without encoding", rss("Caf\xE9", "<?xml version=\"1.0\"?>"), "", "Café"},
+        {"declared, wins over detection", rss("\xE1\xE2\xE3", "<?xml version=\"1.0\" encoding=\"ISO-8859-7\"?>"), "",
+         "αβγ"},
+        {"UTF-8 stays", rss("Caf\xC3\xA9"), "windows-1252", "Café"},
+        {"blank lines before the declaration", rss("Caf\xC3\xA9", "\n\n  <?xml version=\"1.0\"?>"), "", "Café"},
+    };
+    for (const auto& c : cases) {
+        auto r = parse(c.feed, c.charset);
+        EXPECT_EQ(r->log, (std::vector<std::string>{"info", "item", "finished"})) << c.name;
+        EXPECT_EQ(shownTitle(*r), c.title) << c.name;
+    }
+}
+
+TEST(FeedParser, ResolvesRelativeLinksAgainstXmlBaseThenTheFeedAddress) {
+    auto r = parse(R"(<rss version="2.0"><channel><title>T</title><link>/</link>
+ <item><title>Root</title><link> /a/1.html </link></item>
+ <item><title>Sibling</title><link>2.html?x=1#top</link></item>
+ <item><title>Absolute</title><link>https://other.test/3</link></item>
+ <item xml:base="http://cdn.test/posts/"><title>Based</title><link>../4.html</link></item>
+</channel></rss>)",
+                   "", "feed://site.test/news/rss.xml");
+    ASSERT_EQ(r->items.size(), 4u);
+    EXPECT_EQ(r->items[0]->link, "http://site.test/a/1.html");
+    EXPECT_EQ(r->items[1]->link, "http://site.test/news/2.html?x=1#top");
+    EXPECT_EQ(r->items[2]->link, "https://other.test/3");
+    EXPECT_EQ(r->items[3]->link, "http://cdn.test/4.html");
+
+    auto a = parse(R"(<feed xmlns="http://www.w3.org/2005/Atom" xml:base="http://blog.test/2015/">
+ <title>A</title><link href="./"/>
+ <entry><title>One</title><link href="03/one.html"/></entry>
+ <entry xml:base="/archive/"><title>Two</title><link xml:base="sub/" href="two.html"/></entry>
+</feed>)");
+    ASSERT_EQ(a->items.size(), 2u);
+    EXPECT_EQ(a->items[0]->link, "http://blog.test/2015/03/one.html");
+    EXPECT_EQ(a->items[1]->link, "http://blog.test/archive/sub/two.html");
+
+    // The address a redirect ended at is the base.
+    auto reports = std::make_shared<Reports>();
+    auto parser = FeedParser::create(std::string("http://old.test/feed"));
+    parser->delegate = reports;
+    parser->parseDocument("<rss><channel><item><link>x.html</link></item></channel></rss>", "",
+                          "https://new.test/feeds/main");
+    ASSERT_EQ(reports->items.size(), 1u);
+    EXPECT_EQ(reports->items[0]->link, "https://new.test/feeds/x.html");
 }
 
 TEST(FeedParser, ReadsTheTwoDateForms) {

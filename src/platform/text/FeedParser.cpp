@@ -13,6 +13,8 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/net/Url.h"
+#include "platform/text/HtmlEntities.h"
+#include "platform/text/TextEncoding.h"
 #include "platform/text/TextPieces.h"
 #include "platform/text/XmlParser.h"
 
@@ -35,12 +37,50 @@ std::string elementKey(const XmlName& name) {
     return std::string(name.localName);
 }
 
+// How a text field's characters become the item's text, which is HTML for
+// the screens to convert: RSS text is HTML already; Atom says so per element
+// ("text", "html" or "xhtml", or a media type in Atom 0.3).
+enum class TextMode {
+    Html,   // characters as they come
+    Text,   // plain text: escaped, so that "<" and "&" stay characters
+    Xhtml,  // markup: child elements written back as tags, characters escaped
+};
+
+TextMode atomTextMode(const XmlAttributes& attributes) {
+    std::string type = asciiLower(attributes.value("type").value_or("text"));
+    if (type == "xhtml" || type == "application/xhtml+xml") return TextMode::Xhtml;
+    if (type == "html" || type == "text/html" || attributes.value("mode") == "escaped") return TextMode::Html;
+    return TextMode::Text;
+}
+
+// The elements whose text the reader keeps as HTML: titles, summaries and
+// contents, of the feed and of its items.
+bool isTextField(std::string_view key) {
+    return key == "title" || key == "description" || key == "summary" || key == "subtitle" || key == "content" ||
+           key == "content:encoded";
+}
+
+void appendEscaped(std::string& out, std::string_view text, bool quotes) {
+    for (char c : text) {
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else if (quotes && c == '"')
+            out += "&quot;";
+        else
+            out += c;
+    }
+}
+
 // Reads the document's events into feed information and items and reports
 // them to the parser's delegate as they complete.
 class FeedReader : public XmlParserDelegate {
 public:
-    FeedReader(FeedParser& owner, FeedParserDelegate& delegate, FeedParseType type)
-        : owner_(owner), delegate_(delegate), type_(type) {}
+    FeedReader(FeedParser& owner, FeedParserDelegate& delegate, FeedParseType type, std::string documentAddress)
+        : owner_(owner), delegate_(delegate), type_(type), documentAddress_(std::move(documentAddress)) {}
 
     bool notAFeed = false;
     bool stopped = false;  // the delegate stopped the parse from a report
@@ -58,20 +98,28 @@ public:
                 return;
             }
         }
-        if (xhtmlDepth_ > 0) {
-            // Markup inside Atom XHTML content stays markup in the text.
-            ++xhtmlDepth_;
-            text_ += '<' + std::string(element.localName);
-            for (const auto& a : attributes)
-                text_ += ' ' + a.name.qualifiedName() + "=\"" + escapeAttribute(a.value) + '"';
+        if (captureDepth_ > 0) {
+            // Markup inside a text field stays markup in its text.
+            text_ += '<';
+            text_.append(element.localName);
+            for (const auto& a : attributes) {
+                text_ += ' ';
+                text_ += a.name.qualifiedName();
+                text_ += "=\"";
+                appendEscaped(text_, a.value, true);
+                text_ += '"';
+            }
             text_ += '>';
-            stack_.push_back(key);
+            stack_.push_back(std::move(key));
             return;
         }
-        stack_.push_back(key);
+        stack_.push_back(std::move(key));
+        const std::string& name = stack_.back();
         text_.clear();
+        if (auto base = attributes.value("xml:base"))
+            bases_.emplace_back(stack_.size(), resolved(*base).value_or(std::string(*base)));
 
-        bool isItem = (key == "item" && kind_ != FeedKind::Atom) || (key == "entry" && kind_ == FeedKind::Atom);
+        bool isItem = (name == "item" && kind_ != FeedKind::Atom) || (name == "entry" && kind_ == FeedKind::Atom);
         if (isItem && !item_) {
             reportInfo(parser);
             if (stopped) return;
@@ -79,83 +127,78 @@ public:
             itemDepth_ = stack_.size();
             return;
         }
-        if (kind_ == FeedKind::Atom && key == "link") {
+        bool field = item_ ? stack_.size() == itemDepth_ + 1 : isChannelChild(stack_.size());
+        if (!field) return;
+        if (isTextField(name)) {
+            captureDepth_ = stack_.size();
+            textMode_ = kind_ == FeedKind::Atom ? atomTextMode(attributes) : TextMode::Html;
+        }
+        if (kind_ == FeedKind::Atom && name == "link") {
             auto rel = attributes.value("rel");
             auto href = attributes.value("href");
             if (href && (!rel || *rel == "alternate")) {
-                if (item_ && stack_.size() == itemDepth_ + 1 && !item_->link) item_->link = std::string(*href);
-                if (!item_ && stack_.size() == 2 && !info_.link) info_.link = std::string(*href);
+                std::optional<std::string>& link = item_ ? item_->link : info_.link;
+                if (!link) link = resolved(*href).value_or(std::string(*href));
             }
-        }
-        if (kind_ == FeedKind::Atom && (key == "content" || key == "summary")) {
-            auto type = attributes.value("type");
-            if (type && *type == "xhtml") xhtmlDepth_ = 1;
         }
     }
 
     void foundCharacters(XmlParser&, std::string_view text) override {
-        if (xhtmlDepth_ > 0)
-            text_ += escapeText(text);
+        if (captureDepth_ > 0 && textMode_ != TextMode::Html)
+            appendEscaped(text_, text, false);
         else
             text_.append(text);
     }
 
     void didEndElement(XmlParser& parser, const XmlName&) override {
         if (stack_.empty()) return;
-        std::string key = std::move(stack_.back());
-        stack_.pop_back();
-        if (xhtmlDepth_ > 1) {
-            --xhtmlDepth_;
-            text_ += "</" + key + '>';
+        std::size_t depth = stack_.size();  // of the element that ends
+        if (captureDepth_ > 0 && depth > captureDepth_) {
+            text_ += "</";
+            text_ += stack_.back();
+            text_ += '>';
+            stack_.pop_back();
             return;
         }
-        xhtmlDepth_ = 0;
-        std::size_t depth = stack_.size() + 1;  // of the element that ended
+        captureDepth_ = 0;
+        std::string key = std::move(stack_.back());
 
         if (item_) {
             if (depth == itemDepth_) {
                 finishItem(parser);
             } else if (depth == itemDepth_ + 1) {
                 itemField(key);
-            } else if (depth == itemDepth_ + 2 && key == "name" && stack_.back() == "author" && !item_->author) {
+            } else if (depth == itemDepth_ + 2 && key == "name" && stack_[depth - 2] == "author" && !item_->author) {
                 item_->author = trimmed(text_);
             }
         } else if (isChannelChild(depth)) {
-            if (key == "title" && !info_.title) info_.title = trimmed(text_);
-            if (key == "link" && kind_ != FeedKind::Atom && !info_.link) info_.link = trimmed(text_);
+            if (key == "title" && !info_.title) info_.title = stringByConvertingHTMLToPlainText(text_);
+            if (key == "link" && kind_ != FeedKind::Atom && !info_.link) info_.link = resolvedLink();
             if ((key == "description" || key == "subtitle") && !info_.summary) info_.summary = text_;
         } else if ((key == "channel" && kind_ != FeedKind::Atom) || depth == 1) {
             reportInfo(parser);
         }
+        if (!bases_.empty() && bases_.back().first == depth) bases_.pop_back();
+        stack_.pop_back();
         text_.clear();
     }
 
 private:
-    static std::string escapeText(std::string_view text) {
-        std::string out;
-        for (char c : text) {
-            if (c == '<')
-                out += "&lt;";
-            else if (c == '>')
-                out += "&gt;";
-            else if (c == '&')
-                out += "&amp;";
-            else
-                out += c;
-        }
-        return out;
-    }
-    static std::string escapeAttribute(std::string_view text) {
-        std::string out = escapeText(text);
-        std::string quoted;
-        for (char c : out) quoted += c == '"' ? std::string("&quot;") : std::string(1, c);
-        return quoted;
-    }
-
     // The feed's own fields: rss/channel/x, RDF/channel/x, feed/x.
     bool isChannelChild(std::size_t depth) const {
         if (kind_ == FeedKind::Atom) return depth == 2;
-        return depth == 3 && stack_.size() == 2 && stack_[1] == "channel";
+        return depth == 3 && stack_.size() >= 2 && stack_[1] == "channel";
+    }
+
+    // `reference` against the xml:base in effect, else the feed's address.
+    std::optional<std::string> resolved(std::string_view reference) const {
+        const std::string& base = bases_.empty() ? documentAddress_ : bases_.back().second;
+        return resolveUrlReference(base, reference);
+    }
+    std::string resolvedLink() const {
+        std::string link = trimmed(text_);
+        if (link.empty()) return link;
+        return resolved(link).value_or(link);
     }
 
     void itemField(const std::string& key) {
@@ -163,7 +206,7 @@ private:
         if (key == "title")
             item.title = trimmed(text_);
         else if (key == "link" && kind_ != FeedKind::Atom)
-            item.link = trimmed(text_);
+            item.link = resolvedLink();
         else if (key == "guid" || key == "id")
             item.identifier = trimmed(text_);
         else if (key == "description" || key == "summary")
@@ -215,7 +258,11 @@ private:
     std::string text_;
     std::shared_ptr<FeedItem> item_;
     std::size_t itemDepth_ = 0;
-    std::size_t xhtmlDepth_ = 0;
+    std::size_t captureDepth_ = 0;  // of the text field being read, 0 outside one
+    TextMode textMode_ = TextMode::Html;
+    std::string documentAddress_;
+    // The xml:base addresses in effect, each with the depth of its element.
+    std::vector<std::pair<std::size_t, std::string>> bases_;
     FeedInfo info_;
     bool infoReported_ = false;
 };
@@ -314,10 +361,37 @@ void FeedParser::downloaded(const HttpResponse& response) {
              response.errorMessage.empty() ? "The feed could not be downloaded" : response.errorMessage);
         return;
     }
-    parseDocument(response.body);
+    parseDocument(response.body, response.textEncodingName(), response.effectiveUrl);
 }
 
-bool FeedParser::parseDocument(const std::string& document) {
+namespace {
+
+bool isXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Whether the document names its own encoding: a byte-order mark, a first
+// character in UTF-16 or UTF-32 (a zero byte among the first four), or an
+// encoding in its XML declaration.
+bool declaresEncoding(std::string_view document) {
+    if (document.substr(0, 3) == "\xEF\xBB\xBF" || document.substr(0, 2) == "\xFE\xFF" ||
+        document.substr(0, 2) == "\xFF\xFE")
+        return true;
+    if (document.substr(0, 4).find('\0') != std::string_view::npos) return true;
+    if (document.substr(0, 5) != "<?xml") return false;
+    std::string_view declaration = document.substr(0, document.find("?>"));
+    return declaration.find("encoding") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string FeedParser::readableDocument(std::string document, std::string_view charset) {
+    std::size_t blank = 0;
+    while (blank < document.size() && isXmlBlank(document[blank])) ++blank;
+    if (blank > 0 && document.compare(blank, 5, "<?xml") == 0) document.erase(0, blank);
+    if (declaresEncoding(document) || isValidUtf8(document)) return document;
+    return legacyTextToUtf8(document, charset);
+}
+
+bool FeedParser::parseDocument(const std::string& document, std::string_view charset, std::string_view address) {
     auto keep = weak_from_this().lock();  // reports may let go of the parser
     auto d = delegate.lock();
     if (!d) {
@@ -325,9 +399,12 @@ bool FeedParser::parseDocument(const std::string& document) {
         return false;
     }
     parsing_ = true;
-    FeedReader reader(*this, *d, feedParseType);
-    XmlParser xml(document);
+    std::string base(address);
+    if (base.empty() && url_) base = fetchAddress(*url_).value_or("");
+    FeedReader reader(*this, *d, feedParseType, std::move(base));
+    XmlParser xml(readableDocument(document, charset));
     xml.setDelegate(&reader);
+    xml.setKnowsHtmlEntities(true);
     bool ok = xml.parse();
     if (reader.stopped) return false;  // stopped from a report: "finished" was said then
     if (reader.notAFeed) {
@@ -383,42 +460,35 @@ std::size_t utf8Length(std::string_view s, std::size_t i) {
     return n;
 }
 
-struct NamedEntity {
-    std::string_view name;
-    std::uint32_t cp;
-};
-constexpr std::array<NamedEntity, 30> kEntities{{
-    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},      {"apos", '\''},    {"nbsp", ' '},
-    {"copy", 0xA9},    {"reg", 0xAE},     {"trade", 0x2122}, {"hellip", 0x2026}, {"mdash", 0x2014}, {"ndash", 0x2013},
-    {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C}, {"rdquo", 0x201D},  {"bull", 0x2022},  {"middot", 0xB7},
-    {"euro", 0x20AC},  {"pound", 0xA3},   {"yen", 0xA5},     {"cent", 0xA2},     {"sect", 0xA7},    {"deg", 0xB0},
-    {"laquo", 0xAB},   {"raquo", 0xBB},   {"times", 0xD7},   {"divide", 0xF7},   {"iexcl", 0xA1},   {"iquest", 0xBF},
-}};
-
-// An entity at `s[i]` ("&amp;", "&#38;", "&#x26;"): its code point and length.
-std::optional<std::pair<std::uint32_t, std::size_t>> entityAt(std::string_view s, std::size_t i) {
+// A character reference at `s[i]` ("&eacute;", "&#233;", "&#xE9;") appended
+// to `out` as UTF-8; its length, or 0 when none stands there (the "&" is then
+// text). Named references are the whole HTML set; numeric ones that name no
+// character give U+FFFD.
+std::size_t appendEntityAt(std::string_view s, std::size_t i, std::string& out) {
     auto semi = s.find(';', i + 1);
-    if (semi == std::string_view::npos || semi - i > 12) return std::nullopt;
+    if (semi == std::string_view::npos || semi - i - 1 > kLongestHtmlEntityName) return 0;
     std::string_view body = s.substr(i + 1, semi - i - 1);
     if (body.size() > 1 && body[0] == '#') {
         bool hex = body[1] == 'x' || body[1] == 'X';
         std::string_view digits = body.substr(hex ? 2 : 1);
-        if (digits.empty()) return std::nullopt;
+        if (digits.empty()) return 0;
         std::uint32_t cp = 0;
         for (char c : digits) {
             int v = c >= '0' && c <= '9'          ? c - '0'
                     : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
                     : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                   : -1;
-            if (v < 0) return std::nullopt;
+            if (v < 0) return 0;
             cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
             if (cp > 0x10FFFF) cp = 0x110000;  // stays out of range without overflowing
         }
-        return std::make_pair(cp, semi - i + 1);
+        appendCodePoint(out, cp);
+        return semi - i + 1;
     }
-    for (const auto& e : kEntities)
-        if (e.name == body) return std::make_pair(e.cp, semi - i + 1);
-    return std::nullopt;
+    auto text = htmlNamedEntity(body);
+    if (!text) return 0;
+    out.append(*text);
+    return semi - i + 1;
 }
 
 bool isInlineTag(std::string_view name) {
@@ -456,9 +526,8 @@ std::string stringByConvertingHTMLToPlainText(std::string_view html) {
             }
         }
         if (c == '&') {
-            if (auto e = entityAt(html, i)) {
-                appendCodePoint(raw, e->first);
-                i += e->second;
+            if (std::size_t n = appendEntityAt(html, i, raw)) {
+                i += n;
                 continue;
             }
         }
@@ -471,13 +540,17 @@ std::string stringByConvertingHTMLToPlainText(std::string_view html) {
             i += n;
         }
     }
-    // Runs of white space become one blank; none at the ends.
+    // Runs of white space (no-break spaces among it) become one blank; none at
+    // the ends.
     std::string out;
     out.reserve(raw.size());
     bool blank = false;
-    for (char c : raw) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+    for (std::size_t k = 0; k < raw.size(); ++k) {
+        char c = raw[k];
+        bool noBreakSpace = c == '\xC2' && k + 1 < raw.size() && raw[k + 1] == '\xA0';
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || noBreakSpace) {
             blank = !out.empty();
+            k += noBreakSpace ? 1 : 0;
             continue;
         }
         if (blank) out += ' ';
