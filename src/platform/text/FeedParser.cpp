@@ -15,6 +15,7 @@
 #include "platform/net/Url.h"
 #include "platform/text/HtmlEntities.h"
 #include "platform/text/TextEncoding.h"
+#include "platform/text/TextEscape.h"
 #include "platform/text/TextPieces.h"
 #include "platform/text/XmlParser.h"
 
@@ -60,21 +61,6 @@ bool isTextField(std::string_view key) {
            key == "content:encoded";
 }
 
-void appendEscaped(std::string& out, std::string_view text, bool quotes) {
-    for (char c : text) {
-        if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '&')
-            out += "&amp;";
-        else if (quotes && c == '"')
-            out += "&quot;";
-        else
-            out += c;
-    }
-}
-
 // Reads the document's events into feed information and items and reports
 // them to the parser's delegate as they complete.
 class FeedReader : public XmlParserDelegate {
@@ -106,7 +92,7 @@ public:
                 text_ += ' ';
                 text_ += a.name.qualifiedName();
                 text_ += "=\"";
-                appendEscaped(text_, a.value, true);
+                appendEscapedXmlText(text_, a.value);
                 text_ += '"';
             }
             text_ += '>';
@@ -145,7 +131,7 @@ public:
 
     void foundCharacters(XmlParser&, std::string_view text) override {
         if (captureDepth_ > 0 && textMode_ != TextMode::Html)
-            appendEscaped(text_, text, false);
+            appendEscapedXmlText(text_, text);
         else
             text_.append(text);
     }
