@@ -3,30 +3,22 @@
 // of the same JPEG plus stbi_load_from_memory. The last benchmark runs both in
 // turn on each iteration and reports their ratio as the counter "ratio".
 
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <stb/stb_image.h>
-#include <unistd.h>
 
 #include "PairedTiming.h"
+#include "ServedWorld.h"
 #include "photos/GalleryViewController.h"
-#include "platform/core/Environment.h"
-#include "platform/core/RunLoop.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Window.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace tovimar;
 
 // A picture with some detail, so the JPEG is of a realistic size.
@@ -47,40 +39,15 @@ std::string makeJpeg() {
     return *jpeg;
 }
 
-// The loopback server and an app environment on a temporary home, made once.
+// The picture, and the loopback server that serves it beside an app environment, made once.
 struct World {
-    fs::path base;
-    std::string jpeg;
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
-    std::unique_ptr<platform::Environment> env;
-
-    World() {
-        base = fs::temp_directory_path() / ("tovimar-bench-gallery-" + std::to_string(::getpid()));
-        fs::create_directories(base / "App.bundle" / "www");
-        std::ofstream(base / "App.bundle" / "Info.json")
-            << R"({"CFBundleName":"Bench","CFBundleIdentifier":"com.tovimar.bench"})";
-        jpeg = makeJpeg();
-        server.Get("/photo.jpg",
-                   [this](const httplib::Request&, httplib::Response& res) { res.set_content(jpeg, "image/jpeg"); });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::yield();
-        platform::EnvironmentOptions o;
-        o.home = base / "home";
-        o.bundle = base / "App.bundle";
-        o.clock = platform::RunLoop::ClockKind::Real;
-        env = std::make_unique<platform::Environment>(o);
-    }
-    ~World() {
-        env.reset();
-        server.stop();
-        thread.join();
-        std::error_code ec;
-        fs::remove_all(base, ec);
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/photo.jpg"; }
+    std::string jpeg = makeJpeg();
+    bench::ServedWorld served{"gallery", [this](httplib::Server& server) {
+                                  server.Get("/photo.jpg", [this](const httplib::Request&, httplib::Response& res) {
+                                      res.set_content(jpeg, "image/jpeg");
+                                  });
+                              }};
+    std::string url() const { return served.url("/photo.jpg"); }
 };
 
 World& world() {
@@ -93,12 +60,12 @@ bool showThroughGallery(World& w) {
     auto gallery = std::make_shared<GalleryViewController>();
     gallery->setCurrentIndexAndBigImages(0, {w.url()});
     gallery->view();
-    bool shown = w.env->runLoop().runUntil([&] { return gallery->centerImgView->image().has_value(); }, 10);
+    bool shown = w.served.env->runLoop().runUntil([&] { return gallery->centerImgView->image().has_value(); }, 10);
     return shown && gallery->centerImgView->image()->size.width == 1024;
 }
 
 bool showBare(World& w) {
-    httplib::Client client("127.0.0.1", w.port);
+    httplib::Client client("127.0.0.1", w.served.port);
     auto res = client.Get("/photo.jpg");
     if (!res || res->status != 200) return false;
     int x = 0, y = 0, comp = 0;

@@ -213,6 +213,9 @@ public:
     // command and is refused; any other URL takes the default path.
     bool shouldStartLoadWithRequest(platform::ui::WebView& webView, const platform::ui::URLRequest& request,
                                     platform::ui::NavigationType type) override;
+    // Whether the page web view's page may call plugins: the router's sender
+    // rule, the same trust test as for commands (src/router/Router.cpp).
+    bool pageMayCallPlugins(const platform::ui::WebView& page) const override;
     // The default path of a navigation that names no command: lays an open
     // website out again, dismisses the login alert on a link click, starts the
     // HTTP-login probe while a protected site is open, notes the calendar

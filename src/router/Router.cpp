@@ -3,7 +3,8 @@
 // and allowed; a URL whose scheme names a command runs that command (when its
 // payload has the command's shape and the page that sends it may send it) and
 // is refused, so a command URL never loads a page; any other URL takes
-// the default path. The debug log names the command, never its payload.
+// the default path. The debug log names the command, never its payload. The
+// same sender rule decides whether the page may call plugins.
 
 #include "app/MainViewController.h"
 #include "platform/core/Log.h"
@@ -52,6 +53,10 @@ bool MainViewController::shouldStartLoadWithRequest(platform::ui::WebView& webVi
     }
     row->handler(*this, router::CommandRequest{webView, request, type, absolute, scheme, *parsed});
     return false;
+}
+
+bool MainViewController::pageMayCallPlugins(const platform::ui::WebView& page) const {
+    return websiteSenderRule->showsTrustedPage(page);
 }
 
 std::shared_ptr<router::WebsiteSenderRule> MainViewController::makeWebsiteSenderRule() {

@@ -1,11 +1,13 @@
-// The one App Store look-up: what each kind of reply gives the screens, the
-// look-up's own address and time-out from the settings.
+// The one App Store look-up: what each kind of reply gives the screens (a reply
+// too long to take included), the look-up's own address and time-out from the
+// settings.
 
 #include <gtest/gtest.h>
 
 #include "AppWorld.h"
 #include "common/AppSettings.h"
 #include "common/AppStoreLookup.h"
+#include "platform/net/Http.h"
 #include "support/LoopbackServer.h"
 
 using tovimar::AppStoreLookup;
@@ -44,6 +46,11 @@ TEST_F(StoreLookup, EachReplyGivesWhatCameBack) {
         {"no results list", R"({"errorMessage":"bad"})", true, 0, std::nullopt},
         {"JSON that is no object", R"([1,2])", true, 0, std::nullopt},
         {"no JSON", "<html>busy</html>", false, 0, std::nullopt},
+        // However well-formed, a reply past the client's cap is no reply.
+        {"found, but longer than any reply may be",
+         R"({"results":[{"trackViewUrl":"https://store.example/app/id7"}])" +
+             std::string(platform::kDefaultMaxBodyBytes, ' ') + "}",
+         false, 0, std::nullopt},
     };
     for (const auto& c : cases) {
         server.reply("/lookup", ServerReply{200, c.body, "application/json", {}});

@@ -1,14 +1,17 @@
 // The opening rule: which addresses reach FFmpeg and how, files kept inside the
-// app's folders (links and nested playlist entries included), and inputs read
-// from memory without any protocol.
+// app's folders (links and nested playlist entries included), https peers
+// verified, and inputs read from memory without any protocol.
 
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "media-platform/MediaTestSupport.h"
+#include "platform/core/Settings.h"
 #include "platform/media/MediaInput.h"
+#include "platform/media/SegmentCache.h"
 #include "support/LoopbackServer.h"
+#include "support/TestCertificates.h"
 
 using namespace platform;
 using namespace tovimar::test;
@@ -137,6 +140,49 @@ TEST_F(OpeningRuleTest, MemoryInputsOpenNothingTheyName) {
     EXPECT_EQ(MediaInput::openMemory(playlist, {}, &error), nullptr);
     for (const std::string& bytes : {std::string(), std::string("not media at all"), std::string(4096, (char)0xff)})
         EXPECT_EQ(MediaInput::openMemory(bytes, {}, &error), nullptr);
+}
+
+TEST_F(OpeningRuleTest, HttpsMediaComesOnlyFromPeersWithATrustedCertificate) {
+    // The same tone behind a server the test's authority vouches for and
+    // behind one that another authority does; a playlist on the first names
+    // a segment on each.
+    TestCertificates trusted;
+    TestCertificates untrusted;
+    LoopbackServer good(trusted);
+    LoopbackServer bad(untrusted);
+    ToneFile spec;
+    spec.seconds = 1;
+    spec.id3v2 = false;
+    const std::string tone = makeTone(spec);
+    auto playlist = [](const std::string& entry) {
+        return "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1.0,\n" + entry + "\n#EXT-X-ENDLIST\n";
+    };
+    for (auto* server : {&good, &bad}) server->reply("/tone.mp3", {200, tone, "audio/mpeg", {}});
+    good.reply("/good.m3u8", {200, playlist(good.url("/tone.mp3")), "application/vnd.apple.mpegurl", {}});
+    good.reply("/bad.m3u8", {200, playlist(bad.url("/tone.mp3")), "application/vnd.apple.mpegurl", {}});
+
+    std::string error;
+    // Without the test's authority, FFmpeg's TLS must refuse the peer.
+    MediaOpenOptions system;
+    EXPECT_FALSE(system.certificateAuthorities);
+    EXPECT_EQ(MediaInput::open(good.url("/tone.mp3"), system, &error), nullptr);
+    EXPECT_EQ(good.requestCount(), 0u);
+
+    env().settings().set(kTestCaFileKey, trusted.authorityFile().string());
+    MediaOpenOptions options;
+    EXPECT_EQ(options.certificateAuthorities, trusted.authorityFile().string());
+    EXPECT_NE(MediaInput::open(good.url("/tone.mp3"), options, &error), nullptr) << error;
+    EXPECT_NE(MediaInput::open(good.url("/good.m3u8"), options, &error), nullptr) << error;
+    EXPECT_EQ(MediaInput::open(bad.url("/tone.mp3"), options, &error), nullptr);
+    EXPECT_EQ(MediaInput::open(good.url("/bad.m3u8"), options, &error), nullptr);
+    // The video cache's own range requests trust the same way.
+    for (auto* server : {&good, &bad}) {
+        auto cache = SegmentCache::create(server->url("/tone.mp3"), documents() / "cache", 5, &error);
+        ASSERT_NE(cache, nullptr) << error;
+        std::uint8_t bytes[16];
+        EXPECT_EQ(cache->read(bytes, sizeof bytes) > 0, server == &good) << cache->status().error;
+    }
+    EXPECT_EQ(bad.requestCount(), 0u);
 }
 
 TEST_F(OpeningRuleTest, ADeadPeerEndsAtTheTimeOutAndCancellingEndsAtOnce) {

@@ -4,12 +4,16 @@
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "platform/core/Queues.h"
 #include "platform/core/Recorder.h"
+#include "platform/core/Settings.h"
 #include "platform/net/Http.h"
+#include "platform/net/TlsTrust.h"
 #include "support/LoopbackServer.h"
 #include "support/ScratchEnvironment.h"
+#include "support/TestCertificates.h"
 
 using platform::HttpClient;
 using platform::HttpRequest;
@@ -20,6 +24,7 @@ using tovimar::test::LoopbackServer;
 using tovimar::test::RawReplyServer;
 using tovimar::test::ScratchEnvironment;
 using tovimar::test::ServerReply;
+using tovimar::test::TestCertificates;
 
 namespace {
 
@@ -42,7 +47,63 @@ std::string allByteValues() {
     return s + "\r\n--not-a-boundary\r\n";
 }
 
+// `text` packed with gzip, as a server sends it under "Content-Encoding: gzip".
+std::string gzipped(const std::string& text) {
+    z_stream zs{};
+    EXPECT_EQ(deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&zs, static_cast<uLong>(text.size())), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    zs.avail_in = static_cast<uInt>(text.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
 }  // namespace
+
+// ---- the length of an answer ----
+
+// A request that names no limit still has one: an answer longer than the
+// default cap is no answer at all, however it comes (with a length, chunked
+// without one, or packed small on the wire).
+TEST_F(HttpTest, AnAnswerPastTheDefaultCapIsNoAnswer) {
+    const std::size_t cap = platform::kDefaultMaxBodyBytes;
+    const std::string atCap(cap, 'a');
+    const std::string pastCap(cap + 1, 'a');
+    server.reply("/at-cap", {200, atCap, "application/octet-stream", {}});
+    server.reply("/past-cap", {200, pastCap, "application/octet-stream", {}});
+    server.reply("/chunked", ServerReply{200, pastCap, "application/octet-stream", {}, false});
+    server.reply("/packed", {200, gzipped(pastCap), "application/octet-stream", {{"Content-Encoding", "gzip"}}});
+    struct Case {
+        const char* path;
+        bool answered;
+    };
+    for (const Case& c : {Case{"/at-cap", true}, Case{"/past-cap", false}, Case{"/chunked", false},
+                          Case{"/packed", false}}) {
+        SCOPED_TRACE(c.path);
+        HttpRequest request = get(c.path);
+        std::optional<HttpResponse> later;
+        HttpClient::sendAsync(request, [&](const HttpResponse& r) { later = r; });
+        // A request that asks for no limit (0) gets the default one too.
+        request.maxBodyBytes = 0;
+        for (const HttpResponse& r : {HttpClient::send(get(c.path)), HttpClient::send(request)}) {
+            if (c.answered) {
+                EXPECT_TRUE(r.ok());
+                EXPECT_EQ(r.body, atCap);
+            } else {
+                EXPECT_EQ(r.error, http_error::DataLengthExceedsMaximum);
+                EXPECT_EQ(r.status, 0);
+                EXPECT_TRUE(r.body.empty());
+            }
+        }
+        ASSERT_TRUE(scratch.loop().runUntil([&] { return later.has_value(); }, 5));
+        EXPECT_EQ(later->error, c.answered ? http_error::None : http_error::DataLengthExceedsMaximum);
+        EXPECT_EQ(later->body.size(), c.answered ? cap : 0u);
+    }
+}
 
 // ---- time-outs, retries and errors ----
 
@@ -162,7 +223,8 @@ TEST(HttpErrors, HostNotFoundAndOtherLibraryFailuresMapToPlatformCodes) {
     // mapping is checked directly.
     using platform::detail::httpErrorForCurlCode;
     EXPECT_EQ(httpErrorForCurlCode(CURLE_COULDNT_RESOLVE_HOST), http_error::CannotFindHost);
-    EXPECT_EQ(httpErrorForCurlCode(CURLE_PEER_FAILED_VERIFICATION), http_error::SecureConnectionFailed);
+    EXPECT_EQ(httpErrorForCurlCode(CURLE_PEER_FAILED_VERIFICATION), http_error::ServerCertificateUntrusted);
+    EXPECT_EQ(httpErrorForCurlCode(CURLE_SSL_CONNECT_ERROR), http_error::SecureConnectionFailed);
     EXPECT_EQ(httpErrorForCurlCode(CURLE_TOO_MANY_REDIRECTS), http_error::BadServerResponse);
     EXPECT_EQ(httpErrorForCurlCode(CURLE_RECV_ERROR), http_error::NetworkConnectionLost);
 }
@@ -176,6 +238,52 @@ TEST_F(HttpTest, HeaderWithALineBreakIsRefusedBeforeAnythingIsSent) {
         EXPECT_EQ(r.error, http_error::BadURL);
     }
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// ---- TLS ----
+
+// An https server is accepted only when an authority the client trusts vouches
+// for its certificate and the certificate names the host asked for. A server
+// the client does not trust never sees the request.
+TEST(HttpTls, APeerIsTrustedOnlyWithACertificateForItsNameFromATrustedAuthority) {
+    ScratchEnvironment scratch;
+    TestCertificates ours;
+    TestCertificates otherAuthority;
+    TestCertificates otherName({"other.test"});
+    struct Case {
+        const char* label;
+        const TestCertificates& served;
+        const TestCertificates* trusted;  // the authority the setting names; none: the system's
+        int error;
+    };
+    const Case cases[] = {
+        {"the system's authorities", ours, nullptr, http_error::ServerCertificateUntrusted},
+        {"the test authority", ours, &ours, http_error::None},
+        {"another authority", ours, &otherAuthority, http_error::ServerCertificateUntrusted},
+        {"a certificate for another name", otherName, &otherName, http_error::ServerCertificateUntrusted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        LoopbackServer server(c.served);
+        server.reply("/secret", {200, "over TLS", "text/plain", {}});
+        if (c.trusted)
+            scratch.env().settings().set(platform::kTestCaFileKey, c.trusted->authorityFile().string());
+        else
+            scratch.env().settings().unset(platform::kTestCaFileKey);
+        HttpRequest request;
+        request.url = server.url("/secret");
+        request.timeout = 5;
+        ASSERT_EQ(request.url.rfind("https://", 0), 0u);
+        std::optional<HttpResponse> later;
+        HttpClient::sendAsync(request, [&](const HttpResponse& r) { later = r; });
+        HttpResponse now = HttpClient::send(request);
+        ASSERT_TRUE(scratch.loop().runUntil([&] { return later.has_value(); }, 5));
+        for (const HttpResponse& r : {now, *later}) {
+            EXPECT_EQ(r.error, c.error) << r.errorMessage;
+            EXPECT_EQ(r.body, c.error == http_error::None ? "over TLS" : "");
+        }
+        EXPECT_EQ(server.requestCount(), c.error == http_error::None ? 2u : 0u);
+    }
 }
 
 // ---- what goes out and comes back ----

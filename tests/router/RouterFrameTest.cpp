@@ -1,5 +1,6 @@
 // The router's frame: "newtab:" links, the default path of a URL that names no
-// command, and which commands the website view may send.
+// command, which commands each web view may send, and from which pages the page
+// web view may call plugins.
 
 #include <algorithm>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "common/AppSettings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Pasteboard.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/WebView.h"
@@ -291,6 +293,8 @@ struct PageKind {
     const char* label;
     bool trusted;
     std::function<std::string(const TestApp&)> url;
+    // The page still on screen while `url` loads (none: `url` has loaded).
+    const char* loadingOver = nullptr;
 };
 
 const std::vector<PageKind>& pageKinds() {
@@ -302,13 +306,34 @@ const std::vector<PageKind>& pageKinds() {
          [](const TestApp&) { return std::string("http://services.builder.test/app"); }},
         {"configured service host", true, [](const TestApp&) { return std::string("https://shop.reseller.test/f"); }},
         {"outside page", false, [](const TestApp&) { return std::string("http://outside.test/evil.html"); }},
+        {"outside https page", false, [](const TestApp&) { return std::string("https://outside.test/evil.html"); }},
         {"data page", false, [](const TestApp&) { return std::string("data:text/html,%3Cp%3Ehi%3C%2Fp%3E"); }},
         {"bundle path on another host", false,
          [](const TestApp& t) { return "file://evil.test" + t.bundle().string() + "/www/index.html"; }},
         {"downloaded file in the sandbox", false,
          [](const TestApp& t) { return "file://" + t.home().string() + "/Documents/page.html"; }},
+        {"bundle page loading over an outside page", false,
+         [](const TestApp& t) { return "file://" + t.bundle().string() + "/www/index.html"; },
+         "http://outside.test/evil.html"},
     };
     return kinds;
+}
+
+// `view` shows the page of `kind`, however it came there.
+void showPage(TestApp& app, platform::ui::WebView& view, const PageKind& kind) {
+    auto delegate = view.delegate();
+    view.clearDelegate();
+    if (kind.loadingOver) {
+        view.loadRequest(URLRequest::withString(kind.loadingOver));
+        app.runUntilIdle();
+        view.loadRequest(URLRequest::withString(kind.url(app)));
+        ASSERT_TRUE(view.isLoading());
+    } else {
+        view.loadRequest(URLRequest::withString(kind.url(app)));
+        app.runUntilIdle();
+    }
+    view.setDelegate(delegate);
+    ASSERT_EQ(view.currentUrl(), kind.url(app));
 }
 
 TEST_F(WebsiteSender, EachWebViewHonoursCommandsOnlyFromTheAppsOwnPages) {
@@ -319,16 +344,10 @@ TEST_F(WebsiteSender, EachWebViewHonoursCommandsOnlyFromTheAppsOwnPages) {
         SCOPED_TRACE(view == &app->pageWebView() ? "page web view" : "website view");
         for (const auto& page : pageKinds()) {
             SCOPED_TRACE(page.label);
-            // The view shows the page, however it came there.
-            auto delegate = view->delegate();
-            view->clearDelegate();
-            view->loadRequest(URLRequest::withString(page.url(*app)));
-            app->runUntilIdle();
-            view->setDelegate(delegate);
-            ASSERT_EQ(view->currentUrl(), page.url(*app));
-            EXPECT_EQ(main().websiteSenderRule->showsTrustedPage(*view), page.trusted);
             for (const auto& command : commandChecks()) {
                 SCOPED_TRACE(command.url);
+                showPage(*app, *view, page);
+                EXPECT_EQ(main().websiteSenderRule->showsTrustedPage(*view), page.trusted);
                 platform::Pasteboard::general().setString("");
                 app->application().setStatusBarHidden(false, false);
                 app->clearEvents();
@@ -340,6 +359,86 @@ TEST_F(WebsiteSender, EachWebViewHonoursCommandsOnlyFromTheAppsOwnPages) {
                 if (main().presentedViewController()) main().dismissViewController(false);
                 app->runUntilIdle();
             }
+        }
+    }
+}
+
+// ---- the page web view: the page kinds against the plugins ----
+
+// A plugin call from the page, and what it did when it ran.
+struct PluginCheck {
+    const char* service;
+    const char* action;
+    nlohmann::json arguments;
+    std::function<bool(TestApp&, std::size_t openedBefore)> done;
+};
+
+bool alertShows(TestApp& t, std::string_view text) {
+    auto alert = t.application().topAlert();
+    return alert && alert->describe().find(text) != std::string::npos;
+}
+
+bool galleryShown(TestApp& t) {
+    auto* top = t.topScreen();
+    return top && top->className() == "GalleryViewController";
+}
+
+const std::vector<PluginCheck>& pluginChecks() {
+    static const std::vector<PluginCheck> checks = {
+        {"BrowsePlugin", "shareText", {"from the page"}, [](TestApp& t, std::size_t) { return alertShows(t, "Share"); }},
+        {"BrowsePlugin", "browseFile", nlohmann::json::array(),
+         [](TestApp& t, std::size_t) { return alertShows(t, "Choose existing photo"); }},
+        {"BrowsePlugin", "browseImageVideoFile", nlohmann::json::array(),
+         [](TestApp& t, std::size_t) { return !t.application().visibleActionSheets().empty(); }},
+        {"BrowsePlugin", "skypeCall", {"someone"},
+         [](TestApp& t, std::size_t before) {
+             return openedSince(t, before, "skype:someone?call") || alertShows(t, "Skype app is not installed.");
+         }},
+        {"PushToken", "getToken", {"0", "http://127.0.0.1:9/a.jpg", "Album", "photopage", "Off"},
+         [](TestApp& t, std::size_t) { return galleryShown(t); }},
+        {"PushToken", "getInstagramData", {"0", "http://127.0.0.1:9/a.jpg", "Album", "photopage", "c", "1", "2"},
+         [](TestApp& t, std::size_t) { return galleryShown(t); }},
+        {"OpenImageShow", "openImage", {"0", "http://127.0.0.1:9/a.jpg", "Album"},
+         [](TestApp& t, std::size_t) { return galleryShown(t); }},
+    };
+    return checks;
+}
+
+// Closes whatever a plugin left on screen.
+void closeEverything(TestApp& t) {
+    auto& application = t.application();
+    while (auto alert = application.topAlert()) alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+    while (!application.visibleActionSheets().empty()) {
+        auto sheet = application.visibleActionSheets().back();
+        sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+    }
+    if (t.mainScreen().presentedViewController()) t.mainScreen().dismissViewController(false);
+    t.runUntilIdle();
+}
+
+TEST_F(WebsiteSender, ThePageWebViewCallsPluginsOnlyFromTheAppsOwnPages) {
+    app->writeHomeFile("Documents/page.html", "<p>downloaded</p>");
+    auto& view = app->pageWebView();
+    for (const auto& page : pageKinds()) {
+        SCOPED_TRACE(page.label);
+        for (const auto& plugin : pluginChecks()) {
+            SCOPED_TRACE(std::string(plugin.service) + " " + plugin.action);
+            showPage(*app, view, page);
+            app->clearEvents();
+            std::size_t opened = app->openedURLs().size();
+            const std::string callback = std::string(plugin.service) + "7";
+            EXPECT_EQ(app->container().pageExec(plugin.service, plugin.action, plugin.arguments, callback),
+                      page.trusted);
+            app->runUntilIdle();
+            EXPECT_EQ(plugin.done(*app, opened), page.trusted);
+            // A refused call is answered as a call to a plugin the app does not have.
+            auto answers = callsStartingWith(*app, "tovimarBridge.callback(");
+            if (page.trusted)
+                EXPECT_TRUE(answers.empty());
+            else
+                EXPECT_EQ(answers, std::vector<std::string>{"tovimarBridge.callback('" + callback +
+                                                            "',2,\"Class not found\",false);"});
+            closeEverything(*app);
         }
     }
 }

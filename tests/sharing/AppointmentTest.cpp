@@ -1,6 +1,6 @@
 // The appointment request: a SOAP call to the host the page names, its body
 // with the page's values escaped and the stored push token, and the alert the
-// server's reply leads to.
+// server's reply leads to (none for a reply too long to take).
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "app/AppDelegate.h"
 #include "common/AppSettings.h"
 #include "notifications/SaveDataInTable.h"
+#include "platform/net/Http.h"
 #include "router/AppointmentCommands.h"
 #include "support/LoopbackServer.h"
 #include "support/TestApp.h"
@@ -95,7 +96,7 @@ TEST_F(Appointment, AHostThatIsNoBareHostNameSendsNothing) {
 }
 
 struct AppointmentReply {
-    const char* reply;
+    std::string reply;
     const char* alert;  // "": none
 };
 
@@ -124,7 +125,11 @@ INSTANTIATE_TEST_SUITE_P(Replies, AppointmentAlert,
                                                             "Appointment request sent successfully"},
                                            AppointmentReply{"fail", "Appointment request fail "},
                                            AppointmentReply{"<error>failed</error>", "Appointment request fail "},
-                                           AppointmentReply{"SUCCESS", ""}, AppointmentReply{"", ""}));
+                                           AppointmentReply{"SUCCESS", ""}, AppointmentReply{"", ""},
+                                           // A reply past the client's cap is no reply, whatever it says.
+                                           AppointmentReply{"<return>successfully booked</return>" +
+                                                                std::string(platform::kDefaultMaxBodyBytes, ' '),
+                                                            ""}));
 
 TEST(AppointmentOffline, NoServerShowsNothing) {
     TestAppOptions o;

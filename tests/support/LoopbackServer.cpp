@@ -18,6 +18,7 @@
 #include "platform/net/Url.h"
 #include "platform/net/UrlConnection.h"
 #include "platform/text/Crypto.h"
+#include "support/TestCertificates.h"
 
 namespace tovimar::test {
 
@@ -61,7 +62,10 @@ const ServerFormPart* ServerRequest::part(const std::string& name) const {
 }
 
 struct LoopbackServer::Impl {
-    httplib::Server server;
+    explicit Impl(std::unique_ptr<httplib::Server> s) : owned(std::move(s)), server(*owned) {}
+    std::unique_ptr<httplib::Server> owned;
+    httplib::Server& server;
+    std::string scheme = "http";
     std::thread thread;
     int port = 0;
     std::string nonce;
@@ -197,7 +201,17 @@ struct LoopbackServer::Impl {
     }
 };
 
-LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>()) {
+LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>(std::make_unique<httplib::Server>())) { start(); }
+
+LoopbackServer::LoopbackServer(const TestCertificates& tls)
+    : impl_(std::make_unique<Impl>(std::make_unique<httplib::SSLServer>(tls.certificateFile().c_str(),
+                                                                         tls.keyFile().c_str()))) {
+    if (!impl_->server.is_valid()) throw std::runtime_error("loopback server: the test certificate is not usable");
+    impl_->scheme = "https";
+    start();
+}
+
+void LoopbackServer::start() {
     // A client that gave up closes its socket; answering it must not end the tests.
     std::signal(SIGPIPE, SIG_IGN);
     auto& s = impl_->server;
@@ -243,7 +257,7 @@ int LoopbackServer::port() const { return impl_->port; }
 
 std::string LoopbackServer::url(const std::string& pathAndQuery) const {
     std::string tail = pathAndQuery.empty() || pathAndQuery[0] != '/' ? "/" + pathAndQuery : pathAndQuery;
-    return "http://127.0.0.1:" + std::to_string(impl_->port) + tail;
+    return impl_->scheme + "://127.0.0.1:" + std::to_string(impl_->port) + tail;
 }
 
 void LoopbackServer::reply(const std::string& path, ServerReply reply) {

@@ -4,8 +4,9 @@
 // construction to destruction. It records every request, answers with scripted
 // replies per path, can require Basic or Digest credentials on a path, and can
 // hold requests unanswered (for time-outs and retries) until the test releases
-// them or the server stops. Nothing here sleeps: waits are on condition
-// variables with a real-time limit.
+// them or the server stops. Made with test certificates, it speaks TLS (https)
+// under the server certificate they hold. Nothing here sleeps: waits are on
+// condition variables with a real-time limit.
 //
 // RawReplyServer answers every connection with fixed bytes (or none) and closes
 // it, for peers that do not speak HTTP properly.
@@ -60,15 +61,19 @@ struct ServerRequest {
     const ServerFormPart* part(const std::string& name) const;
 };
 
+class TestCertificates;
+
 class LoopbackServer {
 public:
     LoopbackServer();
+    // An https server presenting the server certificate of `tls`.
+    explicit LoopbackServer(const TestCertificates& tls);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     int port() const;
-    // "http://127.0.0.1:<port>" followed by `pathAndQuery`.
+    // "http://127.0.0.1:<port>" (https for a TLS server) followed by `pathAndQuery`.
     std::string url(const std::string& pathAndQuery = "/") const;
 
     // What `path` answers (exact path, without the query).
@@ -105,6 +110,7 @@ public:
 
 private:
     struct Impl;
+    void start();
     std::unique_ptr<Impl> impl_;
 };
 

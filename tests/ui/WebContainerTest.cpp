@@ -61,6 +61,18 @@ public:
     PushToken() { ++made; }
 };
 
+// A container whose app trusts its page while `trusted` says so, and notes
+// which web view each question was about.
+class AppContainer : public WebContainerViewController {
+public:
+    bool pageMayCallPlugins(const WebView& page) const override {
+        asked.push_back(page.identifier());
+        return trusted;
+    }
+    bool trusted = true;
+    mutable std::vector<std::string> asked;
+};
+
 class Container : public UiTest {
 protected:
     void SetUp() override {
@@ -78,8 +90,8 @@ protected:
         WebContainerViewController::registerPluginClass("PushToken", nullptr);
         UiTest::TearDown();
     }
-    std::shared_ptr<WebContainerViewController> show() {
-        auto vc = std::make_shared<WebContainerViewController>();
+    std::shared_ptr<AppContainer> show() {
+        auto vc = std::make_shared<AppContainer>();
         window = std::make_shared<Window>(Screen::mainBounds());
         window->setRootViewController(vc);
         window->makeKeyAndVisible();
@@ -163,6 +175,31 @@ TEST_F(Container, UnknownPluginsAndActionsAnswerWithAnError) {
                                   "tovimarBridge.callback('cb3',7,\"Invalid action\",false);",
                                   "tovimarBridge.callback('cb4',8,\"Arguments must be a list\",false);",
                               }));
+}
+
+TEST_F(Container, ACallTheAppRefusesIsAnsweredAsAnUnknownPluginAndMakesNone) {
+    auto vc = show();
+    vc->trusted = false;
+    EXPECT_FALSE(vc->pageExec("BrowsePlugin", "browseFile", {"photo.png"}, "cb1"));
+    EXPECT_FALSE(vc->pageExec("Nobody", "x", nullptr, "cb2"));
+    EXPECT_EQ(vc->asked, (std::vector<std::string>{"page", "page"}));
+    EXPECT_EQ(BrowsePlugin::made, 0);
+    EXPECT_EQ(events("call"), (std::vector<std::string>{
+                                  "tovimarBridge.callback('cb1',2,\"Class not found\",false);",
+                                  "tovimarBridge.callback('cb2',2,\"Class not found\",false);",
+                              }));
+    vc->trusted = true;
+    EXPECT_TRUE(vc->pageExec("BrowsePlugin", "browseFile", {"photo.png"}, "cb3"));
+    EXPECT_EQ(BrowsePlugin::made, 1);
+}
+
+TEST_F(Container, AContainerWithoutAnAppsRuleRunsNoPluginForItsPage) {
+    auto vc = std::make_shared<WebContainerViewController>();
+    vc->view();
+    loop().runUntilIdle();
+    EXPECT_FALSE(vc->pageExec("BrowsePlugin", "browseFile", {"photo.png"}, "cb1"));
+    EXPECT_EQ(BrowsePlugin::made, 0);
+    EXPECT_EQ(events("call"), std::vector<std::string>{"tovimarBridge.callback('cb1',2,\"Class not found\",false);"});
 }
 
 TEST_F(Container, OpenUrlNotificationReachesEveryPlugin) {

@@ -147,6 +147,7 @@ struct MediaInput::Guard {
     std::shared_ptr<std::atomic<bool>> cancel;
     std::atomic<std::int64_t> deadline{0};  // av_gettime_relative() microseconds; 0 none
     std::vector<fs::path> roots;
+    std::optional<std::string> authorities;
     bool network = false;
     bool allowFiles = false;
     bool noProtocols = false;
@@ -170,7 +171,17 @@ int guardedOpen(AVFormatContext* context, AVIOContext** pb, const char* url, int
     if (!guard || guard->noProtocols || !guard->defaultOpen || !url) return AVERROR(EPERM);
     auto address = resolveMediaAddress(url, guard->roots);
     if (!address || (address->kind == MediaAddress::Kind::File && !guard->allowFiles)) return AVERROR(EPERM);
-    return guard->defaultOpen(context, pb, address->ffmpegUrl.c_str(), flags, options);
+    if (address->kind != MediaAddress::Kind::Network)
+        return guard->defaultOpen(context, pb, address->ffmpegUrl.c_str(), flags, options);
+    // FFmpeg's TLS takes any certificate unless told to verify it; the options
+    // reach the TLS layer under https (and are left unused by plain http).
+    AVDictionary* own = nullptr;
+    AVDictionary** dictionary = options ? options : &own;
+    av_dict_set(dictionary, "tls_verify", "1", 0);
+    if (guard->authorities) av_dict_set(dictionary, "ca_file", guard->authorities->c_str(), 0);
+    int code = guard->defaultOpen(context, pb, address->ffmpegUrl.c_str(), flags, dictionary);
+    av_dict_free(&own);
+    return code;
 }
 
 int readSource(void* opaque, std::uint8_t* buffer, int size) {
@@ -282,6 +293,7 @@ std::unique_ptr<MediaInput> MediaInput::finishOpen(std::unique_ptr<MediaInput> i
     routeFFmpegLog();
     Guard& guard = *input->guard_;
     guard.cancel = options.cancel;
+    guard.authorities = options.certificateAuthorities;
     AVFormatContext* context = input->context_;
     context->opaque = &guard;
     context->interrupt_callback.callback = interruptCallback;

@@ -11,6 +11,8 @@
 // - every other scheme ("concat:", "subfile:", "ftp:", "data:"...) is refused;
 // - whatever the demuxer opens in turn (playlist entries, segments) passes the
 //   same rule through the context's open hook;
+// - every https connection, nested ones included, verifies its peer's
+//   certificate and name (FFmpeg's TLS does not unless told to);
 // - reads time out (`rw_timeout`), and opening and probing have a deadline;
 //   a cancel flag stops a blocking open or read from another thread.
 // Bytes held by the program (a buffer in memory, a cache of our own) are read
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "platform/media/Metadata.h"
+#include "platform/net/TlsTrust.h"
 
 extern "C" {
 struct AVFormatContext;
@@ -66,6 +69,9 @@ struct MediaOpenOptions {
     std::vector<std::filesystem::path> roots;
     // Set from any thread to end a blocking open or read.
     std::shared_ptr<std::atomic<bool>> cancel;
+    // The certificate authorities https trusts (none: the system's); read from
+    // the settings where the options are made, on the main thread.
+    std::optional<std::string> certificateAuthorities = testCertificateAuthorityFile();
 };
 
 // Bytes the program reads on its own behalf (memory, a cache file, ranges of a

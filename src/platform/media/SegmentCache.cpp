@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/net/TlsTrust.h"
 #include "platform/text/Crypto.h"
 
 namespace platform {
@@ -140,7 +141,11 @@ std::unique_ptr<SegmentCache> SegmentCache::create(std::string url, const fs::pa
 }
 
 SegmentCache::SegmentCache(std::string url, fs::path file, int fd, double timeoutSeconds)
-    : url_(std::move(url)), file_(std::move(file)), fd_(fd), timeout_(timeoutSeconds > 0 ? timeoutSeconds : 15) {
+    : url_(std::move(url)),
+      file_(std::move(file)),
+      fd_(fd),
+      timeout_(timeoutSeconds > 0 ? timeoutSeconds : 15),
+      authorities_(testCertificateAuthorityFile()) {
     ensureCurl();
     fetcher_ = std::thread([this] { fetchLoop(); });
 }
@@ -376,6 +381,7 @@ void SegmentCache::transfer(std::int64_t offset) {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    verifyPeersOf(curl, authorities_);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, seconds);
     // A peer that sends nothing for the time-out ends the transfer.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);

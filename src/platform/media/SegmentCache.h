@@ -107,6 +107,8 @@ private:
     const std::filesystem::path file_;
     const int fd_;
     const double timeout_;
+    // The certificate authorities https trusts (none: the system's).
+    const std::optional<std::string> authorities_;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

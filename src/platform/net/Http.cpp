@@ -19,6 +19,7 @@
 #include "platform/core/Recorder.h"
 #include "platform/net/HttpToken.h"
 #include "platform/net/RequestRecord.h"
+#include "platform/net/TlsTrust.h"
 #include "platform/net/Url.h"
 #include "platform/text/Crypto.h"
 
@@ -82,13 +83,13 @@ struct Transfer {
     Headers headers;
     bool answered = false;  // a final status line arrived
     const std::atomic<bool>* cancelled = nullptr;
-    std::size_t maxBody = 0;  // 0: no limit
+    std::size_t maxBody = kDefaultMaxBodyBytes;
     bool tooLarge = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    if (t->maxBody > 0 && t->body.size() + size * count > t->maxBody) {
+    if (t->body.size() + size * count > t->maxBody) {
         t->tooLarge = true;
         return 0;  // the library ends the exchange with a write error
     }
@@ -167,15 +168,22 @@ std::optional<HttpResponse> refuse(const HttpRequest& request) {
     return std::nullopt;
 }
 
-HttpResponse exchangeOnce(const HttpRequest& request, const std::atomic<bool>* cancelled, bool& answered) {
+// What an exchange takes besides the request: the caller's cancel flag and the
+// certificate authorities it trusts (none: the system's).
+struct ExchangeContext {
+    const std::atomic<bool>* cancelled = nullptr;
+    std::optional<std::string> authorities;
+};
+
+HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& context, bool& answered) {
     answered = false;
     initCurl();
     CURL* curl = curl_easy_init();
     if (!curl) return failure(http_error::BadServerResponse, "the network library could not start");
 
     Transfer transfer;
-    transfer.cancelled = cancelled;
-    transfer.maxBody = request.maxBodyBytes;
+    transfer.cancelled = context.cancelled;
+    transfer.maxBody = request.maxBodyBytes > 0 ? request.maxBodyBytes : kDefaultMaxBodyBytes;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_slist* headerList = nullptr;
     bool hasExpect = false;
@@ -204,6 +212,7 @@ HttpResponse exchangeOnce(const HttpRequest& request, const std::atomic<bool>* c
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxyHosts().c_str());
+    verifyPeersOf(curl, context.authorities);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
     if (watchesInactivity) {
@@ -272,7 +281,7 @@ HttpResponse exchangeOnce(const HttpRequest& request, const std::atomic<bool>* c
             response.errorMessage = "cancelled";
         else if (transfer.tooLarge) {
             response.error = http_error::DataLengthExceedsMaximum;
-            response.errorMessage = "the answer is longer than " + std::to_string(request.maxBodyBytes) + " bytes";
+            response.errorMessage = "the answer is longer than " + std::to_string(transfer.maxBody) + " bytes";
         } else
             response.errorMessage = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
     }
@@ -283,7 +292,7 @@ HttpResponse exchangeOnce(const HttpRequest& request, const std::atomic<bool>* c
 
 // The whole exchange: retried after a failure to connect or a time-out that
 // came before any answer, never after the server answered.
-HttpResponse runExchange(const HttpRequest& request, const std::atomic<bool>* cancelled) {
+HttpResponse runExchange(const HttpRequest& request, const ExchangeContext& context) {
     if (auto refused = refuse(request)) {
         refused->effectiveUrl = request.url;
         refused->attempts = 0;
@@ -293,12 +302,12 @@ HttpResponse runExchange(const HttpRequest& request, const std::atomic<bool>* ca
     HttpResponse response;
     for (int attempt = 1;; ++attempt) {
         bool answered = false;
-        response = exchangeOnce(request, cancelled, answered);
+        response = exchangeOnce(request, context, answered);
         response.attempts = attempt;
         bool retryable =
             !answered && (response.error == http_error::CannotConnectToHost || response.error == http_error::TimedOut);
         if (!retryable || attempt >= allowed) break;
-        if (cancelled && cancelled->load()) break;
+        if (context.cancelled && context.cancelled->load()) break;
     }
     return response;
 }
@@ -601,8 +610,8 @@ int detail::httpErrorForCurlCode(int curlCode) {
         case CURLE_COULDNT_CONNECT: return http_error::CannotConnectToHost;
         case CURLE_OPERATION_TIMEDOUT: return http_error::TimedOut;
         case CURLE_ABORTED_BY_CALLBACK: return http_error::Cancelled;
+        case CURLE_PEER_FAILED_VERIFICATION: return http_error::ServerCertificateUntrusted;
         case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CIPHER:
         case CURLE_SSL_CACERT_BADFILE:
@@ -626,7 +635,7 @@ int detail::httpErrorForCurlCode(int curlCode) {
 
 HttpResponse HttpClient::send(const HttpRequest& request) {
     recordRequest(request);
-    return runExchange(request, nullptr);
+    return runExchange(request, ExchangeContext{nullptr, testCertificateAuthorityFile()});
 }
 
 void HttpClient::Handle::cancel() {
@@ -645,8 +654,10 @@ HttpClient::Handle HttpClient::sendAsync(HttpRequest request, std::function<void
         std::lock_guard<std::mutex> lock(f.mutex);
         ++f.count;
     }
-    dispatchGlobal([request = std::move(request), done = std::move(done), state = handle.state_, link]() mutable {
-        HttpResponse response = runExchange(request, &state->cancelled);
+    // Settings are read here, on the caller's thread, never on the worker.
+    dispatchGlobal([request = std::move(request), done = std::move(done), state = handle.state_, link,
+                    authorities = testCertificateAuthorityFile()]() mutable {
+        HttpResponse response = runExchange(request, ExchangeContext{&state->cancelled, authorities});
         if (!state->cancelled) {
             link.dispatch([done = std::move(done), state, response = std::move(response)] {
                 if (state->cancelled) return;

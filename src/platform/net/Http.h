@@ -36,6 +36,9 @@ constexpr int FileDoesNotExist = -1100;
 constexpr int NoPermissionsToReadFile = -1102;
 constexpr int DataLengthExceedsMaximum = -1103;
 constexpr int SecureConnectionFailed = -1200;
+// The peer's certificate is not vouched for by a trusted authority, or does not
+// name the host asked for.
+constexpr int ServerCertificateUntrusted = -1202;
 }  // namespace http_error
 
 // Which authentication the credentials of a request may use. Any lets the
@@ -47,6 +50,10 @@ enum class AuthScheme { Any, Basic, Digest };
 inline constexpr double kDefaultRequestTimeout = 60;
 // The most redirects one request follows.
 inline constexpr int kMaxRequestRedirects = 16;
+// The most body bytes an answer may bring when its request names no larger
+// limit: every reply the app reads whole (service answers, look-ups, pages)
+// fits in it many times over. Pictures and feeds name their own limits.
+inline constexpr std::size_t kDefaultMaxBodyBytes = 4u << 20;
 
 struct HttpRequest {
     std::string method = "GET";
@@ -62,9 +69,10 @@ struct HttpRequest {
     bool followRedirects = true;
     std::optional<std::pair<std::string, std::string>> credentials;  // user, password (Basic/Digest)
     AuthScheme authScheme = AuthScheme::Any;
-    // The most body bytes taken (0: no limit); a longer answer is abandoned with
+    // The most body bytes taken, counted after any content decoding (0: the
+    // default). A longer answer is abandoned and reported as no answer, with
     // DataLengthExceedsMaximum, so a huge or endless answer cannot fill memory.
-    std::size_t maxBodyBytes = 0;
+    std::size_t maxBodyBytes = kDefaultMaxBodyBytes;
 
     HttpRequest& header(const std::string& name, const std::string& value) {
         headers.emplace_back(name, value);

@@ -24,6 +24,10 @@ bool isHttp(const std::string& scheme) { return scheme == "http" || scheme == "h
 
 std::string errorPageName() { return "start-page-missing.html"; }
 
+// The answer to a call of a plugin the container does not have (and to a
+// refused call, which must not tell the page that the plugin exists).
+PluginResult classNotFound() { return {PluginResult::Status::ClassNotFound, "Class not found", false}; }
+
 }  // namespace
 
 // ---- Commands and plugins -----------------------------------------------------
@@ -285,7 +289,7 @@ void WebContainerViewController::registerPlugin(std::shared_ptr<Plugin> plugin, 
 bool WebContainerViewController::execute(const InvokedUrlCommand& command) {
     auto plugin = getCommandInstance(command.className);
     if (!plugin) {
-        sendPluginResult({PluginResult::Status::ClassNotFound, "Class not found", false}, command.callbackId);
+        sendPluginResult(classNotFound(), command.callbackId);
         return false;
     }
     if (!plugin->execute(command)) {
@@ -303,8 +307,16 @@ std::optional<std::filesystem::path> WebContainerViewController::pathForResource
     return std::nullopt;
 }
 
+bool WebContainerViewController::pageMayCallPlugins(const WebView&) const { return false; }
+
 bool WebContainerViewController::pageExec(const std::string& service, const std::string& action,
                                           const nlohmann::json& args, const std::string& callbackId) {
+    // Asked before anything else, so a refused page cannot even make a plugin.
+    if (!webView_ || !pageMayCallPlugins(*webView_)) {
+        debugLog("plugin call refused: the page may not call plugins");
+        sendPluginResult(classNotFound(), callbackId);
+        return false;
+    }
     InvokedUrlCommand command{callbackId, service, action, args.is_null() ? nlohmann::json::array() : args};
     if (!command.arguments.is_array()) {
         sendPluginResult({PluginResult::Status::JsonError, "Arguments must be a list", false}, callbackId);

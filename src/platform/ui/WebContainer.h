@@ -138,9 +138,15 @@ public:
     virtual std::optional<std::filesystem::path> pathForResource(const std::string& resourcePath);
     virtual void registerPlugin(std::shared_ptr<Plugin> plugin, const std::string& className);
 
-    // The page calls the bridge: exec(service, action, args, callbackId).
+    // The page calls the bridge: exec(service, action, args, callbackId). The
+    // call runs only while `pageMayCallPlugins` allows it; a refused call is
+    // answered as a call to an unknown plugin and makes no plugin.
     bool pageExec(const std::string& service, const std::string& action, const nlohmann::json& args,
                   const std::string& callbackId);
+    // Whether the page `page` shows now may call plugins. The app that owns the
+    // container decides by the trust it gives its pages; a container that knows
+    // no such rule refuses every call from its page.
+    virtual bool pageMayCallPlugins(const WebView& page) const;
     // Answers to the page: "tovimarBridge.callback(id, status, message, keep);".
     void sendPluginResult(const PluginResult& result, const std::string& callbackId);
 

@@ -1,0 +1,85 @@
+// What a huge answer costs the app: a loopback server answers 400 MB to the App
+// Store look-up and to a SOAP call to the builder, and each benchmark reports
+// how far the process's peak resident memory rose during the call ("peak_MB")
+// beside the time it took. The HTTP client abandons an answer past its cap, so
+// the rise stays near the cap whatever the server sends.
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include "ServedWorld.h"
+#include "common/AppSettings.h"
+#include "common/AppStoreLookup.h"
+#include "common/SoapFrame.h"
+#include "platform/core/Settings.h"
+
+namespace {
+
+constexpr std::size_t kAnswerBytes = 400u << 20;
+
+// The process's peak resident memory in kB since the last reset.
+long peakKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// Starts a new peak at the memory resident now.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Every path answers 400 MB, made piece by piece: the server holds none of it.
+void serveHugeAnswers(httplib::Server& server) {
+    auto huge = [](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(kAnswerBytes, "application/octet-stream",
+                                 [](std::size_t, std::size_t length, httplib::DataSink& sink) {
+                                     static const std::string piece(64 * 1024, ' ');
+                                     return sink.write(piece.data(), std::min(length, piece.size()));
+                                 });
+    };
+    server.Get(".*", huge);
+    server.Post(".*", huge);
+}
+
+bench::ServedWorld& world() {
+    static bench::ServedWorld w("reply-cap", serveHugeAnswers);
+    auto& settings = w.env->settings();
+    settings.set(tovimar::settings::kAppStoreLookupUrl, w.url("/lookup"));
+    settings.set(tovimar::settings::kAppStoreLookupTimeout, "60");
+    settings.set(tovimar::settings::kSoapTimeout, "60");
+    return w;
+}
+
+// Runs `call` once per iteration and reports the largest rise of peak memory.
+template <class Call>
+void measurePeak(benchmark::State& state, Call call) {
+    long rise = 0;
+    for (auto _ : state) {
+        resetPeak();
+        long before = peakKilobytes();
+        call();
+        rise = std::max(rise, peakKilobytes() - before);
+    }
+    state.counters["peak_MB"] = static_cast<double>(rise) / 1024.0;
+}
+
+void BM_HugeAnswerToTheAppStoreLookup(benchmark::State& state) {
+    world();
+    measurePeak(state, [] { benchmark::DoNotOptimize(tovimar::lookUpAppInStore()); });
+}
+BENCHMARK(BM_HugeAnswerToTheAppStoreLookup)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_HugeAnswerToASoapCall(benchmark::State& state) {
+    auto& w = world();
+    auto request = tovimar::soapRequest(w.url("/services/soap"), "urn:bench", tovimar::soapEnvelope("<ping/>"));
+    measurePeak(state, [&] { tovimar::sendSoapRequest(request); });
+}
+BENCHMARK(BM_HugeAnswerToASoapCall)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
