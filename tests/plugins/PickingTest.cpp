@@ -159,6 +159,20 @@ TEST_F(PickedFiles, APhotoFromTheLibraryIsReportedByItsAssetUrl) {
     EXPECT_EQ(picker(), nullptr);
 }
 
+TEST_F(PickedFiles, APickIsNotReportedToAnOutsideSiteThePageWentToWhileThePickerWasOpen) {
+    auto p = openPicker(t, "browseFile", "Choose existing photo");
+    auto& view = t.pageWebView();
+    auto delegate = view.delegate();
+    view.clearDelegate();
+    view.loadRequest(URLRequest::withString("http://outside.test/evil.html"));
+    t.runUntilIdle();
+    view.setDelegate(delegate);
+    ASSERT_FALSE(p->pickFile(pngFile(t, files, "beach.png")));
+    t.runUntilIdle();
+    EXPECT_TRUE(setFilePathCalls().empty());
+    EXPECT_EQ(picker(), nullptr);
+}
+
 TEST_F(PickedFiles, APhotoJustTakenGoesIntoTheAlbumAndIsReportedByItsAssetAndFileName) {
     auto p = openPicker(t, "browseFile", "Take photo");
     ASSERT_FALSE(p->pickFile(pngFile(t, files, "snap.png")));

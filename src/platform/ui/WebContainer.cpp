@@ -58,12 +58,17 @@ void Plugin::registerAction(const std::string& action, std::function<void(const 
     actions_[action] = std::move(fn);
 }
 
+WebView* Plugin::pageThatMayHearAnswers() const {
+    WebView* w = webView();
+    return w && viewController_->pageMayCallPlugins(*w) ? w : nullptr;
+}
+
 void Plugin::sendPluginResult(const PluginResult& result, const std::string& callbackId) {
-    if (viewController_) viewController_->sendPluginResult(result, callbackId);
+    if (pageThatMayHearAnswers()) viewController_->sendPluginResult(result, callbackId);
 }
 
 std::string Plugin::writeJavascript(const std::string& script) {
-    WebView* w = webView();
+    WebView* w = pageThatMayHearAnswers();
     return w ? w->stringByEvaluatingJavaScriptFromString(script) : "";
 }
 

@@ -83,8 +83,12 @@ protected:
     void sendPluginResult(const PluginResult& result, const std::string& callbackId);
     // Evaluates a script in the page web view.
     std::string writeJavascript(const std::string& script);
+    // Both answer only a page that may call plugins now: an answer that comes
+    // later (a picked file's path) never reaches an outside site the view went
+    // to meanwhile.
 
 private:
+    WebView* pageThatMayHearAnswers() const;
     std::map<std::string, std::function<void(const InvokedUrlCommand&)>> actions_;
     WebContainerViewController* viewController_ = nullptr;
 };
