@@ -40,14 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PushHistory history;
     for (int i = 0; i < 25; ++i) history.add({std::to_string(i), "d", "0", "0", "0"});
     check(history.size() == PushHistory::kLimit);
-    const auto& texts = history.text();
+    const auto texts = history.column(&PushEntry::text);
     bool listed = std::find(texts.begin(), texts.end(), entry.text) != texts.end();
     bool added = history.add(entry);
     check(added != listed);
     check(history.size() == PushHistory::kLimit);
     check(!history.add(entry));
-    const auto n = history.size();
-    check(history.date().size() == n && history.image().size() == n && history.web().size() == n &&
-          history.local().size() == n);
+    check(history.entries().back() == entry || listed);
     return 0;
 }

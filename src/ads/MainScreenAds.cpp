@@ -5,7 +5,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/services/Device.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
@@ -24,7 +26,34 @@ Rect bottomBannerFrame() {
 }  // namespace
 
 MainScreenAds::MainScreenAds(MainViewController& screen)
-    : AdHost(screen, Slot{screen.bannerView1, screen.btnClose, screen.orientation}), main_(screen) {}
+    : AdHost(screen, Slot{bannerView1_, btnClose_, orientation_}), main_(screen) {}
+
+void MainScreenAds::buildSlotCloseButton() {
+    std::weak_ptr<platform::ui::ViewController> alive = main_.weak_from_this();
+    button11_ = platform::ui::Button::withType(platform::ui::ButtonType::Custom);
+    button11_->setImage(platform::ui::Image::named("close_ad.png"));
+    button11_->setIdentifier("button11");
+    button11_->addTarget("aMethod", [this, alive] {
+        if (alive.lock()) aMethod();
+    });
+    button11_->setHidden(true);
+    main_.view()->addSubview(button11_);
+}
+
+void MainScreenAds::resetBeforeLoad() {
+    brezmontflag_ = false;
+    brezmontflagparsecheck_ = false;
+}
+
+void MainScreenAds::planIsFree() {
+    flagtovimarads_ = true;
+    requestInHouseBanner();
+}
+
+void MainScreenAds::requestInHouseBanner() {
+    brezmontflagparsecheck_ = true;
+    if (!brezmontflag_) main_.createBannerView();
+}
 
 // ---- the in-house banner ----
 
@@ -33,19 +62,19 @@ void MainScreenAds::didFailToReceiveAdWithError(BrezmontBannerView&, const platf
 }
 
 void MainScreenAds::createBannerView() {
-    main_.brezmontflag = true;
+    brezmontflag_ = true;
     platform::record("ad", "in-house banner requested");
     platform::ui::Size s = screenSize();
     // A "bottom" layout and every other one start the banner at the same place.
-    main_.bannerView1 = makeBannerView(Rect(35, s.height - 50, s.width, 50));
-    main_.btnClose = makeCloseButton(bannerCloseFrame(s.width, s.height));
-    main_.btnClose->setEnabled(false);
-    main_.btnClose->setHidden(true);
+    bannerView1_ = makeBannerView(Rect(35, s.height - 50, s.width, 50));
+    btnClose_ = makeCloseButton(bannerCloseFrame(s.width, s.height));
+    btnClose_->setEnabled(false);
+    btnClose_->setHidden(true);
 }
 
 void MainScreenAds::layoutFirstSteps(BrezmontBannerView* view) {
-    if (!view && main_.brezmontflagparsecheck) createBannerView();
-    auto button = main_.btnClose;
+    if (!view && brezmontflagparsecheck_) createBannerView();
+    auto button = btnClose_;
     if (!button) return;
     button->setHidden(false);
     // The button shown now becomes tappable 15 seconds later; a later one waits for its own layout.
@@ -67,66 +96,85 @@ void MainScreenAds::tapThrough(platform::ui::View* sender) {
 // ---- the iAd slot ----
 
 void MainScreenAds::placeSlot() {
-    if (!main_._adBannerView) return;
+    if (!_adBannerView_) return;
     Rect screen = platform::ui::Screen::mainBounds();
     double W = screen.width(), H = screen.height();
     // The close button's frame reads the screen the older systems way: turned in landscape.
     if (platform::isLandscape(platform::Device::current().orientation()) &&
         platform::Device::current().systemVersionNumber() < 8.0)
         std::swap(W, H);
-    double bannerHeight = main_._adBannerView->frame().height();
-    main_.button11->setHidden(false);
-    main_.button11->setFrame(Rect(W - 33, H - bannerHeight - main_.bottomSize - 24, 32, 32));
-    main_._adBannerView->setFrame(bottomBannerFrame());
+    double bannerHeight = _adBannerView_->frame().height();
+    button11_->setHidden(false);
+    button11_->setFrame(Rect(W - 33, H - bannerHeight - bottomSize_ - 24, 32, 32));
+    _adBannerView_->setFrame(bottomBannerFrame());
 }
 
 void MainScreenAds::fixupAdView(platform::Orientation) {
-    if (!main_.button11) return;
+    ++fixupAdViewCount_;
+    if (!button11_) return;
     if (auto* window = platform::ui::Application::shared().keyWindow())
-        window->bringSubviewToFront(main_.button11.get());
-    if (auto* root = main_.viewIfLoaded()) root->bringSubviewToFront(main_.button11.get());
+        window->bringSubviewToFront(button11_.get());
+    if (auto* root = main_.viewIfLoaded()) root->bringSubviewToFront(button11_.get());
     platform::ui::animate(0.2, [this] {
         main_.loadDataFromXML();
-        main_.bottomSize = main_.layout == "bottom" ? 56 : 0;
+        bottomSize_ = main_.configuration().layout == "bottom" ? 56 : 0;
         placeSlot();
-        if (!main_.adBannerViewIsVisible) {
-            main_.button11->setHidden(true);
-            if (main_._adBannerView) main_._adBannerView->setFrame(bottomBannerFrame());
+        if (!adBannerViewIsVisible_) {
+            button11_->setHidden(true);
+            if (_adBannerView_) _adBannerView_->setFrame(bottomBannerFrame());
         }
     });
 }
 
 void MainScreenAds::fixupAdViewFromHide(platform::Orientation) {
-    if (!main_.button11) return;
+    if (!button11_) return;
     platform::ui::animate(0.2, [this] {
-        if (main_._adBannerView) {
+        if (_adBannerView_) {
             placeSlot();
-            main_.button11->setHidden(true);
-            main_._adBannerView->setHidden(true);
-            main_.adBannerViewIsVisible = false;
+            button11_->setHidden(true);
+            _adBannerView_->setHidden(true);
+            adBannerViewIsVisible_ = false;
         }
-        main_.button11->setHidden(true);
-        if (!main_.adBannerViewIsVisible && main_._adBannerView) main_._adBannerView->setFrame(bottomBannerFrame());
+        button11_->setHidden(true);
+        if (!adBannerViewIsVisible_ && _adBannerView_) _adBannerView_->setFrame(bottomBannerFrame());
     });
 }
 
 void MainScreenAds::aMethod() {
-    if (main_.button11) main_.button11->setHidden(true);
-    if (main_._adBannerView) main_._adBannerView->setFrame(bottomBannerFrame());
+    if (button11_) button11_->setHidden(true);
+    if (_adBannerView_) _adBannerView_->setFrame(bottomBannerFrame());
+}
+
+// ---- the ad commands ----
+
+void MainScreenAds::iad(const std::string& word) {
+    platform::Orientation orientation = platform::Device::current().orientation();
+    if (word == "bottom") {
+        if (adBannerViewIsVisible_) main_.fixupAdView(orientation);
+    } else if (word == "hide") {
+        bottomSize_ = -100;
+        main_.fixupAdViewFromHide(orientation);
+    } else {
+        main_.fixupAdView(orientation);
+    }
+}
+
+void MainScreenAds::presentInterstitial() {
+    if (interstitial_ && interstitial_->isReady()) interstitial_->presentFromRootViewController(main_);
 }
 
 // ---- mobile ads ----
 
 void MainScreenAds::createAdmobBanner() {
     Rect frame = bottomBannerFrame();
-    if (main_.admobBanner) {
-        main_.admobBanner->setFrame(frame);
+    if (admobBanner_) {
+        admobBanner_->setFrame(frame);
         return;
     }
     auto banner = std::make_shared<platform::MobileAdsBannerView>(frame);
     banner->adUnitID = platform::UserDefaults::standard().stringForKey("appMobIdBannerIphone").value_or("");
     banner->rootViewController = main_.weak_from_this();
-    main_.admobBanner = banner;
+    admobBanner_ = banner;
     main_.view()->addSubview(banner);
     banner->loadRequest();
 }
@@ -134,7 +182,7 @@ void MainScreenAds::createAdmobBanner() {
 void MainScreenAds::createAndLoadInterstitial() {
     auto ad = platform::MobileAdsInterstitial::create(
         platform::UserDefaults::standard().stringForKey("appMobIdInterstitialIphone").value_or(""));
-    main_.interstitial = ad;
+    interstitial_ = ad;
     if (auto owner = main_.weak_from_this().lock())
         ad->setDelegate(std::shared_ptr<platform::MobileAdsInterstitialDelegate>(owner, this));
     ad->loadRequest();

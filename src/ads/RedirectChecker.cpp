@@ -11,7 +11,7 @@ constexpr std::size_t kMaxCheckedBytes = 4u << 20;
 std::shared_ptr<RedirectChecker> RedirectChecker::initWithURL(const platform::Url& url, const std::string& userAgent,
                                                               std::weak_ptr<RedirectCheckerDelegate> delegate) {
     auto checker = std::make_shared<RedirectChecker>(Passkey{}, std::move(delegate));
-    platform::KeepAlive::current().keep(checker, "RedirectChecker");
+    checker->hold_ = platform::KeepAlive::current().keep(checker, "RedirectChecker");
     platform::HttpRequest request;
     request.url = url.absoluteString();
     request.header("User-Agent", userAgent);
@@ -26,7 +26,7 @@ void RedirectChecker::release() {
     if (reported_) return;
     reported_ = true;
     connection_.reset();
-    platform::KeepAlive::current().release(this);
+    hold_.end();
 }
 
 std::optional<platform::HttpRequest> RedirectChecker::willSendRequest(platform::UrlConnection& connection,

@@ -10,6 +10,7 @@
 
 #include "platform/net/Url.h"
 #include "platform/net/UrlConnection.h"
+#include "platform/services/KeepAlive.h"
 #include "platform/ui/Error.h"
 
 namespace tovimar {
@@ -47,7 +48,8 @@ public:
     void didFailWithError(platform::UrlConnection& connection, const platform::UrlError& error) override;
 
 private:
-    // Lets the keep-alive registry go of this checker (it may end at once).
+    // Ends the check: the connection goes, and so does this checker's hold
+    // (the checker itself at the next turn).
     void release();
 
     std::weak_ptr<RedirectCheckerDelegate> delegate_;
@@ -56,6 +58,8 @@ private:
     std::string mimeType_;
     std::string textEncodingName_;
     bool reported_ = false;
+    // Held from the start of the check until it reports.
+    platform::KeepAlive::Hold hold_;
 };
 
 }  // namespace tovimar

@@ -8,6 +8,7 @@
 #include "common/PageCall.h"
 #include "common/SingletonClass.h"
 #include "notifications/PushAndBadge.h"
+#include "notifications/PushHistory.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -250,5 +251,19 @@ ManagedObjectContext* AppDelegate::managedObjectContext() {
     if (coordinator) managedObjectContext_ = std::make_unique<ManagedObjectContext>(coordinator);
     return managedObjectContext_.get();
 }
+
+// ---- the push history ----
+
+const PushHistory& AppDelegate::pushHistory() const { return push_->history(); }
+
+std::vector<std::string> AppDelegate::text() const { return pushHistory().column(&PushEntry::text); }
+
+std::vector<std::string> AppDelegate::date() const { return pushHistory().column(&PushEntry::date); }
+
+std::vector<std::string> AppDelegate::imageLink() const { return pushHistory().column(&PushEntry::image); }
+
+std::vector<std::string> AppDelegate::webLink() const { return pushHistory().column(&PushEntry::web); }
+
+std::vector<std::string> AppDelegate::internalLink() const { return pushHistory().column(&PushEntry::local); }
 
 }  // namespace tovimar

@@ -32,7 +32,17 @@ class ManagedObjectModel;
 class ManagedObjectContext;
 class PersistentStoreCoordinator;
 class PushAndBadge;
+class PushHistory;
 class LocalNotices;
+
+// Where the network video player's launcher stands (`checkVar`): the router
+// opens the launcher with its player, the player's Back marks the player
+// closed, and the launcher, seeing that, closes too and opens the way again.
+enum class PlayerLaunch {
+    None,          // no launcher opened yet
+    Playing,       // a launcher is open, or its player closed and it has closed as well
+    PlayerClosed,  // the player has closed; its launcher closes next
+};
 
 class AppDelegate : public platform::ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
 public:
@@ -100,6 +110,16 @@ public:
     // Hides the page's loader and asks the page to open `page`.
     void gotoPage(const std::string& page);
 
+    // ---- the push history (the push role keeps it, one record per push) ----
+    const PushHistory& pushHistory() const;
+    // One field of every entry, oldest first: alert texts, receive dates,
+    // image URLs, web links and internal pages.
+    std::vector<std::string> text() const;
+    std::vector<std::string> date() const;
+    std::vector<std::string> imageLink() const;
+    std::vector<std::string> webLink() const;
+    std::vector<std::string> internalLink() const;
+
     // ---- helpers other screens use ----
     // The device identifier kept in the keychain (service: the bundle name,
     // account "incoding"); the vendor identifier the first time.
@@ -118,21 +138,18 @@ public:
     std::shared_ptr<MainViewController> viewController;
     std::string appID;
     std::string token;
-    std::string checkVar;
+    PlayerLaunch checkVar = PlayerLaunch::None;
     std::string appName;
     std::shared_ptr<platform::ui::TextView> notificationText;
     std::shared_ptr<platform::ui::View> subView;
     std::shared_ptr<platform::ui::Button> urlButton;
-    std::vector<std::string> text;
-    std::vector<std::string> date;
-    std::vector<std::string> imageLink;
-    std::vector<std::string> webLink;
-    std::vector<std::string> internalLink;
     bool viewCheck = false;
     std::string imageUrl;
     std::string webUrl;
     std::string internUrl;
-    std::string dismissView;
+    // Set when the inbox closes itself after a refresh: the update screen it
+    // opened closes as it appears (and clears this).
+    bool dismissView = false;
 
     // ---- internal state, readable by tests ----
     const std::string& langValue() const { return lang; }

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "app/ConfigurationReader.h"
-#include "app/FenceLists.h"
 #include "app/MainViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
@@ -46,7 +45,7 @@ std::string formatF(double d) {
 }  // namespace
 
 void GeofenceRegions::geofenceSwitch() {
-    screen_.geofenceFlag = true;
+    geofenceFlag_ = true;
     if (!platform::LocationManager::locationServicesEnabled()) {
         platform::debugLog("You need to enable location services to use this app");
         platform::ui::AlertView::make(platform::localized("Error"), platform::localized("Enable Location Services"), {},
@@ -70,19 +69,18 @@ void GeofenceRegions::regionStep() {
     if (!stored || stored->empty() || *stored == "(null)") storeDefault("geofencetocreate", "True");
     if (defaults.stringForKey("geofencetocreate").value_or("") != "True") return;
     storeDefault("geofencetocreate", "False");
-    // Only fences that every list has an entry for: a fence that lacks one of
-    // its elements would otherwise be read past the end of a shorter list.
-    const auto& s = screen_;
-    std::size_t count = completeFenceCount(s);
-    if (count < s.long0.size())
-        platform::debugLog("%zu of %zu fences lack an element and are left out", s.long0.size() - count,
-                           s.long0.size());
+    // Only fences that every list had an entry for were read.
+    std::size_t count = fences_.size();
+    if (count < listedFences_)
+        platform::debugLog("%zu of %zu fences lack an element and are left out", listedFences_ - count,
+                           listedFences_);
     for (std::size_t i = 0; i < count; ++i) {
+        const Fence& fence = fences_[i];
         std::map<std::string, std::string> description{
             {"identifier", std::to_string(i)},
-            {"latitude", formatF(numberValue(s.lat0[i]))},
-            {"longitude", formatF(numberValue(s.long0[i]))},
-            {"radius", formatF(radiusInMeters(numberValue(s.radius0[i]), s.distType[i]))}};
+            {"latitude", formatF(numberValue(fence.latitude))},
+            {"longitude", formatF(numberValue(fence.longitude))},
+            {"radius", formatF(radiusInMeters(numberValue(fence.radius), fence.distanceType))}};
         auto region = dictToRegion(description);
         // Without the geofence switch there is no location manager, and nothing is watched.
         if (!manager_) continue;
@@ -91,6 +89,16 @@ void GeofenceRegions::regionStep() {
         if (platform::Device::current().systemVersionNumber() >= 8.0) manager_->requestAlwaysAuthorization();
         manager_->startUpdatingLocation();
     }
+}
+
+void GeofenceRegions::setFences(const FenceColumns& parsed) {
+    fences_ = parsed.fences();
+    listedFences_ = parsed.listedCount();
+}
+
+void GeofenceRegions::clearFences() {
+    fences_.clear();
+    listedFences_ = 0;
 }
 
 platform::CircularRegion GeofenceRegions::dictToRegion(const std::map<std::string, std::string>& dictionary) {
@@ -106,7 +114,7 @@ platform::CircularRegion GeofenceRegions::dictToRegion(const std::map<std::strin
 }
 
 void GeofenceRegions::watchRegion(platform::LocationManager& manager, const platform::CircularRegion& region) {
-    if (!screen_.geofenceFlag) return;  // beacon mode: the beacon code ranges its own region
+    if (!geofenceFlag_) return;  // beacon mode: the beacon code ranges its own region
     // The platform reports a started region through this same entry; a region
     // watched already is left alone, so the report does not start it again.
     for (const auto& watched : manager.monitoredRegions())

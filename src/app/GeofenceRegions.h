@@ -1,16 +1,19 @@
 #pragma once
-// The main screen's geofence set-up from its configuration parse: the geofence
-// switch (element `fence` "true": the flag, the location-services alert, the
-// screen's location manager made and updating), the region step at the end of
-// the parse (a circular region for each complete fence, once until asked
-// again), and the delegate of the screen's location managers, which hands
-// every report to the screen's method of the same name (in geofence mode a
-// started region is watched unless it is watched already).
+// The main screen's geofence role: the fences of the last configuration parse
+// (one record each), the geofence switch (element `fence` "true": geofence
+// mode, the location-services alert, the screen's location manager made and
+// updating), the region step at the end of the parse (a circular region for
+// each fence, once until asked again), and the delegate of the screen's
+// location managers, which hands every report to the screen's method of the
+// same name (in geofence mode a started region is watched unless it is
+// watched already). It owns the screen's location manager, which beacon mode
+// replaces with its own.
 
 #include <map>
 #include <memory>
 #include <string>
 
+#include "app/Fences.h"
 #include "platform/services/Location.h"
 
 namespace tovimar {
@@ -19,12 +22,21 @@ class MainViewController;
 
 class GeofenceRegions : public platform::LocationManagerDelegate, public std::enable_shared_from_this<GeofenceRegions> {
 public:
-    // `manager` is the screen's `_locationManager`; the screen owns this object.
-    GeofenceRegions(MainViewController& screen, std::shared_ptr<platform::LocationManager>& manager)
-        : screen_(screen), manager_(manager) {}
+    // The screen owns this object.
+    explicit GeofenceRegions(MainViewController& screen) : screen_(screen) {}
 
     void geofenceSwitch();
     void regionStep();
+
+    // The fences: replaced by each parse, emptied before each parse and at each appearance.
+    const std::vector<Fence>& fences() const { return fences_; }
+    void setFences(const FenceColumns& parsed);
+    void clearFences();
+    // Geofence mode (the switch) or beacon mode (the page's `beaconcheck`).
+    bool geofenceFlag() const { return geofenceFlag_; }
+    void leaveGeofenceMode() { geofenceFlag_ = false; }
+    // The screen's location manager (none before a mode made one).
+    std::shared_ptr<platform::LocationManager>& manager() { return manager_; }
 
     // A circular region from its description: the texts "identifier",
     // "latitude", "longitude" and "radius" (metres).
@@ -56,7 +68,11 @@ public:
 
 private:
     MainViewController& screen_;
-    std::shared_ptr<platform::LocationManager>& manager_;
+    std::shared_ptr<platform::LocationManager> manager_;
+    bool geofenceFlag_ = false;
+    std::vector<Fence> fences_;
+    // The fences the last parse named, complete or not.
+    std::size_t listedFences_ = 0;
 };
 
 }  // namespace tovimar

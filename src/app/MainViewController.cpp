@@ -1,6 +1,8 @@
 #include "app/MainViewController.h"
 
+#include "ads/MainScreenAds.h"
 #include "app/AppDelegate.h"
+#include "app/GeofenceRegions.h"
 #include "app/RotationLayout.h"
 #include "app/WebsiteLogin.h"
 #include "app/WebsiteViews.h"
@@ -8,6 +10,7 @@
 #include "common/DeviceIdentifier.h"
 #include "common/PageCall.h"
 #include "common/SingletonClass.h"
+#include "notifications/BeaconRanging.h"
 #include "notifications/MainScreenPush.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
@@ -51,7 +54,7 @@ ManagedObjectContext* appTokenStore() {
 }  // namespace
 
 MainViewController::MainViewController()
-    : websiteSenderRule(makeWebsiteSenderRule()),
+    : routerState_(makeRouterState()),
       login_(std::make_unique<WebsiteLogin>(*this)),
       website_(std::make_unique<WebsiteViews>(*this, *login_)),
       rotation_(std::make_unique<RotationLayout>(*this)),
@@ -69,7 +72,7 @@ std::string MainViewController::platform() const { return platform::Device::curr
 
 void MainViewController::viewDidLoad() {
     resetFlagsBeforeLoad();
-    buildAdCloseButton();
+    ads().buildSlotCloseButton();
     registerUserNotificationTypes();
     // The container makes the page web view and starts loading the start page.
     WebContainerViewController::viewDidLoad();
@@ -83,24 +86,9 @@ void MainViewController::viewDidLoad() {
 }
 
 void MainViewController::resetFlagsBeforeLoad() {
-    brezmontflag = false;
-    brezmontflagparsecheck = false;
+    ads().resetBeforeLoad();
     timers_.add(platform::RunLoop::main().after(6.0, [this] { getToken(); }));
-    flagcalenderloginpage = false;
-    titleFlag = true;
-    bottomhide = false;
-}
-
-void MainViewController::buildAdCloseButton() {
-    std::weak_ptr<platform::ui::ViewController> alive = weak_from_this();
-    button11 = Button::withType(ButtonType::Custom);
-    button11->setImage(Image::named("close_ad.png"));
-    button11->setIdentifier("button11");
-    button11->addTarget("aMethod", [this, alive] {
-        if (alive.lock()) aMethod();
-    });
-    button11->setHidden(true);
-    view()->addSubview(button11);
+    website_->resetBeforeLoad();
 }
 
 void MainViewController::registerUserNotificationTypes() {
@@ -109,27 +97,22 @@ void MainViewController::registerUserNotificationTypes() {
 }
 
 void MainViewController::resetSharedState() {
-    checkvalue = "No";
-    beaconUUID.clear();
-    beaconarray.clear();
-    resellerInitial = "";
-    changeOrientation = false;
-    bottomSize = 0;
-    m_bCodePageEnable = false;
-    websitePageClicked = false;
-    isWebsitePageClicked = false;
-    isNavigationNeeded = true;
-    authVisitWebsite = 1;
-    checkFristTimeClick = false;
+    audio_.checkvalue = false;
+    beaconRanging().reset();
+    configuration_.resellerInitial = "";
+    ads().setBottomSize(0);
+    website_->resetAfterLoad();
+    login_->resetVisits();
+    audio_.checkFristTimeClick = false;
 }
 
 void MainViewController::buildLayoutViews() {
     // The views the screen's layout supplies: the splash image view, the splash
     // animation (not on screen by itself), and the website and web-map views.
-    splash = std::make_shared<ImageView>();
-    splash->setIdentifier("splash");
-    animatedImageView = std::make_shared<ImageView>();
-    animatedImageView->setIdentifier("animatedImageView");
+    splash_ = std::make_shared<ImageView>();
+    splash_->setIdentifier("splash");
+    animatedImageView_ = std::make_shared<ImageView>();
+    animatedImageView_->setIdentifier("animatedImageView");
     website_->buildViews();
 }
 
@@ -138,36 +121,36 @@ void MainViewController::buildBranding() {
     const double W = screen.width(), H = screen.height();
     // Branding, at each image's natural size. The test is on the height alone:
     // the phones 667 and 736 points high take the tablet's centre too.
-    addBrandingImage = std::make_shared<ImageView>(Image::named("tovimarbranding.png"));
-    addBrandingImage->setIdentifier("addBrandingImage");
-    addsecondBrandingImage = std::make_shared<ImageView>(Image::named("loader-new.png"));
-    addsecondBrandingImage->setIdentifier("addsecondBrandingImage");
+    addBrandingImage_ = std::make_shared<ImageView>(Image::named("tovimarbranding.png"));
+    addBrandingImage_->setIdentifier("addBrandingImage");
+    addsecondBrandingImage_ = std::make_shared<ImageView>(Image::named("loader-new.png"));
+    addsecondBrandingImage_->setIdentifier("addsecondBrandingImage");
     Point brandingCentre = H > 568 ? Point{384, 512} : Point{W / 2, H / 2};
-    addBrandingImage->setCenter(brandingCentre);
-    addsecondBrandingImage->setCenter(brandingCentre);
+    addBrandingImage_->setCenter(brandingCentre);
+    addsecondBrandingImage_->setCenter(brandingCentre);
 
     auto& defaults = platform::UserDefaults::standard();
     auto planType = defaults.stringForKey("planType");
     std::string reseller = defaults.stringForKey("reseller").value_or("");
     if (planType && *planType != "Platinum" && reseller == settings::builderDomain())
-        splash->addSubview(addBrandingImage);
+        splash_->addSubview(addBrandingImage_);
     else if (planType && *planType == "Free" && reseller == settings::partnerResellerDomain())
-        splash->addSubview(addsecondBrandingImage);
+        splash_->addSubview(addsecondBrandingImage_);
 }
 
 void MainViewController::buildSplashSpinner() {
     const Rect screen = platform::ui::Screen::mainBounds();
-    if (m_pSpinner) {
-        m_pSpinner->removeFromSuperview();
-        m_pSpinner.reset();
+    if (spinner_) {
+        spinner_->removeFromSuperview();
+        spinner_.reset();
     }
     // Centred in the view, which is where tablets want it too.
-    m_pSpinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);
-    m_pSpinner->setIdentifier("m_pSpinner");
-    m_pSpinner->color = Color::white();
-    m_pSpinner->setCenter({screen.width() / 2, screen.height() / 2});
-    splash->addSubview(m_pSpinner);
-    m_pSpinner->startAnimating();
+    spinner_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);
+    spinner_->setIdentifier("m_pSpinner");
+    spinner_->color = Color::white();
+    spinner_->setCenter({screen.width() / 2, screen.height() / 2});
+    splash_->addSubview(spinner_);
+    spinner_->startAnimating();
 }
 
 void MainViewController::showSplash() {
@@ -189,9 +172,9 @@ void MainViewController::showSplash() {
                      : H == 667 ? "Default-667h@2x.png"
                                 : "Default-736h@3x.png";
     }
-    splash->setImage(Image::named(splashName));
-    splash->setFrame(Rect(0, 0, W, H));
-    view()->addSubview(splash);
+    splash_->setImage(Image::named(splashName));
+    splash_->setFrame(Rect(0, 0, W, H));
+    view()->addSubview(splash_);
 }
 
 void MainViewController::captureUserAgent() {
@@ -207,7 +190,7 @@ void MainViewController::captureUserAgent() {
 void MainViewController::viewDidAppear(bool animated) {
     WebContainerViewController::viewDidAppear(animated);
     timers_.add(platform::RunLoop::main().after(20.0, [this] { PerformGoogleAnalytics(); }));
-    clearFenceLists();
+    geofenceRegions().clearFences();
     evaluatePageCall("callOnOrientation()");
 }
 
@@ -222,7 +205,7 @@ void MainViewController::getToken() {
 void MainViewController::PerformGoogleAnalytics() {
     try {
         loadDataFromXML();
-        if (trakingid.empty()) return;
+        if (configuration_.trakingid.empty()) return;
         performAnalyticsWithTrackingId();
         if (auto tracker = platform::Analytics::sharedInstance().defaultTracker())
             tracker->send(platform::screenViewHit("HomeScreen"));
@@ -238,7 +221,7 @@ void MainViewController::performAnalyticsWithTrackingId() {
     analytics.logLevel = platform::AnalyticsLogLevel::Verbose;
     analytics.trackUncaughtExceptions = true;
     analytics.dispatchInterval = 10;
-    auto tracker = analytics.trackerWithTrackingId(trakingid);
+    auto tracker = analytics.trackerWithTrackingId(configuration_.trakingid);
     tracker->set(platform::analytics_field::AppVersion,
                  platform::Bundle::main().infoString("CFBundleVersion").value_or(""));
     tracker->set(platform::analytics_field::SampleRate, "50.0");
@@ -246,25 +229,46 @@ void MainViewController::performAnalyticsWithTrackingId() {
 }
 
 bool MainViewController::canPerformAction(const std::string& action) const {
-    if (action == "copy:" || action == "cut:" || action == "paste:") return copyCutAndPasteEnabled;
+    if (action == "copy:" || action == "cut:" || action == "paste:") return copyCutAndPasteEnabled();
     return WebContainerViewController::canPerformAction(action);
 }
 
 void MainViewController::removeSplashScreen() {
     auto root = view();
-    if (_adBannerView) root->addSubview(_adBannerView);
-    if (auto* window = platform::ui::Application::shared().keyWindow()) window->bringSubviewToFront(button11.get());
-    root->bringSubviewToFront(button11.get());
-    if (m_pSpinner) {
-        m_pSpinner->removeFromSuperview();
-        m_pSpinner.reset();
+    if (ads()._adBannerView()) root->addSubview(ads()._adBannerView());
+    if (auto* window = platform::ui::Application::shared().keyWindow())
+        window->bringSubviewToFront(ads().button11().get());
+    root->bringSubviewToFront(ads().button11().get());
+    if (spinner_) {
+        spinner_->removeFromSuperview();
+        spinner_.reset();
     }
-    if (splash) splash->removeFromSuperview();
+    if (splash_) splash_->removeFromSuperview();
 }
 
 void MainViewController::torchtest() { evaluatePageCall("TorchONOFF()"); }
 
 std::string MainViewController::getUniqueDeviceIdentifierAsString() { return keychainDeviceIdentifier(); }
+
+const std::shared_ptr<ActivityIndicatorView>& MainViewController::replaceSpinner(ActivityIndicatorStyle style) {
+    if (spinner_) spinner_->removeFromSuperview();
+    spinner_ = std::make_shared<ActivityIndicatorView>(style);
+    return spinner_;
+}
+
+// ---- the audio player handed back ----
+
+bool MainViewController::openAudioPlayerScreen() {
+    if (audio_.checkFristTimeClick) return false;
+    audio_.checkFristTimeClick = true;
+    return true;
+}
+
+void MainViewController::handBackAudioPlayer(std::shared_ptr<platform::AudioPlayer> player) {
+    audio_.checkvalue = true;
+    audio_.checkFristTimeClick = false;
+    audio_.avplayer = std::move(player);
+}
 
 // ---- push token and badge ----
 
@@ -273,6 +277,12 @@ void MainViewController::getSavedDeviceToken() { push_->getSavedDeviceToken(); }
 void MainViewController::setnotificationbadgemain() { push_->setnotificationbadgemain(); }
 
 // ---- website views ----
+
+const std::shared_ptr<WebView>& MainViewController::aWebView() const { return website_->aWebView(); }
+
+const std::shared_ptr<WebView>& MainViewController::websiteMapView() const { return website_->websiteMapView(); }
+
+const std::shared_ptr<platform::ui::View>& MainViewController::titlebar() const { return website_->titlebar(); }
 
 void MainViewController::setWebURL(const std::string& address) { website_->setWebURL(address); }
 

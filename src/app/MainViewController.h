@@ -12,12 +12,15 @@
 // Besides the page web view it keeps the website view `aWebView` (outside
 // sites, code pages, password-protected sites) and the web-map view, and is
 // the delegate of the page web view and of the website view. Whole roles live
-// in small classes that the screen holds, and the screen's methods of that
-// name forward to them: the website views (WebsiteViews), the HTTP login of
-// protected sites with the login connections and alerts (WebsiteLogin), the
-// rotation layout (RotationLayout), the push token and badge calls
-// (notifications/MainScreenPush) and the ads (ads/MainScreenAds). The state those roles share with the router
-// and the website commands stays on the screen.
+// in small classes that the screen holds, each keeping its own state, and the
+// screen's methods of that name forward to them: the website views and their
+// flags (WebsiteViews), the HTTP login of protected sites (WebsiteLogin), the
+// rotation layout (RotationLayout), the geofences and beacons (GeofenceRegions,
+// notifications/GeofenceNotices and BeaconRanging), the push token and badge
+// calls (notifications/MainScreenPush), the ads (ads/MainScreenAds) and the
+// router's state across commands (router/RouterState). The screen itself keeps
+// its splash views, what its parse of the configuration sets and the audio
+// player handed back to it; nothing outside it writes them.
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +32,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/ScreenState.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/UrlConnection.h"
 #include "platform/services/Location.h"
@@ -44,34 +48,24 @@
 
 namespace platform {
 class AudioPlayer;
-class MobileAdsBannerView;
-class MobileAdsInterstitial;
 }  // namespace platform
 
 namespace tovimar {
 
-// The router's sender rule, and its delegates for the sheets and screens its
-// commands open.
+// The router's state: its sender rule, the delegates of the sheets and screens
+// its commands open, and what one command leaves for the next.
 namespace router {
-class MailResultDelegate;
-class PhoneSheetDelegate;
-class ScannerDelegate;
-class ShareSheet;
-class WebsiteSenderRule;
+class RouterState;
 }  // namespace router
-class BrezmontBannerView;
-class Camera;
 class BeaconRanging;
 class GeofenceNotices;
 class GeofenceRegions;
 class MainScreenAds;
 class MainScreenPush;
-class PDF;
 class RotationLayout;
 class WebsiteLogin;
 class WebsiteViews;
-class Websites;
-class currentLocationViewController;
+struct Fence;
 
 class MainViewController : public platform::ui::WebContainerViewController {
 public:
@@ -128,11 +122,10 @@ public:
     // Parses the Documents copy of the configuration; ends with the geofence region step.
     void loadDataFromXML();
 
-    // The number of fences every fence list has an entry for: fences past it are
-    // incomplete and are not made into regions.
-    std::size_t completeFenceCount() const;
-    // Every fence list by name, for the code that reads them and for tests.
-    std::map<std::string, const std::vector<std::string>*> fenceLists() const;
+    // The fences of the last parse, one record each (the geofence role's).
+    const std::vector<Fence>& fences() const;
+    // Geofence mode (the configuration's switch) rather than beacon mode.
+    bool geofenceFlag() const;
 
     // A circular region from its description: the texts "identifier", "latitude",
     // "longitude" and "radius" (metres).
@@ -164,11 +157,16 @@ public:
     void callWebservice(const std::string& uuid, const std::string& major2, const std::string& minor2,
                         const std::string& message2, const std::string& status, const std::string& couponIndex,
                         const std::string& selectedPage, const std::string& notifytime);
-    // Beacon mode's fresh location manager (`beaconcheck`).
+    // Beacon mode's fresh location manager.
     void startBeaconManager();
-    // The watched beacon region, and the busy flag of once-per-stay notices.
-    std::optional<platform::BeaconRegion> beaconRegion;
-    int deviceservice2 = 0;
+    // The geofence role (fences, switch, region step, location manager and its
+    // delegate) and the beacon role (the page's beacon list, its UUID and the
+    // watched region), each made on first use.
+    GeofenceRegions& geofenceRegions();
+    BeaconRanging& beaconRanging();
+    const std::optional<platform::BeaconRegion>& beaconRegion();
+    // The screen's location manager (made by the geofence switch or beacon mode).
+    std::shared_ptr<platform::LocationManager> locationManager();
 
     // ---- ads (MainViewControllerAds.cpp; the role: ads/MainScreenAds) ----
     // The in-house ad banner and its close button (once: `brezmontflag`).
@@ -188,7 +186,7 @@ public:
     // after a close while the configuration asks for it).
     bool shouldAutorotate() const override;
     // How often fixupAdView has run.
-    int fixupAdViewCount() const { return fixupAdViewCount_; }
+    int fixupAdViewCount() const;
 
     // ---- website views (the role: WebsiteViews) ----
     // Loads an address into the website view.
@@ -289,132 +287,56 @@ public:
     void willRotateToInterfaceOrientation(platform::Orientation to, double duration) override;
     void didRotateFromInterfaceOrientation(platform::Orientation from) override;
 
-    // ---- declared properties ----
-    std::string appName;
-    std::string refresh_appUpdate, refresh_autoUpdate, refresh_appUpdateAvailable, refresh_updateButton,
-        refresh_rateAndShare, refresh_appUpdateAvailableDesc, refresh_enableShare, refresh_rateAndShareDesc,
-        refresh_rateNow, refresh_shareNow, refresh_date, refresh_applicationUpdated, refresh_lastNotification,
-        refresh_noUpdateAbailable;
-    std::string currentStringValue;
-    std::shared_ptr<platform::AudioPlayer> avplayer;
-    std::string checkvalue;
-    std::int64_t TrackCount_avplayer = 0;
-    bool checkFristTimeClick = false;
-    std::string beaconUUID;
-    // The ad banner: nothing here creates one, so it stays empty.
-    std::shared_ptr<platform::ui::View> _adBannerView;
-    // The size class the banner was last told to take ("portrait" or "landscape").
-    std::string adBannerContentSize;
-    bool adBannerViewIsVisible = false;
-    std::shared_ptr<platform::ui::Button> button11;
-    // The in-house banner (none before it is made and after it is closed), its
-    // close button, the plan flag and the last orientation of the autorotation check.
-    std::shared_ptr<BrezmontBannerView> bannerView1;
-    std::shared_ptr<platform::ui::Button> btnClose;
-    bool flagtovimarads = false;
-    platform::Orientation orientation = platform::Orientation::Unknown;
-    bool adBannerViewCreated = false;
-    // The mobile-ads banner and the current interstitial.
-    std::shared_ptr<platform::MobileAdsBannerView> admobBanner;
-    std::shared_ptr<platform::MobileAdsInterstitial> interstitial;
+    // ---- the roles, each keeping its own state ----
+    WebsiteViews& website() { return *website_; }
+    const WebsiteViews& website() const { return *website_; }
+    WebsiteLogin& login() { return *login_; }
+    const WebsiteLogin& login() const { return *login_; }
+    MainScreenAds& ads() const;
+    // The router's state kept across commands (made with the router).
+    router::RouterState& routerState() { return *routerState_; }
 
-    // ---- views of the screen ----
-    std::shared_ptr<platform::ui::ImageView> splash;
+    // ---- the screen's own views, and the website views by their names ----
+    const std::shared_ptr<platform::ui::ImageView>& splash() const { return splash_; }
     // The splash animation (from the screen's layout; not on screen by itself).
-    std::shared_ptr<platform::ui::ImageView> animatedImageView;
-    std::shared_ptr<platform::ui::ActivityIndicatorView> m_pSpinner;
-    std::shared_ptr<platform::ui::ImageView> addBrandingImage, addsecondBrandingImage;
-    std::shared_ptr<platform::ui::View> titlebar;
-    std::shared_ptr<platform::ui::Button> m_pGoBackButton, m_pGoReloadButton, m_pGoForwardButton;
-    std::shared_ptr<platform::ui::WebView> aWebView;
-    std::shared_ptr<platform::ui::WebView> websiteMapView;
-    std::shared_ptr<platform::ui::View> mapHeaderView, mapFooterView;
-    std::shared_ptr<platform::ui::Label> mapAddressLabel, mapCurAddressLabel;
-    std::shared_ptr<platform::ui::Button> mapButton;
-    // The HTTP-login alert on screen, if any.
-    std::shared_ptr<platform::ui::AlertView> filenameDialog;
+    const std::shared_ptr<platform::ui::ImageView>& animatedImageView() const { return animatedImageView_; }
+    const std::shared_ptr<platform::ui::ActivityIndicatorView>& m_pSpinner() const { return spinner_; }
+    // Takes the spinner off the screen and makes a new one of `style` (not on screen).
+    const std::shared_ptr<platform::ui::ActivityIndicatorView>& replaceSpinner(
+        platform::ui::ActivityIndicatorStyle style);
+    const std::shared_ptr<platform::ui::ImageView>& addBrandingImage() const { return addBrandingImage_; }
+    const std::shared_ptr<platform::ui::ImageView>& addsecondBrandingImage() const { return addsecondBrandingImage_; }
+    const std::shared_ptr<platform::ui::WebView>& aWebView() const;
+    const std::shared_ptr<platform::ui::WebView>& websiteMapView() const;
+    const std::shared_ptr<platform::ui::View>& titlebar() const;
 
-    // ---- screen state shared with other code ----
-    bool isNavigationNeeded = true;
-    bool websitePageClicked = false;
-    bool isWebsitePageClicked = false;
-    bool changeOrientation = false;
-    bool m_bCodePageEnable = false;
-    int authVisitWebsite = 1;
-    // The flag "websites open with the title bar"; the base class already has a
-    // `title` (the screen's title text), hence the suffix.
-    bool titleFlag = true;
-    bool bottomhide = false;
-    std::int32_t bottomSize = 0;
-    bool flagcalenderloginpage = false;
-    bool brezmontflag = false;
-    bool brezmontflagparsecheck = false;
-    std::string resellerInitial;
-    std::vector<std::string> beaconarray;
-    std::string layout;
-    std::string hasNavigationSupport;
-    std::string trakingid;
-    std::string m_pAppName;
-    bool geofenceFlag = false;
-    bool copyCutAndPasteEnabled = false;
+    // ---- what the screen's parse of the configuration sets ----
+    using Configuration = ScreenConfiguration;
+    const Configuration& configuration() const { return configuration_; }
+    // Tests set a configuration up directly; the app sets it only by its parse.
+    Configuration& configurationForTesting() { return configuration_; }
+    // The app name the reading commands hand on (the stored `appName`).
+    void setM_pAppName(const std::string& name) { configuration_.m_pAppName = name; }
+    // The page's `setbottomlayout`: the "bottom" layout from now on.
+    void useBottomLayout() { configuration_.layout = "bottom"; }
 
-    // ---- website state ----
-    int visitWebsite = 0;
-    bool m_bIswebsiteOpen = false;
-    int pmodifiedSize = 0;
-    bool isCalender = false;
-    bool m_bIsAuthWebsiteOpen = false;
-    bool authflag2times = false;
-    std::optional<platform::AuthChallenge> challengeAuth;
-    std::string outhUserName, outhPassword;
-    std::string AuthenticateUrl;
+    // ---- the audio player handed back by its screen ----
+    const AudioHandBack& audio() const { return audio_; }
+    // Tests set a hand-back up directly; the app changes it only through the steps below.
+    AudioHandBack& audioForTesting() { return audio_; }
+    // `musicplayer`: false when a player screen is open already; else notes one open.
+    bool openAudioPlayerScreen();
+    // The player screen closes and hands its running player back.
+    void handBackAudioPlayer(std::shared_ptr<platform::AudioPlayer> player);
+    // The track the player screen plays.
+    void setTrackCount(std::int64_t index) { audio_.TrackCount_avplayer = index; }
+
+    // Whether the page's edit menu offers copy, cut and paste (it never does).
+    bool copyCutAndPasteEnabled() const { return copyCutAndPasteEnabled_; }
+    void setCopyCutAndPasteEnabled(bool enabled) { copyCutAndPasteEnabled_ = enabled; }
+
     // The last request that reached the navigation decision.
-    platform::ui::URLRequest hostRequest;
-
-    // ---- router state ----
-    // The numbers of the last phone-number sheet, as the page gave them.
-    std::vector<std::string> DirCallarray;
-    // The delegates of the phone-number sheet, the mail composers and the
-    // barcode reader (src/router), each made on first use.
-    std::shared_ptr<router::PhoneSheetDelegate> phoneSheetDelegate;
-    std::shared_ptr<router::MailResultDelegate> mailResultDelegate;
-    std::shared_ptr<router::ScannerDelegate> scannerDelegate;
-    // The last camera screen the `camera` command opened (nothing else reads it).
-    std::shared_ptr<Camera> cam;
-    // The last second given out as a PayU transaction id (-1: none yet).
-    double lastTransactionSecond = -1;
-    // The share sheet and its branches (src/router), made on first use.
-    std::shared_ptr<router::ShareSheet> shareSheet;
-    // Set while a share sheet of a directory entry has not yet led to a mail:
-    // the next mail of the share sheet gets the directory subject.
-    bool sharedirectory = false;
-    // "true" / "false" once the page has said whether a login is available.
-    std::optional<std::string> m_pLoginAvailable;
-    // Which commands the page web view and the website view may send; made with the router.
-    std::shared_ptr<router::WebsiteSenderRule> websiteSenderRule;
-    // The last simple PDF screen the `pdf` command opened (its presentation owns it).
-    std::weak_ptr<PDF> pdf;
-    // Start and destination of the last direction or web-map command, as the page gave them.
-    std::string sourceLat, sourceLong, destLat, destLong;
-    // The last in-app web page screen `zopim` opened (its presentation owns it).
-    std::shared_ptr<Websites> ws;
-    // The website commands' delayed steps: the calendar pause before a website
-    // opens (a newer website command replaces it) and `removewebsite`'s second
-    // reset. Cancelled when the screen goes.
-    platform::ScopedTimer websiteCalendarPause;
-    platform::TimerGroup websiteCommandTimers;
-    // The one places map screen, made by the first map command and shown again by each later one.
-    std::shared_ptr<currentLocationViewController> cLocationController;
-
-    // ---- fence lists (entry i of every list belongs to fence i) ----
-    std::vector<std::string> lat0, long0, distType, radius0, fenceMessage;
-    std::vector<std::string> pushScheduleDate, pushScheduleDateEnd;
-    std::vector<std::string> pushScheduleMon, pushScheduleTue, pushScheduleWed, pushScheduleThur, pushScheduleFri,
-        pushScheduleSat, pushScheduleSun;
-    std::vector<std::string> internalUrl, webLinkurl, image, sound;
-
-    // The geofence location manager (made by the geofence switch).
-    const std::shared_ptr<platform::LocationManager>& locationManager() const { return _locationManager; }
+    const platform::ui::URLRequest& hostRequest() const { return hostRequest_; }
 
     // This screen as the delegate of the objects it answers (expires with it).
     template <class Delegate>
@@ -423,12 +345,13 @@ public:
     }
 
 private:
-    // The sender rule of a new screen; defined with the router.
-    static std::shared_ptr<router::WebsiteSenderRule> makeWebsiteSenderRule();
+    // The screen's parse writes what the configuration sets.
+    friend class ScreenParse;
+    // The router's state of a new screen; defined with the router.
+    static std::shared_ptr<router::RouterState> makeRouterState();
 
     // ---- build steps of the view load, in order ----
     void resetFlagsBeforeLoad();
-    void buildAdCloseButton();
     void registerUserNotificationTypes();
     void resetSharedState();
     void buildLayoutViews();
@@ -437,27 +360,32 @@ private:
     void showSplash();
     void captureUserAgent();
 
-    void clearFenceLists();
-    // The geofence switch, region step and location-manager delegate, made on first use.
-    GeofenceRegions& geofenceRegions();
-
-    std::shared_ptr<platform::LocationManager> _locationManager;
     std::shared_ptr<GeofenceRegions> geofenceRegions_;
     // The geofence notices and beacon roles, made on first use.
     GeofenceNotices& geofenceNotices();
-    BeaconRanging& beaconRanging();
     std::shared_ptr<GeofenceNotices> geofenceNotices_;
     std::shared_ptr<BeaconRanging> beaconRanging_;
-    int fixupAdViewCount_ = 0;
 
     // The roles of this screen.
+    std::shared_ptr<router::RouterState> routerState_;
     std::unique_ptr<WebsiteLogin> login_;
     std::unique_ptr<WebsiteViews> website_;
     std::unique_ptr<RotationLayout> rotation_;
     std::unique_ptr<MainScreenPush> push_;
     // The ads, made on first use (also by the autorotation question, which is const).
-    MainScreenAds& ads() const;
     mutable std::shared_ptr<MainScreenAds> ads_;
+
+    std::shared_ptr<platform::ui::ImageView> splash_, animatedImageView_;
+    std::shared_ptr<platform::ui::ActivityIndicatorView> spinner_;
+    std::shared_ptr<platform::ui::ImageView> addBrandingImage_, addsecondBrandingImage_;
+    Configuration configuration_;
+    // The element text of the parse in progress (`currentStringValue`).
+    std::string currentStringValue_;
+    AudioHandBack audio_;
+    bool copyCutAndPasteEnabled_ = false;
+    platform::ui::URLRequest hostRequest_;
+    // The last second given out as a PayU transaction id (-1: none yet).
+    double lastTransactionSecond_ = -1;
     // Delayed calls of this screen; cancelled when it goes.
     platform::TimerGroup timers_;
 };

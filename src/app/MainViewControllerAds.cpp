@@ -1,5 +1,5 @@
 // The main screen's ad methods: each forwards to the screen's ads role
-// (ads/MainScreenAds), which keeps its state on the screen.
+// (ads/MainScreenAds), which keeps the ads' state.
 
 #include "ads/MainScreenAds.h"
 #include "app/MainViewController.h"
@@ -19,10 +19,9 @@ void MainViewController::createAndLoadInterstitial() { ads().createAndLoadInters
 
 void MainViewController::aMethod() { ads().aMethod(); }
 
-void MainViewController::fixupAdView(platform::Orientation from) {
-    ++fixupAdViewCount_;
-    ads().fixupAdView(from);
-}
+void MainViewController::fixupAdView(platform::Orientation from) { ads().fixupAdView(from); }
+
+int MainViewController::fixupAdViewCount() const { return ads().fixupAdViewCount(); }
 
 void MainViewController::fixupAdViewFromHide(platform::Orientation from) { ads().fixupAdViewFromHide(from); }
 

@@ -1,10 +1,8 @@
 // The main screen's parse of the configuration file and its geofence role: the
 // methods other code calls by their names, each handing the work to
-// ScreenParse (the element table and its steps), FenceLists (the fence lists)
-// or GeofenceRegions (the geofence switch, the region step and the location
-// manager's delegate).
+// ScreenParse (the element table and its steps) or GeofenceRegions (the fences,
+// the geofence switch, the region step and the location manager's delegate).
 
-#include "app/FenceLists.h"
 #include "app/GeofenceRegions.h"
 #include "app/MainViewController.h"
 #include "app/ScreenParse.h"
@@ -13,25 +11,27 @@
 namespace tovimar {
 
 void MainViewController::loadDataFromXML() {
-    clearFenceLists();
+    geofenceRegions().clearFences();
     auto file = platform::Sandbox::current().documents() / "Tovimar.xml";
     std::error_code ec;
     // A missing copy gives no elements: nothing is written and no regions are made.
     if (!std::filesystem::is_regular_file(file, ec)) return;
     ScreenParse parse(*this, geofenceRegions());
-    parse.parseFile(file);
+    // A parse that stops on an error keeps the fences read up to there.
+    if (!parse.parseFile(file)) geofenceRegions().setFences(parse.fences());
 }
 
-void MainViewController::clearFenceLists() { tovimar::clearFenceLists(*this); }
-
-std::map<std::string, const std::vector<std::string>*> MainViewController::fenceLists() const {
-    return tovimar::fenceLists(*this);
+const std::vector<Fence>& MainViewController::fences() const {
+    static const std::vector<Fence> none;
+    return geofenceRegions_ ? geofenceRegions_->fences() : none;
 }
 
-std::size_t MainViewController::completeFenceCount() const { return tovimar::completeFenceCount(*this); }
+bool MainViewController::geofenceFlag() const { return geofenceRegions_ && geofenceRegions_->geofenceFlag(); }
+
+std::shared_ptr<platform::LocationManager> MainViewController::locationManager() { return geofenceRegions().manager(); }
 
 GeofenceRegions& MainViewController::geofenceRegions() {
-    if (!geofenceRegions_) geofenceRegions_ = std::make_shared<GeofenceRegions>(*this, _locationManager);
+    if (!geofenceRegions_) geofenceRegions_ = std::make_shared<GeofenceRegions>(*this);
     return *geofenceRegions_;
 }
 

@@ -16,16 +16,17 @@ GeofenceNotices& MainViewController::geofenceNotices() {
 }
 
 BeaconRanging& MainViewController::beaconRanging() {
-    if (!beaconRanging_) {
-        auto& delegate = geofenceRegions();
-        beaconRanging_ = std::make_shared<BeaconRanging>(*this, _locationManager, delegate.weak_from_this());
-    }
+    if (!beaconRanging_) beaconRanging_ = std::make_shared<BeaconRanging>(*this, geofenceRegions());
     return *beaconRanging_;
+}
+
+const std::optional<platform::BeaconRegion>& MainViewController::beaconRegion() {
+    return beaconRanging().beaconRegion();
 }
 
 void MainViewController::didStartMonitoringForRegion(platform::LocationManager& manager,
                                                      const platform::Region& region) {
-    if (!geofenceFlag) {
+    if (!geofenceRegions().geofenceFlag()) {
         beaconRanging().startRanging();
         return;
     }
@@ -44,7 +45,7 @@ void MainViewController::didUpdateToLocation(platform::LocationManager& manager,
 }
 
 void MainViewController::didEnterRegion(platform::LocationManager&, const platform::Region& region) {
-    if (!geofenceFlag) {
+    if (!geofenceRegions().geofenceFlag()) {
         beaconRanging().startRanging();
         return;
     }
@@ -52,7 +53,7 @@ void MainViewController::didEnterRegion(platform::LocationManager&, const platfo
 }
 
 void MainViewController::didExitRegion(platform::LocationManager&, const platform::Region&) {
-    if (!geofenceFlag) beaconRanging().startRanging();
+    if (!geofenceRegions().geofenceFlag()) beaconRanging().startRanging();
 }
 
 // Neither mode acts on a region's state: fixes and entries decide.

@@ -11,8 +11,8 @@ namespace tovimar {
 
 std::string MainViewController::getTransactionID() {
     double second = std::floor(platform::currentDate());
-    if (second <= lastTransactionSecond) second = lastTransactionSecond + 1;
-    lastTransactionSecond = second;
+    if (second <= lastTransactionSecond_) second = lastTransactionSecond_ + 1;
+    lastTransactionSecond_ = second;
     return platform::formatDateWithPattern(second, "yyyyMMddHHmmss");
 }
 

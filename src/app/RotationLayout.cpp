@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "ads/MainScreenAds.h"
 #include "app/MainViewController.h"
+#include "app/WebsiteViews.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
@@ -21,11 +23,11 @@ struct MapFrames {
 };
 
 void placeMapViews(const MainViewController& s, const MapFrames& map) {
-    s.mapHeaderView->setFrame(map.header);
-    s.mapFooterView->setFrame(map.footer);
-    s.mapCurAddressLabel->setFrame(map.curAddress);
-    s.mapAddressLabel->setFrame(map.address);
-    s.mapButton->setFrame(map.button);
+    s.website().mapHeaderView()->setFrame(map.header);
+    s.website().mapFooterView()->setFrame(map.footer);
+    s.website().mapCurAddressLabel()->setFrame(map.curAddress);
+    s.website().mapAddressLabel()->setFrame(map.address);
+    s.website().mapButton()->setFrame(map.button);
 }
 
 }  // namespace
@@ -38,12 +40,12 @@ bool RotationLayout::shouldAutorotateToInterfaceOrientation(platform::Orientatio
 void RotationLayout::placeSplash() const {
     const auto& s = screen_;
     auto* root = s.viewIfLoaded();
-    if (!root || !s.splash) return;
+    if (!root || !s.splash()) return;
     Rect frame = root->frame();
     platform::ui::Point centre{frame.width() / 2, frame.height() / 2};
-    for (const auto& image : {s.addBrandingImage, s.addsecondBrandingImage})
+    for (const auto& image : {s.addBrandingImage(), s.addsecondBrandingImage()})
         if (image) image->setCenter(centre);
-    if (s.m_pSpinner) s.m_pSpinner->setCenter(centre);
+    if (s.m_pSpinner()) s.m_pSpinner()->setCenter(centre);
 
     Rect screen = platform::ui::Screen::mainBounds();
     const double S = std::min(screen.width(), screen.height()), L = std::max(screen.width(), screen.height());
@@ -60,53 +62,53 @@ void RotationLayout::placeSplash() const {
     } else {
         name = landscape ? "Default-736h-Landscape@3x.png" : "Default-736h@3x.png";
     }
-    s.splash->setImage(platform::ui::Image::named(name));
-    s.splash->setFrame(landscape ? Rect(0, 0, L, S) : Rect(0, 0, S, L));
+    s.splash()->setImage(platform::ui::Image::named(name));
+    s.splash()->setFrame(landscape ? Rect(0, 0, L, S) : Rect(0, 0, S, L));
 }
 
 void RotationLayout::willRotateToInterfaceOrientation(platform::Orientation, double) const {
     auto& s = screen_;
     auto* root = s.viewIfLoaded();
-    if (!root || !s.titlebar) return;
+    if (!root || !s.website().titlebar()) return;
     // The bounds still describe the orientation the device is leaving: the new
     // layout takes H as its width and W as its height.
     const Rect bounds = root->bounds();
     const double W = bounds.width(), H = bounds.height();
     const bool landscape = platform::isLandscape(platform::Device::current().orientation());
-    const double p = s.pmodifiedSize;
-    const double y = s.titleFlag ? 46 : 0;
+    const double p = s.website().state().pmodifiedSize;
+    const double y = s.website().state().titleFlag ? 46 : 0;
 
     if (s.platform() == "iPad2,5") {
-        const bool barShown = s.isNavigationNeeded && (landscape ? s.websitePageClicked : s.isWebsitePageClicked);
+        const bool barShown = s.website().state().isNavigationNeeded && (landscape ? s.website().state().websitePageClicked : s.website().state().isWebsitePageClicked);
         const double y2 = y + (barShown ? 30 : 0);
         if (landscape) {
-            s.titlebar->setFrame(Rect(0, y, 1030, 40));
-            s.m_pGoForwardButton->setFrame(Rect(985, y, 35, 30));
-            s.m_pGoBackButton->setFrame(Rect(950, y, 35, 30));
-            s.aWebView->setFrame(Rect(0, y2, 1030, 770 - p));
+            s.website().titlebar()->setFrame(Rect(0, y, 1030, 40));
+            s.website().m_pGoForwardButton()->setFrame(Rect(985, y, 35, 30));
+            s.website().m_pGoBackButton()->setFrame(Rect(950, y, 35, 30));
+            s.website().aWebView()->setFrame(Rect(0, y2, 1030, 770 - p));
         } else {
-            s.titlebar->setFrame(Rect(0, y, 770, 40));
-            s.m_pGoForwardButton->setFrame(Rect(730, y, 35, 30));
-            s.m_pGoBackButton->setFrame(Rect(695, y, 35, 30));
-            s.aWebView->setFrame(Rect(0, y2, 770, 1030 - p));
+            s.website().titlebar()->setFrame(Rect(0, y, 770, 40));
+            s.website().m_pGoForwardButton()->setFrame(Rect(730, y, 35, 30));
+            s.website().m_pGoBackButton()->setFrame(Rect(695, y, 35, 30));
+            s.website().aWebView()->setFrame(Rect(0, y2, 770, 1030 - p));
         }
         return;
     }
 
-    const double y2 = y + (s.isNavigationNeeded && s.websitePageClicked ? 30 : 0);
+    const double y2 = y + (s.website().state().isNavigationNeeded && s.website().state().websitePageClicked ? 30 : 0);
     if (landscape) {
-        s.titlebar->setFrame(Rect(0, y, H, 40));
+        s.website().titlebar()->setFrame(Rect(0, y, H, 40));
         if (H <= 480) {
-            s.m_pGoForwardButton->setFrame(Rect(445, y, 35, 30));
-            s.m_pGoBackButton->setFrame(Rect(410, y, 35, 30));
+            s.website().m_pGoForwardButton()->setFrame(Rect(445, y, 35, 30));
+            s.website().m_pGoBackButton()->setFrame(Rect(410, y, 35, 30));
         } else {
-            s.m_pGoForwardButton->setFrame(Rect(533, y, 35, 30));
-            s.m_pGoBackButton->setFrame(Rect(498, y, 35, 30));
+            s.website().m_pGoForwardButton()->setFrame(Rect(533, y, 35, 30));
+            s.website().m_pGoBackButton()->setFrame(Rect(498, y, 35, 30));
         }
 
-        s.websiteMapView->setFrame(Rect(0, 46, H, W - p));
-        s.mapCurAddressLabel->textAlignment = TextAlignment::Left;
-        s.mapAddressLabel->textAlignment = TextAlignment::Left;
+        s.website().websiteMapView()->setFrame(Rect(0, 46, H, W - p));
+        s.website().mapCurAddressLabel()->textAlignment = TextAlignment::Left;
+        s.website().mapAddressLabel()->textAlignment = TextAlignment::Left;
         const Rect header(0, 47, H, 50), footer(0, W - p + 3, H, 52);
         MapFrames map =
             H <= 480    ? MapFrames{header, footer, Rect(50, 5, 400, 50), Rect(10, 5, 400, 50), Rect(400, 2, 80, 50)}
@@ -115,30 +117,30 @@ void RotationLayout::willRotateToInterfaceOrientation(platform::Orientation, dou
         placeMapViews(s, map);
 
         if (H > 568) {
-            s.animatedImageView->setCenter({512, 384});
-            s.m_pGoForwardButton->setFrame(Rect(H - 35, 46, 35, 35));
-            s.m_pGoBackButton->setFrame(Rect(H - 70, 46, 35, 35));
+            s.animatedImageView()->setCenter({512, 384});
+            s.website().m_pGoForwardButton()->setFrame(Rect(H - 35, 46, 35, 35));
+            s.website().m_pGoBackButton()->setFrame(Rect(H - 70, 46, 35, 35));
         } else {
-            s.animatedImageView->setCenter({284, 160});
+            s.animatedImageView()->setCenter({284, 160});
         }
-        if (s.m_pSpinner) s.m_pSpinner->setCenter({H / 2, W / 2});
-        s.aWebView->setFrame(Rect(0, y2, H, W - p));
-        if (s._adBannerView) s.adBannerContentSize = "landscape";
+        if (s.m_pSpinner()) s.m_pSpinner()->setCenter({H / 2, W / 2});
+        s.website().aWebView()->setFrame(Rect(0, y2, H, W - p));
+        s.ads().setAdBannerContentSize("landscape");
         return;
     }
 
-    s.titlebar->setFrame(Rect(0, y, H, 40));
-    s.m_pGoReloadButton->setFrame(Rect(0, y, 35, 30));
-    s.m_pGoForwardButton->setFrame(Rect(H - 35, y, 35, 35));
-    s.m_pGoBackButton->setFrame(Rect(H - 70, y, 35, 35));
-    if (s.m_pSpinner) s.m_pSpinner->setCenter({H / 2, W / 2});
-    s.animatedImageView->setCenter(root->center());
-    s.aWebView->setFrame(Rect(0, y2, H, W - p));
-    if (s._adBannerView) s.adBannerContentSize = "portrait";
+    s.website().titlebar()->setFrame(Rect(0, y, H, 40));
+    s.website().m_pGoReloadButton()->setFrame(Rect(0, y, 35, 30));
+    s.website().m_pGoForwardButton()->setFrame(Rect(H - 35, y, 35, 35));
+    s.website().m_pGoBackButton()->setFrame(Rect(H - 70, y, 35, 35));
+    if (s.m_pSpinner()) s.m_pSpinner()->setCenter({H / 2, W / 2});
+    s.animatedImageView()->setCenter(root->center());
+    s.website().aWebView()->setFrame(Rect(0, y2, H, W - p));
+    s.ads().setAdBannerContentSize("portrait");
 
-    s.websiteMapView->setFrame(Rect(0, 46, H, W - p));
-    s.mapCurAddressLabel->textAlignment = TextAlignment::Center;
-    s.mapAddressLabel->textAlignment = TextAlignment::Center;
+    s.website().websiteMapView()->setFrame(Rect(0, 46, H, W - p));
+    s.website().mapCurAddressLabel()->textAlignment = TextAlignment::Center;
+    s.website().mapAddressLabel()->textAlignment = TextAlignment::Center;
     MapFrames map;
     if (W <= 480) {
         map = {Rect(0, 46, H, 50), Rect(0, W - p - 8, W, 70), Rect(60, 0, 220, 50), Rect(5, 5, 240, 50),
@@ -146,8 +148,8 @@ void RotationLayout::willRotateToInterfaceOrientation(platform::Orientation, dou
     } else if (W == 1024) {
         map = {Rect(0, 57, H, 50), Rect(0, W - p, W, 60), Rect(50, 5, 700, 50), Rect(10, 5, 700, 50),
                Rect(710, 3, 50, 50)};
-        s.mapCurAddressLabel->textAlignment = TextAlignment::Left;
-        s.mapAddressLabel->textAlignment = TextAlignment::Left;
+        s.website().mapCurAddressLabel()->textAlignment = TextAlignment::Left;
+        s.website().mapAddressLabel()->textAlignment = TextAlignment::Left;
     } else {
         map = {Rect(0, 57, H, 50), Rect(0, W - p - 8, W, 70), Rect(60, 0, 220, 50), Rect(5, 5, 240, 50),
                Rect(237, 10, 80, 50)};

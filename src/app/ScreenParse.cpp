@@ -1,6 +1,6 @@
 #include "app/ScreenParse.h"
 
-#include "app/FenceLists.h"
+#include "ads/MainScreenAds.h"
 #include "app/GeofenceRegions.h"
 #include "app/MainViewController.h"
 #include "platform/core/Log.h"
@@ -13,7 +13,7 @@ namespace tovimar {
 
 namespace {
 
-using M = MainViewController;
+using C = MainViewController::Configuration;
 using Step = void (ScreenParse::*)(std::string_view element, const std::string& value);
 
 // An ad unit the builder leaves unset.
@@ -65,38 +65,38 @@ constexpr TitleBarCell kTitleBarCells[] = {
 struct ScreenParse::Row {
     std::string_view element;
     const char* defaultsKey = nullptr;
-    std::string M::*property = nullptr;
-    std::vector<std::string> M::*list = nullptr;
+    std::string C::*property = nullptr;
+    bool fence = false;  // the element appends to its fence list
     Step step = nullptr;
 };
 
 const ElementTable<ScreenParse::Row>& ScreenParse::table() {
     static const ElementTable<Row> table = [] {
         auto key = [](std::string_view element, const char* k) { return Row{element, k}; };
-        auto property = [](std::string_view element, std::string M::*p) { return Row{element, nullptr, p}; };
-        auto step = [](std::string_view element, Step s) { return Row{element, nullptr, nullptr, nullptr, s}; };
+        auto property = [](std::string_view element, std::string C::*p) { return Row{element, nullptr, p}; };
+        auto step = [](std::string_view element, Step s) { return Row{element, nullptr, nullptr, false, s}; };
         std::vector<Row> rows = {
             step("plan", &ScreenParse::plan),
             key("reseller", "reseller"),
             key("servernamekulo", "servernamekulo"),
             step("appName", &ScreenParse::appName),
             step("layout", &ScreenParse::layout),
-            property("uaId", &M::trakingid),
-            property("inAppNavigation", &M::hasNavigationSupport),
-            property("appUpdate", &M::refresh_appUpdate),
-            property("autoUpdatePage", &M::refresh_autoUpdate),
-            property("appUpdateAvailable", &M::refresh_appUpdateAvailable),
-            property("updateButton", &M::refresh_updateButton),
-            property("rateAndShare", &M::refresh_rateAndShare),
-            property("appUpdateAvailableDesc", &M::refresh_appUpdateAvailableDesc),
-            property("enableShare", &M::refresh_enableShare),
+            property("uaId", &C::trakingid),
+            property("inAppNavigation", &C::hasNavigationSupport),
+            property("appUpdate", &C::refresh_appUpdate),
+            property("autoUpdatePage", &C::refresh_autoUpdate),
+            property("appUpdateAvailable", &C::refresh_appUpdateAvailable),
+            property("updateButton", &C::refresh_updateButton),
+            property("rateAndShare", &C::refresh_rateAndShare),
+            property("appUpdateAvailableDesc", &C::refresh_appUpdateAvailableDesc),
+            property("enableShare", &C::refresh_enableShare),
             step("rateAndShareDesc", &ScreenParse::rateAndShareDesc),
-            property("rateNow", &M::refresh_rateNow),
-            property("shareNow", &M::refresh_shareNow),
-            property("date", &M::refresh_date),
-            property("applicationUpdated", &M::refresh_applicationUpdated),
-            property("lastNotification", &M::refresh_lastNotification),
-            property("noUpdateAbailable", &M::refresh_noUpdateAbailable),
+            property("rateNow", &C::refresh_rateNow),
+            property("shareNow", &C::refresh_shareNow),
+            property("date", &C::refresh_date),
+            property("applicationUpdated", &C::refresh_applicationUpdated),
+            property("lastNotification", &C::refresh_lastNotification),
+            property("noUpdateAbailable", &C::refresh_noUpdateAbailable),
             step("fence", &ScreenParse::fence),
             step("scheduleType", &ScreenParse::scheduleType),
             key("appBackground", "Bgimage"),
@@ -113,7 +113,7 @@ const ElementTable<ScreenParse::Row>& ScreenParse::table() {
             step("appMobIdInterstitialIphone", &ScreenParse::interstitialUnit),
             step("brezmontiPhone", &ScreenParse::inHouseBanner),
         };
-        for (const auto& f : fenceListTable()) rows.push_back(Row{f.element, nullptr, nullptr, f.list});
+        for (std::string_view element : FenceColumns::elements()) rows.push_back(Row{element, nullptr, nullptr, true});
         for (std::string_view element : {"header_2048_88", "header_1536_88", "nav_header_ipad_image_name",
                                          "header_480_44", "header_1136_88", "header_1334_88", "header_2208_132",
                                          "header_320_44", "header_750_88", "header_1242_132", "nav_header_image_name"})
@@ -124,49 +124,54 @@ const ElementTable<ScreenParse::Row>& ScreenParse::table() {
 }
 
 ScreenParse::ScreenParse(MainViewController& screen, GeofenceRegions& regions)
-    : ConfigurationReader(screen.currentStringValue), screen_(screen), regions_(regions) {}
+    : ConfigurationReader(screen.currentStringValue_),
+      screen_(screen),
+      config_(screen.configuration_),
+      regions_(regions) {}
 
 void ScreenParse::apply(std::string_view element, const std::string& value) {
     const Row* row = table().find(element);
     if (!row) return;
     if (row->defaultsKey) storeDefault(row->defaultsKey, value);
-    if (row->property) screen_.*(row->property) = value;
-    if (row->list) (screen_.*(row->list)).push_back(value);
+    if (row->property) config_.*(row->property) = value;
+    if (row->fence) fences_.append(element, value);
     if (row->step) (this->*(row->step))(element, value);
 }
 
 void ScreenParse::skipOverlong(std::string_view element) {
     const Row* row = table().find(element);
-    if (row && row->list) (screen_.*(row->list)).emplace_back();
+    if (row && row->fence) fences_.append(element, "");
 }
 
-void ScreenParse::parserDidEndDocument(platform::XmlParser&) { regions_.regionStep(); }
+void ScreenParse::parserDidEndDocument(platform::XmlParser&) {
+    regions_.setFences(fences_);
+    regions_.regionStep();
+}
 
 void ScreenParse::plan(std::string_view, const std::string& value) {
     storeDefault("planType", value);
     if (value == "Free") {
-        screen_.flagtovimarads = true;
-        requestInHouseBanner();
+        screen_.ads().planIsFree();
     }
     if (platform::UserDefaults::standard().stringForKey("codepage").value_or("") == "codepage")
         platform::ui::Application::shared().nowPlayingInfo = nlohmann::json{{"title", " "}};
 }
 
 void ScreenParse::appName(std::string_view, const std::string& value) {
-    screen_.appName = value;
+    config_.appName = value;
     storeDefault("appName", value);
-    screen_.m_pAppName = std::string(value);
+    config_.m_pAppName = std::string(value);
 }
 
 void ScreenParse::layout(std::string_view, const std::string& value) {
-    screen_.layout = value;
+    config_.layout = value;
     storeDefault("layout", value);
-    if (value == "bottom") screen_.bottomSize = 70;
+    if (value == "bottom") screen_.ads().setBottomSize(70);
 }
 
 void ScreenParse::rateAndShareDesc(std::string_view, const std::string& value) {
     // The builder writes this placeholder when the owner left the text empty.
-    if (value != "Rate & Share Description") screen_.refresh_rateAndShareDesc = value;
+    if (value != "Rate & Share Description") config_.refresh_rateAndShareDesc = value;
 }
 
 void ScreenParse::fence(std::string_view, const std::string& value) {
@@ -174,9 +179,7 @@ void ScreenParse::fence(std::string_view, const std::string& value) {
 }
 
 void ScreenParse::scheduleType(std::string_view, const std::string& value) {
-    if (value != "anyTime") return;
-    for (const auto& f : fenceListTable())
-        if (f.schedule) (screen_.*(f.list)).emplace_back();
+    if (value == "anyTime") fences_.appendAnyTimeSchedule();
 }
 
 void ScreenParse::titleBarImage(std::string_view element, const std::string& value) {
@@ -210,12 +213,7 @@ void ScreenParse::adUnit(const char* key, const std::string& value, void (MainVi
 }
 
 void ScreenParse::inHouseBanner(std::string_view, const std::string& value) {
-    if (value == "True") requestInHouseBanner();
-}
-
-void ScreenParse::requestInHouseBanner() {
-    screen_.brezmontflagparsecheck = true;
-    if (!screen_.brezmontflag) screen_.createBannerView();
+    if (value == "True") screen_.ads().requestInHouseBanner();
 }
 
 }  // namespace tovimar

@@ -4,16 +4,18 @@
 // or the fence list each one writes); the few that do more are named steps
 // (plan, app name, layout, the placeholder description, the geofence switch,
 // the "anyTime" schedule, the title-bar images and the three ad elements). At
-// the end of the document the geofence region step runs.
+// the end of the document the fences go to the geofence role as records and
+// its region step runs.
 
 #include <string>
 #include <string_view>
 
 #include "app/ConfigurationReader.h"
+#include "app/Fences.h"
+#include "app/MainViewController.h"
 
 namespace tovimar {
 
-class MainViewController;
 class GeofenceRegions;
 
 class ScreenParse : public ConfigurationReader {
@@ -22,6 +24,8 @@ public:
     ScreenParse(MainViewController& screen, GeofenceRegions& regions);
 
     void parserDidEndDocument(platform::XmlParser& parser) override;
+    // The fence lists read so far.
+    const FenceColumns& fences() const { return fences_; }
 
 protected:
     void apply(std::string_view element, const std::string& value) override;
@@ -46,11 +50,12 @@ private:
     void inHouseBanner(std::string_view element, const std::string& value);
     // Stores an ad unit the builder set and creates its ad; an unset one only logs.
     void adUnit(const char* key, const std::string& value, void (MainViewController::*create)());
-    // Sets the in-house-banner flag and creates the banner unless it exists.
-    void requestInHouseBanner();
 
     MainViewController& screen_;
+    // What the parse sets on the screen.
+    MainViewController::Configuration& config_;
     GeofenceRegions& regions_;
+    FenceColumns fences_;
 };
 
 }  // namespace tovimar

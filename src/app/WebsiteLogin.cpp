@@ -47,10 +47,10 @@ void WebsiteLogin::didReceiveAuthenticationChallenge(platform::UrlConnection&,
                                                      const platform::AuthChallenge& challenge) {
     // While the flag is clear the challenge stays unanswered (the connection
     // ends on its time-out).
-    if (!screen_.authflag2times) return;
-    screen_.challengeAuth = challenge;
+    if (!state_.authflag2times) return;
+    state_.challengeAuth = challenge;
     showAuthenticationRequired();
-    screen_.authflag2times = true;
+    state_.authflag2times = true;
 }
 
 void WebsiteLogin::handleChallenge(const platform::AuthChallenge& challenge, const std::string& user,
@@ -60,22 +60,35 @@ void WebsiteLogin::handleChallenge(const platform::AuthChallenge& challenge, con
 }
 
 void WebsiteLogin::didReceiveResponse(platform::UrlConnection& connection, const platform::HttpResponse& response) {
-    auto& s = screen_;
-    s.authVisitWebsite = 11;
+    auto& website = *screen_.aWebView();
+    state_.authVisitWebsite = 11;
     std::string address = response.effectiveUrl.empty() ? connection.originalRequest().url : response.effectiveUrl;
     if (auto cut = address.find("@@@@@"); cut != std::string::npos) address.resize(cut);
-    s.aWebView->loadRequest(URLRequest::withString(address));
-    s.aWebView->setDelegate(s.weakDelegate());
-    s.m_bIsAuthWebsiteOpen = true;
-    s.aWebView->scalesPageToFit = true;
-    s.authflag2times = true;
+    website.loadRequest(URLRequest::withString(address));
+    website.setDelegate(screen_.weakDelegate());
+    state_.m_bIsAuthWebsiteOpen = true;
+    website.scalesPageToFit = true;
+    state_.authflag2times = true;
+}
+
+void WebsiteLogin::openProtectedSite(const std::string& address, const std::string& loginUrl) {
+    state_.AuthenticateUrl = address;
+    state_.authVisitWebsite = 11;
+    startLoginConnection(loginUrl);
+}
+
+bool WebsiteLogin::protectedSiteLoaded() {
+    if (state_.authVisitWebsite != 11 || !state_.m_bIsAuthWebsiteOpen) return false;
+    state_.m_bIsAuthWebsiteOpen = false;
+    state_.authVisitWebsite = 0;
+    return true;
 }
 
 std::shared_ptr<AlertView> WebsiteLogin::showLoginAlert(const std::string& title, const std::string& message,
                                                         const std::string& cancelButton,
                                                         const std::string& otherButton) {
     std::optional<platform::ProtectionSpace> space;
-    if (screen_.challengeAuth) space = screen_.challengeAuth->protectionSpace;
+    if (state_.challengeAuth) space = state_.challengeAuth->protectionSpace;
     std::string text = platform::localized(message);
     if (space) {
         std::string line = hostText(*space) + " " + platform::localized("asks for a user name and password.");
@@ -91,7 +104,7 @@ std::shared_ptr<AlertView> WebsiteLogin::showLoginAlert(const std::string& title
 }
 
 void WebsiteLogin::showAuthenticationRequired() {
-    screen_.filenameDialog = showLoginAlert("Authentication Required", "", "Cancel", "Log In");
+    state_.filenameDialog = showLoginAlert("Authentication Required", "", "Cancel", "Log In");
 }
 
 std::optional<platform::ProtectionSpace> WebsiteLogin::loginAlertSpace(const AlertView& alert) const {
@@ -108,8 +121,8 @@ void WebsiteLogin::forgetLoginAlert(const AlertView& alert) {
 }
 
 void WebsiteLogin::dropLoginAlert(bool animated) {
-    if (!screen_.filenameDialog) return;
-    auto dialog = std::move(screen_.filenameDialog);
+    if (!state_.filenameDialog) return;
+    auto dialog = std::move(state_.filenameDialog);
     // Taken off the screen as if its first button had been tapped, without
     // telling this object of a tap.
     dialog->dismissWithClickedButtonIndex(0, animated);
@@ -122,16 +135,15 @@ void WebsiteLogin::alertViewClickedButtonAtIndex(AlertView& alert, int index) {
     auto space = loginAlertSpace(alert);
     forgetLoginAlert(alert);
     if (index != 1) return;  // the challenge stays unanswered
-    auto& s = screen_;
-    s.outhUserName = alert.textFieldAtIndex(0) ? alert.textFieldAtIndex(0)->text : "";
-    s.outhPassword = alert.textFieldAtIndex(1) ? alert.textFieldAtIndex(1)->text : "";
-    if (s.outhUserName.empty() || s.outhPassword.empty()) {
+    state_.outhUserName = alert.textFieldAtIndex(0) ? alert.textFieldAtIndex(0)->text : "";
+    state_.outhPassword = alert.textFieldAtIndex(1) ? alert.textFieldAtIndex(1)->text : "";
+    if (state_.outhUserName.empty() || state_.outhPassword.empty()) {
         showAuthenticationRequired();
         return;
     }
-    if (!s.challengeAuth) return;  // no challenge received yet
-    if (space && sameHost(*space, s.challengeAuth->protectionSpace)) {
-        handleChallenge(*s.challengeAuth, s.outhUserName, s.outhPassword);
+    if (!state_.challengeAuth) return;  // no challenge received yet
+    if (space && sameHost(*space, state_.challengeAuth->protectionSpace)) {
+        handleChallenge(*state_.challengeAuth, state_.outhUserName, state_.outhPassword);
         return;
     }
     // The alert named another host, or none: what was typed is not sent to the

@@ -2,10 +2,8 @@
 // The HTTP login of password-protected websites, a role of the main screen: it
 // starts the login connections, is their delegate, shows the login alerts and
 // answers them, and is the delegate of the other alerts the main screen shows
-// (those only close). The login state that the website commands, the router's
-// default path and the load callbacks share stays on the screen
-// (`authVisitWebsite`, `authflag2times`, `challengeAuth`, `filenameDialog`...);
-// this object keeps only which host each login alert on screen was shown for.
+// (those only close). It keeps the login state (below) and which host each
+// login alert on screen was shown for.
 
 #include <memory>
 #include <optional>
@@ -18,6 +16,23 @@
 namespace tovimar {
 
 class MainViewController;
+
+// The state of the HTTP login of protected sites.
+struct LoginState {
+    // 1 before a protected site; 11 while one opens; 0 once it has loaded
+    // (every later navigation then probes for a login).
+    int authVisitWebsite = 1;
+    bool m_bIsAuthWebsiteOpen = false;
+    // Set by `authenticatewebsites`: challenges are answered from then on.
+    bool authflag2times = false;
+    // The last challenge received, and what the user typed for it.
+    std::optional<platform::AuthChallenge> challengeAuth;
+    std::string outhUserName, outhPassword;
+    // The protected site's address as the page gave it.
+    std::string AuthenticateUrl;
+    // The login alert on screen, if any.
+    std::shared_ptr<platform::ui::AlertView> filenameDialog;
+};
 
 class WebsiteLogin : public platform::UrlConnectionDelegate, public platform::ui::AlertViewDelegate {
 public:
@@ -38,9 +53,24 @@ public:
     // Answers `challenge` with the user name and password, kept for the session.
     void handleChallenge(const platform::AuthChallenge& challenge, const std::string& user,
                          const std::string& password);
-    // Takes the login alert held by the screen off the screen and forgets it,
-    // without answering anything.
+    // Takes the login alert on screen off the screen and forgets it, without
+    // answering anything.
     void dropLoginAlert(bool animated);
+
+    // `authenticatewebsites`: challenges are answered from now on.
+    void answerChallenges() { state_.authflag2times = true; }
+    // The website view opens the protected site `address`: the login
+    // connection to `loginUrl` starts.
+    void openProtectedSite(const std::string& address, const std::string& loginUrl);
+    // The website view finished a load: true (once) when it was the protected
+    // site that opened.
+    bool protectedSiteLoaded();
+    // Back to "no protected site" (the view load, `removewebsite`).
+    void resetVisits() { state_.authVisitWebsite = 1; }
+
+    const LoginState& state() const { return state_; }
+    // Tests set a state up directly; the app changes it only through the steps above.
+    LoginState& stateForTesting() { return state_; }
 
     // The login connections.
     void didReceiveAuthenticationChallenge(platform::UrlConnection& connection,
@@ -68,6 +98,7 @@ private:
     std::weak_ptr<Delegate> asDelegate();
 
     MainViewController& screen_;
+    LoginState state_;
     std::vector<LoginAlert> loginAlerts_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/WebsiteViews.h"
 
+#include "ads/MainScreenAds.h"
 #include "app/MainViewController.h"
 #include "app/WebsiteLogin.h"
 #include "common/AppSettings.h"
@@ -63,45 +64,43 @@ bool isWebAddress(const std::string& address) {
 // ---- build steps ----
 
 void WebsiteViews::buildViews() {
-    auto& s = screen_;
-    auto root = s.view();
+    auto root = screen_.view();
     const Rect screen = platform::ui::Screen::mainBounds();
     const double W = screen.width(), H = screen.height();
 
     // The website view and the map bands are not on screen until the website
     // commands place them.
-    s.aWebView = std::make_shared<WebView>(screen);
-    s.aWebView->setIdentifier("aWebView");
-    s.mapHeaderView = whiteBand(Rect(0, 47, W, 50), "mapHeaderView");
-    s.mapFooterView = whiteBand(Rect(0, H - 60, W, 60), "mapFooterView");
-    s.mapCurAddressLabel = std::make_shared<Label>(Rect(60, 0, 220, 50));
-    s.mapCurAddressLabel->setIdentifier("mapCurAddressLabel");
-    s.mapAddressLabel = std::make_shared<Label>(Rect(5, 5, 240, 50));
-    s.mapAddressLabel->setIdentifier("mapAddressLabel");
-    s.mapButton = Button::withType(ButtonType::Custom);
-    s.mapButton->setIdentifier("mapButton");
-    s.mapButton->setFrame(Rect(237, 10, 80, 50));
-    s.mapHeaderView->addSubview(s.mapCurAddressLabel);
-    s.mapHeaderView->addSubview(s.mapAddressLabel);
-    s.mapHeaderView->addSubview(s.mapButton);
-    root->addSubview(s.mapHeaderView);
-    root->addSubview(s.mapFooterView);
-    for (auto& label : {s.mapCurAddressLabel, s.mapAddressLabel})
-        label->setFrame(ArabicFrame::setSupportArabic(label->frame(), s.mapHeaderView->frame()));
+    aWebView_ = std::make_shared<WebView>(screen);
+    aWebView_->setIdentifier("aWebView");
+    mapHeaderView_ = whiteBand(Rect(0, 47, W, 50), "mapHeaderView");
+    mapFooterView_ = whiteBand(Rect(0, H - 60, W, 60), "mapFooterView");
+    mapCurAddressLabel_ = std::make_shared<Label>(Rect(60, 0, 220, 50));
+    mapCurAddressLabel_->setIdentifier("mapCurAddressLabel");
+    mapAddressLabel_ = std::make_shared<Label>(Rect(5, 5, 240, 50));
+    mapAddressLabel_->setIdentifier("mapAddressLabel");
+    mapButton_ = Button::withType(ButtonType::Custom);
+    mapButton_->setIdentifier("mapButton");
+    mapButton_->setFrame(Rect(237, 10, 80, 50));
+    mapHeaderView_->addSubview(mapCurAddressLabel_);
+    mapHeaderView_->addSubview(mapAddressLabel_);
+    mapHeaderView_->addSubview(mapButton_);
+    root->addSubview(mapHeaderView_);
+    root->addSubview(mapFooterView_);
+    for (auto& label : {mapCurAddressLabel_, mapAddressLabel_})
+        label->setFrame(ArabicFrame::setSupportArabic(label->frame(), mapHeaderView_->frame()));
 
-    s.websiteMapView = std::make_shared<WebView>();
-    s.websiteMapView->setIdentifier("websiteMapView");
+    websiteMapView_ = std::make_shared<WebView>();
+    websiteMapView_->setIdentifier("websiteMapView");
 }
 
 void WebsiteViews::buildTitleBar() {
-    auto& s = screen_;
-    auto root = s.view();
+    auto root = screen_.view();
     auto& device = platform::Device::current();
     const Rect screen = platform::ui::Screen::mainBounds();
     const double W = screen.width(), H = screen.height();
     const bool landscape = platform::isLandscape(device.orientation());
     // The buttons answer while the screen lives; this object lives as long.
-    std::weak_ptr<platform::ui::ViewController> alive = s.weak_from_this();
+    std::weak_ptr<platform::ui::ViewController> alive = screen_.weak_from_this();
     auto action = [this, alive](void (WebsiteViews::*fn)()) {
         return [this, alive, fn] {
             if (alive.lock()) (this->*fn)();
@@ -115,36 +114,36 @@ void WebsiteViews::buildTitleBar() {
         barFrame = H > 480 ? Rect(0, 47, 568, 40) : Rect(0, 47, 480, 40);
     else
         barFrame = Rect(0, 47, 320, 40);
-    s.titlebar = std::make_shared<View>(barFrame);
-    s.titlebar->setIdentifier("titlebar");
-    s.titlebar->setBackgroundColor(Color::white());
-    s.titlebar->setHidden(true);
-    root->addSubview(s.titlebar);
+    titlebar_ = std::make_shared<View>(barFrame);
+    titlebar_->setIdentifier("titlebar");
+    titlebar_->setBackgroundColor(Color::white());
+    titlebar_->setHidden(true);
+    root->addSubview(titlebar_);
 
-    s.m_pGoReloadButton = imageButton("reload-icon.png", "m_pGoReloadButton");
-    s.m_pGoReloadButton->setFrame(Rect(0, 47, 35, 30));
-    s.m_pGoReloadButton->addTarget("goRealoadButtonClicked", action(&WebsiteViews::goRealoadButtonClicked));
-    s.m_pGoBackButton = imageButton("backwards.png", "m_pGoBackButton");
-    s.m_pGoBackButton->addTarget("goBackButtonClicked", action(&WebsiteViews::goBackButtonClicked));
-    s.m_pGoForwardButton = imageButton("forwards.png", "m_pGoForwardButton");
-    s.m_pGoForwardButton->addTarget("goForwardButtonClicked", action(&WebsiteViews::goForwardButtonClicked));
+    goReload_ = imageButton("reload-icon.png", "m_pGoReloadButton");
+    goReload_->setFrame(Rect(0, 47, 35, 30));
+    goReload_->addTarget("goRealoadButtonClicked", action(&WebsiteViews::goRealoadButtonClicked));
+    goBack_ = imageButton("backwards.png", "m_pGoBackButton");
+    goBack_->addTarget("goBackButtonClicked", action(&WebsiteViews::goBackButtonClicked));
+    goForward_ = imageButton("forwards.png", "m_pGoForwardButton");
+    goForward_->addTarget("goForwardButtonClicked", action(&WebsiteViews::goForwardButtonClicked));
 
-    if (s.platform() == "iPad2,5") {
+    if (screen_.platform() == "iPad2,5") {
         if (landscape) {
-            s.titlebar->setFrame(Rect(0, 47, 1030, 40));
-            s.m_pGoForwardButton->setFrame(Rect(985, 47, 35, 30));
-            s.m_pGoBackButton->setFrame(Rect(950, 47, 35, 30));
+            titlebar_->setFrame(Rect(0, 47, 1030, 40));
+            goForward_->setFrame(Rect(985, 47, 35, 30));
+            goBack_->setFrame(Rect(950, 47, 35, 30));
         } else {
-            s.titlebar->setFrame(Rect(0, 47, 770, 40));
-            s.m_pGoForwardButton->setFrame(Rect(730, 47, 35, 30));
-            s.m_pGoBackButton->setFrame(Rect(695, 47, 35, 30));
+            titlebar_->setFrame(Rect(0, 47, 770, 40));
+            goForward_->setFrame(Rect(730, 47, 35, 30));
+            goBack_->setFrame(Rect(695, 47, 35, 30));
         }
     } else {
-        s.m_pGoForwardButton->setFrame(Rect(W - 35, 47, 35, 30));
-        s.m_pGoBackButton->setFrame(Rect(W - 70, 47, 35, 30));
+        goForward_->setFrame(Rect(W - 35, 47, 35, 30));
+        goBack_->setFrame(Rect(W - 70, 47, 35, 30));
     }
 
-    for (auto& button : {s.m_pGoReloadButton, s.m_pGoBackButton, s.m_pGoForwardButton}) {
+    for (auto& button : {goReload_, goBack_, goForward_}) {
         button->setHidden(true);
         root->addSubview(button);
         root->bringSubviewToFront(button.get());
@@ -152,14 +151,156 @@ void WebsiteViews::buildTitleBar() {
     setBrowserButtonsStatus();
 
     const Rect rootFrame = root->frame();
-    for (auto& button : {s.m_pGoBackButton, s.m_pGoReloadButton, s.m_pGoForwardButton})
+    for (auto& button : {goBack_, goReload_, goForward_})
         button->setFrame(ArabicFrame::setSupportArabic(button->frame(), rootFrame));
+}
+
+// ---- the flags at the screen's view load ----
+
+void WebsiteViews::resetBeforeLoad() {
+    state_.flagcalenderloginpage = false;
+    state_.titleFlag = true;
+    state_.bottomhide = false;
+}
+
+void WebsiteViews::resetAfterLoad() {
+    state_.changeOrientation = false;
+    state_.m_bCodePageEnable = false;
+    state_.websitePageClicked = false;
+    state_.isWebsitePageClicked = false;
+    state_.isNavigationNeeded = true;
+}
+
+// ---- the website commands ----
+
+void WebsiteViews::hideTitleBarAndButtons() {
+    for (View* v : {static_cast<View*>(titlebar_.get()), static_cast<View*>(goBack_.get()),
+                    static_cast<View*>(goReload_.get()), static_cast<View*>(goForward_.get())})
+        if (v) v->setHidden(true);
+}
+
+void WebsiteViews::openWebsite(const WebsiteOpening& opening) {
+    using website::WebsiteCommand;
+    if (opening.command == WebsiteCommand::AuthenticateWebsites) login_.answerChallenges();
+    // A newer website command replaces a website still waiting for its calendar pause.
+    calendarPause_ = platform::ScopedTimer();
+    if (opening.command != WebsiteCommand::AuthenticateWebsites) state_.isCalender = opening.calendar;
+    if (!opening.calendar) {
+        openWebsiteView(opening);
+        return;
+    }
+    // Calendar pages open 2 seconds later; the main thread goes on meanwhile.
+    calendarPause_ = platform::RunLoop::main().after(2.0, [this, opening] { openWebsiteView(opening); });
+}
+
+void WebsiteViews::openWebsiteView(const WebsiteOpening& opening) {
+    using website::WebsiteCommand;
+    const WebsiteCommand command = opening.command;
+    const website::WebsitePayload& payload = opening.payload;
+    const bool otherFlag = command == WebsiteCommand::Websites && payload.flag && *payload.flag != "true";
+    if (!otherFlag) hideTitleBarAndButtons();
+    state_.websitePageClicked = false;
+    state_.isWebsitePageClicked = false;
+    state_.visitWebsite = 0;
+    state_.isNavigationNeeded = command == WebsiteCommand::AuthenticateWebsites ||
+                                (command == WebsiteCommand::Websites && payload.flag == "true");
+    state_.titleFlag = payload.title;
+    state_.bottomhide = payload.bottomhide;
+
+    removeWebViewFromWebsite();
+    screen_.loadDataFromXML();
+
+    state_.pmodifiedSize = website::websiteInset(command, payload, screen_.configuration().layout == "bottom",
+                                                 screen_.ads().brezmontflagparsecheck());
+    WebView& site = *aWebView_;
+    site.opaque = command != WebsiteCommand::CodePage;
+    site.setFrame(website::websiteFrame(command, website::currentShape(), payload.title, state_.pmodifiedSize));
+
+    auto spinner = screen_.replaceSpinner(platform::ui::ActivityIndicatorStyle::Gray);
+    spinner->setCenter({site.frame().width() / 2, site.frame().height() / 2});
+    if (!opening.load.html) {
+        site.addSubview(spinner);
+        spinner->startAnimating();
+    }
+
+    state_.visitWebsite = 0;
+    if (command == WebsiteCommand::AuthenticateWebsites) {
+        login_.openProtectedSite(opening.load.text, opening.loginUrl);
+    } else if (opening.load.html) {
+        // The app's own code page.
+        if (opening.beforeHtml) opening.beforeHtml(site);
+        site.loadHTMLString(opening.load.text);
+    } else {
+        setWebURL(opening.load.text);
+    }
+    screen_.view()->addSubview(aWebView_);
+}
+
+void WebsiteViews::showWebMap(const platform::Url& url) {
+    hideTitleBarAndButtons();
+    if (screen_.m_pSpinner()) screen_.m_pSpinner()->stopAnimating();
+    screen_.loadDataFromXML();
+    state_.pmodifiedSize = screen_.configuration().layout == "bottom" ? 115 : 57;
+
+    WebView& map = *websiteMapView_;
+    map.clearDelegate();
+    map.setBackgroundColor(Color::clear());
+    map.opaque = true;
+    const website::WebMapFrames frames = website::webMapFrames(website::currentShape(), state_.pmodifiedSize);
+    map.setFrame(frames.map);
+    mapHeaderView_->setFrame(frames.header);
+    mapFooterView_->setFrame(frames.footer);
+    if (frames.curAddressLabel) {
+        mapCurAddressLabel_->setFrame(*frames.curAddressLabel);
+        mapAddressLabel_->setFrame(*frames.addressLabel);
+        mapButton_->setFrame(*frames.button);
+        mapCurAddressLabel_->textAlignment = platform::ui::TextAlignment::Left;
+        mapAddressLabel_->textAlignment = platform::ui::TextAlignment::Left;
+    }
+    mapHeaderView_->setBackgroundColor(Color::white());
+    mapFooterView_->setBackgroundColor(Color::white());
+    map.scalesPageToFit = false;
+    map.opaque = false;
+    map.loadRequest(URLRequest::withUrl(url));
+    screen_.view()->addSubview(websiteMapView_);
+}
+
+void WebsiteViews::resetAfterRemoval() {
+    if (mapFooterView_) mapFooterView_->setHidden(true);
+    if (mapHeaderView_) mapHeaderView_->setHidden(true);
+    state_.isWebsitePageClicked = false;
+    state_.visitWebsite = 0;
+    state_.isCalender = false;
+    login_.resetVisits();
+}
+
+void WebsiteViews::removeWebsite() {
+    // A website still waiting for its calendar pause does not open after this.
+    calendarPause_ = platform::ScopedTimer();
+    hideTitleBarAndButtons();
+    state_.websitePageClicked = false;
+    state_.isNavigationNeeded = false;
+    resetAfterRemoval();
+    removeWebView();
+    timers_.add(platform::RunLoop::main().after(2.0, [this] { resetAfterRemoval(); }));
+}
+
+void WebsiteViews::closeWebsiteViews() {
+    for (View* view : {static_cast<View*>(titlebar_.get()), mapFooterView_.get(), mapHeaderView_.get(),
+                       static_cast<View*>(goBack_.get()), static_cast<View*>(goReload_.get()),
+                       static_cast<View*>(goForward_.get())})
+        if (view) view->setHidden(true);
+    state_.websitePageClicked = false;
+    state_.isWebsitePageClicked = false;
+    state_.visitWebsite = 0;
+    state_.isNavigationNeeded = true;
+    state_.isCalender = false;
+    removeWebView();
 }
 
 // ---- loading an address ----
 
 void WebsiteViews::setWebURL(const std::string& address) {
-    auto& s = screen_;
     std::optional<platform::Url> url;
     if (isWebAddress(address)) {
         url = platform::Url::parse(address);
@@ -172,16 +313,16 @@ void WebsiteViews::setWebURL(const std::string& address) {
 
     if (address == settings::websiteDetachedPage()) {
         // This page runs none of the load callbacks for its first 5 seconds.
-        s.aWebView->clearDelegate();
-        if (s.m_pSpinner) s.m_pSpinner->stopAnimating();
+        aWebView_->clearDelegate();
+        if (screen_.m_pSpinner()) screen_.m_pSpinner()->stopAnimating();
         timers_.add(
-            platform::RunLoop::main().after(5.0, [this] { screen_.aWebView->setDelegate(screen_.weakDelegate()); }));
+            platform::RunLoop::main().after(5.0, [this] { aWebView_->setDelegate(screen_.weakDelegate()); }));
     } else {
-        s.aWebView->setDelegate(s.weakDelegate());
+        aWebView_->setDelegate(screen_.weakDelegate());
     }
-    s.m_bIswebsiteOpen = true;
-    s.aWebView->scalesPageToFit = true;
-    s.aWebView->loadRequest(request);
+    state_.m_bIswebsiteOpen = true;
+    aWebView_->scalesPageToFit = true;
+    aWebView_->loadRequest(request);
 }
 
 // ---- load callbacks ----
@@ -189,53 +330,49 @@ void WebsiteViews::setWebURL(const std::string& address) {
 void WebsiteViews::webViewDidStartLoad(WebView& webView) { webView.scrollView().bounces = false; }
 
 void WebsiteViews::webViewDidFinishLoad(WebView& webView) {
-    auto& s = screen_;
     webView.stringByEvaluatingJavaScriptFromString(kNoUserSelect);
     webView.stringByEvaluatingJavaScriptFromString(kNoTouchCallout);
     webView.stringByEvaluatingJavaScriptFromString(kLinkRewriter);
-    if (s.visitWebsite == 1 && s.m_bIswebsiteOpen) {
-        s.websitePageClicked = true;
-        if (s.m_pSpinner) s.m_pSpinner->stopAnimating();
-        s.m_bIswebsiteOpen = false;
+    if (state_.visitWebsite == 1 && state_.m_bIswebsiteOpen) {
+        state_.websitePageClicked = true;
+        if (screen_.m_pSpinner()) screen_.m_pSpinner()->stopAnimating();
+        state_.m_bIswebsiteOpen = false;
     }
-    if (s.authVisitWebsite == 11 && s.m_bIsAuthWebsiteOpen) {
-        s.websitePageClicked = true;
-        if (s.m_pSpinner) s.m_pSpinner->stopAnimating();
-        s.m_bIsAuthWebsiteOpen = false;
-        s.authVisitWebsite = 0;
+    if (login_.protectedSiteLoaded()) {
+        state_.websitePageClicked = true;
+        if (screen_.m_pSpinner()) screen_.m_pSpinner()->stopAnimating();
     }
-    ++s.visitWebsite;
-    if (s.isCalender) {
-        if (s.flagcalenderloginpage)
-            s.flagcalenderloginpage = false;
+    ++state_.visitWebsite;
+    if (state_.isCalender) {
+        if (state_.flagcalenderloginpage)
+            state_.flagcalenderloginpage = false;
         else
             webView.stringByEvaluatingJavaScriptFromString(kZoomReset);
     }
-    if (s.m_pSpinner) s.m_pSpinner->stopAnimating();
+    if (screen_.m_pSpinner()) screen_.m_pSpinner()->stopAnimating();
     setBrowserButtonsStatus();
-    s.evaluatePageCall("snapperClose()");
+    screen_.evaluatePageCall("snapperClose()");
 }
 
 void WebsiteViews::webViewDidFailLoadWithError(WebView& webView, const platform::ui::Error& error) {
-    auto& s = screen_;
     webView.stringByEvaluatingJavaScriptFromString("snapperClose()");
     platform::debugLog("%s", error.description.c_str());
     if (error.code == platform::ui::url_error::CannotFindHost ||
         error.code == platform::ui::url_error::NotConnectedToInternet) {
         webView.setBackgroundColor(Color::white());
-        if (auto help = platform::Bundle::main().pathForResource("help", "html", s.wwwFolderName))
+        if (auto help = platform::Bundle::main().pathForResource("help", "html", screen_.wwwFolderName))
             webView.loadRequest(URLRequest::withUrl(platform::Url::fileUrl(help->string())));
         else
             platform::debugLog("the bundle has no help.html to show");
     }
-    if (s.m_pSpinner) s.m_pSpinner->stopAnimating();
+    if (screen_.m_pSpinner()) screen_.m_pSpinner()->stopAnimating();
 }
 
 // ---- closing the website views ----
 
 void WebsiteViews::closeWebViews(const URLRequest& closing) {
-    WebView& website = *screen_.aWebView;
-    WebView& map = *screen_.websiteMapView;
+    WebView& website = *aWebView_;
+    WebView& map = *websiteMapView_;
     for (WebView* view : {&website, &map}) {
         view->scalesPageToFit = true;
         view->scrollView().bounces = false;
@@ -253,68 +390,64 @@ void WebsiteViews::removeWebViewFromWebsite() { closeWebViews(URLRequest::withSt
 // ---- browser buttons ----
 
 void WebsiteViews::setBrowserButtonsStatus() {
-    auto& s = screen_;
-    if (!s.aWebView) return;
-    if (s.m_pGoBackButton) s.m_pGoBackButton->setEnabled(s.aWebView->canGoBack());
-    if (s.m_pGoForwardButton) s.m_pGoForwardButton->setEnabled(s.aWebView->canGoForward());
+    if (!aWebView_) return;
+    if (goBack_) goBack_->setEnabled(aWebView_->canGoBack());
+    if (goForward_) goForward_->setEnabled(aWebView_->canGoForward());
 }
 
 void WebsiteViews::goBackButtonClicked() {
-    auto& s = screen_;
-    if (!s.aWebView || !s.aWebView->canGoBack()) return;
-    s.aWebView->goBack();
-    if (s.isCalender) s.aWebView->stringByEvaluatingJavaScriptFromString(kZoomReset);
+    if (!aWebView_ || !aWebView_->canGoBack()) return;
+    aWebView_->goBack();
+    if (state_.isCalender) aWebView_->stringByEvaluatingJavaScriptFromString(kZoomReset);
 }
 
 void WebsiteViews::goForwardButtonClicked() {
-    auto& s = screen_;
-    if (!s.aWebView || !s.aWebView->canGoForward()) return;
-    s.aWebView->goForward();
-    if (s.isCalender) s.aWebView->stringByEvaluatingJavaScriptFromString(kZoomReset);
+    if (!aWebView_ || !aWebView_->canGoForward()) return;
+    aWebView_->goForward();
+    if (state_.isCalender) aWebView_->stringByEvaluatingJavaScriptFromString(kZoomReset);
 }
 
 void WebsiteViews::goRealoadButtonClicked() {
-    if (screen_.aWebView) screen_.aWebView->reload();
+    if (aWebView_) aWebView_->reload();
 }
 
 // ---- the default path of a navigation ----
 
 void WebsiteViews::followNavigation(const URLRequest& request, NavigationType type) {
-    auto& s = screen_;
-    if (s.isNavigationNeeded && s.websitePageClicked && s.aWebView && s.titlebar) {
+    if (state_.isNavigationNeeded && state_.websitePageClicked && aWebView_ && titlebar_) {
         const Rect screen = platform::ui::Screen::mainBounds();
         const double W = screen.width(), H = screen.height();
-        s.loadDataFromXML();
-        int P = (s.layout == "bottom" && !s.bottomhide) ? 140 : 80;
-        if (!s.titleFlag) P -= 45;
-        s.pmodifiedSize = P;
-        s.isWebsitePageClicked = true;
-        if (!s.titleFlag && s.hasNavigationSupport == "false")
-            s.aWebView->setFrame(Rect(0, 0, W, H));
-        else if (!s.titleFlag)
-            s.aWebView->setFrame(Rect(0, 32, W, H - P));
+        screen_.loadDataFromXML();
+        int P = (screen_.configuration().layout == "bottom" && !state_.bottomhide) ? 140 : 80;
+        if (!state_.titleFlag) P -= 45;
+        state_.pmodifiedSize = P;
+        state_.isWebsitePageClicked = true;
+        if (!state_.titleFlag && screen_.configuration().hasNavigationSupport == "false")
+            aWebView_->setFrame(Rect(0, 0, W, H));
+        else if (!state_.titleFlag)
+            aWebView_->setFrame(Rect(0, 32, W, H - P));
         else
-            s.aWebView->setFrame(Rect(0, 78, W, H - P));
-        const double barY = s.titleFlag ? 47 : 0;
-        s.m_pGoReloadButton->setFrame(Rect(0, barY, 35, 30));
-        s.m_pGoForwardButton->setFrame(Rect(W - 35, barY, 35, 30));
-        s.m_pGoBackButton->setFrame(Rect(W - 70, barY, 35, 30));
-        s.titlebar->setFrame(Rect(0, s.titleFlag ? 46 : 0, W, 40));
-        platform::debugLog("website view %s, title bar %s", s.aWebView->frame().toString().c_str(),
-                           s.titlebar->frame().toString().c_str());
-        for (auto* v : {s.titlebar.get(), static_cast<View*>(s.m_pGoReloadButton.get()),
-                        static_cast<View*>(s.m_pGoForwardButton.get()), static_cast<View*>(s.m_pGoBackButton.get())})
+            aWebView_->setFrame(Rect(0, 78, W, H - P));
+        const double barY = state_.titleFlag ? 47 : 0;
+        goReload_->setFrame(Rect(0, barY, 35, 30));
+        goForward_->setFrame(Rect(W - 35, barY, 35, 30));
+        goBack_->setFrame(Rect(W - 70, barY, 35, 30));
+        titlebar_->setFrame(Rect(0, state_.titleFlag ? 46 : 0, W, 40));
+        platform::debugLog("website view %s, title bar %s", aWebView_->frame().toString().c_str(),
+                           titlebar_->frame().toString().c_str());
+        for (auto* v : {titlebar_.get(), static_cast<View*>(goReload_.get()),
+                        static_cast<View*>(goForward_.get()), static_cast<View*>(goBack_.get())})
             v->setHidden(false);
-        s.m_bCodePageEnable = false;
+        state_.m_bCodePageEnable = false;
     }
 
     if (type == NavigationType::LinkClicked) login_.dropLoginAlert(true);
 
-    if (s.authVisitWebsite == 0) login_.startLoginConnection(request.urlString);
+    if (login_.state().authVisitWebsite == 0) login_.startLoginConnection(request.urlString);
 
-    if (s.isCalender &&
+    if (state_.isCalender &&
         request.urlString.find("https://" + settings::calendarSignInHost() + "/ServiceLogin?") != std::string::npos)
-        s.flagcalenderloginpage = true;
+        state_.flagcalenderloginpage = true;
 }
 
 }  // namespace tovimar

@@ -43,7 +43,7 @@ constexpr RemoteNotice kRemoteNotices[] = {
 
 void AVPlayerSampleViewController::setTrack(std::int64_t index) {
     TrackCount = index;
-    if (auto main = sendcontroller.lock()) main->TrackCount_avplayer = index;
+    if (auto main = sendcontroller.lock()) main->setTrackCount(index);
 }
 
 // ---- play/pause ----

@@ -141,8 +141,7 @@ void AVPlayerSampleViewController::stopFollowing() {
     interruptionObservation_.reset();
     volumeObservation_.reset();
     testObservation_.reset();
-    // May end this screen: nothing of it is touched afterwards.
-    platform::KeepAlive::current().release(this);
+    hold_.end();
 }
 
 void AVPlayerSampleViewController::playerInitialized() {
@@ -336,13 +335,11 @@ void AVPlayerSampleViewController::handleAudioSessionInterruption(const platform
 
 void AVPlayerSampleViewController::back() {
     if (auto main = sendcontroller.lock()) {
-        main->checkvalue = "Yes";
-        main->checkFristTimeClick = false;
-        main->avplayer = sharedPlayer();
+        main->handBackAudioPlayer(sharedPlayer());
     }
     if (auto page = ReadPage.lock()) page->stringByEvaluatingJavaScriptFromString("backfromaudiopage()");
     // A screen that follows the shared player goes on doing so after it closes.
-    if (following_) platform::KeepAlive::current().keep(self(), "AVPlayerSampleViewController");
+    if (following_) hold_ = platform::KeepAlive::current().keep(self(), "AVPlayerSampleViewController");
     dismissViewController(true);
 }
 

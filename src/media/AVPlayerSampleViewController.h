@@ -37,6 +37,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/VolumeView.h"
+#include "platform/services/KeepAlive.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/ImageView.h"
@@ -219,6 +220,8 @@ private:
     bool recognizersAdded_ = false;
     bool remoteObserved_ = false;
     bool following_ = false;
+    // Held after the screen closes while it follows the shared player.
+    platform::KeepAlive::Hold hold_;
     std::optional<AppStoreLookup> appInStore_;
     platform::ObserverToken statusObservation_, timedMetadataObservation_;
     platform::ObserverToken interruptionObservation_, volumeObservation_, testObservation_;

@@ -78,15 +78,14 @@ void PlayListViewController::showOver(View& host, const Rect& frame) {
     auto root = view();
     root->setFrame(frame);
     host.addSubview(root);
-    platform::KeepAlive::current().keep(shared_from_this(), "PlayListViewController");
+    hold_ = platform::KeepAlive::current().keep(shared_from_this(), "PlayListViewController");
 }
 
 void PlayListViewController::back() { close(); }
 
 void PlayListViewController::close() {
     if (auto* root = viewIfLoaded()) root->removeFromSuperview();
-    // May end this object: nothing of it is touched afterwards.
-    platform::KeepAlive::current().release(this);
+    hold_.end();
 }
 
 int PlayListViewController::numberOfRowsInSection(TableView&, int) { return static_cast<int>(shownList().size()); }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/KeepAlive.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Text.h"
@@ -66,6 +67,8 @@ private:
     // Takes the view off the player's and lets the overlay go.
     void close();
     std::shared_ptr<platform::ui::Button> closeButton_;
+    // Held while the overlay is shown over the player.
+    platform::KeepAlive::Hold hold_;
 };
 
 }  // namespace tovimar

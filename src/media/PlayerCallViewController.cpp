@@ -31,8 +31,8 @@ void PlayerCallViewController::openVideoPlayer() {
 
 void PlayerCallViewController::viewWillAppear(bool) {
     AppDelegate* app = AppDelegate::shared();
-    if (!app || app->checkVar != "NO") return;
-    app->checkVar = "YES";
+    if (!app || app->checkVar != PlayerLaunch::PlayerClosed) return;
+    app->checkVar = PlayerLaunch::Playing;
     // The player's dismissal is still running: the launcher's own starts on
     // the next turn, after it, so both finish.
     closeCall_ = platform::RunLoop::main().post([this] {

@@ -3,7 +3,7 @@
 // player. The router makes it from the nib "PlayerCallViewController", gives
 // it the video's URL text and the auto-play flag, and presents it; one second
 // after its view loaded it presents the player, as the player's delegate. When
-// the player has closed (the app delegate's `checkVar` reads "NO") and the
+// the player has closed (the app delegate's `checkVar` says so) and the
 // launcher's view is about to show again, it closes itself and tells the page
 // "videoplayersuccess()" in the web view it was given, when one was.
 

@@ -461,7 +461,7 @@ void PlayerController::goBackButtonAction() {
     stopObserving();
     engine().unSetupPlayer();
     leaveScreen();
-    if (auto* app = AppDelegate::shared()) app->checkVar = "NO";
+    if (auto* app = AppDelegate::shared()) app->checkVar = PlayerLaunch::PlayerClosed;
     dismissViewController(true);
 }
 

@@ -45,8 +45,8 @@ void UpdateRefeshViewController::viewDidLoad() {
 
 void UpdateRefeshViewController::viewDidAppear(bool) {
     AppDelegate* delegate = AppDelegate::shared();
-    if (!delegate || delegate->dismissView != "YES") return;
-    delegate->dismissView = "NO";
+    if (!delegate || !delegate->dismissView) return;
+    delegate->dismissView = false;
     dismissViewController(true);
 }
 
@@ -137,14 +137,10 @@ void UpdateRefeshViewController::logOut() {
     root->addSubview(m_pSpinner);
     m_pSpinner->startAnimating();
 
-    // Back runs 4 seconds later, after this screen has closed: the registry
+    // Back runs 4 seconds later, after this screen has closed: the step's hold
     // keeps it until then.
-    auto self = std::static_pointer_cast<UpdateRefeshViewController>(shared_from_this());
-    platform::KeepAlive::current().keep(self, "UpdateRefeshViewController logout");
-    timers_.add(platform::RunLoop::main().after(4.0, [raw = self.get()] {
-        raw->backButtonClicked();
-        platform::KeepAlive::current().release(raw);
-    }));
+    auto hold = platform::KeepAlive::current().keep(shared_from_this(), "UpdateRefeshViewController logout");
+    timers_.add(platform::RunLoop::main().after(4.0, [this, hold] { backButtonClicked(); }));
 
     if (Window* window = Application::shared().keyWindow())
         if (const auto& rootScreen = window->rootViewController()) rootScreen->dismissViewController(true);

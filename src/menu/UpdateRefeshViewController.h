@@ -70,7 +70,7 @@ public:
     void viewDidLoad() override;
     // Does nothing (not even the platform's own step).
     void viewWillAppear(bool animated) override {}
-    // Closes the screen when the app delegate's `dismissView` is "YES" (and sets it "NO").
+    // Closes the screen when the app delegate's `dismissView` is set (and clears it).
     void viewDidAppear(bool animated) override;
     unsigned supportedInterfaceOrientations() const override;
     bool shouldAutorotate() const override { return true; }

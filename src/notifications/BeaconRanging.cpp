@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/GeofenceRegions.h"
 #include "app/MainViewController.h"
 #include "app/Plugins/PluginArguments.h"
 #include "notifications/BeaconEntries.h"
@@ -25,18 +26,39 @@ void storeSynced(const std::string& value, const std::string& key) {
 
 }  // namespace
 
-void BeaconRanging::startBeaconManager() {
-    if (manager_ && screen_.beaconRegion) {
-        manager_->stopRangingBeaconsInRegion(*screen_.beaconRegion);
-        manager_->stopMonitoringForBeaconRegion(*screen_.beaconRegion);
+void BeaconRanging::beaconcheck(const std::vector<std::string>& fields) {
+    geofences_.leaveGeofenceMode();
+    // The list keeps its entries up to the last "$,$": the piece after it is dropped.
+    beaconarray_ = fields;
+    beaconarray_.pop_back();
+    if (beaconUUID_.empty() && !fields.empty()) {
+        const std::string& first = fields.front();
+        beaconUUID_ = first.substr(0, first.find("@@"));
     }
-    manager_ = platform::LocationManager::create();
-    manager_->setDelegate(delegate_);
+    startBeaconManager();
+    initRegion();
+    if (beaconRegion_ && manager()) screen_.didStartMonitoringForRegion(*manager(), *beaconRegion_);
+}
+
+void BeaconRanging::reset() {
+    beaconUUID_.clear();
+    beaconarray_.clear();
+}
+
+std::shared_ptr<platform::LocationManager>& BeaconRanging::manager() { return geofences_.manager(); }
+
+void BeaconRanging::startBeaconManager() {
+    if (manager() && beaconRegion_) {
+        manager()->stopRangingBeaconsInRegion(*beaconRegion_);
+        manager()->stopMonitoringForBeaconRegion(*beaconRegion_);
+    }
+    manager() = platform::LocationManager::create();
+    manager()->setDelegate(geofences_.weak_from_this());
 }
 
 void BeaconRanging::initRegion() {
-    if (screen_.geofenceFlag || !manager_) return;
-    auto uuid = platform::Uuid::parse(screen_.beaconUUID);
+    if (geofences_.geofenceFlag() || !manager()) return;
+    auto uuid = platform::Uuid::parse(beaconUUID_);
     if (!uuid) {
         platform::debugLog("the beacon list's UUID is not a valid UUID; no beacon region");
         return;
@@ -44,25 +66,25 @@ void BeaconRanging::initRegion() {
     platform::BeaconRegion region;
     region.identifier = kBeaconRegionIdentifier;
     region.proximityUUID = *uuid;
-    screen_.beaconRegion = region;
-    manager_->startMonitoringForBeaconRegion(region);
-    manager_->startRangingBeaconsInRegion(region);
+    beaconRegion_ = region;
+    manager()->startMonitoringForBeaconRegion(region);
+    manager()->startRangingBeaconsInRegion(region);
 }
 
 void BeaconRanging::startRanging() {
-    if (manager_ && screen_.beaconRegion) manager_->startRangingBeaconsInRegion(*screen_.beaconRegion);
+    if (manager() && beaconRegion_) manager()->startRangingBeaconsInRegion(*beaconRegion_);
 }
 
 void BeaconRanging::didRangeBeacons(const std::vector<platform::Beacon>& beacons) {
     if (beacons.empty()) {
-        screen_.deviceservice2 = 0;
+        deviceservice2_ = 0;
         return;
     }
     const auto& last = beacons.back();
     const std::string uuid = last.proximityUUID.uuidString();
     const std::string major = std::to_string(last.major), minor = std::to_string(last.minor);
     // A copy: a notice may run page code that changes the list.
-    const auto list = screen_.beaconarray;
+    const auto list = beaconarray_;
     for (const auto& text : list) {
         auto entry = beacons::parseBeaconEntry(text);
         if (!entry || entry->uuid != uuid || entry->major != major || entry->minor != minor) continue;
@@ -75,13 +97,13 @@ void BeaconRanging::callWebservice(const std::string& uuid, const std::string& m
                                    const std::string& message, const std::string& status,
                                    const std::string& couponIndex, const std::string& selectedPage,
                                    const std::string& notifytime) {
-    if (screen_.deviceservice2 != 0) return;
-    screen_.deviceservice2 = 1;
+    if (deviceservice2_ != 0) return;
+    deviceservice2_ = 1;
     const std::string key = beacons::rateKey(uuid, major, minor);
     const long long hours = plugins::integerValue(notifytime);
     const double noticeTime = platform::currentDate() + 5;
     if (hours > 0) {
-        screen_.deviceservice2 = 0;
+        deviceservice2_ = 0;
         auto parts = platform::splitFields(platform::UserDefaults::standard().stringForKey(key).value_or(""), "$$$$");
         if (parts.size() > 3) {
             // A time that does not parse counts as no earlier notice.

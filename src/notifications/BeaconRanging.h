@@ -5,6 +5,7 @@
 // interval in hours (or once per stay in range for an interval of 0).
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 namespace tovimar {
 
+class GeofenceRegions;
 class MainViewController;
 
 // The identifier of the beacon region, the same in every app.
@@ -19,11 +21,14 @@ inline constexpr const char* kBeaconRegionIdentifier = "com.tovimar.beaconregion
 
 class BeaconRanging {
 public:
-    // `manager` is the screen's `_locationManager`; `delegate` answers every
-    // location manager of the screen.
-    BeaconRanging(MainViewController& screen, std::shared_ptr<platform::LocationManager>& manager,
-                  std::weak_ptr<platform::LocationManagerDelegate> delegate)
-        : screen_(screen), manager_(manager), delegate_(std::move(delegate)) {}
+    // The screen's location manager is the geofence role's, which answers
+    // every location manager of the screen.
+    BeaconRanging(MainViewController& screen, GeofenceRegions& geofences) : screen_(screen), geofences_(geofences) {}
+
+    // The page's beacon list (`beaconcheck`): beacon mode, the list without
+    // its last piece, the UUID of its first entry (once), a fresh location
+    // manager and the beacon region started.
+    void beaconcheck(const std::vector<std::string>& fields);
 
     // A fresh location manager for beacon mode; the one before stops ranging
     // and monitoring the beacon region, so no two managers report it.
@@ -37,10 +42,23 @@ public:
                         const std::string& message, const std::string& status, const std::string& couponIndex,
                         const std::string& selectedPage, const std::string& notifytime);
 
+    // The watched beacon region, the page's beacon list and its UUID.
+    const std::optional<platform::BeaconRegion>& beaconRegion() const { return beaconRegion_; }
+    const std::vector<std::string>& beaconarray() const { return beaconarray_; }
+    const std::string& beaconUUID() const { return beaconUUID_; }
+    // Forgets the list and its UUID (the screen's view load).
+    void reset();
+
 private:
+    std::shared_ptr<platform::LocationManager>& manager();
+
     MainViewController& screen_;
-    std::shared_ptr<platform::LocationManager>& manager_;
-    std::weak_ptr<platform::LocationManagerDelegate> delegate_;
+    GeofenceRegions& geofences_;
+    std::optional<platform::BeaconRegion> beaconRegion_;
+    // The busy flag of once-per-stay notices.
+    int deviceservice2_ = 0;
+    std::vector<std::string> beaconarray_;
+    std::string beaconUUID_;
 };
 
 }  // namespace tovimar

@@ -1,5 +1,6 @@
 #include "notifications/GeofenceNotices.h"
 
+#include "app/Fences.h"
 #include "app/MainViewController.h"
 #include "app/Plugins/PluginArguments.h"
 #include "notifications/GeofenceRules.h"
@@ -28,19 +29,6 @@ bool listed(const std::string& indexes, long long n) {
     for (const auto& part : platform::splitFields(indexes, ","))
         if (!part.empty() && plugins::integerValue(part) == n) return true;
     return false;
-}
-
-// The fence's window for the weekday (1 Sunday ... 7 Saturday).
-const std::vector<std::string>& weekdayList(const MainViewController& s, int weekday) {
-    switch (weekday) {
-        case 2: return s.pushScheduleMon;
-        case 3: return s.pushScheduleTue;
-        case 4: return s.pushScheduleWed;
-        case 5: return s.pushScheduleThur;
-        case 6: return s.pushScheduleFri;
-        case 7: return s.pushScheduleSat;
-        default: return s.pushScheduleSun;
-    }
 }
 
 }  // namespace
@@ -89,8 +77,7 @@ void GeofenceNotices::didFailWithError(const platform::LocationError& error) {
 }
 
 bool GeofenceNotices::isFence(long long n) const {
-    return n >= 0 && static_cast<std::size_t>(n) < screen_.fenceMessage.size() &&
-           static_cast<std::size_t>(n) < screen_.completeFenceCount();
+    return n >= 0 && static_cast<std::size_t>(n) < screen_.fences().size();
 }
 
 void GeofenceNotices::entryTest(long long n) {
@@ -110,21 +97,21 @@ void GeofenceNotices::clearDataForDateChange() {
 void GeofenceNotices::getDate(const std::string& index) {
     long long n = plugins::integerValue(index);
     if (!isFence(n)) return;
-    auto i = static_cast<std::size_t>(n);
-    const auto& s = screen_;
+    // A copy: the fences may change while the notice is scheduled.
+    const Fence fence = screen_.fences()[static_cast<std::size_t>(n)];
     double now = platform::currentDate();
     geofence::Schedule schedule;
-    schedule.window = weekdayList(s, platform::weekday(now))[i];
-    schedule.dateStart = s.pushScheduleDate[i];
-    schedule.dateEnd = s.pushScheduleDateEnd[i];
+    schedule.window = fence.weekdayWindow(platform::weekday(now));
+    schedule.dateStart = fence.scheduleDate;
+    schedule.dateEnd = fence.scheduleDateEnd;
     schedule.now = geofence::secondsOfDay(platform::formatDateWithPattern(now, "HH:mm:ss")).value_or(0);
     if (!geofence::scheduleAllows(schedule)) return;
-    if (s.internalUrl[i].size() >= 3)
-        notification(s.fenceMessage[i], s.sound[i], s.image[i], std::nullopt, s.internalUrl[i], index);
-    else if (s.webLinkurl[i].size() >= 3)
-        notification(s.fenceMessage[i], s.sound[i], s.image[i], s.webLinkurl[i], std::nullopt, index);
+    if (fence.internalUrl.size() >= 3)
+        notification(fence.message, fence.sound, fence.image, std::nullopt, fence.internalUrl, index);
+    else if (fence.webLink.size() >= 3)
+        notification(fence.message, fence.sound, fence.image, fence.webLink, std::nullopt, index);
     else
-        notification(s.fenceMessage[i], s.sound[i], std::nullopt, std::nullopt, std::nullopt, index);
+        notification(fence.message, fence.sound, std::nullopt, std::nullopt, std::nullopt, index);
 }
 
 void GeofenceNotices::notification(const std::string& message, const std::optional<std::string>& tone,
@@ -157,8 +144,9 @@ void GeofenceNotices::notification(const std::string& message, const std::option
     platform::UserDefaults::standard().setString(day, "dateCompare");
     platform::UserDefaults::standard().setString(loc, "uniqueLoc");
     if (isFence(n)) {
-        platform::UserDefaults::standard().setString(screen_.lat0[static_cast<std::size_t>(n)], "latitude");
-        platform::UserDefaults::standard().setString(screen_.long0[static_cast<std::size_t>(n)], "longitude");
+        const Fence& fence = screen_.fences()[static_cast<std::size_t>(n)];
+        platform::UserDefaults::standard().setString(fence.latitude, "latitude");
+        platform::UserDefaults::standard().setString(fence.longitude, "longitude");
     }
     platform::UserDefaults::standard().synchronize();
 

@@ -2,8 +2,8 @@
 // The main screen's geofence role: every location fix is tested against the
 // monitored fence regions; a fix inside a fence, or the entry into its region,
 // runs the fence's once-a-day and schedule tests and schedules its local
-// notice. Location errors are reported by alerts. The state it keeps is the
-// screen's fence lists and the user-defaults keys of the day's notices.
+// notice. Location errors are reported by alerts. It reads the fences of the
+// geofence role and keeps the user-defaults keys of the day's notices.
 
 #include <optional>
 #include <string>

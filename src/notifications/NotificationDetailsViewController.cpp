@@ -144,14 +144,9 @@ void NotificationDetailsViewController::sendPageCall(const platform::MarkedText&
 
 void NotificationDetailsViewController::later(double seconds,
                                               std::function<void(NotificationDetailsViewController&)> step) {
-    // The screen has closed by then: the registry keeps it until the step has run.
-    auto self = std::static_pointer_cast<NotificationDetailsViewController>(shared_from_this());
-    if (pendingSteps_++ == 0) platform::KeepAlive::current().keep(self, "NotificationDetailsViewController");
-    timers_.add(platform::RunLoop::main().after(seconds, [raw = self.get(), step] {
-        step(*raw);
-        // A step may schedule the next one; the last lets the screen go.
-        if (--raw->pendingSteps_ == 0) platform::KeepAlive::current().release(raw);
-    }));
+    // The screen has closed by then: the step's hold keeps it until the step has run.
+    auto hold = platform::KeepAlive::current().keep(shared_from_this(), "NotificationDetailsViewController");
+    timers_.add(platform::RunLoop::main().after(seconds, [this, hold, step] { step(*this); }));
 }
 
 void NotificationDetailsViewController::urlClicked() {

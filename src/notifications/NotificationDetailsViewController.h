@@ -70,10 +70,9 @@ private:
     void applyTheme();
     void fillNotice();
     void sendPageCall(const platform::MarkedText& call);
-    // Runs `step` on this screen after `seconds`; the screen is kept alive until
-    // its last pending step has run.
+    // Runs `step` on this screen after `seconds`; the step holds the screen
+    // alive until it has run.
     void later(double seconds, std::function<void(NotificationDetailsViewController&)> step);
-    int pendingSteps_ = 0;
     platform::TimerGroup timers_;
 };
 

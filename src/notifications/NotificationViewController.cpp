@@ -461,7 +461,7 @@ void NotificationViewController::getPage(const std::string& page) {
 }
 
 void NotificationViewController::dismiss() {
-    if (AppDelegate* delegate = AppDelegate::shared()) delegate->dismissView = "YES";
+    if (AppDelegate* delegate = AppDelegate::shared()) delegate->dismissView = true;
     if (pageSpinner) pageSpinner->stopAnimating();
     dismissViewController(false);
 }
@@ -498,7 +498,7 @@ void NotificationViewController::updateviewcontroller() {
                      app.applicationIconBadgeNumber()));
     screen->modalTransitionStyle = ModalTransitionStyle::CoverVertical;
     // A close request left from before must not close the new screen as it appears.
-    if (AppDelegate* delegate = AppDelegate::shared()) delegate->dismissView = "NO";
+    if (AppDelegate* delegate = AppDelegate::shared()) delegate->dismissView = false;
 
     std::weak_ptr<ViewController> weak = weak_from_this();
     afterBackgroundImage([weak, screen] {

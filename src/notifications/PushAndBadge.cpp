@@ -26,15 +26,6 @@ constexpr unsigned kBadgeSoundAlert = 7;
 constexpr const char* kShowLoader = "$('.tovimar-loader').show();";
 constexpr const char* kHideLoader = "$('.tovimar-loader').hide();";
 
-// The delegate's in-memory lists take the history's.
-void keepOnDelegate(AppDelegate& delegate, const PushHistory& history) {
-    delegate.text = history.text();
-    delegate.date = history.date();
-    delegate.imageLink = history.image();
-    delegate.webLink = history.web();
-    delegate.internalLink = history.local();
-}
-
 }  // namespace
 
 void PushAndBadge::evaluatePageCall(const platform::MarkedText& script) {
@@ -86,9 +77,7 @@ void PushAndBadge::showNotificationBadge() {
 
 // ---- a push ----
 
-void PushAndBadge::loadPushHistory() {
-    keepOnDelegate(delegate_, PushHistory::load(platform::UserDefaults::standard()));
-}
+void PushAndBadge::loadPushHistory() { history_ = PushHistory::load(platform::UserDefaults::standard()); }
 
 void PushAndBadge::repairTokenStore() {
     auto saved = platform::UserDefaults::standard().stringForKey("savedDeviceTokenID");
@@ -108,7 +97,7 @@ void PushAndBadge::didReceiveRemoteNotification(const nlohmann::json& userInfo,
     auto history = PushHistory::load(platform::UserDefaults::standard());
     history.add(historyEntry(notice, historyDate(platform::currentDate())));
     history.store(platform::UserDefaults::standard());
-    keepOnDelegate(delegate_, history);
+    history_ = std::move(history);
 
     // 6. The page or an alert shows it.
     auto& loop = platform::RunLoop::main();

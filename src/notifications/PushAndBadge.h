@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "notifications/PushHistory.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
 
@@ -45,8 +46,10 @@ public:
     void getPage(const std::string& page);
     // Hides the page's loader and asks the page for its notification list.
     void openNotificationPage();
-    // Reads the five push-history lists from user defaults into the delegate's lists.
+    // Reads the stored push history.
     void loadPushHistory();
+    // The push history as last read or written.
+    const PushHistory& history() const { return history_; }
     // The token callback writes user defaults first and the token store second,
     // so a kill between them leaves the store behind: at launch the store takes
     // the token of `savedDeviceTokenID` when the two differ.
@@ -56,6 +59,7 @@ private:
     void evaluatePageCall(const platform::MarkedText& script);
 
     AppDelegate& delegate_;
+    PushHistory history_;
     // Delayed calls of the push handling and the badge; cancelled with the delegate.
     platform::TimerGroup timers_;
 };

@@ -1,6 +1,8 @@
 #include "notifications/PushHistory.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "platform/core/UserDefaults.h"
 #include "platform/net/Url.h"
@@ -67,46 +69,45 @@ std::string historyDate(double secondsSince1970) {
     return platform::formatDate(secondsSince1970, platform::DateStyle::Medium, platform::DateStyle::Medium);
 }
 
-PushHistory::PushHistory(std::vector<std::string> text, std::vector<std::string> date, std::vector<std::string> image,
-                         std::vector<std::string> web, std::vector<std::string> local)
-    : text_(std::move(text)),
-      date_(std::move(date)),
-      image_(std::move(image)),
-      web_(std::move(web)),
-      local_(std::move(local)) {
-    keepInStep();
-}
-
-void PushHistory::keepInStep() {
-    std::size_t n = std::min({text_.size(), date_.size(), image_.size(), web_.size(), local_.size()});
-    for (auto* list : {&text_, &date_, &image_, &web_, &local_}) list->resize(n);
-}
+// The stored form: each record field under its key.
+constexpr std::pair<const char*, std::string PushEntry::*> kStoredLists[] = {
+    {"text", &PushEntry::text}, {"date", &PushEntry::date},   {"image", &PushEntry::image},
+    {"web", &PushEntry::web},   {"local", &PushEntry::local},
+};
 
 PushHistory PushHistory::load(const platform::UserDefaults& defaults) {
-    return PushHistory(storedList(defaults, "text"), storedList(defaults, "date"), storedList(defaults, "image"),
-                       storedList(defaults, "web"), storedList(defaults, "local"));
+    std::vector<std::vector<std::string>> lists;
+    std::size_t n = std::numeric_limits<std::size_t>::max();
+    for (const auto& [key, field] : kStoredLists) {
+        lists.push_back(storedList(defaults, key));
+        n = std::min(n, lists.back().size());
+    }
+    PushHistory history;
+    history.entries_.resize(n);
+    for (std::size_t k = 0; k < lists.size(); ++k)
+        for (std::size_t i = 0; i < n; ++i) history.entries_[i].*(kStoredLists[k].second) = std::move(lists[k][i]);
+    return history;
 }
 
 void PushHistory::store(platform::UserDefaults& defaults) const {
     // The five keys change in one turn and reach the disk in one atomic write:
     // a kill leaves the old history or the new one, never lists out of step.
-    defaults.setStringArray(text_, "text");
-    defaults.setStringArray(date_, "date");
-    defaults.setStringArray(image_, "image");
-    defaults.setStringArray(web_, "web");
-    defaults.setStringArray(local_, "local");
+    for (const auto& [key, field] : kStoredLists) defaults.setStringArray(column(field), key);
     defaults.synchronize();
 }
 
+std::vector<std::string> PushHistory::column(std::string PushEntry::*field) const {
+    std::vector<std::string> out;
+    out.reserve(entries_.size());
+    for (const auto& e : entries_) out.push_back(e.*field);
+    return out;
+}
+
 bool PushHistory::add(const PushEntry& e) {
-    if (std::find(text_.begin(), text_.end(), e.text) != text_.end()) return false;
-    while (text_.size() >= kLimit)
-        for (auto* list : {&text_, &date_, &image_, &web_, &local_}) list->erase(list->begin());
-    text_.push_back(e.text);
-    date_.push_back(e.date);
-    image_.push_back(e.image);
-    web_.push_back(e.web);
-    local_.push_back(e.local);
+    auto sameText = [&e](const PushEntry& kept) { return kept.text == e.text; };
+    if (std::any_of(entries_.begin(), entries_.end(), sameText)) return false;
+    while (entries_.size() >= kLimit) entries_.erase(entries_.begin());
+    entries_.push_back(e);
     return true;
 }
 

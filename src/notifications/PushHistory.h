@@ -1,8 +1,8 @@
 #pragma once
 // Remote notifications: the texts a push payload carries, the push history
-// (five lists kept in step under the user-defaults keys `text`, `date`,
-// `image`, `web` and `local`, oldest first, at most 20 entries) and the rule
-// that chooses how a push is shown.
+// (one record per push, oldest first, at most 20; stored as five lists kept in
+// step under the user-defaults keys `text`, `date`, `image`, `web` and
+// `local`) and the rule that chooses how a push is shown.
 
 #include <cstddef>
 #include <string>
@@ -34,9 +34,11 @@ bool isSet(const std::string& text);
 // The length of `text` in the platform's characters (UTF-16 code units).
 std::size_t characterCount(const std::string& text);
 
-// One history entry.
+// One history entry: the alert text, the receive date, the image URL, the web
+// link and the internal page.
 struct PushEntry {
     std::string text, date, image, web, local;
+    bool operator==(const PushEntry&) const = default;
 };
 // The entry of `notice` received at `date`: the image and web links when they
 // contain "http", else "0"; the internal page when it is not empty, else "0".
@@ -51,11 +53,10 @@ public:
     static constexpr std::size_t kLimit = 20;
 
     PushHistory() = default;
-    PushHistory(std::vector<std::string> text, std::vector<std::string> date, std::vector<std::string> image,
-                std::vector<std::string> web, std::vector<std::string> local);
 
-    // The stored lists (a missing key gives an empty list). Lists of unequal
-    // length are cut to the shortest, so entry i always describes one push.
+    // The stored form is read and written here only. Reading takes entry i of
+    // each of the five lists as push i (a missing key gives an empty list);
+    // lists of unequal length are cut to the shortest.
     static PushHistory load(const platform::UserDefaults& defaults);
     // Writes the five keys in one synchronised write of the store.
     void store(platform::UserDefaults& defaults) const;
@@ -64,16 +65,13 @@ public:
     // When 20 entries are kept, the oldest leaves to make room. True when added.
     bool add(const PushEntry& entry);
 
-    std::size_t size() const { return text_.size(); }
-    const std::vector<std::string>& text() const { return text_; }
-    const std::vector<std::string>& date() const { return date_; }
-    const std::vector<std::string>& image() const { return image_; }
-    const std::vector<std::string>& web() const { return web_; }
-    const std::vector<std::string>& local() const { return local_; }
+    std::size_t size() const { return entries_.size(); }
+    const std::vector<PushEntry>& entries() const { return entries_; }
+    // One field of every entry, in order (`&PushEntry::text`, ...).
+    std::vector<std::string> column(std::string PushEntry::*field) const;
 
 private:
-    void keepInStep();
-    std::vector<std::string> text_, date_, image_, web_, local_;
+    std::vector<PushEntry> entries_;
 };
 
 // How a push is shown.

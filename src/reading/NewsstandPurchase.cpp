@@ -12,7 +12,7 @@ using platform::TransactionState;
 
 void NewsstandPurchase::myTask() {
     // Nobody holds the bridge while the store works: it holds itself until done.
-    platform::KeepAlive::current().keep(shared_from_this(), "NewsstandPurchase");
+    hold_ = platform::KeepAlive::current().keep(shared_from_this(), "NewsstandPurchase");
     PaymentQueue::defaultQueue().addTransactionObserver(weak_from_this());
     productsRequest = platform::ProductsRequest::make({GlobalProductid});
     productsRequest->delegate = weak_from_this();
@@ -87,7 +87,7 @@ void NewsstandPurchase::finish() {
     if (finished_) return;
     finished_ = true;
     auto done = std::move(onFinished);
-    platform::KeepAlive::current().release(this);  // may end this object: nothing of it is touched after
+    hold_.end();
     if (done) done();
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/KeepAlive.h"
 #include "platform/services/Store.h"
 #include "platform/ui/WebView.h"
 
@@ -59,6 +60,8 @@ private:
     void hideLoader();
     void finish();
     bool finished_ = false;
+    // Held while the store works (from myTask until finish).
+    platform::KeepAlive::Hold hold_;
 };
 
 }  // namespace tovimar

@@ -6,25 +6,24 @@
 
 #include <memory>
 
+#include "ads/MainScreenAds.h"
 #include "ads/ThirdViewController.h"
-#include "app/MainViewController.h"
 #include "platform/core/Log.h"
 #include "platform/services/Device.h"
 #include "platform/services/MobileAds.h"
 #include "platform/ui/Geometry.h"
+#include "router/CommandContext.h"
 
 namespace tovimar::router::ads {
 
 namespace {
 
-void admobinterstitial(MainViewController& main, const CommandRequest&) {
-    if (main.interstitial && main.interstitial->isReady()) main.interstitial->presentFromRootViewController(main);
-}
+void admobinterstitial(CommandContext& main, const CommandRequest&) { main.ads().presentInterstitial(); }
 
 // The screen is made, its view loaded (the video-ad request starts) and set
 // up to show over the main screen, and presented there: its close button, its
 // video's tap area and its fall-back interstitial all need it on screen.
-void interstitialvideo(MainViewController& main, const CommandRequest&) {
+void interstitialvideo(CommandContext& main, const CommandRequest&) {
     auto screen = std::make_shared<ThirdViewController>();
     screen->view()->setBackgroundColor(platform::ui::Color::clear());
     screen->providesPresentationContextTransitionStyle = true;
@@ -34,18 +33,7 @@ void interstitialvideo(MainViewController& main, const CommandRequest&) {
     main.presentViewController(screen, true);
 }
 
-void iad(MainViewController& main, const CommandRequest& command) {
-    const std::string& word = command.field(0);
-    platform::Orientation orientation = platform::Device::current().orientation();
-    if (word == "bottom") {
-        if (main.adBannerViewIsVisible) main.fixupAdView(orientation);
-    } else if (word == "hide") {
-        main.bottomSize = -100;
-        main.fixupAdViewFromHide(orientation);
-    } else {
-        main.fixupAdView(orientation);
-    }
-}
+void iad(CommandContext& main, const CommandRequest& command) { main.ads().iad(command.field(0)); }
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "platform/text/Localization.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ProgressOverlay.h"
+#include "router/CommandContext.h"
 #include "router/Payload.h"
 
 namespace tovimar::router::appointments {
@@ -67,7 +68,7 @@ void showAppointmentAlert(const std::string& message) {
 
 // ---- handlers ----
 
-void apointment(MainViewController&, const CommandRequest& command) {
+void apointment(CommandContext&, const CommandRequest& command) {
     if (auto tracker = platform::Analytics::sharedInstance().defaultTracker())
         tracker->send(platform::screenViewHit("Appointment Screen"));
     auto request = appointmentRequest(command.parsed.fields, storedPushToken());
@@ -84,11 +85,11 @@ void apointment(MainViewController&, const CommandRequest& command) {
         showAppointmentAlert("Appointment request fail ");
 }
 
-void uploadmultiplefilesappointment(MainViewController& main, const CommandRequest& command) {
+void uploadmultiplefilesappointment(CommandContext& main, const CommandRequest& command) {
     FormUpload upload = appointmentFilesUpload(command.parsed.fields, ServiceKeys::stored());
     std::weak_ptr<platform::ui::ProgressOverlay> overlay =
         platform::ui::ProgressOverlay::showAddedTo(*main.view(), true, localized("Sending"));
-    auto screen = main.selfAs<MainViewController>();
+    std::weak_ptr<MainViewController> screen = main.mainScreen();
     sendUploadInBackground(upload, [screen, overlay](const UploadOutcome& outcome) {
         if (auto shown = overlay.lock()) shown->hide(true);
         auto main = screen.lock();
@@ -100,7 +101,7 @@ void uploadmultiplefilesappointment(MainViewController& main, const CommandReque
     });
 }
 
-void uploadsignup(MainViewController& main, const CommandRequest& command) {
+void uploadsignup(CommandContext& main, const CommandRequest& command) {
     UploadOutcome outcome = sendUpload(signupUpload(command.parsed.fields, ServiceKeys::stored()));
     if (outcome.failed)
         main.evaluatePageCall(pageCall("successFileuploaded('false')"));

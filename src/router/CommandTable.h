@@ -24,11 +24,9 @@
 
 #include "platform/ui/WebView.h"
 
-namespace tovimar {
-class MainViewController;
-}  // namespace tovimar
-
 namespace tovimar::router {
+
+class CommandContext;
 
 // Where a command's payload comes from.
 enum class PayloadSource {
@@ -78,7 +76,8 @@ struct CommandRequest {
     const std::string& payload() const { return parsed.payload; }
 };
 
-using CommandHandler = void (*)(MainViewController& main, const CommandRequest& command);
+// A handler works on the main screen through the narrow context.
+using CommandHandler = void (*)(CommandContext& main, const CommandRequest& command);
 
 struct CommandRow {
     int number;                             // position in the test order, from 1

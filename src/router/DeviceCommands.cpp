@@ -7,7 +7,6 @@
 
 #include "router/DeviceCommands.h"
 
-#include "app/MainViewController.h"
 #include "common/AppSettings.h"
 #include "common/PageCall.h"
 #include "platform/core/Log.h"
@@ -21,9 +20,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarcodeReader.h"
 #include "platform/ui/MailComposer.h"
+#include "router/CommandContext.h"
 #include "router/MailResultDelegate.h"
 #include "router/Payload.h"
 #include "router/PhoneSheetDelegate.h"
+#include "router/RouterState.h"
 #include "router/ScannerDelegate.h"
 
 namespace tovimar::router::device {
@@ -53,7 +54,7 @@ std::vector<std::string> addressList(const std::string& field) { return splitFie
 
 // ---- web addresses and other apps ----
 
-void scheme(MainViewController&, const CommandRequest& command) {
+void scheme(CommandContext&, const CommandRequest& command) {
     const std::string& payload = command.payload();
     std::string text = payload.find("http") != std::string::npos ? payload : "http://" + payload;
     auto url = platform::Url::parse(text);
@@ -65,7 +66,7 @@ void scheme(MainViewController&, const CommandRequest& command) {
     Application::shared().openURL(*url);
 }
 
-void deeplinking(MainViewController&, const CommandRequest& command) {
+void deeplinking(CommandContext&, const CommandRequest& command) {
     auto& app = Application::shared();
     auto appUrl = platform::Url::parse(command.field(1) + ":");
     if (appUrl && app.canOpenURL(*appUrl)) {
@@ -80,7 +81,7 @@ void deeplinking(MainViewController&, const CommandRequest& command) {
     app.openURL(*fallback);
 }
 
-void messagingApp(MainViewController&, const CommandRequest& command) {
+void messagingApp(CommandContext&, const CommandRequest& command) {
     auto& app = Application::shared();
     if (command.request.url && app.canOpenURL(*command.request.url)) {
         app.openURL(*command.request.url);
@@ -96,47 +97,47 @@ void messagingApp(MainViewController&, const CommandRequest& command) {
 
 // ---- pasteboard ----
 
-void coupanforqr(MainViewController&, const CommandRequest& command) {
+void coupanforqr(CommandContext&, const CommandRequest& command) {
     platform::Pasteboard::general().setString(decodedUtf8OrEmpty(command.payload()));
     AlertView::make("Alert", "Code Copied ", {}, "OK")->show();
 }
 
-void coupan(MainViewController&, const CommandRequest& command) {
+void coupan(CommandContext&, const CommandRequest& command) {
     platform::Pasteboard::general().setString(command.payload());
 }
 
 // ---- phone ----
 
-void dirtell(MainViewController& main, const CommandRequest& command) {
-    main.DirCallarray = command.parsed.fields;
-    auto sheet = ActionSheet::make(localized("Call"), PhoneSheetDelegate::of(main), localized("Cancel"), "");
-    for (const auto& number : main.DirCallarray) sheet->addButtonWithTitle(decodedUtf8OrEmpty(number));
+void dirtell(CommandContext& main, const CommandRequest& command) {
+    main.state().DirCallarray = command.parsed.fields;
+    auto sheet = ActionSheet::make(localized("Call"), PhoneSheetDelegate::of(main.owner()), localized("Cancel"), "");
+    for (const auto& number : main.state().DirCallarray) sheet->addButtonWithTitle(decodedUtf8OrEmpty(number));
     sheet->showInView(main.view().get());
 }
 
-void tell(MainViewController&, const CommandRequest& command) { dial(command.payload()); }
+void tell(CommandContext&, const CommandRequest& command) { dial(command.payload()); }
 
-void mail(MainViewController&, const CommandRequest& command) { dial(command.payload()); }
+void mail(CommandContext&, const CommandRequest& command) { dial(command.payload()); }
 
 // ---- mail ----
 
-void mailto(MainViewController& main, const CommandRequest& command) {
+void mailto(CommandContext& main, const CommandRequest& command) {
     if (!MailComposer::canSendMail()) return;
     auto composer = std::make_shared<MailComposer>();
-    composer->mailComposeDelegate = MailResultDelegate::of(main);
+    composer->mailComposeDelegate = MailResultDelegate::of(main.owner());
     composer->setToRecipients({command.payload()});
     composer->setSubject("");
     main.presentViewController(composer, true);
 }
 
-void mailwithrecipientsubjectbodyccbcc(MainViewController& main, const CommandRequest& command) {
+void mailwithrecipientsubjectbodyccbcc(CommandContext& main, const CommandRequest& command) {
     if (!MailComposer::canSendMail()) {
         AlertView::make(localized("Alert"), localized("Sign in to mail"), main.alertDelegate(), localized("OK"))
             ->show();
         return;
     }
     auto composer = std::make_shared<MailComposer>();
-    composer->mailComposeDelegate = MailResultDelegate::of(main);
+    composer->mailComposeDelegate = MailResultDelegate::of(main.owner());
     composer->setSubject(command.field(1));
     composer->setMessageBody(command.field(2), false);
     composer->setToRecipients(addressList(command.field(0)));
@@ -147,48 +148,48 @@ void mailwithrecipientsubjectbodyccbcc(MainViewController& main, const CommandRe
 
 // ---- main screen and device state ----
 
-void enableaudioautoplay(MainViewController&, const CommandRequest& command) {
+void enableaudioautoplay(CommandContext&, const CommandRequest& command) {
     platform::UserDefaults::standard().setBool(command.payload() == "1", "isAudioAutoPlay");
 }
 
-void updatecountappforlock(MainViewController& main, const CommandRequest&) {
+void updatecountappforlock(CommandContext& main, const CommandRequest&) {
     main.evaluatePageCall(pageCall("updatecountapplock(\"%@\",\"%@\");", main.getUniqueDeviceIdentifierAsString(),
                                    platform::Bundle::main().bundleIdentifier()));
 }
 
-void performupdate(MainViewController& main, const CommandRequest&) {
+void performupdate(CommandContext& main, const CommandRequest&) {
     auto alert = AlertView::make(localized("Update"), localized("You have updates available for this app"),
                                  main.alertDelegate(), localized("Update"), {localized("Remind me later ")});
     alert->tag = 1;
     alert->show();
 }
 
-void showlogoutbutton(MainViewController& main, const CommandRequest&) { main.m_pLoginAvailable = "true"; }
+void showlogoutbutton(CommandContext& main, const CommandRequest&) { main.state().m_pLoginAvailable = "true"; }
 
-void hidelogoutbutton(MainViewController& main, const CommandRequest&) { main.m_pLoginAvailable = "false"; }
+void hidelogoutbutton(CommandContext& main, const CommandRequest&) { main.state().m_pLoginAvailable = "false"; }
 
-void removesplashscreen(MainViewController& main, const CommandRequest&) { main.removeSplashScreen(); }
+void removesplashscreen(CommandContext& main, const CommandRequest&) { main.removeSplashScreen(); }
 
-void setbottomlayout(MainViewController& main, const CommandRequest&) { main.layout = "bottom"; }
+void setbottomlayout(CommandContext& main, const CommandRequest&) { main.useBottomLayout(); }
 
-void hidestatusbar(MainViewController&, const CommandRequest&) {
+void hidestatusbar(CommandContext&, const CommandRequest&) {
     Application::shared().setStatusBarHidden(true, false);
 }
 
 // ---- new contact ----
 
-void contactaddd(MainViewController& main, const CommandRequest& command) {
+void contactaddd(CommandContext& main, const CommandRequest& command) {
     auto noneIsEmpty = [](const std::string& field) { return field == "NONE" ? std::string() : field; };
     main.petTapped(command.field(0), command.field(1), noneIsEmpty(command.field(2)), noneIsEmpty(command.field(3)));
 }
 
 // ---- barcode scanner ----
 
-void scanner(MainViewController& main, const CommandRequest&) {
+void scanner(CommandContext& main, const CommandRequest&) {
     if (auto tracker = platform::Analytics::sharedInstance().defaultTracker())
         tracker->send(platform::screenViewHit(localized("Brivanto Scanner Screen")));
     auto reader = std::make_shared<platform::ui::BarcodeReaderController>();
-    reader->readerDelegate = ScannerDelegate::of(main);
+    reader->readerDelegate = ScannerDelegate::of(main.owner());
     reader->supportedOrientationsMask = platform::ui::orientation_mask::All;
     reader->setSymbology(platform::ui::symbology::I25, false);
     main.presentViewController(reader, true);
@@ -198,7 +199,7 @@ void scanner(MainViewController& main, const CommandRequest&) {
 
 // Switched on when off, off when on or automatic; a device without a torch is
 // left alone.
-void torch(MainViewController&, const CommandRequest&) {
+void torch(CommandContext&, const CommandRequest&) {
     auto* device = platform::CaptureDevice::defaultVideoDevice();
     if (!device || !device->hasTorch()) return;
     auto next = device->torchMode() == platform::TorchMode::Off ? platform::TorchMode::On : platform::TorchMode::Off;
@@ -208,7 +209,7 @@ void torch(MainViewController&, const CommandRequest&) {
 }
 
 // The torch mode: 0 off, 1 on, 2 automatic; 0 without a camera.
-void torchstatus(MainViewController& main, const CommandRequest&) {
+void torchstatus(CommandContext& main, const CommandRequest&) {
     auto* device = platform::CaptureDevice::defaultVideoDevice();
     std::int64_t mode = device ? static_cast<std::int64_t>(device->torchMode()) : 0;
     main.evaluatePageCall(pageCall("torchstatus('%ld')", mode));

@@ -6,14 +6,15 @@
 
 #include "router/DirectoryCommands.h"
 
-#include "app/MainViewController.h"
 #include "common/AppSettings.h"
 #include "common/PageCall.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/PictureReader.h"
+#include "router/CommandContext.h"
 #include "router/Payload.h"
+#include "router/RouterState.h"
 
 namespace tovimar::router::directory {
 
@@ -54,7 +55,7 @@ void addNamedPictures(FormUpload& upload, const std::vector<std::string>& pictur
 
 // ---- page answers ----
 
-void answerDirectoryUpload(MainViewController& main, const UploadOutcome& outcome) {
+void answerDirectoryUpload(CommandContext& main, const UploadOutcome& outcome) {
     if (!outcome.failed && outcome.reply == "success")
         main.evaluatePageCall(pageCall("successFormSubmitDir()"));
     else if (!outcome.failed && outcome.reply == "listing_heading_exist")
@@ -65,22 +66,22 @@ void answerDirectoryUpload(MainViewController& main, const UploadOutcome& outcom
 
 // ---- handlers ----
 
-void directoryaddupdatelisting(MainViewController& main, const CommandRequest& command) {
+void directoryaddupdatelisting(CommandContext& main, const CommandRequest& command) {
     answerDirectoryUpload(main, sendUpload(listingUpload(command.parsed.fields, ServiceKeys::stored())));
 }
 
-void dirctoryform(MainViewController& main, const CommandRequest& command) {
+void dirctoryform(CommandContext& main, const CommandRequest& command) {
     answerDirectoryUpload(main, sendUpload(entryUpload(command.parsed.fields, ServiceKeys::stored())));
 }
 
-void sharedirectory(MainViewController& main, const CommandRequest& command) {
+void sharedirectory(CommandContext& main, const CommandRequest& command) {
     std::optional<platform::ui::Image> picture;
     if (auto bytes = platform::ui::readPictureBytes(command.field(0))) picture = platform::ui::Image::fromData(*bytes);
     main.socialShareimage(picture, directoryShareText(command.parsed.fields));
-    main.sharedirectory = true;
+    main.state().sharedirectory = true;
 }
 
-void savesetting(MainViewController& main, const CommandRequest& command) {
+void savesetting(CommandContext& main, const CommandRequest& command) {
     UploadOutcome outcome = sendUpload(profileUpload(command.parsed.fields, ServiceKeys::stored()));
     if (outcome.accepted())
         main.evaluatePageCall(pageCall("successFormSaveProfile('success','%@')", outcome.reply));
@@ -88,14 +89,14 @@ void savesetting(MainViewController& main, const CommandRequest& command) {
         main.evaluatePageCall(pageCall("successFormSaveProfile('fail')"));
 }
 
-void requestservice(MainViewController& main, const CommandRequest& command) {
+void requestservice(CommandContext& main, const CommandRequest& command) {
     UploadOutcome outcome = sendUpload(serviceRequestUpload(command.parsed.fields, ServiceKeys::stored()));
     main.evaluatePageCall(outcome.accepted() ? pageCall("sendSuccessServiceRequest('Success')")
                                              : pageCall("sendSuccessServiceRequest('Fail')"));
 }
 
 // The page hears at once that the form went; a failed upload is told later by an alert.
-void formbuilder(MainViewController& main, const CommandRequest& command) {
+void formbuilder(CommandContext& main, const CommandRequest& command) {
     std::string appName = platform::UserDefaults::standard().stringForKey("appName").value_or("");
     sendUploadInBackground(formBuilderUpload(command.parsed.fields, appName), [](const UploadOutcome& outcome) {
         if (outcome.accepted()) return;

@@ -3,13 +3,13 @@
 
 #include "router/FeedCommands.h"
 
-#include "app/MainViewController.h"
 #include "feeds/FBFeedsViewController.h"
 #include "feeds/RSSViewController.h"
 #include "feeds/Youtube/YouTubeViewController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/Url.h"
 #include "platform/services/Analytics.h"
+#include "router/CommandContext.h"
 #include "router/Payload.h"
 
 namespace tovimar::router::feeds {
@@ -20,7 +20,7 @@ using platform::ui::ModalTransitionStyle;
 
 // The RSS or Atom list: field 0 (up to the first "&&"), decoded, is the feed
 // address and the app name, apart at "###".
-void rssfeed(MainViewController& main, const CommandRequest& command) {
+void rssfeed(CommandContext& main, const CommandRequest& command) {
     auto decoded = decodedUtf8(command.field(0));
     if (!decoded) return;
     auto parts = splitFields(*decoded, "###");
@@ -46,7 +46,7 @@ std::vector<std::string> videoIdList(const std::string& field) {
 // The YouTube list and player: video id, auto-play flag, the page's list of
 // ids, channel id or term, list type, playlist id, app name (1, 3, 4, or 6
 // and more fields; the last is always the app name).
-void youtubevideo(MainViewController& main, const CommandRequest& command) {
+void youtubevideo(CommandContext& main, const CommandRequest& command) {
     if (auto tracker = platform::Analytics::sharedInstance().defaultTracker())
         tracker->send(platform::screenViewHit("Video Screen"));
     const auto& fields = command.parsed.fields;
@@ -69,7 +69,7 @@ void youtubevideo(MainViewController& main, const CommandRequest& command) {
 }
 
 // The social-network page feed: the whole payload, as sent, is the page's address.
-void facebookfeed(MainViewController& main, const CommandRequest& command) {
+void facebookfeed(CommandContext& main, const CommandRequest& command) {
     auto screen = std::make_shared<FBFeedsViewController>();
     screen->modalTransitionStyle = ModalTransitionStyle::CoverVertical;
     screen->urlMain = command.payload();

@@ -17,21 +17,20 @@
 #include "platform/core/RunLoop.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Application.h"
+#include "router/CommandContext.h"
 #include "router/Payload.h"
+#include "router/RouterState.h"
 
 namespace tovimar::router::inbox {
 
-InboxRows mergeHistory(InboxRows page, const std::vector<std::string>& text, const std::vector<std::string>& date,
-                       const std::vector<std::string>& imageLink, const std::vector<std::string>& webLink,
-                       const std::vector<std::string>& internalLink) {
-    std::size_t stored = std::min({text.size(), date.size(), imageLink.size(), webLink.size(), internalLink.size()});
-    for (std::size_t i = 0; i < stored; ++i) {
-        if (std::find(page.messages.begin(), page.messages.end(), text[i]) != page.messages.end()) continue;
-        page.messages.push_back(text[i]);
-        page.dates.push_back(date[i]);
-        page.images.push_back(imageLink[i]);
-        page.links.push_back(webLink[i]);
-        page.pages.push_back(internalLink[i]);
+InboxRows mergeHistory(InboxRows page, const std::vector<PushEntry>& history) {
+    for (const PushEntry& push : history) {
+        if (std::find(page.messages.begin(), page.messages.end(), push.text) != page.messages.end()) continue;
+        page.messages.push_back(push.text);
+        page.dates.push_back(push.date);
+        page.images.push_back(push.image);
+        page.links.push_back(push.web);
+        page.pages.push_back(push.local);
     }
     return page;
 }
@@ -51,7 +50,7 @@ InboxLists rowsOf(const CommandRequest& command, std::size_t messages, std::size
     InboxRows rows{pageList(command, messages), pageList(command, dates), pageList(command, images),
                    pageList(command, links), pageList(command, pages)};
     if (AppDelegate* d = AppDelegate::shared())
-        rows = mergeHistory(std::move(rows), d->text, d->date, d->imageLink, d->webLink, d->internalLink);
+        rows = mergeHistory(std::move(rows), d->pushHistory().entries());
     InboxLists lists;
     lists.notificationName = std::move(rows.messages);
     lists.notificationDate = std::move(rows.dates);
@@ -62,11 +61,11 @@ InboxLists rowsOf(const CommandRequest& command, std::size_t messages, std::size
     return lists;
 }
 
-std::shared_ptr<NotificationViewController> newInbox(MainViewController& main, InboxLists lists) {
+std::shared_ptr<NotificationViewController> newInbox(CommandContext& main, InboxLists lists) {
     auto inbox = std::make_shared<NotificationViewController>();
     inbox->lists = std::move(lists);
     inbox->webView = main.webView();
-    inbox->webviewController = std::static_pointer_cast<MainViewController>(main.shared_from_this());
+    inbox->webviewController = main.mainScreen();
     return inbox;
 }
 
@@ -74,14 +73,14 @@ std::string orLocalized(const std::string& text, const char* fallback) {
     return text.empty() ? localized(fallback) : text;
 }
 
-void notificationpage(MainViewController& main, const CommandRequest& command) {
+void notificationpage(CommandContext& main, const CommandRequest& command) {
     auto inbox = newInbox(main, rowsOf(command, 0, 1, 2, 3, 4, 5));
-    inbox->appName = main.appName;
-    inbox->dateLabelText = orLocalized(main.refresh_date, "Date");
-    inbox->lastNotification = orLocalized(main.refresh_lastNotification, "Last Notifications");
+    inbox->appName = main.configuration().appName;
+    inbox->dateLabelText = orLocalized(main.configuration().refresh_date, "Date");
+    inbox->lastNotification = orLocalized(main.configuration().refresh_lastNotification, "Last Notifications");
     inbox->modalTransitionStyle = platform::ui::ModalTransitionStyle::CoverVertical;
     if (platform::ui::Application::shared().applicationIconBadgeNumber() > 0) {
-        std::weak_ptr<platform::ui::ViewController> weak = main.weak_from_this();
+        std::weak_ptr<platform::ui::ViewController> weak = main.mainScreen();
         platform::RunLoop::main().after(1.0, [weak] {
             if (auto screen = std::static_pointer_cast<MainViewController>(weak.lock()))
                 screen->setnotificationbadgemain();
@@ -91,31 +90,31 @@ void notificationpage(MainViewController& main, const CommandRequest& command) {
 }
 
 // The configured update-screen texts, each with its default.
-UpdateScreenTexts configuredTexts(const MainViewController& main) {
+UpdateScreenTexts configuredTexts(const CommandContext& main) {
     UpdateScreenTexts t;
-    t.appUpdate = main.refresh_appUpdate;
-    t.appUpdateAvailable = main.refresh_appUpdateAvailable;
-    t.autoUpdate = main.refresh_autoUpdate;
-    t.updateButton = main.refresh_updateButton;
-    t.rateAndShare = main.refresh_rateAndShare;
-    t.appUpdateAvailableDesc = main.refresh_appUpdateAvailableDesc;
-    t.rateAndShareDesc = main.refresh_rateAndShareDesc;
-    t.rateNow = main.refresh_rateNow;
-    t.shareNow = main.refresh_shareNow;
-    t.date = main.refresh_date;
-    t.applicationUpdated = main.refresh_applicationUpdated;
-    t.lastNotification = main.refresh_lastNotification;
-    t.noUpdateAbailable = main.refresh_noUpdateAbailable;
+    t.appUpdate = main.configuration().refresh_appUpdate;
+    t.appUpdateAvailable = main.configuration().refresh_appUpdateAvailable;
+    t.autoUpdate = main.configuration().refresh_autoUpdate;
+    t.updateButton = main.configuration().refresh_updateButton;
+    t.rateAndShare = main.configuration().refresh_rateAndShare;
+    t.appUpdateAvailableDesc = main.configuration().refresh_appUpdateAvailableDesc;
+    t.rateAndShareDesc = main.configuration().refresh_rateAndShareDesc;
+    t.rateNow = main.configuration().refresh_rateNow;
+    t.shareNow = main.configuration().refresh_shareNow;
+    t.date = main.configuration().refresh_date;
+    t.applicationUpdated = main.configuration().refresh_applicationUpdated;
+    t.lastNotification = main.configuration().refresh_lastNotification;
+    t.noUpdateAbailable = main.configuration().refresh_noUpdateAbailable;
     return t.withDefaults();
 }
 
-void refreshandnot(MainViewController& main, const CommandRequest& command) {
+void refreshandnot(CommandContext& main, const CommandRequest& command) {
     main.loadDataFromXML();
     main.evaluatePageCall(pageCall("$('.tovimar-loader').hide();"));
 
     auto inbox = newInbox(main, rowsOf(command, 0, 1, 6, 7, 8, 9));
-    inbox->refresh_enableShare = main.refresh_enableShare;
-    inbox->m_pLoginAvailable = main.m_pLoginAvailable.value_or("") == "true" ? "true" : "false";
+    inbox->refresh_enableShare = main.configuration().refresh_enableShare;
+    inbox->m_pLoginAvailable = main.state().m_pLoginAvailable.value_or("") == "true" ? "true" : "false";
     inbox->updateAvailable = command.field(2);
     inbox->appName = replaceAll(decodedUtf8OrEmpty(command.field(3)), "%20", " ");
     UpdateScreenTexts texts = configuredTexts(main);
@@ -125,7 +124,7 @@ void refreshandnot(MainViewController& main, const CommandRequest& command) {
     inbox->refresh = texts;
 
     // Nothing shows until the background picture is there, or its fetch has failed.
-    std::weak_ptr<platform::ui::ViewController> weak = main.weak_from_this();
+    std::weak_ptr<platform::ui::ViewController> weak = main.mainScreen();
     NotificationViewController::afterBackgroundImage([weak, inbox] {
         if (auto screen = weak.lock()) screen->presentViewController(inbox, false);
     });

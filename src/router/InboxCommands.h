@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "notifications/PushHistory.h"
 #include "router/CommandTable.h"
 
 namespace tovimar::router::inbox {
@@ -19,12 +20,9 @@ struct InboxRows {
 
 // The page's rows with the stored pushes it does not list appended, in their
 // order: a push whose text equals (exactly) a message already listed, the
-// page's or one appended before, is left out. The history lists (text, date,
-// image, web link, internal page) are taken up to the shortest of them, so a
-// stored push always brings its own entries. Appended rows have no id.
-InboxRows mergeHistory(InboxRows page, const std::vector<std::string>& text, const std::vector<std::string>& date,
-                       const std::vector<std::string>& imageLink, const std::vector<std::string>& webLink,
-                       const std::vector<std::string>& internalLink);
+// page's or one appended before, is left out. Each appended push brings its
+// own date, picture, link and page. Appended rows have no id.
+InboxRows mergeHistory(InboxRows page, const std::vector<PushEntry>& history);
 
 // This area's handlers by command name; the command table takes them from here.
 std::span<const NamedHandler> handlers();

@@ -3,14 +3,15 @@
 #include "app/MainViewController.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Alert.h"
+#include "router/RouterState.h"
 
 namespace tovimar {
 
 namespace router {
 
 std::shared_ptr<MailResultDelegate> MailResultDelegate::of(MainViewController& main) {
-    if (!main.mailResultDelegate) main.mailResultDelegate = std::make_shared<MailResultDelegate>();
-    return main.mailResultDelegate;
+    if (!main.routerState().mailResultDelegate) main.routerState().mailResultDelegate = std::make_shared<MailResultDelegate>();
+    return main.routerState().mailResultDelegate;
 }
 
 void MailResultDelegate::mailComposeControllerDidFinishWithResult(platform::ui::MailComposer& controller,

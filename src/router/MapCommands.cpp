@@ -18,7 +18,9 @@
 #include "platform/text/Localization.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
+#include "router/CommandContext.h"
 #include "router/Payload.h"
+#include "router/RouterState.h"
 
 namespace tovimar::router::maps {
 
@@ -26,18 +28,19 @@ namespace {
 
 using platform::localized;
 
-currentLocationViewController& placesMap(MainViewController& main) {
-    if (!main.cLocationController) main.cLocationController = std::make_shared<currentLocationViewController>();
-    return *main.cLocationController;
+currentLocationViewController& placesMap(CommandContext& main) {
+    auto& screen = main.state().cLocationController;
+    if (!screen) screen = std::make_shared<currentLocationViewController>();
+    return *screen;
 }
 
-std::weak_ptr<MainViewController> weakMain(MainViewController& main) {
-    return std::static_pointer_cast<MainViewController>(main.shared_from_this());
+std::weak_ptr<MainViewController> weakMain(CommandContext& main) {
+    return main.mainScreen();
 }
 
-void presentPlacesMap(MainViewController& main) { main.presentViewController(main.cLocationController, true); }
+void presentPlacesMap(CommandContext& main) { main.presentViewController(main.state().cLocationController, true); }
 
-void maplocation(MainViewController& main, const CommandRequest& command) {
+void maplocation(CommandContext& main, const CommandRequest& command) {
     auto& screen = placesMap(main);
     const auto& fields = command.parsed.fields;
     screen.latitudee_javascript = command.field(0);
@@ -49,7 +52,7 @@ void maplocation(MainViewController& main, const CommandRequest& command) {
     presentPlacesMap(main);
 }
 
-void maplocationdirmultiplemaps(MainViewController& main, const CommandRequest& command) {
+void maplocationdirmultiplemaps(CommandContext& main, const CommandRequest& command) {
     auto screen = std::make_shared<OpenMapViewController>();
     screen->dirLat = command.field(0);
     screen->dirLong = command.field(1);
@@ -58,7 +61,7 @@ void maplocationdirmultiplemaps(MainViewController& main, const CommandRequest& 
     main.presentViewController(screen, true);
 }
 
-void maplocationdir(MainViewController& main, const CommandRequest& command) {
+void maplocationdir(CommandContext& main, const CommandRequest& command) {
     auto& screen = placesMap(main);
     const auto& fields = command.parsed.fields;
     screen.dirLat = command.field(0);
@@ -71,7 +74,7 @@ void maplocationdir(MainViewController& main, const CommandRequest& command) {
     presentPlacesMap(main);
 }
 
-void directionlocation(MainViewController& main, const CommandRequest& command) {
+void directionlocation(CommandContext& main, const CommandRequest& command) {
     auto screen = std::make_shared<MapWithRoutesViewController>();
     screen->latitudee_javascript = command.field(0);
     screen->longitudee_javascript = command.field(1);
@@ -79,22 +82,22 @@ void directionlocation(MainViewController& main, const CommandRequest& command) 
     main.presentViewController(screen, true);
 }
 
-void storeDirectionFields(MainViewController& main, const CommandRequest& command) {
-    main.sourceLat = command.field(2);
-    main.sourceLong = command.field(3);
-    main.destLat = command.field(4);
-    main.destLong = command.field(5);
+void storeDirectionFields(CommandContext& main, const CommandRequest& command) {
+    main.state().sourceLat = command.field(2);
+    main.state().sourceLong = command.field(3);
+    main.state().destLat = command.field(4);
+    main.state().destLong = command.field(5);
 }
 
-void directionmapsthirdparty(MainViewController& main, const CommandRequest& command) {
+void directionmapsthirdparty(CommandContext& main, const CommandRequest& command) {
     storeDirectionFields(main, command);
     auto& app = platform::ui::Application::shared();
     // Each coordinate goes out as one query value, so nothing in a field can
     // add parameters or end the address.
-    const std::string pairs = "?saddr=" + platform::percentEscapeComponent(main.sourceLat) + "," +
-                              platform::percentEscapeComponent(main.sourceLong) +
-                              "&daddr=" + platform::percentEscapeComponent(main.destLat) + "," +
-                              platform::percentEscapeComponent(main.destLong);
+    const std::string pairs = "?saddr=" + platform::percentEscapeComponent(main.state().sourceLat) + "," +
+                              platform::percentEscapeComponent(main.state().sourceLong) +
+                              "&daddr=" + platform::percentEscapeComponent(main.state().destLat) + "," +
+                              platform::percentEscapeComponent(main.state().destLong);
     auto googleMaps = platform::Url::parse("comgooglemaps://");
     if (googleMaps && app.canOpenURL(*googleMaps)) {
         if (auto url = platform::Url::parse("comgooglemaps://" + pairs)) app.openURL(*url);
@@ -106,17 +109,17 @@ void directionmapsthirdparty(MainViewController& main, const CommandRequest& com
         platform::debugLog("directionmapsthirdparty: no maps address could be made");
 }
 
-void directionmaps(MainViewController& main, const CommandRequest& command) {
+void directionmaps(CommandContext& main, const CommandRequest& command) {
     storeDirectionFields(main, command);
     auto screen = std::make_shared<directionViewController>();
-    screen->currentLat = main.sourceLat;
-    screen->currentLong = main.sourceLong;
+    screen->currentLat = main.state().sourceLat;
+    screen->currentLong = main.state().sourceLong;
     screen->annotationAddress = std::string(markerPayload(command.field(0), "q=").value_or(""));
     screen->appName = command.field(6);
     main.presentViewController(screen, true);
 }
 
-void multiplemaplocationdir(MainViewController& main, const CommandRequest& command) {
+void multiplemaplocationdir(CommandContext& main, const CommandRequest& command) {
     auto& screen = placesMap(main);
     const auto& fields = command.parsed.fields;
     screen.dirLat = command.field(0);
@@ -130,7 +133,7 @@ void multiplemaplocationdir(MainViewController& main, const CommandRequest& comm
     presentPlacesMap(main);
 }
 
-void pedometer(MainViewController& main, const CommandRequest&) {
+void pedometer(CommandContext& main, const CommandRequest&) {
     if (platform::Pedometer::isStepCountingAvailable() && platform::Pedometer::isDistanceAvailable()) {
         main.presentViewController(std::make_shared<PedometerViewController>(), true);
         return;

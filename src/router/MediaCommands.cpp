@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "app/AppDelegate.h"
-#include "app/MainViewController.h"
 #include "common/PageCall.h"
 #include "media/AVPlayerSampleViewController.h"
 #include "media/AudioPlayerRules.h"
@@ -20,6 +19,7 @@
 #include "platform/text/Localization.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "router/CommandContext.h"
 #include "router/Payload.h"
 
 namespace tovimar::router::media {
@@ -29,7 +29,7 @@ namespace {
 constexpr std::string_view kDisableAutoalbum = "disableAutoalbum";
 constexpr std::string_view kCustomRadio = "CustomRadio";
 
-void hidePageLoader(MainViewController& main) { main.evaluatePageCall("$('.tovimar-loader').hide();"); }
+void hidePageLoader(CommandContext& main) { main.evaluatePageCall("$('.tovimar-loader').hide();"); }
 
 // The player's layout for this device: the tablet's, or a phone's by the
 // screen's width in landscape and its height otherwise.
@@ -50,13 +50,12 @@ std::optional<std::string> afterMarker(std::string_view text, std::string_view m
 
 // The audio and radio player: fields track addresses, titles, type, artwork,
 // the app name (with an optional "disableAutoalbum" flag) and the dates.
-void musicplayer(MainViewController& main, const CommandRequest& command) {
-    if (main.checkFristTimeClick) {
+void musicplayer(CommandContext& main, const CommandRequest& command) {
+    if (!main.openAudioPlayerScreen()) {
         // The player screen is open already.
         hidePageLoader(main);
         return;
     }
-    main.checkFristTimeClick = true;
 
     const std::string& appField = command.field(4);
     auto screen = std::make_shared<AVPlayerSampleViewController>(playerLayout());
@@ -64,7 +63,7 @@ void musicplayer(MainViewController& main, const CommandRequest& command) {
     screen->songArrayTitle = splitFields(command.field(1), ",");
     screen->imageUrl = command.field(3);
     screen->ReadPage = main.webView();
-    screen->sendcontroller = std::static_pointer_cast<MainViewController>(main.shared_from_this());
+    screen->sendcontroller = main.mainScreen();
     screen->appName = decodedUtf8OrEmpty(appField.substr(0, appField.find(kDisableAutoalbum)));
     screen->disableAutoalbum = afterMarker(appField, kDisableAutoalbum).value_or("0");
     if (command.parsed.fields.size() > 5)
@@ -80,15 +79,15 @@ void musicplayer(MainViewController& main, const CommandRequest& command) {
     }
     // The hand-back index is offered; the screen starts from its first track
     // when it loads (its own list may be shorter).
-    if (main.checkvalue == "Yes") screen->TrackCount = main.TrackCount_avplayer;
+    if (main.audio().checkvalue) screen->TrackCount = main.audio().TrackCount_avplayer;
 
     hidePageLoader(main);
     main.presentViewController(screen, true);
 }
 
 // Pauses the player the audio screen handed back when it closed.
-void exitmusicplayer(MainViewController& main, const CommandRequest&) {
-    if (main.avplayer) main.avplayer->pause();
+void exitmusicplayer(CommandContext& main, const CommandRequest&) {
+    if (main.audio().avplayer) main.audio().avplayer->pause();
 }
 
 namespace fs = std::filesystem;
@@ -100,8 +99,8 @@ void sendScreenView(const std::string& name) {
 
 // The network video player's launcher: the video's URL as the page sent it
 // (field 0) and the auto-play flag, decoded (field 2).
-void openvideoplayer(MainViewController& main, const CommandRequest& command) {
-    if (auto* app = AppDelegate::shared()) app->checkVar = "YES";
+void openvideoplayer(CommandContext& main, const CommandRequest& command) {
+    if (auto* app = AppDelegate::shared()) app->checkVar = PlayerLaunch::Playing;
     auto launcher = std::make_shared<PlayerCallViewController>("PlayerCallViewController");
     launcher->openAutoPlay = decodedUtf8(command.field(2));
     launcher->url = command.field(0);
@@ -109,22 +108,22 @@ void openvideoplayer(MainViewController& main, const CommandRequest& command) {
 }
 
 // The video recorder, titled with the payload read as ASCII.
-void videorecoder(MainViewController& main, const CommandRequest& command) {
+void videorecoder(CommandContext& main, const CommandRequest& command) {
     sendScreenView("Video Recorder Screen");
     auto recorder = std::make_shared<XViewController>();
     recorder->appName = decodedAscii(command.payload()).value_or("");
-    recorder->mainView = std::static_pointer_cast<MainViewController>(main.shared_from_this());
+    recorder->mainView = main.mainScreen();
     main.presentViewController(recorder, false);
 }
 
 // The sound recorder, once the recordings folder is there.
-void record(MainViewController& main, const CommandRequest&) {
+void record(CommandContext& main, const CommandRequest&) {
     sendScreenView(platform::localized("Brivanto Recorder  Screen"));
     fs::path documents = platform::Sandbox::current().documents();
     std::error_code ec;
     fs::create_directories(documents / "Recordings", ec);
     auto recorder = std::make_shared<RecoderViewController>();
-    recorder->appName = main.m_pAppName;
+    recorder->appName = main.configuration().m_pAppName;
     main.presentViewController(recorder, true);
 }
 

@@ -3,16 +3,17 @@
 
 #include "router/MenuCommands.h"
 
-#include "app/MainViewController.h"
 #include "menu/Websites.h"
+#include "router/CommandContext.h"
+#include "router/RouterState.h"
 
 namespace tovimar::router::menu {
 
 namespace {
 
-void zopim(MainViewController& main, const CommandRequest& command) {
+void zopim(CommandContext& main, const CommandRequest& command) {
     auto screen = std::make_shared<Websites>("Websites");
-    main.ws = screen;
+    main.state().ws = screen;
     screen->webURL = command.field(0);
     screen->app_Name = command.field(1);
     screen->modalTransitionStyle = platform::ui::ModalTransitionStyle::CoverVertical;

@@ -6,10 +6,13 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
+#include "app/WebsiteViews.h"
 #include "common/PageCall.h"
+#include "notifications/BeaconRanging.h"
 #include "notifications/SaveDataInTable.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "router/CommandContext.h"
 
 namespace tovimar::router::notifications {
 
@@ -21,26 +24,15 @@ std::string storedToken() {
     return SaveDataInTable(delegate ? delegate->managedObjectContext() : nullptr).fetchDeviceTokenText();
 }
 
-void setnotificationbadgejs(MainViewController&, const CommandRequest&) {
+void setnotificationbadgejs(CommandContext&, const CommandRequest&) {
     if (AppDelegate* delegate = AppDelegate::shared()) delegate->showNotificationBadge();
 }
 
-void beaconcheck(MainViewController& main, const CommandRequest& command) {
-    main.geofenceFlag = false;
-    // The list keeps its entries up to the last "$,$": the piece after it is dropped.
-    main.beaconarray = command.parsed.fields;
-    main.beaconarray.pop_back();
-    if (main.beaconUUID.empty() && !command.parsed.fields.empty()) {
-        const std::string& first = command.parsed.fields.front();
-        main.beaconUUID = first.substr(0, first.find("@@"));
-    }
-    main.startBeaconManager();
-    main.initRegion();
-    if (main.beaconRegion && main.locationManager())
-        main.didStartMonitoringForRegion(*main.locationManager(), *main.beaconRegion);
+void beaconcheck(CommandContext& main, const CommandRequest& command) {
+    main.beacons().beaconcheck(command.parsed.fields);
 }
 
-void removegeofenceuserdefaults(MainViewController&, const CommandRequest&) {
+void removegeofenceuserdefaults(CommandContext&, const CommandRequest&) {
     auto& defaults = platform::UserDefaults::standard();
     for (const char* key : {"dateCompare", "uniqueLoc", "latitude", "longitude", "checkCurDate", "indexValues"})
         defaults.setString("", key);
@@ -49,29 +41,19 @@ void removegeofenceuserdefaults(MainViewController&, const CommandRequest&) {
     defaults.synchronize();
 }
 
-void setdevicetoken(MainViewController& main, const CommandRequest&) {
-    std::weak_ptr<platform::ui::ViewController> weak = main.weak_from_this();
+void setdevicetoken(CommandContext& main, const CommandRequest&) {
+    std::weak_ptr<platform::ui::ViewController> weak = main.mainScreen();
     platform::RunLoop::main().after(2.0, [weak] {
         if (auto screen = std::static_pointer_cast<MainViewController>(weak.lock())) screen->getSavedDeviceToken();
     });
 }
 
-void paypal(MainViewController& main, const CommandRequest&) {
+void paypal(CommandContext& main, const CommandRequest&) {
     main.evaluatePageCall(pageCall("checkLoyalty(\"%@\");", secret(storedToken())));
 }
 
-void devicetoken(MainViewController& main, const CommandRequest&) {
-    for (auto* view : {static_cast<platform::ui::View*>(main.titlebar.get()), main.mapFooterView.get(),
-                       main.mapHeaderView.get(), static_cast<platform::ui::View*>(main.m_pGoBackButton.get()),
-                       static_cast<platform::ui::View*>(main.m_pGoReloadButton.get()),
-                       static_cast<platform::ui::View*>(main.m_pGoForwardButton.get())})
-        if (view) view->setHidden(true);
-    main.websitePageClicked = false;
-    main.isWebsitePageClicked = false;
-    main.visitWebsite = 0;
-    main.isNavigationNeeded = true;
-    main.isCalender = false;
-    main.removeWebView();
+void devicetoken(CommandContext& main, const CommandRequest&) {
+    main.website().closeWebsiteViews();
     main.evaluatePageCall(pageCall("devicetokenwall(\"%@\");", secret(storedToken())));
 }
 

@@ -5,7 +5,6 @@
 
 #include "router/PaymentCommands.h"
 
-#include "app/MainViewController.h"
 #include "common/AppSettings.h"
 #include "common/PageCall.h"
 #include "payments/PayUResultWebViewController.h"
@@ -17,6 +16,7 @@
 #include "platform/text/Localization.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Window.h"
+#include "router/CommandContext.h"
 #include "router/Payload.h"
 
 namespace tovimar::router::payments {
@@ -54,7 +54,7 @@ platform::FormPairs payuFormPairs(const PayUCheckout& c, const std::string& hash
 
 namespace {
 
-void callpayumoney(MainViewController& main, const CommandRequest& command) {
+void callpayumoney(CommandContext& main, const CommandRequest& command) {
     PayUCheckout checkout;
     checkout.txnid = main.getTransactionID();
     auto& defaults = platform::UserDefaults::standard();
@@ -83,12 +83,12 @@ void callpayumoney(MainViewController& main, const CommandRequest& command) {
     main.presentViewController(screen, true);
 }
 
-void openPaypal(MainViewController& main, std::string html, const std::optional<std::string>& newsstandID) {
+void openPaypal(CommandContext& main, std::string html, const std::optional<std::string>& newsstandID) {
     main.evaluatePageCall(pageCall("$('.tovimar-loader').hide();"));
     auto screen = std::make_shared<PaypalWebViewViewController>();
-    screen->mainController = std::static_pointer_cast<MainViewController>(main.shared_from_this());
+    screen->mainController = main.mainScreen();
     screen->htmlString = std::move(html);
-    screen->appname = main.m_pAppName;
+    screen->appname = main.configuration().m_pAppName;
     if (newsstandID) {
         screen->checkBack = "YES";
         screen->newsstandID = newsstandID;
@@ -96,15 +96,15 @@ void openPaypal(MainViewController& main, std::string html, const std::optional<
     main.presentViewController(screen, false);
 }
 
-void ecompaypal(MainViewController& main, const CommandRequest& command) {
+void ecompaypal(CommandContext& main, const CommandRequest& command) {
     openPaypal(main, decodedUtf8OrEmpty(command.payload()), std::nullopt);
 }
 
-void newsstandpaypal(MainViewController& main, const CommandRequest& command) {
+void newsstandpaypal(CommandContext& main, const CommandRequest& command) {
     openPaypal(main, decodedUtf8OrEmpty(command.field(0)), command.field(1));
 }
 
-void callstripe(MainViewController& main, const CommandRequest& command) {
+void callstripe(CommandContext& main, const CommandRequest& command) {
     auto payment = std::make_shared<RWStripeViewController>();
     // Fields 7 and 8 (a client id and a key from the page) are not kept: the
     // publishable key comes from the builder's key service alone.

@@ -4,18 +4,19 @@
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Application.h"
+#include "router/RouterState.h"
 
 namespace tovimar {
 
 namespace router {
 
 std::shared_ptr<PhoneSheetDelegate> PhoneSheetDelegate::of(MainViewController& main) {
-    if (!main.phoneSheetDelegate) main.phoneSheetDelegate = std::make_shared<PhoneSheetDelegate>(main);
-    return main.phoneSheetDelegate;
+    if (!main.routerState().phoneSheetDelegate) main.routerState().phoneSheetDelegate = std::make_shared<PhoneSheetDelegate>(main);
+    return main.routerState().phoneSheetDelegate;
 }
 
 void PhoneSheetDelegate::actionSheetClickedButtonAtIndex(platform::ui::ActionSheet&, int index) {
-    const auto& numbers = main_.DirCallarray;
+    const auto& numbers = main_.routerState().DirCallarray;
     if (index < 0 || static_cast<std::size_t>(index) >= numbers.size()) return;  // Cancel
     dial(numbers[static_cast<std::size_t>(index)]);
 }

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "app/MainViewController.h"
 #include "app/Plugins/PluginArguments.h"
 #include "common/PageCall.h"
 #include "platform/core/UserDefaults.h"
@@ -25,7 +24,9 @@
 #include "reading/PageViewController.h"
 #include "reading/ReadingPosition.h"
 #include "reading/unzipepubcustom.h"
+#include "router/CommandContext.h"
 #include "router/Payload.h"
+#include "router/RouterState.h"
 
 namespace tovimar::router::reading {
 
@@ -43,7 +44,7 @@ void screenView(const char* name) {
 }
 
 // The reader on `book`, at `spine` with `page` pending, presented animated.
-void presentReader(MainViewController& main, double side, const std::string& book, std::int64_t spine,
+void presentReader(CommandContext& main, double side, const std::string& book, std::int64_t spine,
                    std::int64_t page, bool newsstand) {
     auto reader = std::make_shared<EpubReaderViewController>(interfaceFileBySide("EpubReaderViewController", side));
     reader->_strFileName = book;
@@ -57,31 +58,31 @@ void presentReader(MainViewController& main, double side, const std::string& boo
 }
 
 // A newsstand edition where the reader left it.
-void presentEdition(MainViewController& main, const std::string& book) {
+void presentEdition(CommandContext& main, const std::string& book) {
     auto position = books::storedReadingPosition(book);
     presentReader(main, interfaceSide(), book, position.spineIndex, position.pageInSpine, true);
 }
 
 // ---- PDF books and the remote document ----
 
-void pdf(MainViewController& main, const CommandRequest&) {
+void pdf(CommandContext& main, const CommandRequest&) {
     auto screen = std::make_shared<PDF>("PDF");
-    main.pdf = screen;
+    main.state().pdf = screen;
     screen->modalTransitionStyle = platform::ui::ModalTransitionStyle::FlipHorizontal;
     main.presentViewController(screen, true);
 }
 
-void readerpdf(MainViewController& main, const CommandRequest& command) {
+void readerpdf(CommandContext& main, const CommandRequest& command) {
     screenView("PDF Reader Screen");
     std::string path = blankDecoded(command.field(0));
     // Before the configuration was first read there is no app name: the last one stays.
-    if (auto name = platform::UserDefaults::standard().stringForKey("appName")) main.m_pAppName = *name;
+    if (auto name = platform::UserDefaults::standard().stringForKey("appName")) main.setM_pAppName(*name);
     auto book = std::make_shared<PageViewController>(path);
-    book->setAppName(main.m_pAppName);
+    book->setAppName(main.configuration().m_pAppName);
     main.presentViewController(book, true);
 }
 
-void epubreaderotheurl(MainViewController& main, const CommandRequest& command) {
+void epubreaderotheurl(CommandContext& main, const CommandRequest& command) {
     auto screen = std::make_shared<EreaderDriveViewController>(
         EreaderDriveViewController::interfaceFileForHeight(platform::ui::Screen::mainBounds().height()));
     screen->setAppName(command.field(2));
@@ -91,7 +92,7 @@ void epubreaderotheurl(MainViewController& main, const CommandRequest& command) 
 
 // ---- newsstand purchases ----
 
-void inappnewstand(MainViewController& main, const CommandRequest& command) {
+void inappnewstand(CommandContext& main, const CommandRequest& command) {
     // Never shown: the purchase holds itself alive until the store has answered.
     auto bridge = std::make_shared<NewstandViewController>();
     bridge->setGlobalProductid(command.field(0));
@@ -102,7 +103,7 @@ void inappnewstand(MainViewController& main, const CommandRequest& command) {
 
 // ---- unpacking and the reader ----
 
-void epubreaderrrr(MainViewController& main, const CommandRequest& command) {
+void epubreaderrrr(CommandContext& main, const CommandRequest& command) {
     screenView("Ereader Screen");
     unzipepubcustom unpacker;
     unpacker.set_strFileName(command.payload());
@@ -110,7 +111,7 @@ void epubreaderrrr(MainViewController& main, const CommandRequest& command) {
     main.evaluatePageCall("loadLibrary()");
 }
 
-void epubreaderrrrnewstand(MainViewController& main, const CommandRequest& command) {
+void epubreaderrrrnewstand(CommandContext& main, const CommandRequest& command) {
     screenView("Ereader Screen");
     unzipepubcustom_newsstand unpacker;
     unpacker.set_strFileName(command.field(0));
@@ -118,14 +119,14 @@ void epubreaderrrrnewstand(MainViewController& main, const CommandRequest& comma
     presentEdition(main, command.field(1));
 }
 
-void epubreaderrrrnewstandopen(MainViewController& main, const CommandRequest& command) {
+void epubreaderrrrnewstandopen(CommandContext& main, const CommandRequest& command) {
     screenView("Ereader Screen");
     presentEdition(main, command.payload());
 }
 
 // "epubreader:BOOK:page_number:N": spine item N from its first page; N of 0
 // (or no number) where the reader left the book.
-void epubreader(MainViewController& main, const CommandRequest& command) {
+void epubreader(CommandContext& main, const CommandRequest& command) {
     std::string book;
     std::int64_t spine = 0, page = 0;
     if (command.parsed.fields.size() >= 2) {
@@ -141,7 +142,7 @@ void epubreader(MainViewController& main, const CommandRequest& command) {
 }
 
 // "bookmarkreader:BOOK:page_number:N:current_page_number:P": page P of spine item N.
-void bookmarkreader(MainViewController& main, const CommandRequest& command) {
+void bookmarkreader(CommandContext& main, const CommandRequest& command) {
     std::int64_t spine = 0, page = 0;
     auto place = splitKeepingEmpty(command.field(1), kCurrentPageNumber);
     if (place.size() >= 2) {
@@ -154,7 +155,7 @@ void bookmarkreader(MainViewController& main, const CommandRequest& command) {
 // ---- bookmarks ----
 
 // Every bookmark as "pgno###name!!!Bname===Cpgno", joined by "$$$".
-void epubdatabase(MainViewController& main, const CommandRequest&) {
+void epubdatabase(CommandContext& main, const CommandRequest&) {
     auto rows = DBManager::getSharedInstance().findAllDAta();
     if (!rows) {
         main.evaluatePageCall(platform::localized("successBookmark"));
@@ -170,7 +171,7 @@ void epubdatabase(MainViewController& main, const CommandRequest&) {
 
 // Entries "BOOK:page_number:N:current_page_number:P" joined by "@$@$"; each
 // well-formed one is deleted and answered with "bookmarks_after_delete()".
-void databasedeletebookmark(MainViewController& main, const CommandRequest& command) {
+void databasedeletebookmark(CommandContext& main, const CommandRequest& command) {
     std::string_view payload = command.payload();
     // The payload starts with the colon after the command's name, which is no
     // part of the first book's name.

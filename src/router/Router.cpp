@@ -10,7 +10,13 @@
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Application.h"
+#include "router/CommandContext.h"
 #include "router/CommandTable.h"
+#include "router/MailResultDelegate.h"
+#include "router/PhoneSheetDelegate.h"
+#include "router/RouterState.h"
+#include "router/ScannerDelegate.h"
+#include "router/ShareSheet.h"
 #include "router/Payload.h"
 #include "router/WebsiteSenderRule.h"
 
@@ -32,13 +38,13 @@ bool MainViewController::shouldStartLoadWithRequest(platform::ui::WebView& webVi
     }
 
     const std::string scheme = request.url ? request.url->scheme() : std::string();
-    hostRequest = request;
+    hostRequest_ = request;
 
     const router::CommandRow* row = router::findCommand(scheme);
     if (!row) return defaultNavigationPath(webView, request, type);
 
     platform::debugLog("command %s", scheme.c_str());
-    if (!websiteSenderRule->allows(scheme, webView)) {
+    if (!routerState_->websiteSenderRule->allows(scheme, webView)) {
         platform::debugLog("command %s refused: the web view shows an outside page", scheme.c_str());
         return false;
     }
@@ -51,16 +57,25 @@ bool MainViewController::shouldStartLoadWithRequest(platform::ui::WebView& webVi
         platform::debugLog("command %s is not available in this app", scheme.c_str());
         return false;
     }
-    row->handler(*this, router::CommandRequest{webView, request, type, absolute, scheme, *parsed});
+    router::CommandContext context(*this);
+    row->handler(context, router::CommandRequest{webView, request, type, absolute, scheme, *parsed});
     return false;
 }
 
 bool MainViewController::pageMayCallPlugins(const platform::ui::WebView& page) const {
-    return websiteSenderRule->showsTrustedPage(page);
+    return routerState_->websiteSenderRule->showsTrustedPage(page);
 }
 
-std::shared_ptr<router::WebsiteSenderRule> MainViewController::makeWebsiteSenderRule() {
-    return std::make_shared<router::WebsiteSenderRule>();
+namespace router {
+
+RouterState::RouterState() : websiteSenderRule(std::make_shared<WebsiteSenderRule>()) {}
+
+RouterState::~RouterState() = default;
+
+}  // namespace router
+
+std::shared_ptr<router::RouterState> MainViewController::makeRouterState() {
+    return std::make_shared<router::RouterState>();
 }
 
 void MainViewController::openNewTabLink(const std::string& absolute) {

@@ -2,14 +2,15 @@
 
 #include "app/MainViewController.h"
 #include "common/PageCall.h"
+#include "router/RouterState.h"
 
 namespace tovimar {
 
 namespace router {
 
 std::shared_ptr<ScannerDelegate> ScannerDelegate::of(MainViewController& main) {
-    if (!main.scannerDelegate) main.scannerDelegate = std::make_shared<ScannerDelegate>(main);
-    return main.scannerDelegate;
+    if (!main.routerState().scannerDelegate) main.routerState().scannerDelegate = std::make_shared<ScannerDelegate>(main);
+    return main.routerState().scannerDelegate;
 }
 
 void ScannerDelegate::barcodeReaderDidFinish(platform::ui::BarcodeReaderController& reader,

@@ -15,6 +15,7 @@
 #include "platform/ui/MailComposer.h"
 #include "platform/ui/TweetComposer.h"
 #include "router/MailResultDelegate.h"
+#include "router/RouterState.h"
 
 namespace tovimar {
 
@@ -35,8 +36,8 @@ void showLocalizedAlert(const std::string& title, const std::string& message, co
 }  // namespace
 
 std::shared_ptr<ShareSheet> ShareSheet::of(MainViewController& main) {
-    if (!main.shareSheet) main.shareSheet = std::make_shared<ShareSheet>(main);
-    return main.shareSheet;
+    if (!main.routerState().shareSheet) main.routerState().shareSheet = std::make_shared<ShareSheet>(main);
+    return main.routerState().shareSheet;
 }
 
 void ShareSheet::socialShareimage(const Picture& picture, const std::string& text) {
@@ -131,9 +132,9 @@ void ShareSheet::shareTextOnMail(const Picture& picture, const std::string& text
         mail->addAttachmentData(std::move(*jpeg), "image/jpeg", "images.jpeg");
     mail->mailComposeDelegate = MailResultDelegate::of(main_);
     std::string subject;
-    if (main_.sharedirectory) {
-        subject = main_.appName + "-Directory details";
-        main_.sharedirectory = false;
+    if (main_.routerState().sharedirectory) {
+        subject = main_.configuration().appName + "-Directory details";
+        main_.routerState().sharedirectory = false;
     }
     mail->setSubject(subject);
     mail->setMessageBody(text, false);

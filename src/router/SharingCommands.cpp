@@ -18,6 +18,7 @@
 #include "platform/text/Crypto.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Alert.h"
+#include "router/CommandContext.h"
 
 namespace tovimar {
 
@@ -32,7 +33,8 @@ constexpr std::string_view kPictureMarker = "booksu";
 const std::vector<std::string> kReadPermissions = {"public_profile", "email", "user_friends"};
 
 // An alert "Error" with `message`, then the page's loader hidden.
-void loginFailed(MainViewController& main, const std::string& message) {
+template <class Screen>
+void loginFailed(Screen& main, const std::string& message) {
     platform::ui::AlertView::make(localized("Error"), localized(message), {}, localized("ok"))->show();
     main.evaluatePageCall(pageCall("$('.tovimar-loader').hide();"));
 }
@@ -47,7 +49,7 @@ std::string userText(const nlohmann::json& user, const char* key) {
 void lookUpUser(MainViewController& main, bool social) {
     auto& client = SocialNetworkClient::shared();
     if (!client.currentAccessToken()) return;
-    auto screen = main.selfAs<MainViewController>();
+    std::weak_ptr<MainViewController> screen = std::static_pointer_cast<MainViewController>(main.shared_from_this());
     client.startGraphRequest(
         "me", {{"fields", "id, name, email"}},
         [screen, social](const nlohmann::json& user, std::optional<std::string> error) {
@@ -69,14 +71,14 @@ void lookUpUser(MainViewController& main, bool social) {
 }
 
 // Signs the user in unless a token is kept, then looks the user up.
-void logInAndLookUp(MainViewController& main, void (MainViewController::*lookup)()) {
+void logInAndLookUp(CommandContext& main, void (MainViewController::*lookup)()) {
     auto& client = SocialNetworkClient::shared();
     if (client.currentAccessToken()) {
         platform::debugLog("an access token is kept; the user is looked up");
-        (main.*lookup)();
+        (main.mainScreen().get()->*lookup)();
         return;
     }
-    auto screen = main.selfAs<MainViewController>();
+    std::weak_ptr<MainViewController> screen = main.mainScreen();
     client.logInWithReadPermissions(kReadPermissions, [screen, lookup](const platform::SocialLoginResult& result,
                                                                        std::optional<std::string> error) {
         auto main = screen.lock();
@@ -94,13 +96,13 @@ void logInAndLookUp(MainViewController& main, void (MainViewController::*lookup)
 
 // ---- handlers ----
 
-void coloringbooksu(MainViewController& main, const CommandRequest& command) {
+void coloringbooksu(CommandContext& main, const CommandRequest& command) {
     auto picture = sharedPicture(command.absolute);
     if (!picture) {
         platform::debugLog("coloringbooksu: the payload is no picture");
         return;
     }
-    auto screen = main.selfAs<MainViewController>();
+    std::weak_ptr<MainViewController> screen = main.mainScreen();
     platform::PhotoAlbum::current().writeImageToSavedPhotosAlbum(
         *picture, 0, [screen, picture](std::optional<std::string>, std::optional<std::string> error) {
             if (error) {
@@ -111,17 +113,17 @@ void coloringbooksu(MainViewController& main, const CommandRequest& command) {
         });
 }
 
-void facebooklogout(MainViewController&, const CommandRequest&) {
+void facebooklogout(CommandContext&, const CommandRequest&) {
     auto& client = SocialNetworkClient::shared();
     client.logOut();
     client.clearAccessToken();
 }
 
-void facebooklogin(MainViewController& main, const CommandRequest&) {
+void facebooklogin(CommandContext& main, const CommandRequest&) {
     logInAndLookUp(main, &MainViewController::fetchUserInfo);
 }
 
-void social(MainViewController& main, const CommandRequest&) {
+void social(CommandContext& main, const CommandRequest&) {
     logInAndLookUp(main, &MainViewController::fetchUserInfo1);
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "AdsTestSupport.h"
+#include "ads/MainScreenAds.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/services/Device.h"
 #include "platform/services/MobileAds.h"
@@ -36,16 +37,16 @@ TEST(MainScreenBanner, IsMadeOnceAtX35WithAHiddenDisabledCloseButton) {
     parse(w, "<plan>Free</plan><brezmontiPhone>True</brezmontiPhone>");
     parse(w, "<plan>Free</plan>");
     auto& main = w.app.mainScreen();
-    EXPECT_TRUE(main.flagtovimarads);
+    EXPECT_TRUE(main.ads().flagtovimarads());
     auto events = w.app.events("ad");
     EXPECT_EQ(std::count(events.begin(), events.end(), "in-house banner requested"), 1);
-    ASSERT_TRUE(main.bannerView1);
-    EXPECT_EQ(main.bannerView1->frame(), Rect(35, 617, 375, 50));
-    EXPECT_EQ(main.bannerView1->refreshAnimation, 4);
-    ASSERT_TRUE(main.btnClose);
-    EXPECT_EQ(main.btnClose->frame(), Rect(290, 602, 42, 50));
-    EXPECT_TRUE(main.btnClose->hidden());
-    EXPECT_FALSE(main.btnClose->enabled());
+    ASSERT_TRUE(main.ads().bannerView1());
+    EXPECT_EQ(main.ads().bannerView1()->frame(), Rect(35, 617, 375, 50));
+    EXPECT_EQ(main.ads().bannerView1()->refreshAnimation, 4);
+    ASSERT_TRUE(main.ads().btnClose());
+    EXPECT_EQ(main.ads().btnClose()->frame(), Rect(290, 602, 42, 50));
+    EXPECT_TRUE(main.ads().btnClose()->hidden());
+    EXPECT_FALSE(main.ads().btnClose()->enabled());
     auto requests = w.adRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(field(requests[0].query, "ads_type"), "banner");
@@ -58,15 +59,15 @@ TEST(MainScreenBanner, ItsFirstAdMovesItAndItsCloseButtonWorks15SecondsLater) {
     w.reply(bannerReply());
     parse(w, "<plan>Free</plan>");
     auto& main = w.app.mainScreen();
-    ASSERT_TRUE(main.bannerView1);
-    EXPECT_EQ(main.bannerView1->frame(), Rect(0, 617, 375, 50));
-    EXPECT_TRUE(main.bannerView1->transform().isIdentity()) << "kept on the screen";
-    EXPECT_FALSE(main.btnClose->hidden());
-    EXPECT_FALSE(main.btnClose->tap()) << "not yet";
+    ASSERT_TRUE(main.ads().bannerView1());
+    EXPECT_EQ(main.ads().bannerView1()->frame(), Rect(0, 617, 375, 50));
+    EXPECT_TRUE(main.ads().bannerView1()->transform().isIdentity()) << "kept on the screen";
+    EXPECT_FALSE(main.ads().btnClose()->hidden());
+    EXPECT_FALSE(main.ads().btnClose()->tap()) << "not yet";
     w.app.advance(14.9);
-    EXPECT_FALSE(main.btnClose->enabled());
+    EXPECT_FALSE(main.ads().btnClose()->enabled());
     w.app.advance(0.1);
-    EXPECT_TRUE(main.btnClose->enabled());
+    EXPECT_TRUE(main.ads().btnClose()->enabled());
 }
 
 TEST(MainScreenBanner, ClosedItComesBackAtTheNextTurnWithANewRequest) {
@@ -75,31 +76,31 @@ TEST(MainScreenBanner, ClosedItComesBackAtTheNextTurnWithANewRequest) {
     parse(w, "<plan>Free</plan>");
     auto& main = w.app.mainScreen();
     w.app.advance(15);
-    auto oldButton = main.btnClose;
+    auto oldButton = main.ads().btnClose();
     std::vector<std::string> closed;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         "CloseVideoAd", [&](const platform::Notification& n) { closed.push_back(n.name); });
     std::size_t requests = w.adRequests().size();
-    ASSERT_TRUE(main.btnClose->tap());
-    EXPECT_FALSE(main.bannerView1);
+    ASSERT_TRUE(main.ads().btnClose()->tap());
+    EXPECT_FALSE(main.ads().bannerView1());
     EXPECT_FALSE(oldButton->superview());
     EXPECT_EQ(closed.size(), 1u);
-    EXPECT_TRUE(main.brezmontflag);
-    EXPECT_TRUE(main.brezmontflagparsecheck);
+    EXPECT_TRUE(main.ads().brezmontflag());
+    EXPECT_TRUE(main.ads().brezmontflagparsecheck());
     w.app.advance(30);
     EXPECT_EQ(w.adRequests().size(), requests) << "a closed banner asks for nothing";
 
     w.app.env().device().setOrientation(Orientation::LandscapeRight);
     w.settle();
-    ASSERT_TRUE(main.bannerView1) << "the autorotation check makes it again";
-    EXPECT_EQ(main.orientation, Orientation::LandscapeRight);
-    EXPECT_NE(main.btnClose, oldButton);
+    ASSERT_TRUE(main.ads().bannerView1()) << "the autorotation check makes it again";
+    EXPECT_EQ(main.ads().orientation(), Orientation::LandscapeRight);
+    EXPECT_NE(main.ads().btnClose(), oldButton);
     EXPECT_EQ(w.adRequests().size(), requests + 1);
-    EXPECT_EQ(main.bannerView1->frame(), Rect(0, 325, 667, 50)) << "laid out at its first ad";
-    EXPECT_EQ(main.btnClose->frame(), Rect(582, 310, 42, 50));
-    EXPECT_FALSE(main.btnClose->enabled());
+    EXPECT_EQ(main.ads().bannerView1()->frame(), Rect(0, 325, 667, 50)) << "laid out at its first ad";
+    EXPECT_EQ(main.ads().btnClose()->frame(), Rect(582, 310, 42, 50));
+    EXPECT_FALSE(main.ads().btnClose()->enabled());
     w.app.advance(15);
-    EXPECT_TRUE(main.btnClose->enabled());
+    EXPECT_TRUE(main.ads().btnClose()->enabled());
 }
 
 TEST(MainScreenBanner, FailuresLeaveItInPlace) {
@@ -107,9 +108,9 @@ TEST(MainScreenBanner, FailuresLeaveItInPlace) {
     w.reply("<error>paused</error>");
     parse(w, "<brezmontiPhone>True</brezmontiPhone>");
     auto& main = w.app.mainScreen();
-    ASSERT_TRUE(main.bannerView1);
-    EXPECT_TRUE(main.bannerView1->superview());
-    EXPECT_TRUE(main.btnClose->hidden());
+    ASSERT_TRUE(main.ads().bannerView1());
+    EXPECT_TRUE(main.ads().bannerView1()->superview());
+    EXPECT_TRUE(main.ads().btnClose()->hidden());
     w.app.advance(10);
     EXPECT_EQ(w.adRequests().size(), 2u) << "the error reply keeps the refresh going";
 }
@@ -120,18 +121,18 @@ TEST(IadSlot, EachTurnReadsTheConfigurationAndSetsTheBottomSpace) {
     AdWorld w;
     parse(w, "<layout>bottom</layout>");
     auto& main = w.app.mainScreen();
-    EXPECT_EQ(main.bottomSize, 70) << "the parse's own value";
+    EXPECT_EQ(main.ads().bottomSize(), 70) << "the parse's own value";
     int fixups = main.fixupAdViewCount();
     w.app.env().device().setOrientation(Orientation::LandscapeLeft);
     w.settle();
     EXPECT_EQ(main.fixupAdViewCount(), fixups + 1);
-    EXPECT_EQ(main.bottomSize, 56);
-    EXPECT_TRUE(main.button11->hidden());
+    EXPECT_EQ(main.ads().bottomSize(), 56);
+    EXPECT_TRUE(main.ads().button11()->hidden());
     w.app.writeHomeFile("Documents/Tovimar.xml", config("<layout>top</layout>"));
     w.app.env().device().setOrientation(Orientation::Portrait);
     w.settle();
-    EXPECT_EQ(main.layout, "top");
-    EXPECT_EQ(main.bottomSize, 0);
+    EXPECT_EQ(main.configuration().layout, "top");
+    EXPECT_EQ(main.ads().bottomSize(), 0);
 }
 
 struct IadCase {
@@ -148,16 +149,16 @@ TEST_P(IadCommand, PlacesOrHidesTheSlot) {
     AdWorld w;
     parse(w, "<layout>bottom</layout>");
     auto& main = w.app.mainScreen();
-    main.bottomSize = 7;
-    main.adBannerViewIsVisible = c.visible;
-    main.button11->setHidden(false);
+    main.ads().setBottomSize(7);
+    main.ads().setAdBannerViewIsVisible(c.visible);
+    main.ads().button11()->setHidden(false);
     int fixups = main.fixupAdViewCount();
     EXPECT_FALSE(w.app.navigate(std::string("iad:") + c.word));
     EXPECT_EQ(main.fixupAdViewCount() - fixups, c.fixups);
-    EXPECT_EQ(main.bottomSize, c.bottomSize);
+    EXPECT_EQ(main.ads().bottomSize(), c.bottomSize);
     // Hiding, and every placement while no iAd ad shows, hide the slot's close button.
     if (std::string(c.word) == "hide" || (c.fixups == 1 && !c.visible)) {
-        EXPECT_TRUE(main.button11->hidden());
+        EXPECT_TRUE(main.ads().button11()->hidden());
     }
 }
 
@@ -169,10 +170,10 @@ INSTANTIATE_TEST_SUITE_P(Words, IadCommand,
 TEST(IadSlot, ItsCloseButtonHidesIt) {
     AdWorld w;
     auto& main = w.app.mainScreen();
-    main.button11->setHidden(false);
-    EXPECT_TRUE(main.button11->tap());
-    EXPECT_TRUE(main.button11->hidden());
-    EXPECT_FALSE(main._adBannerView) << "no iAd banner is ever made";
+    main.ads().button11()->setHidden(false);
+    EXPECT_TRUE(main.ads().button11()->tap());
+    EXPECT_TRUE(main.ads().button11()->hidden());
+    EXPECT_FALSE(main.ads()._adBannerView()) << "no iAd banner is ever made";
 }
 
 // ---- mobile ads ----
@@ -181,8 +182,8 @@ TEST(MobileAds, TheBannerIsMadeOnceAndMovedAtLaterParses) {
     AdWorld w;
     parse(w, "<appMobIdBannerIphone>unit-b</appMobIdBannerIphone>");
     auto& main = w.app.mainScreen();
-    ASSERT_TRUE(main.admobBanner);
-    auto banner = main.admobBanner;
+    ASSERT_TRUE(main.ads().admobBanner());
+    auto banner = main.ads().admobBanner();
     EXPECT_EQ(banner->adUnitID, "unit-b");
     EXPECT_EQ(banner->frame(), Rect(0, 617, 375, 50));
     EXPECT_EQ(banner->requestsLoaded(), 1);
@@ -190,7 +191,7 @@ TEST(MobileAds, TheBannerIsMadeOnceAndMovedAtLaterParses) {
     // A turn parses the configuration again: the same banner, moved.
     w.app.env().device().setOrientation(Orientation::LandscapeRight);
     w.settle();
-    EXPECT_EQ(main.admobBanner, banner);
+    EXPECT_EQ(main.ads().admobBanner(), banner);
     EXPECT_EQ(banner->frame(), Rect(0, 325, 667, 50));
     EXPECT_EQ(banner->requestsLoaded(), 1);
 }
@@ -199,10 +200,10 @@ TEST(MobileAds, TheInterstitialShowsWhenReadyAndIsReplacedAfterItsDismissal) {
     AdWorld w;
     parse(w, "<appMobIdInterstitialIphone>unit-i</appMobIdInterstitialIphone>");
     auto& main = w.app.mainScreen();
-    auto first = main.interstitial;
+    auto first = main.ads().interstitial();
     ASSERT_TRUE(first);
     parse(w, "<appMobIdInterstitialIphone>unit-i</appMobIdInterstitialIphone>");
-    EXPECT_NE(main.interstitial, first) << "each parse loads a fresh one";
+    EXPECT_NE(main.ads().interstitial(), first) << "each parse loads a fresh one";
 
     EXPECT_FALSE(w.app.navigate("admobinterstitial:"));
     EXPECT_EQ(w.app.topScreen(), &main) << "not ready: nothing";
@@ -213,17 +214,17 @@ TEST(MobileAds, TheInterstitialShowsWhenReadyAndIsReplacedAfterItsDismissal) {
 
     parse(w, "<appMobIdInterstitialIphone>unit-i</appMobIdInterstitialIphone>");
     ads.answerLoads(true);
-    auto shown = main.interstitial;
+    auto shown = main.ads().interstitial();
     w.app.navigate("admobinterstitial:");
     ASSERT_NE(w.app.topScreen(), &main);
     EXPECT_EQ(w.app.topScreen()->className(), "MobileAdsInterstitialViewController");
     EXPECT_TRUE(ads.dismissShown());
     w.settle();
     EXPECT_EQ(w.app.topScreen(), &main);
-    ASSERT_TRUE(main.interstitial);
-    EXPECT_NE(main.interstitial, shown) << "a shown interstitial is replaced";
-    EXPECT_EQ(main.interstitial->state(), platform::MobileAdsInterstitial::State::Loading);
-    EXPECT_EQ(main.interstitial->adUnitID(), "unit-i");
+    ASSERT_TRUE(main.ads().interstitial());
+    EXPECT_NE(main.ads().interstitial(), shown) << "a shown interstitial is replaced";
+    EXPECT_EQ(main.ads().interstitial()->state(), platform::MobileAdsInterstitial::State::Loading);
+    EXPECT_EQ(main.ads().interstitial()->adUnitID(), "unit-i");
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 
 #include "AppTestSupport.h"
 #include "ads/AdSettings.h"
+#include "ads/MainScreenAds.h"
 #include "app/AppDelegate.h"
 #include "app/ConfigurationReader.h"
+#include "app/Fences.h"
 #include "app/MainViewController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Device.h"
@@ -25,6 +27,15 @@ namespace {
 void screenParse(TestApp& t, const std::string& elements) {
     t.writeHomeFile("Documents/Tovimar.xml", configXml(elements));
     t.mainScreen().loadDataFromXML();
+}
+
+std::string fenceXml(const std::string& lat, const std::string& lon, const std::string& unit, const std::string& radius,
+                     const std::string& message = "Hello") {
+    return "<fencingData><latitudeFence>" + lat + "</latitudeFence><longitudeFence>" + lon +
+           "</longitudeFence><distanceType>" + unit + "</distanceType><fenceRadius>" + radius +
+           "</fenceRadius><fenceMessage>" + message +
+           "</fenceMessage><scheduleType>anyTime</scheduleType><fenceMsgInternalUrl></fenceMsgInternalUrl>"
+           "<fenceMsgUrl></fenceMsgUrl><fenceMsgImage></fenceMsgImage><fenceMsgSound></fenceMsgSound></fencingData>";
 }
 
 std::vector<std::string> adEvents(const TestApp& t) { return t.events("ad"); }
@@ -112,7 +123,7 @@ TEST(HostileConfiguration, EntityAmplificationStopsBothParsesAndStoresNothingLar
     EXPECT_FALSE(t.defaults().hasKey("appName"));
     EXPECT_FALSE(t.defaults().hasKey("themecolor"));
     EXPECT_FALSE(t.defaults().hasKey("geofencetocreate"));  // the region step needs the end of the document
-    EXPECT_EQ(t.mainScreen().appName, "");
+    EXPECT_EQ(t.mainScreen().configuration().appName, "");
     EXPECT_LT(std::filesystem::file_size(t.defaults().file()), 64u * 1024);
 }
 
@@ -131,7 +142,7 @@ TEST(HostileConfiguration, ValueLongerThanTheCeilingIsNotStored) {
                 "<appTheme>" + huge + "</appTheme><appName>" + huge + "</appName><pageTextColor>#fff</pageTextColor>");
     EXPECT_EQ(t.defaults().stringForKey("themecolor"), "kept");
     EXPECT_FALSE(t.defaults().hasKey("appName"));
-    EXPECT_EQ(t.mainScreen().appName, "");
+    EXPECT_EQ(t.mainScreen().configuration().appName, "");
     EXPECT_EQ(t.defaults().stringForKey("textcolor"), "#fff");
 }
 
@@ -179,59 +190,63 @@ TEST(ScreenParse, ThemeElementsWriteTheirKeys) {
 
 TEST(ScreenParse, ElementsFillTheScreensProperties) {
     TestApp t;
-    using Field = std::string MainViewController::*;
+    using Field = std::string ScreenConfiguration::*;
     const std::vector<std::pair<std::string, Field>> table = {
-        {"appName", &MainViewController::appName},
-        {"appName", &MainViewController::m_pAppName},
-        {"layout", &MainViewController::layout},
-        {"uaId", &MainViewController::trakingid},
-        {"inAppNavigation", &MainViewController::hasNavigationSupport},
-        {"appUpdate", &MainViewController::refresh_appUpdate},
-        {"autoUpdatePage", &MainViewController::refresh_autoUpdate},
-        {"appUpdateAvailable", &MainViewController::refresh_appUpdateAvailable},
-        {"updateButton", &MainViewController::refresh_updateButton},
-        {"rateAndShare", &MainViewController::refresh_rateAndShare},
-        {"appUpdateAvailableDesc", &MainViewController::refresh_appUpdateAvailableDesc},
-        {"enableShare", &MainViewController::refresh_enableShare},
-        {"rateAndShareDesc", &MainViewController::refresh_rateAndShareDesc},
-        {"rateNow", &MainViewController::refresh_rateNow},
-        {"shareNow", &MainViewController::refresh_shareNow},
-        {"date", &MainViewController::refresh_date},
-        {"applicationUpdated", &MainViewController::refresh_applicationUpdated},
-        {"lastNotification", &MainViewController::refresh_lastNotification},
-        {"noUpdateAbailable", &MainViewController::refresh_noUpdateAbailable},
+        {"appName", &ScreenConfiguration::appName},
+        {"appName", &ScreenConfiguration::m_pAppName},
+        {"layout", &ScreenConfiguration::layout},
+        {"uaId", &ScreenConfiguration::trakingid},
+        {"inAppNavigation", &ScreenConfiguration::hasNavigationSupport},
+        {"appUpdate", &ScreenConfiguration::refresh_appUpdate},
+        {"autoUpdatePage", &ScreenConfiguration::refresh_autoUpdate},
+        {"appUpdateAvailable", &ScreenConfiguration::refresh_appUpdateAvailable},
+        {"updateButton", &ScreenConfiguration::refresh_updateButton},
+        {"rateAndShare", &ScreenConfiguration::refresh_rateAndShare},
+        {"appUpdateAvailableDesc", &ScreenConfiguration::refresh_appUpdateAvailableDesc},
+        {"enableShare", &ScreenConfiguration::refresh_enableShare},
+        {"rateAndShareDesc", &ScreenConfiguration::refresh_rateAndShareDesc},
+        {"rateNow", &ScreenConfiguration::refresh_rateNow},
+        {"shareNow", &ScreenConfiguration::refresh_shareNow},
+        {"date", &ScreenConfiguration::refresh_date},
+        {"applicationUpdated", &ScreenConfiguration::refresh_applicationUpdated},
+        {"lastNotification", &ScreenConfiguration::refresh_lastNotification},
+        {"noUpdateAbailable", &ScreenConfiguration::refresh_noUpdateAbailable},
     };
     std::string elements;
     for (const auto& [element, field] : table) elements += "<" + element + ">v-" + element + "</" + element + ">";
     screenParse(t, elements);
     auto& screen = t.mainScreen();
-    for (const auto& [element, field] : table) EXPECT_EQ(screen.*field, "v-" + element) << element;
+    for (const auto& [element, field] : table) EXPECT_EQ(screen.configuration().*field, "v-" + element) << element;
 }
 
 TEST(ScreenParse, PlaceholderDescriptionIsIgnored) {
     TestApp t;
     screenParse(t, "<rateAndShareDesc>Tell your friends</rateAndShareDesc>");
     screenParse(t, "<rateAndShareDesc>Rate &amp; Share Description</rateAndShareDesc>");
-    EXPECT_EQ(t.mainScreen().refresh_rateAndShareDesc, "Tell your friends");
+    EXPECT_EQ(t.mainScreen().configuration().refresh_rateAndShareDesc, "Tell your friends");
     screenParse(t, "<rateAndShareDesc>Rate &amp; Share Description!</rateAndShareDesc>");
-    EXPECT_EQ(t.mainScreen().refresh_rateAndShareDesc, "Rate & Share Description!");
+    EXPECT_EQ(t.mainScreen().configuration().refresh_rateAndShareDesc, "Rate & Share Description!");
 }
 
 TEST(ScreenParse, LayoutBottomSetsTheBottomSpaceForGood) {
     TestApp t;
-    EXPECT_EQ(t.mainScreen().bottomSize, 0);
+    EXPECT_EQ(t.mainScreen().ads().bottomSize(), 0);
     screenParse(t, "<layout>bottom</layout>");
-    EXPECT_EQ(t.mainScreen().bottomSize, 70);
+    EXPECT_EQ(t.mainScreen().ads().bottomSize(), 70);
     screenParse(t, "<layout>slidemenu</layout>");
-    EXPECT_EQ(t.mainScreen().bottomSize, 70);
-    EXPECT_EQ(t.mainScreen().layout, "slidemenu");
+    EXPECT_EQ(t.mainScreen().ads().bottomSize(), 70);
+    EXPECT_EQ(t.mainScreen().configuration().layout, "slidemenu");
 }
 
 TEST(ScreenParse, EntityInsideAValueArrivesWhole) {
     TestApp t;
-    screenParse(t, "<appName>Tom &amp; Jerry&apos;s</appName><fenceMsgUrl>http://x.example/?a=1&amp;b=2</fenceMsgUrl>");
-    EXPECT_EQ(t.mainScreen().appName, "Tom & Jerry's");
-    EXPECT_EQ(t.mainScreen().webLinkurl, std::vector<std::string>{"http://x.example/?a=1&b=2"});
+    std::string fence = fenceXml("1", "1", "mtr", "10");
+    const std::string emptyUrl = "<fenceMsgUrl></fenceMsgUrl>";
+    fence.replace(fence.find(emptyUrl), emptyUrl.size(), "<fenceMsgUrl>http://x.example/?a=1&amp;b=2</fenceMsgUrl>");
+    screenParse(t, "<appName>Tom &amp; Jerry&apos;s</appName>" + fence);
+    EXPECT_EQ(t.mainScreen().configuration().appName, "Tom & Jerry's");
+    ASSERT_EQ(t.mainScreen().fences().size(), 1u);
+    EXPECT_EQ(t.mainScreen().fences()[0].webLink, "http://x.example/?a=1&b=2");
 }
 
 TEST(ScreenParse, MalformedDocumentKeepsWhatCameBeforeAndSkipsTheRegionStep) {
@@ -248,11 +263,15 @@ TEST(ScreenParse, MalformedDocumentKeepsWhatCameBeforeAndSkipsTheRegionStep) {
 TEST(ScreenParse, MissingDocumentsCopyWritesNothingAndEmptiesTheFenceLists) {
     TestApp t;
     auto& screen = t.mainScreen();
-    screen.lat0 = {"1"};
     screen.loadDataFromXML();
-    EXPECT_TRUE(screen.lat0.empty());
     EXPECT_FALSE(t.defaults().hasKey("themecolor"));
     EXPECT_FALSE(t.defaults().hasKey("geofencetocreate"));
+    // The fences of an earlier parse go too.
+    screenParse(t, fenceXml("1", "1", "mtr", "10"));
+    ASSERT_EQ(screen.fences().size(), 1u);
+    std::filesystem::remove(t.home() / "Documents/Tovimar.xml");
+    screen.loadDataFromXML();
+    EXPECT_TRUE(screen.fences().empty());
 }
 
 // ---- ads ----
@@ -307,8 +326,8 @@ TestAppOptions noAdNetwork() {
 TEST(Ads, FreePlanCreatesTheInHouseBannerOnce) {
     TestApp t(noAdNetwork());
     screenParse(t, "<plan>Free</plan>");
-    EXPECT_TRUE(t.mainScreen().brezmontflagparsecheck);
-    EXPECT_TRUE(t.mainScreen().brezmontflag);
+    EXPECT_TRUE(t.mainScreen().ads().brezmontflagparsecheck());
+    EXPECT_TRUE(t.mainScreen().ads().brezmontflag());
     t.mainScreen().loadDataFromXML();
     EXPECT_EQ(adEvents(t), std::vector<std::string>{"in-house banner requested"});
 }
@@ -317,7 +336,7 @@ TEST(Ads, PlanWithABlankBeforeFreeIsStoredAsItIsAndCreatesNoBanner) {
     TestApp t;
     screenParse(t, "<plan> Free</plan>");
     EXPECT_EQ(t.defaults().stringForKey("planType"), " Free");
-    EXPECT_FALSE(t.mainScreen().brezmontflagparsecheck);
+    EXPECT_FALSE(t.mainScreen().ads().brezmontflagparsecheck());
     EXPECT_TRUE(adEvents(t).empty());
 }
 
@@ -400,14 +419,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- fences ----
 
-std::string fenceXml(const std::string& lat, const std::string& lon, const std::string& unit, const std::string& radius,
-                     const std::string& message = "Hello") {
-    return "<fencingData><latitudeFence>" + lat + "</latitudeFence><longitudeFence>" + lon +
-           "</longitudeFence><distanceType>" + unit + "</distanceType><fenceRadius>" + radius +
-           "</fenceRadius><fenceMessage>" + message +
-           "</fenceMessage><scheduleType>anyTime</scheduleType><fenceMsgInternalUrl></fenceMsgInternalUrl>"
-           "<fenceMsgUrl></fenceMsgUrl><fenceMsgImage></fenceMsgImage><fenceMsgSound></fenceMsgSound></fencingData>";
-}
 
 TEST(Fences, ListsAreFilledInDocumentOrderAndAnyTimeFillsTheSchedules) {
     TestApp t;
@@ -423,23 +434,31 @@ TEST(Fences, ListsAreFilledInDocumentOrderAndAnyTimeFillsTheSchedules) {
                     "<fenceMsgInternalUrl>page.html</fenceMsgInternalUrl><fenceMsgUrl>http://w</fenceMsgUrl>"
                     "<fenceMsgImage>http://i</fenceMsgImage><fenceMsgSound>bell.wav</fenceMsgSound></fencingData>");
     auto& s = t.mainScreen();
-    EXPECT_EQ(s.lat0, (std::vector<std::string>{"1", "3"}));
-    EXPECT_EQ(s.long0, (std::vector<std::string>{"2", "4"}));
-    EXPECT_EQ(s.distType, (std::vector<std::string>{"mtr", "km"}));
-    EXPECT_EQ(s.radius0, (std::vector<std::string>{"100", "1"}));
-    EXPECT_EQ(s.fenceMessage, (std::vector<std::string>{"first", "second"}));
-    EXPECT_EQ(s.pushScheduleMon, (std::vector<std::string>{"", "09:00:00-17:00:00"}));
-    EXPECT_EQ(s.pushScheduleDate, (std::vector<std::string>{"", "d1"}));
-    EXPECT_EQ(s.pushScheduleDateEnd, (std::vector<std::string>{"", "d2"}));
-    EXPECT_EQ(s.pushScheduleSun, (std::vector<std::string>{"", "su"}));
-    EXPECT_EQ(s.internalUrl, (std::vector<std::string>{"", "page.html"}));
-    EXPECT_EQ(s.webLinkurl, (std::vector<std::string>{"", "http://w"}));
-    EXPECT_EQ(s.image, (std::vector<std::string>{"", "http://i"}));
-    EXPECT_EQ(s.sound, (std::vector<std::string>{"", "bell.wav"}));
-    for (const auto& [name, list] : s.fenceLists()) EXPECT_EQ(list->size(), 2u) << name;
+    ASSERT_EQ(s.fences().size(), 2u);
+    const Fence& first = s.fences()[0];
+    const Fence& second = s.fences()[1];
+    EXPECT_EQ((std::vector<std::string>{first.latitude, first.longitude, first.distanceType, first.radius,
+                                        first.message}),
+              (std::vector<std::string>{"1", "2", "mtr", "100", "first"}));
+    EXPECT_EQ((std::vector<std::string>{second.latitude, second.longitude, second.distanceType, second.radius,
+                                        second.message}),
+              (std::vector<std::string>{"3", "4", "km", "1", "second"}));
+    // "anyTime" gives the first fence empty schedule entries.
+    for (const std::string* entry : {&first.scheduleMon, &first.scheduleDate, &first.scheduleDateEnd,
+                                     &first.scheduleSun, &first.internalUrl, &first.webLink, &first.image,
+                                     &first.sound})
+        EXPECT_EQ(*entry, "");
+    EXPECT_EQ(second.scheduleMon, "09:00:00-17:00:00");
+    EXPECT_EQ(second.scheduleDate, "d1");
+    EXPECT_EQ(second.scheduleDateEnd, "d2");
+    EXPECT_EQ(second.scheduleSun, "su");
+    EXPECT_EQ(second.internalUrl, "page.html");
+    EXPECT_EQ(second.webLink, "http://w");
+    EXPECT_EQ(second.image, "http://i");
+    EXPECT_EQ(second.sound, "bell.wav");
     // The next parse starts from empty lists.
     s.loadDataFromXML();
-    EXPECT_EQ(s.lat0.size(), 2u);
+    EXPECT_EQ(s.fences().size(), 2u);
 }
 
 struct RadiusCase {
@@ -508,8 +527,7 @@ TEST(Fences, FencesPastTheShortestListAreLeftOut) {
                        without(fenceXml("2", "2", "mtr", "10"), "<fenceMessage>Hello</fenceMessage>") +
                        without(fenceXml("3", "3", "mtr", "10"), "<fenceRadius>10</fenceRadius>"));
     auto& screen = t.mainScreen();
-    EXPECT_EQ(screen.long0.size(), 3u);
-    EXPECT_EQ(screen.completeFenceCount(), 2u);
+    EXPECT_EQ(screen.fences().size(), 2u);
     std::vector<std::string> ids;
     for (const auto& r : platform::LocationSimulator::current().monitoredRegions()) ids.push_back(r.identifier);
     EXPECT_EQ(ids, (std::vector<std::string>{"0", "1"}));
@@ -520,7 +538,7 @@ TEST(Fences, NoFenceWhenOneListIsEmpty) {
     screenParse(t,
                 "<fence>true</fence><latitudeFence>1</latitudeFence><longitudeFence>1</longitudeFence>"
                 "<distanceType>km</distanceType><fenceRadius>1</fenceRadius>");
-    EXPECT_EQ(t.mainScreen().completeFenceCount(), 0u);
+    EXPECT_TRUE(t.mainScreen().fences().empty());
     EXPECT_TRUE(platform::LocationSimulator::current().monitoredRegions().empty());
     EXPECT_EQ(t.defaults().stringForKey("geofencetocreate"), "False");
 }
@@ -530,15 +548,16 @@ TEST(HostileConfiguration, OverlongFenceValueKeepsTheFenceListsInStep) {
     TestApp t;
     const std::string huge(kConfigurationValueCeiling + 10, 'm');
     screenParse(t, fenceXml("1", "1", "mtr", "10", huge) + fenceXml("2", "2", "mtr", "10", "second"));
-    EXPECT_EQ(t.mainScreen().fenceMessage, (std::vector<std::string>{"", "second"}));
-    EXPECT_EQ(t.mainScreen().completeFenceCount(), 2u);
+    ASSERT_EQ(t.mainScreen().fences().size(), 2u);
+    EXPECT_EQ(t.mainScreen().fences()[0].message, "");
+    EXPECT_EQ(t.mainScreen().fences()[1].message, "second");
 }
 
 TEST(Fences, WithoutTheSwitchNoRegionIsWatched) {
     TestApp t;
     screenParse(t, "<fence>false</fence>" + fenceXml("1", "1", "mtr", "10"));
     EXPECT_TRUE(platform::LocationSimulator::current().monitoredRegions().empty());
-    EXPECT_FALSE(t.mainScreen().geofenceFlag);
+    EXPECT_FALSE(t.mainScreen().geofenceFlag());
     EXPECT_EQ(t.mainScreen().locationManager(), nullptr);
 }
 
@@ -546,7 +565,7 @@ TEST(GeofenceSwitch, StartsUpdatesWithAlwaysAuthorisation) {
     TestApp t;
     screenParse(t, "<fence>true</fence>");
     auto& screen = t.mainScreen();
-    EXPECT_TRUE(screen.geofenceFlag);
+    EXPECT_TRUE(screen.geofenceFlag());
     auto manager = screen.locationManager();
     ASSERT_NE(manager, nullptr);
     EXPECT_TRUE(manager->updatingLocation());

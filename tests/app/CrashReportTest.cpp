@@ -136,9 +136,11 @@ TestAppOptions pointedAt(const LoopbackServer& server, const std::string& timeou
 
 TEST(CrashReportOnTheWire, ExceptionReachingTheRunLoopIsReportedBeforeTheEnd) {
     LoopbackServer server;
+    // Declared before the app: the app's end clears the termination action
+    // that captures it, so the action never outlives what it points at.
+    std::vector<std::string> order;
     TestApp t(pointedAt(server));
     t.env().device().setName("J\xC3\xB6rg's phone");
-    std::vector<std::string> order;
     platform::setTerminationAction([&] { order.push_back("end after " + std::to_string(server.requestCount())); });
     t.env().runLoop().post([] { throw std::out_of_range("index 3 beyond bounds [0 .. 2]"); });
     t.runUntilIdle();
@@ -160,8 +162,8 @@ TEST(CrashReportOnTheWire, ExceptionReachingTheRunLoopIsReportedBeforeTheEnd) {
 TEST(CrashReportOnTheWire, UnansweredReportEndsAtTheTimeOut) {
     LoopbackServer server;
     server.hold("/services/utility-soap");
+    bool ended = false;  // outlives the app, which clears the action that captures it
     TestApp t(pointedAt(server, "0.5"));
-    bool ended = false;
     platform::setTerminationAction([&] { ended = true; });
     t.env().runLoop().post([] { throw std::runtime_error("stuck"); });
     t.runUntilIdle();
@@ -173,8 +175,8 @@ TEST(CrashReportOnTheWire, UnansweredReportEndsAtTheTimeOut) {
 TEST(CrashReportOnTheWire, NoServerMeansTheReportIsLost) {
     TestAppOptions o;
     o.settings[settings::kBuilderServiceHost] = "127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
+    bool ended = false;  // outlives the app, which clears the action that captures it
     TestApp t(o);
-    bool ended = false;
     platform::setTerminationAction([&] { ended = true; });
     t.env().runLoop().post([] { throw 7; });
     t.runUntilIdle();

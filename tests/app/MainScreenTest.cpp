@@ -8,9 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "ads/MainScreenAds.h"
+#include "app/Fences.h"
 #include "app/MainViewController.h"
+#include "app/WebsiteLogin.h"
+#include "app/WebsiteViews.h"
 #include "common/AppSettings.h"
 #include "common/SingletonClass.h"
+#include "notifications/BeaconRanging.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Application.h"
@@ -65,12 +70,12 @@ TEST_P(Branding, ChosenByPlanAndResellerWithTheDomainsFromSettings) {
     o.defaults["reseller"] = c.reseller;
     TestApp t(o);
     auto& main = t.mainScreen();
-    bool first = isSubviewOf(main.addBrandingImage.get(), *main.splash);
-    bool second = isSubviewOf(main.addsecondBrandingImage.get(), *main.splash);
+    bool first = isSubviewOf(main.addBrandingImage().get(), *main.splash());
+    bool second = isSubviewOf(main.addsecondBrandingImage().get(), *main.splash());
     EXPECT_EQ(first, std::string(c.shown) == "tovimarbranding.png");
     EXPECT_EQ(second, std::string(c.shown) == "loader-new.png");
-    EXPECT_EQ(imageName(*main.addBrandingImage), "tovimarbranding.png");
-    EXPECT_EQ(imageName(*main.addsecondBrandingImage), "loader-new.png");
+    EXPECT_EQ(imageName(*main.addBrandingImage()), "tovimarbranding.png");
+    EXPECT_EQ(imageName(*main.addsecondBrandingImage()), "loader-new.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,8 +100,8 @@ class BrandingCentre : public ::testing::TestWithParam<CentreCase> {};
 TEST_P(BrandingCentre, TabletPointForEveryScreenTallerThan568) {
     const auto& c = GetParam();
     TestApp t(onDevice(c.device));
-    EXPECT_EQ(t.mainScreen().addBrandingImage->center(), c.centre);
-    EXPECT_EQ(t.mainScreen().addsecondBrandingImage->center(), c.centre);
+    EXPECT_EQ(t.mainScreen().addBrandingImage()->center(), c.centre);
+    EXPECT_EQ(t.mainScreen().addsecondBrandingImage()->center(), c.centre);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, BrandingCentre,
@@ -120,10 +125,10 @@ TEST_P(Splash, ImageAndFrameByIdiomAndStatusBarOrientation) {
     TestApp t(turned(onDevice(c.device)));
     launchTurned(t, c.orientation);
     auto& main = t.mainScreen();
-    EXPECT_EQ(imageName(*main.splash), c.image);
-    EXPECT_EQ(main.splash->frame(), c.frame);
+    EXPECT_EQ(imageName(*main.splash()), c.image);
+    EXPECT_EQ(main.splash()->frame(), c.frame);
     // Above the page and every bar and button.
-    EXPECT_EQ(main.view()->subviews().back(), main.splash);
+    EXPECT_EQ(main.view()->subviews().back(), main.splash());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,24 +154,24 @@ TEST(SplashScreen, MissingImagesShowNothingAndLayoutGoesOn) {
     o.defaults["reseller"] = "tovimar.com";
     TestApp t(o);
     auto& main = t.mainScreen();
-    EXPECT_FALSE(main.splash->image());
-    EXPECT_EQ(main.splash->frame(), Rect(0, 0, 375, 667));
-    EXPECT_FALSE(main.addBrandingImage->image());
-    EXPECT_TRUE(isSubviewOf(main.addBrandingImage.get(), *main.splash));
-    EXPECT_EQ(main.titlebar->frame(), Rect(0, 47, 320, 40));
-    EXPECT_FALSE(main.m_pGoBackButton->image());
+    EXPECT_FALSE(main.splash()->image());
+    EXPECT_EQ(main.splash()->frame(), Rect(0, 0, 375, 667));
+    EXPECT_FALSE(main.addBrandingImage()->image());
+    EXPECT_TRUE(isSubviewOf(main.addBrandingImage().get(), *main.splash()));
+    EXPECT_EQ(main.titlebar()->frame(), Rect(0, 47, 320, 40));
+    EXPECT_FALSE(main.website().m_pGoBackButton()->image());
 }
 
 TEST(SplashScreen, SpinnerTurnsOnTheSplashUntilThePageHasLoaded) {
     TestApp t(onDevice("iphone5"));
     auto& main = t.mainScreen();
-    ASSERT_TRUE(main.m_pSpinner);
-    EXPECT_TRUE(isSubviewOf(main.m_pSpinner.get(), *main.splash));
-    EXPECT_EQ(main.m_pSpinner->center(), (Point{160, 284}));
-    EXPECT_EQ(main.m_pSpinner->style(), platform::ui::ActivityIndicatorStyle::WhiteLarge);
+    ASSERT_TRUE(main.m_pSpinner());
+    EXPECT_TRUE(isSubviewOf(main.m_pSpinner().get(), *main.splash()));
+    EXPECT_EQ(main.m_pSpinner()->center(), (Point{160, 284}));
+    EXPECT_EQ(main.m_pSpinner()->style(), platform::ui::ActivityIndicatorStyle::WhiteLarge);
     // Every finished load stops it, the start page's first of all.
     EXPECT_FALSE(t.pageWebView().loadHistory().empty());
-    EXPECT_FALSE(main.m_pSpinner->isAnimating());
+    EXPECT_FALSE(main.m_pSpinner()->isAnimating());
 }
 
 TEST(SplashScreen, RemovedOnceASecondRemovalChangesNothing) {
@@ -174,16 +179,16 @@ TEST(SplashScreen, RemovedOnceASecondRemovalChangesNothing) {
     auto& main = t.mainScreen();
     auto root = main.view();
     main.removeSplashScreen();
-    EXPECT_FALSE(main.m_pSpinner);
-    EXPECT_EQ(main.splash->superview(), nullptr);
-    EXPECT_EQ(root->subviews().back(), main.button11);
-    EXPECT_TRUE(main.button11->hidden());
+    EXPECT_FALSE(main.m_pSpinner());
+    EXPECT_EQ(main.splash()->superview(), nullptr);
+    EXPECT_EQ(root->subviews().back(), main.ads().button11());
+    EXPECT_TRUE(main.ads().button11()->hidden());
     auto before = root->subviews();
     main.removeSplashScreen();
-    EXPECT_FALSE(main.m_pSpinner);
+    EXPECT_FALSE(main.m_pSpinner());
     EXPECT_EQ(root->subviews(), before);
     // With no ad banner nothing else joins the view.
-    EXPECT_FALSE(main._adBannerView);
+    EXPECT_FALSE(main.ads()._adBannerView());
 }
 
 // ---- the title bar and its buttons ----
@@ -201,14 +206,14 @@ TEST_P(TitleBarAtLoad, FramesByModelOrientationAndPlatform) {
     TestApp t(turned(onDevice(c.device)));
     launchTurned(t, c.orientation);
     auto& main = t.mainScreen();
-    EXPECT_EQ(main.titlebar->frame(), c.titlebar);
-    EXPECT_EQ(main.m_pGoForwardButton->frame(), c.forward);
-    EXPECT_EQ(main.m_pGoBackButton->frame(), c.back);
-    EXPECT_EQ(main.m_pGoReloadButton->frame(), Rect(0, 47, 35, 30));
-    for (View* v : {main.titlebar.get(), static_cast<View*>(main.m_pGoForwardButton.get()),
-                    static_cast<View*>(main.m_pGoBackButton.get()), static_cast<View*>(main.m_pGoReloadButton.get())})
+    EXPECT_EQ(main.titlebar()->frame(), c.titlebar);
+    EXPECT_EQ(main.website().m_pGoForwardButton()->frame(), c.forward);
+    EXPECT_EQ(main.website().m_pGoBackButton()->frame(), c.back);
+    EXPECT_EQ(main.website().m_pGoReloadButton()->frame(), Rect(0, 47, 35, 30));
+    for (View* v : {main.titlebar().get(), static_cast<View*>(main.website().m_pGoForwardButton().get()),
+                    static_cast<View*>(main.website().m_pGoBackButton().get()), static_cast<View*>(main.website().m_pGoReloadButton().get())})
         EXPECT_TRUE(v->hidden());
-    EXPECT_EQ(main.titlebar->backgroundColor(), platform::ui::Color::white());
+    EXPECT_EQ(main.titlebar()->backgroundColor(), platform::ui::Color::white());
 }
 
 // In landscape the screen's height is its short side, so every phone gets the
@@ -235,40 +240,40 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TitleBar, LyingFlatAtLoadCountsAsPortrait) {
     TestApp t(turned(onDevice("ipad")));
     launchTurned(t, Orientation::FaceUp);
-    EXPECT_EQ(t.mainScreen().titlebar->frame(), Rect(0, 47, 768, 40));
+    EXPECT_EQ(t.mainScreen().titlebar()->frame(), Rect(0, 47, 768, 40));
 }
 
 TEST(TitleBar, ButtonsCarryTheirImagesAndActions) {
     TestApp t;
     auto& main = t.mainScreen();
-    EXPECT_EQ(main.m_pGoBackButton->image()->name, "backwards.png");
-    EXPECT_EQ(main.m_pGoReloadButton->image()->name, "reload-icon.png");
-    EXPECT_EQ(main.m_pGoForwardButton->image()->name, "forwards.png");
-    EXPECT_EQ(main.m_pGoBackButton->actionNames(), std::vector<std::string>{"goBackButtonClicked"});
-    EXPECT_EQ(main.m_pGoReloadButton->actionNames(), std::vector<std::string>{"goRealoadButtonClicked"});
-    EXPECT_EQ(main.m_pGoForwardButton->actionNames(), std::vector<std::string>{"goForwardButtonClicked"});
-    EXPECT_EQ(main.button11->image()->name, "close_ad.png");
-    EXPECT_EQ(main.button11->actionNames(), std::vector<std::string>{"aMethod"});
+    EXPECT_EQ(main.website().m_pGoBackButton()->image()->name, "backwards.png");
+    EXPECT_EQ(main.website().m_pGoReloadButton()->image()->name, "reload-icon.png");
+    EXPECT_EQ(main.website().m_pGoForwardButton()->image()->name, "forwards.png");
+    EXPECT_EQ(main.website().m_pGoBackButton()->actionNames(), std::vector<std::string>{"goBackButtonClicked"});
+    EXPECT_EQ(main.website().m_pGoReloadButton()->actionNames(), std::vector<std::string>{"goRealoadButtonClicked"});
+    EXPECT_EQ(main.website().m_pGoForwardButton()->actionNames(), std::vector<std::string>{"goForwardButtonClicked"});
+    EXPECT_EQ(main.ads().button11()->image()->name, "close_ad.png");
+    EXPECT_EQ(main.ads().button11()->actionNames(), std::vector<std::string>{"aMethod"});
     // Nothing to go back or forward to yet.
-    EXPECT_FALSE(main.m_pGoBackButton->enabled());
-    EXPECT_FALSE(main.m_pGoForwardButton->enabled());
+    EXPECT_FALSE(main.website().m_pGoBackButton()->enabled());
+    EXPECT_FALSE(main.website().m_pGoForwardButton()->enabled());
 }
 
 TEST(TitleBar, RightToLeftAppsMirrorTheButtonsOnce) {
     TestAppOptions o = withBundleConfig(configXml("<lang>sa</lang>"));
     TestApp t(o);
     auto& main = t.mainScreen();
-    EXPECT_EQ(main.m_pGoReloadButton->frame(), Rect(340, 47, 35, 30));
-    EXPECT_EQ(main.m_pGoForwardButton->frame(), Rect(0, 47, 35, 30));
-    EXPECT_EQ(main.m_pGoBackButton->frame(), Rect(35, 47, 35, 30));
+    EXPECT_EQ(main.website().m_pGoReloadButton()->frame(), Rect(340, 47, 35, 30));
+    EXPECT_EQ(main.website().m_pGoForwardButton()->frame(), Rect(0, 47, 35, 30));
+    EXPECT_EQ(main.website().m_pGoBackButton()->frame(), Rect(35, 47, 35, 30));
 }
 
 TEST(TitleBar, TheAdCloseButtonHidesItself) {
     TestApp t;
     auto& main = t.mainScreen();
-    main.button11->setHidden(false);
-    main.button11->sendActions(platform::ui::ControlEvent::TouchUpInside);
-    EXPECT_TRUE(main.button11->hidden());
+    main.ads().button11()->setHidden(false);
+    main.ads().button11()->sendActions(platform::ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(main.ads().button11()->hidden());
 }
 
 // ---- shared state, user agent, edit menu ----
@@ -276,25 +281,25 @@ TEST(TitleBar, TheAdCloseButtonHidesItself) {
 TEST(MainScreenLoad, SetsTheSharedStateToItsInitialValues) {
     TestApp t;
     auto& main = t.mainScreen();
-    EXPECT_TRUE(main.titleFlag);
-    EXPECT_FALSE(main.bottomhide);
-    EXPECT_TRUE(main.isNavigationNeeded);
-    EXPECT_EQ(main.authVisitWebsite, 1);
-    EXPECT_FALSE(main.websitePageClicked);
-    EXPECT_FALSE(main.isWebsitePageClicked);
-    EXPECT_EQ(main.checkvalue, "No");
-    EXPECT_FALSE(main.flagcalenderloginpage);
-    EXPECT_FALSE(main.changeOrientation);
-    EXPECT_FALSE(main.m_bCodePageEnable);
-    EXPECT_FALSE(main.checkFristTimeClick);
-    EXPECT_EQ(main.resellerInitial, "");
-    EXPECT_TRUE(main.beaconarray.empty());
+    EXPECT_TRUE(main.website().state().titleFlag);
+    EXPECT_FALSE(main.website().state().bottomhide);
+    EXPECT_TRUE(main.website().state().isNavigationNeeded);
+    EXPECT_EQ(main.login().state().authVisitWebsite, 1);
+    EXPECT_FALSE(main.website().state().websitePageClicked);
+    EXPECT_FALSE(main.website().state().isWebsitePageClicked);
+    EXPECT_FALSE(main.audio().checkvalue);
+    EXPECT_FALSE(main.website().state().flagcalenderloginpage);
+    EXPECT_FALSE(main.website().state().changeOrientation);
+    EXPECT_FALSE(main.website().state().m_bCodePageEnable);
+    EXPECT_FALSE(main.audio().checkFristTimeClick);
+    EXPECT_EQ(main.configuration().resellerInitial, "");
+    EXPECT_TRUE(main.beaconRanging().beaconarray().empty());
     // The website view and the web-map view exist, off the screen.
-    ASSERT_TRUE(main.aWebView);
-    ASSERT_TRUE(main.websiteMapView);
-    EXPECT_EQ(main.aWebView->superview(), nullptr);
-    EXPECT_EQ(main.websiteMapView->superview(), nullptr);
-    EXPECT_EQ(main.websiteMapView->delegate(), nullptr);
+    ASSERT_TRUE(main.aWebView());
+    ASSERT_TRUE(main.websiteMapView());
+    EXPECT_EQ(main.aWebView()->superview(), nullptr);
+    EXPECT_EQ(main.websiteMapView()->superview(), nullptr);
+    EXPECT_EQ(main.websiteMapView()->delegate(), nullptr);
     EXPECT_EQ(main.platform(), "iPhone7,2");
 }
 
@@ -310,7 +315,7 @@ TEST(MainScreenLoad, EditMenuNeverOffersCopyCutOrPaste) {
     auto& main = t.mainScreen();
     for (const char* action : {"copy:", "cut:", "paste:"}) EXPECT_FALSE(main.canPerformAction(action)) << action;
     EXPECT_FALSE(main.canPerformAction("select:"));
-    main.copyCutAndPasteEnabled = true;
+    main.setCopyCutAndPasteEnabled(true);
     EXPECT_TRUE(main.canPerformAction("paste:"));
     EXPECT_FALSE(main.canPerformAction("select:"));
 }
@@ -372,11 +377,11 @@ TEST_F(Appearance, AnalyticsStepSendsTheHomeScreenTwentySecondsAfterAppearing) {
 
 TEST_F(Appearance, NoTrackingIdNoAnalyticsButTheParseStillRuns) {
     TestApp t(options(""));
-    t.mainScreen().appName.clear();
+    t.mainScreen().configurationForTesting().appName.clear();
     t.advance(21);
     EXPECT_TRUE(screenViews().empty());
     EXPECT_EQ(platform::Analytics::sharedInstance().trackerCount(), 0u);
-    EXPECT_EQ(t.mainScreen().appName, "Shop");
+    EXPECT_EQ(t.mainScreen().configuration().appName, "Shop");
 }
 
 TEST_F(Appearance, EveryReturnCallsOnOrientationAndSendsTheScreenViewAgain) {
@@ -392,14 +397,16 @@ TEST_F(Appearance, EveryReturnCallsOnOrientationAndSendsTheScreenViewAgain) {
 }
 
 TEST_F(Appearance, EachAppearanceEmptiesTheFenceListsUntilTheNextParse) {
-    TestApp t(options("<latitudeFence>1</latitudeFence><longitudeFence>2</longitudeFence>"));
+    TestApp t(options("<latitudeFence>1</latitudeFence><longitudeFence>2</longitudeFence><distanceType>km</distanceType>"
+                      "<fenceRadius>1</fenceRadius><fenceMessage>Hi</fenceMessage><scheduleType>anyTime</scheduleType>"
+                      "<fenceMsgInternalUrl></fenceMsgInternalUrl><fenceMsgUrl></fenceMsgUrl>"
+                      "<fenceMsgImage></fenceMsgImage><fenceMsgSound></fenceMsgSound>"));
     t.advance(21);
-    EXPECT_EQ(t.mainScreen().lat0.size(), 1u);
+    EXPECT_EQ(t.mainScreen().fences().size(), 1u);
     presentAndDismiss(t);
-    EXPECT_TRUE(t.mainScreen().lat0.empty());
-    EXPECT_TRUE(t.mainScreen().long0.empty());
+    EXPECT_TRUE(t.mainScreen().fences().empty());
     t.advance(21);
-    EXPECT_EQ(t.mainScreen().lat0.size(), 1u);
+    EXPECT_EQ(t.mainScreen().fences().size(), 1u);
 }
 
 }  // namespace

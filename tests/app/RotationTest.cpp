@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "ads/MainScreenAds.h"
 #include "app/MainViewController.h"
+#include "app/WebsiteViews.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/WebView.h"
@@ -27,10 +29,10 @@ std::unique_ptr<TestApp> appTurnedTo(const std::string& device, Orientation star
     t->env().device().setOrientation(start);
     t->launch();
     auto& main = t->mainScreen();
-    main.titleFlag = true;
-    main.pmodifiedSize = inset;
-    main.isNavigationNeeded = true;
-    main.websitePageClicked = false;
+    main.website().stateForTesting().titleFlag = true;
+    main.website().stateForTesting().pmodifiedSize = inset;
+    main.website().stateForTesting().isNavigationNeeded = true;
+    main.website().stateForTesting().websitePageClicked = false;
     return t;
 }
 
@@ -38,28 +40,28 @@ TEST(Rotation, PhoneTurnedToLandscapeWithAWebsiteOpen) {
     auto t = appTurnedTo("iphone5", Orientation::Portrait, 45);
     auto& main = t->mainScreen();
     t->env().device().setOrientation(Orientation::LandscapeLeft);
-    EXPECT_EQ(main.titlebar->frame(), Rect(0, 46, 568, 40));
-    EXPECT_EQ(main.m_pGoForwardButton->frame(), Rect(533, 46, 35, 30));
-    EXPECT_EQ(main.m_pGoBackButton->frame(), Rect(498, 46, 35, 30));
-    EXPECT_EQ(main.aWebView->frame(), Rect(0, 46, 568, 275));
-    EXPECT_EQ(main.m_pSpinner->center(), (Point{284, 160}));
+    EXPECT_EQ(main.titlebar()->frame(), Rect(0, 46, 568, 40));
+    EXPECT_EQ(main.website().m_pGoForwardButton()->frame(), Rect(533, 46, 35, 30));
+    EXPECT_EQ(main.website().m_pGoBackButton()->frame(), Rect(498, 46, 35, 30));
+    EXPECT_EQ(main.aWebView()->frame(), Rect(0, 46, 568, 275));
+    EXPECT_EQ(main.m_pSpinner()->center(), (Point{284, 160}));
     // The reload button is not moved in landscape; the inset stays.
-    EXPECT_EQ(main.m_pGoReloadButton->frame(), Rect(0, 47, 35, 30));
-    EXPECT_EQ(main.pmodifiedSize, 45);
+    EXPECT_EQ(main.website().m_pGoReloadButton()->frame(), Rect(0, 47, 35, 30));
+    EXPECT_EQ(main.website().state().pmodifiedSize, 45);
 }
 
 TEST(Rotation, AFollowedLinkMovesTheWebsiteBelowTheBar) {
     auto t = appTurnedTo("iphone5", Orientation::Portrait, 45);
     auto& main = t->mainScreen();
-    main.websitePageClicked = true;
+    main.website().stateForTesting().websitePageClicked = true;
     t->env().device().setOrientation(Orientation::LandscapeRight);
-    EXPECT_EQ(main.aWebView->frame(), Rect(0, 76, 568, 275));
+    EXPECT_EQ(main.aWebView()->frame(), Rect(0, 76, 568, 275));
     // Without the header the view starts at the top (plus the bar when shown).
-    main.titleFlag = false;
-    main.websitePageClicked = false;
+    main.website().stateForTesting().titleFlag = false;
+    main.website().stateForTesting().websitePageClicked = false;
     t->env().device().setOrientation(Orientation::Portrait);
-    EXPECT_EQ(main.aWebView->frame(), Rect(0, 0, 320, 523));
-    EXPECT_EQ(main.titlebar->frame(), Rect(0, 0, 320, 40));
+    EXPECT_EQ(main.aWebView()->frame(), Rect(0, 0, 320, 523));
+    EXPECT_EQ(main.titlebar()->frame(), Rect(0, 0, 320, 40));
 }
 
 // Where a turn places the main screen's views, per device.
@@ -76,20 +78,20 @@ MainViewController& expectTurn(std::unique_ptr<TestApp>& t, const TurnCase& c, O
     t = appTurnedTo(c.device, from, 45);
     auto& main = t->mainScreen();
     t->env().device().setOrientation(to);
-    EXPECT_EQ(main.titlebar->frame(), c.titlebar);
-    EXPECT_EQ(main.m_pGoForwardButton->frame(), c.forward);
-    EXPECT_EQ(main.m_pGoBackButton->frame(), c.back);
-    EXPECT_EQ(main.aWebView->frame(), c.website);
-    EXPECT_EQ(main.m_pSpinner->center(), c.spinner);
-    EXPECT_EQ(main.animatedImageView->center(), c.animation);
-    EXPECT_EQ(main.websiteMapView->frame(), c.mapView);
-    EXPECT_EQ(main.mapHeaderView->frame(), c.header);
-    EXPECT_EQ(main.mapFooterView->frame(), c.footer);
-    EXPECT_EQ(main.mapCurAddressLabel->frame(), c.curAddress);
-    EXPECT_EQ(main.mapAddressLabel->frame(), c.address);
-    EXPECT_EQ(main.mapButton->frame(), c.button);
-    EXPECT_EQ(main.mapCurAddressLabel->textAlignment, c.labels);
-    EXPECT_EQ(main.mapAddressLabel->textAlignment, c.labels);
+    EXPECT_EQ(main.titlebar()->frame(), c.titlebar);
+    EXPECT_EQ(main.website().m_pGoForwardButton()->frame(), c.forward);
+    EXPECT_EQ(main.website().m_pGoBackButton()->frame(), c.back);
+    EXPECT_EQ(main.aWebView()->frame(), c.website);
+    EXPECT_EQ(main.m_pSpinner()->center(), c.spinner);
+    EXPECT_EQ(main.animatedImageView()->center(), c.animation);
+    EXPECT_EQ(main.websiteMapView()->frame(), c.mapView);
+    EXPECT_EQ(main.website().mapHeaderView()->frame(), c.header);
+    EXPECT_EQ(main.website().mapFooterView()->frame(), c.footer);
+    EXPECT_EQ(main.website().mapCurAddressLabel()->frame(), c.curAddress);
+    EXPECT_EQ(main.website().mapAddressLabel()->frame(), c.address);
+    EXPECT_EQ(main.website().mapButton()->frame(), c.button);
+    EXPECT_EQ(main.website().mapCurAddressLabel()->textAlignment, c.labels);
+    EXPECT_EQ(main.website().mapAddressLabel()->textAlignment, c.labels);
     return main;
 }
 
@@ -125,7 +127,7 @@ class TurnToPortrait : public ::testing::TestWithParam<TurnCase> {};
 TEST_P(TurnToPortrait, FramesByTheWidthLeft) {
     std::unique_ptr<TestApp> t;
     auto& main = expectTurn(t, GetParam(), Orientation::LandscapeLeft, Orientation::Portrait);
-    EXPECT_EQ(main.m_pGoReloadButton->frame(), Rect(0, 46, 35, 30));
+    EXPECT_EQ(main.website().m_pGoReloadButton()->frame(), Rect(0, 46, 35, 30));
 }
 
 // The footer is as wide as the long side the device comes from.
@@ -159,21 +161,21 @@ TEST_P(TurnOnIpad25, OwnTableAndNothingElseMoves) {
     const auto& c = GetParam();
     auto t = appTurnedTo("ipad-mini", c.from, 45);
     auto& main = t->mainScreen();
-    main.websitePageClicked = c.websitePageClicked;
-    main.isWebsitePageClicked = c.isWebsitePageClicked;
-    Rect map = main.websiteMapView->frame(), header = main.mapHeaderView->frame(),
-         reload = main.m_pGoReloadButton->frame();
-    Point spinner = main.m_pSpinner->center(), animation = main.animatedImageView->center();
+    main.website().stateForTesting().websitePageClicked = c.websitePageClicked;
+    main.website().stateForTesting().isWebsitePageClicked = c.isWebsitePageClicked;
+    Rect map = main.websiteMapView()->frame(), header = main.website().mapHeaderView()->frame(),
+         reload = main.website().m_pGoReloadButton()->frame();
+    Point spinner = main.m_pSpinner()->center(), animation = main.animatedImageView()->center();
     t->env().device().setOrientation(c.to);
-    EXPECT_EQ(main.titlebar->frame(), c.titlebar);
-    EXPECT_EQ(main.m_pGoForwardButton->frame(), c.forward);
-    EXPECT_EQ(main.m_pGoBackButton->frame(), c.back);
-    EXPECT_EQ(main.aWebView->frame(), c.website);
-    EXPECT_EQ(main.websiteMapView->frame(), map);
-    EXPECT_EQ(main.mapHeaderView->frame(), header);
-    EXPECT_EQ(main.m_pGoReloadButton->frame(), reload);
-    EXPECT_EQ(main.m_pSpinner->center(), spinner);
-    EXPECT_EQ(main.animatedImageView->center(), animation);
+    EXPECT_EQ(main.titlebar()->frame(), c.titlebar);
+    EXPECT_EQ(main.website().m_pGoForwardButton()->frame(), c.forward);
+    EXPECT_EQ(main.website().m_pGoBackButton()->frame(), c.back);
+    EXPECT_EQ(main.aWebView()->frame(), c.website);
+    EXPECT_EQ(main.websiteMapView()->frame(), map);
+    EXPECT_EQ(main.website().mapHeaderView()->frame(), header);
+    EXPECT_EQ(main.website().m_pGoReloadButton()->frame(), reload);
+    EXPECT_EQ(main.m_pSpinner()->center(), spinner);
+    EXPECT_EQ(main.animatedImageView()->center(), animation);
 }
 
 // In landscape the bar's offset follows websitePageClicked, in portrait isWebsitePageClicked.
@@ -199,11 +201,11 @@ TEST(Rotation, AFlatDeviceIsLaidOutAsPortrait) {
         // The interface does not turn for a flat device; asked anyway, the
         // screen takes the portrait table whatever orientation it is given.
         main.willRotateToInterfaceOrientation(Orientation::LandscapeLeft, 0.3);
-        EXPECT_EQ(main.m_pGoForwardButton->frame(), Rect(533, 46, 35, 35));
-        EXPECT_EQ(main.m_pGoReloadButton->frame(), Rect(0, 46, 35, 30));
+        EXPECT_EQ(main.website().m_pGoForwardButton()->frame(), Rect(533, 46, 35, 35));
+        EXPECT_EQ(main.website().m_pGoReloadButton()->frame(), Rect(0, 46, 35, 30));
         // Coming from portrait, W is 320: the first row of the portrait table.
-        EXPECT_EQ(main.mapHeaderView->frame(), Rect(0, 46, 568, 50));
-        EXPECT_EQ(main.mapFooterView->frame(), Rect(0, 267, 320, 70));
+        EXPECT_EQ(main.website().mapHeaderView()->frame(), Rect(0, 46, 568, 50));
+        EXPECT_EQ(main.website().mapFooterView()->frame(), Rect(0, 267, 320, 70));
     }
 }
 
@@ -216,25 +218,25 @@ TEST(Rotation, EveryOrientationIsSupportedAndAskingPlacesTheSplash) {
     EXPECT_EQ(main.supportedInterfaceOrientations(), platform::ui::orientation_mask::All);
 
     t.env().device().setOrientation(Orientation::LandscapeLeft);
-    ASSERT_TRUE(main.splash->image());
-    EXPECT_EQ(main.splash->image()->name, "Default-568h-Landscape@2x.png");
-    EXPECT_EQ(main.splash->frame(), Rect(0, 0, 568, 320));
+    ASSERT_TRUE(main.splash()->image());
+    EXPECT_EQ(main.splash()->image()->name, "Default-568h-Landscape@2x.png");
+    EXPECT_EQ(main.splash()->frame(), Rect(0, 0, 568, 320));
     t.env().device().setOrientation(Orientation::PortraitUpsideDown);
     EXPECT_EQ(platform::ui::Application::shared().statusBarOrientation(), Orientation::PortraitUpsideDown);
-    EXPECT_EQ(main.splash->image()->name, "Default-568h@2x.png");
-    EXPECT_EQ(main.splash->frame(), Rect(0, 0, 320, 568));
+    EXPECT_EQ(main.splash()->image()->name, "Default-568h@2x.png");
+    EXPECT_EQ(main.splash()->frame(), Rect(0, 0, 320, 568));
 }
 
 TEST(Rotation, SplashOnATabletByTheStatusBar) {
     TestApp t(onDevice("ipad"));
     auto& main = t.mainScreen();
     t.env().device().setOrientation(Orientation::LandscapeRight);
-    EXPECT_EQ(main.splash->image()->name, "Default-Landscape~ipad.png");
-    EXPECT_EQ(main.splash->frame(), Rect(0, 0, 1024, 768));
+    EXPECT_EQ(main.splash()->image()->name, "Default-Landscape~ipad.png");
+    EXPECT_EQ(main.splash()->frame(), Rect(0, 0, 1024, 768));
     // Asking again while the device lies flat keeps the interface's orientation.
     t.env().device().setOrientation(Orientation::FaceUp);
     main.shouldAutorotateToInterfaceOrientation(Orientation::Portrait);
-    EXPECT_EQ(main.splash->image()->name, "Default-Landscape~ipad.png");
+    EXPECT_EQ(main.splash()->image()->name, "Default-Landscape~ipad.png");
 }
 
 TEST(Rotation, TheAdCodeIsCalledAfterEveryTurnAndWithoutABannerNothingShows) {
@@ -244,10 +246,10 @@ TEST(Rotation, TheAdCodeIsCalledAfterEveryTurnAndWithoutABannerNothingShows) {
     t.env().device().setOrientation(Orientation::LandscapeLeft);
     t.env().device().setOrientation(Orientation::Portrait);
     EXPECT_EQ(main.fixupAdViewCount(), 2);
-    EXPECT_TRUE(main.button11->hidden());
-    EXPECT_FALSE(main._adBannerView);
-    EXPECT_EQ(main.adBannerContentSize, "");
-    EXPECT_EQ(main.view()->subviews().back(), main.button11) << "brought to the front";
+    EXPECT_TRUE(main.ads().button11()->hidden());
+    EXPECT_FALSE(main.ads()._adBannerView());
+    EXPECT_EQ(main.ads().adBannerContentSize(), "");
+    EXPECT_EQ(main.view()->subviews().back(), main.ads().button11()) << "brought to the front";
 }
 
 }  // namespace

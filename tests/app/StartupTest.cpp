@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "app/AppDelegate.h"
+#include "app/Fences.h"
 #include "app/MainViewController.h"
 #include "app/RCApplication.h"
 #include "platform/core/Log.h"
@@ -247,9 +248,15 @@ TEST(DeferredSteps, EveryAppearanceAsksForTheOrientationCallAndEmptiesTheFenceLi
     TestApp t;
     auto& screen = t.mainScreen();
     EXPECT_EQ(countOf(t.pageCalls(), "callOnOrientation()"), 1);
-    screen.lat0 = {"1"};
+    t.writeHomeFile("Documents/Tovimar.xml",
+                    configXml("<latitudeFence>1</latitudeFence><longitudeFence>2</longitudeFence>"
+                              "<distanceType>km</distanceType><fenceRadius>1</fenceRadius><fenceMessage>Hi</fenceMessage>"
+                              "<scheduleType>anyTime</scheduleType><fenceMsgInternalUrl></fenceMsgInternalUrl>"
+                              "<fenceMsgUrl></fenceMsgUrl><fenceMsgImage></fenceMsgImage><fenceMsgSound></fenceMsgSound>"));
+    screen.loadDataFromXML();
+    ASSERT_EQ(screen.fences().size(), 1u);
     screen.viewDidAppear(false);
-    EXPECT_TRUE(screen.lat0.empty());
+    EXPECT_TRUE(screen.fences().empty());
     EXPECT_EQ(countOf(t.pageCalls(), "callOnOrientation()"), 2);
 }
 

@@ -11,6 +11,8 @@
 #include "AppTestSupport.h"
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
+#include "app/WebsiteLogin.h"
+#include "app/WebsiteViews.h"
 #include "common/AppSettings.h"
 #include "platform/net/Http.h"
 #include "platform/net/UrlConnection.h"
@@ -40,11 +42,11 @@ bool endsWith(const std::string& s, const std::string& tail) {
 // website view put over the page.
 void openWebsite(TestApp& t, const std::string& address, bool withTitleBar = true) {
     auto& main = t.mainScreen();
-    main.visitWebsite = 0;
-    main.websitePageClicked = false;
-    main.isWebsitePageClicked = false;
-    main.isNavigationNeeded = withTitleBar;
-    main.view()->addSubview(main.aWebView);
+    main.website().stateForTesting().visitWebsite = 0;
+    main.website().stateForTesting().websitePageClicked = false;
+    main.website().stateForTesting().isWebsitePageClicked = false;
+    main.website().stateForTesting().isNavigationNeeded = withTitleBar;
+    main.view()->addSubview(main.aWebView());
     main.setWebURL(address);
     t.runUntilIdle();
 }
@@ -63,10 +65,10 @@ TEST_P(WebsiteAddress, IsMadeIntoAUrlAsWrittenOrEscaped) {
     TestApp t;
     auto& main = t.mainScreen();
     main.setWebURL(c.address);
-    EXPECT_EQ(main.aWebView->request().urlString, c.loaded);
-    EXPECT_TRUE(main.m_bIswebsiteOpen);
-    EXPECT_TRUE(main.aWebView->scalesPageToFit);
-    EXPECT_TRUE(main.aWebView->delegate());
+    EXPECT_EQ(main.aWebView()->request().urlString, c.loaded);
+    EXPECT_TRUE(main.website().state().m_bIswebsiteOpen);
+    EXPECT_TRUE(main.aWebView()->scalesPageToFit);
+    EXPECT_TRUE(main.aWebView()->delegate());
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, WebsiteAddress,
@@ -82,16 +84,16 @@ TEST(WebsiteView, TheDetachedPageRunsNoLoadCallbacksForFiveSeconds) {
     TestApp t(o);
     auto& main = t.mainScreen();
     openWebsite(t, "http://social.test/twitter.html");
-    EXPECT_EQ(main.aWebView->loadHistory(), std::vector<std::string>{"http://social.test/twitter.html"});
-    EXPECT_EQ(main.visitWebsite, 0);
-    EXPECT_TRUE(main.aWebView->evaluatedScripts().empty());
+    EXPECT_EQ(main.aWebView()->loadHistory(), std::vector<std::string>{"http://social.test/twitter.html"});
+    EXPECT_EQ(main.website().state().visitWebsite, 0);
+    EXPECT_TRUE(main.aWebView()->evaluatedScripts().empty());
     t.advance(4.9);
-    EXPECT_FALSE(main.aWebView->delegate());
+    EXPECT_FALSE(main.aWebView()->delegate());
     t.advance(0.2);
-    EXPECT_TRUE(main.aWebView->delegate());
-    main.aWebView->reload();
+    EXPECT_TRUE(main.aWebView()->delegate());
+    main.aWebView()->reload();
     t.runUntilIdle();
-    EXPECT_EQ(main.visitWebsite, 1);
+    EXPECT_EQ(main.website().state().visitWebsite, 1);
 }
 
 // ---- after every load ----
@@ -101,7 +103,7 @@ TEST(WebsiteView, EveryFinishedLoadSendsTheScriptsAndSnapperCloseToThePage) {
     auto& main = t.mainScreen();
     t.clearEvents();
     openWebsite(t, "http://site.test/");
-    const auto& scripts = main.aWebView->evaluatedScripts();
+    const auto& scripts = main.aWebView()->evaluatedScripts();
     ASSERT_EQ(scripts.size(), 3u);
     EXPECT_EQ(scripts[0], "document.documentElement.style.webkitUserSelect='none';");
     EXPECT_EQ(scripts[1], "document.documentElement.style.webkitTouchCallout='none';");
@@ -109,35 +111,35 @@ TEST(WebsiteView, EveryFinishedLoadSendsTheScriptsAndSnapperCloseToThePage) {
     EXPECT_NE(scripts[2].find("target == '_blank'"), std::string::npos);
     // "snapperClose()" goes to the page, not to the view that finished.
     EXPECT_EQ(t.pageCalls(), std::vector<std::string>{"snapperClose()"});
-    EXPECT_FALSE(main.aWebView->scrollView().bounces);
+    EXPECT_FALSE(main.aWebView()->scrollView().bounces);
 }
 
 TEST(WebsiteView, TitleBarComesUpWithTheFirstLinkAfterTheSecondLoad) {
     TestApp t(onDevice("iphone5"));
     auto& main = t.mainScreen();
     openWebsite(t, "http://site.test/");
-    EXPECT_EQ(main.visitWebsite, 1);
-    EXPECT_FALSE(main.websitePageClicked);
-    EXPECT_TRUE(main.m_bIswebsiteOpen);
+    EXPECT_EQ(main.website().state().visitWebsite, 1);
+    EXPECT_FALSE(main.website().state().websitePageClicked);
+    EXPECT_TRUE(main.website().state().m_bIswebsiteOpen);
 
     // A link followed before the second load has finished: no bar yet.
-    EXPECT_TRUE(main.aWebView->navigate("http://site.test/b"));
-    EXPECT_TRUE(main.titlebar->hidden());
+    EXPECT_TRUE(main.aWebView()->navigate("http://site.test/b"));
+    EXPECT_TRUE(main.titlebar()->hidden());
     t.runUntilIdle();
-    EXPECT_EQ(main.visitWebsite, 2);
-    EXPECT_TRUE(main.websitePageClicked);
-    EXPECT_FALSE(main.m_bIswebsiteOpen);
-    EXPECT_TRUE(main.titlebar->hidden());
-    EXPECT_FALSE(main.isWebsitePageClicked);
+    EXPECT_EQ(main.website().state().visitWebsite, 2);
+    EXPECT_TRUE(main.website().state().websitePageClicked);
+    EXPECT_FALSE(main.website().state().m_bIswebsiteOpen);
+    EXPECT_TRUE(main.titlebar()->hidden());
+    EXPECT_FALSE(main.website().state().isWebsitePageClicked);
 
-    main.aWebView->navigate("http://site.test/c");
-    EXPECT_TRUE(main.isWebsitePageClicked);
-    EXPECT_FALSE(main.titlebar->hidden());
-    for (auto* b : {main.m_pGoBackButton.get(), main.m_pGoForwardButton.get(), main.m_pGoReloadButton.get()})
+    main.aWebView()->navigate("http://site.test/c");
+    EXPECT_TRUE(main.website().state().isWebsitePageClicked);
+    EXPECT_FALSE(main.titlebar()->hidden());
+    for (auto* b : {main.website().m_pGoBackButton().get(), main.website().m_pGoForwardButton().get(), main.website().m_pGoReloadButton().get()})
         EXPECT_FALSE(b->hidden());
-    EXPECT_EQ(main.aWebView->frame(), Rect(0, 78, 320, 488));
-    EXPECT_EQ(main.titlebar->frame(), Rect(0, 46, 320, 40));
-    EXPECT_EQ(main.pmodifiedSize, 80);
+    EXPECT_EQ(main.aWebView()->frame(), Rect(0, 78, 320, 488));
+    EXPECT_EQ(main.titlebar()->frame(), Rect(0, 46, 320, 40));
+    EXPECT_EQ(main.website().state().pmodifiedSize, 80);
 
     // Once the splash has gone, the screen shows the site under its bar and buttons.
     main.removeSplashScreen();
@@ -155,15 +157,15 @@ TEST(WebsiteView, WithoutTheTitleBarFlagLinksLeaveTheViewAlone) {
     TestApp t(onDevice("iphone5"));
     auto& main = t.mainScreen();
     openWebsite(t, "http://site.test/", false);
-    Rect before = main.aWebView->frame();
+    Rect before = main.aWebView()->frame();
     for (const char* page : {"http://site.test/b", "http://site.test/c", "http://site.test/d"}) {
-        main.aWebView->navigate(page);
+        main.aWebView()->navigate(page);
         t.runUntilIdle();
     }
-    EXPECT_TRUE(main.websitePageClicked);
-    EXPECT_FALSE(main.isWebsitePageClicked);
-    EXPECT_TRUE(main.titlebar->hidden());
-    EXPECT_EQ(main.aWebView->frame(), before);
+    EXPECT_TRUE(main.website().state().websitePageClicked);
+    EXPECT_FALSE(main.website().state().isWebsitePageClicked);
+    EXPECT_TRUE(main.titlebar()->hidden());
+    EXPECT_EQ(main.aWebView()->frame(), before);
 }
 
 struct DefaultLayoutCase {
@@ -180,20 +182,20 @@ TEST_P(DefaultPathLayout, InsetAndFramesFromTheConfigurationReadAgain) {
     const auto& c = GetParam();
     TestApp t(withDocumentsConfig(configXml(c.configuration), "iphone5"));
     auto& main = t.mainScreen();
-    main.titleFlag = c.title;
-    main.bottomhide = c.bottomhide;
-    main.isNavigationNeeded = true;
-    main.websitePageClicked = true;
-    main.m_bCodePageEnable = true;
-    main.layout.clear();
+    main.website().stateForTesting().titleFlag = c.title;
+    main.website().stateForTesting().bottomhide = c.bottomhide;
+    main.website().stateForTesting().isNavigationNeeded = true;
+    main.website().stateForTesting().websitePageClicked = true;
+    main.website().stateForTesting().m_bCodePageEnable = true;
+    main.configurationForTesting().layout.clear();
     t.navigate("http://site.test/next");
-    EXPECT_EQ(main.pmodifiedSize, c.inset);
-    EXPECT_EQ(main.aWebView->frame(), c.website);
-    EXPECT_EQ(main.titlebar->frame(), c.titlebar);
-    EXPECT_EQ(main.m_pGoReloadButton->frame(), c.reload);
-    EXPECT_EQ(main.m_pGoForwardButton->frame(), c.forward);
-    EXPECT_FALSE(main.titlebar->hidden());
-    EXPECT_FALSE(main.m_bCodePageEnable);
+    EXPECT_EQ(main.website().state().pmodifiedSize, c.inset);
+    EXPECT_EQ(main.aWebView()->frame(), c.website);
+    EXPECT_EQ(main.titlebar()->frame(), c.titlebar);
+    EXPECT_EQ(main.website().m_pGoReloadButton()->frame(), c.reload);
+    EXPECT_EQ(main.website().m_pGoForwardButton()->frame(), c.forward);
+    EXPECT_FALSE(main.titlebar()->hidden());
+    EXPECT_FALSE(main.website().state().m_bCodePageEnable);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -227,11 +229,11 @@ TEST_P(LoadFailure, HelpPageOnlyForHostNotFoundAndNoInternet) {
     auto& main = t.mainScreen();
     platform::ui::NetworkConditions::current().failingHosts["down.test"] = c.code;
     openWebsite(t, "http://down.test/");
-    const auto& loads = main.aWebView->loadHistory();
+    const auto& loads = main.aWebView()->loadHistory();
     bool helpShown = !loads.empty() && endsWith(loads.back(), "/www/help.html");
     EXPECT_EQ(helpShown, c.helpPage);
-    EXPECT_EQ(main.aWebView->backgroundColor() == platform::ui::Color::white(), c.helpPage);
-    EXPECT_TRUE(has(main.aWebView->evaluatedScripts(), "snapperClose()"));
+    EXPECT_EQ(main.aWebView()->backgroundColor() == platform::ui::Color::white(), c.helpPage);
+    EXPECT_TRUE(has(main.aWebView()->evaluatedScripts(), "snapperClose()"));
     if (!c.helpPage) {
         EXPECT_TRUE(loads.empty());
     }
@@ -247,13 +249,13 @@ INSTANTIATE_TEST_SUITE_P(Codes, LoadFailure,
 TEST(WebsiteView, OfflineShowsTheHelpPageInTheFailingViewAndStopsTheSpinner) {
     TestApp t;
     auto& main = t.mainScreen();
-    main.m_pSpinner->startAnimating();
+    main.m_pSpinner()->startAnimating();
     platform::ui::NetworkConditions::current().offline = true;
     t.navigate("http://site.test/");  // the page web view itself
     EXPECT_TRUE(endsWith(t.pageWebView().currentUrl(), "/www/help.html"));
     EXPECT_EQ(t.pageWebView().backgroundColor(), platform::ui::Color::white());
-    EXPECT_FALSE(main.m_pSpinner->isAnimating());
-    EXPECT_TRUE(main.aWebView->loadHistory().empty());
+    EXPECT_FALSE(main.m_pSpinner()->isAnimating());
+    EXPECT_TRUE(main.aWebView()->loadHistory().empty());
 }
 
 // ---- browser buttons and closing ----
@@ -262,29 +264,29 @@ TEST(WebsiteView, BrowserButtonsFollowTheWebsiteHistory) {
     TestApp t;
     auto& main = t.mainScreen();
     openWebsite(t, "http://site.test/a");
-    main.aWebView->navigate("http://site.test/b");
+    main.aWebView()->navigate("http://site.test/b");
     t.runUntilIdle();
-    EXPECT_TRUE(main.m_pGoBackButton->enabled());
-    EXPECT_FALSE(main.m_pGoForwardButton->enabled());
+    EXPECT_TRUE(main.website().m_pGoBackButton()->enabled());
+    EXPECT_FALSE(main.website().m_pGoForwardButton()->enabled());
 
-    main.m_pGoBackButton->sendActions(platform::ui::ControlEvent::TouchUpInside);
+    main.website().m_pGoBackButton()->sendActions(platform::ui::ControlEvent::TouchUpInside);
     t.runUntilIdle();
-    EXPECT_EQ(main.aWebView->currentUrl(), "http://site.test/a");
-    EXPECT_FALSE(main.m_pGoBackButton->enabled());
-    EXPECT_TRUE(main.m_pGoForwardButton->enabled());
+    EXPECT_EQ(main.aWebView()->currentUrl(), "http://site.test/a");
+    EXPECT_FALSE(main.website().m_pGoBackButton()->enabled());
+    EXPECT_TRUE(main.website().m_pGoForwardButton()->enabled());
 
-    main.isCalender = true;
-    main.aWebView->clearEvaluatedScripts();
-    main.m_pGoForwardButton->sendActions(platform::ui::ControlEvent::TouchUpInside);
-    EXPECT_TRUE(has(main.aWebView->evaluatedScripts(), "document.body.style.zoom=0;"));
+    main.website().stateForTesting().isCalender = true;
+    main.aWebView()->clearEvaluatedScripts();
+    main.website().m_pGoForwardButton()->sendActions(platform::ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(has(main.aWebView()->evaluatedScripts(), "document.body.style.zoom=0;"));
     t.runUntilIdle();
-    EXPECT_EQ(main.aWebView->currentUrl(), "http://site.test/b");
+    EXPECT_EQ(main.aWebView()->currentUrl(), "http://site.test/b");
 
-    std::size_t loads = main.aWebView->loadHistory().size();
-    main.m_pGoReloadButton->sendActions(platform::ui::ControlEvent::TouchUpInside);
+    std::size_t loads = main.aWebView()->loadHistory().size();
+    main.website().m_pGoReloadButton()->sendActions(platform::ui::ControlEvent::TouchUpInside);
     t.runUntilIdle();
-    EXPECT_EQ(main.aWebView->loadHistory().size(), loads + 1);
-    EXPECT_EQ(main.aWebView->currentUrl(), "http://site.test/b");
+    EXPECT_EQ(main.aWebView()->loadHistory().size(), loads + 1);
+    EXPECT_EQ(main.aWebView()->currentUrl(), "http://site.test/b");
 }
 
 TEST(WebsiteView, ClosingTakesBothViewsAndTheLoginAlertAway) {
@@ -293,24 +295,24 @@ TEST(WebsiteView, ClosingTakesBothViewsAndTheLoginAlertAway) {
         TestApp t;
         auto& main = t.mainScreen();
         openWebsite(t, "http://site.test/a");
-        main.view()->addSubview(main.websiteMapView);
-        main.filenameDialog = main.showLoginAlert("Authentication Required", "", "Cancel", "Log In");
-        auto alert = main.filenameDialog;
+        main.view()->addSubview(main.websiteMapView());
+        main.login().stateForTesting().filenameDialog = main.showLoginAlert("Authentication Required", "", "Cancel", "Log In");
+        auto alert = main.login().state().filenameDialog;
         if (fromWebsite)
             main.removeWebViewFromWebsite();
         else
             main.removeWebView();
-        for (WebView* v : {main.aWebView.get(), main.websiteMapView.get()}) {
+        for (WebView* v : {main.aWebView().get(), main.websiteMapView().get()}) {
             EXPECT_EQ(v->superview(), nullptr);
             EXPECT_TRUE(v->scalesPageToFit);
             EXPECT_FALSE(v->scrollView().bounces);
             EXPECT_EQ(v->request().urlString, "");
         }
-        EXPECT_FALSE(main.filenameDialog);
+        EXPECT_FALSE(main.login().state().filenameDialog);
         EXPECT_FALSE(alert->visible());
         EXPECT_FALSE(alert->delegate.lock());
         t.runUntilIdle();
-        EXPECT_EQ(main.aWebView->currentUrl(), "");
+        EXPECT_EQ(main.aWebView()->currentUrl(), "");
     }
 }
 
@@ -319,15 +321,15 @@ TEST(WebsiteView, ClosingTakesBothViewsAndTheLoginAlertAway) {
 TEST(DefaultPath, OnlyALinkClickDismissesTheLoginAlert) {
     TestApp t;
     auto& main = t.mainScreen();
-    main.filenameDialog = main.showLoginAlert("Authentication Required", "", "Cancel", "Log In");
-    auto alert = main.filenameDialog;
+    main.login().stateForTesting().filenameDialog = main.showLoginAlert("Authentication Required", "", "Cancel", "Log In");
+    auto alert = main.login().state().filenameDialog;
     t.navigate("http://site.test/form", NavigationType::FormSubmitted);
     EXPECT_TRUE(alert->visible());
-    EXPECT_EQ(main.filenameDialog, alert);
+    EXPECT_EQ(main.login().state().filenameDialog, alert);
     t.navigate("http://site.test/link", NavigationType::LinkClicked);
     EXPECT_FALSE(alert->visible());
-    EXPECT_FALSE(main.filenameDialog);
-    EXPECT_EQ(main.hostRequest.urlString, "http://site.test/link");
+    EXPECT_FALSE(main.login().state().filenameDialog);
+    EXPECT_EQ(main.hostRequest().urlString, "http://site.test/link");
 }
 
 TEST(DefaultPath, TheCalendarSignInPageSkipsOneZoomReset) {
@@ -335,15 +337,15 @@ TEST(DefaultPath, TheCalendarSignInPageSkipsOneZoomReset) {
     o.settings[settings::kCalendarSignInHost] = "signin.test";
     TestApp t(o);
     auto& main = t.mainScreen();
-    main.isCalender = true;
+    main.website().stateForTesting().isCalender = true;
     t.pageWebView().navigate("https://signin.test/ServiceLogin?service=cl");
-    EXPECT_TRUE(main.flagcalenderloginpage);
+    EXPECT_TRUE(main.website().state().flagcalenderloginpage);
     t.pageWebView().clearEvaluatedScripts();
     t.runUntilIdle();
-    EXPECT_FALSE(main.flagcalenderloginpage);
+    EXPECT_FALSE(main.website().state().flagcalenderloginpage);
     EXPECT_FALSE(has(t.pageWebView().evaluatedScripts(), "document.body.style.zoom=0;"));
     t.navigate("https://signin.test/calendar");
-    EXPECT_FALSE(main.flagcalenderloginpage);
+    EXPECT_FALSE(main.website().state().flagcalenderloginpage);
     EXPECT_TRUE(has(t.pageWebView().evaluatedScripts(), "document.body.style.zoom=0;"));
 }
 
@@ -367,9 +369,9 @@ protected:
     // What `authenticatewebsites` does: the login flag, the login state and a
     // login connection for the protected address.
     void openProtected(const std::string& url) {
-        main().authflag2times = true;
-        main().authVisitWebsite = 11;
-        main().view()->addSubview(main().aWebView);
+        main().login().stateForTesting().authflag2times = true;
+        main().login().stateForTesting().authVisitWebsite = 11;
+        main().view()->addSubview(main().aWebView());
         main().startLoginConnection(url);
     }
     AlertView* waitForLoginAlert(std::size_t shown) {
@@ -405,27 +407,27 @@ TEST_F(HttpLogin, AChallengeAsksTheUserAndTheAnswerOpensTheProtectedPage) {
     EXPECT_NE(alert->message.find("127.0.0.1:" + std::to_string(server.port())), std::string::npos) << alert->message;
     EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"Cancel", "Log In"}));
     EXPECT_EQ(alert->style(), platform::ui::AlertViewStyle::LoginAndPasswordInput);
-    EXPECT_EQ(main().filenameDialog.get(), alert);
-    ASSERT_TRUE(main().challengeAuth);
+    EXPECT_EQ(main().login().state().filenameDialog.get(), alert);
+    ASSERT_TRUE(main().login().state().challengeAuth);
 
     type(*alert, "ann", "s3cret");
     alert->tapButton("Log In");
-    ASSERT_TRUE(runUntil([&] { return main().authVisitWebsite == 0; }));
+    ASSERT_TRUE(runUntil([&] { return main().login().state().authVisitWebsite == 0; }));
     EXPECT_EQ(authorized(server, "/private"), 1u);
-    EXPECT_EQ(main().outhUserName, "ann");
-    EXPECT_EQ(main().aWebView->currentUrl(), url);
-    EXPECT_TRUE(main().websitePageClicked);
-    EXPECT_FALSE(main().m_bIsAuthWebsiteOpen);
-    EXPECT_TRUE(main().authflag2times);
+    EXPECT_EQ(main().login().state().outhUserName, "ann");
+    EXPECT_EQ(main().aWebView()->currentUrl(), url);
+    EXPECT_TRUE(main().website().state().websitePageClicked);
+    EXPECT_FALSE(main().login().state().m_bIsAuthWebsiteOpen);
+    EXPECT_TRUE(main().login().state().authflag2times);
 
     // From now on each navigation is probed and its answer loads in the website view.
     std::string next = server.url("/public");
     t.pageWebView().navigate(next);
-    ASSERT_TRUE(runUntil([&] { return main().aWebView->currentUrl() == next && main().authVisitWebsite == 0; }));
+    ASSERT_TRUE(runUntil([&] { return main().aWebView()->currentUrl() == next && main().login().state().authVisitWebsite == 0; }));
     EXPECT_EQ(server.requestsTo("/public").size(), 1u);
     // The protected page again: the credential kept for the session answers, no alert.
     t.pageWebView().navigate(url);
-    ASSERT_TRUE(runUntil([&] { return authorized(server, "/private") == 2 && main().authVisitWebsite == 0; }));
+    ASSERT_TRUE(runUntil([&] { return authorized(server, "/private") == 2 && main().login().state().authVisitWebsite == 0; }));
     EXPECT_EQ(t.application().visibleAlerts().size(), 0u);
 }
 
@@ -439,26 +441,26 @@ TEST_F(HttpLogin, AnEmptyFieldAsksAgainAndCancelLeavesTheChallengeUnanswered) {
     AlertView* again = t.application().topAlert().get();
     EXPECT_NE(again, first);
     EXPECT_EQ(again->title, "Authentication Required");
-    EXPECT_EQ(main().filenameDialog.get(), again);
+    EXPECT_EQ(main().login().state().filenameDialog.get(), again);
     again->tapButton("Cancel");
     settle();
     EXPECT_EQ(server.requestsTo("/private").size(), 1u);
-    EXPECT_EQ(main().authVisitWebsite, 11);
+    EXPECT_EQ(main().login().state().authVisitWebsite, 11);
     // The connection ends on its own time-out, without a message.
     t.advance(61);
     settle();
     EXPECT_TRUE(t.application().visibleAlerts().empty());
-    EXPECT_EQ(main().aWebView->currentUrl(), "");
+    EXPECT_EQ(main().aWebView()->currentUrl(), "");
 }
 
 TEST_F(HttpLogin, WithTheLoginFlagClearAChallengeIsNeverAnswered) {
-    main().authVisitWebsite = 11;
+    main().login().stateForTesting().authVisitWebsite = 11;
     main().startLoginConnection(server.url("/private"));
     ASSERT_TRUE(runUntil([&] { return server.requestCount() == 1; }));
     settle();
     EXPECT_TRUE(t.application().visibleAlerts().empty());
-    EXPECT_FALSE(main().challengeAuth);
-    EXPECT_FALSE(main().authflag2times);
+    EXPECT_FALSE(main().login().state().challengeAuth);
+    EXPECT_FALSE(main().login().state().authflag2times);
 }
 
 TEST_F(HttpLogin, ACredentialTypedForOneHostIsNeverSentToAnother) {
@@ -470,7 +472,7 @@ TEST_F(HttpLogin, ACredentialTypedForOneHostIsNeverSentToAnother) {
     AlertView* forOther = waitForLoginAlert(2);
     ASSERT_NE(forOther, nullptr);
     EXPECT_NE(forOther->message.find(std::to_string(other.port())), std::string::npos);
-    EXPECT_EQ(main().challengeAuth->protectionSpace.port, other.port());
+    EXPECT_EQ(main().login().state().challengeAuth->protectionSpace.port, other.port());
 
     // What was typed for the first host does not answer the second.
     type(*forServer, "ann", "s3cret");
@@ -485,8 +487,8 @@ TEST_F(HttpLogin, ACredentialTypedForOneHostIsNeverSentToAnother) {
 
     type(*askedAgain, "bob", "hunter2");
     askedAgain->tapButton("Log In");
-    ASSERT_TRUE(runUntil([&] { return authorized(other, "/vault") == 1 && main().authVisitWebsite == 0; }));
-    EXPECT_EQ(main().aWebView->currentUrl(), other.url("/vault"));
+    ASSERT_TRUE(runUntil([&] { return authorized(other, "/vault") == 1 && main().login().state().authVisitWebsite == 0; }));
+    EXPECT_EQ(main().aWebView()->currentUrl(), other.url("/vault"));
 }
 
 TEST_F(HttpLogin, AnAccessAlertAnswersNothingWhileNoChallengeWaits) {
@@ -496,7 +498,7 @@ TEST_F(HttpLogin, AnAccessAlertAnswersNothingWhileNoChallengeWaits) {
     alert->tapButton("Login  RememberMe");
     settle();
     EXPECT_TRUE(t.application().visibleAlerts().empty());
-    EXPECT_EQ(main().outhUserName, "ann");
+    EXPECT_EQ(main().login().state().outhUserName, "ann");
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
@@ -508,7 +510,7 @@ TEST_F(HttpLogin, OtherAlertsOnlyClose) {
     update->tapButton("Remind me later ");
     EXPECT_FALSE(update->visible());
     EXPECT_TRUE(t.application().visibleAlerts().empty());
-    EXPECT_EQ(main().outhUserName, "");
+    EXPECT_EQ(main().login().state().outhUserName, "");
 }
 
 }  // namespace

@@ -44,10 +44,10 @@ struct BeaconApp {
 TEST(Beacons, BeaconCheckStartsTheRegionOfTheFirstUuid) {
     BeaconApp a({beaconEntry(kUuid, 1, 2, "0", "Hi", "%20", "%20", "1")});
     auto& main = a.t.mainScreen();
-    EXPECT_FALSE(main.geofenceFlag);
-    ASSERT_TRUE(main.beaconRegion);
-    EXPECT_EQ(main.beaconRegion->proximityUUID.uuidString(), kUuid);
-    EXPECT_FALSE(main.beaconRegion->major);
+    EXPECT_FALSE(main.geofenceFlag());
+    ASSERT_TRUE(main.beaconRegion());
+    EXPECT_EQ(main.beaconRegion()->proximityUUID.uuidString(), kUuid);
+    EXPECT_FALSE(main.beaconRegion()->major);
     ASSERT_EQ(LocationSimulator::current().monitoredBeaconRegions().size(), 1u);
     ASSERT_EQ(main.locationManager()->rangedRegions().size(), 1u);
 }
@@ -131,7 +131,7 @@ TEST(Beacons, ShortEntriesAreSkippedAndTheOthersStillMatch) {
 
 TEST(Beacons, AnInvalidUuidMakesNoRegion) {
     BeaconApp a({beaconEntry("not-a-uuid", 1, 1, "0", "Hi", "%20", "%20", "1")});
-    EXPECT_FALSE(a.t.mainScreen().beaconRegion);
+    EXPECT_FALSE(a.t.mainScreen().beaconRegion());
     EXPECT_TRUE(LocationSimulator::current().monitoredBeaconRegions().empty());
     a.report({beacon(kOther, 1, 1)});
     EXPECT_TRUE(a.notices().empty());
@@ -140,7 +140,7 @@ TEST(Beacons, AnInvalidUuidMakesNoRegion) {
 TEST(Beacons, EntryIntoTheRegionStartsRanging) {
     BeaconApp a({beaconEntry(kUuid, 1, 1, "0", "Hi", "%20", "%20", "1")});
     auto manager = a.t.mainScreen().locationManager();
-    manager->stopRangingBeaconsInRegion(*a.t.mainScreen().beaconRegion);
+    manager->stopRangingBeaconsInRegion(*a.t.mainScreen().beaconRegion());
     a.report({beacon(kOther, 1, 1)});  // not of the region
     EXPECT_TRUE(manager->rangedRegions().empty());
     a.report({beacon(kUuid, 1, 1)});  // entry: ranging again, and this report matches

@@ -5,7 +5,10 @@
 
 #include "GeofenceTestSupport.h"
 #include "app/AppDelegate.h"
+#include "app/GeofenceRegions.h"
 #include "app/MainViewController.h"
+#include "app/WebsiteViews.h"
+#include "notifications/BeaconRanging.h"
 #include "notifications/SaveDataInTable.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -58,31 +61,31 @@ TEST(NotificationCommands, DeviceTokenClosesTheWebsiteFirst) {
     TestApp t;
     auto& main = t.mainScreen();
     // A website open with its title bar: the third page of the site shows it.
-    main.visitWebsite = 0;
-    main.websitePageClicked = false;
-    main.isWebsitePageClicked = false;
-    main.isNavigationNeeded = true;
-    main.view()->addSubview(main.aWebView);
+    main.website().stateForTesting().visitWebsite = 0;
+    main.website().stateForTesting().websitePageClicked = false;
+    main.website().stateForTesting().isWebsitePageClicked = false;
+    main.website().stateForTesting().isNavigationNeeded = true;
+    main.view()->addSubview(main.aWebView());
     main.setWebURL("http://site.test/");
     t.runUntilIdle();
-    main.aWebView->navigate("http://site.test/b");
+    main.aWebView()->navigate("http://site.test/b");
     t.runUntilIdle();
-    main.aWebView->navigate("http://site.test/c");
+    main.aWebView()->navigate("http://site.test/c");
     t.runUntilIdle();
-    const std::vector<platform::ui::View*> bar = {main.titlebar.get(), main.m_pGoBackButton.get(),
-                                                  main.m_pGoReloadButton.get(), main.m_pGoForwardButton.get()};
-    ASSERT_TRUE(main.websitePageClicked);
-    ASSERT_TRUE(main.isWebsitePageClicked);
+    const std::vector<platform::ui::View*> bar = {main.titlebar().get(), main.website().m_pGoBackButton().get(),
+                                                  main.website().m_pGoReloadButton().get(), main.website().m_pGoForwardButton().get()};
+    ASSERT_TRUE(main.website().state().websitePageClicked);
+    ASSERT_TRUE(main.website().state().isWebsitePageClicked);
     for (auto* view : bar) ASSERT_TRUE(view && !view->hidden());
-    main.isCalender = true;
+    main.website().stateForTesting().isCalender = true;
 
     t.navigate("devicetoken:");
-    EXPECT_FALSE(main.websitePageClicked);
-    EXPECT_FALSE(main.isWebsitePageClicked);
+    EXPECT_FALSE(main.website().state().websitePageClicked);
+    EXPECT_FALSE(main.website().state().isWebsitePageClicked);
     // The count starts again; the blank page that closes the site is its first load.
-    EXPECT_EQ(main.visitWebsite, 1);
-    EXPECT_TRUE(main.isNavigationNeeded);
-    EXPECT_FALSE(main.isCalender);
+    EXPECT_EQ(main.website().state().visitWebsite, 1);
+    EXPECT_TRUE(main.website().state().isNavigationNeeded);
+    EXPECT_FALSE(main.website().state().isCalender);
     for (auto* view : bar) EXPECT_TRUE(view->hidden()) << view->identifier();
 }
 
@@ -104,22 +107,23 @@ TEST(NotificationCommands, BeaconCheckKeepsTheEntriesBeforeTheLastSeparatorAndTh
         return beaconEntry(uuid, 1, minor, "0", "Hi", "%20", "%20", "1");
     };
     t.navigate("beaconcheck:" + entry(kUuid, 1) + "$,$" + entry(kUuid, 2) + "$,$");
-    EXPECT_EQ(t.mainScreen().beaconarray.size(), 2u);
+    EXPECT_EQ(t.mainScreen().beaconRanging().beaconarray().size(), 2u);
     t.navigate("beaconcheck:" + entry(kUuid, 1) + "$,$" + entry(kUuid, 2));
-    EXPECT_EQ(t.mainScreen().beaconarray, (std::vector<std::string>{entry(kUuid, 1)}));
+    EXPECT_EQ(t.mainScreen().beaconRanging().beaconarray(), (std::vector<std::string>{entry(kUuid, 1)}));
     const std::string other = "74278BDA-B644-4520-8F0C-720EAF059935";
     t.navigate("beaconcheck:" + entry(other, 1) + "$,$");
-    EXPECT_EQ(t.mainScreen().beaconUUID, kUuid);
+    EXPECT_EQ(t.mainScreen().beaconRanging().beaconUUID(), kUuid);
 }
 
 TEST(NotificationCommands, AnEmptyBeaconListMakesNoRegion) {
     TestApp t(locationApp());
     allowLocation();
-    t.mainScreen().geofenceFlag = true;
+    t.mainScreen().geofenceRegions().geofenceSwitch();
+    ASSERT_TRUE(t.mainScreen().geofenceFlag());
     EXPECT_FALSE(t.navigate("beaconcheck:"));
-    EXPECT_FALSE(t.mainScreen().geofenceFlag);
-    EXPECT_TRUE(t.mainScreen().beaconarray.empty());
-    EXPECT_FALSE(t.mainScreen().beaconRegion);
+    EXPECT_FALSE(t.mainScreen().geofenceFlag());
+    EXPECT_TRUE(t.mainScreen().beaconRanging().beaconarray().empty());
+    EXPECT_FALSE(t.mainScreen().beaconRegion());
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"common/Colors.cpp", "#include \"app/MainViewController.h\"", false, "app"},
         IncludeCase{"app/MainViewController.h", "#include \"router/CommandTable.h\"", false, "router"},
         IncludeCase{"app/MainViewController.h", "  #  include <router/CommandTable.h>", false, "router"},
-        IncludeCase{"app/AppDelegate.cpp", "#include \"notifications/PushHistory.h\"", false, "notifications"},
+        IncludeCase{"app/AppDelegate.cpp", "#include \"notifications/BadgeCount.h\"", false, "notifications"},
         IncludeCase{"app/Plugins/OpenImageShow.cpp", "#include \"photos/PhotoCache.h\"", false, "photos"},
         IncludeCase{"router/MediaCommands.cpp", "#include \"photos/PhotoCache.h\"", false, "photos"},
         IncludeCase{"photos/GalleryViewController.cpp", "#include \"notifications/PushHistory.h\"", false,

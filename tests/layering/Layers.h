@@ -37,8 +37,9 @@ inline std::vector<Edge> allowedEdges() {
         {"app", "platform", {}, "the app shell sits on the platform"},
         {"app",
          "notifications",
-         {"PushAndBadge.h", "MainScreenPush.h"},
-         "the push methods of the app delegate and the main screen are named there and forward to the push role"},
+         {"PushAndBadge.h", "MainScreenPush.h", "PushHistory.h"},
+         "the push methods of the app delegate and the main screen are named there and forward to the push role, "
+         "which keeps the push history"},
         {"app",
          "notifications",
          {"LocalNotices.h", "GeofenceNotices.h", "BeaconRanging.h"},
@@ -54,6 +55,9 @@ inline std::vector<Edge> allowedEdges() {
         {"router", "common", {}, "shared helpers"},
         {"router", "platform", {}, "the platform"},
         {"router", "notifications", {"SaveDataInTable.h"}, "the appointment request carries the stored push token"},
+        {"router", "notifications", {"PushHistory.h"}, "the inbox commands merge the push history into the page's rows"},
+        {"router", "notifications", {"BeaconRanging.h"}, "beaconcheck hands the page's beacon list to the beacon role"},
+        {"router", "ads", {"MainScreenAds.h"}, "iad and admobinterstitial are the main screen's ads role's"},
     };
     for (auto subsystem : kSubsystems) {
         if (subsystem != "reading")  // its router row names more (below)

@@ -12,13 +12,14 @@
 #include "maps/MapClasses/currentLocationViewController.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Window.h"
+#include "router/RouterState.h"
 
 namespace tovimar::test {
 namespace {
 
 namespace ui = platform::ui;
 
-currentLocationViewController& placesMap(TestApp& t) { return *t.mainScreen().cLocationController; }
+currentLocationViewController& placesMap(TestApp& t) { return *t.mainScreen().routerState().cLocationController; }
 
 std::shared_ptr<ui::MapView> pinMap() { return SingletonClass::singleton().mapViewDir(); }
 
@@ -224,7 +225,7 @@ TEST(DirectionCommands, ThirdPartyOpensTheMapsAppOrTheSystemMaps) {
     t.navigate(url);
     EXPECT_EQ(t.openedURLs(), (std::vector<std::string>{"comgooglemaps://?saddr=1.5,2.5&daddr=3.5,4.5%26z%3D1",
                                                         "http://sysmaps.test/?saddr=1.5,2.5&daddr=3.5,4.5%26z%3D1"}));
-    EXPECT_EQ(t.mainScreen().destLong, "4.5&z=1");
+    EXPECT_EQ(t.mainScreen().routerState().destLong, "4.5&z=1");
 }
 
 TEST(DirectionCommands, DirectionsScreenGetsTheAddressAfterQ) {

@@ -97,23 +97,23 @@ TEST_F(AudioPlayerAutoPlay, ClosingTellsThePageOnceAndTheClosedListGoesOnToItsNe
     auto two = tone("two.mp3", toneOf(2));
     openAndPlay({one, two}, {"One", "Two"});
     auto& main = app().mainScreen();
-    EXPECT_TRUE(main.checkFristTimeClick);
+    EXPECT_TRUE(main.audio().checkFristTimeClick);
 
     screen().backtonext->tap();
     app().runUntilIdle();
     EXPECT_EQ(app().topScreen(), &main);
     auto calls = app().pageCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "backfromaudiopage()"), 1);
-    EXPECT_EQ(main.checkvalue, "Yes");
-    EXPECT_FALSE(main.checkFristTimeClick);
-    EXPECT_EQ(main.avplayer, player());
+    EXPECT_TRUE(main.audio().checkvalue);
+    EXPECT_FALSE(main.audio().checkFristTimeClick);
+    EXPECT_EQ(main.audio().avplayer, player());
     EXPECT_EQ(platform::KeepAlive::current().count(), 1u);
 
     // Playback goes on; at the end of the track the closed screen loads its next one.
     advance(1.0);
     EXPECT_EQ(player()->rate(), 1);
     advance(1.5);
-    EXPECT_EQ(main.TrackCount_avplayer, 1);
+    EXPECT_EQ(main.audio().TrackCount_avplayer, 1);
     EXPECT_EQ(SingletonClass::singleton().playerItem()->url().absoluteString(), two);
     ASSERT_TRUE(waitForMedia());
     advance(0.5);
@@ -162,7 +162,7 @@ TEST_F(AudioPlayerAutoPlay, ReopeningWithAnotherListReplacesTheStream) {
     app().runUntilIdle();
     ASSERT_FALSE(openPlayer({other}, {"Other"}));
     EXPECT_EQ(SingletonClass::singleton().playerItem()->url().absoluteString(), other);
-    EXPECT_EQ(app().mainScreen().TrackCount_avplayer, 0);
+    EXPECT_EQ(app().mainScreen().audio().TrackCount_avplayer, 0);
 }
 
 TEST_F(AudioPlayerScreen, ASecondCommandWhileTheScreenIsOpenOnlyHidesTheLoader) {
@@ -194,7 +194,7 @@ TEST_F(AudioPlayerScreen, AnEditionsAddressPlaysItsFileOnlyInsideTheEditionsFold
                           Case{folder + "/book/link.mp3", PlayerStatus::Failed},
                           Case{folder + "/book/missing.mp3", PlayerStatus::Failed}}) {
         SCOPED_TRACE(c.address);
-        app().mainScreen().checkFristTimeClick = false;
+        app().mainScreen().audioForTesting().checkFristTimeClick = false;
         UserDefaults::standard().removeObjectForKey("LastPlayAudioUrl");
         ASSERT_FALSE(openPlayer({c.address}, {"Edition"}));
         auto& s = screen();
@@ -296,7 +296,7 @@ TEST_F(AudioPlayerAutoPlay, LockScreenControlsActOnThePlayerAndTheList) {
     EXPECT_EQ(screen().TrackCount, 0);
     center.post("forward pressed");
     EXPECT_EQ(screen().TrackCount, 1);
-    EXPECT_EQ(this->app().mainScreen().TrackCount_avplayer, 1);
+    EXPECT_EQ(this->app().mainScreen().audio().TrackCount_avplayer, 1);
     center.post("backward pressed");
     center.post("backward pressed");
     EXPECT_EQ(screen().TrackCount, 1);  // wrapped from 0 to the last track
@@ -341,7 +341,7 @@ TEST_F(AudioPlayerAutoPlay, NextAndPreviousWrapAndTheJumpIgnoresAnIndexOffTheLis
     auto& main = app().mainScreen();
     s.previousButton->tap();
     EXPECT_EQ(s.TrackCount, 2);
-    EXPECT_EQ(main.TrackCount_avplayer, 2);
+    EXPECT_EQ(main.audio().TrackCount_avplayer, 2);
     EXPECT_EQ(s.albumLabel->text, "Three Song");
     s.nextButton->tap();
     EXPECT_EQ(s.TrackCount, 0);

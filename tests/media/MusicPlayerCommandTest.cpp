@@ -32,7 +32,7 @@ TEST(MusicPlayerCommand, FiveFieldsFillTheScreenInTheirPlaces) {
     EXPECT_TRUE(s->pubDateArray.empty());
     EXPECT_EQ(s->ReadPage.lock(), t.mainScreen().webView());
     EXPECT_EQ(s->sendcontroller.lock().get(), &t.mainScreen());
-    EXPECT_TRUE(t.mainScreen().checkFristTimeClick);
+    EXPECT_TRUE(t.mainScreen().audio().checkFristTimeClick);
     EXPECT_EQ(t.pageCalls(), std::vector<std::string>{"$('.tovimar-loader').hide();"});
     EXPECT_EQ(t.presentedScreens().size(), 1u);
 }
@@ -123,14 +123,14 @@ TEST(MusicPlayerCommand, FewerThanFiveFieldsOpenNothing) {
     EXPECT_FALSE(t.navigate("musicplayer:x$t$Custom$img"));
     EXPECT_FALSE(audioScreen(t));
     EXPECT_TRUE(t.pageCalls().empty());
-    EXPECT_FALSE(t.mainScreen().checkFristTimeClick);
+    EXPECT_FALSE(t.mainScreen().audio().checkFristTimeClick);
 }
 
 TEST(ExitMusicPlayer, DoesNothingBeforeAnyPlayerWasHandedBackWhateverFollows) {
     TestApp t;
     for (const char* url : {"exitmusicplayer:", "exitmusicplayer:anything$at$all"}) {
         EXPECT_FALSE(t.navigate(url)) << url;
-        EXPECT_FALSE(t.mainScreen().avplayer);
+        EXPECT_FALSE(t.mainScreen().audio().avplayer);
     }
 }
 

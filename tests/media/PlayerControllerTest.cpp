@@ -287,14 +287,14 @@ TEST_F(PlayerControllerTest, BackAndTheEndCloseThePlayerAndTellTheLauncher) {
     for (bool byEnd : {false, true}) {
         auto p = open("http://videos.test/a.mp4");
         prepared(1000);
-        app.appDelegate().checkVar = "YES";
+        app.appDelegate().checkVar = PlayerLaunch::Playing;
         engine->calls.clear();
         if (byEnd)
             engine->screen().playbackComplete();
         else
             p->exit->tap();
         app.runUntilIdle();
-        EXPECT_EQ(app.appDelegate().checkVar, "NO");
+        EXPECT_EQ(app.appDelegate().checkVar, PlayerLaunch::PlayerClosed);
         EXPECT_EQ(app.topScreen(), &app.mainScreen());
         EXPECT_FALSE(p->refreshing());
         EXPECT_FALSE(app.application().isIdleTimerDisabled());

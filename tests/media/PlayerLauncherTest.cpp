@@ -41,7 +41,7 @@ protected:
 TEST_F(PlayerLauncherTest, TheLauncherShowsThePlayerAfterASecondAndClosesAfterIt) {
     EXPECT_FALSE(app.navigate("openvideoplayer:@@@http://videos.test/a%20b.mp4%23%23%23Title%23%23%23YES"));
     ASSERT_NE(launcher(), nullptr);
-    EXPECT_EQ(app.appDelegate().checkVar, "YES");
+    EXPECT_EQ(app.appDelegate().checkVar, PlayerLaunch::Playing);
     EXPECT_EQ(launcher()->nibName(), "PlayerCallViewController");
     // Its own view shows for a second.
     app.advance(0.99);
@@ -62,7 +62,7 @@ TEST_F(PlayerLauncherTest, TheLauncherShowsThePlayerAfterASecondAndClosesAfterIt
     app.runUntilIdle();
     app.advance(0.5);
     EXPECT_EQ(app.topScreen(), &app.mainScreen());
-    EXPECT_EQ(app.appDelegate().checkVar, "YES");
+    EXPECT_EQ(app.appDelegate().checkVar, PlayerLaunch::Playing);
     EXPECT_EQ(app.events("dismiss"), (std::vector<std::string>{"PlayerController", "PlayerCallViewController"}));
     EXPECT_EQ(videoCalls(), 1);
 }

@@ -65,9 +65,9 @@ TEST_F(UpdateScreen, BackTellsThePageFalseThenCloses) {
 
 TEST_F(UpdateScreen, TheCloseFlagClosesItWhenItAppearsAndIsReset) {
     TestApp t(menuApp(store));
-    t.appDelegate().dismissView = "YES";
+    t.appDelegate().dismissView = true;
     auto screen = open(t);
-    EXPECT_EQ(t.appDelegate().dismissView, "NO");
+    EXPECT_FALSE(t.appDelegate().dismissView);
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
 }
 

@@ -239,7 +239,7 @@ TEST_F(Inbox, AnInternalPageIsAskedForAndTheInboxClosesThreeSecondsLater) {
     EXPECT_EQ(t.topScreen(), inbox.get());
     t.advance(0.1);
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
-    EXPECT_EQ(t.appDelegate().dismissView, "YES");
+    EXPECT_TRUE(t.appDelegate().dismissView);
 
     // A later update screen opened from an inbox's bell stays open.
     auto next = open(t, rows(1));
@@ -247,7 +247,7 @@ TEST_F(Inbox, AnInternalPageIsAskedForAndTheInboxClosesThreeSecondsLater) {
     next->updateviewcontroller();
     settleFetches(t);
     EXPECT_EQ(t.topScreen()->className(), "UpdateRefeshViewController");
-    EXPECT_EQ(t.appDelegate().dismissView, "NO");
+    EXPECT_FALSE(t.appDelegate().dismissView);
 }
 
 TEST_F(Inbox, TheBellHandsTheTextsOnWithTheirDefaults) {

@@ -64,10 +64,10 @@ TEST_P(PushDisplayTable, FirstPushIsRecordedAndShownByItsContent) {
     EXPECT_EQ(a.stored("web"), List{c.web});
     EXPECT_EQ(a.stored("local"), List{c.local});
     auto& d = t.appDelegate();
-    EXPECT_EQ(d.text, List{c.text});
-    EXPECT_EQ(d.imageLink, List{c.image});
-    EXPECT_EQ(d.webLink, List{c.web});
-    EXPECT_EQ(d.internalLink, List{c.local});
+    EXPECT_EQ(d.text(), List{c.text});
+    EXPECT_EQ(d.imageLink(), List{c.image});
+    EXPECT_EQ(d.webLink(), List{c.web});
+    EXPECT_EQ(d.internalLink(), List{c.local});
     EXPECT_EQ(t.application().applicationIconBadgeNumber(), 0);
 
     switch (c.shown) {
@@ -195,8 +195,8 @@ TEST(PushHistoryKeeping, TwentyFirstDistinctPushDropsTheOldestFromEveryList) {
     EXPECT_EQ(a.stored("local").front(), "p2");
     EXPECT_EQ(a.stored("date").front(), "Jun 1, 2015, 12:00:01 PM");
     EXPECT_EQ(a.stored("date").back(), "Jun 1, 2015, 12:00:20 PM");
-    EXPECT_EQ(t.appDelegate().text, text);
-    EXPECT_EQ(t.appDelegate().date.size(), 20u);
+    EXPECT_EQ(t.appDelegate().text(), text);
+    EXPECT_EQ(t.appDelegate().date().size(), 20u);
 }
 
 TEST(PushHistoryKeeping, PushWhoseTextIsListedChangesNoList) {
@@ -212,7 +212,7 @@ TEST(PushHistoryKeeping, PushWhoseTextIsListedChangesNoList) {
         SCOPED_TRACE(key);
         EXPECT_EQ(a.stored(key), before[key]);  // full history: not even the oldest leaves
     }
-    EXPECT_EQ(t.appDelegate().internalLink, before["local"]);
+    EXPECT_EQ(t.appDelegate().internalLink(), before["local"]);
     // It is still shown.
     t.advance(12);
     EXPECT_EQ(t.pageCalls().back(), "openpagefromnotification('new.html');");
@@ -228,9 +228,9 @@ TEST(PushHistoryKeeping, StoredHistoryIsThereFromLaunchAndUnevenListsAreCutToSta
     o.defaults["local"] = {"0", "x", "0", "extra"};
     TestApp t(o);
     auto& d = t.appDelegate();
-    EXPECT_EQ(d.text, (List{"Old one", "Old two"}));
-    EXPECT_EQ(d.date, (List{"d1", "d2"}));
-    EXPECT_EQ(d.internalLink, (List{"0", "x"}));
+    EXPECT_EQ(d.text(), (List{"Old one", "Old two"}));
+    EXPECT_EQ(d.date(), (List{"d1", "d2"}));
+    EXPECT_EQ(d.internalLink(), (List{"0", "x"}));
     deliverPush(t, {{"aps", {{"alert", "New"}}}});
     EXPECT_EQ(t.defaults().stringArrayForKey("text"), (List{"Old one", "Old two", "New"}));
     EXPECT_EQ(t.defaults().stringArrayForKey("image"), (List{"0", "0", "0"}));
@@ -240,11 +240,11 @@ TEST(PushHistoryKeeping, StoredHistoryIsThereFromLaunchAndUnevenListsAreCutToSta
 TEST(PushHistoryKeeping, HistoryWithoutStoredKeysStartsEmptyAndSurvivesARelaunch) {
     PushApp a;
     TestApp& t = a.t;
-    EXPECT_TRUE(t.appDelegate().text.empty());
+    EXPECT_TRUE(t.appDelegate().text().empty());
     deliverPush(t, {{"aps", {{"alert", "Kept"}}}});
     t.relaunch();
-    EXPECT_EQ(t.appDelegate().text, List{"Kept"});
-    EXPECT_EQ(t.appDelegate().webLink, List{"0"});
+    EXPECT_EQ(t.appDelegate().text(), List{"Kept"});
+    EXPECT_EQ(t.appDelegate().webLink(), List{"0"});
 }
 
 // ---- the badge reset at the start of each push ----

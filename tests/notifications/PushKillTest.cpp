@@ -20,6 +20,7 @@
 
 #include "PushTestSupport.h"
 #include "app/AppDelegate.h"
+#include "notifications/PushHistory.h"
 
 namespace tovimar::test {
 namespace {
@@ -108,10 +109,9 @@ TEST(PushKill, HistoryListsStayInStepAndTokenStoresAgreeAfterAKillAtAnyMoment) {
     }
     ASSERT_FALSE(whole.killed) << "the whole sequence never finished";
     t.relaunch();
-    ASSERT_EQ(t.appDelegate().text.size(), 20u);
+    ASSERT_EQ(t.appDelegate().pushHistory().size(), 20u);
     std::map<std::string, std::string> dates;
-    for (std::size_t i = 0; i < t.appDelegate().text.size(); ++i)
-        dates[t.appDelegate().text[i]] = t.appDelegate().date[i];
+    for (const PushEntry& push : t.appDelegate().pushHistory().entries()) dates[push.text] = push.date;
 
     std::mt19937 random(20261213);
     std::uniform_int_distribution<long> moment(1, static_cast<long>(whole.seconds * 1e6));
@@ -124,19 +124,22 @@ TEST(PushKill, HistoryListsStayInStepAndTokenStoresAgreeAfterAKillAtAnyMoment) {
         killed += forkRun(t, moment(random)).killed;
 
         t.relaunch();
-        auto& d = t.appDelegate();
-        ASSERT_EQ(d.date.size(), d.text.size());
-        ASSERT_EQ(d.imageLink.size(), d.text.size());
-        ASSERT_EQ(d.webLink.size(), d.text.size());
-        ASSERT_EQ(d.internalLink.size(), d.text.size());
-        for (std::size_t i = 0; i < d.text.size(); ++i) {
-            int k = numberAfter(d.text[i], "push ");
-            ASSERT_GE(k, 0) << d.text[i];
-            EXPECT_EQ(numberAfter(d.imageLink[i], "http://img.example.test/"), k) << "entry " << i;
-            EXPECT_EQ(numberAfter(d.webLink[i], "http://web.example.test/"), k) << "entry " << i;
-            EXPECT_EQ(numberAfter(d.internalLink[i], "page"), k) << "entry " << i;
-            if (auto known = dates.find(d.text[i]); known != dates.end()) {
-                EXPECT_EQ(d.date[i], known->second) << "entry " << i;
+        // The stored lists are in step: the read at launch would hide lists
+        // of unequal length by cutting them.
+        const std::size_t stored = t.defaults().stringArrayForKey("text").value_or(std::vector<std::string>{}).size();
+        for (const char* key : {"date", "image", "web", "local"})
+            ASSERT_EQ(t.defaults().stringArrayForKey(key).value_or(std::vector<std::string>{}).size(), stored) << key;
+        const auto& history = t.appDelegate().pushHistory().entries();
+        ASSERT_EQ(history.size(), stored);
+        for (std::size_t i = 0; i < history.size(); ++i) {
+            const PushEntry& push = history[i];
+            int k = numberAfter(push.text, "push ");
+            ASSERT_GE(k, 0) << push.text;
+            EXPECT_EQ(numberAfter(push.image, "http://img.example.test/"), k) << "entry " << i;
+            EXPECT_EQ(numberAfter(push.web, "http://web.example.test/"), k) << "entry " << i;
+            EXPECT_EQ(numberAfter(push.local, "page"), k) << "entry " << i;
+            if (auto known = dates.find(push.text); known != dates.end()) {
+                EXPECT_EQ(push.date, known->second) << "entry " << i;
             }
         }
         auto saved = t.defaults().stringForKey("savedDeviceTokenID").value_or("");

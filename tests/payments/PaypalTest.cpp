@@ -162,7 +162,7 @@ TEST(PaypalScreen, BackClosesWithoutAPageCall) {
 
 TEST(PaypalCommands, OpenTheScreenOnTheDecodedHtml) {
     TestApp t(paypalApp());
-    t.mainScreen().m_pAppName = "Shop";
+    t.mainScreen().setM_pAppName("Shop");
     EXPECT_FALSE(t.navigate("foodpaypal:%3Cb%3Epay%3C%2Fb%3E"));
     auto* screen = dynamic_cast<PaypalWebViewViewController*>(t.topScreen());
     ASSERT_NE(screen, nullptr);

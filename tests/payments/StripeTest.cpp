@@ -179,9 +179,8 @@ TEST(StripeNotification, RefusedConnectionSendsCancel) {
     auto payment = std::make_shared<RWStripeViewController>();
     payment->reseller = "shop.example";
     payment->stripeWebView = std::static_pointer_cast<platform::ui::WebView>(t.pageWebView().self());
-    platform::KeepAlive::current().keep(payment, "RWStripeViewController");
     payment->postStripeToken("tok_x");
-    t.env().runLoop().runUntil([] { return platform::KeepAlive::current().count() == 0; }, 10);
+    t.env().runLoop().runUntil([&] { return !paymentCalls(t).empty(); }, 10);
     EXPECT_EQ(paymentCalls(t), std::vector<std::string>{"successFormStripe('cancel')"});
 }
 

@@ -10,6 +10,7 @@
 #include "photos/PhotoGalleryViewController.h"
 #include "photos/ViewController.h"
 #include "platform/core/Log.h"
+#include "router/RouterState.h"
 
 namespace tovimar::test {
 namespace {
@@ -114,7 +115,7 @@ TEST(PhotoCommands, CameraOpensTheScreenOfTheModelsNibAndKeepsIt) {
         auto* camera = dynamic_cast<Camera*>(t.topScreen());
         ASSERT_NE(camera, nullptr);
         EXPECT_EQ(camera->nibName(), nib);
-        EXPECT_EQ(t.mainScreen().cam.get(), camera);
+        EXPECT_EQ(t.mainScreen().routerState().cam.get(), camera);
         EXPECT_EQ(camera->modalTransitionStyle, ui::ModalTransitionStyle::CoverVertical);
         EXPECT_TRUE(t.pageCalls().empty());
     }

@@ -216,20 +216,61 @@ TEST_F(MoviePlayer, TheFullScreenPlayerClosesItselfWhenItsClipEnds) {
 
 // ---- keep-alive ----
 
-TEST(KeepAliveRegistry, HoldsUntilReleasedAndLetsGoOnce) {
+TEST(KeepAliveRegistry, HoldsWhileTheHoldLivesAndLetsGoAtTheNextTurn) {
     ScratchEnvironment scratch;
     auto& registry = platform::KeepAlive::current();
     auto object = std::make_shared<int>(7);
     std::weak_ptr<int> weak = object;
-    registry.keep(object, "payment");
-    registry.keep(object, "payment again");
+    platform::KeepAlive::Hold hold = registry.keep(object, "payment");
+    platform::KeepAlive::Hold copy = hold;
     object.reset();
     EXPECT_FALSE(weak.expired()) << "held while its work runs";
     EXPECT_EQ(registry.count(), 1u);
     EXPECT_EQ(registry.names(), std::vector<std::string>{"payment"});
-    EXPECT_TRUE(registry.release(weak.lock().get()));
+    EXPECT_TRUE(registry.holds(weak.lock().get()));
+    hold = {};
+    EXPECT_TRUE(copy.active()) << "copies share the hold";
+    copy.end();
+    EXPECT_FALSE(copy.active());
+    EXPECT_EQ(registry.count(), 0u);
+    EXPECT_FALSE(weak.expired()) << "the object outlives the call that ended its hold";
+    scratch.loop().runUntilIdle();
     EXPECT_TRUE(weak.expired());
-    EXPECT_FALSE(registry.release(nullptr));
+    copy.end();  // ending twice does nothing
+}
+
+// An object that ends its own hold goes on safely to the end of that call.
+struct SelfHeld {
+    platform::KeepAlive::Hold hold;
+    std::string state = "working";
+    void finish() {
+        hold.end();
+        state = "done";  // still this object's
+    }
+};
+
+TEST(KeepAliveRegistry, AnObjectEndingItsOwnHoldOutlivesTheCall) {
+    ScratchEnvironment scratch;
+    auto object = std::make_shared<SelfHeld>();
+    object->hold = platform::KeepAlive::current().keep(object, "self");
+    std::weak_ptr<SelfHeld> weak = object;
+    object.reset();
+    weak.lock()->finish();
+    ASSERT_FALSE(weak.expired());
+    EXPECT_EQ(weak.lock()->state, "done");
+    scratch.loop().runUntilIdle();
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST(KeepAliveRegistry, WhatIsStillHeldGoesWithTheEnvironment) {
+    std::weak_ptr<SelfHeld> weak;
+    {
+        ScratchEnvironment scratch;
+        auto object = std::make_shared<SelfHeld>();
+        object->hold = platform::KeepAlive::current().keep(object, "left over");
+        weak = object;
+    }
+    EXPECT_TRUE(weak.expired());
 }
 
 // ---- the HTTP client's cap on answer length ----

@@ -259,7 +259,7 @@ TEST_P(Command, ASchemeInAnotherLetterCaseTakesTheDefaultPath) {
     t.navigate(upper);
     for (const auto& line : platform::Log::captured()) EXPECT_EQ(line.find("command "), std::string::npos) << line;
     platform::Log::capture(false);
-    EXPECT_EQ(t.mainScreen().hostRequest.urlString, upper) << "the default path records the request";
+    EXPECT_EQ(t.mainScreen().hostRequest().urlString, upper) << "the default path records the request";
 }
 
 std::string paramName(const ::testing::TestParamInfo<Expected>& info) {

@@ -34,25 +34,18 @@ TEST(InboxMerge, AddsOnlyStoredPushesThePageDoesNotList) {
         {"nothing stored", {"a"}, {}, {"a"}},
     };
     for (const auto& c : cases) {
-        std::size_t n = c.stored.size();
-        auto merged = mergeHistory(pageRows(c.page), c.stored, Calls(n, "sd"), Calls(n, "si"), Calls(n, "sw"),
-                                   Calls(n, "sp"));
+        std::vector<PushEntry> stored;
+        for (const auto& text : c.stored) stored.push_back({text, "sd", "si", "sw", "sp"});
+        auto merged = mergeHistory(pageRows(c.page), stored);
         EXPECT_EQ(merged.messages, c.expected) << c.name;
         EXPECT_EQ(merged.dates.size(), c.expected.size()) << c.name;
         EXPECT_EQ(merged.pages.size(), c.expected.size()) << c.name;
     }
-    auto merged = mergeHistory(pageRows({"a"}), {"b"}, {"bd"}, {"bi"}, {"bw"}, {"bp"});
+    auto merged = mergeHistory(pageRows({"a"}), {PushEntry{"b", "bd", "bi", "bw", "bp"}});
     EXPECT_EQ(merged.dates, (Calls{"d", "bd"}));
     EXPECT_EQ(merged.images, (Calls{"0", "bi"}));
     EXPECT_EQ(merged.links, (Calls{"0", "bw"}));
     EXPECT_EQ(merged.pages, (Calls{"", "bp"}));
-}
-
-TEST(InboxMerge, StopsAtTheShortestHistoryList) {
-    auto merged = mergeHistory(pageRows({}), {"x", "y", "z"}, {"1", "2"}, {"i", "i", "i"}, {"w", "w", "w"},
-                               {"p", "p", "p"});
-    EXPECT_EQ(merged.messages, (Calls{"x", "y"}));
-    EXPECT_EQ(merged.images.size(), 2u);
 }
 
 NotificationViewController* shownInbox(TestApp& t) { return dynamic_cast<NotificationViewController*>(t.topScreen()); }
@@ -63,13 +56,14 @@ protected:
 };
 
 TEST_F(InboxCommands, NotificationPageListsThePageAndTheStoredPushes) {
-    TestApp t(menuApp(store));
+    auto options = menuApp(store);
+    options.defaults["text"] = {"Hello world", "Stored one"};
+    options.defaults["date"] = {"sd0", "sd1"};
+    options.defaults["image"] = {"0", "0"};
+    options.defaults["web"] = {"0", "0"};
+    options.defaults["local"] = {"0", "0"};
+    TestApp t(options);
     t.advance(1.0);  // past the launch's own badge call
-    t.appDelegate().text = {"Hello world", "Stored one"};
-    t.appDelegate().date = {"sd0", "sd1"};
-    t.appDelegate().imageLink = {"0", "0"};
-    t.appDelegate().webLink = {"0", "0"};
-    t.appDelegate().internalLink = {"0", "0"};
     t.application().setApplicationIconBadgeNumber(3);
     EXPECT_FALSE(t.navigate("notificationpage:Hello%20world,Second@$@d0,d1@$@0,0@$@0,0@$@,@$@id0,id1"));
     auto* inbox = shownInbox(t);

@@ -39,7 +39,7 @@ TEST(MediaCommands, OpenVideoPlayerTakesTheAddressUndecodedAndTheFlagDecoded) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         TestApp t;
-        t.appDelegate().checkVar = "NO";
+        t.appDelegate().checkVar = PlayerLaunch::PlayerClosed;
         EXPECT_FALSE(t.navigate(c.url));
         auto* launcher = presented<PlayerCallViewController>(t);
         ASSERT_NE(launcher, nullptr);
@@ -47,7 +47,7 @@ TEST(MediaCommands, OpenVideoPlayerTakesTheAddressUndecodedAndTheFlagDecoded) {
         EXPECT_EQ(launcher->openAutoPlay, c.autoPlay);
         EXPECT_EQ(launcher->appname, "");
         EXPECT_EQ(launcher->aawebview, nullptr);
-        EXPECT_EQ(t.appDelegate().checkVar, "YES");
+        EXPECT_EQ(t.appDelegate().checkVar, PlayerLaunch::Playing);
     }
 }
 
@@ -58,7 +58,7 @@ TEST(MediaCommands, OpenVideoPlayerWithoutThreeFieldsOpensNothing) {
         TestApp t;
         EXPECT_FALSE(t.navigate(url));
         EXPECT_EQ(t.topScreen(), &t.mainScreen());
-        EXPECT_EQ(t.appDelegate().checkVar, "");
+        EXPECT_EQ(t.appDelegate().checkVar, PlayerLaunch::None);
     }
 }
 
@@ -89,7 +89,7 @@ TEST(MediaCommands, RecordMakesTheRecordingsFolderAndOpensTheRecorderWhateverFol
         SCOPED_TRACE(url);
         TestApp t;
         platform::Analytics::sharedInstance().trackerWithTrackingId("UA-1-1");
-        t.mainScreen().m_pAppName = "Sounds";
+        t.mainScreen().setM_pAppName("Sounds");
         EXPECT_FALSE(t.navigate(url));
         auto* recorder = presented<RecoderViewController>(t);
         ASSERT_NE(recorder, nullptr);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MainViewController.h"
+#include "app/WebsiteViews.h"
 #include "common/AppSettings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Pasteboard.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/WebView.h"
+#include "router/RouterState.h"
 #include "router/WebsiteSenderRule.h"
 #include "support/TestApp.h"
 
@@ -43,7 +45,7 @@ TEST_P(NewTabLink, IsAllowedAndOnlyWebAddressesReachTheSystemBrowser) {
     const auto& c = GetParam();
     TestApp t;
     std::string page = t.pageWebView().currentUrl();
-    t.mainScreen().hostRequest = URLRequest::withString("untouched:");
+    const std::string before = t.mainScreen().hostRequest().urlString;
     EXPECT_TRUE(t.navigate(c.url));
     auto opened = t.openedURLs();
     if (c.opened) {
@@ -52,7 +54,7 @@ TEST_P(NewTabLink, IsAllowedAndOnlyWebAddressesReachTheSystemBrowser) {
     } else {
         EXPECT_TRUE(opened.empty());
     }
-    EXPECT_EQ(t.mainScreen().hostRequest.urlString, "untouched:") << "a new-tab link is not recorded";
+    EXPECT_EQ(t.mainScreen().hostRequest().urlString, before) << "a new-tab link is not recorded";
     EXPECT_EQ(t.pageWebView().currentUrl(), page);
 }
 
@@ -69,17 +71,17 @@ INSTANTIATE_TEST_SUITE_P(Links, NewTabLink,
 TEST(RouterDefaultPath, RecordsTheRequestAndReturnsTheContainersDecision) {
     TestApp t;
     EXPECT_TRUE(t.navigate("http://site.test/page"));
-    EXPECT_EQ(t.mainScreen().hostRequest.urlString, "http://site.test/page");
+    EXPECT_EQ(t.mainScreen().hostRequest().urlString, "http://site.test/page");
     // No command and no app for the scheme: the container refuses it.
     EXPECT_FALSE(t.navigate("Coupan:abc"));
-    EXPECT_EQ(t.mainScreen().hostRequest.urlString, "Coupan:abc");
+    EXPECT_EQ(t.mainScreen().hostRequest().urlString, "Coupan:abc");
     EXPECT_FALSE(platform::Pasteboard::general().string());
 }
 
 TEST(RouterDefaultPath, CommandUrlsAreRecordedToo) {
     TestApp t;
     EXPECT_FALSE(t.navigate("coupan:xyz"));
-    EXPECT_EQ(t.mainScreen().hostRequest.urlString, "coupan:xyz");
+    EXPECT_EQ(t.mainScreen().hostRequest().urlString, "coupan:xyz");
 }
 
 struct FrameCase {
@@ -100,16 +102,16 @@ TEST_P(RouterDefaultLayout, AnOpenWebsiteIsLaidOutAgainOnEveryPlainNavigation) {
     o.defaults["firsttime"] = "defined";
     TestApp t(o);
     auto& main = t.mainScreen();
-    main.isNavigationNeeded = true;
-    main.websitePageClicked = true;
-    main.titleFlag = c.title;
-    main.bottomhide = c.bottomhide;
-    main.layout = "bottom";  // replaced by the configuration read again
+    main.website().stateForTesting().isNavigationNeeded = true;
+    main.website().stateForTesting().websitePageClicked = true;
+    main.website().stateForTesting().titleFlag = c.title;
+    main.website().stateForTesting().bottomhide = c.bottomhide;
+    main.configurationForTesting().layout = "bottom";  // replaced by the configuration read again
     t.navigate("http://site.test/next");
-    EXPECT_EQ(main.aWebView->frame(), c.website);
-    EXPECT_EQ(main.titlebar->frame(), c.bar);
-    EXPECT_TRUE(main.isWebsitePageClicked);
-    for (auto* v : {main.titlebar.get(), static_cast<platform::ui::View*>(main.m_pGoBackButton.get())})
+    EXPECT_EQ(main.aWebView()->frame(), c.website);
+    EXPECT_EQ(main.titlebar()->frame(), c.bar);
+    EXPECT_TRUE(main.website().state().isWebsitePageClicked);
+    for (auto* v : {main.titlebar().get(), static_cast<platform::ui::View*>(main.website().m_pGoBackButton().get())})
         EXPECT_FALSE(v->hidden());
 }
 
@@ -126,12 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RouterDefaultPath, WithoutTheNavigationFlagThePlainLinkLeavesTheWebsiteViewAlone) {
     TestApp t;
     auto& main = t.mainScreen();
-    main.isNavigationNeeded = false;
-    main.websitePageClicked = true;
-    Rect before = main.aWebView->frame();
+    main.website().stateForTesting().isNavigationNeeded = false;
+    main.website().stateForTesting().websitePageClicked = true;
+    Rect before = main.aWebView()->frame();
     t.navigate("http://site.test/next");
-    EXPECT_EQ(main.aWebView->frame(), before);
-    EXPECT_FALSE(main.isWebsitePageClicked);
+    EXPECT_EQ(main.aWebView()->frame(), before);
+    EXPECT_FALSE(main.website().state().isWebsitePageClicked);
 }
 
 TEST(RouterDefaultPath, SetBottomLayoutHoldsUntilTheNextWebsiteNavigationReadsTheConfiguration) {
@@ -142,11 +144,11 @@ TEST(RouterDefaultPath, SetBottomLayoutHoldsUntilTheNextWebsiteNavigationReadsTh
     TestApp t(o);
     auto& main = t.mainScreen();
     t.navigate("setbottomlayout:");
-    EXPECT_EQ(main.layout, "bottom");
-    main.isNavigationNeeded = true;
-    main.websitePageClicked = true;
+    EXPECT_EQ(main.configuration().layout, "bottom");
+    main.website().stateForTesting().isNavigationNeeded = true;
+    main.website().stateForTesting().websitePageClicked = true;
     t.navigate("http://site.test/next");
-    EXPECT_EQ(main.layout, "slidemenu");
+    EXPECT_EQ(main.configuration().layout, "slidemenu");
 }
 
 // ---- commands from the website view ----
@@ -163,15 +165,15 @@ protected:
     MainViewController& main() { return app->mainScreen(); }
     // The website view shows `url` (loaded the way the website commands load it).
     void show(const std::string& url) {
-        main().view()->addSubview(main().aWebView);
-        main().aWebView->setDelegate(main().weakDelegate());
-        main().aWebView->loadRequest(URLRequest::withString(url));
+        main().view()->addSubview(main().aWebView());
+        main().aWebView()->setDelegate(main().weakDelegate());
+        main().aWebView()->loadRequest(URLRequest::withString(url));
         app->runUntilIdle();
-        ASSERT_EQ(main().aWebView->currentUrl(), url);
+        ASSERT_EQ(main().aWebView()->currentUrl(), url);
     }
     // The page in the website view navigates to `url`.
     bool fromWebsite(const std::string& url) {
-        bool answer = main().aWebView->navigate(url);
+        bool answer = main().aWebView()->navigate(url);
         app->runUntilIdle();
         return answer;
     }
@@ -218,16 +220,16 @@ TEST_F(WebsiteSender, LookalikeHostsAndFilesOutsideTheBundleAreOutsideSites) {
          {std::string("http://services.builder.test.evil.test/"), std::string("http://evil.test/services.builder.test"),
           "file://" + app->home().string() + "/Documents/page.html"}) {
         show(url);
-        EXPECT_FALSE(main().websiteSenderRule->showsTrustedPage(*main().aWebView)) << url;
+        EXPECT_FALSE(main().routerState().websiteSenderRule->showsTrustedPage(*main().aWebView())) << url;
     }
 }
 
 TEST_F(WebsiteSender, ACodePageTheAppLoadedIsTheAppsOwnUntilTheViewMovesOn) {
-    main().view()->addSubview(main().aWebView);
-    main().aWebView->setDelegate(main().weakDelegate());
+    main().view()->addSubview(main().aWebView());
+    main().aWebView()->setDelegate(main().weakDelegate());
     const std::string html = "<p>Opening hours<br/>9 to 5</p>";
-    main().websiteSenderRule->codePageLoaded(*main().aWebView, html);
-    main().aWebView->loadHTMLString(html);
+    main().routerState().websiteSenderRule->codePageLoaded(*main().aWebView(), html);
+    main().aWebView()->loadHTMLString(html);
     app->runUntilIdle();
     EXPECT_FALSE(fromWebsite("coupan:code"));
     EXPECT_EQ(pasted(), "code");
@@ -236,7 +238,7 @@ TEST_F(WebsiteSender, ACodePageTheAppLoadedIsTheAppsOwnUntilTheViewMovesOn) {
     EXPECT_FALSE(fromWebsite("coupan:later"));
     EXPECT_EQ(pasted(), "code");
     // Another blank page is not the app's code page.
-    main().aWebView->loadHTMLString("<p>other</p>");
+    main().aWebView()->loadHTMLString("<p>other</p>");
     app->runUntilIdle();
     EXPECT_FALSE(fromWebsite("coupan:blank"));
     EXPECT_EQ(pasted(), "code");
@@ -245,12 +247,12 @@ TEST_F(WebsiteSender, ACodePageTheAppLoadedIsTheAppsOwnUntilTheViewMovesOn) {
 TEST_F(WebsiteSender, AnOutsidePageThatSendsTheViewToAnAppPageDoesNotBorrowItsTrust) {
     show("http://outside.test/page");
     const std::string bundlePage = "file://" + app->bundle().string() + "/www/index.html";
-    EXPECT_TRUE(main().aWebView->navigate(bundlePage));
+    EXPECT_TRUE(main().aWebView()->navigate(bundlePage));
     // The outside page is still on screen until the new one has loaded.
-    EXPECT_FALSE(main().aWebView->navigate("coupan:borrowed"));
+    EXPECT_FALSE(main().aWebView()->navigate("coupan:borrowed"));
     app->runUntilIdle();
     EXPECT_FALSE(pasted());
-    EXPECT_EQ(main().aWebView->currentUrl(), bundlePage);
+    EXPECT_EQ(main().aWebView()->currentUrl(), bundlePage);
     EXPECT_FALSE(fromWebsite("coupan:now"));
     EXPECT_EQ(pasted(), "now");
 }
@@ -338,16 +340,16 @@ void showPage(TestApp& app, platform::ui::WebView& view, const PageKind& kind) {
 
 TEST_F(WebsiteSender, EachWebViewHonoursCommandsOnlyFromTheAppsOwnPages) {
     app->writeHomeFile("Documents/page.html", "<p>downloaded</p>");
-    main().view()->addSubview(main().aWebView);
-    main().aWebView->setDelegate(main().weakDelegate());
-    for (auto* view : {&app->pageWebView(), main().aWebView.get()}) {
+    main().view()->addSubview(main().aWebView());
+    main().aWebView()->setDelegate(main().weakDelegate());
+    for (auto* view : {&app->pageWebView(), main().aWebView().get()}) {
         SCOPED_TRACE(view == &app->pageWebView() ? "page web view" : "website view");
         for (const auto& page : pageKinds()) {
             SCOPED_TRACE(page.label);
             for (const auto& command : commandChecks()) {
                 SCOPED_TRACE(command.url);
                 showPage(*app, *view, page);
-                EXPECT_EQ(main().websiteSenderRule->showsTrustedPage(*view), page.trusted);
+                EXPECT_EQ(main().routerState().websiteSenderRule->showsTrustedPage(*view), page.trusted);
                 platform::Pasteboard::general().setString("");
                 app->application().setStatusBarHidden(false, false);
                 app->clearEvents();
@@ -461,10 +463,10 @@ TEST_F(WebsiteSender, AnOutsideLinkFollowedInThePageWebViewLeavesItWithoutComman
 
 TEST_F(WebsiteSender, ACodePageIsTrustedOnlyInTheViewTheAppLoadedItInto) {
     const std::string html = "<p>Opening hours</p>";
-    main().websiteSenderRule->codePageLoaded(*main().aWebView, html);
+    main().routerState().websiteSenderRule->codePageLoaded(*main().aWebView(), html);
     app->pageWebView().loadHTMLString(html);
     app->runUntilIdle();
-    EXPECT_FALSE(main().websiteSenderRule->showsTrustedPage(app->pageWebView()));
+    EXPECT_FALSE(main().routerState().websiteSenderRule->showsTrustedPage(app->pageWebView()));
     EXPECT_FALSE(app->navigate("coupan:code"));
     EXPECT_NE(pasted(), "code");
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/FacebookComposer.h"
 #include "platform/ui/MailComposer.h"
 #include "platform/ui/TweetComposer.h"
+#include "router/RouterState.h"
 #include "router/SharingCommands.h"
 #include "support/TestApp.h"
 
@@ -149,13 +150,13 @@ TEST(ShareSheet, EMailWithoutAMailAccountOnlyClosesTheSheet) {
 TEST(ShareSheet, ADirectoryEntrysSubjectWaitsForTheNextMailOfTheSheet) {
     TestApp t;
     auto& main = t.mainScreen();
-    main.appName = "Rosa's";
+    main.configurationForTesting().appName = "Rosa's";
     ASSERT_FALSE(t.navigate("sharedirectory:$,$Caf%C3%A9$,$Open$,$Food$,$"));
     ASSERT_TRUE(t.topAlert()->tapButton("Twitter"));
     t.runUntilIdle();
     ASSERT_TRUE(dynamic_cast<TweetComposer*>(t.topScreen())->finish(platform::ui::ComposeAnswer::Cancel));
     t.runUntilIdle();
-    EXPECT_TRUE(main.sharedirectory);
+    EXPECT_TRUE(main.routerState().sharedirectory);
 
     // A later picture mailed from the sheet gets the directory's subject, once.
     for (const char* subject : {"Rosa's-Directory details", ""}) {
@@ -168,7 +169,7 @@ TEST(ShareSheet, ADirectoryEntrysSubjectWaitsForTheNextMailOfTheSheet) {
         mail->finish(platform::ui::ComposeAnswer::Cancel);
         t.advance(1.5);
     }
-    EXPECT_FALSE(main.sharedirectory);
+    EXPECT_FALSE(main.routerState().sharedirectory);
 }
 
 TEST(ShareSheet, AnUnreadableDirectoryPictureLeavesTheMailWithoutAttachment) {

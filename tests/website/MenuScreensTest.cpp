@@ -10,6 +10,7 @@
 #include "menu/Websites.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/WebView.h"
+#include "router/RouterState.h"
 #include "support/MenuTestSupport.h"
 
 namespace tovimar::test {
@@ -35,7 +36,7 @@ TEST(InAppWebPage, ZopimOpensTheWebPageAndBackClosesIt) {
     EXPECT_FALSE(t.navigate("zopim:http://chat.test/room?a=1%202&&My%2520Chat"));
     auto* screen = top<Websites>(t);
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(t.mainScreen().ws.get(), screen);
+    EXPECT_EQ(t.mainScreen().routerState().ws.get(), screen);
     EXPECT_EQ(screen->nibName(), "Websites");
     EXPECT_EQ(screen->webURL, "http://chat.test/room?a=1%202");
     EXPECT_EQ(screen->appNameLabel->text, "My Chat");

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "app/MainViewController.h"
+#include "app/WebsiteLogin.h"
+#include "app/WebsiteViews.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/net/Http.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Window.h"
+#include "router/RouterState.h"
 #include "router/WebsiteSenderRule.h"
 #include "support/LoopbackServer.h"
 #include "support/TestApp.h"
@@ -38,52 +41,52 @@ TEST(Websites, OpensTheSiteOverThePageInTheBottomLayout) {
     analytics.trackerWithTrackingId("UA-1-1");
     auto& main = t.mainScreen();
     EXPECT_FALSE(t.navigate("websites:http://site.test/a%20b"));
-    ASSERT_EQ(main.layout, "bottom");
-    EXPECT_EQ(main.pmodifiedSize, 105);
-    EXPECT_EQ(main.aWebView->frame(), Rect(0, 46, 375, 562));
-    EXPECT_TRUE(onMainView(main, *main.aWebView));
-    EXPECT_EQ(main.aWebView->currentUrl(), "http://site.test/a%20b");
-    EXPECT_TRUE(main.aWebView->opaque);
-    EXPECT_FALSE(main.isNavigationNeeded);
-    EXPECT_TRUE(main.titlebar->hidden());
-    ASSERT_TRUE(main.m_pSpinner);
-    EXPECT_EQ(main.m_pSpinner->superview(), main.aWebView.get());
-    EXPECT_EQ(main.m_pSpinner->center(), (platform::ui::Point{187.5, 281}));
+    ASSERT_EQ(main.configuration().layout, "bottom");
+    EXPECT_EQ(main.website().state().pmodifiedSize, 105);
+    EXPECT_EQ(main.aWebView()->frame(), Rect(0, 46, 375, 562));
+    EXPECT_TRUE(onMainView(main, *main.aWebView()));
+    EXPECT_EQ(main.aWebView()->currentUrl(), "http://site.test/a%20b");
+    EXPECT_TRUE(main.aWebView()->opaque);
+    EXPECT_FALSE(main.website().state().isNavigationNeeded);
+    EXPECT_TRUE(main.titlebar()->hidden());
+    ASSERT_TRUE(main.m_pSpinner());
+    EXPECT_EQ(main.m_pSpinner()->superview(), main.aWebView().get());
+    EXPECT_EQ(main.m_pSpinner()->center(), (platform::ui::Point{187.5, 281}));
     EXPECT_EQ(analytics.screenViews(), std::vector<std::string>{"Website Screen"});
 
     // "true": the browser bar comes up once the user follows a link; no header: from the top.
     EXPECT_FALSE(t.navigate("websites:http://site.test/b%20c@@@@@true$$@@$$"));
-    EXPECT_TRUE(main.isNavigationNeeded);
-    EXPECT_FALSE(main.titleFlag);
-    EXPECT_EQ(main.aWebView->currentUrl(), "http://site.test/b%20c");
-    EXPECT_EQ(main.aWebView->frame(), Rect(0, 0, 375, 607));
+    EXPECT_TRUE(main.website().state().isNavigationNeeded);
+    EXPECT_FALSE(main.website().state().titleFlag);
+    EXPECT_EQ(main.aWebView()->currentUrl(), "http://site.test/b%20c");
+    EXPECT_EQ(main.aWebView()->frame(), Rect(0, 0, 375, 607));
 }
 
 TEST(Websites, AnAddressThatDoesNotDecodeOpensNothing) {
     TestApp t;
     auto& main = t.mainScreen();
     EXPECT_FALSE(t.navigate("websites:http://site.test/%E0%A4"));
-    EXPECT_EQ(main.aWebView->superview(), nullptr);
-    EXPECT_EQ(main.aWebView->currentUrl(), "");
+    EXPECT_EQ(main.aWebView()->superview(), nullptr);
+    EXPECT_EQ(main.aWebView()->currentUrl(), "");
 }
 
 TEST(Websites, ACalendarOpensTwoSecondsLaterWithoutBlocking) {
     TestApp t;
     auto& main = t.mainScreen();
     EXPECT_FALSE(t.navigate("websites:https://www.google.com/calendar/embed?src=x"));
-    EXPECT_TRUE(main.isCalender);
-    EXPECT_EQ(main.aWebView->superview(), nullptr);
+    EXPECT_TRUE(main.website().state().isCalender);
+    EXPECT_EQ(main.aWebView()->superview(), nullptr);
     t.advance(1.9);
-    EXPECT_EQ(main.aWebView->superview(), nullptr);
+    EXPECT_EQ(main.aWebView()->superview(), nullptr);
     t.advance(0.2);
-    EXPECT_EQ(main.aWebView->superview(), main.view().get());
-    EXPECT_EQ(main.aWebView->currentUrl(), "https://www.google.com/calendar/embed?src=x");
+    EXPECT_EQ(main.aWebView()->superview(), main.view().get());
+    EXPECT_EQ(main.aWebView()->currentUrl(), "https://www.google.com/calendar/embed?src=x");
 
     // Closed while it waits: it never opens.
     EXPECT_FALSE(t.navigate("websites:https://www.google.com/calendar/other"));
     EXPECT_FALSE(t.navigate("removewebsite:"));
     t.advance(3);
-    EXPECT_EQ(main.aWebView->superview(), nullptr);
+    EXPECT_EQ(main.aWebView()->superview(), nullptr);
 }
 
 TEST(CodePage, ShowsTheHtmlWithLineBreaksAndNoSpinner) {
@@ -94,18 +97,18 @@ TEST(CodePage, ShowsTheHtmlWithLineBreaksAndNoSpinner) {
     auto nowPlaying = platform::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();
     ASSERT_TRUE(nowPlaying);
     EXPECT_EQ(nowPlaying->title, " ");
-    EXPECT_EQ(main.aWebView->content(), "<b>isfromService</b><br/>second line");
-    EXPECT_FALSE(main.aWebView->opaque);
-    ASSERT_TRUE(main.m_pSpinner);
-    EXPECT_EQ(main.m_pSpinner->superview(), nullptr);
-    EXPECT_FALSE(main.m_pSpinner->isAnimating());
+    EXPECT_EQ(main.aWebView()->content(), "<b>isfromService</b><br/>second line");
+    EXPECT_FALSE(main.aWebView()->opaque);
+    ASSERT_TRUE(main.m_pSpinner());
+    EXPECT_EQ(main.m_pSpinner()->superview(), nullptr);
+    EXPECT_FALSE(main.m_pSpinner()->isAnimating());
     // bottom layout with the bottom marker: 45.
-    EXPECT_EQ(main.pmodifiedSize, 45);
+    EXPECT_EQ(main.website().state().pmodifiedSize, 45);
     // The code page is the app's own: its commands are honoured.
-    EXPECT_TRUE(main.websiteSenderRule->showsTrustedPage(*main.aWebView));
+    EXPECT_TRUE(main.routerState().websiteSenderRule->showsTrustedPage(*main.aWebView()));
 
     EXPECT_FALSE(t.navigate("codepage:http://site.test/p%23q$$@@@@$$http://not.test"));
-    EXPECT_EQ(main.aWebView->currentUrl(), "http://site.test/p#q");
+    EXPECT_EQ(main.aWebView()->currentUrl(), "http://site.test/p#q");
 }
 
 TEST(RemoveWebsite, ClosesTheViewsAndResetsAgainTwoSecondsLater) {
@@ -113,27 +116,27 @@ TEST(RemoveWebsite, ClosesTheViewsAndResetsAgainTwoSecondsLater) {
     auto& main = t.mainScreen();
     EXPECT_FALSE(t.navigate("websites:http://site.test/"));
     EXPECT_FALSE(t.navigate("removewebsite:"));
-    EXPECT_EQ(main.aWebView->superview(), nullptr);
-    EXPECT_EQ(main.authVisitWebsite, 1);
-    EXPECT_FALSE(main.isNavigationNeeded);
-    EXPECT_TRUE(main.mapHeaderView->hidden());
+    EXPECT_EQ(main.aWebView()->superview(), nullptr);
+    EXPECT_EQ(main.login().state().authVisitWebsite, 1);
+    EXPECT_FALSE(main.website().state().isNavigationNeeded);
+    EXPECT_TRUE(main.website().mapHeaderView()->hidden());
 
     // Something sets the flags again within the 2 seconds; a second removewebsite
     // does the same again, and each reset follows 2 seconds after its command.
     t.advance(1);
-    main.visitWebsite = 3;
-    main.authVisitWebsite = 11;
+    main.website().stateForTesting().visitWebsite = 3;
+    main.login().stateForTesting().authVisitWebsite = 11;
     EXPECT_FALSE(t.navigate("removewebsite:"));
-    EXPECT_EQ(main.authVisitWebsite, 1);
-    main.isCalender = true;
-    main.mapFooterView->setHidden(false);
+    EXPECT_EQ(main.login().state().authVisitWebsite, 1);
+    main.website().stateForTesting().isCalender = true;
+    main.website().mapFooterView()->setHidden(false);
     t.advance(1.05);
-    EXPECT_FALSE(main.isCalender);
-    EXPECT_TRUE(main.mapFooterView->hidden());
-    main.isCalender = true;
+    EXPECT_FALSE(main.website().state().isCalender);
+    EXPECT_TRUE(main.website().mapFooterView()->hidden());
+    main.website().stateForTesting().isCalender = true;
     t.advance(1);
-    EXPECT_FALSE(main.isCalender);
-    EXPECT_EQ(main.visitWebsite, 0);
+    EXPECT_FALSE(main.website().state().isCalender);
+    EXPECT_EQ(main.website().state().visitWebsite, 0);
 }
 
 TEST(WebsiteMapPage, PlacesTheMapAndKeepsTheCoordinates) {
@@ -143,19 +146,19 @@ TEST(WebsiteMapPage, PlacesTheMapAndKeepsTheCoordinates) {
     TestApp t(o);
     auto& main = t.mainScreen();
     EXPECT_FALSE(t.navigate("websitemappage:http://maps.test/?q=a&&x&&1.5&&2.5&&3.5&&4.5"));
-    EXPECT_EQ(main.sourceLat, "1.5");
-    EXPECT_EQ(main.destLong, "4.5");
-    EXPECT_EQ(main.pmodifiedSize, 57);
-    EXPECT_EQ(main.websiteMapView->frame(), Rect(0, 47, 320, 423));
-    EXPECT_EQ(main.mapHeaderView->frame(), Rect(0, 47, 320, 50));
-    EXPECT_EQ(main.mapFooterView->frame(), Rect(0, 420, 320, 60));
-    EXPECT_EQ(main.websiteMapView->currentUrl(), "http://maps.test/?q=a");
-    EXPECT_EQ(main.websiteMapView->superview(), main.view().get());
-    EXPECT_FALSE(main.websiteMapView->opaque);
+    EXPECT_EQ(main.routerState().sourceLat, "1.5");
+    EXPECT_EQ(main.routerState().destLong, "4.5");
+    EXPECT_EQ(main.website().state().pmodifiedSize, 57);
+    EXPECT_EQ(main.websiteMapView()->frame(), Rect(0, 47, 320, 423));
+    EXPECT_EQ(main.website().mapHeaderView()->frame(), Rect(0, 47, 320, 50));
+    EXPECT_EQ(main.website().mapFooterView()->frame(), Rect(0, 420, 320, 60));
+    EXPECT_EQ(main.websiteMapView()->currentUrl(), "http://maps.test/?q=a");
+    EXPECT_EQ(main.websiteMapView()->superview(), main.view().get());
+    EXPECT_FALSE(main.websiteMapView()->opaque);
 
     // Not a web address: refused, nothing changes.
     EXPECT_FALSE(t.navigate("websitemappage:file:///etc/passwd?q=a&&x&&9&&9&&9&&9"));
-    EXPECT_EQ(main.sourceLat, "1.5");
+    EXPECT_EQ(main.routerState().sourceLat, "1.5");
 }
 
 TEST(AuthenticatePls, AsksForALoginAndPassword) {
@@ -176,12 +179,12 @@ TEST(AuthenticateWebsites, LogsInThroughTheAlertAndShowsTheProtectedPage) {
     auto& main = t.mainScreen();
     const std::string url = server.url("/private");
     EXPECT_FALSE(t.navigate("authenticatewebsites:" + url + "@@@@@extra"));
-    EXPECT_TRUE(main.authflag2times);
-    EXPECT_TRUE(main.isNavigationNeeded);
-    EXPECT_EQ(main.authVisitWebsite, 11);
-    EXPECT_EQ(main.AuthenticateUrl, url);
-    EXPECT_EQ(main.pmodifiedSize, 105);
-    EXPECT_EQ(main.aWebView->frame(), Rect(0, 46, 375, 562));
+    EXPECT_TRUE(main.login().state().authflag2times);
+    EXPECT_TRUE(main.website().state().isNavigationNeeded);
+    EXPECT_EQ(main.login().state().authVisitWebsite, 11);
+    EXPECT_EQ(main.login().state().AuthenticateUrl, url);
+    EXPECT_EQ(main.website().state().pmodifiedSize, 105);
+    EXPECT_EQ(main.aWebView()->frame(), Rect(0, 46, 375, 562));
 
     auto& loop = t.env().runLoop();
     ASSERT_TRUE(loop.runUntil([&] { return !t.application().visibleAlerts().empty(); }, 5));
@@ -190,8 +193,8 @@ TEST(AuthenticateWebsites, LogsInThroughTheAlertAndShowsTheProtectedPage) {
     alert->textFieldAtIndex(0)->type("ann");
     alert->textFieldAtIndex(1)->type("s3cret");
     alert->tapButton("Log In");
-    ASSERT_TRUE(loop.runUntil([&] { return main.authVisitWebsite == 0; }, 5));
-    EXPECT_EQ(main.aWebView->currentUrl(), url);
+    ASSERT_TRUE(loop.runUntil([&] { return main.login().state().authVisitWebsite == 0; }, 5));
+    EXPECT_EQ(main.aWebView()->currentUrl(), url);
     ASSERT_TRUE(platform::HttpClient::waitForAll(5));
 }
 

@@ -31,7 +31,7 @@ void hideOverlayOfLastWindow() {
 }  // namespace
 
 void RWStripeViewController::makePayment() {
-    platform::KeepAlive::current().keep(shared_from_this(), "RWStripeViewController");
+    hold_ = platform::KeepAlive::current().keep(shared_from_this(), "RWStripeViewController");
     stripeCard = platform::Card{nameStr, cardNumberStr, cvvStr, leadingInt(expirationMonthStr),
                                 leadingInt(expirationYearStr), city, state, country, zip, address, ""};
     calculateAmt = stripe::minorUnits(amount, currency);
@@ -187,10 +187,9 @@ void RWStripeViewController::dropCardData() {
 }
 
 void RWStripeViewController::finish() {
-    // Let go on the next turn, so nothing that is calling this controller now
+    // The controller goes on the next turn, so nothing that is calling it now
     // (an alert's callbacks) outlives it.
-    std::shared_ptr<ui::ViewController> self = shared_from_this();
-    platform::RunLoop::main().post([self] { platform::KeepAlive::current().release(self.get()); });
+    hold_.end();
 }
 
 }  // namespace tovimar

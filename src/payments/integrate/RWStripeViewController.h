@@ -20,6 +20,7 @@
 
 #include "platform/net/Http.h"
 #include "platform/services/CardTokenizer.h"
+#include "platform/services/KeepAlive.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/ViewController.h"
@@ -70,8 +71,10 @@ private:
     // Ends the flow with no token: overlay removed, "cancel" to the page.
     void cancelWithoutKey();
     void dropCardData();
-    // Lets the keep-alive registry go of this controller (it may die at once).
+    // Ends the controller's hold (it goes at the next turn).
     void finish();
+    // Held from makePayment until finish.
+    platform::KeepAlive::Hold hold_;
     bool answered_ = false;
     std::shared_ptr<platform::ui::AlertView> alert_;
 };

@@ -56,35 +56,55 @@ std::optional<Image> downloadPicture(const std::optional<std::string>& address) 
     return picture;
 }
 
+// The theme keys the header reads, all read before any view is made.
+struct SettingsHeader::Theme {
+    std::optional<std::string> bgimage, themecolor, buttonTextColor, primaryButtonBgColor, textcolor;
+    BarTheme bar;
+};
+
 void SettingsHeader::build(View& root, const Options& options) {
     const bool editor = options.screen == HeaderScreen::Editor;
-    const HeaderSettings& settings = options.settings;
     auto& defaults = platform::UserDefaults::standard();
 
     // 1-2. The theme's background, and the editor's first picture.
-    std::optional<std::string> bgimage = defaults.stringForKey("Bgimage");
-    std::optional<std::string> themecolor = defaults.stringForKey("themecolor");
+    Theme theme;
+    theme.bgimage = defaults.stringForKey("Bgimage");
+    theme.themecolor = defaults.stringForKey("themecolor");
     if (editor && options.picture) {
         options.picture->setBackgroundColor(Color::clear());
-        options.picture->setImage(downloadPicture(bgimage));
+        options.picture->setImage(downloadPicture(theme.bgimage));
     }
 
     // 3. The rest of the theme.
-    BarTheme bar = BarTheme::read();
-    std::optional<std::string> buttonTextColor = defaults.stringForKey("buttonTextColor");
-    std::optional<std::string> primaryButtonBgColor = defaults.stringForKey("primaryButtonBgColor");
-    std::optional<std::string> textcolor = defaults.stringForKey("textcolor");
-    Rect screen = Screen::mainBounds();
-    const double W = screen.width(), H = screen.height();
+    theme.bar = BarTheme::read();
+    theme.buttonTextColor = defaults.stringForKey("buttonTextColor");
+    theme.primaryButtonBgColor = defaults.stringForKey("primaryButtonBgColor");
+    theme.textcolor = defaults.stringForKey("textcolor");
     const bool landscape = platform::isLandscape(platform::Device::current().statusBarOrientation());
 
-    // 4-5. The bar by the orientation now.
-    double barWidth = landscape ? H : W;
+    buildTitleBar(root, options, landscape);
+    buildUpdatePanel(root, landscape);
+
+    // 11. The App Store look-up; its answer changes nothing these screens show.
+    lookUpAppInStore();
+
+    colourTitleBar(options, theme);
+    if (editor) colourEditorBackground(root, theme);
+    const bool barOff = applyBarType(theme.bar);
+    fillUpdatePanel(options, theme);
+    place(root, editor, barOff);
+    showUpdateByFlags(options, theme);
+}
+
+// 4-8. The bar by the orientation now, then by tablet or phone (the model name).
+void SettingsHeader::buildTitleBar(View& root, const Options& options, bool landscape) {
+    const bool editor = options.screen == HeaderScreen::Editor;
+    Rect screen = Screen::mainBounds();
+    double barWidth = landscape ? screen.height() : screen.width();
     titlebar = std::make_shared<View>(Rect(0, 0, barWidth, 45));
     titleImage = std::make_shared<ImageView>(Rect(0, 0, barWidth, 44));
     if (editor) root.setBackgroundColor(Color::clear());
 
-    // 6-8. Tablet or phone, by the model name.
     if (isTabletModel()) {
         if (editor) {
             // Behind the screen's own views, so they neither cover nor take their touches.
@@ -118,14 +138,17 @@ void SettingsHeader::build(View& root, const Options& options) {
         if (options.back) pbackButton->addTarget("backButtonClicked", options.back);
     }
     if (!editor) titleLabel->setFrame(Rect(0, 0, root.frame().width(), 40));
-    titleLabel->text = settings.appName.value_or("");
+    titleLabel->text = options.settings.appName.value_or("");
     titleLabel->font = Font::system(20);
     titleLabel->textAlignment = TextAlignment::Center;
     titleLabel->setBackgroundColor(Color::clear());
     titleLabel->textColor = Color::white();
     titlebar->addSubview(titleLabel);
+}
 
-    // 9-10. The update panel, laid out by the screen's height.
+// 9-10. The update panel, laid out by the screen's height.
+void SettingsHeader::buildUpdatePanel(const View& root, bool landscape) {
+    const double H = Screen::mainBounds().height();
     upperView = std::make_shared<View>();
     updateHeading = std::make_shared<Label>();
     updateLineView = std::make_shared<View>();
@@ -151,59 +174,59 @@ void SettingsHeader::build(View& root, const Options& options) {
         updateDataLabel->font = Font::named("Candara", 25);
         updateBtn->setFrame(Rect(525, 71, 160, 50));
     }
+}
 
-    // 11. The App Store look-up; its answer changes nothing these screens show.
-    lookUpAppInStore();
-
-    // 12. Heading, line, title colour.
-    updateHeading->text = settings.appUpdate.value_or("");
+// 12-13. Heading, line and title colour; header image and bar colour.
+void SettingsHeader::colourTitleBar(const Options& options, const Theme& theme) {
+    updateHeading->text = options.settings.appUpdate.value_or("");
     updateHeading->textColor = Color::white();
     updateHeading->setBackgroundColor(Color::clear());
     updateLineView->setBackgroundColor(Color::white());
-    setTextColour(*titleLabel, screenColour(options.screen, bar.barTextColor));
+    setTextColour(*titleLabel, screenColour(options.screen, theme.bar.barTextColor));
 
-    // 13. Header image and bar colour.
-    const std::optional<std::string>& image = bar.headerImage();
+    const std::optional<std::string>& image = theme.bar.headerImage();
     requestHeaderImage(titleImage, image);
-    if (bar.barBackgroundColor && !bar.barBackgroundColor->empty()) {
+    if (theme.bar.barBackgroundColor && !theme.bar.barBackgroundColor->empty()) {
         if (characterCount(image) < 2) titleImage->removeFromSuperview();
-        titlebar->setBackgroundColor(barColour(options.screen, *bar.barBackgroundColor));
+        titlebar->setBackgroundColor(barColour(options.screen, *theme.bar.barBackgroundColor));
     }
+}
 
-    // 14. The editor's background and theme tint.
-    if (editor) {
-        if (bgimage && bgimage->find('.') != std::string::npos) {
-            requestHeaderImage(bgImage, bgimage);
-            if (bgColor) bgColor->removeFromSuperview();
-        } else {
-            if (bgImage) bgImage->removeFromSuperview();
-            if (bgColor)
-                bgColor->setBackgroundColor(colors::colorWithHexString(bgimage, colors::HexForm::HexNoneWhite));
+// 14. The editor's background and theme tint.
+void SettingsHeader::colourEditorBackground(View& root, const Theme& theme) {
+    const std::optional<std::string>& bgimage = theme.bgimage;
+    if (bgimage && bgimage->find('.') != std::string::npos) {
+        requestHeaderImage(bgImage, bgimage);
+        if (bgColor) bgColor->removeFromSuperview();
+    } else {
+        if (bgImage) bgImage->removeFromSuperview();
+        if (bgColor) bgColor->setBackgroundColor(colors::colorWithHexString(bgimage, colors::HexForm::HexNoneWhite));
+    }
+    if (characterCount(theme.themecolor) <= 2) return;
+    OptColor tint = colors::getThemeColor(theme.themecolor, colors::ThemeTable::LowerCase);
+    if (theme.themecolor == "transparent") {
+        if (overlayView) {
+            overlayView->setBackgroundColor(Color::black());
+            overlayView->setAlpha(0);
         }
-        if (characterCount(themecolor) > 2) {
-            OptColor tint = colors::getThemeColor(themecolor, colors::ThemeTable::LowerCase);
-            if (themecolor == "transparent") {
-                if (overlayView) {
-                    overlayView->setBackgroundColor(Color::black());
-                    overlayView->setAlpha(0);
-                }
-            } else if (tint) {
-                Color faded = *tint;
-                faded.alpha = 0.6;
-                root.setBackgroundColor(faded);
-            }
-        }
+    } else if (tint) {
+        Color faded = *tint;
+        faded.alpha = 0.6;
+        root.setBackgroundColor(faded);
     }
+}
 
-    // 15. The bar type.
-    bool barOff = false;
-    if (characterCount(bar.barType) > 2) {
-        if (bar.barType == "text") titleImage->removeFromSuperview();
-        if (bar.barType == "image") titleLabel->setHidden(true);
-        if (bar.barType == "none") barOff = true;
-    }
+// 15. The bar type; true when the bar stays off the screen.
+bool SettingsHeader::applyBarType(const BarTheme& bar) {
+    if (characterCount(bar.barType) <= 2) return false;
+    if (bar.barType == "text") titleImage->removeFromSuperview();
+    if (bar.barType == "image") titleLabel->setHidden(true);
+    return bar.barType == "none";
+}
 
-    // 16-17. Description and Update button.
+// 16-17. Description and Update button.
+void SettingsHeader::fillUpdatePanel(const Options& options, const Theme& theme) {
+    const HeaderSettings& settings = options.settings;
     if (settings.updateAvailable == "true") {
         updateDataLabel->text = settings.appUpdateAvailable.value_or("");
     } else {
@@ -212,12 +235,14 @@ void SettingsHeader::build(View& root, const Options& options) {
     }
     updateDataLabel->textColor = Color::white();
     updateDataLabel->numberOfLines = 0;
-    updateBtn->setBackgroundColor(screenColour(options.screen, primaryButtonBgColor));
+    updateBtn->setBackgroundColor(screenColour(options.screen, theme.primaryButtonBgColor));
     updateBtn->setTitle(settings.updateButton.value_or(""));
-    updateBtn->setTitleColor(screenColour(options.screen, buttonTextColor));
+    updateBtn->setTitleColor(screenColour(options.screen, theme.buttonTextColor));
     updateBtn->setHidden(true);
+}
 
-    // 18. Placement, bottom to top: the panel, the bar, the back button.
+// 18. Placement, bottom to top: the panel, the bar, the back button.
+void SettingsHeader::place(View& root, bool editor, bool barOff) {
     upperView->addSubview(updateHeading);
     upperView->addSubview(updateLineView);
     upperView->addSubview(updateDataLabel);
@@ -225,17 +250,20 @@ void SettingsHeader::build(View& root, const Options& options) {
     if (editor) root.addSubview(upperView);
     if (!barOff) root.addSubview(titlebar);
     if (editor && pbackButton) root.addSubview(pbackButton);
+}
 
-    // 19-20. The Update button and the panel by the flags.
+// 19-21. The Update button and the panel by the flags, then the panel's text colours.
+void SettingsHeader::showUpdateByFlags(const Options& options, const Theme& theme) {
+    const HeaderSettings& settings = options.settings;
+    auto& defaults = platform::UserDefaults::standard();
     if (settings.updateAvailable == "true") updateBtn->setHidden(false);
     defaults.setBool(settings.m_pAutoUpdateValue == "true", "AutoUpdate");
     defaults.synchronize();
     bool autoUpdate = defaults.boolForKey("AutoUpdate");
     upperView->setHidden(!(autoUpdate && settings.updateAvailable == "true"));
 
-    // 21. Text colours of the panel.
-    setTextColour(*updateHeading, screenColour(options.screen, textcolor));
-    setTextColour(*updateDataLabel, screenColour(options.screen, textcolor));
+    setTextColour(*updateHeading, screenColour(options.screen, theme.textcolor));
+    setTextColour(*updateDataLabel, screenColour(options.screen, theme.textcolor));
 }
 
 }  // namespace tovimar::theme

@@ -41,6 +41,8 @@
 
 namespace tovimar::theme {
 
+struct BarTheme;
+
 enum class HeaderScreen { Editor, Checkout };
 
 // The screen's settings properties that the header reads. A property never set
@@ -83,6 +85,18 @@ public:
     std::shared_ptr<platform::ui::View> updateLineView;
     std::shared_ptr<platform::ui::Label> updateDataLabel;
     std::shared_ptr<platform::ui::Button> updateBtn;
+
+private:
+    struct Theme;
+    // The steps of build, in order.
+    void buildTitleBar(platform::ui::View& root, const Options& options, bool landscape);
+    void buildUpdatePanel(const platform::ui::View& root, bool landscape);
+    void colourTitleBar(const Options& options, const Theme& theme);
+    void colourEditorBackground(platform::ui::View& root, const Theme& theme);
+    bool applyBarType(const BarTheme& bar);
+    void fillUpdatePanel(const Options& options, const Theme& theme);
+    void place(platform::ui::View& root, bool editor, bool barOff);
+    void showUpdateByFlags(const Options& options, const Theme& theme);
 };
 
 // The picture at `address`, downloaded synchronously: http and https only,

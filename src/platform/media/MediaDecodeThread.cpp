@@ -13,20 +13,21 @@ extern "C" {
 
 namespace platform {
 
-namespace {
-
-struct StreamDecoder {
+// One stream the thread decodes, and how far it has decoded.
+struct MediaStreamDecoder {
     int index = -1;
     AVCodecContext* codec = nullptr;
     double decodedUntil = 0;
 };
 
-void freeDecoders(std::vector<StreamDecoder>& decoders) {
+namespace {
+
+void freeDecoders(std::vector<MediaStreamDecoder>& decoders) {
     for (auto& d : decoders) avcodec_free_context(&d.codec);
     decoders.clear();
 }
 
-bool openDecoder(AVFormatContext* context, int index, std::vector<StreamDecoder>& decoders) {
+bool openDecoder(AVFormatContext* context, int index, std::vector<MediaStreamDecoder>& decoders) {
     if (index < 0) return true;
     const AVStream* stream = context->streams[index];
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -89,6 +90,39 @@ void MediaDecodeThread::seek(std::uint64_t generation, double seconds, double to
     wake_.notify_all();
 }
 
+// What one run of the thread works on: the open input, its decoders, the
+// packet and frame it reuses, and where decoding stands. The input goes last.
+struct MediaDecodeThread::Decoding {
+    std::unique_ptr<MediaInput> input;
+    AVFormatContext* context = nullptr;
+    std::vector<MediaStreamDecoder> decoders;
+    // Times are reported from the start of the media, whatever the container's first timestamp.
+    double offset = 0;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    std::uint64_t generation = 0;
+    double dropBefore = -std::numeric_limits<double>::infinity();
+    double reported = -1;
+    bool endOfStream = false;
+    std::string lastIcyPacket;
+
+    Decoding() = default;
+    Decoding(const Decoding&) = delete;
+    Decoding& operator=(const Decoding&) = delete;
+    ~Decoding() {
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        freeDecoders(decoders);
+    }
+
+    // Playback can go as far as the stream decoded least far.
+    double bufferedUntil() const {
+        double until = decoders.front().decodedUntil;
+        for (const auto& d : decoders) until = std::min(until, d.decodedUntil);
+        return until;
+    }
+};
+
 void MediaDecodeThread::run(Opener opener) {
     // Whichever way the thread ends, it is idle from then on.
     struct Ended {
@@ -99,144 +133,155 @@ void MediaDecodeThread::run(Opener opener) {
             t.idle_ = true;
         }
     } ended{*this};
-    std::string error;
-    std::unique_ptr<MediaInput> input = opener(options_.open, &error);
-    if (!input) {
-        if (!stopping()) listener_.failed(error.empty() ? "cannot open the media" : error);
-        return;
+    Decoding decoding;
+    if (!open(opener, decoding)) return;
+    while (true) {
+        SeekRequest request;
+        Work work = waitForWork(decoding, request);
+        if (work == Work::Stop) break;
+        if (work == Work::Seek) {
+            seekTo(decoding, request);
+            continue;
+        }
+        if (!readAndDecode(decoding)) break;
     }
-    AVFormatContext* context = input->context();
-    std::vector<StreamDecoder> decoders;
-    bool decodersOpen = (!options_.decodeAudio || openDecoder(context, input->bestAudioStream(), decoders)) &&
-                        (!options_.decodeVideo || openDecoder(context, input->bestVideoStream(), decoders));
+}
+
+bool MediaDecodeThread::open(const Opener& opener, Decoding& decoding) {
+    std::string error;
+    decoding.input = opener(options_.open, &error);
+    if (!decoding.input) {
+        if (!stopping()) listener_.failed(error.empty() ? "cannot open the media" : error);
+        return false;
+    }
+    AVFormatContext* context = decoding.context = decoding.input->context();
+    auto& decoders = decoding.decoders;
+    bool decodersOpen = (!options_.decodeAudio || openDecoder(context, decoding.input->bestAudioStream(), decoders)) &&
+                        (!options_.decodeVideo || openDecoder(context, decoding.input->bestVideoStream(), decoders));
     if (!decodersOpen || decoders.empty()) {
         freeDecoders(decoders);
         if (!stopping()) listener_.failed("no stream that can be decoded");
+        return false;
+    }
+    listener_.opened(*decoding.input);
+
+    decoding.offset =
+        context->start_time != AV_NOPTS_VALUE ? static_cast<double>(context->start_time) / AV_TIME_BASE : 0;
+    decoding.packet = av_packet_alloc();
+    decoding.frame = av_frame_alloc();
+    return true;
+}
+
+MediaDecodeThread::Work MediaDecodeThread::waitForWork(const Decoding& decoding, SeekRequest& request) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto hasWork = [&] {
+        return stopping() || seekPending_ ||
+               (!decoding.endOfStream && decoding.bufferedUntil() < playhead_ + options_.readAheadSeconds);
+    };
+    bufferedUntil_ = decoding.bufferedUntil();
+    endOfStream_ = decoding.endOfStream;
+    if (!hasWork()) {
+        idle_ = true;
+        wake_.wait(lock, hasWork);
+    }
+    idle_ = false;
+    if (stopping()) return Work::Stop;
+    if (!seekPending_) return Work::Read;
+    request = seek_;
+    seekPending_ = false;
+    return Work::Seek;
+}
+
+void MediaDecodeThread::seekTo(Decoding& decoding, const SeekRequest& request) {
+    auto target = static_cast<std::int64_t>((request.seconds + decoding.offset) * AV_TIME_BASE);
+    int code = avformat_seek_file(decoding.context, -1, std::numeric_limits<std::int64_t>::min(), target, target, 0);
+    decoding.generation = request.generation;
+    if (code < 0) {
+        listener_.seeked(decoding.generation, -1);
         return;
     }
-    listener_.opened(*input);
-
-    // Times are reported from the start of the media, whatever the container's first timestamp.
-    const double offset =
-        context->start_time != AV_NOPTS_VALUE ? static_cast<double>(context->start_time) / AV_TIME_BASE : 0;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    std::uint64_t generation = 0;
-    double dropBefore = -std::numeric_limits<double>::infinity();
-    double reported = -1;
-    bool endOfStream = false;
-    std::string lastIcyPacket;
-
-    // Playback can go as far as the stream decoded least far.
-    auto bufferedUntil = [&] {
-        double until = decoders.front().decodedUntil;
-        for (const auto& d : decoders) until = std::min(until, d.decodedUntil);
-        return until;
-    };
-    auto receiveFrames = [&](StreamDecoder& d) {
-        const AVStream* stream = context->streams[d.index];
-        while (avcodec_receive_frame(d.codec, frame) >= 0) {
-            std::int64_t ts = frame->best_effort_timestamp;
-            double start = ts != AV_NOPTS_VALUE ? ts * av_q2d(stream->time_base) - offset : d.decodedUntil;
-            double length = 0;
-            if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && frame->sample_rate > 0)
-                length = static_cast<double>(frame->nb_samples) / frame->sample_rate;
-            else if (frame->pkt_duration > 0)
-                length = frame->pkt_duration * av_q2d(stream->time_base);
-            if (start + length >= dropBefore) {
-                listener_.frame(*frame, *stream, start);
-                d.decodedUntil = std::max(d.decodedUntil, start + length);
-            }
-            av_frame_unref(frame);
-        }
-    };
-
-    while (true) {
-        SeekRequest request;
-        bool seekNow = false;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            auto hasWork = [&] {
-                return stopping() || seekPending_ ||
-                       (!endOfStream && bufferedUntil() < playhead_ + options_.readAheadSeconds);
-            };
-            bufferedUntil_ = bufferedUntil();
-            endOfStream_ = endOfStream;
-            if (!hasWork()) {
-                idle_ = true;
-                wake_.wait(lock, hasWork);
-            }
-            idle_ = false;
-            if (stopping()) break;
-            if (seekPending_) {
-                request = seek_;
-                seekPending_ = false;
-                seekNow = true;
-            }
-        }
-        if (seekNow) {
-            auto target = static_cast<std::int64_t>((request.seconds + offset) * AV_TIME_BASE);
-            int code = avformat_seek_file(context, -1, std::numeric_limits<std::int64_t>::min(), target, target, 0);
-            generation = request.generation;
-            if (code < 0) {
-                listener_.seeked(generation, -1);
-                continue;
-            }
-            for (auto& d : decoders) {
-                avcodec_flush_buffers(d.codec);
-                d.decodedUntil = request.seconds;
-            }
-            endOfStream = false;
-            dropBefore = request.seconds - request.toleranceBefore;
-            reported = -1;
-            listener_.seeked(generation, request.seconds);
-            continue;
-        }
-
-        int code = av_read_frame(context, packet);
-        if (code == AVERROR(EAGAIN)) continue;
-        if (code < 0) {
-            if (stopping()) break;
-            if (code != AVERROR_EOF && !(context->pb && avio_feof(context->pb))) {
-                listener_.failed(mediaErrorText(code));
-                break;
-            }
-            // Drain what the decoders still hold.
-            for (auto& d : decoders) {
-                avcodec_send_packet(d.codec, nullptr);
-                receiveFrames(d);
-            }
-            endOfStream = true;
-            double until = 0;
-            for (const auto& d : decoders) until = std::max(until, d.decodedUntil);
-            listener_.buffered(generation, until, true);
-            continue;
-        }
-        if (auto icy = input->icyMetadataPacket(); icy && *icy != lastIcyPacket) {
-            lastIcyPacket = *icy;
-            const AVStream* stream = context->streams[packet->stream_index];
-            double at =
-                packet->pts != AV_NOPTS_VALUE ? packet->pts * av_q2d(stream->time_base) - offset : bufferedUntil();
-            listener_.metadataPacket(std::max(0.0, at), lastIcyPacket);
-        }
-        for (auto& d : decoders) {
-            if (d.index != packet->stream_index) continue;
-            // A full decoder hands its frames over first; a packet it refuses
-            // is skipped and the stream goes on.
-            int sent = avcodec_send_packet(d.codec, packet);
-            receiveFrames(d);
-            if (sent == AVERROR(EAGAIN) && avcodec_send_packet(d.codec, packet) >= 0) receiveFrames(d);
-        }
-        av_packet_unref(packet);
-        double until = bufferedUntil();
-        if (until - reported >= options_.reportInterval) {
-            reported = until;
-            listener_.buffered(generation, until, false);
-        }
+    for (auto& d : decoding.decoders) {
+        avcodec_flush_buffers(d.codec);
+        d.decodedUntil = request.seconds;
     }
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    freeDecoders(decoders);
+    decoding.endOfStream = false;
+    decoding.dropBefore = request.seconds - request.toleranceBefore;
+    decoding.reported = -1;
+    listener_.seeked(decoding.generation, request.seconds);
+}
+
+bool MediaDecodeThread::readAndDecode(Decoding& decoding) {
+    AVFormatContext* context = decoding.context;
+    AVPacket* packet = decoding.packet;
+    int code = av_read_frame(context, packet);
+    if (code == AVERROR(EAGAIN)) return true;
+    if (code < 0) {
+        if (stopping()) return false;
+        if (code != AVERROR_EOF && !(context->pb && avio_feof(context->pb))) {
+            listener_.failed(mediaErrorText(code));
+            return false;
+        }
+        drainAtEnd(decoding);
+        return true;
+    }
+    reportIcyMetadata(decoding);
+    for (auto& d : decoding.decoders) {
+        if (d.index != packet->stream_index) continue;
+        // A full decoder hands its frames over first; a packet it refuses
+        // is skipped and the stream goes on.
+        int sent = avcodec_send_packet(d.codec, packet);
+        receiveFrames(decoding, d);
+        if (sent == AVERROR(EAGAIN) && avcodec_send_packet(d.codec, packet) >= 0) receiveFrames(decoding, d);
+    }
+    av_packet_unref(packet);
+    double until = decoding.bufferedUntil();
+    if (until - decoding.reported >= options_.reportInterval) {
+        decoding.reported = until;
+        listener_.buffered(decoding.generation, until, false);
+    }
+    return true;
+}
+
+void MediaDecodeThread::drainAtEnd(Decoding& decoding) {
+    // Drain what the decoders still hold.
+    for (auto& d : decoding.decoders) {
+        avcodec_send_packet(d.codec, nullptr);
+        receiveFrames(decoding, d);
+    }
+    decoding.endOfStream = true;
+    double until = 0;
+    for (const auto& d : decoding.decoders) until = std::max(until, d.decodedUntil);
+    listener_.buffered(decoding.generation, until, true);
+}
+
+void MediaDecodeThread::reportIcyMetadata(Decoding& decoding) {
+    auto icy = decoding.input->icyMetadataPacket();
+    if (!icy || *icy == decoding.lastIcyPacket) return;
+    decoding.lastIcyPacket = *icy;
+    const AVPacket* packet = decoding.packet;
+    const AVStream* stream = decoding.context->streams[packet->stream_index];
+    double at = packet->pts != AV_NOPTS_VALUE ? packet->pts * av_q2d(stream->time_base) - decoding.offset
+                                              : decoding.bufferedUntil();
+    listener_.metadataPacket(std::max(0.0, at), decoding.lastIcyPacket);
+}
+
+void MediaDecodeThread::receiveFrames(Decoding& decoding, MediaStreamDecoder& d) {
+    const AVStream* stream = decoding.context->streams[d.index];
+    AVFrame* frame = decoding.frame;
+    while (avcodec_receive_frame(d.codec, frame) >= 0) {
+        std::int64_t ts = frame->best_effort_timestamp;
+        double start = ts != AV_NOPTS_VALUE ? ts * av_q2d(stream->time_base) - decoding.offset : d.decodedUntil;
+        double length = 0;
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && frame->sample_rate > 0)
+            length = static_cast<double>(frame->nb_samples) / frame->sample_rate;
+        else if (frame->pkt_duration > 0)
+            length = frame->pkt_duration * av_q2d(stream->time_base);
+        if (start + length >= decoding.dropBefore) {
+            listener_.frame(*frame, *stream, start);
+            d.decodedUntil = std::max(d.decodedUntil, start + length);
+        }
+        av_frame_unref(frame);
+    }
 }
 
 }  // namespace platform

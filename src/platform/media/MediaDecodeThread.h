@@ -28,6 +28,8 @@ struct AVStream;
 
 namespace platform {
 
+struct MediaStreamDecoder;
+
 class MediaDecodeThread {
 public:
     using Opener = std::function<std::unique_ptr<MediaInput>(const MediaOpenOptions&, std::string* error)>;
@@ -83,7 +85,19 @@ private:
         double seconds = 0;
         double toleranceBefore = 0;
     };
+    // The thread's body, in named steps: open the input and its decoders, then
+    // wait for work, seek, or read and decode one packet, until stopped.
+    struct Decoding;
+    enum class Work { Stop, Seek, Read };
     void run(Opener opener);
+    bool open(const Opener& opener, Decoding& decoding);
+    Work waitForWork(const Decoding& decoding, SeekRequest& request);
+    void seekTo(Decoding& decoding, const SeekRequest& request);
+    // False when the thread is to end (stopped, or a read error reported).
+    bool readAndDecode(Decoding& decoding);
+    void drainAtEnd(Decoding& decoding);
+    void reportIcyMetadata(Decoding& decoding);
+    void receiveFrames(Decoding& decoding, MediaStreamDecoder& decoder);
     bool stopping() const;
 
     Options options_;

@@ -175,16 +175,8 @@ struct ExchangeContext {
     std::optional<std::string> authorities;
 };
 
-HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& context, bool& answered) {
-    answered = false;
-    initCurl();
-    CURL* curl = curl_easy_init();
-    if (!curl) return failure(http_error::BadServerResponse, "the network library could not start");
-
-    Transfer transfer;
-    transfer.cancelled = context.cancelled;
-    transfer.maxBody = request.maxBodyBytes > 0 ? request.maxBodyBytes : kDefaultMaxBodyBytes;
-    char errorBuffer[CURL_ERROR_SIZE] = {0};
+// The request's header lines.
+curl_slist* headerLines(const HttpRequest& request) {
     curl_slist* headerList = nullptr;
     bool hasExpect = false;
     for (const auto& [name, value] : request.headers) {
@@ -195,8 +187,11 @@ HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& con
     }
     // No "Expect: 100-continue" wait before large bodies.
     if (!hasExpect) headerList = curl_slist_append(headerList, "Expect:");
+    return headerList;
+}
 
-    std::string method = request.method.empty() ? "GET" : request.method;
+// The address, the schemes it may use, the peers it trusts and the time-outs.
+void setAddressAndTimeouts(CURL* curl, const HttpRequest& request, const std::optional<std::string>& authorities) {
     // With an inactivity time-out the whole exchange may take as long as bytes
     // keep moving, unless a limit is set as well.
     bool watchesInactivity = request.inactivityTimeout > 0 && std::isfinite(request.inactivityTimeout);
@@ -212,7 +207,7 @@ HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& con
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxyHosts().c_str());
-    verifyPeersOf(curl, context.authorities);
+    verifyPeersOf(curl, authorities);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
     if (watchesInactivity) {
@@ -222,6 +217,11 @@ HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& con
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, seconds);
     }
+}
+
+// Redirects, headers, and where the answer and the progress go.
+void setTransfer(CURL* curl, const HttpRequest& request, curl_slist* headerList, char* errorBuffer,
+                 Transfer& transfer) {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRequestRedirects));
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
@@ -234,7 +234,9 @@ HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& con
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+}
 
+void setMethodAndBody(CURL* curl, const HttpRequest& request, const std::string& method) {
     if (method == "HEAD") {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else if (method == "GET" && request.body.empty()) {
@@ -246,19 +248,21 @@ HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& con
         }
         if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
+}
 
-    if (request.credentials) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, request.credentials->first.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, request.credentials->second.c_str());
-        long auth = CURLAUTH_BASIC | CURLAUTH_DIGEST;
-        if (request.authScheme == AuthScheme::Basic) auth = CURLAUTH_BASIC;
-        if (request.authScheme == AuthScheme::Digest) auth = CURLAUTH_DIGEST;
-        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, auth);
-    }
+void setCredentials(CURL* curl, const HttpRequest& request) {
+    if (!request.credentials) return;
+    curl_easy_setopt(curl, CURLOPT_USERNAME, request.credentials->first.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, request.credentials->second.c_str());
+    long auth = CURLAUTH_BASIC | CURLAUTH_DIGEST;
+    if (request.authScheme == AuthScheme::Basic) auth = CURLAUTH_BASIC;
+    if (request.authScheme == AuthScheme::Digest) auth = CURLAUTH_DIGEST;
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, auth);
+}
 
-    CURLcode rc = curl_easy_perform(curl);
-    answered = transfer.answered;
-
+// The answer of a finished exchange, or its error.
+HttpResponse responseOf(CURL* curl, CURLcode rc, const HttpRequest& request, Transfer& transfer,
+                        const char* errorBuffer) {
     HttpResponse response;
     if (rc == CURLE_OK) {
         long status = 0;
@@ -269,22 +273,45 @@ HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& con
         response.effectiveUrl = effective ? effective : request.url;
         response.headers = std::move(transfer.headers);
         response.body = std::move(transfer.body);
-    } else {
-        response.effectiveUrl = request.url;
-        response.error = detail::httpErrorForCurlCode(rc);
-        // The library also calls an answer that is not HTTP at all (no status
-        // line) an unsupported protocol; the address itself was checked above,
-        // so that is the server's fault. After a status line it is a redirect
-        // to a scheme we do not fetch.
-        if (rc == CURLE_UNSUPPORTED_PROTOCOL && !transfer.answered) response.error = http_error::BadServerResponse;
-        if (rc == CURLE_ABORTED_BY_CALLBACK)
-            response.errorMessage = "cancelled";
-        else if (transfer.tooLarge) {
-            response.error = http_error::DataLengthExceedsMaximum;
-            response.errorMessage = "the answer is longer than " + std::to_string(transfer.maxBody) + " bytes";
-        } else
-            response.errorMessage = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+        return response;
     }
+    response.effectiveUrl = request.url;
+    response.error = detail::httpErrorForCurlCode(rc);
+    // The library also calls an answer that is not HTTP at all (no status
+    // line) an unsupported protocol; the address itself was checked above,
+    // so that is the server's fault. After a status line it is a redirect
+    // to a scheme we do not fetch.
+    if (rc == CURLE_UNSUPPORTED_PROTOCOL && !transfer.answered) response.error = http_error::BadServerResponse;
+    if (rc == CURLE_ABORTED_BY_CALLBACK)
+        response.errorMessage = "cancelled";
+    else if (transfer.tooLarge) {
+        response.error = http_error::DataLengthExceedsMaximum;
+        response.errorMessage = "the answer is longer than " + std::to_string(transfer.maxBody) + " bytes";
+    } else
+        response.errorMessage = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+    return response;
+}
+
+HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& context, bool& answered) {
+    answered = false;
+    initCurl();
+    CURL* curl = curl_easy_init();
+    if (!curl) return failure(http_error::BadServerResponse, "the network library could not start");
+
+    Transfer transfer;
+    transfer.cancelled = context.cancelled;
+    transfer.maxBody = request.maxBodyBytes > 0 ? request.maxBodyBytes : kDefaultMaxBodyBytes;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    curl_slist* headerList = headerLines(request);
+    const std::string method = request.method.empty() ? "GET" : request.method;
+    setAddressAndTimeouts(curl, request, context.authorities);
+    setTransfer(curl, request, headerList, errorBuffer, transfer);
+    setMethodAndBody(curl, request, method);
+    setCredentials(curl, request);
+
+    CURLcode rc = curl_easy_perform(curl);
+    answered = transfer.answered;
+    HttpResponse response = responseOf(curl, rc, request, transfer, errorBuffer);
     curl_slist_free_all(headerList);
     curl_easy_cleanup(curl);
     return response;

@@ -218,89 +218,115 @@ void TableView::placeCell(const IndexPath& p, const std::shared_ptr<TableViewCel
     }
 }
 
+// One pass of the row layout: who answers, the cells shown before the pass,
+// the cells made to measure automatic rows, the rows that end up visible, and
+// how far down the content reaches.
+struct TableView::RowsPass {
+    std::shared_ptr<TableViewDataSource> ds;
+    std::shared_ptr<TableViewDelegate> d;
+    double width = 0;
+    double y = 0;
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> previous;
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> measured;
+    std::vector<IndexPath> shown;
+};
+
 void TableView::layoutRows(bool reload) {
     if (inLayout_) return;  // a data source that asks the table while it is laid out
     inLayout_ = true;
     laidOut_ = true;
     auto keep = weak_from_this().lock();
-    auto ds = source();
-    auto d = tableDelegateLocked();
-    double width = frame().width();
+    RowsPass pass;
+    pass.ds = source();
+    pass.d = tableDelegateLocked();
+    pass.width = frame().width();
 
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> previous;
-    previous.swap(visible_);
+    pass.previous.swap(visible_);
     if (reload) {
-        for (auto& [p, cell] : previous) recycle(cell);
-        previous.clear();
+        for (auto& [p, cell] : pass.previous) recycle(cell);
+        pass.previous.clear();
     }
     for (auto& [s, header] : headers_) header->removeFromSuperview();
     headers_.clear();
 
-    double y = 0;
     if (tableHeaderView_) {
         Rect f = tableHeaderView_->frame();
-        tableHeaderView_->setFrame(Rect(0, 0, width, f.height()));
-        y = f.height();
+        tableHeaderView_->setFrame(Rect(0, 0, pass.width, f.height()));
+        pass.y = f.height();
     }
     // First the places of every row (cells made only to measure automatic rows),
     // then the visible rows get their cells, after the cells that left went to the
     // reuse queue, so the data source gets those back.
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> measured;
-    std::vector<IndexPath> shown;
-    int sectionCount = ds ? std::max(0, ds->numberOfSectionsInTableView(*this)) : 0;
+    int sectionCount = pass.ds ? std::max(0, pass.ds->numberOfSectionsInTableView(*this)) : 0;
     sections_.assign(static_cast<std::size_t>(sectionCount), SectionPlace{});
-    for (int s = 0; s < sectionCount; ++s) {
-        SectionPlace& place = sections_[static_cast<std::size_t>(s)];
-        std::optional<double> header = d ? d->heightForHeaderInSection(*this, s) : std::nullopt;
-        if (!header) {
-            bool hasHeader =
-                (d && d->viewForHeaderInSection(*this, s)) || !ds->titleForHeaderInSection(*this, s).empty();
-            header = sectionHeaderHeight >= 0 ? sectionHeaderHeight : (hasHeader ? kHeaderHeight : 0);
-        }
-        place.headerY = y;
-        place.headerHeight = std::max(0.0, *header);
-        if (place.headerHeight > 0 && isVisible(y, place.headerHeight)) {
-            auto view = makeHeader(s, place.headerHeight);
-            view->setFrame(Rect(0, y, width, place.headerHeight));
-            addSubview(view);
-            headers_[s] = view;
-        }
-        y += place.headerHeight;
-
-        int rows = std::max(0, ds->numberOfRowsInSection(*this, s));
-        place.rows.resize(static_cast<std::size_t>(rows));
-        for (int r = 0; r < rows; ++r) {
-            IndexPath p{s, r};
-            std::optional<double> h = d ? d->heightForRowAtIndexPath(*this, p) : std::nullopt;
-            double height = h.value_or(rowHeight);
-            if (height == kTableViewAutomaticDimension) {
-                std::optional<double> estimate = d ? d->estimatedHeightForRowAtIndexPath(*this, p) : std::nullopt;
-                double guess = estimate.value_or(estimatedRowHeight);
-                if (guess <= 0 || guess == kTableViewAutomaticDimension) guess = kDefaultRowHeight;
-                height = guess;
-                if (isVisible(y, guess)) {
-                    // Measure the row's own cell; it is the one shown below.
-                    std::shared_ptr<TableViewCell> cell;
-                    if (auto old = previous.find(p); old != previous.end()) {
-                        cell = old->second;
-                        previous.erase(old);
-                    } else {
-                        cell = cellFromSource(p);
-                    }
-                    height = cell->fittingHeight(width);
-                    measured[p] = cell;
-                }
-            }
-            RowPlace row{y, std::max(0.0, height)};
-            place.rows[static_cast<std::size_t>(r)] = row;
-            if (isVisible(row.y, row.height)) shown.push_back(p);
-            y += row.height;
-        }
+    for (int s = 0; s < sectionCount; ++s) placeSection(s, pass);
+    showVisibleRows(pass);
+    if (tableFooterView_) {
+        Rect f = tableFooterView_->frame();
+        tableFooterView_->setFrame(Rect(0, pass.y, pass.width, f.height()));
+        pass.y += f.height();
     }
+    contentSize = {pass.width, pass.y};
+    if (backgroundView_) backgroundView_->setFrame(Rect(0, contentOffset().y, pass.width, frame().height()));
+    if (selected_ && !rowExists(*selected_)) selected_.reset();
+    if (deleteConfirmation_ && !rowExists(*deleteConfirmation_)) deleteConfirmation_.reset();
+    inLayout_ = false;
+}
+
+void TableView::placeSection(int s, RowsPass& pass) {
+    SectionPlace& place = sections_[static_cast<std::size_t>(s)];
+    std::optional<double> header = pass.d ? pass.d->heightForHeaderInSection(*this, s) : std::nullopt;
+    if (!header) {
+        bool hasHeader =
+            (pass.d && pass.d->viewForHeaderInSection(*this, s)) || !pass.ds->titleForHeaderInSection(*this, s).empty();
+        header = sectionHeaderHeight >= 0 ? sectionHeaderHeight : (hasHeader ? kHeaderHeight : 0);
+    }
+    place.headerY = pass.y;
+    place.headerHeight = std::max(0.0, *header);
+    if (place.headerHeight > 0 && isVisible(pass.y, place.headerHeight)) {
+        auto view = makeHeader(s, place.headerHeight);
+        view->setFrame(Rect(0, pass.y, pass.width, place.headerHeight));
+        addSubview(view);
+        headers_[s] = view;
+    }
+    pass.y += place.headerHeight;
+
+    int rows = std::max(0, pass.ds->numberOfRowsInSection(*this, s));
+    place.rows.resize(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        IndexPath p{s, r};
+        RowPlace row{pass.y, std::max(0.0, rowHeightFor(p, pass))};
+        place.rows[static_cast<std::size_t>(r)] = row;
+        if (isVisible(row.y, row.height)) pass.shown.push_back(p);
+        pass.y += row.height;
+    }
+}
+
+double TableView::rowHeightFor(const IndexPath& p, RowsPass& pass) {
+    std::optional<double> h = pass.d ? pass.d->heightForRowAtIndexPath(*this, p) : std::nullopt;
+    if (h.value_or(rowHeight) != kTableViewAutomaticDimension) return h.value_or(rowHeight);
+    std::optional<double> estimate = pass.d ? pass.d->estimatedHeightForRowAtIndexPath(*this, p) : std::nullopt;
+    double guess = estimate.value_or(estimatedRowHeight);
+    if (guess <= 0 || guess == kTableViewAutomaticDimension) guess = kDefaultRowHeight;
+    if (!isVisible(pass.y, guess)) return guess;
+    // Measure the row's own cell; it is the one shown afterwards.
+    std::shared_ptr<TableViewCell> cell;
+    if (auto old = pass.previous.find(p); old != pass.previous.end()) {
+        cell = old->second;
+        pass.previous.erase(old);
+    } else {
+        cell = cellFromSource(p);
+    }
+    double height = cell->fittingHeight(pass.width);
+    pass.measured[p] = cell;
+    return height;
+}
+
+void TableView::showVisibleRows(RowsPass& pass) {
     // Rows that left the visible part (or the table) wait to be reused.
-    auto keepShownOnly = [this, &shown](std::map<IndexPath, std::shared_ptr<TableViewCell>>& cells) {
+    auto keepShownOnly = [this, &pass](std::map<IndexPath, std::shared_ptr<TableViewCell>>& cells) {
         for (auto it = cells.begin(); it != cells.end();) {
-            if (std::find(shown.begin(), shown.end(), it->first) != shown.end()) {
+            if (std::find(pass.shown.begin(), pass.shown.end(), it->first) != pass.shown.end()) {
                 ++it;
             } else {
                 recycle(it->second);
@@ -308,29 +334,19 @@ void TableView::layoutRows(bool reload) {
             }
         }
     };
-    keepShownOnly(previous);
-    keepShownOnly(measured);
-    for (const auto& p : shown) {
+    keepShownOnly(pass.previous);
+    keepShownOnly(pass.measured);
+    for (const auto& p : pass.shown) {
         std::shared_ptr<TableViewCell> cell;
-        if (auto m = measured.find(p); m != measured.end())
+        if (auto m = pass.measured.find(p); m != pass.measured.end())
             cell = m->second;
-        else if (auto old = previous.find(p); old != previous.end())
+        else if (auto old = pass.previous.find(p); old != pass.previous.end())
             cell = old->second;
         else
             cell = cellFromSource(p);
         placeCell(p, cell, sections_[static_cast<std::size_t>(p.section)].rows[static_cast<std::size_t>(p.row)]);
         visible_[p] = cell;
     }
-    if (tableFooterView_) {
-        Rect f = tableFooterView_->frame();
-        tableFooterView_->setFrame(Rect(0, y, width, f.height()));
-        y += f.height();
-    }
-    contentSize = {width, y};
-    if (backgroundView_) backgroundView_->setFrame(Rect(0, contentOffset().y, width, frame().height()));
-    if (selected_ && !rowExists(*selected_)) selected_.reset();
-    if (deleteConfirmation_ && !rowExists(*deleteConfirmation_)) deleteConfirmation_.reset();
-    inLayout_ = false;
 }
 
 void TableView::didMoveToWindow() {

@@ -224,7 +224,13 @@ private:
     std::shared_ptr<TableViewCell> cellFromSource(const IndexPath& p);
     std::shared_ptr<View> makeHeader(int section, double height);
     // Places rows and headers; with `reload`, every cell comes from the data source again.
+    // The row layout, in steps: each section's header and row places, then
+    // the visible rows' cells.
+    struct RowsPass;
     void layoutRows(bool reload);
+    void placeSection(int section, RowsPass& pass);
+    double rowHeightFor(const IndexPath& p, RowsPass& pass);
+    void showVisibleRows(RowsPass& pass);
     void placeCell(const IndexPath& p, const std::shared_ptr<TableViewCell>& cell, const RowPlace& place);
     void recycle(const std::shared_ptr<TableViewCell>& cell);
     void setDeleteConfirmation(const std::optional<IndexPath>& p);
