@@ -18,8 +18,10 @@ struct Reports : platform::FeedParserDelegate {
     std::vector<std::string> log;
     std::vector<std::shared_ptr<FeedItem>> items;
     std::string feedTitle;
+    std::optional<std::string> feedLink;
     void didParseFeedInfo(FeedParser&, const platform::FeedInfo& info) override {
         feedTitle = info.title.value_or("");
+        feedLink = info.link;
         log.push_back("info");
     }
     void didParseFeedItem(FeedParser&, const std::shared_ptr<FeedItem>& item) override {
@@ -147,6 +149,10 @@ TEST(FeedParser, TurnsHtmlIntoPlainText) {
         {"a&nbsp;&nbsp;b\u00A0\u00A0c", "a b c"},
         {"&#0; &#xD800; &#1114112; &unknown;", "\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD &unknown;"},
         {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+        // Windows-1252 numbers written as references, or read as such by the
+        // XML reader, are that code page's characters; U+0081 has none.
+        {"it&#146;s &#147;q&#x94; &#150; &#128; &#129;", "it’s “q” – € "},
+        {"it\xC2\x92s \xC2\x85", "it’s …"},
         {"a < b", "a < b"},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::stringByConvertingHTMLToPlainText(c.html), c.text) << c.html;
@@ -182,6 +188,33 @@ TEST(FeedParser, TitlesWithMarkupGiveTheirText) {
     EXPECT_EQ(r->feedTitle, "Feed name & co");
 }
 
+TEST(FeedParser, ElementsOfOtherNamespacesNeverTakeTheFeedsFields) {
+    // As podcast and photo sites write RSS: Atom self links, iTunes and Media
+    // RSS elements whose local names are the feed's own.
+    auto r = parse(R"(<rss version="2.0" xmlns:atom="http://www.w3.org/2005/Atom"
+ xmlns:itunes="http://www.itunes.com/dtds/podcast-1.0.dtd" xmlns:media="http://search.yahoo.com/mrss/">
+<channel><title>Pod</title><atom:link href="http://feed.test/rss" rel="self"/><link>http://site.test/</link>
+ <item><title>Episode 1</title><link>http://site.test/1</link><description>Show notes</description>
+  <atom:link href="http://feed.test/1" rel="self"/><itunes:summary>iTunes summary</itunes:summary>
+  <itunes:title>iTunes title</itunes:title><media:title>Media title</media:title>
+  <media:description>Media text</media:description><media:content url="http://cdn.test/1.mp3"/></item>
+</channel></rss>)");
+    ASSERT_EQ(r->log, (std::vector<std::string>{"info", "item", "finished"}));
+    EXPECT_EQ(r->feedLink, "http://site.test/");
+    const FeedItem& item = *r->items[0];
+    EXPECT_EQ(shownTitle(*r), "Episode 1");
+    EXPECT_EQ(item.link, "http://site.test/1");
+    EXPECT_EQ(item.summary, "Show notes");
+    EXPECT_EQ(item.content, std::nullopt);
+
+    // The old RSS 2.0 namespace is the feed's own.
+    auto old = parse("<rss xmlns=\"http://backend.userland.com/rss2\"><channel><item><title>Old</title>"
+                     "<link>http://site.test/2</link></item></channel></rss>");
+    EXPECT_EQ(shownTitle(*old), "Old");
+    ASSERT_EQ(old->items.size(), 1u);
+    EXPECT_EQ(old->items[0]->link, "http://site.test/2");
+}
+
 TEST(FeedParser, ReadsHtmlEntitiesInTheXmlWithoutFetchingTheDtd) {
     LoopbackServer dtdHost;
     const std::string old = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\" \"" +
@@ -199,13 +232,14 @@ TEST(FeedParser, ReadsHtmlEntitiesInTheXmlWithoutFetchingTheDtd) {
     // Without a DOCTYPE too; what the document declares itself wins; a name
     // HTML does not know is still an error.
     EXPECT_EQ(shownTitle(*parse("<rss><channel><item><title>&hellip;&AMP;lt;</title></item></channel></rss>")), "…<");
+    EXPECT_EQ(shownTitle(*parse("<rss><channel><item><title>It&#146;s</title></item></channel></rss>")), "It’s");
     EXPECT_EQ(shownTitle(*parse("<!DOCTYPE rss [<!ENTITY eacute \"E\">]><rss><channel><item><title>Caf&eacute;</title>"
                                 "</item></channel></rss>")),
               "CafE");
     EXPECT_EQ(parse("<rss><channel><item><title>&bogus;</title></item></channel></rss>")->log.back(), "failed 3");
 }
 
-TEST(FeedParser, ReadsFeedsThatDeclareNoEncodingInTheirCodePage) {
+TEST(FeedParser, ReadsFeedsInTheCodePageTheyWereWrittenIn) {
     struct Case {
         const char* name;
         std::string feed;
@@ -226,6 +260,13 @@ TEST(FeedParser, ReadsFeedsThatDeclareNoEncodingInTheirCodePage) {
          "αβγ"},
         {"UTF-8 stays", rss("Caf\xC3\xA9"), "windows-1252", "Café"},
         {"blank lines before the declaration", rss("Caf\xC3\xA9", "\n\n  <?xml version=\"1.0\"?>"), "", "Café"},
+        {"blank lines after a byte-order mark", rss("Caf\xC3\xA9", "\xEF\xBB\xBF\n<?xml version=\"1.0\" encoding=\"utf-8\"?>"),
+         "", "Café"},
+        // Latin-1 and ASCII labels read as Windows-1252, as browsers read them.
+        {"declared Latin-1", rss("Caf\xE9", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"), "", "Café"},
+        {"declared Latin-1, Windows-1252 quotes", rss("\x93Hi\x94 it\x92s", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"),
+         "", "\u201CHi\u201D it\u2019s"},
+        {"declared ASCII, letters beyond it", rss("Caf\xE9", "<?xml version='1.0' encoding='us-ascii'?>"), "", "Café"},
     };
     for (const auto& c : cases) {
         auto r = parse(c.feed, c.charset);

@@ -1,5 +1,6 @@
 #include "platform/text/FeedParser.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -29,12 +30,28 @@ constexpr std::string_view kAtomNs = "http://www.w3.org/2005/Atom";
 
 enum class FeedKind { Unknown, Rss2, Rss1, Atom };
 
+// Whether an element of namespace `uri` is one of the feed's own: none
+// (RSS 0.9x and 2.0, and feeds that forgot theirs), Atom 1.0 and 0.3 in an Atom
+// feed; RSS 1.0 and 0.90 with RDF, or either namespace that old RSS 2.0 feeds
+// declared, in the others.
+bool isFeedNamespace(std::string_view uri, bool atom) {
+    if (uri.empty()) return true;
+    if (atom) return uri == kAtomNs || uri == "http://purl.org/atom/ns#";
+    return uri == "http://purl.org/rss/1.0/" || uri == "http://my.netscape.com/rdf/simple/0.9/" ||
+           uri == "http://www.w3.org/1999/02/22-rdf-syntax-ns#" || uri == "http://backend.userland.com/rss2" ||
+           uri == "http://blogs.law.harvard.edu/tech/rss";
+}
+
 // An element's name as the reader compares it: "content:encoded" and
-// "dc:date" by their namespaces (whatever prefix the feed wrote), others by
-// their local name.
-std::string elementKey(const XmlName& name) {
+// "dc:date" by their namespaces (whatever prefix the feed wrote), the feed's
+// own elements by their local name. Elements of other namespaces that share a
+// local name with a feed element (media:title, itunes:summary, atom:link in an
+// RSS item) get a key that matches none, so they never take its place.
+std::string elementKey(const XmlName& name, bool atom) {
     if (name.namespaceUri == kContentNs) return "content:" + std::string(name.localName);
     if (name.namespaceUri == kDcNs) return "dc:" + std::string(name.localName);
+    if (!isFeedNamespace(name.namespaceUri, atom))
+        return "{" + std::string(name.namespaceUri) + "}" + std::string(name.localName);
     return std::string(name.localName);
 }
 
@@ -72,12 +89,12 @@ public:
     bool stopped = false;  // the delegate stopped the parse from a report
 
     void didStartElement(XmlParser& parser, const XmlName& element, const XmlAttributes& attributes) override {
-        std::string key = elementKey(element);
         if (stack_.empty()) {
-            kind_ = key == "rss"    ? FeedKind::Rss2
-                    : key == "RDF"  ? FeedKind::Rss1
-                    : key == "feed" ? FeedKind::Atom
-                                    : FeedKind::Unknown;
+            std::string_view root = element.localName;
+            kind_ = root == "rss"    ? FeedKind::Rss2
+                    : root == "RDF"  ? FeedKind::Rss1
+                    : root == "feed" ? FeedKind::Atom
+                                     : FeedKind::Unknown;
             if (kind_ == FeedKind::Unknown) {
                 notAFeed = true;
                 parser.abortParsing();
@@ -96,10 +113,10 @@ public:
                 text_ += '"';
             }
             text_ += '>';
-            stack_.push_back(std::move(key));
+            stack_.emplace_back(element.localName);  // the end tag's name
             return;
         }
-        stack_.push_back(std::move(key));
+        stack_.push_back(elementKey(element, kind_ == FeedKind::Atom));
         const std::string& name = stack_.back();
         text_.clear();
         if (auto base = attributes.value("xml:base"))
@@ -354,6 +371,24 @@ namespace {
 
 bool isXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// The encoding label of the document's XML declaration, with its place, or
+// none when the declaration names none.
+struct EncodingLabel {
+    std::size_t offset = 0;
+    std::string_view label;
+};
+std::optional<EncodingLabel> declaredEncodingLabel(std::string_view document) {
+    if (document.substr(0, 5) != "<?xml") return std::nullopt;
+    std::string_view declaration = document.substr(0, document.find("?>"));
+    std::size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos) return std::nullopt;
+    std::size_t quote = declaration.find_first_of("\"'", at);
+    if (quote == std::string_view::npos) return std::nullopt;
+    std::size_t close = declaration.find(declaration[quote], quote + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    return EncodingLabel{quote + 1, declaration.substr(quote + 1, close - quote - 1)};
+}
+
 // Whether the document names its own encoding: a byte-order mark, a first
 // character in UTF-16 or UTF-32 (a zero byte among the first four), or an
 // encoding in its XML declaration.
@@ -362,17 +397,42 @@ bool declaresEncoding(std::string_view document) {
         document.substr(0, 2) == "\xFF\xFE")
         return true;
     if (document.substr(0, 4).find('\0') != std::string_view::npos) return true;
-    if (document.substr(0, 5) != "<?xml") return false;
-    std::string_view declaration = document.substr(0, document.find("?>"));
-    return declaration.find("encoding") != std::string_view::npos;
+    return declaredEncodingLabel(document).has_value();
+}
+
+// Whether a declared label is Latin-1 or ASCII, which browsers read as
+// Windows-1252, and the bytes need that reading: Latin-1 has only control
+// characters where Windows-1252 has its quotes and dashes, ASCII no letter
+// beyond 0x7F.
+bool readsAsWindows1252(std::string_view label, std::string_view document) {
+    std::string name = asciiLower(label);
+    bool ascii = name == "us-ascii" || name == "ascii";
+    bool latin1 = name == "iso-8859-1" || name == "iso8859-1" || name == "latin1" || name == "latin-1";
+    if (!ascii && !latin1) return false;
+    return std::any_of(document.begin(), document.end(), [ascii](char c) {
+        auto b = static_cast<unsigned char>(c);
+        return ascii ? b >= 0x80 : b >= 0x80 && b <= 0x9F;
+    });
 }
 
 }  // namespace
 
 std::string FeedParser::readableDocument(std::string document, std::string_view charset) {
-    std::size_t blank = 0;
+    // Blank space before the declaration, after a byte-order mark if any.
+    std::size_t start = document.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    std::size_t blank = start;
     while (blank < document.size() && isXmlBlank(document[blank])) ++blank;
-    if (blank > 0 && document.compare(blank, 5, "<?xml") == 0) document.erase(0, blank);
+    if (blank > start && document.compare(blank, 5, "<?xml") == 0) document.erase(start, blank - start);
+    if (auto declared = declaredEncodingLabel(document); declared && readsAsWindows1252(declared->label, document)) {
+        std::string text = legacyTextToUtf8(document, "windows-1252");
+        // The declaration now names what the text is (it is ASCII, so the
+        // label stands where it stood).
+        if (text.compare(declared->offset, declared->label.size(), declared->label) == 0) {
+            text.replace(declared->offset, declared->label.size(), "UTF-8");
+            return text;
+        }
+        return document;
+    }
     if (declaresEncoding(document) || isValidUtf8(document)) return document;
     return legacyTextToUtf8(document, charset);
 }
@@ -446,6 +506,20 @@ std::size_t utf8Length(std::string_view s, std::size_t i) {
     return n;
 }
 
+// What HTML reads the code points 0x80 to 0x9F as when a reference names them
+// (feeds write "&#146;" for the Windows-1252 apostrophe): the Windows-1252
+// characters; 0 where that code page has none and the code point stays.
+constexpr std::array<std::uint16_t, 32> kC1AsWindows1252{
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+std::uint32_t htmlCharacter(std::uint32_t cp) {
+    if (cp >= 0x80 && cp <= 0x9F && kC1AsWindows1252[cp - 0x80] != 0) return kC1AsWindows1252[cp - 0x80];
+    return cp;
+}
+
 // A character reference at `s[i]` ("&eacute;", "&#233;", "&#xE9;") appended
 // to `out` as UTF-8; its length, or 0 when none stands there (the "&" is then
 // text). Named references are the whole HTML set; numeric ones that name no
@@ -468,7 +542,7 @@ std::size_t appendEntityAt(std::string_view s, std::size_t i, std::string& out) 
             cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
             if (cp > 0x10FFFF) cp = 0x110000;  // stays out of range without overflowing
         }
-        appendCodePoint(out, cp);
+        appendCodePoint(out, htmlCharacter(cp));
         return semi - i + 1;
     }
     auto text = htmlNamedEntity(body);
@@ -521,6 +595,11 @@ std::string stringByConvertingHTMLToPlainText(std::string_view html) {
         if (n == 0) {
             appendCodePoint(raw, 0xFFFD);
             ++i;
+        } else if (n == 2 && c == '\xC2' && static_cast<unsigned char>(html[i + 1]) <= 0x9F) {
+            // A C1 control character, which no text shows: what the XML
+            // reader made of such a reference in the feed itself.
+            appendCodePoint(raw, htmlCharacter(static_cast<unsigned char>(html[i + 1])));
+            i += n;
         } else {
             raw.append(html.substr(i, n));
             i += n;
