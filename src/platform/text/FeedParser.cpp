@@ -405,10 +405,8 @@ bool declaresEncoding(std::string_view document) {
 // characters where Windows-1252 has its quotes and dashes, ASCII no letter
 // beyond 0x7F.
 bool readsAsWindows1252(std::string_view label, std::string_view document) {
-    std::string name = asciiLower(label);
-    bool ascii = name == "us-ascii" || name == "ascii";
-    bool latin1 = name == "iso-8859-1" || name == "iso8859-1" || name == "latin1" || name == "latin-1";
-    if (!ascii && !latin1) return false;
+    bool ascii = isAsciiLabel(label);
+    if (!ascii && !isLatin1Label(label)) return false;
     return std::any_of(document.begin(), document.end(), [ascii](char c) {
         auto b = static_cast<unsigned char>(c);
         return ascii ? b >= 0x80 : b >= 0x80 && b <= 0x9F;

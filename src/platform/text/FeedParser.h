@@ -106,7 +106,9 @@ public:
     // (no byte-order mark, none in its XML declaration) and is not UTF-8 is
     // read in the answer's `charset`, else in the code page its bytes show,
     // and turned into UTF-8; blank space before the XML declaration is dropped.
-    // A declared encoding is left to the XML reader.
+    // A declared Latin-1 or ASCII whose bytes need it is read as Windows-1252
+    // (the declaration then says UTF-8); other declared encodings are left to
+    // the XML reader.
     static std::string readableDocument(std::string document, std::string_view charset);
 
 private:

@@ -41,13 +41,21 @@ namespace {
 std::optional<std::string> legacyCodePage(std::string_view name) {
     std::string n = asciiLower(name);
     if (n.empty() || n == "utf-8" || n == "utf8") return std::nullopt;
-    if (n == "ascii" || n == "us-ascii" || n == "iso-8859-1" || n == "iso8859-1" || n == "latin1" ||
-        n == "latin-1")
-        return std::string("windows-1252");
+    if (isAsciiLabel(n) || isLatin1Label(n)) return std::string("windows-1252");
     return n;
 }
 
 }  // namespace
+
+bool isAsciiLabel(std::string_view label) {
+    std::string n = asciiLower(label);
+    return n == "ascii" || n == "us-ascii";
+}
+
+bool isLatin1Label(std::string_view label) {
+    std::string n = asciiLower(label);
+    return n == "iso-8859-1" || n == "iso8859-1" || n == "latin1" || n == "latin-1";
+}
 
 std::string legacyTextToUtf8(std::string_view bytes, std::string_view charsetHint) {
     if (auto hinted = legacyCodePage(charsetHint))

@@ -17,6 +17,11 @@ std::optional<std::string> detectCharset(std::string_view bytes);
 // the code page or the bytes do not convert.
 std::optional<std::string> convertToUtf8(std::string_view bytes, const std::string& charset);
 
+// Whether a charset label names ASCII, or Latin-1: labels that browsers read
+// as Windows-1252, as the conversion below does.
+bool isAsciiLabel(std::string_view label);
+bool isLatin1Label(std::string_view label);
+
 // Bytes that are not UTF-8 as UTF-8: read in `charsetHint` when one is given
 // and ICU converts them with it, else in the code page uchardet detects, else
 // as Windows-1252 (the five bytes it leaves undefined become "?"). Latin-1 and
