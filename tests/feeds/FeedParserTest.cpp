@@ -259,6 +259,10 @@ TEST(FeedParser, ReadsFeedsInTheCodePageTheyWereWrittenIn) {
         {"declared, wins over detection", rss("\xE1\xE2\xE3", "<?xml version=\"1.0\" encoding=\"ISO-8859-7\"?>"), "",
          "αβγ"},
         {"UTF-8 stays", rss("Caf\xC3\xA9"), "windows-1252", "Café"},
+        // UTF-8 but for one stray Latin-1 byte: the UTF-8 stays as it is.
+        {"UTF-8 with a stray byte",
+         rss("Caf\xC3\xA9 cr\xC3\xA8me \xE2\x80\x9C" "br\xC3\xBBl\xC3\xA9" "e\xE2\x80\x9D, na\xC3\xAFve r\xC3\xA9sum\xC3\xA9, stray caf\xE9"),
+         "", "Café crème “brûlée”, naïve résumé, stray café"},
         {"blank lines before the declaration", rss("Caf\xC3\xA9", "\n\n  <?xml version=\"1.0\"?>"), "", "Café"},
         {"blank lines after a byte-order mark", rss("Caf\xC3\xA9", "\xEF\xBB\xBF\n<?xml version=\"1.0\" encoding=\"utf-8\"?>"),
          "", "Café"},

@@ -506,16 +506,11 @@ std::size_t utf8Length(std::string_view s, std::size_t i) {
 
 // What HTML reads the code points 0x80 to 0x9F as when a reference names them
 // (feeds write "&#146;" for the Windows-1252 apostrophe): the Windows-1252
-// characters; 0 where that code page has none and the code point stays.
-constexpr std::array<std::uint16_t, 32> kC1AsWindows1252{
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
+// characters; where that code page has none the code point stays.
 std::uint32_t htmlCharacter(std::uint32_t cp) {
-    if (cp >= 0x80 && cp <= 0x9F && kC1AsWindows1252[cp - 0x80] != 0) return kC1AsWindows1252[cp - 0x80];
-    return cp;
+    if (cp < 0x80 || cp > 0x9F) return cp;
+    char32_t c = windows1252Character(static_cast<unsigned char>(cp));
+    return c == 0xFFFD ? cp : c;
 }
 
 // A character reference at `s[i]` ("&eacute;", "&#233;", "&#xE9;") appended
