@@ -320,6 +320,86 @@ TEST(FeedParser, ReadsTheTwoDateForms) {
     EXPECT_FALSE(platform::dateFromRFC3339String("2015-13-45T99:00:00Z").has_value());
 }
 
+// The common forms are read by a quick path and every other one by the ICU
+// patterns; both must give what the patterns alone always gave (a weekday
+// the day does not fall on is ignored, spacing and widths vary, names may
+// be lower case, out-of-range fields fail).
+TEST(FeedParser, ReadsEveryDateAsThePatternsDo) {
+    struct Case {
+        const char* text;
+        std::optional<double> seconds;
+    };
+    const Case rfc822[] = {
+        {"Mon, 02 Mar 2015 10:10:00 GMT", 1425291000.0},
+        {"  Mon, 2 Mar 2015 10:10:00 GMT\n", 1425291000.0},
+        {"Tue, 02 Mar 2015 10:10:00 GMT", 1425291000.0},
+        {"mon, 02 mar 2015 10:10:00 gmt", 1425291000.0},
+        {"Monday, 02 March 2015 10:10:00 GMT", 1425291000.0},
+        {"Mon, 02 Mar 2015 10:10:00 +0100", 1425287400.0},
+        {"Mon, 02 Mar 2015 10:10:00 -0530", 1425310800.0},
+        {"Mon, 02 Mar 2015 10:10:00 +2359", 1425204660.0},
+        {"Mon, 02 Mar 2015 10:10:00 -0000", 1425291000.0},
+        {"Mon, 02 Mar 2015 10:10:00 UTC", 1425291000.0},
+        {"Mon, 02 Mar 2015 10:10:00 EST", 1425309000.0},
+        {"Mon, 02 Mar 2015 10:10:00 GMT+01:00", 1425287400.0},
+        {"Mon, 02 Mar 2015 10:10:00", 1425291000.0},
+        {"02 Mar 2015 10:10:00 GMT", 1425291000.0},
+        {"2 Mar 2015 10:10:00 +0100", 1425287400.0},
+        {"2 Mar 2015 10:10:00", 1425291000.0},
+        {"Mon, 02 Mar 2015 10:10 GMT", 1425291000.0},
+        {"Mon, 02 Mar 2015 9:10:00 GMT", 1425287400.0},
+        {"Mon,  02 Mar 2015  10:10:00 GMT", 1425291000.0},
+        {"Mon, 002 Mar 02015 10:10:00 GMT", 1425291000.0},
+        {"Sat, 29 Feb 2016 10:10:00 GMT", 1456740600.0},
+        {"Thu, 01 Jan 1970 00:00:00 GMT", 0.0},
+        {"Sun, 31 Dec 1899 23:00:00 GMT", -2208992400.0},
+        {"Fri, 31 Dec 9999 23:59:59 GMT", 253402300799.0},
+        {"Mon, 02 Mar 2015 10:10:00 +2400", std::nullopt},
+        {"Mon, 02 Mar 2015 10:10:00 +0060", std::nullopt},
+        {"02 Mar 2015 10:10 GMT", std::nullopt},
+        {"Sun, 29 Feb 2015 10:10:00 GMT", std::nullopt},
+        {"Mon, 31 Apr 2015 10:10:00 GMT", std::nullopt},
+        {"Mon, 00 Mar 2015 10:10:00 GMT", std::nullopt},
+        {"Mon, 02 Mar 2015 24:00:00 GMT", std::nullopt},
+        {"Mon, 02 Mar 2015 23:59:60 GMT", std::nullopt},
+        {"Mon, 02 Mar 2015 10:60:00 GMT", std::nullopt},
+        {"Mon,02 Mar 2015 10:10:00 GMT", std::nullopt},
+        {"Mon, 02 Mar 2015 10:10:00 GMTX", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : rfc822) EXPECT_EQ(platform::dateFromRFC822String(c.text), c.seconds) << c.text;
+
+    const Case rfc3339[] = {
+        {"2015-03-02", 1425254400.0},
+        {"2015-03-02T10:10:00Z", 1425291000.0},
+        {"2015-03-02T10:10:00z", 1425291000.0},
+        {"2015-03-02T10:10:00+01:00", 1425287400.0},
+        {"2015-03-02T10:10:00-05:30", 1425310800.0},
+        {"2015-03-02T10:10:00+23:59", 1425204660.0},
+        {"2015-03-02T10:10:00+0100", 1425287400.0},
+        {"2015-03-02T10:10:00.123Z", 1425291000.123},
+        {"2015-03-02T10:10:00.999+02:00", 1425283800.999},
+        {"2015-03-02T10:10:00.5Z", 1425291000.5},
+        {"2015-03-02T10:10:00.123456Z", 1425291000.123},
+        {"2015-03-02T10:10:00.123", 1425291000.123},
+        {"2015-03-02T10:10:00", 1425291000.0},
+        {"2015-03-02T10:10Z", 1425291000.0},
+        {"2016-02-29T10:10:00Z", 1456740600.0},
+        {"1899-12-31T23:00:00Z", -2208992400.0},
+        {"0001-01-01T00:00:00Z", -62135769600.0},
+        {"20150-03-02", 573710601600.0},
+        {"2015-03-02t10:10:00Z", std::nullopt},
+        {"2015-03-02 10:10:00Z", std::nullopt},
+        {"2015-02-29T10:10:00Z", std::nullopt},
+        {"2015-03-02T24:00:00Z", std::nullopt},
+        {"2015-03-02T10:10:60Z", std::nullopt},
+        {"2015-03-02T10:10:00+24:00", std::nullopt},
+        {"2015-03-02T10:10:00+00:60", std::nullopt},
+        {"2015-3-2", std::nullopt},
+    };
+    for (const auto& c : rfc3339) EXPECT_EQ(platform::dateFromRFC3339String(c.text), c.seconds) << c.text;
+}
+
 TEST(FeedParser, FetchesOnlyWebAndFeedAddresses) {
     struct Case {
         const char* url;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -552,11 +553,48 @@ bool isInlineTag(std::string_view name) {
     return false;
 }
 
+bool isHtmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Plain text as it is written: runs of white space (no-break spaces among
+// them) become one blank, and none stands at either end.
+class CollapsingText {
+public:
+    explicit CollapsingText(std::size_t capacity) { out_.reserve(capacity); }
+
+    void blank() { blank_ = !out_.empty(); }
+    // Text that is not white space.
+    void visible(std::string_view text) {
+        if (blank_) out_ += ' ';
+        blank_ = false;
+        out_.append(text);
+    }
+    // Text that may hold white space (a decoded reference), whole UTF-8.
+    void decoded(std::string_view text) {
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            if (isHtmlBlank(text[k])) {
+                blank();
+            } else if (text[k] == '\xC2' && k + 1 < text.size() && text[k + 1] == '\xA0') {
+                blank();
+                ++k;
+            } else {
+                visible(text.substr(k, 1));
+            }
+        }
+    }
+    std::string& scratch() { return scratch_; }
+    std::string take() { return std::move(out_); }
+
+private:
+    std::string out_;
+    std::string scratch_;
+    bool blank_ = false;
+};
+
 }  // namespace
 
 std::string stringByConvertingHTMLToPlainText(std::string_view html) {
-    std::string raw;
-    raw.reserve(html.size());
+    CollapsingText text(html.size());
+    std::string& piece = text.scratch();
     std::size_t i = 0;
     while (i < html.size()) {
         char c = html[i];
@@ -570,62 +608,186 @@ std::string stringByConvertingHTMLToPlainText(std::string_view html) {
             if (close != std::string_view::npos) {
                 std::size_t n = i + 1;
                 if (n < close && html[n] == '/') ++n;
-                std::string name;
-                while (n < close && std::isalnum(static_cast<unsigned char>(html[n])))
-                    name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[n++])));
-                if (!isInlineTag(name)) raw += ' ';
+                // Only a short name can be an inline one.
+                char name[8];
+                std::size_t length = 0;
+                for (; n < close && std::isalnum(static_cast<unsigned char>(html[n])); ++n, ++length)
+                    if (length < sizeof name)
+                        name[length] = static_cast<char>(std::tolower(static_cast<unsigned char>(html[n])));
+                if (length > sizeof name || !isInlineTag(std::string_view(name, length))) text.blank();
                 i = close + 1;
                 continue;
             }
         }
         if (c == '&') {
-            if (std::size_t n = appendEntityAt(html, i, raw)) {
+            piece.clear();
+            if (std::size_t n = appendEntityAt(html, i, piece)) {
+                text.decoded(piece);
                 i += n;
                 continue;
             }
         }
+        if (isHtmlBlank(c)) {
+            text.blank();
+            ++i;
+            continue;
+        }
+        // A run of plain characters up to the next markup, reference or
+        // white space, copied at once when it is all valid UTF-8.
+        std::size_t end = i;
+        while (end < html.size()) {
+            char e = html[end];
+            if (e == '<' || e == '&' || isHtmlBlank(e) || e == '\xC2') break;
+            if (static_cast<unsigned char>(e) < 0x80) {
+                ++end;
+                continue;
+            }
+            std::size_t n = utf8Length(html, end);
+            if (n == 0) break;
+            end += n;
+        }
+        if (end > i) {
+            text.visible(html.substr(i, end - i));
+            i = end;
+            continue;
+        }
         std::size_t n = utf8Length(html, i);
+        piece.clear();
         if (n == 0) {
-            appendCodePoint(raw, 0xFFFD);
+            appendCodePoint(piece, 0xFFFD);
             ++i;
         } else if (n == 2 && c == '\xC2' && static_cast<unsigned char>(html[i + 1]) <= 0x9F) {
             // A C1 control character, which no text shows: what the XML
             // reader made of such a reference in the feed itself.
-            appendCodePoint(raw, htmlCharacter(static_cast<unsigned char>(html[i + 1])));
+            appendCodePoint(piece, htmlCharacter(static_cast<unsigned char>(html[i + 1])));
             i += n;
         } else {
-            raw.append(html.substr(i, n));
+            piece.append(html.substr(i, n));
             i += n;
         }
+        text.decoded(piece);
     }
-    // Runs of white space (no-break spaces among it) become one blank; none at
-    // the ends.
-    std::string out;
-    out.reserve(raw.size());
-    bool blank = false;
-    for (std::size_t k = 0; k < raw.size(); ++k) {
-        char c = raw[k];
-        bool noBreakSpace = c == '\xC2' && k + 1 < raw.size() && raw[k + 1] == '\xA0';
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || noBreakSpace) {
-            blank = !out.empty();
-            k += noBreakSpace ? 1 : 0;
-            continue;
-        }
-        if (blank) out += ' ';
-        blank = false;
-        out += c;
-    }
-    return out;
+    return text.take();
 }
 
 // ---- Dates ----
 
 namespace {
 
+// A run of exactly `n` ASCII digits at `s[at]`, as a number.
+std::optional<int> fixedDigits(std::string_view s, std::size_t at, std::size_t n) {
+    if (at + n > s.size()) return std::nullopt;
+    int v = 0;
+    for (std::size_t k = at; k < at + n; ++k) {
+        if (s[k] < '0' || s[k] > '9') return std::nullopt;
+        v = v * 10 + (s[k] - '0');
+    }
+    return v;
+}
+
+// A calendar moment read from a fixed form, before its zone is applied.
+struct DateFields {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+    int weekday = -1;  // 0 for Sunday; -1 when the text named none
+    int offsetSeconds = 0;
+};
+
+// The fields as seconds since 1970, when they name a day that exists (with
+// the weekday given, if one was) and a time within it; none otherwise.
+std::optional<double> exactMoment(const DateFields& f) {
+    using namespace std::chrono;
+    if (f.year < 1900 || f.hour > 23 || f.minute > 59 || f.second > 59) return std::nullopt;
+    year_month_day ymd{year{f.year}, month{static_cast<unsigned>(f.month)}, day{static_cast<unsigned>(f.day)}};
+    if (!ymd.ok()) return std::nullopt;
+    sys_days days{ymd};
+    if (f.weekday >= 0 && weekday{days}.c_encoding() != static_cast<unsigned>(f.weekday)) return std::nullopt;
+    double seconds = static_cast<double>(days.time_since_epoch().count()) * 86400.0 + f.hour * 3600 + f.minute * 60 +
+                     f.second - f.offsetSeconds;
+    return (seconds * 1000.0 + f.millisecond) / 1000.0;
+}
+
+// "hh:mm:ss" at `s[at]`.
+bool readClock(std::string_view s, std::size_t at, DateFields& f) {
+    auto h = fixedDigits(s, at, 2), m = fixedDigits(s, at + 3, 2), sec = fixedDigits(s, at + 6, 2);
+    if (!h || !m || !sec || s[at + 2] != ':' || s[at + 5] != ':') return false;
+    f.hour = *h;
+    f.minute = *m;
+    f.second = *sec;
+    return true;
+}
+
+// A numeric offset ("+hhmm", or "+hh:mm" with `colon`) that is all of `s`.
+bool readOffset(std::string_view s, bool colon, DateFields& f) {
+    if (s.size() != (colon ? 6u : 5u) || (s[0] != '+' && s[0] != '-') || (colon && s[3] != ':')) return false;
+    auto h = fixedDigits(s, 1, 2), m = fixedDigits(s, colon ? 4 : 3, 2);
+    if (!h || !m || *h > 23 || *m > 59) return false;
+    f.offsetSeconds = (s[0] == '-' ? -1 : 1) * (*h * 3600 + *m * 60);
+    return true;
+}
+
+// The forms nearly every feed writes, read without ICU (whose parse costs
+// microseconds a date): "Mon, 02 Mar 2015 10:00:00 GMT" with or without the
+// weekday, the zone GMT, a numeric offset or none. Anything else (other zone
+// names, other spacing or widths, a weekday the day does not fall on) is left
+// to the ICU patterns, which read it as they always have.
+std::optional<double> quickRFC822(std::string_view s) {
+    static constexpr std::string_view kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    DateFields f;
+    if (s.size() > 5 && s[3] == ',' && s[4] == ' ') {
+        auto day = std::find(std::begin(kDays), std::end(kDays), s.substr(0, 3));
+        if (day == std::end(kDays)) return std::nullopt;
+        f.weekday = static_cast<int>(day - std::begin(kDays));
+        s.remove_prefix(5);
+    }
+    std::size_t width = s.size() > 1 && s[1] == ' ' ? 1 : 2;
+    auto day = fixedDigits(s, 0, width);
+    if (!day || s.size() < width + 18 || s[width] != ' ' || s[width + 4] != ' ' || s[width + 9] != ' ') return std::nullopt;
+    auto month = std::find(std::begin(kMonths), std::end(kMonths), s.substr(width + 1, 3));
+    auto year = fixedDigits(s, width + 5, 4);
+    if (month == std::end(kMonths) || !year || !readClock(s, width + 10, f)) return std::nullopt;
+    f.day = *day;
+    f.month = static_cast<int>(month - std::begin(kMonths)) + 1;
+    f.year = *year;
+    std::string_view zone = s.substr(width + 18);
+    if (!zone.empty()) {
+        if (zone[0] != ' ') return std::nullopt;
+        zone.remove_prefix(1);
+        if (zone != "GMT" && !readOffset(zone, false, f)) return std::nullopt;
+    }
+    return exactMoment(f);
+}
+
+// "2015-03-02", and "2015-03-02T10:00:00" with or without ".123" and with
+// "Z", "+01:00" or no zone; anything else is left to the ICU patterns.
+std::optional<double> quickRFC3339(std::string_view s) {
+    DateFields f;
+    auto year = fixedDigits(s, 0, 4), month = fixedDigits(s, 5, 2), day = fixedDigits(s, 8, 2);
+    if (!year || !month || !day || s[4] != '-' || s[7] != '-') return std::nullopt;
+    f.year = *year;
+    f.month = *month;
+    f.day = *day;
+    if (s.size() > 10) {
+        if (s.size() < 19 || s[10] != 'T' || !readClock(s, 11, f)) return std::nullopt;
+        std::string_view rest = s.substr(19);
+        if (!rest.empty() && rest[0] == '.') {
+            auto ms = fixedDigits(rest, 1, 3);
+            if (!ms) return std::nullopt;
+            f.millisecond = *ms;
+            rest.remove_prefix(4);
+        }
+        if (!rest.empty() && rest != "Z" && !readOffset(rest, true, f)) return std::nullopt;
+    }
+    return exactMoment(f);
+}
+
 std::optional<double> parseWithPatterns(std::string_view text, const std::vector<const char*>& patterns,
-                                        std::vector<std::unique_ptr<icu::SimpleDateFormat>>& cache) {
-    const std::string trimmedText = trimmed(text);
+                                        std::vector<std::unique_ptr<icu::SimpleDateFormat>>& cache,
+                                        std::optional<double> (*quick)(std::string_view)) {
+    std::string_view trimmedText = trimmedView(text);
     if (trimmedText.empty()) return std::nullopt;
+    if (auto moment = quick(trimmedText)) return moment;
     if (cache.empty()) {
         for (const char* p : patterns) {
             UErrorCode status = U_ZERO_ERROR;
@@ -636,7 +798,7 @@ std::optional<double> parseWithPatterns(std::string_view text, const std::vector
             cache.push_back(std::move(f));
         }
     }
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(trimmedText);
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(trimmedText.data(), static_cast<int32_t>(trimmedText.size())));
     for (auto& f : cache) {
         icu::ParsePosition pos(0);
         UDate d = f->parse(u, pos);
@@ -654,7 +816,7 @@ std::optional<double> dateFromRFC822String(std::string_view text) {
         "EEE, d MMM yyyy HH:mm:ss",     "d MMM yyyy HH:mm:ss",        "EEE, d MMM yy HH:mm:ss zzz",
     };
     thread_local std::vector<std::unique_ptr<icu::SimpleDateFormat>> cache;
-    return parseWithPatterns(text, patterns, cache);
+    return parseWithPatterns(text, patterns, cache, quickRFC822);
 }
 
 std::optional<double> dateFromRFC3339String(std::string_view text) {
@@ -663,7 +825,7 @@ std::optional<double> dateFromRFC3339String(std::string_view text) {
         "yyyy-MM-dd'T'HH:mm:ss",    "yyyy-MM-dd'T'HH:mm:ss.SSS",    "yyyy-MM-dd",
     };
     thread_local std::vector<std::unique_ptr<icu::SimpleDateFormat>> cache;
-    return parseWithPatterns(text, patterns, cache);
+    return parseWithPatterns(text, patterns, cache, quickRFC3339);
 }
 
 }  // namespace platform

@@ -3,7 +3,8 @@
 // reports, on the main run loop, the feed's information, each item as its
 // element ends, and then either "finished" or "failed" (never both). Also the
 // HTML-to-text helper the feed screens show titles and summaries with, and the
-// feed date readers (RFC 822 and ISO 8601, through ICU).
+// feed date readers (RFC 822 and ISO 8601: the usual fixed forms read
+// directly, every other through ICU's patterns, with the same result).
 //
 // Only http, https and "feed:" addresses are fetched ("feed://host/x" and
 // "feed:http://host/x" both name the web address). The document is read with

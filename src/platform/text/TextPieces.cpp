@@ -37,11 +37,13 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
     return out.append(text.substr(start));
 }
 
-std::string trimmed(std::string_view text) {
+std::string_view trimmedView(std::string_view text) {
     constexpr std::string_view kBlank = " \t\n\r\f\v";
     auto first = text.find_first_not_of(kBlank);
     if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(kBlank) - first + 1));
+    return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
+
+std::string trimmed(std::string_view text) { return std::string(trimmedView(text)); }
 
 }  // namespace platform
