@@ -470,25 +470,6 @@ bool FeedParser::parseDocument(const std::string& document, std::string_view cha
 
 namespace {
 
-void appendCodePoint(std::string& out, std::uint32_t cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The length of the valid UTF-8 sequence at `s[i]`, 0 when it is not one.
 std::size_t utf8Length(std::string_view s, std::size_t i) {
     auto b = static_cast<unsigned char>(s[i]);
@@ -536,7 +517,7 @@ std::size_t appendEntityAt(std::string_view s, std::size_t i, std::string& out) 
             cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
             if (cp > 0x10FFFF) cp = 0x110000;  // stays out of range without overflowing
         }
-        appendCodePoint(out, htmlCharacter(cp));
+        appendUtf8(out, htmlCharacter(cp));
         return semi - i + 1;
     }
     auto text = htmlNamedEntity(body);
@@ -654,12 +635,12 @@ std::string stringByConvertingHTMLToPlainText(std::string_view html) {
         std::size_t n = utf8Length(html, i);
         piece.clear();
         if (n == 0) {
-            appendCodePoint(piece, 0xFFFD);
+            appendUtf8(piece, 0xFFFD);
             ++i;
         } else if (n == 2 && c == '\xC2' && static_cast<unsigned char>(html[i + 1]) <= 0x9F) {
             // A C1 control character, which no text shows: what the XML
             // reader made of such a reference in the feed itself.
-            appendCodePoint(piece, htmlCharacter(static_cast<unsigned char>(html[i + 1])));
+            appendUtf8(piece, htmlCharacter(static_cast<unsigned char>(html[i + 1])));
             i += n;
         } else {
             piece.append(html.substr(i, n));
