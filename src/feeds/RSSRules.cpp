@@ -76,4 +76,9 @@ std::string subtitleText(const platform::FeedItem& item) {
 
 bool isArticleLink(std::string_view link) { return isWebAddress(link); }
 
+bool isUnreadableFeed(const platform::ui::Error& error) {
+    return error.domain == platform::feed_error::Domain && (error.code == platform::feed_error::FeedParsingError ||
+                                                            error.code == platform::feed_error::FeedValidationError);
+}
+
 }  // namespace tovimar::rss

@@ -129,11 +129,14 @@ void RSSViewController::feedParserDidFinish(platform::FeedParser&) {
     if (activityIndicator) activityIndicator->stopAnimating();
 }
 
-void RSSViewController::didFailWithError(platform::FeedParser&, const Error&) {
+void RSSViewController::didFailWithError(platform::FeedParser&, const Error& error) {
     if (activityIndicator) activityIndicator->stopAnimating();
-    if (parsedItems.empty()) {
-        title = "Failed";
-    } else {
+    if (parsedItems.empty()) title = "Failed";
+    // The title shows only in a navigation container, which this screen never
+    // has: a feed that came but could not be read says so even before its
+    // first item, rather than leaving an empty list. A download that failed
+    // leaves the screen as it is, as network failures do.
+    if (!parsedItems.empty() || rss::isUnreadableFeed(error)) {
         AlertView::make("Parsing Incomplete",
                         "There was an error during the parsing of this feed. Not all of the feed items could parsed.",
                         std::weak_ptr<AlertViewDelegate>(), "Dismiss")

@@ -2,8 +2,9 @@
 // HTTP server in the host and points the settings key at it, so the app talks
 // to it instead of the outside host the key names; `reply PATH STATUS BODY`
 // scripts what the server last started answers on PATH. Unscripted paths
-// answer 404. The servers stop with the app. In the transcript the server's
-// address shows as <KEY>, so transcripts compare from one run to the next.
+// answer 404. Replies go out as given, never compressed. The servers stop with
+// the app. In the transcript the server's address shows as <KEY>, so
+// transcripts compare from one run to the next.
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <httplib.h>
 
 #include "host/Host.h"
+#include "host/ReplyAsGiven.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Settings.h"
 
@@ -76,7 +78,7 @@ private:
         const std::string& body = it->second.body;
         char first = body.empty() ? ' ' : body.front();
         const char* type = first == '{' || first == '[' ? "application/json" : first == '<' ? "text/xml" : "text/plain";
-        res.set_content(body, type);
+        setReplyAsGiven(res, body, type);
     }
 
     std::string key_;

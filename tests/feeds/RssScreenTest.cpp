@@ -86,6 +86,8 @@ TEST_F(RssScreen, AFeedBrokenAfterThreeItemsListsThemAndSaysSo) {
 }
 
 TEST_F(RssScreen, AFeedThatFailsAtOnceShowsFailedWithoutAlert) {
+    // Downloads that fail; a feed that came but cannot be read is the next test's.
+    server.reply("/missing", ServerReply{404, "not found", "text/plain", {}});
     const std::vector<std::string> addresses{
         "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/feed", server.url("/missing"),
         "javascript:alert(1)"};
@@ -96,6 +98,22 @@ TEST_F(RssScreen, AFeedThatFailsAtOnceShowsFailedWithoutAlert) {
         EXPECT_EQ(s->screenTitle(), "Failed") << address;
         EXPECT_EQ(s->tableView->numberOfRowsInSection(0), 0);
         EXPECT_EQ(t.topAlert(), nullptr);
+        EXPECT_FALSE(s->spinner()->isAnimating());
+    }
+}
+
+TEST_F(RssScreen, AFeedThatCameButCannotBeReadSaysSoEvenWithoutItems) {
+    const std::vector<std::string> bodies{"<html><body>Not a feed</body></html>", "<rss><channel><item><title>cut",
+                                          "plain text"};
+    for (const std::string& body : bodies) {
+        serve(body);
+        TestApp t;
+        auto* s = open(t);
+        ASSERT_NE(s, nullptr) << body;
+        EXPECT_EQ(s->screenTitle(), "Failed") << body;
+        EXPECT_EQ(s->tableView->numberOfRowsInSection(0), 0);
+        ASSERT_NE(t.topAlert(), nullptr) << body;
+        EXPECT_EQ(t.topAlert()->title, "Parsing Incomplete");
         EXPECT_FALSE(s->spinner()->isAnimating());
     }
 }

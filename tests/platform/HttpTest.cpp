@@ -318,6 +318,22 @@ TEST_F(HttpTest, HeadersAndBodyArriveAsSent) {
     EXPECT_EQ(seen[0].header("Content-Length"), std::to_string(body.size()));
 }
 
+TEST_F(HttpTest, RepliesComeAsGivenUnlessCompressedAndDecodeEitherWay) {
+    const std::string text = "<rss>" + std::string(64 * 1024, 'x') + "</rss>";
+    server.reply("/plain", {200, text, "text/xml", {}});
+    ServerReply compressed{200, text, "text/xml", {}};
+    compressed.compressed = true;
+    server.reply("/packed", compressed);
+    for (const char* path : {"/plain", "/packed"}) {
+        HttpResponse r = HttpClient::send(get(path));
+        ASSERT_TRUE(r.ok()) << r.errorMessage;
+        EXPECT_EQ(r.body, text) << path;
+        EXPECT_EQ(r.header("Content-Encoding").has_value(), std::string(path) == "/packed") << path;
+    }
+    // The client asked for compression both times.
+    for (const auto& seen : server.requests()) EXPECT_TRUE(seen.header("Accept-Encoding").has_value());
+}
+
 TEST_F(HttpTest, MethodsCarryTheirBodies) {
     struct Case {
         std::string method;

@@ -358,3 +358,25 @@ TEST(Utf8, ValidityOfByteSequences) {
     EXPECT_FALSE(platform::isValidUtf8("\xE0\x80\xAF"));  // overlong
     EXPECT_FALSE(platform::isValidUtf8("\xF8\x88\x80\x80\x80"));
 }
+
+TEST(UrlReference, ResolvesAsTheStandardsExamplesSay) {
+    // The normal and abnormal examples against the standard's base address.
+    const std::string base = "http://a/b/c/d;p?q";
+    const std::pair<const char*, const char*> cases[] = {
+        {"g:h", "g:h"},         {"g", "http://a/b/c/g"},        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"}, {"/g", "http://a/g"},        {"//g", "http://g"},
+        {"?y", "http://a/b/c/d;p?y"}, {"g?y", "http://a/b/c/g?y"}, {"#s", "http://a/b/c/d;p?q#s"},
+        {"g#s", "http://a/b/c/g#s"}, {";x", "http://a/b/c/;x"},  {"", "http://a/b/c/d;p?q"},
+        {".", "http://a/b/c/"},    {"./", "http://a/b/c/"},      {"..", "http://a/b/"},
+        {"../g", "http://a/b/g"},  {"../..", "http://a/"},       {"../../g", "http://a/g"},
+        {"../../../g", "http://a/g"}, {"/./g", "http://a/g"},    {"/../g", "http://a/g"},
+        {"g.", "http://a/b/c/g."}, {"..g", "http://a/b/c/..g"},  {"./../g", "http://a/b/g"},
+        {"g/./h", "http://a/b/c/g/h"}, {"g/../h", "http://a/b/c/h"}, {"g;x=1/../y", "http://a/b/c/y"},
+        {"g?y/./x", "http://a/b/c/g?y/./x"}, {"  /g\n", "http://a/g"},
+    };
+    for (const auto& [reference, expected] : cases) EXPECT_EQ(platform::resolveUrlReference(base, reference), expected)
+        << reference;
+    EXPECT_EQ(platform::resolveUrlReference("http://host", "a.html"), "http://host/a.html");
+    EXPECT_EQ(platform::resolveUrlReference("/no/scheme", "a.html"), std::nullopt);
+    EXPECT_EQ(platform::resolveUrlReference("", "https://x.test/"), "https://x.test/");
+}

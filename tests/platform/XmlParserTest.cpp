@@ -494,3 +494,36 @@ TEST(XmlParser, ModestEntityUseInASmallDocumentIsWithinTheBudget) {
     ASSERT_TRUE(parse("<!DOCTYPE r [<!ENTITY k \"" + std::string(1000, 'k') + "\">]><r>" + refs + "</r>", r));
     EXPECT_EQ(r.textOf["r"].size(), 500u * 1000);
 }
+
+TEST(XmlParser, HtmlEntitiesAreKnownOnlyWhenAskedAndStayCharacters) {
+    const std::string xml = "<!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\" "
+                            "\"http://127.0.0.1:9/rss-0.91.dtd\">"
+                            "<rss><t a=\"caf&eacute;\">Caf&eacute;&nbsp;&LT;b&GT;&AMP;amp;</t></rss>";
+    Recorder plain;
+    EXPECT_FALSE(parse(xml, plain));
+
+    Recorder html;
+    XmlParser parser(xml);
+    parser.setDelegate(&html);
+    parser.setKnowsHtmlEntities(true);
+    ASSERT_TRUE(parser.parse()) << parser.parserError().message;
+    // "&LT;b&GT;" is text, not an element; "&AMP;amp;" is decoded once.
+    EXPECT_EQ(html.textOf["t"], "Caf\xC3\xA9\xC2\xA0<b>&amp;");
+    EXPECT_EQ(html.attributes.at(1).at("a"), "caf\xC3\xA9");
+    EXPECT_EQ(std::count(html.events.begin(), html.events.end(), "start b"), 0);
+}
+
+TEST(XmlParser, HtmlEntitiesInsideDeclaredEntitiesStayWithinTheBudget) {
+    // An entity of a thousand "&hellip;" (3 bytes each), used beyond the budget.
+    std::string refs;
+    for (int i = 0; i < 1000; ++i) refs += "&hellip;";
+    std::string xml = "<!DOCTYPE rss [<!ENTITY e \"" + refs + "\">]><rss><t>";
+    for (int i = 0; i < 2000; ++i) xml += "&e;";
+    xml += "</t></rss>";
+    Recorder r;
+    XmlParser parser(xml);
+    parser.setDelegate(&r);
+    parser.setKnowsHtmlEntities(true);
+    EXPECT_FALSE(parser.parse());
+    EXPECT_EQ(parser.parserError().code, XmlError::kExpansionBudget);
+}

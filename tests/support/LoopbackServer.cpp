@@ -14,6 +14,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "host/ReplyAsGiven.h"
 #include "platform/net/Url.h"
 #include "platform/net/UrlConnection.h"
 #include "platform/text/Crypto.h"
@@ -125,7 +126,10 @@ struct LoopbackServer::Impl {
         for (const auto& [name, value] : reply.headers) res.set_header(name, value);
         if (!reply.ranges && reply.bytesPerSecond <= 0 && !reply.stallAfterBytes) {
             res.status = reply.status;
-            res.set_content(reply.body, reply.contentType);
+            if (reply.compressed)
+                res.set_content(reply.body, reply.contentType);
+            else
+                host::setReplyAsGiven(res, reply.body, reply.contentType);
             return;
         }
         streamReply(req.path, reply, rule.releases, res);

@@ -37,6 +37,9 @@ struct ServerReply {
     // After this many bytes of the body the reply stalls until release(path)
     // or the server stops.
     std::optional<std::size_t> stallAfterBytes{};
+    // The body compressed (gzip or Brotli) when the client accepts it; by
+    // default it goes as given.
+    bool compressed = false;
 };
 
 struct ServerFormPart {

@@ -1,10 +1,5 @@
 #include "platform/media/TagText.h"
 
-#include <memory>
-
-#include <uchardet/uchardet.h>
-#include <unicode/ucnv.h>
-
 #include "platform/net/Url.h"
 
 namespace platform {
@@ -51,30 +46,6 @@ bool mostlyHighLetters(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> detectCharset(std::string_view bytes) {
-    if (bytes.empty()) return std::nullopt;
-    std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(uchardet_new(), uchardet_delete);
-    if (!detector) return std::nullopt;
-    if (uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0) return std::nullopt;
-    uchardet_data_end(detector.get());
-    const char* name = uchardet_get_charset(detector.get());
-    if (!name || !*name) return std::nullopt;
-    return std::string(name);
-}
-
-std::optional<std::string> convertToUtf8(std::string_view bytes, const std::string& charset) {
-    if (bytes.empty()) return std::string();
-    UErrorCode status = U_ZERO_ERROR;
-    // Each source byte gives at most one character of at most four bytes.
-    std::string out(bytes.size() * 4 + 4, '\0');
-    int32_t n = ucnv_convert("UTF-8", charset.c_str(), out.data(), static_cast<int32_t>(out.size()), bytes.data(),
-                             static_cast<int32_t>(bytes.size()), &status);
-    if (U_FAILURE(status) || n < 0) return std::nullopt;
-    out.resize(static_cast<std::size_t>(n));
-    if (!isValidUtf8(out)) return std::nullopt;
-    return out;
-}
-
 std::string tagTextToUtf8(std::string_view text) {
     if (isValidUtf8(text)) {
         auto narrow = narrowLatin1(text);
@@ -83,13 +54,7 @@ std::string tagTextToUtf8(std::string_view text) {
         if (!charset || isLatinCodePage(*charset)) return std::string(text);
         return convertToUtf8(*narrow, *charset).value_or(std::string(text));
     }
-    if (auto charset = detectCharset(text); charset && *charset != "UTF-8" && *charset != "ASCII")
-        if (auto converted = convertToUtf8(text, *charset)) return *converted;
-    if (auto latin = convertToUtf8(text, "windows-1252")) return *latin;
-    // Windows-1252 leaves five bytes undefined; keep the rest.
-    std::string out;
-    for (unsigned char c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return out;
+    return legacyTextToUtf8(text);
 }
 
 }  // namespace platform

@@ -2,21 +2,15 @@
 // Tag texts in legacy character sets. Media files and radio streams carry tags
 // in whatever code page their maker used (a Cyrillic ID3v1 title, a stream
 // title in Windows-1251). These helpers turn such bytes into UTF-8: the code
-// page is detected with uchardet and the bytes are converted with ICU.
+// page is detected with uchardet and the bytes are converted with ICU (the
+// text family's TextEncoding).
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/text/TextEncoding.h"
+
 namespace platform {
-
-// The code page uchardet names for `bytes` ("WINDOWS-1251", "KOI8-R"...), or
-// none when it cannot tell.
-std::optional<std::string> detectCharset(std::string_view bytes);
-
-// `bytes` converted from `charset` to UTF-8 by ICU; none when ICU does not know
-// the code page or the bytes do not convert.
-std::optional<std::string> convertToUtf8(std::string_view bytes, const std::string& charset);
 
 // A tag value as UTF-8:
 // - valid UTF-8 stays as it is, except text the demuxer widened from a legacy

@@ -277,3 +277,135 @@ bool Url::isLocalFileUrl() const {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// The five parts of a URL reference (RFC 3986, appendix B); `has*` tell an
+// empty part from an absent one.
+struct ReferenceParts {
+    std::string_view scheme, authority, path, query, fragment;
+    bool hasScheme = false, hasAuthority = false, hasQuery = false, hasFragment = false;
+};
+
+ReferenceParts splitReference(std::string_view s) {
+    ReferenceParts r;
+    auto colon = s.find_first_of(":/?#");
+    if (colon != std::string_view::npos && colon > 0 && s[colon] == ':' &&
+        std::isalpha(static_cast<unsigned char>(s[0]))) {
+        bool valid = true;
+        for (char c : s.substr(0, colon))
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') valid = false;
+        if (valid) {
+            r.hasScheme = true;
+            r.scheme = s.substr(0, colon);
+            s.remove_prefix(colon + 1);
+        }
+    }
+    if (s.substr(0, 2) == "//") {
+        s.remove_prefix(2);
+        auto end = s.find_first_of("/?#");
+        r.hasAuthority = true;
+        r.authority = s.substr(0, end);
+        s.remove_prefix(end == std::string_view::npos ? s.size() : end);
+    }
+    auto hash = s.find('#');
+    if (hash != std::string_view::npos) {
+        r.hasFragment = true;
+        r.fragment = s.substr(hash + 1);
+        s = s.substr(0, hash);
+    }
+    auto question = s.find('?');
+    if (question != std::string_view::npos) {
+        r.hasQuery = true;
+        r.query = s.substr(question + 1);
+        s = s.substr(0, question);
+    }
+    r.path = s;
+    return r;
+}
+
+// RFC 3986, 5.2.4: "." and ".." segments taken out of a path.
+std::string removeDotSegments(std::string_view in) {
+    std::string out;
+    while (!in.empty()) {
+        if (in.substr(0, 3) == "../") {
+            in.remove_prefix(3);
+        } else if (in.substr(0, 2) == "./") {
+            in.remove_prefix(2);
+        } else if (in.substr(0, 3) == "/./") {
+            in.remove_prefix(2);
+        } else if (in == "/.") {
+            in = "/";
+        } else if (in.substr(0, 4) == "/../" || in == "/..") {
+            in = in.size() == 3 ? std::string_view("/") : in.substr(3);
+            auto slash = out.rfind('/');
+            out.resize(slash == std::string::npos ? 0 : slash);
+        } else if (in == "." || in == "..") {
+            in = {};
+        } else {
+            auto next = in.find('/', in.front() == '/' ? 1 : 0);
+            std::string_view segment = in.substr(0, next);
+            out.append(segment);
+            in.remove_prefix(segment.size());
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> resolveUrlReference(std::string_view base, std::string_view reference) {
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+    while (!reference.empty() && isBlank(reference.front())) reference.remove_prefix(1);
+    while (!reference.empty() && isBlank(reference.back())) reference.remove_suffix(1);
+    ReferenceParts r = splitReference(reference);
+    if (r.hasScheme) return std::string(reference);
+    ReferenceParts b = splitReference(base);
+    if (!b.hasScheme) return std::nullopt;
+
+    std::string path;
+    std::string_view authority = b.authority, query = b.query;
+    bool hasAuthority = b.hasAuthority, hasQuery = b.hasQuery;
+    if (r.hasAuthority) {
+        authority = r.authority;
+        hasAuthority = true;
+        path = removeDotSegments(r.path);
+        query = r.query;
+        hasQuery = r.hasQuery;
+    } else if (r.path.empty()) {
+        path = std::string(b.path);
+        if (r.hasQuery) {
+            query = r.query;
+            hasQuery = true;
+        }
+    } else {
+        if (r.path.front() == '/') {
+            path = removeDotSegments(r.path);
+        } else {
+            // Merge (5.2.3): the base's path up to its last "/", then the reference.
+            std::string merged;
+            if (b.hasAuthority && b.path.empty()) {
+                merged = "/";
+            } else {
+                auto slash = b.path.rfind('/');
+                if (slash != std::string_view::npos) merged = std::string(b.path.substr(0, slash + 1));
+            }
+            merged.append(r.path);
+            path = removeDotSegments(merged);
+        }
+        query = r.query;
+        hasQuery = r.hasQuery;
+    }
+
+    std::string out(b.scheme);
+    out += ':';
+    if (hasAuthority) out.append("//").append(authority);
+    out += path;
+    if (hasQuery) out.append("?").append(query);
+    if (r.hasFragment) out.append("#").append(r.fragment);
+    return out;
+}
+
+}  // namespace platform

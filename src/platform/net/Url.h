@@ -77,6 +77,14 @@ std::string percentEscapeComponent(std::string_view text);
 // ("a&b" becomes "a%26b", a "%" that starts no escape "%25").
 std::string percentEscapeComponentKeepingEscapes(std::string_view text);
 
+// A URL reference resolved against a base address as RFC 3986 (section 5)
+// resolves it: "/a/1.html" against "http://host/feed/rss" gives
+// "http://host/a/1.html", "../x" removes a path segment, "?q" and "#f" keep the
+// base's path. A reference with a scheme is returned as it is. None when the
+// base has no scheme (nothing to resolve against). Leading and trailing
+// white space around the reference is dropped.
+std::optional<std::string> resolveUrlReference(std::string_view base, std::string_view reference);
+
 // Whether `text` is valid UTF-8.
 bool isValidUtf8(std::string_view text);
 

@@ -3,7 +3,8 @@
 // reports, on the main run loop, the feed's information, each item as its
 // element ends, and then either "finished" or "failed" (never both). Also the
 // HTML-to-text helper the feed screens show titles and summaries with, and the
-// feed date readers (RFC 822 and ISO 8601, through ICU).
+// feed date readers (RFC 822 and ISO 8601: the usual fixed forms read
+// directly, every other through ICU's patterns, with the same result).
 //
 // Only http, https and "feed:" addresses are fetched ("feed://host/x" and
 // "feed:http://host/x" both name the web address). The document is read with
@@ -22,7 +23,10 @@
 
 namespace platform {
 
-// One entry of a feed. Absent fields are absent, not empty.
+// One entry of a feed. Absent fields are absent, not empty. Title, summary and
+// content are HTML (an Atom text is escaped into HTML, Atom XHTML written back
+// as tags); a link is absolute when the feed's address or its xml:base allowed
+// resolving it.
 struct FeedItem {
     std::optional<std::string> identifier;
     std::optional<std::string> title;
@@ -35,7 +39,7 @@ struct FeedItem {
 };
 
 struct FeedInfo {
-    std::optional<std::string> title;
+    std::optional<std::string> title;  // plain text
     std::optional<std::string> link;
     std::optional<std::string> summary;
 };
@@ -93,8 +97,20 @@ public:
 
     // Parses a document already at hand, reporting to `delegate` at once (the
     // download's second half; tests, the benchmark and the fuzzer use it too).
-    // True when it finished, false when it failed.
-    bool parseDocument(const std::string& document);
+    // `charset` is the one its answer named, if any; `address` the one it came
+    // from (after redirects), against which relative links are resolved (the
+    // feed's own address when empty). True when it finished, false when it
+    // failed.
+    bool parseDocument(const std::string& document, std::string_view charset = {}, std::string_view address = {});
+
+    // The document as the XML reader takes it: one that declares no encoding
+    // (no byte-order mark, none in its XML declaration) and is not UTF-8 is
+    // read in the answer's `charset`, else in the code page its bytes show,
+    // and turned into UTF-8; blank space before the XML declaration is dropped.
+    // A declared Latin-1 or ASCII whose bytes need it is read as Windows-1252
+    // (the declaration then says UTF-8); other declared encodings are left to
+    // the XML reader.
+    static std::string readableDocument(std::string document, std::string_view charset);
 
 private:
     explicit FeedParser(std::optional<std::string> url) : url_(std::move(url)) {}

@@ -43,6 +43,11 @@ std::string escapeJsString(std::string_view text) {
 std::string escapeXmlText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    appendEscapedXmlText(out, text);
+    return out;
+}
+
+void appendEscapedXmlText(std::string& out, std::string_view text) {
     for (char c : text) {
         switch (c) {
             case '&': out += "&amp;"; break;
@@ -53,7 +58,6 @@ std::string escapeXmlText(std::string_view text) {
             default: out.push_back(c);
         }
     }
-    return out;
 }
 
 std::size_t utf8SequenceAt(std::string_view text, std::size_t i, char32_t& cp) {

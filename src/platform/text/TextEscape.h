@@ -17,6 +17,8 @@ std::string escapeJsString(std::string_view text);
 
 // Text for use as XML (or HTML) character data or attribute values.
 std::string escapeXmlText(std::string_view text);
+// The same, appended to `out`.
+void appendEscapedXmlText(std::string& out, std::string_view text);
 
 // The UTF-8 sequence at text[i]: its length, with its code point in `cp`; 0
 // when the bytes there are not UTF-8 (a bad lead byte, a cut sequence, an

@@ -43,10 +43,10 @@ namespace {
 constexpr std::string_view kBlank = " \t\n\r\f\v";
 }  // namespace
 
-std::string trimmed(std::string_view text) {
+std::string_view trimmedView(std::string_view text) {
     auto first = text.find_first_not_of(kBlank);
     if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(kBlank) - first + 1));
+    return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
 
 std::string blanksJoined(std::string_view text) {
@@ -75,5 +75,7 @@ bool holdsWord(std::string_view words, std::string_view word) {
     }
     return false;
 }
+
+std::string trimmed(std::string_view text) { return std::string(trimmedView(text)); }
 
 }  // namespace platform

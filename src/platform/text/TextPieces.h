@@ -22,6 +22,8 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 // `text` without the ASCII white space (space, tab, line breaks, form feed,
 // vertical tab) at either end.
 std::string trimmed(std::string_view text);
+// The same, as a view into `text`.
+std::string_view trimmedView(std::string_view text);
 
 // `text` with every run of that white space made one blank, and none at the ends.
 std::string blanksJoined(std::string_view text);

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <fcntl.h>
 #include <libxml/SAX2.h>
@@ -11,6 +15,8 @@
 #include <libxml/parserInternals.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/text/HtmlEntities.h"
 
 namespace platform {
 
@@ -59,6 +65,61 @@ int readBlock(void* context, char* buffer, int len) {
 
 int closeNothing(void*) { return 0; }  // the parser owns the descriptor
 
+// The HTML entities as libxml2 entities of the predefined kind (as "&lt;" is)
+// for text: their text goes to the delegate as it stands, never parsed as
+// markup, so "&AMP;" is an ampersand. libxml2 never writes to entities of that
+// kind, so they are built once and shared by every parse.
+const xmlEntity* htmlTextEntity(std::size_t index) {
+    static const std::vector<xmlEntity> entities = [] {
+        std::vector<xmlEntity> out(html_entities::kTableSize);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const auto& named = html_entities::kTable[i];
+            xmlEntity& e = out[i];
+            std::memset(&e, 0, sizeof(e));
+            e.type = XML_ENTITY_DECL;
+            // The table's texts are string literals, so they end with a NUL.
+            e.name = reinterpret_cast<const xmlChar*>(named.name.data());
+            e.content = const_cast<xmlChar*>(reinterpret_cast<const xmlChar*>(named.text.data()));
+            e.orig = e.content;
+            e.length = static_cast<int>(named.text.size());
+            e.etype = XML_INTERNAL_PREDEFINED_ENTITY;
+        }
+        return out;
+    }();
+    return &entities[index];
+}
+
+// In an attribute value libxml2 takes only the first byte of a predefined
+// entity's text, so there an HTML entity is an internal one whose text is
+// its characters as numeric references ("&#233;"), which libxml2 decodes.
+struct HtmlAttributeEntity {
+    std::string content;
+    xmlEntity entity{};
+};
+
+std::unique_ptr<HtmlAttributeEntity> htmlAttributeEntity(std::size_t index) {
+    const auto& named = html_entities::kTable[index];
+    auto out = std::make_unique<HtmlAttributeEntity>();
+    for (std::size_t i = 0; i < named.text.size();) {
+        // The table's texts are valid UTF-8: decode one code point.
+        auto b = static_cast<unsigned char>(named.text[i]);
+        std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        std::uint32_t cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+        for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(named.text[i + k]) & 0x3F);
+        out->content += "&#" + std::to_string(cp) + ";";
+        i += n;
+    }
+    xmlEntity& e = out->entity;
+    std::memset(&e, 0, sizeof(e));
+    e.type = XML_ENTITY_DECL;
+    e.name = reinterpret_cast<const xmlChar*>(named.name.data());
+    e.content = reinterpret_cast<xmlChar*>(out->content.data());
+    e.orig = e.content;
+    e.length = static_cast<int>(out->content.size());
+    e.etype = XML_INTERNAL_GENERAL_ENTITY;
+    return out;
+}
+
 }  // namespace
 
 std::string XmlName::qualifiedName() const { return joinQualified(prefix, localName); }
@@ -93,6 +154,8 @@ struct XmlParser::Impl {
     // Bytes of text handed to the delegate, and how many it may have.
     std::size_t delivered = 0;
     std::size_t budget = 0;
+    // HTML entities met in attribute values, made as they are met.
+    std::unordered_map<std::size_t, std::unique_ptr<HtmlAttributeEntity>> attributeEntities;
 
     // Callbacks receive the libxml2 parser context (for the text of an entity,
     // a context of its own that shares `_private`); the Impl hangs off it.
@@ -152,13 +215,22 @@ struct XmlParser::Impl {
         else
             self->owner->delegate_->foundCharacters(*self->owner, text);
     }
-    // Predefined entities and those declared inside the document are expanded;
-    // external entities are never fetched: a reference to one is an error.
+    // Predefined entities and those declared inside the document are expanded,
+    // then (when asked) the HTML ones; external entities are never fetched: a
+    // reference to one is an error.
     static xmlEntityPtr getEntity(void* ctx, const xmlChar* name) {
         if (xmlEntityPtr e = xmlGetPredefinedEntity(name)) return e;
         xmlEntityPtr e = xmlSAX2GetEntity(ctx, name);
         if (e && e->etype == XML_INTERNAL_GENERAL_ENTITY) return e;
-        return nullptr;
+        auto* self = from(ctx);
+        if (!self->owner->htmlEntities_) return nullptr;
+        auto index = htmlNamedEntityIndex(view(name));
+        if (!index) return nullptr;
+        if (static_cast<xmlParserCtxtPtr>(ctx)->instate != XML_PARSER_ATTRIBUTE_VALUE)
+            return const_cast<xmlEntityPtr>(htmlTextEntity(*index));
+        auto& made = self->attributeEntities[*index];
+        if (!made) made = htmlAttributeEntity(*index);
+        return &made->entity;
     }
     // Only entities whose text stands inside the document are declared; external
     // and parameter entities are dropped, so nothing can make the parser read a

@@ -139,6 +139,11 @@ public:
     void setDelegate(XmlParserDelegate* delegate) { delegate_ = delegate; }
     // Report CDATA sections through foundCData instead of foundCharacters.
     void setReportsCDataSeparately(bool b) { cdataSeparately_ = b; }
+    // Know the named character references of HTML ("&eacute;", "&nbsp;") that
+    // the document neither declares nor could (documents written for browsers,
+    // and those whose DTD names them: no DTD is ever read). Entities the
+    // document declares itself win. Off by default.
+    void setKnowsHtmlEntities(bool b) { htmlEntities_ = b; }
     // Parses the whole document; false when it stopped on an error or was aborted.
     bool parse();
     // Stops the parse from inside a callback; parse() then answers false.
@@ -152,6 +157,7 @@ private:
     std::optional<std::filesystem::path> file_;
     XmlParserDelegate* delegate_ = nullptr;
     bool cdataSeparately_ = false;
+    bool htmlEntities_ = false;
     XmlError error_;
     std::unique_ptr<Impl> impl_;
     friend struct Impl;
