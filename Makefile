@@ -11,6 +11,12 @@ FUZZ_SECONDS ?= 30
 FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*.cpp)))
 BUNDLE      ?= examples/bundle
 SCENARIO    ?= examples/start.scenario
+# `make run` waits on the virtual clock (the same transcript every run, no real
+# waiting); REALTIME=1 waits in real time. PICTURE=FILE draws the last screen
+# into the PNG file FILE.
+REALTIME    ?=
+PICTURE     ?=
+RUN_FLAGS   := $(if $(filter-out 0,$(REALTIME)),,--virtual-clock) $(if $(PICTURE),--picture $(PICTURE))
 
 # ccache: paths are made relative to the source root so that a clone in another
 # folder reuses the same cache entries.
@@ -41,7 +47,7 @@ test: build
 # what the scenario shows.
 run: build
 	rm -rf $(BUILD)/run-home
-	$(BUILD)/src/host/tovimar run --bundle $(BUNDLE) --home $(BUILD)/run-home --script $(SCENARIO)
+	$(BUILD)/src/host/tovimar run --bundle $(BUNDLE) --home $(BUILD)/run-home --script $(SCENARIO) $(RUN_FLAGS)
 
 $(BENCH_BUILD)/build.ninja: | deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVIMAR_BENCH=ON -DTOVIMAR_TESTS=OFF

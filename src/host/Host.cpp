@@ -158,6 +158,32 @@ std::optional<long> wholeNumber(const std::string& word) {
     return v;
 }
 
+std::optional<platform::ui::IndexPath> parseIndexPath(const std::string& text) {
+    // Digits only: no sign, no blanks, nothing after.
+    auto part = [](std::string_view digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 9) return std::nullopt;
+        for (char c : digits)
+            if (c < '0' || c > '9') return std::nullopt;
+        return std::stoi(std::string(digits));
+    };
+    auto dot = text.find('.');
+    auto first = part(std::string_view(text).substr(0, dot));
+    if (!first) return std::nullopt;
+    if (dot == std::string::npos) return platform::ui::IndexPath{0, *first};
+    auto second = part(std::string_view(text).substr(dot + 1));
+    if (!second) return std::nullopt;
+    return platform::ui::IndexPath{*first, *second};
+}
+
+bool inWindowArea(const platform::ui::View& view) {
+    const platform::ui::Window* window = view.window();
+    if (!window) return false;
+    platform::ui::Point middle = view.center();
+    if (const platform::ui::View* parent = view.superview()) middle = parent->convertPoint(middle, nullptr);
+    const platform::ui::Rect& area = window->frame();
+    return middle.x >= 0 && middle.y >= 0 && middle.x <= area.width() && middle.y <= area.height();
+}
+
 std::filesystem::path defaultHome(const std::filesystem::path& bundle) {
     platform::Bundle b(bundle);
     std::filesystem::path base;
@@ -268,6 +294,9 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     platform::ui::setApplicationDriver([&](platform::ui::Application&) {
         env.runLoop().runUntilIdle();
         int code = scenario.run(in);
+        // The screen the scenario ended on.
+        if (!options.picture.empty() && !crashed && !writePicture(out, err, options.picture.string()) && code == 0)
+            code = 1;
         return code;
     });
     char arg0[] = "tovimar";

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/CellReuse.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
 
 namespace tovimar::host {
@@ -30,6 +32,7 @@ struct HostOptions {
     std::string device = "iphone6";
     std::filesystem::path script;  // empty: standard input
     bool virtualClock = false;     // waits move a virtual clock instead of real time
+    std::filesystem::path picture;  // when set, the last screen is drawn into this PNG file
 };
 
 // The folder the app's sandbox lives in when no --home is given.
@@ -102,6 +105,10 @@ private:
 // Launches the app from `options` and runs the scenario from `in`.
 int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
+// Draws the screen in front into the PNG file `file` and says so on `out`
+// (with its size); false, with the reason on `err`, when it cannot.
+bool writePicture(std::ostream& out, std::ostream& err, const std::string& file);
+
 // Replaces the bundle's and the sandbox's folder paths in `text` by <bundle> and <home>.
 std::string shortenPaths(std::string text, const std::string& bundle, const std::string& home);
 
@@ -145,6 +152,17 @@ std::string echoedLine(const std::string& name, const Arguments& args, const std
 // Helpers the commands share.
 // Lets the app finish everything due now on the main run loop.
 void settle();
+// A visible control under `root` whose title, image name, identifier or action
+// name is `what` (a text field also by its placeholder), topmost first.
+platform::ui::Control* findControl(platform::ui::View& root, const std::string& what);
+// "N" (section 0) or "SECTION.N"; no value for anything else.
+std::optional<platform::ui::IndexPath> parseIndexPath(const std::string& text);
+// "<bundle>" and "<home>" in `text` replaced by the app's folders, as the
+// transcript shows them, so a scenario can name the app's own files.
+std::string expandPaths(std::string text);
+// Whether the middle of `view` lies inside its window's bounds (a page of a
+// paging scroll view that is scrolled away does not).
+bool inWindowArea(const platform::ui::View& view);
 // "on" -> true, "off" -> false, anything else no value.
 std::optional<bool> onOff(const std::string& word);
 // A number that is the whole text (not NaN).

@@ -14,6 +14,7 @@
 #include "platform/text/Json.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/Text.h"
@@ -22,9 +23,18 @@
 
 namespace tovimar::host {
 
-namespace {
-
 using namespace platform::ui;
+
+std::string expandPaths(std::string text) {
+    auto& env = platform::Environment::current();
+    for (const auto& [name, folder] : {std::pair<std::string, std::string>{"<bundle>", env.bundle().root().string()},
+                                       {"<home>", env.sandbox().home().string()}})
+        for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + folder.size()))
+            text.replace(at, name.size(), folder);
+    return text;
+}
+
+namespace {
 
 WebContainerViewController* rootContainer() {
     auto* window = Application::shared().keyWindow();
@@ -32,7 +42,8 @@ WebContainerViewController* rootContainer() {
     return dynamic_cast<WebContainerViewController*>(window->rootViewController().get());
 }
 
-// Finds a visible control whose title, image name, identifier or action name is `what`.
+}  // namespace
+
 Control* findControl(View& root, const std::string& what) {
     if (root.hidden() || root.alpha() <= 0) return nullptr;
     // Topmost first: later subviews are above earlier ones.
@@ -53,6 +64,16 @@ Control* findControl(View& root, const std::string& what) {
     return nullptr;
 }
 
+namespace {
+
+// A tap recogniser on screen whose action is `what`, topmost first.
+TapGestureRecognizer* findTapRecognizer(Window& window, const std::string& what) {
+    for (const auto& r : visibleRecognizers(window, "Tap"))
+        for (const auto& name : r->actionNames())
+            if (name == what) return static_cast<TapGestureRecognizer*>(r.get());
+    return nullptr;
+}
+
 // A visible search bar whose identifier is `what`, topmost first.
 SearchBar* findSearchBar(View& root, const std::string& what) {
     if (root.hidden() || root.alpha() <= 0) return nullptr;
@@ -61,17 +82,6 @@ SearchBar* findSearchBar(View& root, const std::string& what) {
         if (auto* found = findSearchBar(**it, what)) return found;
     auto* bar = dynamic_cast<SearchBar*>(&root);
     return bar && bar->identifier() == what ? bar : nullptr;
-}
-
-// "<bundle>" and "<home>" in a scenario's URL stand for the app's folders, as
-// the transcript shows them, so a scenario can name the bundle's own files.
-std::string expandPaths(std::string text) {
-    auto& env = platform::Environment::current();
-    for (const auto& [name, folder] : {std::pair<std::string, std::string>{"<bundle>", env.bundle().root().string()},
-                                       {"<home>", env.sandbox().home().string()}})
-        for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + folder.size()))
-            text.replace(at, name.size(), folder);
-    return text;
 }
 
 bool help(Scenario& s, const Arguments&) {
@@ -152,7 +162,15 @@ bool tap(Scenario& s, const Arguments& args) {
         Control* control = window ? findControl(*window, what) : nullptr;
         // A tap into a search bar gives it the focus, so that `type` fills it.
         SearchBar* bar = !control && window ? findSearchBar(*window, what) : nullptr;
-        if (bar) {
+        // A tap on a view that a tap recogniser watches (named by its action).
+        TapGestureRecognizer* recognizer = !control && !bar && window ? findTapRecognizer(*window, what) : nullptr;
+        if (recognizer) {
+            auto keep = recognizer->shared_from_this();
+            if (!recognizer->tap()) {
+                s.fail("the tap '" + what + "' was not taken");
+                return false;
+            }
+        } else if (bar) {
             if (!bar->becomeFirstResponder()) {
                 s.fail("the search bar '" + what + "' does not take the focus");
                 return false;
@@ -270,7 +288,7 @@ const HostCommands registration{
     {"show", "show                      print the screen", &show},
     {"tap",
      "tap TEXT | tap alert BUTTON | tap sheet BUTTON | tap pin N | tap callout N (TEXT: a control, a text field by "
-     "placeholder, or a search bar's id; N: a map pin from 0)",
+     "placeholder, a search bar's id, or the action of a view's tap recogniser; N: a map pin from 0)",
      &tap},
     {"rotate", "rotate portrait|landscape|landscape-right|upside-down", &rotate},
     {"background", "background                the user leaves the app", &background},

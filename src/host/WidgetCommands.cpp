@@ -26,23 +26,6 @@ using namespace platform::ui;
 
 platform::RunLoop& loop() { return platform::Environment::current().runLoop(); }
 
-// "N" (section 0) or "S.N".
-bool parseIndexPath(const std::string& text, IndexPath& path) {
-    char* end = nullptr;
-    long first = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || first < 0) return false;
-    if (*end == '\0') {
-        path = IndexPath{0, static_cast<int>(first)};
-        return true;
-    }
-    if (*end != '.') return false;
-    const char* rest = end + 1;
-    long second = std::strtol(rest, &end, 10);
-    if (end == rest || *end != '\0' || second < 0) return false;
-    path = IndexPath{static_cast<int>(first), static_cast<int>(second)};
-    return true;
-}
-
 View* focusedView() {
     Window* window = Application::shared().keyWindow();
     return window ? window->firstResponder() : nullptr;
@@ -68,12 +51,13 @@ bool tapRowImage(Scenario& s, TableView& table, const IndexPath& path) {
 
 bool row(Scenario& s, const Arguments& args) {
     settle();
-    IndexPath path;
     bool image = args.size() == 2 && args[1] == "image";
-    if ((args.size() != 1 && !image) || !parseIndexPath(args[0], path)) {
+    auto parsed = parseIndexPath(args[0]);
+    if ((args.size() != 1 && !image) || !parsed) {
         s.fail("row needs a row number (N, or SECTION.N), and 'image' to tap the row's picture");
         return false;
     }
+    const IndexPath path = *parsed;
     if (image) {
         auto* table = findOnScreen<TableView>();
         if (!table) {

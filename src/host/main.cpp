@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     run->add_option("--device", options.device, "the device: " + devices)->default_val("iphone6");
     run->add_option("--script", options.script, "scenario file (default: standard input)");
     run->add_flag("--virtual-clock", options.virtualClock, "waits move a virtual clock instead of real time");
+    run->add_option("--picture", options.picture, "draw the screen the scenario ends on into this PNG file");
     run->footer(
         "Scenario lines: navigate URL, wait SECONDS, show, tap TEXT, tap alert BUTTON, rotate portrait|landscape,\n"
         "background, foreground, open URL, answer SCRIPT => VALUE, offline on|off, exec SERVICE ACTION [JSON],\n"

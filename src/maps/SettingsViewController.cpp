@@ -88,7 +88,10 @@ void SettingsViewController::colourSegments(int chosen) {
     const auto& parts = segment->subviews();
     if (parts.size() < 2) return;
     const Color first = chosen == 0 ? kGrey : kBlue, second = chosen == 0 ? kBlue : kGrey;
+    // Tint and background alike.
+    parts[0]->tintColor = first;
     parts[0]->setBackgroundColor(first);
+    parts[1]->tintColor = second;
     parts[1]->setBackgroundColor(second);
 }
 

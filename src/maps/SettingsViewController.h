@@ -31,7 +31,7 @@ public:
     void back();
     void segmentClicked();
     void textFieldDidEndEditing(platform::ui::TextField& field) override;
-    void touchesBegan();
+    void touchesBegan() override;
 
     std::shared_ptr<platform::ui::TextField> goalTextField;
     std::shared_ptr<platform::ui::SegmentedControl> segment;

@@ -146,7 +146,7 @@ TEST(WebsiteView, TitleBarComesUpWithTheFirstLinkAfterTheSecondLoad) {
     t.runUntilIdle();
     std::string screen = platform::ui::dumpScreen();
     for (const char* line : {"WebView (0, 78, 320, 488) url=http://site.test/c id=aWebView",
-                             "View (0, 46, 320, 40) id=titlebar", "Button (0, 47, 35, 30) image=reload-icon.png",
+                             "View (0, 46, 320, 40) bg=#ffffff id=titlebar", "Button (0, 47, 35, 30) image=reload-icon.png",
                              "Button (250, 47, 35, 30) image=backwards.png id=m_pGoBackButton",
                              "Button (285, 47, 35, 30) image=forwards.png"})
         EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;

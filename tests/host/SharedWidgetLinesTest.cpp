@@ -16,11 +16,10 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/WebView.h"
 #include "support/LoopbackServer.h"
+#include "ScreenScenario.h"
 #include "support/TestApp.h"
 
 using namespace platform::ui;
-using tovimar::host::Scenario;
-using tovimar::test::TestApp;
 
 namespace {
 
@@ -69,21 +68,7 @@ public:
     void searchBarSearchButtonClicked(SearchBar& b) override { log.push_back("search " + b.text); }
 };
 
-class SharedWidgetLines : public ::testing::Test {
-protected:
-    void SetUp() override {
-        screen = std::make_shared<WidgetScreen>();
-        app.container().presentViewController(screen, false);
-        app.runUntilIdle();
-        tovimar::host::addRegisteredCommands(scenario);
-    }
-    bool run(const std::string& line) { return scenario.runLine(line); }
-
-    TestApp app;
-    std::ostringstream out, err;
-    Scenario scenario{out, err};
-    std::shared_ptr<WidgetScreen> screen;
-};
+using SharedWidgetLines = tovimar::test::ScreenScenarioTest<WidgetScreen>;
 
 }  // namespace
 
@@ -124,11 +109,7 @@ TEST_F(SharedWidgetLines, LinesWithNothingToActOnFailWithAClearMessage) {
         {"serve", "serve needs a settings key"},
         {"web", "web needs a URL"},
     };
-    for (const auto& c : cases) {
-        err.str("");
-        EXPECT_FALSE(run(c.line)) << c.line;
-        EXPECT_NE(err.str().find(c.message), std::string::npos) << c.line << ": " << err.str();
-    }
+    for (const auto& c : cases) expectFails(c.line, c.message);
 }
 
 TEST_F(SharedWidgetLines, SharingLinesAnswerTheSheetTheMenuAndTheLogin) {

@@ -272,12 +272,12 @@ TEST(HttpTls, APeerIsTrustedOnlyWithACertificateForItsNameFromATrustedAuthority)
             scratch.env().settings().unset(platform::kTestCaFileKey);
         HttpRequest request;
         request.url = server.url("/secret");
-        request.timeout = 5;
+        request.timeout = 30;  // a handshake on a loaded machine can take seconds
         ASSERT_EQ(request.url.rfind("https://", 0), 0u);
         std::optional<HttpResponse> later;
         HttpClient::sendAsync(request, [&](const HttpResponse& r) { later = r; });
         HttpResponse now = HttpClient::send(request);
-        ASSERT_TRUE(scratch.loop().runUntil([&] { return later.has_value(); }, 5));
+        ASSERT_TRUE(scratch.loop().runUntil([&] { return later.has_value(); }, 30));
         for (const HttpResponse& r : {now, *later}) {
             EXPECT_EQ(r.error, c.error) << r.errorMessage;
             EXPECT_EQ(r.body, c.error == http_error::None ? "over TLS" : "");

@@ -358,14 +358,15 @@ TEST_F(Controls, TypingSwitchingAndSliding) {
 TEST(ViewDescriptions, OneLineWithKindFrameAndOwnState) {
     Label label(Rect(10, 20.5, 100, 21));
     label.text = "Hello \"you\"\nthere";
-    EXPECT_EQ(label.describe(), "Label (10, 20.5, 100, 21) \"Hello \\\"you\\\"\\nthere\"");
+    EXPECT_EQ(label.describe(),
+              "Label (10, 20.5, 100, 21) \"Hello \\\"you\\\"\\nthere\" color=#000000 font=System 17 align=natural lines=1");
 
     Button button;
     button.setFrame(Rect(0, 47, 35, 30));
     button.setTitle("Log In");
     button.setEnabled(false);
     button.setIdentifier("login");
-    EXPECT_EQ(button.describe(), "Button (0, 47, 35, 30) \"Log In\" disabled id=login");
+    EXPECT_EQ(button.describe(), "Button (0, 47, 35, 30) \"Log In\" font=System 15 align=center disabled id=login");
 
     Image img;
     img.name = "reload-icon.png";

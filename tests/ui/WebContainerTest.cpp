@@ -265,14 +265,15 @@ TEST_F(Container, ScreenDumpShowsTheWindowThenAlerts) {
     std::string url = Url::fileUrl((bundle_ / "www" / "index.html").string()).absoluteString();
     EXPECT_EQ(dumpScreen(),
               "Window (0, 0, 375, 667)\n"
-              "  View (0, 0, 375, 667)\n"
+              "  View (0, 0, 375, 667) bg=#ffffff\n"
               "    WebView (0, 0, 375, 667) url=" +
                   url +
                   " id=page\n"
-                  "    Label (0, 0, 375, 44) \"Welcome\"\n"
+                  "    Label (0, 0, 375, 44) \"Welcome\" color=#000000 font=System 17 align=natural lines=1\n"
+                  "    View (0, 47, 375, 40) hidden\n"
                   R"(Alert: "Alert" | "Sign in to mail" | ["OK"])"
                   "\n");
-    // The full dump shows hidden views too.
+    // The full dump shows what hidden views hold too.
     std::string all = dumpView(*window, false);
     EXPECT_NE(all.find("    View (0, 47, 375, 40) hidden\n      Button (0, 0, 0, 0)\n"), std::string::npos);
 }

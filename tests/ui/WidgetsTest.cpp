@@ -56,6 +56,16 @@ protected:
         window = std::make_shared<Window>(Screen::mainBounds());
         window->makeKeyAndVisible();
     }
+    // A scroll view on the window that zooms `log`'s view (320 x 200) up to `maximum`.
+    std::shared_ptr<ScrollView> zoomingScrollView(const std::shared_ptr<ScrollLog>& log, double maximum) {
+        auto scroll = std::make_shared<ScrollView>(Rect(0, 0, 320, 400));
+        log->zooming = std::make_shared<View>(Rect(0, 0, 320, 200));
+        scroll->addSubview(log->zooming);
+        scroll->delegate = log;
+        scroll->maximumZoomScale = maximum;
+        window->addSubview(scroll);
+        return scroll;
+    }
     std::shared_ptr<Window> window;
 };
 
@@ -90,14 +100,8 @@ TEST_F(Widgets, PagingRestsOnWholePagesAtMostOnePageFromTheStart) {
 }
 
 TEST_F(Widgets, ZoomStaysWithinItsLimitsAndGrowsTheZoomingView) {
-    auto scroll = std::make_shared<ScrollView>(Rect(0, 0, 320, 400));
     auto log = std::make_shared<ScrollLog>();
-    log->zooming = std::make_shared<View>(Rect(0, 0, 320, 200));
-    scroll->addSubview(log->zooming);
-    scroll->delegate = log;
-    scroll->minimumZoomScale = 1;
-    scroll->maximumZoomScale = 2.5;
-    window->addSubview(scroll);
+    auto scroll = zoomingScrollView(log, 2.5);
 
     EXPECT_TRUE(scroll->pinch(2));
     EXPECT_EQ(scroll->zoomScale(), 2);
@@ -118,13 +122,8 @@ TEST_F(Widgets, ZoomStaysWithinItsLimitsAndGrowsTheZoomingView) {
 }
 
 TEST_F(Widgets, ZoomStartsAgainAtOneForANewZoomingView) {
-    auto scroll = std::make_shared<ScrollView>(Rect(0, 0, 320, 400));
     auto log = std::make_shared<ScrollLog>();
-    log->zooming = std::make_shared<View>(Rect(0, 0, 320, 200));
-    scroll->addSubview(log->zooming);
-    scroll->delegate = log;
-    scroll->maximumZoomScale = 3;
-    window->addSubview(scroll);
+    auto scroll = zoomingScrollView(log, 3);
     EXPECT_TRUE(scroll->pinch(2));
     EXPECT_EQ(scroll->zoomScale(), 2);
     // The delegate hands over a view drawn at the new size: its scale is its own.
@@ -132,6 +131,59 @@ TEST_F(Widgets, ZoomStartsAgainAtOneForANewZoomingView) {
     scroll->addSubview(log->zooming);
     EXPECT_TRUE(scroll->pinch(1.5));
     EXPECT_EQ(scroll->zoomScale(), 1.5);
+}
+
+TEST_F(Widgets, APinchToAScaleStartsFromTheZoomOfTheViewZoomingNow) {
+    auto log = std::make_shared<ScrollLog>();
+    auto scroll = zoomingScrollView(log, 3);
+    EXPECT_EQ(scroll->zoomingView(), log->zooming.get());
+    EXPECT_TRUE(scroll->pinchTo(2));
+    EXPECT_EQ(scroll->zoomScale(), 2);
+    EXPECT_TRUE(scroll->pinchTo(2.5));
+    EXPECT_EQ(log->zooming->frame().size, (Size{800, 500})) << "from 2 to 2.5, not by 2.5";
+    EXPECT_EQ(log->log.back(), "didEndZooming 2.5");
+    // A new zooming view is at its own scale 1: a pinch to 2 doubles it.
+    log->zooming = std::make_shared<View>(Rect(0, 0, 800, 500));
+    scroll->addSubview(log->zooming);
+    EXPECT_TRUE(scroll->pinchTo(2));
+    EXPECT_EQ(log->zooming->frame().size, (Size{1600, 1000}));
+    EXPECT_TRUE(scroll->pinchTo(9));
+    EXPECT_EQ(scroll->zoomScale(), 3) << "held at the maximum";
+    EXPECT_FALSE(scroll->pinchTo(0));
+    log->zooming.reset();
+    EXPECT_EQ(scroll->zoomingView(), nullptr);
+    EXPECT_FALSE(scroll->pinchTo(2));
+}
+
+TEST_F(Widgets, AControlHeldDownIsHighlightedAndALongPressOnItTakesTheTouch) {
+    auto button = std::make_shared<Button>();
+    button->setFrame(Rect(0, 0, 50, 50));
+    window->addSubview(button);
+    Log log;
+    button->addTarget("down", [&] { log.push_back("down"); }, ControlEvent::TouchDown);
+    button->addTarget("up", [&] { log.push_back("up"); });
+    auto press = std::make_shared<LongPressGestureRecognizer>();
+    press->addTarget("held", [&](GestureRecognizer& r) { log.push_back("held " + std::to_string(int(r.state()))); });
+    button->addGestureRecognizer(press);
+
+    // A short press is a tap: touch down, then up inside.
+    ASSERT_TRUE(button->touchDown());
+    EXPECT_TRUE(button->highlighted());
+    loop().advance(0.2);
+    ASSERT_TRUE(button->touchUp());
+    EXPECT_FALSE(button->highlighted());
+    EXPECT_EQ(log, (Log{"down", "up"}));
+
+    // Held past the press's duration, the recogniser takes the touch: no touch-up inside.
+    log.clear();
+    ASSERT_TRUE(button->touchDown());
+    loop().advance(1);
+    ASSERT_TRUE(button->touchUp());
+    EXPECT_EQ(log, (Log{"down", "held 1", "held 3"}));
+    EXPECT_FALSE(button->touchUp()) << "not held any more";
+
+    button->setEnabled(false);
+    EXPECT_FALSE(button->touchDown());
 }
 
 TEST_F(Widgets, LongPressBeginsAfterItsDurationAndEndsOnRelease) {

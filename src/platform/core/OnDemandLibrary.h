@@ -21,10 +21,16 @@ void* findFunctionOrStop(const char* family, std::initializer_list<void*> librar
 // function f, declared by the library's own header) in `struct Table`, and
 // `const Table& accessor()`, which opens the one library `file` and fills the
 // table the first time it is called (thread-safe).
-#define TOVIMAR_FUNCTIONS_ON_DEMAND(Table, accessor, LIST, family, file)       \
-    struct Table {                                                              \
-        LIST(TOVIMAR_ON_DEMAND_POINTER)                                         \
-    };                                                                          \
+#define TOVIMAR_FUNCTIONS_ON_DEMAND(Table, accessor, LIST, family, file) \
+    TOVIMAR_FUNCTIONS_TABLE(Table, LIST)                                  \
+    TOVIMAR_FUNCTIONS_LOADER(Table, accessor, LIST, family, file)
+// The two halves, for a table that several files share: the struct (in a
+// header) and the accessor's definition (in one source).
+#define TOVIMAR_FUNCTIONS_TABLE(Table, LIST) \
+    struct Table {                           \
+        LIST(TOVIMAR_ON_DEMAND_POINTER)      \
+    };
+#define TOVIMAR_FUNCTIONS_LOADER(Table, accessor, LIST, family, file)          \
     const Table& accessor() {                                                   \
         static const Table table = [] {                                         \
             constexpr const char* kOnDemandFamily = family;                     \

@@ -4,37 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include <cairo.h>
-
-#include "platform/core/OnDemandLibrary.h"
+#include "platform/ui/CairoLibrary.h"
 
 namespace platform::ui {
-
-namespace {
-
-// cairo, opened the first time a bitmap context is made: with the X11 and xcb
-// libraries it brings, it is about ten of the libraries every start would
-// otherwise load, and few runs draw anything.
-#define TOVIMAR_CAIRO_FUNCTIONS(X) \
-    X(cairo_create) \
-    X(cairo_destroy) \
-    X(cairo_image_surface_create) \
-    X(cairo_image_surface_get_data) \
-    X(cairo_image_surface_get_stride) \
-    X(cairo_line_to) \
-    X(cairo_move_to) \
-    X(cairo_scale) \
-    X(cairo_set_line_width) \
-    X(cairo_set_source_rgba) \
-    X(cairo_stroke) \
-    X(cairo_surface_destroy) \
-    X(cairo_surface_flush) \
-    X(cairo_surface_status) \
-    X(cairo_translate)
-
-TOVIMAR_FUNCTIONS_ON_DEMAND(CairoFunctions, cairo, TOVIMAR_CAIRO_FUNCTIONS, "cairo's", "libcairo.so.2")
-
-}  // namespace
 
 struct BitmapContext::Impl {
     cairo_surface_t* surface = nullptr;
@@ -81,25 +53,7 @@ void BitmapContext::strokePath() {
 
 std::optional<Image> BitmapContext::makeImage() const {
     if (!impl_->cr) return std::nullopt;
-    cairo().cairo_surface_flush(impl_->surface);
-    const unsigned char* data = cairo().cairo_image_surface_get_data(impl_->surface);
-    const int stride = cairo().cairo_image_surface_get_stride(impl_->surface);
-    std::vector<unsigned char> rgba(static_cast<std::size_t>(width_) * height_ * 4);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
-            std::uint32_t argb = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
-            unsigned char* out = &rgba[(static_cast<std::size_t>(y) * width_ + x) * 4];
-            const unsigned a = (argb >> 24) & 0xFF;
-            auto un = [&](int shift) {
-                unsigned v = (argb >> shift) & 0xFF;
-                return static_cast<unsigned char>(a ? std::min(255u, v * 255 / a) : 0);
-            };
-            out[0] = un(16);
-            out[1] = un(8);
-            out[2] = un(0);
-            out[3] = static_cast<unsigned char>(a);
-        }
-    return Image::fromPixels(width_, height_, rgba);
+    return Image::fromPixels(width_, height_, rgbaOfSurface(impl_->surface));
 }
 
 }  // namespace platform::ui

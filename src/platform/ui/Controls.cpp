@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/Describe.h"
+#include "platform/ui/GestureRecognizers.h"
 #include "platform/ui/Image.h"
 
 namespace platform::ui {
@@ -41,6 +42,45 @@ bool Control::tap() {
     sendActions(ControlEvent::TouchDown);
     sendActions(ControlEvent::TouchUpInside);
     return true;
+}
+
+namespace {
+
+std::vector<LongPressGestureRecognizer*> longPresses(const View& view) {
+    std::vector<LongPressGestureRecognizer*> found;
+    for (const auto& r : view.gestureRecognizers())
+        if (auto* press = dynamic_cast<LongPressGestureRecognizer*>(r.get())) found.push_back(press);
+    return found;
+}
+
+}  // namespace
+
+bool Control::touchDown() {
+    if (!enabled_ || !receivesTouches()) return false;
+    std::shared_ptr<View> keep = weak_from_this().lock();
+    setHighlighted(true);
+    sendActions(ControlEvent::TouchDown);
+    for (auto* press : longPresses(*this)) press->pressDown();
+    return true;
+}
+
+bool Control::touchUp() {
+    if (!highlighted_) return false;
+    std::shared_ptr<View> keep = weak_from_this().lock();
+    setHighlighted(false);
+    bool recognised = false;
+    for (auto* press : longPresses(*this)) recognised = press->release() || recognised;
+    if (!recognised) sendActions(ControlEvent::TouchUpInside);
+    return true;
+}
+
+std::string Control::styleText() const {
+    std::string style = View::styleText();
+    auto add = [&style](const char* word) { style += (style.empty() ? "" : " ") + std::string(word); };
+    if (!enabled_) add("disabled");
+    if (selected_) add("selected");
+    if (highlighted_) add("highlighted");
+    return style;
 }
 
 // ---- Button -------------------------------------------------------------------
@@ -81,15 +121,20 @@ std::optional<Image> Button::backgroundImage(ControlState state) const {
 
 std::string Button::describe() const {
     std::string state;
+    auto add = [&state](const std::string& word) { state += (state.empty() ? "" : " ") + word; };
     std::string t = title();
-    if (!t.empty()) state = quoteText(t);
-    if (auto img = image())
-        state += (state.empty() ? "" : " ") + std::string("image=") + img->name;
-    else if (auto bg = backgroundImage(); bg && t.empty())
-        state += "background=" + bg->name;
-    if (titleUnderlined && !t.empty()) state += " underlined";
-    if (!enabled()) state += (state.empty() ? "" : " ") + std::string("disabled");
-    if (selected()) state += (state.empty() ? "" : " ") + std::string("selected");
+    if (!t.empty()) {
+        add(quoteText(t));
+        add(textStyle(titleColor(), titleFont, titleAlignment));
+        if (titleUnderlined) add("underlined");
+    }
+    // The images set for each state (a state without its own shows the normal one).
+    static constexpr std::pair<ControlState, const char*> kStates[] = {
+        {ControlState::Normal, ""}, {ControlState::Highlighted, "highlighted-"}, {ControlState::Selected, "selected-"}};
+    for (const auto& [s, prefix] : kStates)
+        if (const auto& img = images_[slot(s)]) add(std::string(prefix) + "image=" + img->name);
+    for (const auto& [s, prefix] : kStates)
+        if (const auto& bg = backgrounds_[slot(s)]) add(std::string(prefix) + "background=" + bg->name);
     return describeWith(state);
 }
 
@@ -110,12 +155,14 @@ void ActivityIndicatorView::stopAnimating() {
     if (hidesWhenStopped) setHidden(true);
 }
 
-std::string ActivityIndicatorView::describe() const { return describeWith(animating_ ? "animating" : "stopped"); }
+std::string ActivityIndicatorView::describe() const {
+    return describeWith(std::string(animating_ ? "animating" : "stopped") + (color ? " color=" + color->toString() : ""));
+}
 
 // ---- Switch, Slider, ProgressView, PageControl --------------------------------
 
 std::string Switch::describe() const {
-    return describeWith(std::string(on ? "on" : "off") + (enabled() ? "" : " disabled"));
+    return describeWith(std::string(on ? "on" : "off") + (onTintColor ? " on-tint=" + onTintColor->toString() : ""));
 }
 
 void Switch::toggle() {
@@ -131,7 +178,7 @@ bool Switch::tap() {
 }
 
 std::string Slider::describe() const {
-    return describeWith("value=" + formatNumber(value) + (enabled() ? "" : " disabled"));
+    return describeWith("value=" + formatNumber(value));
 }
 
 void Slider::slide(float v) {
@@ -139,20 +186,6 @@ void Slider::slide(float v) {
     if (std::isnan(v)) return;
     value = std::clamp(v, std::min(minimumValue, maximumValue), std::max(minimumValue, maximumValue));
     sendActions(ControlEvent::ValueChanged);
-}
-
-bool Slider::touchDown() {
-    if (!enabled() || !receivesTouches()) return false;
-    setHighlighted(true);
-    sendActions(ControlEvent::TouchDown);
-    return true;
-}
-
-bool Slider::touchUp() {
-    if (!highlighted()) return false;
-    setHighlighted(false);
-    sendActions(ControlEvent::TouchUpInside);
-    return true;
 }
 
 std::string ProgressView::describe() const { return describeWith("progress=" + formatNumber(progress)); }

@@ -47,6 +47,19 @@ public:
     // A user's tap: only when the control is enabled, visible and takes touches.
     // Returns whether the actions ran.
     virtual bool tap();
+    // The user's finger goes down on the control and stays: it is highlighted,
+    // TouchDown is sent and the long-press recognisers on it start counting.
+    // False when the control is disabled or takes no touches.
+    bool touchDown();
+    // The finger comes up: the highlight goes and the long-press recognisers
+    // end. A press that one of them recognised took the touch (the control's
+    // touch is cancelled); otherwise TouchUpInside is sent. False when the
+    // control was not held.
+    bool touchUp();
+
+protected:
+    // The view's look and the control's state flags: disabled, selected, highlighted.
+    std::string styleText() const override;
 
 private:
     struct Target {
@@ -135,12 +148,9 @@ public:
     float value = 0, minimumValue = 0, maximumValue = 1;
     bool continuous = true;
     std::optional<Image> thumbImage, minimumTrackImage, maximumTrackImage;
-    // The user drags it: clamps, sets the value and sends ValueChanged.
+    // The user drags it: clamps, sets the value and sends ValueChanged. A whole
+    // drag is touchDown (the finger on the thumb), slide, touchUp.
     void slide(float v);
-    // The user's finger on the thumb: it goes down (highlighted, TouchDown),
-    // slides, and is lifted (TouchUpInside). False when the slider takes no touches.
-    bool touchDown();
-    bool touchUp();
 };
 
 class ProgressView : public View {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/text/TextEscape.h"
+#include "platform/ui/Geometry.h"
 
 namespace platform::ui {
 
@@ -32,6 +33,26 @@ inline std::string formatNumber(double v) {
     if (!s.empty() && s.back() == '.') s.pop_back();
     if (s == "-0") s = "0";
     return s;
+}
+
+inline const char* alignmentName(TextAlignment a) {
+    switch (a) {
+        case TextAlignment::Left: return "left";
+        case TextAlignment::Center: return "center";
+        case TextAlignment::Right: return "right";
+        case TextAlignment::Justified: return "justified";
+        case TextAlignment::Natural: break;
+    }
+    return "natural";
+}
+
+// How a text is drawn, for dump lines: "color=#000000 font=System 17 align=natural"
+// (no colour: the platform's own, not shown). A font name with blanks is quoted.
+inline std::string textStyle(const OptColor& color, const Font& font, TextAlignment alignment) {
+    std::string style = color ? "color=" + color->toString() + " " : "";
+    bool blank = font.name.find(' ') != std::string::npos || font.name.empty();
+    style += "font=" + (blank ? quoteText(font.name) : font.name) + " " + formatNumber(font.size);
+    return style + " align=" + alignmentName(alignment);
 }
 
 }  // namespace platform::ui

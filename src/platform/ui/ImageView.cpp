@@ -12,9 +12,7 @@ ImageView::ImageView(std::optional<Image> image) : image_(std::move(image)) {
 }
 
 std::string ImageView::describe() const {
-    std::string state = image_ ? "image=" + image_->name : "no-image";
-    if (tintColor) state += " tint=" + tintColor->toString();
-    return describeWith(state);
+    return describeWith(image_ ? "image=" + image_->name : "no-image");
 }
 
 void ImageView::sizeToFit() {

@@ -21,8 +21,6 @@ public:
     void sizeToFit();
     // Asynchronous loads from a URL record the address here.
     std::string imageUrl;
-    // The colour a template image is drawn in (none: the image's own colours).
-    OptColor tintColor;
 
 private:
     std::optional<Image> image_;

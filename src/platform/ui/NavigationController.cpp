@@ -48,6 +48,7 @@ std::string NavigationBar::describe() const {
     state += quoteText(title);
     if (left) state += " left=" + quoteText(left->label());
     if (right) state += " right=" + quoteText(right->label());
+    if (barTintColor) state += " bar-tint=" + barTintColor->toString();
     return describeWith(state);
 }
 

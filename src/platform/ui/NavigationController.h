@@ -52,7 +52,6 @@ public:
     std::string kind() const override { return "NavigationBar"; }
     std::string describe() const override;
     OptColor barTintColor;
-    OptColor tintColor;
     bool translucent = true;
     // What the bar shows, set by its navigation controller.
     std::string title;

@@ -7,9 +7,10 @@
 namespace platform::ui {
 
 std::string dumpView(const View& view, bool visibleOnly, int indent) {
-    if (visibleOnly && (view.hidden() || view.alpha() <= 0)) return "";
     std::string out(static_cast<std::size_t>(indent) * 2, ' ');
     out += view.describe() + "\n";
+    // A hidden or transparent view is one line (it says so): nothing inside it shows.
+    if (visibleOnly && (view.hidden() || view.alpha() <= 0)) return out;
     for (const auto& child : view.subviews()) out += dumpView(*child, visibleOnly, indent + 1);
     return out;
 }

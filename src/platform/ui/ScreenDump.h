@@ -1,6 +1,8 @@
 #pragma once
-// A text dump of what is on screen: the key window's visible views, one line a
-// view, indented by depth, then the alerts and action sheets shown over them.
+// A text dump of what is on screen: the key window's views, one line a view,
+// indented by depth, then the alerts and action sheets shown over them. Each
+// line gives the view's kind, frame, own state and look (colours, fonts,
+// images, flags); a hidden or transparent view is shown without its subviews.
 
 #include <string>
 

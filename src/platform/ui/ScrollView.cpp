@@ -107,15 +107,27 @@ void ScrollView::followZoomingView(View* zooming) {
     zoomedBefore_ = true;
 }
 
+View* ScrollView::zoomingView() {
+    auto d = lockedDelegate();
+    return d ? d->viewForZoomingInScrollView(*this) : nullptr;
+}
+
 bool ScrollView::pinch(double factor) {
     if (std::isnan(factor) || factor <= 0) return false;
+    // The zoom the pinch starts from belongs to the view zooming now.
+    followZoomingView(zoomingView());
+    return pinchTo(zoomScale_ * factor);
+}
+
+bool ScrollView::pinchTo(double scale) {
+    if (std::isnan(scale) || scale <= 0) return false;
     auto d = lockedDelegate();
     View* zooming = d ? d->viewForZoomingInScrollView(*this) : nullptr;
     if (!zooming) return false;
     auto keep = weak_from_this().lock();
     followZoomingView(zooming);
     d->scrollViewWillBeginZooming(*this, zooming);
-    setZoomScale(zoomScale_ * factor);
+    setZoomScale(scale);
     d->scrollViewDidEndZooming(*this, zooming, zoomScale_);
     return true;
 }

@@ -73,6 +73,10 @@ public:
     // didZoom, didEndZooming with the scale held within the limits. False when
     // the view does not zoom.
     bool pinch(double factor);
+    // The same pinch, until the zoom is `scale` (held within the limits).
+    bool pinchTo(double scale);
+    // The subview the delegate names for zooming; none when the view does not zoom.
+    View* zoomingView();
 
     // Called after every change of the offset (a table lays out its rows here).
     std::function<void()> onScroll;

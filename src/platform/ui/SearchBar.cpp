@@ -7,6 +7,7 @@ namespace platform::ui {
 std::string SearchBar::describe() const {
     std::string state =
         text.empty() && !placeholder.empty() ? "placeholder=" + quoteText(placeholder) : quoteText(text);
+    if (barTintColor) state += " bar-tint=" + barTintColor->toString();
     if (showsCancel_) state += " cancel";
     if (isFirstResponder()) state += " editing";
     return describeWith(state);

@@ -18,9 +18,7 @@ std::string SegmentedControl::describe() const {
         if (static_cast<int>(i) == selected_) state += "*";
         state += quoteText(titles_[i]);
     }
-    state += "]";
-    if (!enabled()) state += " disabled";
-    return describeWith(state);
+    return describeWith(state + "]");
 }
 
 void SegmentedControl::setFrame(const Rect& r) {

@@ -31,7 +31,6 @@ public:
     // Title colours per control state (the segments' text attributes).
     void setTitleColor(OptColor color, ControlState state);
     OptColor titleColor(ControlState state) const;
-    OptColor tintColor;
 
     // The user taps segment `index`: it becomes the choice and ValueChanged is
     // sent. False for an index out of range or a disabled control.

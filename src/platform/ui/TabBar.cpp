@@ -12,7 +12,9 @@ std::string TabBar::describe() const {
         if (items[i].get() == chosen) state += "*";
         state += quoteText(items[i]->title.empty() ? "#" + std::to_string(items[i]->tag) : items[i]->title);
     }
-    return describeWith(state + "]");
+    state += "]";
+    if (barTintColor) state += " bar-tint=" + barTintColor->toString();
+    return describeWith(state);
 }
 
 void TabBar::setSelectedItem(const TabBarItem* item) {

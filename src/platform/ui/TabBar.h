@@ -40,7 +40,6 @@ public:
     // From code (no item: none selected); an item not on the bar selects none.
     void setSelectedItem(const TabBarItem* item);
     OptColor barTintColor;
-    OptColor tintColor;
 
     // The user taps the item with this title (or, failing that, this tag). False
     // when there is none or it is disabled.

@@ -7,7 +7,10 @@ namespace platform::ui {
 
 // ---- Label --------------------------------------------------------------------
 
-std::string Label::describe() const { return describeWith(quoteText(text)); }
+std::string Label::describe() const {
+    return describeWith(quoteText(text) + " " + textStyle(textColor, font, textAlignment) +
+                        " lines=" + std::to_string(numberOfLines));
+}
 
 // ---- TextField ----------------------------------------------------------------
 
@@ -19,8 +22,8 @@ std::string TextField::describe() const {
         state = "placeholder=" + quoteText(placeholder);
     else
         state = quoteText("");
+    state += " " + textStyle(textColor, font, textAlignment);
     if (secureTextEntry) state += " secure";
-    if (!enabled()) state += " disabled";
     return describeWith(state);
 }
 
@@ -63,6 +66,9 @@ void TextField::pressReturn() {
 
 // ---- TextView -----------------------------------------------------------------
 
-std::string TextView::describe() const { return describeWith(quoteText(text) + (editable ? "" : " read-only")); }
+std::string TextView::describe() const {
+    return describeWith(quoteText(text) + " " + textStyle(textColor, font, textAlignment) +
+                        (editable ? "" : " read-only"));
+}
 
 }  // namespace platform::ui

@@ -26,17 +26,30 @@ View::~View() {
     if (window_ && window_ != this && window_->firstResponder() == this) window_->setFirstResponder(nullptr);
 }
 
+std::string View::styleText() const {
+    std::string style;
+    auto add = [&style](const std::string& word) { style += (style.empty() ? "" : " ") + word; };
+    if (auto bg = backgroundColor()) add("bg=" + bg->toString());
+    if (tintColor) add("tint=" + tintColor->toString());
+    if (alpha_ > 0 && alpha_ < 1) add("alpha=" + formatNumber(alpha_));
+    return style;
+}
+
 std::string View::describeWith(const std::string& state) const {
     std::string line = kind() + " " + frame_.toString();
     if (!state.empty()) line += " " + state;
+    if (std::string style = styleText(); !style.empty()) line += " " + style;
     if (!transform_.isIdentity()) {
         const AffineTransform& t = transform_;
         line += " transform=(" + formatNumber(t.a) + ", " + formatNumber(t.b) + ", " + formatNumber(t.c) + ", " +
                 formatNumber(t.d) + ", " + formatNumber(t.tx) + ", " + formatNumber(t.ty) + ")";
     }
     if (!identifier_.empty()) line += " id=" + identifier_;
-    if (hidden_) line += " hidden";
-    if (alpha_ <= 0) line += " transparent";
+    // A hidden view shows nothing, so whether it is also transparent is not said.
+    if (hidden_)
+        line += " hidden";
+    else if (alpha_ <= 0)
+        line += " transparent";
     return line;
 }
 

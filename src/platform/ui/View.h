@@ -84,6 +84,9 @@ public:
     // A name for tests and the host to find the view by ("accessibility identifier").
     const std::string& identifier() const { return identifier_; }
     void setIdentifier(const std::string& id) { identifier_ = id; }
+    // The colour the view draws its accents in: a control's highlights, a
+    // template image (none: the platform's own).
+    OptColor tintColor;
 
     Layer& layer() { return *layer_; }
     const Layer& layer() const { return *layer_; }
@@ -150,8 +153,12 @@ protected:
     virtual void didEndEditing() {}
 
     // One dump line: kind, frame, then `state` (the subclass's own state, may be
-    // empty) and the common flags (identifier, hidden, transparent).
+    // empty), the view's look (`styleText`) and the common flags (transform,
+    // identifier, then hidden or else transparent).
     std::string describeWith(const std::string& state) const;
+    // The look of the view for its dump line: background colour, tint and an
+    // alpha between 0 and 1; subclasses add theirs (a control's flags).
+    virtual std::string styleText() const;
 
 private:
     void setWindowRecursive(Window* w);

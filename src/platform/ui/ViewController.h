@@ -98,6 +98,9 @@ public:
     bool resignFirstResponder();
     bool isFirstResponder() const;
     virtual void remoteControlReceivedWithEvent(const RemoteControlEvent& event) {}
+    // A touch began on the screen's view where no control or recogniser took it
+    // (it came up the responder chain); a plain screen lets it pass.
+    virtual void touchesBegan() {}
     // The screen that is first responder now, if any.
     static std::shared_ptr<ViewController> firstResponderScreen();
     // Whether the screen performs an edit-menu action ("copy:", "cut:",
