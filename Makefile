@@ -1,5 +1,6 @@
 # Entry points: `make run` runs the app on the sample bundle, `make test` installs
-# what is missing, builds with sanitizers and runs every test, `make bench` builds
+# what is missing, builds with sanitizers and runs every test (the live web
+# engine's tests start one Xvfb of their own when there is no display), `make bench` builds
 # optimised and runs the benchmarks, `make fuzz` builds the libFuzzer targets with
 # clang and runs each for FUZZ_SECONDS.
 
@@ -17,6 +18,10 @@ SCENARIO    ?= examples/start.scenario
 REALTIME    ?=
 PICTURE     ?=
 RUN_FLAGS   := $(if $(filter-out 0,$(REALTIME)),,--virtual-clock) $(if $(PICTURE),--picture $(PICTURE))
+# The web engine of `make run`: recording, or webkit (pages run in a real
+# engine; without a display, xvfb-run gives the run one and stops it after).
+ENGINE      ?= recording
+DISPLAY_FOR_RUN := $(if $(and $(filter webkit,$(ENGINE)),$(if $(DISPLAY),,none)),xvfb-run -a)
 
 # ccache: paths are made relative to the source root so that a clone in another
 # folder reuses the same cache entries.
@@ -47,7 +52,8 @@ test: build
 # what the scenario shows.
 run: build
 	rm -rf $(BUILD)/run-home
-	$(BUILD)/src/host/tovimar run --bundle $(BUNDLE) --home $(BUILD)/run-home --script $(SCENARIO) $(RUN_FLAGS)
+	$(DISPLAY_FOR_RUN) $(BUILD)/src/host/tovimar run --engine $(ENGINE) --bundle $(BUNDLE) \
+	  --home $(BUILD)/run-home --script $(SCENARIO) $(RUN_FLAGS)
 
 $(BENCH_BUILD)/build.ninja: | deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVIMAR_BENCH=ON -DTOVIMAR_TESTS=OFF

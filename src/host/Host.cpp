@@ -10,11 +10,13 @@
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/Settings.h"
 #include "platform/media/AudioPlayerItem.h"
 #include "platform/net/Http.h"
 #include "platform/services/Device.h"
-#include "platform/ui/Application.h"
 #include "platform/text/TextPieces.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/LiveWebEngine.h"
 
 namespace tovimar::host {
 
@@ -94,6 +96,7 @@ std::string shortenPaths(std::string text, const std::string& bundle, const std:
     };
     replaceAll(bundle, "<bundle>");
     replaceAll(home, "<home>");
+    for (const auto& [from, to] : transcriptAliases()) replaceAll(from, to);
     return text;
 }
 
@@ -127,12 +130,15 @@ void settle() {
     // Work off the main thread (HTTP exchanges, media loading) hands its results
     // back on its own time: wait for it, in real time and within limits, so that
     // what the transcript shows next does not depend on the machine's speed.
+    // A live web engine's loads and the navigations its pages start are such work too.
     auto mediaSettled = [] { return platform::AudioPlayerItem::loadingCount() == 0; };
+    auto pagesSettled = [] { return !platform::ui::webEnginesBusy(); };
     for (int round = 0; round < 20; ++round) {
         bool exchanges = platform::HttpClient::inFlight() > 0;
-        if (!exchanges && mediaSettled()) break;
+        if (!exchanges && mediaSettled() && pagesSettled()) break;
         if (exchanges) platform::HttpClient::waitForAll(30);
         loop.runUntil(mediaSettled, 30);
+        loop.runUntil(pagesSettled, 30);
         loop.runUntilIdle();
     }
 }
@@ -263,6 +269,16 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     envOptions.clock =
         options.virtualClock ? platform::RunLoop::ClockKind::Virtual : platform::RunLoop::ClockKind::Real;
     platform::Environment env(envOptions);
+    if (options.engine == platform::ui::kLiveWebEngine) {
+        env.settings().set(platform::ui::kWebEngineSetting, platform::ui::kLiveWebEngine);
+        if (auto why = platform::ui::startLiveWebEngine()) {
+            err << "tovimar: the webkit engine cannot start: " << *why << std::endl;
+            return 2;
+        }
+    } else if (options.engine != "recording") {
+        err << "tovimar: unknown web engine '" << options.engine << "' (recording or webkit)" << std::endl;
+        return 2;
+    }
     // On the virtual clock, the app's network exchanges end before time moves
     // on, so what they bring shows at the moment they were started.
     if (options.virtualClock) env.runLoop().setBackgroundWait([] { platform::HttpClient::waitForAll(30); });
@@ -273,11 +289,7 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     std::string homePrefix = env.sandbox().home().string();
     // Control characters in event texts are escaped: no text can start a line.
     env.recorder().setListener([&out, bundlePrefix, homePrefix](const platform::Event& e) {
-        std::string text = shortenPaths(platform::transcriptLine(e), bundlePrefix, homePrefix);
-        for (const auto& [from, to] : transcriptAliases())
-            for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
-                text.replace(pos, from.size(), to);
-        out << text << "\n";
+        out << shortenPaths(platform::transcriptLine(e), bundlePrefix, homePrefix) << "\n";
     });
     int exitCode = 0;
     bool crashed = false;

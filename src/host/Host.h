@@ -33,6 +33,7 @@ struct HostOptions {
     std::filesystem::path script;  // empty: standard input
     bool virtualClock = false;     // waits move a virtual clock instead of real time
     std::filesystem::path picture;  // when set, the last screen is drawn into this PNG file
+    std::string engine = "recording";  // the web engine: "recording" or "webkit"
 };
 
 // The folder the app's sandbox lives in when no --home is given.
@@ -109,7 +110,8 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
 // (with its size); false, with the reason on `err`, when it cannot.
 bool writePicture(std::ostream& out, std::ostream& err, const std::string& file);
 
-// Replaces the bundle's and the sandbox's folder paths in `text` by <bundle> and <home>.
+// Replaces the bundle's and the sandbox's folder paths in `text` by <bundle> and <home>,
+// and the addresses of the loopback servers by the names of the settings they stand in for.
 std::string shortenPaths(std::string text, const std::string& bundle, const std::string& home);
 
 // From now until the next run, the transcript shows `from` as `to` (a loopback
@@ -179,6 +181,15 @@ T* findTopmost(platform::ui::View& root, const std::function<bool(T&)>& accept =
         if (T* found = findTopmost<T>(**it, accept)) return found;
     auto* t = dynamic_cast<T*>(&root);
     return t && (!accept || accept(*t)) ? t : nullptr;
+}
+
+// Every visible view of type T under `root`, topmost first.
+template <class T>
+void collectTopmost(platform::ui::View& root, std::vector<T*>& out) {
+    if (root.hidden() || root.alpha() <= 0) return;
+    const auto& subs = root.subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) collectTopmost<T>(**it, out);
+    if (auto* t = dynamic_cast<T*>(&root)) out.push_back(t);
 }
 
 // The same under the key window; nothing without one.

@@ -9,6 +9,7 @@
 #include "host/Host.h"
 #include "platform/core/Environment.h"
 #include "platform/services/CardTokenizer.h"
+#include "platform/text/TextEscape.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -44,6 +45,15 @@ bool payu(Scenario& s, const Arguments& args) {
     if (args.empty()) {
         s.fail("payu needs the result text (JSON)");
         return false;
+    }
+    // A page that runs defines the function itself, once: the page in front.
+    WebView* front = frontWebView();
+    if (front && front->engine()->runsPages()) {
+        std::string result = platform::escapeJsString(args.text());
+        front->runPageScript("window.payu_js_callback = function () { window.payu_js_callback = function () {}; "
+                             "PayU.onPayuSuccess('" + result + "'); };");
+        s.out() << "  the page's payu_js_callback will call PayU.onPayuSuccess\n";
+        return true;
     }
     auto& script = platform::Environment::current().service<PayuPageScript>();
     *script.pending = args.text();

@@ -9,6 +9,7 @@
 #include "host/Host.h"
 #include "platform/core/Environment.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
@@ -16,6 +17,8 @@
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Text.h"
+#include "platform/net/Url.h"
+#include "platform/text/TextEscape.h"
 #include "platform/ui/WebView.h"
 
 namespace tovimar::host {
@@ -223,6 +226,77 @@ bool web(Scenario& s, const Arguments& args) {
     return true;
 }
 
+// The web view of the screen in front, or a failed line.
+WebView* frontWebView(Scenario& s) {
+    auto* view = findOnScreen<WebView>();
+    if (!view) s.fail("the screen in front shows no web view");
+    return view;
+}
+
+bool js(Scenario& s, const Arguments& args) {
+    settle();
+    if (args.empty()) {
+        s.fail("js needs a script");
+        return false;
+    }
+    WebView* view = frontWebView(s);
+    if (!view) return false;
+    ScriptOutcome outcome = view->runPageScript(args.text());
+    if (outcome.error)
+        s.out() << "  script error: " << platform::escapeControlCharacters(*outcome.error) << "\n";
+    else
+        s.out() << "  answer " << platform::quoteText(outcome.value) << "\n";
+    settle();
+    return true;
+}
+
+bool click(Scenario& s, const Arguments& args) {
+    settle();
+    if (args.empty()) {
+        s.fail("click needs a CSS selector");
+        return false;
+    }
+    // The element is looked for in the pages on screen, the topmost first (a
+    // banner's page may lie over a part of the main page).
+    std::vector<WebView*> views;
+    if (Window* window = Application::shared().keyWindow()) collectTopmost<WebView>(*window, views);
+    if (views.empty()) {
+        s.fail("the screen in front shows no web view");
+        return false;
+    }
+    WebView* clicked = nullptr;
+    std::size_t before = 0;
+    for (WebView* view : views) {
+        before = view->pageNavigations().size();
+        if (view->clickElement(args.text())) {
+            clicked = view;
+            break;
+        }
+    }
+    if (!clicked) {
+        s.fail("no page on screen has an element '" + args.text() + "'" +
+               (views.front()->engine()->runsPages() ? "" : " that is a link (the recording engine follows <a href> links)"));
+        return false;
+    }
+    std::weak_ptr<platform::ui::View> keep = clicked->weak_from_this();
+    settle();
+    // What the tap made the page ask for, and what the app decided: a command by
+    // its name only (its payload may carry a card number or a password), a page by its address.
+    if (auto alive = keep.lock()) {
+        auto& env = platform::Environment::current();
+        for (std::size_t i = before; i < clicked->pageNavigations().size(); ++i) {
+            const auto& n = clicked->pageNavigations()[i];
+            auto url = platform::Url::parse(n.url);
+            std::string scheme = url ? platform::asciiLower(url->scheme()) : "";
+            bool page = scheme == "http" || scheme == "https" || scheme == "file" || scheme == "about";
+            std::string shown = page || !url ? n.url : url->scheme() + ":";
+            s.out() << "  navigation " << shortenPaths(shown, env.bundle().root().string(), env.sandbox().home().string())
+                    << " " << (n.allowed ? "allowed" : "refused") << "\n";
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string echoedLine(const std::string& name, const Arguments& args, const std::string& line) {
@@ -245,6 +319,15 @@ const HostCommands registration{
     {"swipe", "swipe left|right|up|down  a swipe on the screen in front", &swipe},
     {"longpress", "longpress                 a long press on the screen in front", &longpress},
     {"web", "web URL                   the web view of the screen in front follows a link to URL", &web},
+    {"js",
+     "js SCRIPT                 the page in front runs SCRIPT; its answer (or its error) is printed (the recording "
+     "engine answers from 'answer' lines)",
+     &js},
+    {"click",
+     "click SELECTOR            a user taps the element the CSS selector names in the page in front (the topmost "
+     "page on screen that has it); the navigations it starts are printed with the app's decision (the recording "
+     "engine follows <a href> links)",
+     &click},
 };
 
 }  // namespace

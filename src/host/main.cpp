@@ -7,6 +7,7 @@
 
 #include "host/Host.h"
 #include "platform/services/Device.h"
+#include "platform/ui/LiveWebEngine.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"tovimar: runs an app bundle headless and prints what a user would see"};
@@ -21,18 +22,30 @@ int main(int argc, char** argv) {
     run->add_option("--script", options.script, "scenario file (default: standard input)");
     run->add_flag("--virtual-clock", options.virtualClock, "waits move a virtual clock instead of real time");
     run->add_option("--picture", options.picture, "draw the screen the scenario ends on into this PNG file");
+    run->add_option("--engine", options.engine,
+                    "the web engine: recording (pages are recorded, not run; scripts answered by 'answer' lines) or "
+                    "webkit (pages run in a real browser engine, which needs a display such as Xvfb; pages run in real time, "
+                    "and with --virtual-clock only the app's own timers move on the virtual clock)")
+        ->default_val("recording");
     run->footer(
         "Scenario lines: navigate URL, wait SECONDS, show, tap TEXT, tap alert BUTTON, rotate portrait|landscape,\n"
         "background, foreground, open URL, answer SCRIPT => VALUE, offline on|off, exec SERVICE ACTION [JSON],\n"
-        "remote SUBTYPE, help, quit; more as the app's features add them (see 'help').\n"
+        "js SCRIPT, click SELECTOR, remote SUBTYPE, help, quit; more as the app's features add them (see 'help').\n"
         "A word in double quotes keeps its blanks: tap alert \"Remind me later \".");
     CLI11_PARSE(cli, argc, argv);
 
-    if (options.script.empty()) return tovimar::host::runHost(options, std::cin, std::cout, std::cerr);
-    std::ifstream in(options.script);
-    if (!in) {
-        std::cerr << "tovimar: cannot read the script '" << options.script.string() << "'" << std::endl;
-        return 2;
+    int code;
+    if (options.script.empty()) {
+        code = tovimar::host::runHost(options, std::cin, std::cout, std::cerr);
+    } else {
+        std::ifstream in(options.script);
+        if (!in) {
+            std::cerr << "tovimar: cannot read the script '" << options.script.string() << "'" << std::endl;
+            return 2;
+        }
+        code = tovimar::host::runHost(options, in, std::cout, std::cerr);
     }
-    return tovimar::host::runHost(options, in, std::cout, std::cerr);
+    std::cout.flush();
+    if (platform::ui::liveWebEngineStarted()) platform::ui::endProgramWithLiveWebEngine(code);
+    return code;
 }

@@ -7,7 +7,7 @@
 #include "platform/core/OnDemandLibrary.h"
 #include "reading/BookPaths.h"
 #include "reading/PdfEngine.h"
-#include "reading/PdfEngineFolder.h"
+#include "platform/core/ModuleFolder.h"
 
 namespace tovimar::reading {
 
@@ -27,7 +27,7 @@ constexpr double kMaxSide = 32768;
 // The engine module, opened from the build's modules folder the first time a
 // document is.
 TOVIMAR_FUNCTIONS_ON_DEMAND(PdfEngine, engine, TOVIMAR_PDF_FUNCTIONS, "the PDF engine's",
-                            (std::string(pdfEngineFolder()) + "/libtovimar_pdf.so").c_str())
+                            (std::string(platform::moduleFolder()) + "/libtovimar_pdf.so").c_str())
 
 // The engine's complaints about damaged files go to the debug log, not stderr.
 void logEngineMessage(const char* message) { platform::debugLog("pdf: %s", message); }

@@ -93,17 +93,49 @@ std::string describe(const Violation& v, const std::vector<Edge>& edges) {
     return text + ")";
 }
 
+namespace {
+
+// The C and C++ sources below `root`, in order.
+std::vector<fs::path> sourcesBelow(const fs::path& root) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        auto ext = entry.path().extension();
+        if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".c")) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+std::vector<Violation> checkLibraryIncludes(const fs::path& root, const std::vector<std::string_view>& libraries,
+                                            const std::string& owner) {
+    std::vector<Violation> violations;
+    for (const auto& file : sourcesBelow(root)) {
+        fs::path relative = file.lexically_relative(root);
+        std::string from = topFolder(relative);
+        if (from == owner) continue;
+        std::ifstream in(file);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            auto include = parseInclude(line);
+            if (!include) continue;
+            for (auto library : libraries)
+                if (include->path.starts_with(library)) {
+                    violations.push_back({relative.generic_string(), number, include->path, from, include->path});
+                    break;
+                }
+        }
+    }
+    return violations;
+}
+
 std::vector<Violation> checkIncludes(const fs::path& root, const std::vector<Edge>& edges) {
     std::set<std::string> folders;
     for (const auto& entry : fs::directory_iterator(root))
         if (entry.is_directory()) folders.insert(entry.path().filename().string());
 
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        auto ext = entry.path().extension();
-        if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp")) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
+    std::vector<fs::path> files = sourcesBelow(root);
 
     std::vector<Violation> violations;
     for (const auto& file : files) {

@@ -29,4 +29,10 @@ std::string describe(const Violation& v, const std::vector<Edge>& edges);
 // its folder ("../router/X.h") counts by the folder it reaches.
 std::vector<Violation> checkIncludes(const std::filesystem::path& root, const std::vector<Edge>& edges);
 
+// Every include below `root` of a library that only `owner` may use (the
+// headers whose path starts with one of `libraries`), in a file outside
+// `owner`. The violation's `to` is the library's header.
+std::vector<Violation> checkLibraryIncludes(const std::filesystem::path& root,
+                                            const std::vector<std::string_view>& libraries, const std::string& owner);
+
 }  // namespace tovimar::layering

@@ -90,6 +90,26 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"notifications/PushHistory.cpp", "#include \"host/Host.h\"", false, "host"},
         IncludeCase{"app/WebsiteViews.cpp", "#include \"../router/CommandTable.h\"", false, "router"}));
 
+TEST(Layering, OnlyThePlatformUsesTheWebEnginesLibraries) {
+    auto violations = checkLibraryIncludes(std::filesystem::path(TOVIMAR_SOURCE_DIR) / "src", kPlatformOnlyLibraries,
+                                           "platform");
+    for (const auto& v : violations)
+        ADD_FAILURE() << "src/" << v.file << ":" << v.line << ": includes " << v.include << " outside src/platform";
+    EXPECT_TRUE(violations.empty());
+
+    TempDir root("tovimar-layers");
+    writeFile(root.path() / "platform/ui/webkit/Engine.cpp", "#include <webkit2/webkit2.h>\n#include <gtk/gtk.h>\n");
+    writeFile(root.path() / "host/Host.cpp", "#include <vector>\n#include <glib.h>\n");
+    writeFile(root.path() / "reading/Reader.cpp", "// #include <gtk/gtk.h>\n  #  include \"webkit2/webkit2.h\"\n");
+    auto found = checkLibraryIncludes(root.path(), kPlatformOnlyLibraries, "platform");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].file, "host/Host.cpp");
+    EXPECT_EQ(found[0].line, 2);
+    EXPECT_EQ(found[0].include, "glib.h");
+    EXPECT_EQ(found[1].file, "reading/Reader.cpp");
+    EXPECT_EQ(found[1].include, "webkit2/webkit2.h");
+}
+
 TEST(Layering, AFolderWithoutARowMayIncludeOnlyItself) {
     TempDir root("tovimar-layers");
     writeFile(root.path() / "common/PageCall.h", "#pragma once\n");

@@ -99,4 +99,11 @@ inline std::vector<Edge> allowedEdges() {
     return edges;
 }
 
+// Libraries that only the platform may use: the live web engine (WebKitGTK)
+// with GTK, GLib and the network library under it. Their headers, by the
+// first part of the include path.
+inline const std::vector<std::string_view> kPlatformOnlyLibraries = {
+    "glib.h", "glib/", "glib-object.h", "gio/", "gobject/", "gtk/", "gdk/",
+    "webkit2/", "webkit/", "jsc/", "JavaScriptCore/", "libsoup/"};
+
 }  // namespace tovimar::layering

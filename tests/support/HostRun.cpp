@@ -1,6 +1,7 @@
 #include "support/HostRun.h"
 
 #include <cstdlib>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -43,17 +44,23 @@ std::string sampleRunArgs(const std::filesystem::path& home) {
     return "run --virtual-clock --bundle " + quoted(sampleBundle().string()) + " --home " + quoted(home.string());
 }
 
-HostRun runExample(const std::string& name, const std::filesystem::path& home, const std::filesystem::path& bundle) {
+HostRun runExample(const std::string& name, const std::filesystem::path& home, const std::filesystem::path& bundle,
+                   const std::string& extraArgs) {
     std::string script = readFileOrEmpty(std::filesystem::path(TOVIMAR_SOURCE_DIR) / "examples" / (name + ".scenario"));
     EXPECT_FALSE(script.empty()) << "no scenario " << name;
     std::string args = "run --virtual-clock --bundle " + quoted(bundle.string()) + " --home " + quoted(home.string());
+    if (!extraArgs.empty()) args += " " + extraArgs;
     return runHostCommandIn(TOVIMAR_SOURCE_DIR, args, script);
 }
 
 void expectTranscript(const HostRun& run, const std::string& name) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    std::string expected =
-        readFileOrEmpty(std::filesystem::path(TOVIMAR_FIXTURES_DIR) / "host" / (name + ".transcript"));
+    const auto file = std::filesystem::path(TOVIMAR_FIXTURES_DIR) / "host" / (name + ".transcript");
+    // TOVIMAR_WRITE_TRANSCRIPTS=1 writes what the run printed as the expected
+    // transcript (after a change meant to alter it; read the diff before committing).
+    if (const char* write = std::getenv("TOVIMAR_WRITE_TRANSCRIPTS"); write && std::string(write) == "1")
+        std::ofstream(file, std::ios::binary) << run.out;
+    std::string expected = readFileOrEmpty(file);
     EXPECT_EQ(run.out, expected) << "actual transcript:\n" << run.out;
 }
 

@@ -28,9 +28,10 @@ std::filesystem::path sampleBundle();
 // The `run` arguments of the sample bundle on the virtual clock with `home`.
 std::string sampleRunArgs(const std::filesystem::path& home);
 // Runs examples/NAME.scenario on `bundle` from the checkout root, as `make run`
-// runs it (scenarios name their sample files from there).
+// runs it (scenarios name their sample files from there), with `extraArgs`
+// after the `run` options.
 HostRun runExample(const std::string& name, const std::filesystem::path& home,
-                   const std::filesystem::path& bundle = sampleBundle());
+                   const std::filesystem::path& bundle = sampleBundle(), const std::string& extraArgs = "");
 // The run ended well and printed tests/fixtures/host/NAME.transcript.
 void expectTranscript(const HostRun& run, const std::string& name);
 // The host's `help` on the sample bundle lists each of `usages`.

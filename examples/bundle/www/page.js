@@ -1,5 +1,5 @@
 // The sample app's page: every function the native side calls is defined here
-// and only logs its arguments.
+// and only logs its arguments (to the console and to the page's log).
 function log(name, args) {
   var line = name + '(' + Array.prototype.slice.call(args).join(', ') + ')';
   if (window.console) console.log(line);
@@ -10,10 +10,12 @@ function TorchONOFF() { log('TorchONOFF', arguments); }
 function appointementDataSendFail() { log('appointementDataSendFail', arguments); }
 function appointementDataSendSuccess() { log('appointementDataSendSuccess', arguments); }
 function backfromaudiopage() { log('backfromaudiopage', arguments); }
+function beacon() { log('beacon', arguments); }
 function barcode_view() { log('barcode_view', arguments); }
 function bookmarks_after_delete() { log('bookmarks_after_delete', arguments); }
 function callOnOrientation() { log('callOnOrientation', arguments); }
 function checkLoyalty() { log('checkLoyalty', arguments); }
+function createServiceDetailFromMap() { log('createServiceDetailFromMap', arguments); }
 function devicetokenwall() { log('devicetokenwall', arguments); }
 function directionAddressEvents() { log('directionAddressEvents', arguments); }
 function errorFormSubmitDir() { log('errorFormSubmitDir', arguments); }
@@ -51,3 +53,16 @@ function updatePassword() { log('updatePassword', arguments); }
 function updatecountapplock() { log('updatecountapplock', arguments); }
 function videoplayersuccess() { log('videoplayersuccess', arguments); }
 var tovimarBridge = { callback: function (id, status, message, keep) { log('callback', arguments); } };
+// The few element calls of the builder's page library that the native side
+// sends: $(selector).hide(), .show(), .empty() and .append(text).
+function $(selector) {
+  var nodes = Array.prototype.slice.call(document.querySelectorAll(selector));
+  var each = function (f) { nodes.forEach(f); return set; };
+  var set = {
+    hide: function () { return each(function (n) { n.style.display = 'none'; }); },
+    show: function () { return each(function (n) { n.style.display = ''; }); },
+    empty: function () { return each(function (n) { n.textContent = ''; }); },
+    append: function (text) { return each(function (n) { n.appendChild(document.createTextNode(String(text))); }); }
+  };
+  return set;
+}

@@ -98,6 +98,25 @@ void RunLoop::dispatchMain(Task task) {
         inbox_.push_back(std::move(task));
     }
     inboxCv_.notify_all();
+    if (auto wake = foreignWake_.load()) wake();
+}
+
+void RunLoop::setForeignLoop(void (*wait)(double), void (*wake)()) {
+    foreignWait_ = wait;
+    foreignWake_.store(wake);
+}
+
+void RunLoop::waitForWork(double seconds) {
+    if (foreignWait_) {
+        {
+            std::lock_guard<std::mutex> lock(inboxMutex_);
+            if (!inbox_.empty()) return;
+        }
+        foreignWait_(seconds);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(inboxMutex_);
+    inboxCv_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return !inbox_.empty(); });
 }
 
 void RunLoop::drainInbox() {
@@ -176,8 +195,7 @@ void RunLoop::awaitBackgroundWork() {
         if (!busy || realSeconds() > deadline) break;
         // Hand-overs that arrived run now, at the current time.
         while (runOneDue(virtualNow_)) {}
-        std::unique_lock<std::mutex> lock(inboxMutex_);
-        inboxCv_.wait_for(lock, std::chrono::milliseconds(2), [&] { return !inbox_.empty(); });
+        waitForWork(0.002);
     }
     awaiting_ = false;
 }
@@ -203,8 +221,7 @@ void RunLoop::advance(double seconds) {
         double next = nextDueTime();
         double wait = remaining;
         if (next >= 0 && next - now() < wait) wait = std::max(0.0, next - now());
-        std::unique_lock<std::mutex> lock(inboxMutex_);
-        inboxCv_.wait_for(lock, std::chrono::duration<double>(wait), [&] { return !inbox_.empty(); });
+        waitForWork(wait);
     }
 }
 
@@ -233,8 +250,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeout) {
             double next = nextDueTime();
             if (next >= 0) wait = std::min(wait, std::max(0.0, next - now()));
         }
-        std::unique_lock<std::mutex> lock(inboxMutex_);
-        inboxCv_.wait_for(lock, std::chrono::duration<double>(wait), [&] { return !inbox_.empty(); });
+        waitForWork(wait);
     }
 }
 

@@ -3,6 +3,7 @@
 // thread-safe hand-over to the main thread. It runs on a real clock (the host)
 // or on a virtual clock that only moves when a test advances it.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -128,6 +129,13 @@ public:
     // does not wait for other threads.
     void setBackgroundWait(std::function<void()> wait) { backgroundWait_ = std::move(wait); }
 
+    // Another event loop that runs on the main thread beside this one (a live
+    // web engine's): while this loop waits for work, it runs that loop's
+    // events instead of sleeping. `wait(seconds)` runs them for at most that
+    // long and returns after the first; `wake`, called from any thread, ends
+    // such a wait early, so that a hand-over is not kept waiting. Null: none.
+    void setForeignLoop(void (*wait)(double seconds), void (*wake)());
+
     bool isMainThread() const;
     // Drops every scheduled call and hand-over without running it (the app ends).
     void discardPending();
@@ -154,6 +162,8 @@ private:
     void awaitBackgroundWork();
     bool runOneDue(double limit);
     void drainInbox();
+    // Waits at most `seconds` for a hand-over (running the foreign loop, if any).
+    void waitForWork(double seconds);
     void invoke(Task& task);
 
     ClockKind kind_;
@@ -164,6 +174,8 @@ private:
     std::mutex inboxMutex_;
     std::condition_variable inboxCv_;
     std::vector<Task> inbox_;
+    void (*foreignWait_)(double) = nullptr;
+    std::atomic<void (*)()> foreignWake_{nullptr};
     bool stopRequested_ = false;
     std::function<void()> backgroundWait_;
     std::thread::id mainThread_;

@@ -13,6 +13,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/net/Url.h"
+#include "platform/text/TextEscape.h"
 #include "platform/text/TextPieces.h"
 #include "platform/text/XmlParser.h"
 
@@ -348,25 +349,6 @@ bool FeedParser::parseDocument(const std::string& document) {
 
 namespace {
 
-void appendCodePoint(std::string& out, std::uint32_t cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The length of the valid UTF-8 sequence at `s[i]`, 0 when it is not one.
 std::size_t utf8Length(std::string_view s, std::size_t i) {
     auto b = static_cast<unsigned char>(s[i]);
@@ -381,44 +363,6 @@ std::size_t utf8Length(std::string_view s, std::size_t i) {
     static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
     if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return n;
-}
-
-struct NamedEntity {
-    std::string_view name;
-    std::uint32_t cp;
-};
-constexpr std::array<NamedEntity, 30> kEntities{{
-    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},      {"apos", '\''},    {"nbsp", ' '},
-    {"copy", 0xA9},    {"reg", 0xAE},     {"trade", 0x2122}, {"hellip", 0x2026}, {"mdash", 0x2014}, {"ndash", 0x2013},
-    {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C}, {"rdquo", 0x201D},  {"bull", 0x2022},  {"middot", 0xB7},
-    {"euro", 0x20AC},  {"pound", 0xA3},   {"yen", 0xA5},     {"cent", 0xA2},     {"sect", 0xA7},    {"deg", 0xB0},
-    {"laquo", 0xAB},   {"raquo", 0xBB},   {"times", 0xD7},   {"divide", 0xF7},   {"iexcl", 0xA1},   {"iquest", 0xBF},
-}};
-
-// An entity at `s[i]` ("&amp;", "&#38;", "&#x26;"): its code point and length.
-std::optional<std::pair<std::uint32_t, std::size_t>> entityAt(std::string_view s, std::size_t i) {
-    auto semi = s.find(';', i + 1);
-    if (semi == std::string_view::npos || semi - i > 12) return std::nullopt;
-    std::string_view body = s.substr(i + 1, semi - i - 1);
-    if (body.size() > 1 && body[0] == '#') {
-        bool hex = body[1] == 'x' || body[1] == 'X';
-        std::string_view digits = body.substr(hex ? 2 : 1);
-        if (digits.empty()) return std::nullopt;
-        std::uint32_t cp = 0;
-        for (char c : digits) {
-            int v = c >= '0' && c <= '9'          ? c - '0'
-                    : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                    : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                  : -1;
-            if (v < 0) return std::nullopt;
-            cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
-            if (cp > 0x10FFFF) cp = 0x110000;  // stays out of range without overflowing
-        }
-        return std::make_pair(cp, semi - i + 1);
-    }
-    for (const auto& e : kEntities)
-        if (e.name == body) return std::make_pair(e.cp, semi - i + 1);
-    return std::nullopt;
 }
 
 bool isInlineTag(std::string_view name) {
@@ -456,15 +400,15 @@ std::string stringByConvertingHTMLToPlainText(std::string_view html) {
             }
         }
         if (c == '&') {
-            if (auto e = entityAt(html, i)) {
-                appendCodePoint(raw, e->first);
+            if (auto e = htmlCharacterReferenceAt(html, i)) {
+                appendUtf8(raw, e->first);
                 i += e->second;
                 continue;
             }
         }
         std::size_t n = utf8Length(html, i);
         if (n == 0) {
-            appendCodePoint(raw, 0xFFFD);
+            appendUtf8(raw, 0xFFFD);
             ++i;
         } else {
             raw.append(html.substr(i, n));

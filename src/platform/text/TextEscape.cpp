@@ -1,5 +1,6 @@
 #include "platform/text/TextEscape.h"
 
+#include <array>
 #include <cstdio>
 
 namespace platform {
@@ -149,6 +150,83 @@ std::size_t utf16Length(std::string_view text) {
     for (unsigned char c : text)
         if (c >= 0xF0) ++n;  // a character beyond the first plane takes two units
     return n;
+}
+
+// ---- HTML character references ----
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+namespace {
+
+struct NamedEntity {
+    std::string_view name;
+    std::uint32_t cp;
+};
+constexpr std::array<NamedEntity, 30> kEntities{{
+    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},      {"apos", '\''},    {"nbsp", ' '},
+    {"copy", 0xA9},    {"reg", 0xAE},     {"trade", 0x2122}, {"hellip", 0x2026}, {"mdash", 0x2014}, {"ndash", 0x2013},
+    {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C}, {"rdquo", 0x201D},  {"bull", 0x2022},  {"middot", 0xB7},
+    {"euro", 0x20AC},  {"pound", 0xA3},   {"yen", 0xA5},     {"cent", 0xA2},     {"sect", 0xA7},    {"deg", 0xB0},
+    {"laquo", 0xAB},   {"raquo", 0xBB},   {"times", 0xD7},   {"divide", 0xF7},   {"iexcl", 0xA1},   {"iquest", 0xBF},
+}};
+
+}  // namespace
+
+std::optional<std::pair<std::uint32_t, std::size_t>> htmlCharacterReferenceAt(std::string_view s, std::size_t i) {
+    auto semi = s.find(';', i + 1);
+    if (semi == std::string_view::npos || semi - i > 12) return std::nullopt;
+    std::string_view body = s.substr(i + 1, semi - i - 1);
+    if (body.size() > 1 && body[0] == '#') {
+        bool hex = body[1] == 'x' || body[1] == 'X';
+        std::string_view digits = body.substr(hex ? 2 : 1);
+        if (digits.empty()) return std::nullopt;
+        std::uint32_t cp = 0;
+        for (char c : digits) {
+            int v = c >= '0' && c <= '9'          ? c - '0'
+                    : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                  : -1;
+            if (v < 0) return std::nullopt;
+            cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
+            if (cp > 0x10FFFF) cp = 0x110000;  // stays out of range without overflowing
+        }
+        return std::make_pair(cp, semi - i + 1);
+    }
+    for (const auto& e : kEntities)
+        if (e.name == body) return std::make_pair(e.cp, semi - i + 1);
+    return std::nullopt;
+}
+
+std::string decodeHtmlCharacterReferences(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '&')
+            if (auto reference = htmlCharacterReferenceAt(text, i)) {
+                appendUtf8(out, reference->first);
+                i += reference->second;
+                continue;
+            }
+        out += text[i++];
+    }
+    return out;
 }
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 #pragma once
 // Escaping of text placed inside scripts and markup the app produces.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -35,5 +38,14 @@ std::string escapeControlCharacters(std::string_view text);
 // The text in double quotes, with quotes and backslashes escaped as well as
 // what escapeControlCharacters escapes: where the text ends is never in doubt.
 std::string quoteText(std::string_view text);
+
+// Appends code point `cp` in UTF-8 (U+FFFD for NUL, a surrogate or a value
+// past U+10FFFF).
+void appendUtf8(std::string& out, std::uint32_t cp);
+// The HTML character reference at text[i] ("&amp;", "&#38;", "&#x26;", and
+// the common named ones of page text): its code point and its length.
+std::optional<std::pair<std::uint32_t, std::size_t>> htmlCharacterReferenceAt(std::string_view text, std::size_t i);
+// `text` with its HTML character references decoded; other text as it is.
+std::string decodeHtmlCharacterReferences(std::string_view text);
 
 }  // namespace platform

@@ -9,6 +9,9 @@
 #include "platform/core/Sandbox.h"
 #include "platform/services/Device.h"
 #include "platform/text/Crypto.h"
+#include "platform/text/TextEscape.h"
+#include "platform/ui/PageLinks.h"
+#include "platform/ui/LiveWebEngine.h"
 #include "platform/ui/ScrollView.h"
 
 namespace platform::ui {
@@ -84,40 +87,66 @@ WebLoadResult loadData(const URLRequest& request) {
     return page(*bytes);
 }
 
-// Reads app files, takes data URLs and answers network addresses from the
-// environment's NetworkConditions; it never fetches anything.
+// What the recording engine shows for a request: app files, data URLs and
+// network addresses answered from the environment's NetworkConditions; it
+// never fetches anything.
+WebLoadResult readPage(const URLRequest& request) {
+    if (request.urlString.empty()) return page("");
+    if (!request.url) return failure(url_error::BadURL, request.urlString, "bad URL");
+    const Url& url = *request.url;
+    std::string scheme = asciiLower(url.scheme());
+    if (scheme == "about") return page("");
+    if (scheme == "data") return loadData(request);
+    if (scheme == "file") {
+        fs::path path = url.path();
+        // The app reaches only its own bundle and sandbox.
+        if (!isInsideAppFolders(path))
+            return failure(url_error::NoPermissionsToReadFile, request.urlString, "no permission to read the file");
+        auto content = readFile(path);
+        if (!content) return failure(url_error::FileDoesNotExist, request.urlString, "the file does not exist");
+        return page(*content);
+    }
+    if (scheme == "http" || scheme == "https") {
+        if (url.host().empty()) return failure(url_error::BadURL, request.urlString, "bad URL");
+        NetworkConditions& net = NetworkConditions::current();
+        if (auto error = net.failureFor(url)) {
+            WebLoadResult r;
+            r.ok = false;
+            r.error = *error;
+            return r;
+        }
+        auto served = net.pages.find(request.urlString);
+        if (served != net.pages.end()) return page(served->second);
+        return page("");
+    }
+    return failure(url_error::UnsupportedURL, request.urlString, "unsupported URL");
+}
+
+// The recording engine: a load starts on the next turn of the run loop and
+// ends on the one after; scripts are answered by the ScriptResponder.
 class RecordingEngine : public WebEngine {
 public:
-    WebLoadResult load(const URLRequest& request) override {
-        if (request.urlString.empty()) return page("");
-        if (!request.url) return failure(url_error::BadURL, request.urlString, "bad URL");
-        const Url& url = *request.url;
-        std::string scheme = asciiLower(url.scheme());
-        if (scheme == "about") return page("");
-        if (scheme == "data") return loadData(request);
-        if (scheme == "file") {
-            fs::path path = url.path();
-            // The app reaches only its own bundle and sandbox.
-            if (!isInsideAppFolders(path))
-                return failure(url_error::NoPermissionsToReadFile, request.urlString, "no permission to read the file");
-            auto content = readFile(path);
-            if (!content) return failure(url_error::FileDoesNotExist, request.urlString, "the file does not exist");
-            return page(*content);
-        }
-        if (scheme == "http" || scheme == "https") {
-            if (url.host().empty()) return failure(url_error::BadURL, request.urlString, "bad URL");
-            NetworkConditions& net = NetworkConditions::current();
-            if (net.offline)
-                return failure(url_error::NotConnectedToInternet, request.urlString, "not connected to the internet");
-            std::string host = asciiLower(url.host());
-            for (const auto& [failingHost, code] : net.failingHosts)
-                if (asciiLower(failingHost) == host)
-                    return failure(code, request.urlString, "the host failed (" + url.host() + ")");
-            auto served = net.pages.find(request.urlString);
-            if (served != net.pages.end()) return page(served->second);
-            return page("");
-        }
-        return failure(url_error::UnsupportedURL, request.urlString, "unsupported URL");
+    void startLoad(WebView& view, const EngineLoad& load) override {
+        std::weak_ptr<bool> alive = view.aliveToken();
+        WebView* target = &view;
+        RunLoop::main().post([target, alive, load] {
+            if (alive.expired() || !target->isCurrentLoad(load.generation)) return;
+            target->engineDidStartLoad(load.generation);
+            if (alive.expired() || !target->isCurrentLoad(load.generation)) return;
+            WebLoadResult result;
+            if (load.kind == EngineLoad::Kind::Data)
+                result.content = load.data;
+            else
+                result = readPage(load.request);
+            RunLoop::main().post([target, alive, load, result] {
+                if (alive.expired()) return;
+                target->engineDidFinishLoad(load.generation, load.request, result);
+            });
+        });
+    }
+
+    ScriptOutcome evaluate(WebView& view, const std::string& script) override {
+        return {ScriptResponder::current().respond(view, script), std::nullopt};
     }
 };
 
@@ -128,7 +157,9 @@ std::string trimScript(const std::string& script) {
     return script.substr(b, e - b);
 }
 
-std::string userAgent() {
+}  // namespace
+
+std::string deviceUserAgent() {
     const Device& d = Device::current();
     std::string version = d.systemVersion();
     for (char& c : version)
@@ -144,26 +175,7 @@ std::string userAgent() {
            " (KHTML, like Gecko) Mobile/" + build;
 }
 
-std::string decodeEntities(const std::string& s) {
-    static const std::pair<const char*, const char*> table[] = {{"&amp;", "&"},   {"&lt;", "<"},  {"&gt;", ">"},
-                                                                {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}};
-    std::string out;
-    for (std::size_t i = 0; i < s.size();) {
-        bool replaced = false;
-        if (s[i] == '&')
-            for (const auto& [from, to] : table) {
-                std::size_t n = std::char_traits<char>::length(from);
-                if (s.compare(i, n, from) == 0) {
-                    out += to;
-                    i += n;
-                    replaced = true;
-                    break;
-                }
-            }
-        if (!replaced) out.push_back(s[i++]);
-    }
-    return out;
-}
+namespace {
 
 // The text of the page's <title> element, blanks collapsed.
 std::string titleOf(const std::string& html) {
@@ -179,7 +191,7 @@ std::string titleOf(const std::string& html) {
     if (start == std::string::npos) return "";
     std::size_t end = lower.find("</title", start);
     if (end == std::string::npos) return "";
-    std::string raw = decodeEntities(html.substr(start + 1, end - start - 1));
+    std::string raw = decodeHtmlCharacterReferences(html.substr(start + 1, end - start - 1));
     std::string out;
     bool blank = false;
     for (char c : raw) {
@@ -198,12 +210,22 @@ std::string titleOf(const std::string& html) {
 
 NetworkConditions& NetworkConditions::current() { return Environment::current().service<NetworkConditions>(); }
 
+std::optional<Error> NetworkConditions::failureFor(const Url& url) const {
+    if (offline) return Error{url_error::Domain, url_error::NotConnectedToInternet, "not connected to the internet",
+                              url.absoluteString()};
+    std::string host = asciiLower(url.host());
+    for (const auto& [failingHost, code] : failingHosts)
+        if (asciiLower(failingHost) == host)
+            return Error{url_error::Domain, code, "the host failed (" + url.host() + ")", url.absoluteString()};
+    return std::nullopt;
+}
+
 // ---- Script answers -----------------------------------------------------------
 
 ScriptResponder::ScriptResponder() {
     handlers_.push_back([](WebView& webView, const std::string& script) -> std::optional<std::string> {
         std::string s = trimScript(script);
-        if (s == "navigator.userAgent") return userAgent();
+        if (s == "navigator.userAgent") return deviceUserAgent();
         if (s == "document.title") return titleOf(webView.content());
         return std::nullopt;
     });
@@ -234,11 +256,16 @@ ScriptResponder& ScriptResponder::current() { return Environment::current().serv
 WebView::WebView() : WebView(Rect()) {}
 
 WebView::WebView(const Rect& frame)
-    : View(frame),
-      engine_(std::make_shared<RecordingEngine>()),
-      scrollView_(std::make_shared<ScrollView>(Rect(0, 0, frame.width(), frame.height()))) {}
+    : View(frame), scrollView_(std::make_shared<ScrollView>(Rect(0, 0, frame.width(), frame.height()))) {
+    engine_ = makeWebEngine(*this);
+    if (!engine_) engine_ = std::make_shared<RecordingEngine>();
+}
 
 WebView::~WebView() = default;
+
+void WebView::setEngine(std::shared_ptr<WebEngine> engine) {
+    engine_ = engine ? std::move(engine) : std::make_shared<RecordingEngine>();
+}
 
 std::string WebView::transcriptName() const { return identifier().empty() ? "WebView" : identifier(); }
 
@@ -246,6 +273,16 @@ std::string WebView::describe() const {
     std::string state = "url=" + (request_.urlString.empty() ? std::string("(none)") : request_.urlString);
     if (loading_) state += " loading";
     return describeWith(state);
+}
+
+void WebView::setFrame(const Rect& r) {
+    View::setFrame(r);
+    engine_->resize(*this, bounds());
+}
+
+void WebView::setBounds(const Rect& r) {
+    View::setBounds(r);
+    engine_->resize(*this, bounds());
 }
 
 bool WebView::allowed(const URLRequest& request, NavigationType type) {
@@ -258,13 +295,18 @@ bool WebView::allowed(const URLRequest& request, NavigationType type) {
 
 void WebView::loadRequest(const URLRequest& request) {
     if (!allowed(request, NavigationType::Other)) return;
-    startLoad(request, HistoryStep::Push, "", false);
+    startLoad(EngineLoad{.kind = EngineLoad::Kind::Request, .request = request}, HistoryStep::Push);
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::optional<Url>& baseUrl) {
     URLRequest request = baseUrl ? URLRequest::withUrl(*baseUrl) : URLRequest::withString("about:blank");
     if (!allowed(request, NavigationType::Other)) return;
-    startLoad(request, HistoryStep::Push, html, true);
+    startLoad(EngineLoad{.kind = EngineLoad::Kind::Data,
+                         .request = request,
+                         .data = html,
+                         .mimeType = "text/html",
+                         .textEncodingName = "UTF-8"},
+              HistoryStep::Push);
 }
 
 void WebView::loadData(const std::string& data, const std::string& mimeType, const std::string& textEncodingName,
@@ -273,33 +315,32 @@ void WebView::loadData(const std::string& data, const std::string& mimeType, con
     if (!allowed(request, NavigationType::Other)) return;
     dataMimeType_ = mimeType;
     dataEncoding_ = textEncodingName;
-    startLoad(request, HistoryStep::Push, data, true);
+    startLoad(EngineLoad{.kind = EngineLoad::Kind::Data,
+                         .request = request,
+                         .data = data,
+                         .mimeType = mimeType,
+                         .textEncodingName = textEncodingName},
+              HistoryStep::Push);
 }
 
-void WebView::startLoad(const URLRequest& request, HistoryStep step, const std::string& html, bool isHtml) {
+void WebView::startLoad(EngineLoad load, HistoryStep step) {
     // A newer load silences every older one still under way.
-    std::uint64_t generation = ++loadGeneration_;
-    request_ = request;
+    load.generation = ++loadGeneration_;
+    request_ = load.request;
     loading_ = true;
-    std::weak_ptr<bool> alive = alive_;
-    RunLoop::main().post([this, alive, generation, request, step, html, isHtml] {
-        if (alive.expired() || generation != loadGeneration_) return;
-        if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
-        if (alive.expired() || generation != loadGeneration_) return;
-        WebLoadResult result;
-        if (isHtml)
-            result.content = html;
-        else if (engine_)
-            result = engine_->load(request);
-        RunLoop::main().post([this, alive, generation, request, step, result] {
-            if (alive.expired() || generation != loadGeneration_) return;
-            finishLoad(generation, request, step, result);
-        });
-    });
+    loadStep_ = step;
+    loadText_.reset();
+    if (load.kind == EngineLoad::Kind::Data) loadText_ = load.data;
+    engine_->startLoad(*this, load);
 }
 
-void WebView::finishLoad(std::uint64_t generation, const URLRequest& request, HistoryStep step,
-                         const WebLoadResult& result) {
+void WebView::engineDidStartLoad(std::uint64_t generation) {
+    if (!isCurrentLoad(generation)) return;
+    if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
+}
+
+void WebView::engineDidFinishLoad(std::uint64_t generation, const URLRequest& request, const WebLoadResult& result) {
+    if (!isCurrentLoad(generation)) return;
     loading_ = false;
     std::string name = transcriptName();
     if (!result.ok) {
@@ -312,12 +353,13 @@ void WebView::finishLoad(std::uint64_t generation, const URLRequest& request, Hi
         if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(*this, error);
         return;
     }
-    content_ = result.content;
+    // The text the app loaded stays the page's HTML only while the page is that load.
+    content_ = engine_->runsPages() ? loadText_.value_or("") : result.content;
     scriptObjects_.clear();  // a new page: a new script context
     if (request.urlString.empty()) {
         shown_.reset();  // a blank view: nothing to go back to from here
     } else {
-        switch (step) {
+        switch (loadStep_) {
             case HistoryStep::Push:
                 if (shown_) back_.push_back(*shown_);
                 forward_.clear();
@@ -340,43 +382,84 @@ void WebView::finishLoad(std::uint64_t generation, const URLRequest& request, Hi
     if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
 }
 
+bool WebView::engineShouldStartLoad(const URLRequest& request, NavigationType type) {
+    bool ok = allowed(request, type);
+    pageNavigations_.push_back({request.urlString, type, ok});
+    return ok;
+}
+
+std::uint64_t WebView::enginePageLoadStarted(const URLRequest& request) {
+    request_ = request;
+    loading_ = true;
+    loadStep_ = HistoryStep::Push;
+    loadText_.reset();
+    return ++loadGeneration_;
+}
+
+void WebView::engineShows(const URLRequest& request) {
+    request_ = request;
+    if (!loading_) shown_ = request;
+}
+
+void WebView::engineConsole(const std::string& line) { platform::record("console", transcriptName() + ": " + line); }
+
+void WebView::engineScriptError(const std::string& text) {
+    platform::record("script-error", transcriptName() + ": " + text);
+}
+
+void WebView::engineBridgeMessage(const std::optional<std::string>& message, std::uint64_t replyId) {
+    auto bridge = bridge_.lock();
+    if (!bridge) return;
+    std::weak_ptr<bool> alive = alive_;
+    bridge->receive(*this, message, [this, alive, replyId](const std::string& reply) {
+        platform::record("bridge-reply", reply);
+        if (!alive.expired()) engine_->replyToPage(*this, replyId, reply);
+    });
+}
+
 void WebView::stopLoading() {
     if (!loading_) return;
     ++loadGeneration_;
     loading_ = false;
     request_ = shown_ ? *shown_ : URLRequest::empty();
+    engine_->stopLoading(*this);
 }
 
 void WebView::reload() {
     if (!shown_) return;
     URLRequest request = *shown_;
     if (!allowed(request, NavigationType::Reload)) return;
-    startLoad(request, HistoryStep::Replace, "", false);
+    startLoad(EngineLoad{.kind = EngineLoad::Kind::Reload, .request = request}, HistoryStep::Replace);
 }
 
-void WebView::goBack() {
-    if (back_.empty()) return;
-    URLRequest request = back_.back();
-    if (!allowed(request, NavigationType::BackForward)) return;
-    startLoad(request, HistoryStep::Back, "", false);
+void WebView::moveInHistory(int offset) {
+    std::optional<URLRequest> target;
+    if (engine_->keepsHistory())
+        target = engine_->historyItem(offset);
+    else if (offset < 0 && !back_.empty())
+        target = back_.back();
+    else if (offset > 0 && !forward_.empty())
+        target = forward_.back();
+    if (!target || !allowed(*target, NavigationType::BackForward)) return;
+    startLoad(EngineLoad{.kind = EngineLoad::Kind::History, .request = *target, .historyOffset = offset},
+              offset < 0 ? HistoryStep::Back : HistoryStep::Forward);
 }
 
-void WebView::goForward() {
-    if (forward_.empty()) return;
-    URLRequest request = forward_.back();
-    if (!allowed(request, NavigationType::BackForward)) return;
-    startLoad(request, HistoryStep::Forward, "", false);
+void WebView::goBack() { moveInHistory(-1); }
+
+void WebView::goForward() { moveInHistory(1); }
+
+bool WebView::canGoBack() const { return engine_->keepsHistory() ? engine_->historyItem(-1).has_value() : !back_.empty(); }
+
+bool WebView::canGoForward() const {
+    return engine_->keepsHistory() ? engine_->historyItem(1).has_value() : !forward_.empty();
 }
-
-bool WebView::canGoBack() const { return !back_.empty(); }
-
-bool WebView::canGoForward() const { return !forward_.empty(); }
 
 bool WebView::navigate(const std::string& url, NavigationType type) {
     URLRequest request = URLRequest::withString(url);
-    if (!allowed(request, type)) return false;
-    startLoad(request, HistoryStep::Push, "", false);
-    return true;
+    bool ok = engineShouldStartLoad(request, type);
+    if (ok) startLoad(EngineLoad{.kind = EngineLoad::Kind::Request, .request = request}, HistoryStep::Push);
+    return ok;
 }
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const MarkedText& script) {
@@ -385,11 +468,26 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const MarkedText& sc
         platform::record("call", script);
     else
         platform::record("script", MarkedText(transcriptName() + ": ").append(script.masked()));
-    return ScriptResponder::current().respond(*this, script.text());
+    ScriptOutcome outcome = engine_->evaluate(*this, script.text());
+    if (outcome.error) engineScriptError(script.masked() + ": " + *outcome.error);
+    return outcome.value;
+}
+
+ScriptOutcome WebView::runPageScript(const std::string& script) { return engine_->evaluate(*this, script); }
+
+bool WebView::clickElement(const std::string& selector) {
+    if (engine_->runsPages()) return engine_->click(*this, selector);
+    auto href = findLinkTarget(content_, selector);
+    if (!href) return false;
+    navigate(resolveLink(request_.urlString, *href), NavigationType::LinkClicked);
+    return true;
 }
 
 void WebView::setScriptObject(const std::string& name, ScriptObject object) {
+    std::vector<std::string> methods;
+    for (const auto& [method, call] : object) methods.push_back(method);
     scriptObjects_[name] = std::move(object);
+    engine_->bindScriptObject(*this, name, methods);
 }
 
 bool WebView::callScriptObject(const std::string& name, const std::string& method,
@@ -406,6 +504,8 @@ bool WebView::callScriptObject(const std::string& name, const std::string& metho
 bool WebView::sendBridgeMessage(const std::optional<std::string>& message) {
     auto bridge = bridge_.lock();
     if (!bridge) return false;
+    // A page that runs sends it itself; the reply comes back to it through the engine.
+    if (engine_->runsPages()) return engine_->pageSendsBridgeMessage(*this, message);
     bridge->receive(*this, message, [](const std::string& reply) { platform::record("bridge-reply", reply); });
     return true;
 }

@@ -1,0 +1,745 @@
+#include "platform/ui/LiveWebEngine.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Environment.h"
+#include "platform/core/Log.h"
+#include "platform/core/ModuleFolder.h"
+#include "platform/core/OnDemandLibrary.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/Settings.h"
+#include "platform/net/FormBody.h"
+#include "platform/text/TextEscape.h"
+#include "platform/ui/WebKitModule.h"
+
+namespace platform::ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#define TOVIMAR_WEBKIT_FUNCTIONS(X) \
+    X(tovimar_web_start)            \
+    X(tovimar_web_set_app_folders)  \
+    X(tovimar_web_wait)             \
+    X(tovimar_web_wake)             \
+    X(tovimar_web_view_new)         \
+    X(tovimar_web_view_free)        \
+    X(tovimar_web_view_resize)      \
+    X(tovimar_web_load_uri)         \
+    X(tovimar_web_load_bytes)       \
+    X(tovimar_web_stop)             \
+    X(tovimar_web_reload)           \
+    X(tovimar_web_go)               \
+    X(tovimar_web_history_uri)      \
+    X(tovimar_web_uri)              \
+    X(tovimar_web_normalize)        \
+    X(tovimar_web_decide)           \
+    X(tovimar_web_evaluate)         \
+    X(tovimar_web_settle)           \
+    X(tovimar_web_snapshot)         \
+    X(tovimar_web_free)
+
+// The engine module, opened from the build's modules folder the first time a
+// live engine is asked for.
+TOVIMAR_FUNCTIONS_ON_DEMAND(WebKitModule, module, TOVIMAR_WEBKIT_FUNCTIONS, "the live web engine's",
+                            (std::string(platform::moduleFolder()) + "/libtovimar_webkit.so").c_str())
+
+// Seconds a page gets to answer a script before the app goes on without its answer.
+constexpr double kScriptTimeout = 10;
+// How long a load the app asked for may take to start before nobody waits for it.
+constexpr std::chrono::seconds kLoadStartLimit{15};
+
+// A text the module handed out, as a string.
+std::optional<std::string> take(char* text) {
+    if (!text) return std::nullopt;
+    std::string out = text;
+    module().tovimar_web_free(text);
+    return out;
+}
+
+std::string normalized(const std::string& url) { return take(module().tovimar_web_normalize(url.c_str())).value_or(url); }
+
+// Run at the start of every document: the page's console and errors, and the
+// page's side of the message bridge, reach the native side through the
+// engine's message channel.
+constexpr const char* kPageScript = R"JS((function () {
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var channel = handlers && handlers.tovimar;
+  if (!channel) return;
+  function post(message) { try { channel.postMessage(JSON.stringify(message)); } catch (e) {} }
+  function text(value) {
+    if (typeof value === 'string') return value;
+    try { if (value && typeof value === 'object') return JSON.stringify(value); } catch (e) {}
+    return String(value);
+  }
+  ['log', 'info', 'warn', 'error', 'debug'].forEach(function (level) {
+    var original = console[level];
+    console[level] = function () {
+      post({kind: 'console', text: Array.prototype.map.call(arguments, text).join(' ')});
+      if (original) return original.apply(console, arguments);
+    };
+  });
+  window.addEventListener('error', function (e) {
+    post({kind: 'error', message: String(e.message), source: String(e.filename || ''), line: e.lineno || 0});
+  });
+  var replies = {}, next = 0;
+  Object.defineProperty(window, 'tovimarMessageBridge', {value: Object.freeze({
+    send: function (message, reply) {
+      var id = ++next;
+      if (typeof reply === 'function') replies[id] = reply;
+      post({kind: 'bridge', id: id, message: message === undefined || message === null ? null : text(message)});
+    },
+    reply: function (id, answer) {
+      var f = replies[id];
+      delete replies[id];
+      if (f) f(answer);
+    }
+  })});
+  Object.defineProperty(window, 'tovimarObjectCall', {value: function (name, method, args) {
+    post({kind: 'object', name: name, method: method, argument: args.length === 0 || args[0] === undefined || args[0] === null ? null : text(args[0])});
+  }});
+})();)JS";
+
+std::string quoted(const std::string& text) { return "'" + escapeJsString(text) + "'"; }
+
+// The form that posts `pairs` to `url` as soon as it is shown: how a live
+// engine loads a POST request the app prepared.
+std::string autoPostPage(const std::string& url, const FormPairs& pairs) {
+    std::string html = "<!DOCTYPE html><html><body><form method=\"post\" action=\"" + escapeXmlText(url) + "\">";
+    for (const auto& [name, value] : pairs)
+        html += "<input type=\"hidden\" name=\"" + escapeXmlText(name) + "\" value=\"" + escapeXmlText(value) + "\">";
+    return html + "</form><script>document.forms[0].submit();</script></body></html>";
+}
+
+// The error the view reports for a load the engine ended with `reason`.
+Error errorOfReason(int reason, const std::string& url, const std::string& message) {
+    int code = url_error::NetworkConnectionLost;
+    switch (reason) {
+        case TOVIMAR_WEB_CANCELLED: code = url_error::Cancelled; break;
+        case TOVIMAR_WEB_NO_FILE: code = url_error::FileDoesNotExist; break;
+        case TOVIMAR_WEB_HOST_NOT_FOUND: code = url_error::CannotFindHost; break;
+        case TOVIMAR_WEB_REFUSED: code = url_error::CannotConnectToHost; break;
+        case TOVIMAR_WEB_TIMED_OUT: code = url_error::TimedOut; break;
+        case TOVIMAR_WEB_UNSUPPORTED: code = url_error::UnsupportedURL; break;
+        case TOVIMAR_WEB_INTERRUPTED: code = url_error::Cancelled; break;
+        default: break;
+    }
+    return Error{url_error::Domain, code, message, url};
+}
+
+NavigationType navigationType(int type) {
+    switch (type) {
+        case TOVIMAR_WEB_LINK: return NavigationType::LinkClicked;
+        case TOVIMAR_WEB_FORM: return NavigationType::FormSubmitted;
+        case TOVIMAR_WEB_BACK_FORWARD: return NavigationType::BackForward;
+        case TOVIMAR_WEB_RELOAD: return NavigationType::Reload;
+        case TOVIMAR_WEB_FORM_RESUBMITTED: return NavigationType::FormResubmitted;
+        default: return NavigationType::Other;
+    }
+}
+
+class LiveEngine;
+
+// Every live engine of the process, for webEnginesBusy.
+std::set<const LiveEngine*>& liveEngines() {
+    static std::set<const LiveEngine*> engines;
+    return engines;
+}
+
+// An environment whose run loop runs the engine's events: the background work
+// its virtual clock waits for.
+struct LiveEngines {
+    std::shared_ptr<void> backgroundWork;
+};
+
+// A folder of the engine's own for this process (data, caches, the runtime
+// folder when the session has none), removed when the program ends.
+struct EngineFolder {
+    fs::path path;
+    ~EngineFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+EngineFolder& engineFolder() {
+    static EngineFolder folder;
+    return folder;
+}
+
+bool& engineStarted() {
+    static bool started = false;
+    return started;
+}
+
+void onDecide(void* user, void* decision, const char* url, const char* method, int type, int redirect, int newWindow);
+void onLoad(void* user, int event, const char* url);
+void onFailed(void* user, const char* url, int reason, const char* message);
+void onMessage(void* user, const char* json);
+void onSettled(void* user);
+
+const TovimarWebEvents kEvents{&onDecide, &onLoad, &onFailed, &onMessage, &onSettled};
+
+class LiveEngine : public WebEngine, public std::enable_shared_from_this<LiveEngine> {
+public:
+    explicit LiveEngine(WebView& view) : view_(&view), alive_(view.aliveToken()) {
+        Rect b = view.bounds();
+        handle_ = module().tovimar_web_view_new(this, static_cast<int>(b.width()), static_cast<int>(b.height()),
+                                                deviceUserAgent().c_str());
+        liveEngines().insert(this);
+    }
+
+    ~LiveEngine() override {
+        liveEngines().erase(this);
+        // Decisions still waiting on the run loop are refused by their posts.
+        if (handle_) module().tovimar_web_view_free(handle_);
+    }
+
+    bool runsPages() const override { return true; }
+    bool keepsHistory() const override { return true; }
+
+    std::optional<URLRequest> historyItem(int offset) const override {
+        auto uri = take(module().tovimar_web_history_uri(handle_, offset));
+        if (!uri) return std::nullopt;
+        return URLRequest::withString(*uri);
+    }
+
+    bool busy() const override {
+        // A load the engine was asked for but never took up holds nobody for long.
+        bool waiting = (!approvals_.empty() || starting_) &&
+                       std::chrono::steady_clock::now() - waitingSince_ < kLoadStartLimit;
+        return outstanding_ > 0 || current_ != 0 || waiting || settling_;
+    }
+
+    void startLoad(WebView& view, const EngineLoad& load) override {
+        const URLRequest& request = load.request;
+        // Loads the recording engine refuses before fetching anything fail the same way here.
+        if (auto error = refusal(load)) {
+            failOnNextTurn(load.generation, request, *error);
+            return;
+        }
+        switch (load.kind) {
+            case EngineLoad::Kind::Data:
+                approve(load.generation, request.urlString.empty() ? "about:blank" : request.urlString, request);
+                module().tovimar_web_load_bytes(handle_, load.data.data(), load.data.size(), load.mimeType.c_str(),
+                                                load.textEncodingName.c_str(), request.urlString.c_str());
+                break;
+            case EngineLoad::Kind::History:
+                approve(load.generation, request.urlString, request);
+                module().tovimar_web_go(handle_, load.historyOffset);
+                break;
+            case EngineLoad::Kind::Reload:
+                approve(load.generation, request.urlString, request);
+                module().tovimar_web_reload(handle_);
+                break;
+            case EngineLoad::Kind::Request: startRequest(load); break;
+        }
+    }
+
+    void stopLoading(WebView&) override {
+        approvals_.clear();
+        module().tovimar_web_stop(handle_);
+    }
+
+    ScriptOutcome evaluate(WebView&, const std::string& script) override {
+        ScriptOutcome outcome = run(script);
+        settle();
+        return outcome;
+    }
+
+    void bindScriptObject(WebView&, const std::string& name, const std::vector<std::string>& methods) override {
+        std::string script = "window[" + quoted(name) + "] = {";
+        for (const auto& method : methods)
+            script += quoted(method) + ": function () { tovimarObjectCall(" + quoted(name) + ", " + quoted(method) +
+                      ", arguments); },";
+        script += "};";
+        run(script);
+    }
+
+    bool pageSendsBridgeMessage(WebView&, const std::optional<std::string>& message) override {
+        ScriptOutcome outcome =
+            run("tovimarMessageBridge.send(" + (message ? quoted(*message) : std::string("null")) + ");");
+        settle();
+        return !outcome.error;
+    }
+
+    void replyToPage(WebView&, std::uint64_t replyId, const std::string& reply) override {
+        run("tovimarMessageBridge.reply(" + std::to_string(replyId) + ", " + quoted(reply) + ");");
+    }
+
+    bool click(WebView&, const std::string& selector) override {
+        ScriptOutcome outcome = run("(function () { var e = document.querySelector(" + quoted(selector) +
+                                    "); if (!e) return false; e.click(); return true; })()");
+        settle();
+        return !outcome.error && outcome.value == "true";
+    }
+
+    void resize(WebView&, const Rect& bounds) override {
+        module().tovimar_web_view_resize(handle_, static_cast<int>(bounds.width()), static_cast<int>(bounds.height()));
+    }
+
+    std::optional<PagePicture> picture() {
+        PagePicture picture;
+        auto sink = [](void* user, int width, int height, int rowBytes, const unsigned char* pixels) {
+            auto* out = static_cast<PagePicture*>(user);
+            out->width = width;
+            out->height = height;
+            out->rgba.reserve(static_cast<std::size_t>(width) * height * 4);
+            for (int y = 0; y < height; ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::size_t>(y) * rowBytes);
+                for (int x = 0; x < width; ++x) {
+                    std::uint32_t argb = row[x];
+                    out->rgba.push_back(static_cast<unsigned char>(argb >> 16));
+                    out->rgba.push_back(static_cast<unsigned char>(argb >> 8));
+                    out->rgba.push_back(static_cast<unsigned char>(argb));
+                    out->rgba.push_back(255);  // the page is drawn opaque
+                }
+            }
+        };
+        if (!module().tovimar_web_snapshot(handle_, kScriptTimeout, sink, &picture)) return std::nullopt;
+        return picture;
+    }
+
+    // ---- Events of the module (on the main thread, while the engine's events run) ----
+
+    void decide(void* decision, const std::string& url, const std::string& method, int type, bool redirect,
+                bool newWindow) {
+        debugLog("live web engine: navigation %s (type %d%s%s)", url.c_str(), type, redirect ? ", redirect" : "",
+                 newWindow ? ", new window" : "");
+        if (newWindow) {
+            // No second window: a link that asks for one is followed in this view, if the delegate allows it.
+            module().tovimar_web_decide(decision, 0);
+            post([url, type](WebView& view) { view.navigate(url, navigationType(type)); });
+            return;
+        }
+        if (!redirect && !approvals_.empty()) {
+            for (auto it = approvals_.begin(); it != approvals_.end(); ++it)
+                if (it->url == url) {
+                    // A load the delegate allowed already: ours.
+                    starting_ = *it;
+                    waitingSince_ = std::chrono::steady_clock::now();
+                    approvals_.erase(approvals_.begin(), std::next(it));
+                    module().tovimar_web_decide(decision, 1);
+                    return;
+                }
+        }
+        ++outstanding_;
+        URLRequest request = URLRequest::withString(url);
+        request.method = method;
+        post([this, decision, request, type](WebView& view) {
+            --outstanding_;
+            bool ok = view.engineShouldStartLoad(request, navigationType(type));
+            if (ok && request.url) {
+                if (auto refused = refusal(EngineLoad{.request = request})) {
+                    // As the recording engine: the load begins and fails.
+                    module().tovimar_web_decide(decision, 0);
+                    std::uint64_t generation = view.enginePageLoadStarted(request);
+                    view.engineDidStartLoad(generation);
+                    view.engineDidFinishLoad(generation, request, WebLoadResult{false, *refused, ""});
+                    return;
+                }
+            }
+            module().tovimar_web_decide(decision, ok ? 1 : 0);
+            if (ok) {
+                // The engine still shows the page it leaves when the load it allowed starts.
+                allowed_ = request;
+                settle();
+            }
+        }, [decision] { module().tovimar_web_decide(decision, 0); });
+    }
+
+    void load(int event, const std::string& url) {
+        debugLog("live web engine: load event %d %s", event, url.c_str());
+        switch (event) {
+            case TOVIMAR_WEB_STARTED: {
+                std::optional<Approval> app = starting_;
+                starting_.reset();
+                failed_ = false;
+                announceFinish_ = !app || app->announceFinish;
+                loadRequest_ = app ? app->request : allowed_.value_or(URLRequest::withString(url));
+                allowed_.reset();
+                loadUrl_ = loadRequest_.urlString;
+                if (app) {
+                    current_ = app->generation;
+                    if (app->announceStart)
+                        post([generation = app->generation](WebView& view) { view.engineDidStartLoad(generation); });
+                } else {
+                    // The page went somewhere itself: the view's new load.
+                    current_ = kPageLoad;
+                    auto request = loadRequest_;
+                    post([this, request](WebView& view) {
+                        pageGeneration_ = view.enginePageLoadStarted(request);
+                        view.engineDidStartLoad(pageGeneration_);
+                    });
+                }
+                break;
+            }
+            case TOVIMAR_WEB_REDIRECTED:
+            case TOVIMAR_WEB_COMMITTED: {
+                if (url == loadUrl_) break;
+                loadUrl_ = url;
+                loadRequest_ = URLRequest::withString(url);
+                auto request = loadRequest_;
+                post([request](WebView& view) { view.engineShows(request); });
+                break;
+            }
+            case TOVIMAR_WEB_FINISHED: {
+                if (current_ == 0) break;
+                std::uint64_t generation = current_;
+                current_ = 0;
+                if (failed_ || !announceFinish_) break;
+                auto request = loadRequest_;
+                post([this, generation, request](WebView& view) {
+                    view.engineDidFinishLoad(generation == kPageLoad ? pageGeneration_ : generation, request,
+                                             WebLoadResult{});
+                    settle();
+                });
+                break;
+            }
+        }
+    }
+
+    void failed(const std::string& url, int reason, const std::string& message) {
+        debugLog("live web engine: %s failed (%d): %s", url.c_str(), reason, message.c_str());
+        if (current_ == 0 && !starting_) {
+            // A load that never began (refused before it started); nothing to report but the debug line.
+            debugLog("live web engine: %s did not load: %s", url.c_str(), message.c_str());
+            approvals_.clear();
+            return;
+        }
+        std::uint64_t generation = current_ ? current_ : starting_->generation;
+        URLRequest request = current_ ? loadRequest_ : starting_->request;
+        starting_.reset();
+        approvals_.clear();
+        failed_ = true;
+        if (reason == TOVIMAR_WEB_PROCESS_ENDED) current_ = 0;
+        Error error = errorOfReason(reason, request.urlString, message);
+        post([this, generation, request, error](WebView& view) {
+            view.engineDidFinishLoad(generation == kPageLoad ? pageGeneration_ : generation, request,
+                                     WebLoadResult{false, error, ""});
+        });
+    }
+
+    void message(const std::string& text) {
+        auto json = nlohmann::json::parse(text, nullptr, false);
+        if (!json.is_object()) return;
+        auto field = [&json](const char* key) {
+            auto it = json.find(key);
+            return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
+        };
+        std::string kind = field("kind");
+        if (kind == "console") {
+            post([line = field("text")](WebView& view) { view.engineConsole(line); });
+        } else if (kind == "dialog") {
+            post([line = field("dialog") + ": " + field("text")](WebView& view) { view.engineConsole(line); });
+        } else if (kind == "error") {
+            std::string where = field("source");
+            if (auto line = json.find("line"); line != json.end() && line->is_number_integer() && !where.empty())
+                where += ":" + std::to_string(line->get<long>());
+            std::string message = field("message");
+            if (evaluating_) {
+                pageErrors_.push_back({message, where});
+                return;
+            }
+            reportPageError(message, where);
+        } else if (kind == "bridge") {
+            std::optional<std::string> body;
+            if (auto m = json.find("message"); m != json.end() && m->is_string()) body = m->get<std::string>();
+            std::uint64_t id = 0;
+            if (auto i = json.find("id"); i != json.end() && i->is_number_unsigned()) id = i->get<std::uint64_t>();
+            post([body, id](WebView& view) { view.engineBridgeMessage(body, id); });
+        } else if (kind == "object") {
+            ObjectCall call{field("name"), field("method"), std::nullopt};
+            if (auto a = json.find("argument"); a != json.end() && a->is_string()) call.argument = a->get<std::string>();
+            // A call made while the app's own script runs belongs to that script: it is
+            // made before the evaluation returns.
+            if (evaluating_)
+                objectCalls_.push_back(call);
+            else
+                post([call](WebView& view) { view.callScriptObject(call.name, call.method, call.argument); });
+        }
+    }
+
+    void settled() {
+        settling_ = false;
+    }
+
+private:
+    // A load the view's delegate allowed, waiting for the engine to ask about it.
+    struct Approval {
+        std::uint64_t generation = 0;
+        std::string url;  // as the engine writes it
+        URLRequest request;
+        // A load in two steps (the form page that posts, then the post) starts once and finishes once.
+        bool announceStart = true;
+        bool announceFinish = true;
+    };
+    struct ObjectCall {
+        std::string name;
+        std::string method;
+        std::optional<std::string> argument;
+    };
+    struct PageError {
+        std::string message;
+        std::string where;
+    };
+    // `current_` for a main-frame load the page started itself.
+    static constexpr std::uint64_t kPageLoad = ~std::uint64_t{0};
+
+    void approve(std::uint64_t generation, const std::string& url, const URLRequest& request,
+                 bool announceStart = true, bool announceFinish = true) {
+        approvals_.push_back({generation, normalized(url), request, announceStart, announceFinish});
+        waitingSince_ = std::chrono::steady_clock::now();
+    }
+
+    // Loads refused before the engine sees them: what the recording engine refuses
+    // too (a bad address, a file outside the app's folders, the simulated network).
+    static std::optional<Error> refusal(const EngineLoad& load) {
+        const URLRequest& request = load.request;
+        if (load.kind == EngineLoad::Kind::Data || request.urlString.empty()) return std::nullopt;
+        if (!request.url) return Error{url_error::Domain, url_error::BadURL, "bad URL", request.urlString};
+        std::string scheme = asciiLower(request.url->scheme());
+        if (scheme == "file" && !isInsideAppFolders(request.url->path()))
+            return Error{url_error::Domain, url_error::NoPermissionsToReadFile, "no permission to read the file",
+                         request.urlString};
+        if (scheme == "http" || scheme == "https") return NetworkConditions::current().failureFor(*request.url);
+        return std::nullopt;
+    }
+
+    void startRequest(const EngineLoad& load) {
+        const URLRequest& request = load.request;
+        if (request.urlString.empty()) {
+            // A request without an address shows the empty page.
+            approve(load.generation, "about:blank", request);
+            module().tovimar_web_load_bytes(handle_, "", 0, "text/html", "UTF-8", "about:blank");
+            return;
+        }
+        if (asciiLower(request.method) == "post") {
+            // The engine's requests carry no body: the page posts the form itself.
+            auto pairs = formDecode(request.body);
+            if (pairs) {
+                std::string page = autoPostPage(request.urlString, *pairs);
+                approve(load.generation, "about:blank", request, true, false);
+                approve(load.generation, request.urlString, request, false, true);
+                module().tovimar_web_load_bytes(handle_, page.data(), page.size(), "text/html", "UTF-8", "about:blank");
+                return;
+            }
+            debugLog("live web engine: the POST body to %s is not a form; loaded without it",
+                     request.urlString.c_str());
+        }
+        std::string headers;
+        for (const auto& [name, value] : request.headers) headers += name + ": " + value + "\n";
+        approve(load.generation, request.urlString, request);
+        module().tovimar_web_load_uri(handle_, request.urlString.c_str(), headers.c_str());
+    }
+
+    void failOnNextTurn(std::uint64_t generation, const URLRequest& request, const Error& error) {
+        post([generation, request, error](WebView& view) {
+            if (!view.isCurrentLoad(generation)) return;
+            view.engineDidStartLoad(generation);
+            view.engineDidFinishLoad(generation, request, WebLoadResult{false, error, ""});
+        });
+    }
+
+    // Evaluates in the page; the page's errors and script-object calls that come
+    // while it runs are handled when it ends.
+    ScriptOutcome run(const std::string& script) {
+        bool outer = !evaluating_;
+        evaluating_ = true;
+        char* text = nullptr;
+        int status = module().tovimar_web_evaluate(handle_, script.data(), script.size(), kScriptTimeout, &text);
+        if (outer) evaluating_ = false;
+        ScriptOutcome outcome;
+        std::string answer = take(text).value_or("");
+        if (status == TOVIMAR_WEB_SCRIPT_OK)
+            outcome.value = answer;
+        else
+            outcome.error = answer;
+        if (!outer) return outcome;
+        // The page's error event for the script's own exception is that exception: said once.
+        auto errors = std::move(pageErrors_);
+        pageErrors_.clear();
+        bool dropped = false;
+        for (const auto& e : errors) {
+            if (!dropped && outcome.error && e.message == *outcome.error) {
+                dropped = true;
+                continue;
+            }
+            reportPageError(e.message, e.where);
+        }
+        auto calls = std::move(objectCalls_);
+        objectCalls_.clear();
+        std::weak_ptr<bool> alive = alive_;
+        for (const auto& call : calls) {
+            if (alive.expired()) break;
+            view_->callScriptObject(call.name, call.method, call.argument);
+        }
+        return outcome;
+    }
+
+    void reportPageError(const std::string& message, const std::string& where) {
+        std::string text = where.empty() ? message : message + " (" + where + ")";
+        post([text](WebView& view) { view.engineScriptError(text); });
+    }
+
+    // A round trip to the page: what its timers start (a navigation) reaches
+    // the view before the engine counts as idle.
+    void settle() {
+        settling_ = true;
+        module().tovimar_web_settle(handle_);
+    }
+
+    // Runs `task` on the next turn of the main run loop while the view lives;
+    // `dropped` runs instead when it died meanwhile.
+    void post(std::function<void(WebView&)> task, std::function<void()> dropped = {}) {
+        std::weak_ptr<bool> alive = alive_;
+        std::weak_ptr<LiveEngine> self = weak_from_this();
+        WebView* view = view_;
+        RunLoop::main().post([alive, self, view, task = std::move(task), dropped = std::move(dropped)] {
+            if (alive.expired() || self.expired()) {
+                if (dropped) dropped();
+                return;
+            }
+            task(*view);
+        });
+    }
+
+    WebView* view_;
+    std::weak_ptr<bool> alive_;
+    void* handle_ = nullptr;
+    std::deque<Approval> approvals_;
+    std::optional<Approval> starting_;
+    std::optional<URLRequest> allowed_;  // the page's navigation allowed last
+    std::chrono::steady_clock::time_point waitingSince_{};
+    std::uint64_t current_ = 0;
+    std::uint64_t pageGeneration_ = 0;
+    URLRequest loadRequest_;
+    std::string loadUrl_;
+    bool failed_ = false;
+    bool announceFinish_ = true;
+    int outstanding_ = 0;
+    bool settling_ = false;
+    bool evaluating_ = false;
+    std::vector<PageError> pageErrors_;
+    std::vector<ObjectCall> objectCalls_;
+};
+
+LiveEngine* engineOf(void* user) { return static_cast<LiveEngine*>(user); }
+
+void onDecide(void* user, void* decision, const char* url, const char* method, int type, int redirect, int newWindow) {
+    engineOf(user)->decide(decision, url ? url : "", method ? method : "GET", type, redirect != 0, newWindow != 0);
+}
+void onLoad(void* user, int event, const char* url) { engineOf(user)->load(event, url ? url : ""); }
+void onFailed(void* user, const char* url, int reason, const char* message) {
+    engineOf(user)->failed(url ? url : "", reason, message ? message : "");
+}
+void onMessage(void* user, const char* json) { engineOf(user)->message(json ? json : ""); }
+void onSettled(void* user) { engineOf(user)->settled(); }
+
+std::string environmentValue(const char* lower, const char* upper) {
+    for (const char* name : {lower, upper})
+        if (const char* value = std::getenv(name); value && *value) return value;
+    return "";
+}
+
+// The engine's events are run by this environment's run loop while it waits,
+// and on the virtual clock its work under way holds the clock.
+void runEngineEventsOnThisEnvironment() {
+    Environment& env = Environment::current();
+    LiveEngines& engines = env.service<LiveEngines>();
+    if (!engines.backgroundWork) {
+        env.runLoop().setForeignLoop(module().tovimar_web_wait, module().tovimar_web_wake);
+        engines.backgroundWork = env.runLoop().addBackgroundWork([] { return webEnginesBusy(); });
+        // Pages read files of this app's folders only (isInsideAppFolders, in the page guard).
+        std::string bundle = env.bundle().canonicalRoot().string();
+        std::string home = env.sandbox().canonicalHome().string();
+        const char* folders[] = {bundle.c_str(), home.c_str(), nullptr};
+        module().tovimar_web_set_app_folders(folders);
+    }
+}
+
+}  // namespace
+
+bool liveWebEngineStarted() { return engineStarted(); }
+
+void endProgramWithLiveWebEngine(int code) {
+    std::fflush(nullptr);
+    std::error_code ec;
+    if (!engineFolder().path.empty()) fs::remove_all(engineFolder().path, ec);
+    ::_exit(code);
+}
+
+bool liveWebEngineChosen() {
+    return Environment::hasCurrent() && Settings::current().get(kWebEngineSetting, "") == kLiveWebEngine;
+}
+
+std::optional<std::string> startLiveWebEngine() {
+    if (!Environment::hasCurrent()) return "no app environment";
+    if (!engineStarted()) {
+        std::error_code ec;
+        if (!fs::exists(fs::path(moduleFolder()) / "libtovimar_webkit.so", ec))
+            return std::string("the live web engine's module is not built (") + moduleFolder() + ")";
+        EngineFolder& folder = engineFolder();
+        std::string pattern = (fs::temp_directory_path(ec) / "tovimar-webkit-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (!::mkdtemp(name.data())) return "no private folder for the engine's data";
+        folder.path = name.data();
+        // The engine's helper processes want a runtime folder; a session without one gets a private one.
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); !runtime || !*runtime) {
+            fs::create_directories(folder.path / "runtime", ec);
+            fs::permissions(folder.path / "runtime", fs::perms::owner_all, ec);
+            ::setenv("XDG_RUNTIME_DIR", (folder.path / "runtime").c_str(), 1);
+        }
+        fs::path guard = fs::path(moduleFolder()) / "webkit-guard";
+        std::string guardFolder = fs::exists(guard, ec) ? guard.string() : "";
+        // The engine's requests go where the program's own go: through the proxies the environment names.
+        std::string all = environmentValue("all_proxy", "ALL_PROXY");
+        std::string http = environmentValue("http_proxy", "HTTP_PROXY");
+        std::string https = environmentValue("https_proxy", "HTTPS_PROXY");
+        std::string none = environmentValue("no_proxy", "NO_PROXY");
+        std::string data = folder.path.string();
+        TovimarWebSetup setup{&kEvents,    data.c_str(),  guardFolder.c_str(), all.c_str(),
+                              http.c_str(), https.c_str(), none.c_str(),        kPageScript};
+        char error[512] = {0};
+        if (!module().tovimar_web_start(&setup, error, sizeof error)) return std::string(error);
+        engineStarted() = true;
+    }
+    runEngineEventsOnThisEnvironment();
+    return std::nullopt;
+}
+
+std::shared_ptr<WebEngine> makeWebEngine(WebView& view) {
+    if (!liveWebEngineChosen()) return nullptr;
+    if (auto why = startLiveWebEngine()) {
+        std::fprintf(stderr, "tovimar: the live web engine cannot start: %s\n", why->c_str());
+        std::abort();
+    }
+    return std::make_shared<LiveEngine>(view);
+}
+
+bool webEnginesBusy() {
+    for (const LiveEngine* engine : liveEngines())
+        if (engine->busy()) return true;
+    return false;
+}
+
+std::optional<PagePicture> pagePicture(WebView& view) {
+    auto* live = dynamic_cast<LiveEngine*>(view.engine().get());
+    return live ? live->picture() : std::nullopt;
+}
+
+}  // namespace platform::ui

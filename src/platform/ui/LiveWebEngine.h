@@ -1,0 +1,57 @@
+#pragma once
+// The live web engine: web views whose pages run in a real browser engine
+// (WebKitGTK, reached through the module of WebKitModule.h), chosen by the
+// setting "web.engine" = "webkit" (the host's --engine webkit). The recording
+// engine stays the default.
+//
+// Pages run in real time; the engine's events are run by the main run loop
+// while it waits (RunLoop::setForeignLoop), and on the virtual clock the
+// engine's work under way counts as background work, so a load or a
+// navigation the page started lands before time moves on. Scripts are
+// evaluated synchronously: the run loop waits, running only the engine's
+// events, until the page answers or a time-out passes. The engine needs a
+// display (DISPLAY; Xvfb will do).
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/WebView.h"
+
+namespace platform::ui {
+
+// The settings key that chooses the web engine, and its value for the live one.
+inline constexpr const char* kWebEngineSetting = "web.engine";
+inline constexpr const char* kLiveWebEngine = "webkit";
+
+// Whether the current environment's settings choose the live engine.
+bool liveWebEngineChosen();
+
+// Starts the live engine for this process and the current environment; the
+// reason when it cannot run (no display, the module missing). The host calls
+// it before the app starts; a web view made without it starts the engine
+// itself and stops the program when it cannot.
+std::optional<std::string> startLiveWebEngine();
+
+// Whether the live engine runs in this process.
+bool liveWebEngineStarted();
+// Ends a program that ran the live engine, with `code`: its output flushed and
+// the engine's folder removed, at once. The engine's libraries keep threads
+// and memory of their own to the end, which the exit handlers (a leak check
+// among them) cannot walk.
+[[noreturn]] void endProgramWithLiveWebEngine(int code);
+
+// The engine the settings choose for a new web view: a live one, or none (the
+// view then records).
+std::shared_ptr<WebEngine> makeWebEngine(WebView& view);
+
+// The visible part of a live engine's page as RGBA pixels, row by row from the
+// top; nothing for a recording view or when the engine gives no picture.
+struct PagePicture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+};
+std::optional<PagePicture> pagePicture(WebView& view);
+
+}  // namespace platform::ui

@@ -1,0 +1,128 @@
+#pragma once
+// The live web engine's module (libtovimar_webkit.so): a real browser engine
+// (WebKitGTK, on GTK 3) driven through a small C interface, so that only the
+// module sees the engine's and GTK's headers and libraries, and a program
+// loads them only when it asks for the live engine (LiveWebEngine.cpp opens the
+// module on first use). Views, navigation decisions and texts handed out are
+// opaque handles and NUL-ended UTF-8; texts the module returns are freed with
+// tovimar_web_free.
+//
+// Everything runs on the main thread. The engine's events reach the caller
+// only while tovimar_web_wait or tovimar_web_evaluate runs the engine's main
+// context.
+
+#include <stddef.h>
+
+extern "C" {
+
+// The main-frame load events, in the order a load goes through them.
+enum { TOVIMAR_WEB_STARTED = 0, TOVIMAR_WEB_REDIRECTED = 1, TOVIMAR_WEB_COMMITTED = 2, TOVIMAR_WEB_FINISHED = 3 };
+// Why a load failed.
+enum {
+    TOVIMAR_WEB_FAILED = 0,           // the network, in a way not listed here
+    TOVIMAR_WEB_CANCELLED = 1,        // stopped, or cut short by a newer load
+    TOVIMAR_WEB_NO_FILE = 2,          // a file that does not exist
+    TOVIMAR_WEB_HOST_NOT_FOUND = 3,
+    TOVIMAR_WEB_REFUSED = 4,          // the host refused the connection
+    TOVIMAR_WEB_TIMED_OUT = 5,
+    TOVIMAR_WEB_UNSUPPORTED = 6,      // an address or content the engine does not show
+    TOVIMAR_WEB_INTERRUPTED = 7,      // the load was turned away after it began
+    TOVIMAR_WEB_PROCESS_ENDED = 8     // the page's process ended
+};
+// Navigation types, as the engine names them.
+enum {
+    TOVIMAR_WEB_LINK = 0,
+    TOVIMAR_WEB_FORM = 1,
+    TOVIMAR_WEB_BACK_FORWARD = 2,
+    TOVIMAR_WEB_RELOAD = 3,
+    TOVIMAR_WEB_FORM_RESUBMITTED = 4,
+    TOVIMAR_WEB_OTHER = 5
+};
+// How a script evaluation ended.
+enum { TOVIMAR_WEB_SCRIPT_OK = 0, TOVIMAR_WEB_SCRIPT_ERROR = 1, TOVIMAR_WEB_SCRIPT_TIMEOUT = 2 };
+
+// What a view reports; `user` is the pointer the view was made with.
+typedef struct TovimarWebEvents {
+    // A navigation to decide (main frame, a frame, a redirect, or a link that
+    // asks for a new window). Answer it, now or later, with tovimar_web_decide.
+    void (*decide)(void* user, void* decision, const char* url, const char* method, int type, int redirect,
+                   int newWindow);
+    void (*load)(void* user, int event, const char* url);
+    void (*failed)(void* user, const char* url, int reason, const char* message);
+    // A message the page's script sent to the native side (a JSON text).
+    void (*message)(void* user, const char* json);
+    // A round trip asked for with tovimar_web_settle came back.
+    void (*settled)(void* user);
+} TovimarWebEvents;
+
+typedef struct TovimarWebSetup {
+    const TovimarWebEvents* events;
+    // A private folder for the engine's data and caches (never the user's home).
+    const char* dataFolder;
+    // The folder of the page guard, the engine's extension in the process
+    // that runs the pages, which keeps every file a page loads inside the app's
+    // folders (tovimar_web_set_app_folders); null: none.
+    const char* guardFolder;
+    // Proxies as the process's environment names them (null or empty: none).
+    const char* allProxy;
+    const char* httpProxy;
+    const char* httpsProxy;
+    const char* noProxy;  // hosts, comma-separated
+    // Run at the start of every document, in every frame, before the page's own scripts.
+    const char* pageScript;
+} TovimarWebSetup;
+
+// Starts the engine for this process (once: later calls change nothing).
+// 1 when it runs; 0 with the reason in `error` otherwise (no display, say).
+int tovimar_web_start(const TovimarWebSetup* setup, char* error, size_t errorSize);
+// The folders (resolved, absolute; null-ended) whose files pages may read,
+// from now on: the running app's bundle and sandbox.
+void tovimar_web_set_app_folders(const char* const* folders);
+// Runs the engine's events for at most `seconds` (returns after the first
+// event, or at once when `seconds` is 0 or less and nothing is pending).
+void tovimar_web_wait(double seconds);
+// Ends a wait early; safe from any thread.
+void tovimar_web_wake(void);
+
+// A view of `width` x `height` points with its user agent.
+void* tovimar_web_view_new(void* user, int width, int height, const char* userAgent);
+void tovimar_web_view_free(void* view);
+void tovimar_web_view_resize(void* view, int width, int height);
+
+// Loads `uri` with the extra request headers `headers` ("Name: value" lines; null: none).
+void tovimar_web_load_uri(void* view, const char* uri, const char* headers);
+// Loads bytes the program holds as a page of `mimeType` in `encoding` whose
+// address is `baseUri` ("about:blank" when null).
+void tovimar_web_load_bytes(void* view, const char* data, size_t length, const char* mimeType, const char* encoding,
+                            const char* baseUri);
+void tovimar_web_stop(void* view);
+void tovimar_web_reload(void* view);
+// Moves `offset` steps in the view's history (-1 back, 1 forward).
+void tovimar_web_go(void* view, int offset);
+// The address `offset` steps away in the history (0: the page shown), or null.
+char* tovimar_web_history_uri(void* view, int offset);
+// The address the view shows now, or null.
+char* tovimar_web_uri(void* view);
+// `uri` as the engine writes it (the form its events report), or null when it is not an address.
+char* tovimar_web_normalize(const char* uri);
+
+// Answers a navigation decision: 1 loads it, 0 refuses it.
+void tovimar_web_decide(void* decision, int use);
+
+// Evaluates `script` (`length` bytes) in the page's main frame and waits for
+// it at most `timeout` seconds, running the engine's events meanwhile. The
+// answer (the value as text; "" for undefined and null) or the error message
+// goes to `text`.
+int tovimar_web_evaluate(void* view, const char* script, size_t length, double timeout, char** text);
+// Asks for a round trip to the page after its pending timers ran; `settled` reports it.
+void tovimar_web_settle(void* view);
+
+// The visible part of the page drawn: ARGB32 pixels (0xAARRGGBB in native
+// order), row by row from the top, `rowBytes` apart, valid during the call.
+typedef void (*TovimarWebPixels)(void* user, int width, int height, int rowBytes, const unsigned char* pixels);
+// 1 when the picture came within `timeout` seconds and went to `sink`.
+int tovimar_web_snapshot(void* view, double timeout, TovimarWebPixels sink, void* user);
+
+void tovimar_web_free(char* text);
+
+}  // extern "C"

@@ -1,0 +1,611 @@
+// The live web engine's module: WebKitGTK behind the C interface of
+// platform/ui/WebKitModule.h. Each view is a web view in an off-screen GTK
+// window of the view's size, so pages lay out as they would on the device.
+// The module decides nothing itself: navigations, loads, failures and the
+// page's messages go to the caller's event functions, which answer navigation
+// decisions when they like.
+
+#include "platform/ui/WebKitModule.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#define TOVIMAR_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// The page's channel to the native side: window.webkit.messageHandlers.<name>.
+constexpr const char* kChannel = "tovimar";
+// The source address of the program's own round trips to a page.
+constexpr const char* kScriptSource = "tovimar:settle";
+
+struct Engine {
+    bool started = false;
+    TovimarWebEvents events{};
+    WebKitWebContext* context = nullptr;
+    WebKitUserScript* pageScript = nullptr;
+    GVariant* appFolders = nullptr;  // "as"
+};
+
+Engine& engine() {
+    static Engine e;
+    return e;
+}
+
+struct View {
+    void* user = nullptr;
+    GtkWidget* window = nullptr;
+    WebKitWebView* web = nullptr;
+    WebKitUserContentManager* content = nullptr;
+    bool settling = false;
+    bool settleAgain = false;
+};
+
+char* copyText(const char* text) { return text ? g_strdup(text) : nullptr; }
+
+// `text` as the inside of a JSON string.
+std::string jsonEscaped(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int navigationType(WebKitNavigationType type) {
+    switch (type) {
+        case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return TOVIMAR_WEB_LINK;
+        case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return TOVIMAR_WEB_FORM;
+        case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return TOVIMAR_WEB_BACK_FORWARD;
+        case WEBKIT_NAVIGATION_TYPE_RELOAD: return TOVIMAR_WEB_RELOAD;
+        case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return TOVIMAR_WEB_FORM_RESUBMITTED;
+        default: return TOVIMAR_WEB_OTHER;
+    }
+}
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+    auto* view = static_cast<View*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        // What the engine cannot show is not downloaded: the load fails.
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (webkit_response_policy_decision_is_mime_type_supported(response))
+            webkit_policy_decision_use(decision);
+        else
+            webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* method = webkit_uri_request_get_http_method(request);
+    g_object_ref(decision);
+    engine().events.decide(view->user, decision, webkit_uri_request_get_uri(request), method ? method : "GET",
+                           navigationType(webkit_navigation_action_get_navigation_type(action)),
+                           webkit_navigation_action_is_redirect(action),
+                           type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION);
+    return TRUE;
+}
+
+void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
+    auto* view = static_cast<View*>(data);
+    int kind = event == WEBKIT_LOAD_STARTED      ? TOVIMAR_WEB_STARTED
+               : event == WEBKIT_LOAD_REDIRECTED ? TOVIMAR_WEB_REDIRECTED
+               : event == WEBKIT_LOAD_COMMITTED  ? TOVIMAR_WEB_COMMITTED
+                                                 : TOVIMAR_WEB_FINISHED;
+    const char* uri = webkit_web_view_get_uri(web);
+    engine().events.load(view->user, kind, uri ? uri : "");
+}
+
+int failureReason(const GError* error) {
+    if (error->domain == WEBKIT_NETWORK_ERROR) {
+        switch (error->code) {
+            case WEBKIT_NETWORK_ERROR_CANCELLED: return TOVIMAR_WEB_CANCELLED;
+            case WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST: return TOVIMAR_WEB_NO_FILE;
+            case WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL: return TOVIMAR_WEB_UNSUPPORTED;
+            default: return TOVIMAR_WEB_FAILED;
+        }
+    }
+    if (error->domain == WEBKIT_POLICY_ERROR)
+        return error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE ? TOVIMAR_WEB_INTERRUPTED
+                                                                                          : TOVIMAR_WEB_UNSUPPORTED;
+    // Transport failures come in GIO's and the resolver's own domains.
+    if (error->domain == G_IO_ERROR) {
+        switch (error->code) {
+            case G_IO_ERROR_CANCELLED: return TOVIMAR_WEB_CANCELLED;
+            case G_IO_ERROR_TIMED_OUT: return TOVIMAR_WEB_TIMED_OUT;
+            case G_IO_ERROR_CONNECTION_REFUSED: return TOVIMAR_WEB_REFUSED;
+            case G_IO_ERROR_HOST_NOT_FOUND: return TOVIMAR_WEB_HOST_NOT_FOUND;
+            case G_IO_ERROR_NOT_FOUND: return TOVIMAR_WEB_NO_FILE;
+            default: return TOVIMAR_WEB_FAILED;
+        }
+    }
+    if (error->domain == G_RESOLVER_ERROR) return TOVIMAR_WEB_HOST_NOT_FOUND;
+    return TOVIMAR_WEB_FAILED;
+}
+
+gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+    auto* view = static_cast<View*>(data);
+    engine().events.failed(view->user, uri ? uri : "", failureReason(error), error->message ? error->message : "");
+    return TRUE;  // no error page of the engine's own: the view keeps what it showed
+}
+
+void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    auto* view = static_cast<View*>(data);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;
+    char* text = jsc_value_to_string(value);
+    engine().events.message(view->user, text);
+    g_free(text);
+}
+
+// Alerts, confirmations and prompts of a page: told to the caller as console
+// lines and answered at once (OK, no, nothing), so that no page waits for a user.
+gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    auto* view = static_cast<View*>(data);
+    const char* kinds[] = {"alert", "confirm", "prompt", "leave"};
+    int type = webkit_script_dialog_get_dialog_type(dialog);
+    const char* message = webkit_script_dialog_get_message(dialog);
+    std::string json = std::string("{\"kind\":\"dialog\",\"dialog\":\"") + kinds[type < 4 ? type : 0] +
+                       "\",\"text\":\"" + jsonEscaped(message ? message : "") + "\"}";
+    engine().events.message(view->user, json.c_str());
+    if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+        webkit_script_dialog_confirm_set_confirmed(dialog, type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM);
+    return TRUE;
+}
+
+// No page opens windows of its own, asks for device permissions or logs in
+// through the engine.
+GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+gboolean onPermission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+}
+gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
+    webkit_authentication_request_cancel(request);
+    return TRUE;
+}
+
+void onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason, gpointer data) {
+    auto* view = static_cast<View*>(data);
+    const char* uri = webkit_web_view_get_uri(web);
+    engine().events.failed(view->user, uri ? uri : "", TOVIMAR_WEB_PROCESS_ENDED, "the page's process ended");
+}
+
+void applyProxies(WebKitWebsiteDataManager* data, const TovimarWebSetup& setup) {
+    auto given = [](const char* p) { return p && *p; };
+    if (!given(setup.allProxy) && !given(setup.httpProxy) && !given(setup.httpsProxy)) {
+        // As the program's own requests: straight to the host, whatever the desktop says.
+        webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
+        return;
+    }
+    std::vector<std::string> hosts;
+    std::vector<const char*> ignore;
+    if (given(setup.noProxy)) {
+        gchar** parts = g_strsplit(setup.noProxy, ",", -1);
+        for (gchar** p = parts; *p; ++p) {
+            std::string host = g_strstrip(*p);
+            if (!host.empty()) hosts.push_back(host);
+        }
+        g_strfreev(parts);
+    }
+    for (const auto& h : hosts) ignore.push_back(h.c_str());
+    ignore.push_back(nullptr);
+    WebKitNetworkProxySettings* proxies =
+        webkit_network_proxy_settings_new(given(setup.allProxy) ? setup.allProxy : nullptr, ignore.data());
+    if (given(setup.httpProxy)) webkit_network_proxy_settings_add_proxy_for_scheme(proxies, "http", setup.httpProxy);
+    if (given(setup.httpsProxy)) webkit_network_proxy_settings_add_proxy_for_scheme(proxies, "https", setup.httpsProxy);
+    webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxies);
+    webkit_network_proxy_settings_free(proxies);
+}
+
+// Each new page process's guard starts with the app's folders of the moment.
+void onInitializeExtensions(WebKitWebContext* context, gpointer) {
+    if (engine().appFolders)
+        webkit_web_context_set_web_extensions_initialization_user_data(context, engine().appFolders);
+}
+
+struct Evaluation {
+    bool done = false;
+    bool abandoned = false;
+    int status = TOVIMAR_WEB_SCRIPT_OK;
+    char* text = nullptr;
+};
+
+// An engine error message without the script's address and position in front
+// ("file:///.../index.html:1:7: ReferenceError: ..." or "undefined:1: ...").
+std::string withoutPosition(const char* message) {
+    std::string text = message ? message : "";
+    std::size_t colon = text.find(':');
+    // The address runs to the last ":<line>[:<column>]: " before the first blank.
+    std::size_t blank = text.find(' ');
+    if (colon == std::string::npos || blank == std::string::npos || blank < 2 || text[blank - 1] != ':') return text;
+    std::size_t i = blank - 1;  // the colon that ends the position
+    std::size_t digits = 0;
+    while (i > 0 && (g_ascii_isdigit(text[i - 1]) || text[i - 1] == ':')) {
+        --i;
+        if (g_ascii_isdigit(text[i])) ++digits;
+    }
+    if (digits == 0) return text;
+    return text.substr(blank + 1);
+}
+
+void onEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* evaluation = static_cast<Evaluation*>(data);
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (evaluation->abandoned) {
+        if (value) g_object_unref(value);
+        if (error) g_error_free(error);
+        delete evaluation;
+        return;
+    }
+    if (error && g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR, WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT)) {
+        // The script ran; its value (a page element, say) has no form outside the page.
+        evaluation->text = g_strdup("");
+        g_error_free(error);
+    } else if (error) {
+        evaluation->status = TOVIMAR_WEB_SCRIPT_ERROR;
+        evaluation->text = g_strdup(withoutPosition(error->message).c_str());
+        g_error_free(error);
+    } else {
+        evaluation->text = jsc_value_is_undefined(value) || jsc_value_is_null(value) ? g_strdup("")
+                                                                                     : jsc_value_to_string(value);
+        g_object_unref(value);
+    }
+    evaluation->done = true;
+}
+
+gboolean markFired(gpointer data) {
+    *static_cast<bool*>(data) = true;
+    return G_SOURCE_REMOVE;
+}
+
+// Runs the engine's events until `done` holds or `timeout` seconds passed.
+template <class Done>
+bool iterateUntil(Done done, double timeout) {
+    gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(timeout * 1e6);
+    while (!done()) {
+        gint64 left = deadline - g_get_monotonic_time();
+        if (left <= 0) return false;
+        bool fired = false;
+        guint timer = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>((left + 999) / 1000), markFired,
+                                         &fired, nullptr);
+        g_main_context_iteration(nullptr, TRUE);
+        if (!fired) g_source_remove(timer);
+    }
+    return true;
+}
+
+void onSettled(GObject* source, GAsyncResult* result, gpointer data);
+
+void startSettle(View* view) {
+    view->settling = true;
+    view->settleAgain = false;
+    // Timers the page set before now run first (a location change the page
+    // asked for is one), so what they start reaches the caller before this.
+    static const char body[] = "await new Promise(function (r) { setTimeout(r, 0); });";
+    webkit_web_view_call_async_javascript_function(view->web, body, -1, nullptr, nullptr, kScriptSource, nullptr,
+                                                   onSettled, view);
+}
+
+void onSettled(GObject* source, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (value) g_object_unref(value);
+    if (error) g_error_free(error);
+    auto* view = static_cast<View*>(data);
+    if (!view->web) {  // freed meanwhile
+        delete view;
+        return;
+    }
+    if (view->settleAgain) {
+        startSettle(view);
+        return;
+    }
+    view->settling = false;
+    engine().events.settled(view->user);
+}
+
+struct Snapshot {
+    bool done = false;
+    bool abandoned = false;
+    cairo_surface_t* surface = nullptr;
+};
+
+void onSnapshot(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* snapshot = static_cast<Snapshot*>(data);
+    GError* error = nullptr;
+    cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (error) g_error_free(error);
+    if (snapshot->abandoned) {
+        if (surface) cairo_surface_destroy(surface);
+        delete snapshot;
+        return;
+    }
+    snapshot->surface = surface;
+    snapshot->done = true;
+}
+
+}  // namespace
+
+TOVIMAR_EXPORT int tovimar_web_start(const TovimarWebSetup* setup, char* error, size_t errorSize) {
+    Engine& e = engine();
+    if (e.started) return 1;
+    auto fail = [&](const char* why) {
+        if (error && errorSize) std::snprintf(error, errorSize, "%s", why);
+        return 0;
+    };
+    if (!setup || !setup->events) return fail("the engine was started without its event functions");
+    // No accessibility bus to look for: there is no desktop session.
+    g_setenv("NO_AT_BRIDGE", "1", FALSE);
+    if (!gtk_init_check(nullptr, nullptr)) return fail("GTK found no display (set DISPLAY, or run under xvfb-run)");
+    e.events = *setup->events;
+
+    std::string data = std::string(setup->dataFolder) + "/data";
+    std::string cache = std::string(setup->dataFolder) + "/cache";
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), "is-ephemeral", TRUE, nullptr);
+    applyProxies(manager, *setup);
+    e.context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    webkit_web_context_set_cache_model(e.context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    if (setup->guardFolder && *setup->guardFolder) {
+        g_signal_connect(e.context, "initialize-web-extensions", G_CALLBACK(onInitializeExtensions), nullptr);
+        webkit_web_context_set_web_extensions_directory(e.context, setup->guardFolder);
+    }
+    if (setup->pageScript && *setup->pageScript)
+        e.pageScript = webkit_user_script_new(setup->pageScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    e.started = true;
+    return 1;
+}
+
+TOVIMAR_EXPORT void tovimar_web_set_app_folders(const char* const* folders) {
+    Engine& e = engine();
+    GVariantBuilder list;
+    g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
+    for (const char* const* f = folders; f && *f; ++f) g_variant_builder_add(&list, "s", *f);
+    if (e.appFolders) g_variant_unref(e.appFolders);
+    e.appFolders = g_variant_ref_sink(g_variant_builder_end(&list));
+    // The guards of the page processes running now hear of it before any later load.
+    if (e.context)
+        webkit_web_context_send_message_to_all_extensions(e.context,
+                                                          webkit_user_message_new("app-folders", e.appFolders));
+}
+
+TOVIMAR_EXPORT void tovimar_web_wait(double seconds) {
+    if (seconds <= 0) {
+        g_main_context_iteration(nullptr, FALSE);
+        return;
+    }
+    bool fired = false;
+    guint timer = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::ceil(seconds * 1000)), markFired,
+                                     &fired, nullptr);
+    g_main_context_iteration(nullptr, TRUE);
+    if (!fired) g_source_remove(timer);
+}
+
+TOVIMAR_EXPORT void tovimar_web_wake(void) { g_main_context_wakeup(nullptr); }
+
+TOVIMAR_EXPORT void* tovimar_web_view_new(void* user, int width, int height, const char* userAgent) {
+    Engine& e = engine();
+    if (!e.started) return nullptr;
+    auto* view = new View;
+    view->user = user;
+    view->content = webkit_user_content_manager_new();
+    if (e.pageScript) webkit_user_content_manager_add_script(view->content, e.pageScript);
+    g_signal_connect(view->content, (std::string("script-message-received::") + kChannel).c_str(),
+                     G_CALLBACK(onScriptMessage), view);
+    webkit_user_content_manager_register_script_message_handler(view->content, kChannel);
+
+    WebKitSettings* settings = webkit_settings_new();
+    if (userAgent && *userAgent) webkit_settings_set_user_agent(settings, userAgent);
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    // Pages of the app's folders may read the app's other files (the page
+    // guard keeps every file load inside those folders); their script errors
+    // then come with their messages.
+    webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_page_cache(settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+
+    view->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", e.context, "user-content-manager",
+                                             view->content, "settings", settings, nullptr));
+    g_object_unref(settings);
+    g_signal_connect(view->web, "decide-policy", G_CALLBACK(onDecidePolicy), view);
+    g_signal_connect(view->web, "load-changed", G_CALLBACK(onLoadChanged), view);
+    g_signal_connect(view->web, "load-failed", G_CALLBACK(onLoadFailed), view);
+    g_signal_connect(view->web, "script-dialog", G_CALLBACK(onScriptDialog), view);
+    g_signal_connect(view->web, "create", G_CALLBACK(onCreate), view);
+    g_signal_connect(view->web, "permission-request", G_CALLBACK(onPermission), view);
+    g_signal_connect(view->web, "authenticate", G_CALLBACK(onAuthenticate), view);
+    g_signal_connect(view->web, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), view);
+
+    view->window = gtk_offscreen_window_new();
+    gtk_container_add(GTK_CONTAINER(view->window), GTK_WIDGET(view->web));
+    tovimar_web_view_resize(view, width, height);
+    gtk_widget_show_all(view->window);
+    return view;
+}
+
+TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
+    auto* view = static_cast<View*>(handle);
+    if (!view) return;
+    g_signal_handlers_disconnect_by_data(view->web, view);
+    g_signal_handlers_disconnect_by_data(view->content, view);
+    webkit_web_view_stop_loading(view->web);
+    gtk_widget_destroy(view->window);
+    g_object_unref(view->content);
+    view->web = nullptr;
+    // A round trip under way still points at the view: it frees it when it comes back.
+    if (!view->settling) delete view;
+}
+
+TOVIMAR_EXPORT void tovimar_web_view_resize(void* handle, int width, int height) {
+    auto* view = static_cast<View*>(handle);
+    if (!view) return;
+    // A view without extent still lays its page out in one point.
+    width = width > 0 ? width : 1;
+    height = height > 0 ? height : 1;
+    gtk_widget_set_size_request(GTK_WIDGET(view->web), width, height);
+    gtk_window_resize(GTK_WINDOW(view->window), width, height);
+}
+
+TOVIMAR_EXPORT void tovimar_web_load_uri(void* handle, const char* uri, const char* headers) {
+    auto* view = static_cast<View*>(handle);
+    if (!view) return;
+    WebKitURIRequest* request = webkit_uri_request_new(uri);
+    if (headers && *headers) {
+        if (SoupMessageHeaders* fields = webkit_uri_request_get_http_headers(request)) {
+            gchar** lines = g_strsplit(headers, "\n", -1);
+            for (gchar** line = lines; *line; ++line) {
+                char* colon = std::strchr(*line, ':');
+                if (!colon || colon == *line) continue;
+                *colon = '\0';
+                soup_message_headers_append(fields, g_strstrip(*line), g_strstrip(colon + 1));
+            }
+            g_strfreev(lines);
+        }
+    }
+    webkit_web_view_load_request(view->web, request);
+    g_object_unref(request);
+}
+
+TOVIMAR_EXPORT void tovimar_web_load_bytes(void* handle, const char* data, size_t length, const char* mimeType,
+                                           const char* encoding, const char* baseUri) {
+    auto* view = static_cast<View*>(handle);
+    if (!view) return;
+    if (length == 0) {
+        // The engine takes no empty bytes: an empty page is empty HTML.
+        webkit_web_view_load_html(view->web, "", baseUri ? baseUri : "about:blank");
+        return;
+    }
+    GBytes* bytes = g_bytes_new(data, length);
+    webkit_web_view_load_bytes(view->web, bytes, mimeType && *mimeType ? mimeType : "text/html",
+                               encoding && *encoding ? encoding : "UTF-8", baseUri ? baseUri : "about:blank");
+    g_bytes_unref(bytes);
+}
+
+TOVIMAR_EXPORT void tovimar_web_stop(void* handle) {
+    if (auto* view = static_cast<View*>(handle)) webkit_web_view_stop_loading(view->web);
+}
+
+TOVIMAR_EXPORT void tovimar_web_reload(void* handle) {
+    if (auto* view = static_cast<View*>(handle)) webkit_web_view_reload(view->web);
+}
+
+TOVIMAR_EXPORT void tovimar_web_go(void* handle, int offset) {
+    auto* view = static_cast<View*>(handle);
+    if (!view) return;
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view->web);
+    if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, offset))
+        webkit_web_view_go_to_back_forward_list_item(view->web, item);
+}
+
+TOVIMAR_EXPORT char* tovimar_web_history_uri(void* handle, int offset) {
+    auto* view = static_cast<View*>(handle);
+    if (!view) return nullptr;
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view->web);
+    WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, offset);
+    return item ? copyText(webkit_back_forward_list_item_get_uri(item)) : nullptr;
+}
+
+TOVIMAR_EXPORT char* tovimar_web_uri(void* handle) {
+    auto* view = static_cast<View*>(handle);
+    return view ? copyText(webkit_web_view_get_uri(view->web)) : nullptr;
+}
+
+TOVIMAR_EXPORT char* tovimar_web_normalize(const char* uri) {
+    if (!uri) return nullptr;
+    WebKitURIRequest* request = webkit_uri_request_new(uri);
+    char* text = copyText(webkit_uri_request_get_uri(request));
+    g_object_unref(request);
+    return text;
+}
+
+TOVIMAR_EXPORT void tovimar_web_decide(void* handle, int use) {
+    auto* decision = static_cast<WebKitPolicyDecision*>(handle);
+    if (!decision) return;
+    if (use)
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+}
+
+TOVIMAR_EXPORT int tovimar_web_evaluate(void* handle, const char* script, size_t length, double timeout,
+                                        char** text) {
+    auto* view = static_cast<View*>(handle);
+    if (text) *text = nullptr;
+    if (!view) return TOVIMAR_WEB_SCRIPT_ERROR;
+    auto* evaluation = new Evaluation;
+    // Without a source address of its own the script is the page's, so its errors
+    // (and those of functions it leaves behind) come with their messages.
+    webkit_web_view_evaluate_javascript(view->web, script, static_cast<gssize>(length), nullptr, nullptr, nullptr,
+                                        onEvaluated, evaluation);
+    if (!iterateUntil([&] { return evaluation->done; }, timeout)) {
+        evaluation->abandoned = true;  // freed when the answer comes, if ever
+        if (text) *text = g_strdup("the page did not answer in time");
+        return TOVIMAR_WEB_SCRIPT_TIMEOUT;
+    }
+    int status = evaluation->status;
+    if (text)
+        *text = evaluation->text;
+    else
+        g_free(evaluation->text);
+    delete evaluation;
+    return status;
+}
+
+TOVIMAR_EXPORT void tovimar_web_settle(void* handle) {
+    auto* view = static_cast<View*>(handle);
+    if (!view || !view->web) return;
+    if (view->settling) {
+        view->settleAgain = true;
+        return;
+    }
+    startSettle(view);
+}
+
+TOVIMAR_EXPORT int tovimar_web_snapshot(void* handle, double timeout, TovimarWebPixels sink, void* user) {
+    auto* view = static_cast<View*>(handle);
+    if (!view || !sink) return 0;
+    auto* snapshot = new Snapshot;
+    webkit_web_view_get_snapshot(view->web, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                                 onSnapshot, snapshot);
+    if (!iterateUntil([&] { return snapshot->done; }, timeout)) {
+        snapshot->abandoned = true;
+        return 0;
+    }
+    cairo_surface_t* surface = snapshot->surface;
+    delete snapshot;
+    if (!surface) return 0;
+    int drawn = 0;
+    if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 ||
+        cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24) {
+        cairo_surface_flush(surface);
+        sink(user, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
+             cairo_image_surface_get_stride(surface), cairo_image_surface_get_data(surface));
+        drawn = 1;
+    }
+    cairo_surface_destroy(surface);
+    return drawn;
+}
+
+TOVIMAR_EXPORT void tovimar_web_free(char* text) { g_free(text); }

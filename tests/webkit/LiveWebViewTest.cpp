@@ -1,0 +1,308 @@
+// The web view on the live engine keeps the promises it makes on the recording
+// one: the delegate decides every navigation (the page's own included) with its
+// type, and a refused one never loads; loads report start, then finish or
+// failure; scripts answer synchronously, and what the page raises or logs is
+// recorded; script objects and the message bridge work from the page; the
+// user agent, the history and data loads hold; pages read the app's files only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "VirtualDisplay.h"
+#include "platform/core/Recorder.h"
+#include "platform/core/Settings.h"
+#include "platform/net/Url.h"
+#include "platform/ui/LiveWebEngine.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/WebViewMessageBridge.h"
+#include "support/LoopbackServer.h"
+#include "support/ScratchEnvironment.h"
+#include "support/TempFiles.h"
+
+namespace tovimar::test {
+namespace {
+
+using namespace platform::ui;
+using Log = std::vector<std::string>;
+
+struct LoggingDelegate : WebViewDelegate {
+    Log log;
+    std::function<bool(const URLRequest&)> decide;
+    bool shouldStartLoadWithRequest(WebView&, const URLRequest& r, NavigationType t) override {
+        log.push_back(std::string("should ") + navigationTypeName(t) + " " + r.urlString);
+        return decide ? decide(r) : true;
+    }
+    void webViewDidStartLoad(WebView& w) override { log.push_back("start " + w.currentUrl()); }
+    void webViewDidFinishLoad(WebView& w) override { log.push_back("finish " + w.currentUrl()); }
+    void webViewDidFailLoadWithError(WebView&, const Error& e) override {
+        log.push_back("fail " + std::to_string(e.code) + " " + e.failingUrl);
+    }
+};
+
+class LiveWeb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(haveDisplay(&why)) << why;
+        scratch.env().settings().set(kWebEngineSetting, kLiveWebEngine);
+        web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+        web->setDelegate(delegate);
+    }
+
+    // Waits (real time) until the engine has nothing under way and the run loop nothing due.
+    void settle() {
+        scratch.loop().runUntil([] { return !webEnginesBusy(); }, 20);
+        scratch.loop().runUntilIdle();
+    }
+    bool waitFor(const std::function<bool()>& done) { return scratch.loop().runUntil(done, 20); }
+
+    std::string bundleUrl(const std::string& relative) {
+        return platform::Url::fileUrl((scratch.bundle() / relative).string()).absoluteString();
+    }
+    std::string writePage(const std::string& relative, const std::string& html) {
+        writeFile(scratch.bundle() / relative, html);
+        return bundleUrl(relative);
+    }
+    // Loads a page of the bundle and waits until it is shown.
+    void show(const std::string& url) {
+        web->loadRequest(URLRequest::withString(url));
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+        settle();
+        ASSERT_EQ(web->currentUrl(), url);
+    }
+    Log events(const std::string& kind) { return scratch.env().recorder().texts(kind); }
+
+    ScratchEnvironment scratch;
+    std::shared_ptr<LoggingDelegate> delegate = std::make_shared<LoggingDelegate>();
+    std::shared_ptr<WebView> web;
+};
+
+TEST_F(LiveWeb, LoadsAskFirstThenStartAndFinishOrFail) {
+    std::string page = writePage("www/index.html", "<html><body>Home</body></html>");
+    show(page);
+    EXPECT_EQ(delegate->log, (Log{"should Other " + page, "start " + page, "finish " + page}));
+    EXPECT_EQ(events("load"), Log{"WebView: " + page});
+
+    struct Case {
+        std::string url;
+        int code;
+    };
+    TempDir outside("tovimar-outside");
+    writeFile(outside.path() / "secret.html", "secret");
+    for (const Case& c : {Case{bundleUrl("www/missing.html"), url_error::FileDoesNotExist},
+                          Case{platform::Url::fileUrl((outside.path() / "secret.html").string()).absoluteString(),
+                               url_error::NoPermissionsToReadFile}}) {
+        SCOPED_TRACE(c.url);
+        delegate->log.clear();
+        web->loadRequest(URLRequest::withString(c.url));
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+        settle();
+        EXPECT_EQ(delegate->log, (Log{"should Other " + c.url, "start " + c.url,
+                                      "fail " + std::to_string(c.code) + " " + c.url}));
+        EXPECT_EQ(web->currentUrl(), page);  // the page shown stays
+    }
+
+    // A refused load never starts.
+    delegate->log.clear();
+    delegate->decide = [](const URLRequest&) { return false; };
+    web->loadRequest(URLRequest::withString(bundleUrl("www/index.html?again")));
+    settle();
+    EXPECT_EQ(delegate->log, Log{"should Other " + bundleUrl("www/index.html?again")});
+    EXPECT_EQ(web->currentUrl(), page);
+}
+
+TEST_F(LiveWeb, TheDelegateDecidesWhatThePageStartsWithItsType) {
+    std::string page = writePage("www/index.html", R"(<html><body>
+        <a id="torch" href="torch:on">Torch</a>
+        <form id="form" method="post" action="formcmd:send"><input name="a" value="b"></form>
+        </body></html>)");
+    show(page);
+    // Only the app's own page loads; every command is refused, as the router does.
+    delegate->decide = [&](const URLRequest& r) { return r.urlString == page; };
+
+    struct Case {
+        const char* what;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"click #torch", "should LinkClicked torch:on"},
+                          Case{"document.getElementById('form').submit()", "should FormSubmitted formcmd:send"},
+                          Case{"location.href = 'scriptcmd:go'", "should Other scriptcmd:go"},
+                          Case{"var f = document.createElement('iframe'); f.src = 'framecmd:load'; "
+                               "document.body.appendChild(f);",
+                               "should Other framecmd:load"}}) {
+        SCOPED_TRACE(c.what);
+        delegate->log.clear();
+        std::string what = c.what;
+        if (what.rfind("click ", 0) == 0)
+            EXPECT_TRUE(web->clickElement(what.substr(6)));
+        else
+            EXPECT_FALSE(web->runPageScript(what).error);
+        settle();
+        EXPECT_EQ(delegate->log, Log{c.expected});
+        ASSERT_FALSE(web->pageNavigations().empty());
+        EXPECT_FALSE(web->pageNavigations().back().allowed);
+        EXPECT_EQ(web->currentUrl(), page);
+        EXPECT_FALSE(web->isLoading());
+    }
+    EXPECT_EQ(events("load").size(), 1u);
+    EXPECT_FALSE(web->clickElement("#nothing-here"));
+}
+
+TEST_F(LiveWeb, ANavigationThePageStartsAndTheDelegateAllowsLoadsAndGoesIntoTheHistory) {
+    std::string first = writePage("www/a.html", "<a id='next' href='b.html'>next</a>");
+    std::string second = writePage("www/b.html", "<p>second</p>");
+    show(first);
+    delegate->log.clear();
+    EXPECT_TRUE(web->clickElement("#next"));
+    ASSERT_TRUE(waitFor([&] { return web->currentUrl() == second && !web->isLoading(); }));
+    settle();
+    EXPECT_EQ(delegate->log, (Log{"should LinkClicked " + second, "start " + second, "finish " + second}));
+    EXPECT_TRUE(web->canGoBack());
+    EXPECT_FALSE(web->canGoForward());
+
+    delegate->log.clear();
+    web->goBack();
+    ASSERT_TRUE(waitFor([&] { return web->currentUrl() == first && !web->isLoading(); }));
+    settle();
+    EXPECT_EQ(delegate->log.front(), "should BackForward " + first);
+    EXPECT_EQ(delegate->log.back(), "finish " + first);
+    EXPECT_TRUE(web->canGoForward());
+}
+
+TEST_F(LiveWeb, RedirectsAreAskedAboutAndTheViewShowsWhereTheLoadEnded) {
+    LoopbackServer server;
+    ServerReply moved;
+    moved.status = 302;
+    moved.headers = {{"Location", server.url("/new")}};
+    server.reply("/old", moved);
+    ServerReply page;
+    page.body = "<p>new</p>";
+    page.contentType = "text/html";
+    server.reply("/new", page);
+    web->loadRequest(URLRequest::withString(server.url("/old")));
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    settle();
+    EXPECT_EQ(delegate->log, (Log{"should Other " + server.url("/old"), "start " + server.url("/old"),
+                                  "should Other " + server.url("/new"), "finish " + server.url("/new")}));
+    EXPECT_EQ(web->request().urlString, server.url("/new"));
+
+    // A refused redirect ends the load there.
+    delegate->log.clear();
+    delegate->decide = [&](const URLRequest& r) { return r.urlString != server.url("/new"); };
+    web->loadRequest(URLRequest::withString(server.url("/old?again")));
+    settle();
+    EXPECT_EQ(delegate->log.at(1), "start " + server.url("/old?again"));
+    EXPECT_EQ(delegate->log.at(2), "should Other " + server.url("/new"));
+    EXPECT_EQ(events("load").size(), 1u);
+}
+
+TEST_F(LiveWeb, ScriptsAnswerAtOnceAndWhatThePageRaisesOrLogsIsRecorded) {
+    show(writePage("www/index.html", "<script>function twice(x) { return x + x; }</script>"));
+    web->setIdentifier("page");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("twice('ab')"), "abab");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.documentElement.scrollWidth"), "320");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("undefined"), "");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("missing()"), "");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("var x = ;"), "");
+    web->stringByEvaluatingJavaScriptFromString("console.log('hello', 3, {a: 1})");
+    web->stringByEvaluatingJavaScriptFromString("setTimeout(function () { later.go(); }, 0)");
+    settle();
+    Log errors = events("script-error");
+    ASSERT_EQ(errors.size(), 3u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], "page: missing(): ReferenceError: Can't find variable: missing");
+    EXPECT_EQ(errors[1].rfind("page: var x = ;: SyntaxError", 0), 0u) << errors[1];
+    EXPECT_EQ(errors[2].rfind("page: ReferenceError: Can't find variable: later", 0), 0u) << errors[2];
+    EXPECT_EQ(events("console"), Log{"page: hello 3 {\"a\":1}"});
+    EXPECT_EQ(web->runPageScript("navigator.userAgent").value, deviceUserAgent());
+
+    // A page's dialogs are answered at once and told as console lines.
+    EXPECT_EQ(web->runPageScript("alert('hi'); confirm('sure?')").value, "false");
+    settle();
+    EXPECT_EQ(events("console").back(), "page: confirm: sure?");
+}
+
+TEST_F(LiveWeb, ScriptObjectsAndTheMessageBridgeAreReachedFromThePage) {
+    show(writePage("www/index.html", "<p>checkout</p>"));
+    std::vector<std::optional<std::string>> results;
+    web->setScriptObject("PayU", {{"onPayuSuccess", [&](const std::optional<std::string>& a) { results.push_back(a); }}});
+    // A call from inside the app's own evaluation is made before the evaluation returns.
+    web->stringByEvaluatingJavaScriptFromString("PayU.onPayuSuccess('{\"status\":\"failure\"}'); PayU.onPayuSuccess()");
+    EXPECT_EQ(results, (std::vector<std::optional<std::string>>{"{\"status\":\"failure\"}", std::nullopt}));
+
+    // A call the page makes by itself comes on a later turn.
+    web->runPageScript("setTimeout(function () { PayU.onPayuSuccess({status: 'ok'}); }, 0)");
+    settle();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[2], "{\"status\":\"ok\"}");
+
+    std::vector<std::optional<std::string>> messages;
+    auto bridge = WebViewMessageBridge::bridgeForWebView(
+        web, delegate, [&](const std::optional<std::string>& m, const WebViewMessageBridge::Reply& reply) {
+            messages.push_back(m);
+            if (m) reply("received");
+        });
+    web->runPageScript("tovimarMessageBridge.send('hello', function (r) { console.log('reply ' + r); });"
+                       "tovimarMessageBridge.send();");
+    settle();
+    EXPECT_EQ(messages, (std::vector<std::optional<std::string>>{"hello", std::nullopt}));
+    EXPECT_EQ(events("bridge-reply"), Log{"received"});
+    EXPECT_EQ(events("console"), Log{"WebView: reply received"});
+    EXPECT_TRUE(web->sendBridgeMessage(std::string("from the host")));
+    settle();
+    EXPECT_EQ(messages.back(), "from the host");
+
+    // The next page starts without the binding.
+    show(writePage("www/next.html", "<p>next</p>"));
+    EXPECT_FALSE(web->hasScriptObject("PayU"));
+    EXPECT_EQ(web->runPageScript("typeof PayU").value, "undefined");
+}
+
+TEST_F(LiveWeb, DataLoadsShowTheirTextAtTheirBaseAddress) {
+    writeFile(scratch.bundle() / "www/style.css", "p { width: 1000px; }");
+    std::string base = bundleUrl("www/");
+    web->loadData("<link rel='stylesheet' href='style.css'><p>wide</p><a id='l' href='next.html'>x</a>", "text/html",
+                  "UTF-8", platform::Url::parse(base));
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    settle();
+    EXPECT_EQ(delegate->log.front(), "should Other " + base);
+    EXPECT_EQ(web->currentUrl(), base);
+    EXPECT_EQ(web->content(), "<link rel='stylesheet' href='style.css'><p>wide</p><a id='l' href='next.html'>x</a>");
+    EXPECT_EQ(web->runPageScript("document.getElementById('l').href").value, bundleUrl("www/next.html"));
+    EXPECT_EQ(web->runPageScript("document.documentElement.scrollWidth > 320").value, "true");
+
+    // HTML without a base address is about:blank; a site it leads to is what the view
+    // shows then, without the app's text (what the website sender rule reads).
+    web->loadHTMLString("<p>code page</p>");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    settle();
+    EXPECT_EQ(web->currentUrl(), "about:blank");
+    EXPECT_EQ(web->content(), "<p>code page</p>");
+    LoopbackServer site;
+    web->runPageScript("location.href = '" + site.url("/elsewhere") + "'");
+    ASSERT_TRUE(waitFor([&] { return web->currentUrl() == site.url("/elsewhere") && !web->isLoading(); }));
+    EXPECT_EQ(web->content(), "");
+}
+
+TEST_F(LiveWeb, PagesReadTheAppsFilesOnly) {
+    TempDir outside("tovimar-outside");
+    writeFile(outside.path() / "secret.txt", "secret");
+    writeFile(scratch.bundle() / "www/data.txt", "bundle data");
+    show(writePage("www/index.html", "<p>reader</p>"));
+    auto read = [&](const std::string& url) {
+        return web
+            ->runPageScript("(function () { var x = new XMLHttpRequest(); try { x.open('GET', '" + url +
+                            "', false); x.send(); } catch (e) {} return x.responseText ? 'read ' + x.responseText : "
+                            "'refused'; })()")
+            .value;
+    };
+    EXPECT_EQ(read(bundleUrl("www/data.txt")), "read bundle data");
+    EXPECT_EQ(read(platform::Url::fileUrl((outside.path() / "secret.txt").string()).absoluteString()), "refused");
+    EXPECT_EQ(read(bundleUrl("www/../../") + outside.path().filename().string() + "/secret.txt"), "refused");
+}
+
+}  // namespace
+}  // namespace tovimar::test
