@@ -1,8 +1,10 @@
-// One page search over a configuration file of about 1 MB (read again as a map,
-// every page's content searched, the rows formed), timed in turn with a bare
-// libxml2 SAX parse of the same file: the ratio is what the search costs over
-// reading the file once. One benchmark per query: a page name, a word of one
-// type's content, and a query found nowhere.
+// One page search over a configuration file of about 1 MB (the folded index
+// built once, every page's content scanned, the rows formed), timed in turn with
+// a bare libxml2 SAX parse of the same file: the ratio is what a search costs
+// over reading the file once. One benchmark per query: a page name, a word of
+// one type's content, and a query found nowhere. And building the folded index
+// itself (the file read as a map, every content folded), once per
+// configuration, beside the same parse.
 
 #include <filesystem>
 #include <fstream>
@@ -52,14 +54,14 @@ void searchBesideSax(benchmark::State& state, const std::string& query) {
     tovimar::PageTypeTable table = tovimar::PageTypeTable::standard();
     tovimar::PageIndexBuilder index(table);
     index.build(path);
+    const tovimar::FoldedPageIndex folded(index.searchPageNameArr, index.pageIDArr,
+                                          platform::xmlDictionaryFromFile(path));
     std::size_t rows = 0;
     xmlSAXHandler sax = bench::emptySaxHandler();
     bench::timeInTurn(
         state, bench::kMilliseconds, "search", "sax",
         [&] {
-            auto found = tovimar::searchPages(index.searchPageNameArr, index.pageIDArr,
-                                              platform::xmlDictionaryFromFile(path), query);
-            rows = tovimar::resultRows(found).searchPageName.size();
+            rows = tovimar::resultRows(folded.search(query)).searchPageName.size();
             benchmark::DoNotOptimize(rows);
         },
         [&] { benchmark::DoNotOptimize(xmlSAXUserParseFile(&sax, nullptr, path.c_str())); });
@@ -70,8 +72,25 @@ void searchBesideSax(benchmark::State& state, const std::string& query) {
 void BM_SearchPageName(benchmark::State& state) { searchBesideSax(state, "page 17"); }
 void BM_SearchContentWord(benchmark::State& state) { searchBesideSax(state, "needle"); }
 void BM_SearchNothingFound(benchmark::State& state) { searchBesideSax(state, "zzzz not there"); }
+void BM_FoldedIndexBuild(benchmark::State& state) {
+    const auto& path = configuration();
+    tovimar::PageTypeTable table = tovimar::PageTypeTable::standard();
+    tovimar::PageIndexBuilder index(table);
+    index.build(path);
+    xmlSAXHandler sax = bench::emptySaxHandler();
+    bench::timeInTurn(
+        state, bench::kMilliseconds, "build", "sax",
+        [&] {
+            tovimar::FoldedPageIndex folded(index.searchPageNameArr, index.pageIDArr,
+                                            platform::xmlDictionaryFromFile(path));
+            benchmark::DoNotOptimize(folded);
+        },
+        [&] { benchmark::DoNotOptimize(xmlSAXUserParseFile(&sax, nullptr, path.c_str())); });
+}
+
 BENCHMARK(BM_SearchPageName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchContentWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNothingFound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FoldedIndexBuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The video engine and the sound recorder beside bare FFmpeg:
 // - preparing a 5-second MPEG-4/AAC movie with the engine (the opening rule,
 //   the decoding thread opening its decoders, the prepared report on the main
-//   loop) beside bare avformat_open_input + avformat_find_stream_info;
+//   loop) beside bare avformat_open_input + avformat_find_stream_info, on the
+//   real clock as on a device: the virtual clock also waits, before it reports
+//   anything, until the decoding thread has decoded its read-ahead (so that a
+//   test sees the same state on every run), which is no part of preparing;
 // - recording 10 seconds of a tone into a CAF file of IMA ADPCM with the
 //   recorder (paced by the virtual clock, the microphone's samples, the
 //   encoder, the muxer) beside a bare encode loop writing the same file.
@@ -37,12 +40,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One app environment on the virtual clock, with the movie in its Documents.
+// One app environment, with the movie in its Documents.
 struct World {
     fs::path root;
     std::unique_ptr<platform::Environment> env;
     fs::path movie;
-    World() {
+    explicit World(platform::RunLoop::ClockKind clock) {
         std::string pattern = (fs::temp_directory_path() / "tovimar-bench-video-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
         root = pattern;
@@ -50,6 +53,7 @@ struct World {
         platform::EnvironmentOptions options;
         options.home = root / "home";
         options.bundle = root / "bundle";
+        options.clock = clock;
         env = std::make_unique<platform::Environment>(options);
         fs::create_directories(env->sandbox().documents());
         movie = env->sandbox().documents() / "clip.mp4";
@@ -68,8 +72,14 @@ struct World {
     }
 };
 
+// The recording is paced by the virtual clock.
 World& world() {
-    static World w;
+    static World w(platform::RunLoop::ClockKind::Virtual);
+    return w;
+}
+
+World& realWorld() {
+    static World w(platform::RunLoop::ClockKind::Real);
     return w;
 }
 
@@ -81,7 +91,7 @@ public:
 };
 
 bool prepareWithEngine() {
-    auto& loop = world().env->runLoop();
+    auto& loop = realWorld().env->runLoop();
     auto engine = std::make_shared<platform::media::FFmpegVideoPlayer>();
     auto carrier = std::make_shared<platform::ui::View>(platform::ui::Rect(0, 0, 320, 240));
     auto delegate = std::make_shared<Prepared>();
@@ -96,7 +106,7 @@ bool prepareWithEngine() {
 
 bool prepareBare() {
     AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, world().movie.c_str(), nullptr, nullptr) < 0) return false;
+    if (avformat_open_input(&context, realWorld().movie.c_str(), nullptr, nullptr) < 0) return false;
     bool ok = avformat_find_stream_info(context, nullptr) >= 0;
     avformat_close_input(&context);
     return ok;

@@ -18,22 +18,6 @@ std::string foldedContent(const platform::OrderedJson& value) {
     return platform::foldedForSearch(text).value_or("");
 }
 
-// What one type's content gives the search, computed once per search.
-struct TypeContent {
-    std::string whole;                // the whole value
-    std::vector<std::string> entries;  // each entry of a list (a single value: itself)
-};
-
-TypeContent contentOf(const platform::OrderedJson& value) {
-    TypeContent c;
-    c.whole = foldedContent(value);
-    if (value.is_array())
-        for (const auto& entry : value) c.entries.push_back(foldedContent(entry));
-    else
-        c.entries.push_back(c.whole);
-    return c;
-}
-
 }  // namespace
 
 PageTypeTable PageTypeTable::standard() {
@@ -85,39 +69,81 @@ void PageIndexBuilder::build(const std::filesystem::path& file) {
 
 bool searchableQuery(std::string_view query) { return platform::utf16Length(query) >= 4; }
 
-SearchCandidates searchPages(const std::vector<std::string>& names, const std::vector<std::string>& typeKeys,
-                             const std::optional<platform::OrderedJson>& root, std::string_view query) {
-    SearchCandidates out;
-    if (!root || !root->is_object()) return out;
-    const auto q = platform::foldedForSearch(query);
-    if (!q) return out;
-    auto found = [&](const std::string& folded) { return folded.find(*q) != std::string::npos; };
-
-    std::map<std::string, TypeContent> contents;
+FoldedPageIndex::FoldedPageIndex(const std::vector<std::string>& names, const std::vector<std::string>& typeKeys,
+                                 const std::optional<platform::OrderedJson>& root) {
+    if (!root || !root->is_object()) return;
+    std::map<std::string, std::size_t> contentOfKey;
+    pages_.resize(typeKeys.size());
     for (std::size_t i = 0; i < typeKeys.size(); ++i) {
         const std::string& key = typeKeys[i];
         auto value = root->find(key);
         if (value == root->end()) continue;
-        auto cached = contents.find(key);
-        if (cached == contents.end()) cached = contents.emplace(key, contentOf(*value)).first;
-        const TypeContent& content = cached->second;
+        auto known = contentOfKey.find(key);
+        if (known == contentOfKey.end()) {
+            Content c;
+            c.whole = foldedContent(*value);
+            if (value->is_array())
+                for (const auto& entry : *value) c.entries.push_back(foldedContent(entry));
+            else
+                c.entries.push_back(c.whole);
+            contents_.push_back(std::move(c));
+            known = contentOfKey.emplace(key, contents_.size() - 1).first;
+        }
+        Page& page = pages_[i].emplace();
+        if (i < names.size()) {
+            page.name = names[i];
+            page.foldedName = platform::foldedForSearch(names[i]).value_or("");
+        }
+        page.content = known->second;
+        page.typeCount = static_cast<std::size_t>(std::count(typeKeys.begin(), typeKeys.end(), key));
+    }
+}
 
-        const std::string* name = i < names.size() ? &names[i] : nullptr;
-        const bool nameFound = name && found(platform::foldedForSearch(*name).value_or(""));
+SearchCandidates FoldedPageIndex::search(std::string_view query) const {
+    SearchCandidates out;
+    if (pages_.empty()) return out;
+    const auto q = platform::foldedForSearch(query);
+    if (!q) return out;
+    auto found = [&](const std::string& folded) { return folded.find(*q) != std::string::npos; };
+
+    // Each content text is scanned once per search, however many pages share it.
+    struct Hits {
+        bool whole = false;
+        std::vector<bool> entries;
+    };
+    std::vector<std::optional<Hits>> hits(contents_.size());
+    auto hitsOf = [&](std::size_t c) -> const Hits& {
+        if (!hits[c]) {
+            Hits& h = hits[c].emplace();
+            h.whole = found(contents_[c].whole);
+            for (const auto& entry : contents_[c].entries) h.entries.push_back(found(entry));
+        }
+        return *hits[c];
+    };
+
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        if (!pages_[i]) continue;
+        const Page& page = *pages_[i];
+        const Hits& content = hitsOf(page.content);
+        const bool nameFound = page.name && found(page.foldedName);
         auto append = [&] {
-            out.searchPageNameSendArr.push_back(name ? *name : std::string());
+            out.searchPageNameSendArr.push_back(page.name.value_or(std::string()));
             out.pagenewIDIndex.push_back(std::to_string(i));
         };
-        const auto k = static_cast<std::size_t>(std::count(typeKeys.begin(), typeKeys.end(), key));
-        if (k < 2) {
-            if (found(content.whole) || nameFound) append();
+        if (page.typeCount < 2) {
+            if (content.whole || nameFound) append();
             continue;
         }
         // Only the entries that exist among the type's first k.
-        for (std::size_t j = std::min(k, content.entries.size()); j-- > 0;)
-            if (found(content.entries[j]) || nameFound) append();
+        for (std::size_t j = std::min(page.typeCount, content.entries.size()); j-- > 0;)
+            if (content.entries[j] || nameFound) append();
     }
     return out;
+}
+
+SearchCandidates searchPages(const std::vector<std::string>& names, const std::vector<std::string>& typeKeys,
+                             const std::optional<platform::OrderedJson>& root, std::string_view query) {
+    return FoldedPageIndex(names, typeKeys, root).search(query);
 }
 
 SearchResults resultRows(const SearchCandidates& candidates) {

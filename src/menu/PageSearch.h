@@ -2,11 +2,12 @@
 // The search over the app's pages. The configuration file lists the pages
 // (`pageNewid`: their names, `pageid`: their type ids, both comma-separated, by
 // position) and holds, element by element, the content of each kind of page.
-// The index (names and type keys) is read once by the event parser; each search
-// reads the file again as a map and lists the pages whose name or whose type's
-// content contains the query (lower case, canonically equivalent sequences
-// equal). Content is searched as its JSON text (names, attributes and values;
-// every slash written "\/"); plain-text content as its text.
+// The index (names and type keys) is read once by the event parser; the file
+// read as a map gives each type's content, folded once into a `FoldedPageIndex`;
+// a search lists the pages whose name or whose type's content contains the
+// query (lower case, canonically equivalent sequences equal). Content is
+// searched as its JSON text (names, attributes and values; every slash written
+// "\/"); plain-text content as its text.
 
 #include <cstddef>
 #include <filesystem>
@@ -58,9 +59,36 @@ struct SearchCandidates {
 // Whether a query is long enough to be searched (4 UTF-16 units, blanks count).
 bool searchableQuery(std::string_view query);
 
-// The candidates for `query` over the index and the configuration map (none:
-// nothing is listed). A page index without a name matches by content alone; a
-// type with k pages looks at the entries that exist among its first k.
+// The pages and their content folded for searching, built once per
+// configuration; a search only scans it. A page index without a name matches by
+// content alone; a type with k pages looks at the entries that exist among its
+// first k. Without a configuration map (or with one that is not a map) nothing
+// is ever listed.
+class FoldedPageIndex {
+public:
+    FoldedPageIndex(const std::vector<std::string>& names, const std::vector<std::string>& typeKeys,
+                    const std::optional<platform::OrderedJson>& root);
+    // The candidates for `query`, in page order.
+    SearchCandidates search(std::string_view query) const;
+
+private:
+    // One type's content: the whole value, and each entry of a list (a single value: itself).
+    struct Content {
+        std::string whole;
+        std::vector<std::string> entries;
+    };
+    struct Page {
+        std::optional<std::string> name;  // as listed
+        std::string foldedName;
+        std::size_t content = 0;  // into contents_
+        std::size_t typeCount = 0;  // the pages of its type
+    };
+    std::vector<std::optional<Page>> pages_;  // none: the type has no content
+    std::vector<Content> contents_;
+};
+
+// The candidates for `query` over the index and the configuration map, folded
+// for this one search.
 SearchCandidates searchPages(const std::vector<std::string>& names, const std::vector<std::string>& typeKeys,
                              const std::optional<platform::OrderedJson>& root, std::string_view query);
 

@@ -76,6 +76,20 @@ void SearchTableViewController::loadDataFromXML() {
     pageIDArr = std::move(builder.pageIDArr);
 }
 
+const FoldedPageIndex& SearchTableViewController::foldedIndex() {
+    const auto file = configurationFile();
+    std::error_code timeError, sizeError;
+    const auto modified = std::filesystem::last_write_time(file, timeError);
+    const auto size = std::filesystem::file_size(file, sizeError);
+    std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> stamp;
+    if (!timeError && !sizeError) stamp.emplace(modified, size);
+    if (!folded_ || !stamp || stamp != foldedStamp_) {
+        folded_.emplace(searchPageNameArr, pageIDArr, platform::xmlDictionaryFromFile(file));
+        foldedStamp_ = stamp;
+    }
+    return *folded_;
+}
+
 void SearchTableViewController::backButtonClicked() {
     if (_searchBarView) _searchBarView->resignFirstResponder();
     dismissViewController(true);
@@ -94,8 +108,7 @@ void SearchTableViewController::searchBarSearchButtonClicked(SearchBar& bar) {
         showNoResult();
         return;
     }
-    candidates = searchPages(searchPageNameArr, pageIDArr, platform::xmlDictionaryFromFile(configurationFile()),
-                             bar.text);
+    candidates = foldedIndex().search(bar.text);
     results = resultRows(candidates);
     if (results.searchPageName.empty()) showNoResult();
     searchTableView->reloadData();

@@ -5,9 +5,12 @@
 // and asks the page to open that page ("openPage"). Cancel closes this screen
 // and the update screen under it; Back closes this screen alone.
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "menu/MenuHeader.h"
@@ -70,6 +73,11 @@ public:
 
 private:
     void showNoResult();
+    // The configuration's content folded for searching, built at the first
+    // search and again only when the file has changed since.
+    const FoldedPageIndex& foldedIndex();
+    std::optional<FoldedPageIndex> folded_;
+    std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> foldedStamp_;
     bool focusAsked_ = false;
 };
 

@@ -11,6 +11,7 @@
 
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/StoreFile.h"
 #include "support/TempFiles.h"
 
 namespace fs = std::filesystem;
@@ -211,8 +212,27 @@ TEST_F(SandboxTest, TemporariesLieInTmpAndThoseOfEndedProcessesGoWhenTheSandboxO
     EXPECT_EQ(left, kept);
 }
 
-TEST_F(SandboxTest, ReadFileOfAMissingFileGivesNoValue) {
+TEST_F(SandboxTest, ReadFileGivesTheWholeFileAndNoValueForAMissingFileOrAFolder) {
     EXPECT_FALSE(platform::readFile(base_ / "missing.txt").has_value());
+    EXPECT_FALSE(platform::readFile(base_ / "www").has_value());
+    // Longer than one read, with bytes of every value.
+    std::string big;
+    for (int i = 0; i < 200000; ++i) big.push_back(static_cast<char>(i * 7));
+    std::ofstream(base_ / "big.bin", std::ios::binary) << big;
+    EXPECT_EQ(platform::readFile(base_ / "big.bin"), big);
+}
+
+TEST_F(SandboxTest, AStoreWhoseFolderWasRemovedMakesItAgainOnItsNextWrite) {
+    auto file = base_ / "Library/store.json";
+    std::string content = "one";
+    platform::StoreFile store(file, [&] { return content; }, nullptr);
+    store.changed();
+    EXPECT_EQ(platform::readFile(file), "one");
+    fs::remove_all(file.parent_path());
+    content = "two";
+    store.changed();
+    EXPECT_TRUE(store.lastWriteOk());
+    EXPECT_EQ(platform::readFile(file), "two");
 }
 
 TEST_F(SandboxTest, SandboxCreatesTheAppFolders) {

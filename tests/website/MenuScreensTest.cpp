@@ -2,12 +2,16 @@
 // page search opened from the update screen's search field, and the change-
 // password screen opened from its account menu.
 
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "menu/ProfileChangePwdController.h"
 #include "menu/SearchTableViewController.h"
 #include "menu/UpdateRefeshViewController.h"
 #include "menu/Websites.h"
+#include "platform/core/Sandbox.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/WebView.h"
 #include "router/RouterState.h"
@@ -178,6 +182,22 @@ TEST_F(PageSearchScreen, ChoosingAResultClosesEveryScreenAndOpensThePage) {
     t.runUntilIdle();
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
     EXPECT_EQ(screenPageCalls(t), std::vector<std::string>{"openPage('1')"});
+}
+
+TEST_F(PageSearchScreen, ASearchSeesTheConfigurationAsItStandsNow) {
+    ASSERT_TRUE(search);
+    query("weekly");
+    ASSERT_EQ(search->results.searchPageName, std::vector<std::string>{"News"});
+    // The content is folded once, and again when the file changes under the screen.
+    std::ofstream(platform::Sandbox::current().documents() / "Tovimar.xml")
+        << R"(<app><Blog><post>Monthly letters</post></Blog><aboutUs><title>Weekly talks</title></aboutUs></app>)";
+    query("weekly");
+    EXPECT_EQ(search->results.searchPageName, (std::vector<std::string>{"Home", "Team"}));
+    query("monthly");
+    EXPECT_EQ(search->results.searchPageName, std::vector<std::string>{"News"});
+    std::filesystem::remove(platform::Sandbox::current().documents() / "Tovimar.xml");
+    query("monthly");
+    EXPECT_TRUE(search->results.searchPageName.empty());
 }
 
 TEST_F(PageSearchScreen, CancelClosesItAndTheUpdateScreen) {

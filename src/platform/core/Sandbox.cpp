@@ -245,16 +245,32 @@ bool writeFileAtomically(const fs::path& path, const std::string& data) {
 }
 
 std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    // Sized once from the file, so a large file is not copied while it grows.
+    // A plain descriptor: sized once from the open file (so a large file is not
+    // copied while it grows), without a stream's buffer or a second lookup of
+    // the path.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
     std::string data;
-    std::error_code ec;
-    if (auto size = fs::file_size(path, ec); !ec) data.reserve(static_cast<std::size_t>(size));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+    }
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        data.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return std::nullopt;
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
     return data;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/core/StoreFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -109,12 +110,18 @@ bool StoreFile::flush(Durability durability) {
 }
 
 bool StoreFile::write(Durability durability) {
-    std::error_code ec;
-    fs::create_directories(file_.parent_path(), ec);
     std::string data = render_();
-    std::string tmp = (file_.parent_path() / temporaryPrefix(file_)).string() + "XXXXXX";
-    // mkostemp makes the file readable and writable by its owner only.
+    const std::string pattern = (file_.parent_path() / temporaryPrefix(file_)).string() + "XXXXXX";
+    std::string tmp = pattern;
+    // mkostemp makes the file readable and writable by its owner only. The
+    // folder is made only when it is missing, not looked up before every write.
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        std::error_code ec;
+        fs::create_directories(file_.parent_path(), ec);
+        tmp = pattern;
+        fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    }
     bool ok = fd >= 0;
     if (ok && failNextWrite_) {
         // As if the process died half-way through: the store is never renamed over.
