@@ -55,7 +55,7 @@ namespace tovimar {
 // The router's state: its sender rule, the delegates of the sheets and screens
 // its commands open, and what one command leaves for the next.
 namespace router {
-class RouterState;
+struct RouterState;
 }  // namespace router
 class BeaconRanging;
 class GeofenceNotices;
