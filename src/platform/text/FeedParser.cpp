@@ -504,20 +504,9 @@ std::size_t appendEntityAt(std::string_view s, std::size_t i, std::string& out) 
     if (semi == std::string_view::npos || semi - i - 1 > kLongestHtmlEntityName) return 0;
     std::string_view body = s.substr(i + 1, semi - i - 1);
     if (body.size() > 1 && body[0] == '#') {
-        bool hex = body[1] == 'x' || body[1] == 'X';
-        std::string_view digits = body.substr(hex ? 2 : 1);
-        if (digits.empty()) return 0;
-        std::uint32_t cp = 0;
-        for (char c : digits) {
-            int v = c >= '0' && c <= '9'          ? c - '0'
-                    : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                    : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                  : -1;
-            if (v < 0) return 0;
-            cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
-            if (cp > 0x10FFFF) cp = 0x110000;  // stays out of range without overflowing
-        }
-        appendUtf8(out, htmlCharacter(cp));
+        auto cp = characterNumber(body);
+        if (!cp) return 0;
+        appendUtf8(out, htmlCharacter(*cp));
         return semi - i + 1;
     }
     auto text = htmlNamedEntity(body);

@@ -193,25 +193,32 @@ constexpr std::array<NamedEntity, 30> kEntities{{
 
 }  // namespace
 
+std::optional<std::uint32_t> characterNumber(std::string_view body) {
+    if (body.size() < 2 || body[0] != '#') return std::nullopt;
+    bool hex = body[1] == 'x' || body[1] == 'X';
+    std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty()) return std::nullopt;
+    std::uint32_t cp = 0;
+    for (char c : digits) {
+        int v = c >= '0' && c <= '9'          ? c - '0'
+                : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                              : -1;
+        if (v < 0) return std::nullopt;
+        cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
+        if (cp > 0x10FFFF) cp = 0x110000;  // stays out of range without overflowing
+    }
+    return cp;
+}
+
 std::optional<std::pair<std::uint32_t, std::size_t>> htmlCharacterReferenceAt(std::string_view s, std::size_t i) {
     auto semi = s.find(';', i + 1);
     if (semi == std::string_view::npos || semi - i > 12) return std::nullopt;
     std::string_view body = s.substr(i + 1, semi - i - 1);
     if (body.size() > 1 && body[0] == '#') {
-        bool hex = body[1] == 'x' || body[1] == 'X';
-        std::string_view digits = body.substr(hex ? 2 : 1);
-        if (digits.empty()) return std::nullopt;
-        std::uint32_t cp = 0;
-        for (char c : digits) {
-            int v = c >= '0' && c <= '9'          ? c - '0'
-                    : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                    : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                  : -1;
-            if (v < 0) return std::nullopt;
-            cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
-            if (cp > 0x10FFFF) cp = 0x110000;  // stays out of range without overflowing
-        }
-        return std::make_pair(cp, semi - i + 1);
+        auto cp = characterNumber(body);
+        if (!cp) return std::nullopt;
+        return std::make_pair(*cp, semi - i + 1);
     }
     for (const auto& e : kEntities)
         if (e.name == body) return std::make_pair(e.cp, semi - i + 1);

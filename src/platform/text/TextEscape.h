@@ -41,6 +41,10 @@ std::string escapeControlCharacters(std::string_view text);
 // what escapeControlCharacters escapes: where the text ends is never in doubt.
 std::string quoteText(std::string_view text);
 
+// The code point a numeric reference's body names ("#233", "#xE9"); values past
+// U+10FFFF give 0x110000. No value when the body is not a number.
+std::optional<std::uint32_t> characterNumber(std::string_view body);
+
 // Appends code point `cp` in UTF-8 (U+FFFD for NUL, a surrogate or a value
 // past U+10FFFF).
 void appendUtf8(std::string& out, std::uint32_t cp);
