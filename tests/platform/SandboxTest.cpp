@@ -316,6 +316,53 @@ TEST_F(SandboxTest, BundleReadsInfoKeysAndFindsResourcesInsideOnly) {
     EXPECT_FALSE(bundle.pathForFile("missing.png", "site").has_value());
 }
 
+TEST_F(SandboxTest, ListedFilesAreTheFilesALookUpFinds) {
+    std::ofstream(base_ / "logo.png") << "png";
+    std::ofstream(base_ / "www/images/icon.png") << "png";
+    fs::create_symlink("www/index.html", base_ / "page-link.html");
+    fs::create_symlink(outside_ / "secret.txt", base_ / "secret-link.txt");
+    fs::create_directory_symlink("www", base_ / "site");
+    fs::create_directory_symlink(outside_, base_ / "escape");
+    // The bundle named through a link: its root is resolved once, the listing
+    // is read from the resolved folder.
+    fs::create_directory_symlink(base_, dir_ / "linked-bundle");
+    platform::Bundle bundle(dir_ / "linked-bundle");
+    EXPECT_EQ(bundle.canonicalRoot(), fs::canonical(base_));
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"logo.png", ""},
+        {"missing.png", ""},
+        {"www", ""},
+        {"page-link.html", ""},
+        {"secret-link.txt", ""},
+        {"index.html", "www"},
+        {"images", "www"},
+        {"icon.png", "www/images"},
+        {"index.html", "site"},
+        {"secret.txt", "escape"},
+        {"secret.txt", ".."},
+        {"base/logo.png", ".."},
+        {"..", ""},
+        {".", "www"},
+        {"../outside/secret.txt", ""},
+        {"images/icon.png", "www"},
+        {"", ""},
+        {"index.html", "missing"},
+    };
+    for (const auto& [name, folder] : cases)
+        EXPECT_EQ(bundle.listedFile(name, folder), bundle.pathForFile(name, folder)) << folder << " / " << name;
+    EXPECT_EQ(bundle.listedFile("logo.png"), fs::canonical(base_ / "logo.png"));
+    EXPECT_EQ(bundle.listedFile("page-link.html"), fs::canonical(base_ / "www/index.html"));
+    EXPECT_FALSE(bundle.listedFile("secret-link.txt").has_value());
+    EXPECT_FALSE(bundle.listedFile("secret.txt", "escape").has_value());
+}
+
+TEST_F(SandboxTest, ABundleThatIsNotThereListsNothing) {
+    platform::Bundle missing(dir_ / "no-such-bundle");
+    EXPECT_FALSE(missing.listedFile("logo.png").has_value());
+    EXPECT_FALSE(missing.listedFile("index.html", "www").has_value());
+}
+
 TEST_F(SandboxTest, BundleWithoutInfoFileUsesDefaults) {
     std::ofstream(base_ / "Info.json") << "{not json";
     platform::Bundle broken(base_);
