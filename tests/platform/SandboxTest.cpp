@@ -220,6 +220,10 @@ TEST_F(SandboxTest, ReadFileGivesTheWholeFileAndNoValueForAMissingFileOrAFolder)
     for (int i = 0; i < 200000; ++i) big.push_back(static_cast<char>(i * 7));
     std::ofstream(base_ / "big.bin", std::ios::binary) << big;
     EXPECT_EQ(platform::readFile(base_ / "big.bin"), big);
+    // A file whose size its status does not tell is read to its end.
+    auto status = platform::readFile("/proc/self/status");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(status->find("\nVmRSS:"), std::string::npos);
 }
 
 TEST_F(SandboxTest, AStoreWhoseFolderWasRemovedMakesItAgainOnItsNextWrite) {

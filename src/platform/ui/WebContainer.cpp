@@ -162,13 +162,14 @@ private:
 }  // namespace
 
 ContainerConfig ContainerConfig::load(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return {};
     ContainerConfig config;
     ConfigReader reader(config);
     XmlParser parser(XmlFile{file});
     parser.setDelegate(&reader);
+    // The parser opens regular files only; a missing file is no configuration,
+    // and says nothing.
     if (!parser.parse()) {
+        if (parser.parserError().code == XmlError::kUnreadable) return {};
         debugLog("the container configuration %s is not well-formed; using none", file.filename().string().c_str());
         return {};
     }
