@@ -1,5 +1,8 @@
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -77,8 +80,9 @@ TEST(RunLoop, ASuspendedAppsCallsWaitAndRunInOrderWhenItRunsAgain) {
 
     loop.setSuspended(false);
     loop.runUntilIdle();
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, double>>{
-                        {"system", 5}, {"post", 30}, {"hand-over", 30}, {"tick", 30}, {"after 3", 30}, {"after 6", 30}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<std::string, double>>{
+                  {"system", 5}, {"post", 30}, {"hand-over", 30}, {"tick", 30}, {"after 3", 30}, {"after 6", 30}}));
     seen.clear();
     loop.advance(3);
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, double>>{{"tick", 32}}));
@@ -102,6 +106,31 @@ TEST(RunLoop, HandOverFromAnotherThreadRunsOnTheLoop) {
     worker.join();
     EXPECT_TRUE(loop.runUntil([&] { return ranOn != std::thread::id(); }, 5));
     EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+// Work on another thread holds the virtual clock while it is busy: its
+// hand-overs land at the moment it was started, before a call due later,
+// whether the loop asks it again on a short interval or waits to be woken.
+TEST(RunLoop, BusyBackgroundWorkHoldsTheVirtualClockUntilItsHandOversAreIn) {
+    for (auto signal : {RunLoop::WorkSignal::Polled, RunLoop::WorkSignal::Notified}) {
+        SCOPED_TRACE(signal == RunLoop::WorkSignal::Polled ? "polled" : "notified");
+        RunLoop loop(RunLoop::ClockKind::Virtual);
+        std::atomic<bool> busy{true};
+        std::vector<std::pair<std::string, double>> ran;
+        auto token = loop.addBackgroundWork([&] { return busy.load(); }, signal);
+        loop.after(0.5, [&] { ran.emplace_back("timer", loop.now()); });
+        std::thread worker([&] {
+            for (int i = 0; i < 3; ++i)
+                loop.dispatchMain([&, i] { ran.emplace_back("part " + std::to_string(i), loop.now()); });
+            busy = false;
+            loop.wakeUp();
+        });
+        loop.advance(1);
+        worker.join();
+        std::vector<std::pair<std::string, double>> expected{
+            {"part 0", 0}, {"part 1", 0}, {"part 2", 0}, {"timer", 0.5}};
+        EXPECT_EQ(ran, expected);
+    }
 }
 
 TEST(RunLoop, ExceptionInATaskReachesTheUncaughtHandler) {

@@ -119,6 +119,12 @@ bool MainThreadLink::dispatch(Task task) const {
     return true;
 }
 
+void MainThreadLink::wakeUp() const {
+    if (!gate_) return;
+    std::lock_guard<std::mutex> lock(gate_->mutex);
+    if (gate_->loop) gate_->loop->wakeUp();
+}
+
 bool MainThreadLink::alive() const {
     if (!gate_) return false;
     std::lock_guard<std::mutex> lock(gate_->mutex);

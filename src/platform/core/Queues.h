@@ -21,6 +21,8 @@ public:
     static MainThreadLink current();
     // Hands `task` to the loop; false (and the task dropped) when the loop is gone.
     bool dispatch(Task task) const;
+    // Ends a wait of the loop early (RunLoop::wakeUp); nothing when the loop is gone.
+    void wakeUp() const;
     bool alive() const;
 
 private:

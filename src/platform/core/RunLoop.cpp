@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/core/Environment.h"
 
@@ -111,6 +112,15 @@ void RunLoop::dispatchMain(Task task) {
     if (auto wake = foreignWake_.load()) wake();
 }
 
+void RunLoop::wakeUp() {
+    {
+        std::lock_guard<std::mutex> lock(inboxMutex_);
+        woken_ = true;
+    }
+    inboxCv_.notify_all();
+    if (auto wake = foreignWake_.load()) wake();
+}
+
 void RunLoop::setForeignLoop(void (*wait)(double), void (*wake)()) {
     foreignWait_ = wait;
     foreignWake_.store(wake);
@@ -120,13 +130,15 @@ void RunLoop::waitForWork(double seconds) {
     if (foreignWait_) {
         {
             std::lock_guard<std::mutex> lock(inboxMutex_);
-            if (!inbox_.empty()) return;
+            bool woken = std::exchange(woken_, false);
+            if (!inbox_.empty() || woken) return;
         }
         foreignWait_(seconds);
         return;
     }
     std::unique_lock<std::mutex> lock(inboxMutex_);
-    inboxCv_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return !inbox_.empty(); });
+    inboxCv_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return !inbox_.empty() || woken_; });
+    woken_ = false;
 }
 
 void RunLoop::drainInbox() {
@@ -196,10 +208,10 @@ bool RunLoop::runOneDue(double limit) {
     return false;
 }
 
-std::shared_ptr<void> RunLoop::addBackgroundWork(std::function<bool()> busy) {
+std::shared_ptr<void> RunLoop::addBackgroundWork(std::function<bool()> busy, WorkSignal signal) {
     auto token = std::make_shared<int>(0);
     std::erase_if(work_, [](const BackgroundWork& w) { return w.alive.expired(); });
-    work_.push_back({token, std::move(busy)});
+    work_.push_back({token, std::move(busy), signal});
     return token;
 }
 
@@ -212,12 +224,17 @@ void RunLoop::awaitBackgroundWork() {
         // The list may change while it is asked (a check that ends its work).
         auto work = work_;
         bool busy = false;
-        for (const auto& w : work)
-            if (!w.alive.expired() && w.busy && w.busy()) busy = true;
+        bool polled = false;
+        for (const auto& w : work) {
+            if (w.alive.expired() || !w.busy) continue;
+            if (w.busy()) busy = true;
+            if (w.signal == WorkSignal::Polled) polled = true;
+        }
         if (!busy || realSeconds() > deadline) break;
         // Hand-overs that arrived run now, at the current time.
         while (runOneDue(virtualNow_)) {}
-        waitForWork(0.002);
+        // Work that wakes the loop is waited for without asking in between.
+        waitForWork(polled ? 0.002 : std::max(0.0, deadline - realSeconds()));
     }
     awaiting_ = false;
 }

@@ -117,7 +117,16 @@ public:
     // virtual moment every run. `busy` is asked on the main thread and must be
     // cheap and thread-safe. The work is registered while the token lives. The
     // real clock ignores it.
-    [[nodiscard]] std::shared_ptr<void> addBackgroundWork(std::function<bool()> busy);
+    // `signal` says how the loop learns that the work may have stopped being
+    // busy: it asks again every 2 ms (Polled), or after the work calls wakeUp()
+    // (Notified: the work calls it after every change from busy to not busy
+    // made off the main thread).
+    enum class WorkSignal { Polled, Notified };
+    [[nodiscard]] std::shared_ptr<void> addBackgroundWork(std::function<bool()> busy,
+                                                          WorkSignal signal = WorkSignal::Polled);
+    // Thread-safe: ends a wait of the loop early, so that it asks its
+    // background work again.
+    void wakeUp();
     // Runs everything that is due now (posts and hand-overs included), without
     // moving the clock. Returns the number of calls run.
     std::size_t runUntilIdle();
@@ -187,6 +196,7 @@ private:
     std::mutex inboxMutex_;
     std::condition_variable inboxCv_;
     std::vector<Task> inbox_;
+    bool woken_ = false;  // wakeUp() was called since the last wait
     void (*foreignWait_)(double) = nullptr;
     std::atomic<void (*)()> foreignWake_{nullptr};
     bool stopRequested_ = false;
@@ -197,6 +207,7 @@ private:
     struct BackgroundWork {
         std::weak_ptr<void> alive;
         std::function<bool()> busy;
+        WorkSignal signal = WorkSignal::Polled;
     };
     std::vector<BackgroundWork> work_;
     bool awaiting_ = false;

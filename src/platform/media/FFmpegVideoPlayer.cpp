@@ -3,8 +3,6 @@
 extern "C" {
 #include <libavformat/avformat.h>
 }
-#include "platform/media/FFmpegLibraries.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -13,6 +11,7 @@ extern "C" {
 #include "platform/core/Environment.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Sandbox.h"
+#include "platform/media/FFmpegLibraries.h"
 #include "platform/media/MediaDecodeThread.h"
 #include "platform/media/NullAudioSink.h"
 #include "platform/media/PlaybackClock.h"
@@ -150,6 +149,8 @@ public:
         }
         toMain([=](FFmpegVideoPlayer& e) { e.seekLanded(generation, seconds); });
     }
+    // The virtual clock waits while the thread is busy: tell it at once.
+    void becameIdle() override { link_.wakeUp(); }
 
 private:
     template <class F>
@@ -195,14 +196,16 @@ int FFmpegVideoPlayer::framesShown() const {
 
 std::int64_t FFmpegVideoPlayer::samplesDecoded() const { return session_ ? session_->sink.samplesWritten() : 0; }
 
-fs::path FFmpegVideoPlayer::cacheFile() const { return session_ && session_->cache ? session_->cache->file() : fs::path(); }
+fs::path FFmpegVideoPlayer::cacheFile() const {
+    return session_ && session_->cache ? session_->cache->file() : fs::path();
+}
 
 std::string FFmpegVideoPlayer::describeSurface() const {
     std::string text = ui::quoteText(source_) + " " + stateName();
     if (playable())
         text += " " + ui::formatNumber(static_cast<double>(getCurrentPosition()) / 1000) + "/" +
-                ui::formatNumber(static_cast<double>(getDuration()) / 1000) + "s frames=" +
-                std::to_string(framesShown());
+                ui::formatNumber(static_cast<double>(getDuration()) / 1000) +
+                "s frames=" + std::to_string(framesShown());
     text += std::string(" fill=") + fillModeName(fillMode_);
     return text;
 }
@@ -298,6 +301,8 @@ void FFmpegVideoPlayer::prepareAsync() {
         std::string why;
         auto cache = SegmentCache::create(source_, preferences_.cacheDirectory, open.timeoutSeconds, &why);
         if (cache) {
+            // A read waiting for the peer no longer holds the virtual clock (Session::busy).
+            cache->setWaitObserver([link = MainThreadLink::current()] { link.wakeUp(); });
             session->cache = std::move(cache);
             cacheOffered = true;
             opener = [cache = session->cache](const MediaOpenOptions& options, std::string* error) {
@@ -320,10 +325,12 @@ void FFmpegVideoPlayer::prepareAsync() {
     session->bridge = std::make_unique<Session::Bridge>(weak_from_this(), *session);
     session->thread = std::make_unique<MediaDecodeThread>(std::move(opener), options, *session->bridge);
     std::weak_ptr<Session> weakSession = session;
-    session->work = RunLoop::main().addBackgroundWork([weakSession] {
-        auto s = weakSession.lock();
-        return s && s->busy();
-    });
+    session->work = RunLoop::main().addBackgroundWork(
+        [weakSession] {
+            auto s = weakSession.lock();
+            return s && s->busy();
+        },
+        RunLoop::WorkSignal::Notified);
     std::weak_ptr<FFmpegVideoPlayer> weak = weak_from_this();
     tick_ = RunLoop::main().every(kTickSeconds, [weak] {
         if (auto e = weak.lock()) e->tick();

@@ -4,14 +4,22 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
-#include "platform/media/FFmpegLibraries.h"
-
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include <unistd.h>
+
+#include "platform/media/FFmpegLibraries.h"
+
 namespace platform {
+
+namespace {
 
 // One stream the thread decodes, and how far it has decoded.
 struct MediaStreamDecoder {
@@ -19,8 +27,6 @@ struct MediaStreamDecoder {
     AVCodecContext* codec = nullptr;
     double decodedUntil = 0;
 };
-
-namespace {
 
 void freeDecoders(std::vector<MediaStreamDecoder>& decoders) {
     for (auto& d : decoders) avcodec_free_context(&d.codec);
@@ -43,56 +49,9 @@ bool openDecoder(AVFormatContext* context, int index, std::vector<MediaStreamDec
     return true;
 }
 
-}  // namespace
-
-MediaDecodeThread::MediaDecodeThread(Opener opener, Options options, Listener& listener)
-    : options_(std::move(options)), listener_(listener) {
-    options_.open.cancel = cancel_;
-    thread_ = std::thread([this, opener = std::move(opener)]() mutable { run(std::move(opener)); });
-}
-
-MediaDecodeThread::Opener MediaDecodeThread::openerFor(std::string address) {
-    return [address = std::move(address)](const MediaOpenOptions& options, std::string* error) {
-        return MediaInput::open(address, options, error);
-    };
-}
-
-MediaDecodeThread::~MediaDecodeThread() { stop(); }
-
-void MediaDecodeThread::stop() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        cancel_->store(true);
-    }
-    wake_.notify_all();
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
-}
-
-bool MediaDecodeThread::stopping() const { return cancel_->load(); }
-
-void MediaDecodeThread::setPlayhead(double seconds) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        playhead_ = seconds;
-        // Busy from now when the new playhead leaves the thread work to do.
-        if (running_ && !endOfStream_ && bufferedUntil_ < playhead_ + options_.readAheadSeconds) idle_ = false;
-    }
-    wake_.notify_all();
-}
-
-void MediaDecodeThread::seek(std::uint64_t generation, double seconds, double toleranceBefore) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        seek_ = {generation, std::max(0.0, seconds), std::max(0.0, toleranceBefore)};
-        seekPending_ = true;
-        if (running_) idle_ = false;
-    }
-    wake_.notify_all();
-}
-
 // What one run of the thread works on: the open input, its decoders, the
 // packet and frame it reuses, and where decoding stands. The input goes last.
-struct MediaDecodeThread::Decoding {
+struct Decoding {
     std::unique_ptr<MediaInput> input;
     AVFormatContext* context = nullptr;
     std::vector<MediaStreamDecoder> decoders;
@@ -123,14 +82,160 @@ struct MediaDecodeThread::Decoding {
     }
 };
 
-void MediaDecodeThread::run(Opener opener) {
+// Decoding threads whose owners have let them go: each is joined once it has
+// ended, and at the latest when the process exits, so that none runs on past
+// the end of the program. A thread of the process this one was forked from
+// does not exist here and is only let go.
+class EndingThreads {
+public:
+    static EndingThreads& instance() {
+        static EndingThreads threads;
+        return threads;
+    }
+    void add(std::thread thread, std::shared_ptr<const std::atomic<bool>> ended) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::erase_if(threads_, [](Entry& e) {
+            if (e.process == ::getpid() && !e.ended->load()) return false;
+            finish(e);
+            return true;
+        });
+        threads_.push_back({std::move(thread), std::move(ended), ::getpid()});
+    }
+    ~EndingThreads() {
+        for (auto& e : threads_) finish(e);
+    }
+
+private:
+    struct Entry {
+        std::thread thread;
+        std::shared_ptr<const std::atomic<bool>> ended;
+        pid_t process;
+    };
+    static void finish(Entry& e) {
+        if (e.process == ::getpid())
+            e.thread.join();
+        else
+            e.thread.detach();
+    }
+    std::mutex mutex_;
+    std::vector<Entry> threads_;
+};
+
+}  // namespace
+
+// Everything the thread works with. The owner and the thread share it, so the
+// thread can close its input after the owner has gone; the listener is only
+// reached through `tell`, which stops for good once the owner stops.
+struct MediaDecodeThread::Worker {
+    struct SeekRequest {
+        std::uint64_t generation = 0;
+        double seconds = 0;
+        double toleranceBefore = 0;
+    };
+    enum class Work { Stop, Seek, Read };
+
+    Worker(Options o, Listener& l) : options(std::move(o)), listener(&l) { options.open.cancel = cancel; }
+
+    Options options;
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    double playhead = 0;
+    bool seekPending = false;
+    SeekRequest seek;
+    // What the thread last saw, so a new playhead can tell whether it wakes it.
+    double bufferedUntil = 0;
+    bool endOfStream = false;
+    bool running = true;
+    std::atomic<bool> idle{false};
+    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+    // Held through every listener call; a stop made from inside one (on this
+    // thread) takes it again.
+    std::recursive_mutex listenerMutex;
+    Listener* listener;
+
+    template <class F>
+    void tell(F f) {
+        std::lock_guard<std::recursive_mutex> lock(listenerMutex);
+        if (listener) f(*listener);
+    }
+
+    // The thread's body, in named steps: open the input and its decoders, then
+    // wait for work, seek, or read and decode one packet, until stopped.
+    void run(const Opener& opener);
+    bool open(const Opener& opener, Decoding& decoding);
+    Work waitForWork(const Decoding& decoding, SeekRequest& request);
+    void seekTo(Decoding& decoding, const SeekRequest& request);
+    // False when the thread is to end (stopped, or a read error reported).
+    bool readAndDecode(Decoding& decoding);
+    void drainAtEnd(Decoding& decoding);
+    void reportIcyMetadata(Decoding& decoding);
+    void receiveFrames(Decoding& decoding, MediaStreamDecoder& decoder);
+    bool stopping() const { return cancel->load(); }
+};
+
+MediaDecodeThread::MediaDecodeThread(Opener opener, Options options, Listener& listener)
+    : worker_(std::make_shared<Worker>(std::move(options), listener)) {
+    thread_ = std::thread([worker = worker_, opener = std::move(opener)] {
+        worker->run(opener);
+        worker->tell([](Listener& l) { l.becameIdle(); });
+        worker->ended->store(true);
+    });
+}
+
+MediaDecodeThread::Opener MediaDecodeThread::openerFor(std::string address) {
+    return [address = std::move(address)](const MediaOpenOptions& options, std::string* error) {
+        return MediaInput::open(address, options, error);
+    };
+}
+
+MediaDecodeThread::~MediaDecodeThread() {
+    stop();
+    if (thread_.joinable()) EndingThreads::instance().add(std::move(thread_), worker_->ended);
+}
+
+void MediaDecodeThread::stop() {
+    {
+        std::lock_guard<std::mutex> lock(worker_->mutex);
+        worker_->cancel->store(true);
+    }
+    worker_->wake.notify_all();
+    std::lock_guard<std::recursive_mutex> lock(worker_->listenerMutex);
+    worker_->listener = nullptr;
+}
+
+bool MediaDecodeThread::idle() const { return worker_->idle.load(); }
+
+void MediaDecodeThread::setPlayhead(double seconds) {
+    auto& w = *worker_;
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        w.playhead = seconds;
+        // Busy from now when the new playhead leaves the thread work to do.
+        if (w.running && !w.endOfStream && w.bufferedUntil < w.playhead + w.options.readAheadSeconds) w.idle = false;
+    }
+    w.wake.notify_all();
+}
+
+void MediaDecodeThread::seek(std::uint64_t generation, double seconds, double toleranceBefore) {
+    auto& w = *worker_;
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        w.seek = {generation, std::max(0.0, seconds), std::max(0.0, toleranceBefore)};
+        w.seekPending = true;
+        if (w.running) w.idle = false;
+    }
+    w.wake.notify_all();
+}
+
+void MediaDecodeThread::Worker::run(const Opener& opener) {
     // Whichever way the thread ends, it is idle from then on.
     struct Ended {
-        MediaDecodeThread& t;
+        Worker& t;
         ~Ended() {
-            std::lock_guard<std::mutex> lock(t.mutex_);
-            t.running_ = false;
-            t.idle_ = true;
+            std::lock_guard<std::mutex> lock(t.mutex);
+            t.running = false;
+            t.idle = true;
         }
     } ended{*this};
     Decoding decoding;
@@ -147,23 +252,23 @@ void MediaDecodeThread::run(Opener opener) {
     }
 }
 
-bool MediaDecodeThread::open(const Opener& opener, Decoding& decoding) {
+bool MediaDecodeThread::Worker::open(const Opener& opener, Decoding& decoding) {
     std::string error;
-    decoding.input = opener(options_.open, &error);
+    decoding.input = opener(options.open, &error);
     if (!decoding.input) {
-        if (!stopping()) listener_.failed(error.empty() ? "cannot open the media" : error);
+        if (!stopping()) tell([&](Listener& l) { l.failed(error.empty() ? "cannot open the media" : error); });
         return false;
     }
     AVFormatContext* context = decoding.context = decoding.input->context();
     auto& decoders = decoding.decoders;
-    bool decodersOpen = (!options_.decodeAudio || openDecoder(context, decoding.input->bestAudioStream(), decoders)) &&
-                        (!options_.decodeVideo || openDecoder(context, decoding.input->bestVideoStream(), decoders));
+    bool decodersOpen = (!options.decodeAudio || openDecoder(context, decoding.input->bestAudioStream(), decoders)) &&
+                        (!options.decodeVideo || openDecoder(context, decoding.input->bestVideoStream(), decoders));
     if (!decodersOpen || decoders.empty()) {
         freeDecoders(decoders);
-        if (!stopping()) listener_.failed("no stream that can be decoded");
+        if (!stopping()) tell([&](Listener& l) { l.failed("no stream that can be decoded"); });
         return false;
     }
-    listener_.opened(*decoding.input);
+    tell([&](Listener& l) { l.opened(*decoding.input); });
 
     decoding.offset =
         context->start_time != AV_NOPTS_VALUE ? static_cast<double>(context->start_time) / AV_TIME_BASE : 0;
@@ -172,32 +277,35 @@ bool MediaDecodeThread::open(const Opener& opener, Decoding& decoding) {
     return true;
 }
 
-MediaDecodeThread::Work MediaDecodeThread::waitForWork(const Decoding& decoding, SeekRequest& request) {
-    std::unique_lock<std::mutex> lock(mutex_);
+MediaDecodeThread::Worker::Work MediaDecodeThread::Worker::waitForWork(const Decoding& decoding, SeekRequest& request) {
+    std::unique_lock<std::mutex> lock(mutex);
     auto hasWork = [&] {
-        return stopping() || seekPending_ ||
-               (!decoding.endOfStream && decoding.bufferedUntil() < playhead_ + options_.readAheadSeconds);
+        return stopping() || seekPending ||
+               (!decoding.endOfStream && decoding.bufferedUntil() < playhead + options.readAheadSeconds);
     };
-    bufferedUntil_ = decoding.bufferedUntil();
-    endOfStream_ = decoding.endOfStream;
+    bufferedUntil = decoding.bufferedUntil();
+    endOfStream = decoding.endOfStream;
     if (!hasWork()) {
-        idle_ = true;
-        wake_.wait(lock, hasWork);
+        idle = true;
+        lock.unlock();
+        tell([](Listener& l) { l.becameIdle(); });
+        lock.lock();
+        wake.wait(lock, hasWork);
     }
-    idle_ = false;
+    idle = false;
     if (stopping()) return Work::Stop;
-    if (!seekPending_) return Work::Read;
-    request = seek_;
-    seekPending_ = false;
+    if (!seekPending) return Work::Read;
+    request = seek;
+    seekPending = false;
     return Work::Seek;
 }
 
-void MediaDecodeThread::seekTo(Decoding& decoding, const SeekRequest& request) {
+void MediaDecodeThread::Worker::seekTo(Decoding& decoding, const SeekRequest& request) {
     auto target = static_cast<std::int64_t>((request.seconds + decoding.offset) * AV_TIME_BASE);
     int code = avformat_seek_file(decoding.context, -1, std::numeric_limits<std::int64_t>::min(), target, target, 0);
     decoding.generation = request.generation;
     if (code < 0) {
-        listener_.seeked(decoding.generation, -1);
+        tell([&](Listener& l) { l.seeked(decoding.generation, -1); });
         return;
     }
     for (auto& d : decoding.decoders) {
@@ -207,10 +315,10 @@ void MediaDecodeThread::seekTo(Decoding& decoding, const SeekRequest& request) {
     decoding.endOfStream = false;
     decoding.dropBefore = request.seconds - request.toleranceBefore;
     decoding.reported = -1;
-    listener_.seeked(decoding.generation, request.seconds);
+    tell([&](Listener& l) { l.seeked(decoding.generation, request.seconds); });
 }
 
-bool MediaDecodeThread::readAndDecode(Decoding& decoding) {
+bool MediaDecodeThread::Worker::readAndDecode(Decoding& decoding) {
     AVFormatContext* context = decoding.context;
     AVPacket* packet = decoding.packet;
     int code = av_read_frame(context, packet);
@@ -218,7 +326,7 @@ bool MediaDecodeThread::readAndDecode(Decoding& decoding) {
     if (code < 0) {
         if (stopping()) return false;
         if (code != AVERROR_EOF && !(context->pb && avio_feof(context->pb))) {
-            listener_.failed(mediaErrorText(code));
+            tell([&](Listener& l) { l.failed(mediaErrorText(code)); });
             return false;
         }
         drainAtEnd(decoding);
@@ -235,14 +343,14 @@ bool MediaDecodeThread::readAndDecode(Decoding& decoding) {
     }
     av_packet_unref(packet);
     double until = decoding.bufferedUntil();
-    if (until - decoding.reported >= options_.reportInterval) {
+    if (until - decoding.reported >= options.reportInterval) {
         decoding.reported = until;
-        listener_.buffered(decoding.generation, until, false);
+        tell([&](Listener& l) { l.buffered(decoding.generation, until, false); });
     }
     return true;
 }
 
-void MediaDecodeThread::drainAtEnd(Decoding& decoding) {
+void MediaDecodeThread::Worker::drainAtEnd(Decoding& decoding) {
     // Drain what the decoders still hold.
     for (auto& d : decoding.decoders) {
         avcodec_send_packet(d.codec, nullptr);
@@ -251,10 +359,10 @@ void MediaDecodeThread::drainAtEnd(Decoding& decoding) {
     decoding.endOfStream = true;
     double until = 0;
     for (const auto& d : decoding.decoders) until = std::max(until, d.decodedUntil);
-    listener_.buffered(decoding.generation, until, true);
+    tell([&](Listener& l) { l.buffered(decoding.generation, until, true); });
 }
 
-void MediaDecodeThread::reportIcyMetadata(Decoding& decoding) {
+void MediaDecodeThread::Worker::reportIcyMetadata(Decoding& decoding) {
     auto icy = decoding.input->icyMetadataPacket();
     if (!icy || *icy == decoding.lastIcyPacket) return;
     decoding.lastIcyPacket = *icy;
@@ -262,10 +370,10 @@ void MediaDecodeThread::reportIcyMetadata(Decoding& decoding) {
     const AVStream* stream = decoding.context->streams[packet->stream_index];
     double at = packet->pts != AV_NOPTS_VALUE ? packet->pts * av_q2d(stream->time_base) - decoding.offset
                                               : decoding.bufferedUntil();
-    listener_.metadataPacket(std::max(0.0, at), decoding.lastIcyPacket);
+    tell([&](Listener& l) { l.metadataPacket(std::max(0.0, at), decoding.lastIcyPacket); });
 }
 
-void MediaDecodeThread::receiveFrames(Decoding& decoding, MediaStreamDecoder& d) {
+void MediaDecodeThread::Worker::receiveFrames(Decoding& decoding, MediaStreamDecoder& d) {
     const AVStream* stream = decoding.context->streams[d.index];
     AVFrame* frame = decoding.frame;
     while (avcodec_receive_frame(d.codec, frame) >= 0) {
@@ -277,7 +385,7 @@ void MediaDecodeThread::receiveFrames(Decoding& decoding, MediaStreamDecoder& d)
         else if (frame->pkt_duration > 0)
             length = frame->pkt_duration * av_q2d(stream->time_base);
         if (start + length >= decoding.dropBefore) {
-            listener_.frame(*frame, *stream, start);
+            tell([&](Listener& l) { l.frame(*frame, *stream, start); });
             d.decodedUntil = std::max(d.decodedUntil, start + length);
         }
         av_frame_unref(frame);

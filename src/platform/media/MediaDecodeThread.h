@@ -6,16 +6,17 @@
 // and reports how far it has decoded, the end of the stream, seeks, ICY
 // metadata packets and failures. Listener calls come on the worker thread; the
 // owner hands them to the main run loop. Stopping (or destroying) cancels a
-// blocking open or read and joins the thread.
+// blocking open or read and makes sure the listener is never called again;
+// the thread then closes its input and decoders on its own, so the owner is
+// not held up while it does (it is joined once it has ended, and at the
+// latest when the process exits).
 //
 // The audio player decodes its item's audio with it; a video engine can run
 // the same thread with video decoding on and an opener over its own cache.
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -27,8 +28,6 @@ struct AVStream;
 }
 
 namespace platform {
-
-struct MediaStreamDecoder;
 
 class MediaDecodeThread {
 public:
@@ -49,6 +48,9 @@ public:
         virtual void seeked(std::uint64_t generation, double seconds) {}
         // A new ICY metadata packet, read with the media at `seconds`.
         virtual void metadataPacket(double seconds, const std::string& packet) {}
+        // The thread has become idle (see idle()): it waits with nothing to
+        // do, or it has ended.
+        virtual void becameIdle() {}
     };
 
     struct Options {
@@ -73,46 +75,19 @@ public:
     // Moves decoding to `seconds`. Frames ending more than `toleranceBefore`
     // before it are dropped. Later requests replace earlier ones not yet run.
     void seek(std::uint64_t generation, double seconds, double toleranceBefore);
+    // Returns at once; no listener call starts after it, and one under way
+    // has ended by the time it returns.
     void stop();
     // True while the thread waits with nothing to do (decoded far enough, at
     // the end of the stream) or has ended; false while it opens, reads,
     // decodes or seeks. Any thread.
-    bool idle() const { return idle_.load(); }
+    bool idle() const;
 
 private:
-    struct SeekRequest {
-        std::uint64_t generation = 0;
-        double seconds = 0;
-        double toleranceBefore = 0;
-    };
-    // The thread's body, in named steps: open the input and its decoders, then
-    // wait for work, seek, or read and decode one packet, until stopped.
-    struct Decoding;
-    enum class Work { Stop, Seek, Read };
-    void run(Opener opener);
-    bool open(const Opener& opener, Decoding& decoding);
-    Work waitForWork(const Decoding& decoding, SeekRequest& request);
-    void seekTo(Decoding& decoding, const SeekRequest& request);
-    // False when the thread is to end (stopped, or a read error reported).
-    bool readAndDecode(Decoding& decoding);
-    void drainAtEnd(Decoding& decoding);
-    void reportIcyMetadata(Decoding& decoding);
-    void receiveFrames(Decoding& decoding, MediaStreamDecoder& decoder);
-    bool stopping() const;
-
-    Options options_;
-    Listener& listener_;
-    std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    double playhead_ = 0;
-    bool seekPending_ = false;
-    SeekRequest seek_;
-    // What the thread last saw, so a new playhead can tell whether it wakes it.
-    double bufferedUntil_ = 0;
-    bool endOfStream_ = false;
-    bool running_ = true;
-    std::atomic<bool> idle_{false};
+    // What the thread works with, shared with it so that it can finish after
+    // this object has gone.
+    struct Worker;
+    std::shared_ptr<Worker> worker_;
     std::thread thread_;
 };
 

@@ -1,13 +1,12 @@
 #include "platform/media/SegmentCache.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <limits>
 
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -156,6 +155,11 @@ SegmentCache::~SegmentCache() {
     ::close(fd_);
 }
 
+void SegmentCache::setWaitObserver(std::function<void()> observer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waitObserver_ = std::move(observer);
+}
+
 void SegmentCache::cancel() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -220,6 +224,7 @@ int SegmentCache::read(std::uint8_t* buffer, int size) {
         if (ended_ && !active_ && !request_ && size_ >= 0 && position_ >= size_) return 0;
         requestFetch(position_);
         waiting_ = true;
+        if (waitObserver_) waitObserver_();
         changed_.wait_for(lock, std::chrono::milliseconds(50));
         waiting_ = false;
         double now = realSeconds();
@@ -248,6 +253,7 @@ std::int64_t SegmentCache::size() {
         requestFetch(position_);
         double deadline = realSeconds() + timeout_ + 1;
         waiting_ = true;
+        if (waitObserver_) waitObserver_();
         changed_.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_ + 1),
                             [&] { return ranges_.has_value() || failed_ || stop_ || realSeconds() > deadline; });
         waiting_ = false;

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,13 +64,13 @@ public:
     // What the engine reads of the cache (from any thread).
     struct Status {
         std::vector<RangeMap::Range> ranges;
-        std::int64_t size = -1;                 // -1 until the server told it
-        std::optional<bool> rangesSupported;    // known after the first reply
-        bool complete = false;                  // every byte is in the file
+        std::int64_t size = -1;               // -1 until the server told it
+        std::optional<bool> rangesSupported;  // known after the first reply
+        bool complete = false;                // every byte is in the file
         bool failed = false;
         std::string error;
-        double bytesPerSecond = 0;              // the recent download rate
-        std::int64_t downloaded = 0;            // bytes received in all
+        double bytesPerSecond = 0;    // the recent download rate
+        std::int64_t downloaded = 0;  // bytes received in all
     };
 
     // The file `folder`/MD5(url) is created empty (0600). No value, with the
@@ -91,6 +92,9 @@ public:
     const std::filesystem::path& file() const { return file_; }
     // True while a read waits for bytes from the peer.
     bool waitingForPeer() const { return waiting_.load(); }
+    // Called on the reading thread each time a read starts waiting for the
+    // peer, so that whoever asks waitingForPeer() hears of the change.
+    void setWaitObserver(std::function<void()> observer);
     // Ends every wait and transfer; reads fail from now on.
     void cancel();
 
@@ -115,17 +119,18 @@ private:
     RangeMap map_;
     std::int64_t size_ = -1;
     std::optional<bool> ranges_;
-    bool ended_ = false;            // a transfer reached the end of the body
+    bool ended_ = false;  // a transfer reached the end of the body
     bool failed_ = false;
     std::string error_;
     bool stop_ = false;
+    std::function<void()> waitObserver_;
     std::optional<std::int64_t> request_;  // where the next transfer starts
     bool active_ = false;                  // a transfer runs
     bool restart_ = false;                 // the running transfer should give way to request_
     std::int64_t cursor_ = 0;              // where the running transfer writes next
     std::int64_t downloaded_ = 0;
     std::vector<std::pair<double, std::int64_t>> rateSamples_;  // (real seconds, bytes) of the last second
-    std::int64_t position_ = 0;            // the reader's offset
+    std::int64_t position_ = 0;                                 // the reader's offset
     std::atomic<bool> waiting_{false};
     std::thread fetcher_;
 };
