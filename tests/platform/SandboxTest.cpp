@@ -220,6 +220,10 @@ TEST_F(SandboxTest, ReadFileGivesTheWholeFileAndNoValueForAMissingFileOrAFolder)
     for (int i = 0; i < 200000; ++i) big.push_back(static_cast<char>(i * 7));
     std::ofstream(base_ / "big.bin", std::ios::binary) << big;
     EXPECT_EQ(platform::readFile(base_ / "big.bin"), big);
+    // A file whose size its status does not tell is read to its end.
+    auto status = platform::readFile("/proc/self/status");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(status->find("\nVmRSS:"), std::string::npos);
 }
 
 TEST_F(SandboxTest, AStoreWhoseFolderWasRemovedMakesItAgainOnItsNextWrite) {
@@ -314,6 +318,53 @@ TEST_F(SandboxTest, BundleReadsInfoKeysAndFindsResourcesInsideOnly) {
     EXPECT_EQ(bundle.pathForFile("index.html", "site"), fs::canonical(base_ / "www/index.html"));
     EXPECT_FALSE(bundle.pathForFile("images", "site").has_value());
     EXPECT_FALSE(bundle.pathForFile("missing.png", "site").has_value());
+}
+
+TEST_F(SandboxTest, ListedFilesAreTheFilesALookUpFinds) {
+    std::ofstream(base_ / "logo.png") << "png";
+    std::ofstream(base_ / "www/images/icon.png") << "png";
+    fs::create_symlink("www/index.html", base_ / "page-link.html");
+    fs::create_symlink(outside_ / "secret.txt", base_ / "secret-link.txt");
+    fs::create_directory_symlink("www", base_ / "site");
+    fs::create_directory_symlink(outside_, base_ / "escape");
+    // The bundle named through a link: its root is resolved once, the listing
+    // is read from the resolved folder.
+    fs::create_directory_symlink(base_, dir_ / "linked-bundle");
+    platform::Bundle bundle(dir_ / "linked-bundle");
+    EXPECT_EQ(bundle.canonicalRoot(), fs::canonical(base_));
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"logo.png", ""},
+        {"missing.png", ""},
+        {"www", ""},
+        {"page-link.html", ""},
+        {"secret-link.txt", ""},
+        {"index.html", "www"},
+        {"images", "www"},
+        {"icon.png", "www/images"},
+        {"index.html", "site"},
+        {"secret.txt", "escape"},
+        {"secret.txt", ".."},
+        {"base/logo.png", ".."},
+        {"..", ""},
+        {".", "www"},
+        {"../outside/secret.txt", ""},
+        {"images/icon.png", "www"},
+        {"", ""},
+        {"index.html", "missing"},
+    };
+    for (const auto& [name, folder] : cases)
+        EXPECT_EQ(bundle.listedFile(name, folder), bundle.pathForFile(name, folder)) << folder << " / " << name;
+    EXPECT_EQ(bundle.listedFile("logo.png"), fs::canonical(base_ / "logo.png"));
+    EXPECT_EQ(bundle.listedFile("page-link.html"), fs::canonical(base_ / "www/index.html"));
+    EXPECT_FALSE(bundle.listedFile("secret-link.txt").has_value());
+    EXPECT_FALSE(bundle.listedFile("secret.txt", "escape").has_value());
+}
+
+TEST_F(SandboxTest, ABundleThatIsNotThereListsNothing) {
+    platform::Bundle missing(dir_ / "no-such-bundle");
+    EXPECT_FALSE(missing.listedFile("logo.png").has_value());
+    EXPECT_FALSE(missing.listedFile("index.html", "www").has_value());
 }
 
 TEST_F(SandboxTest, BundleWithoutInfoFileUsesDefaults) {

@@ -348,6 +348,18 @@ TEST_F(UserDefaultsTest, LeftoverTemporaryFilesOfInterruptedWritesAreRemovedWhen
     EXPECT_TRUE(std::filesystem::exists(folder / (name + ".bak")));
 }
 
+TEST_F(UserDefaultsTest, AStoreOpeningBesideAnOpenOneRemovesItsOwnLeftoversOnly) {
+    const auto folder = file().parent_path();
+    const auto other = folder / "other.json";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / (file().filename().string() + ".tmp-Ab12Cd")) << "half";
+    std::ofstream(folder / "unrelated.json.tmp-Zz99Yy") << "not ours";
+    UserDefaults first(other, loop());
+    UserDefaults second(file(), loop());
+    EXPECT_TRUE(temporaries().empty());
+    EXPECT_TRUE(std::filesystem::exists(folder / "unrelated.json.tmp-Zz99Yy"));
+}
+
 TEST_F(UserDefaultsTest, WithoutARunLoopEveryChangeIsWrittenAtOnce) {
     UserDefaults d(file());
     d.setString("at once", "a");

@@ -1,10 +1,12 @@
 #include "platform/core/Sandbox.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,19 +22,44 @@ constexpr std::string_view kTemporaryPrefix = ".write-";
 
 // Removes the temporaries in `folder` whose process has ended: a write killed
 // before its rename. Those of live processes (this one, another app on the
-// same home) are writes under way.
+// same home) are writes under way. Read with plain readdir: it runs at every
+// launch, and most often finds nothing.
 void removeEndedTemporaries(const fs::path& folder) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.rfind(kTemporaryPrefix, 0) != 0) continue;
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        std::string_view name(entry->d_name);
+        if (!name.starts_with(kTemporaryPrefix)) continue;
         char* rest = nullptr;
-        long pid = std::strtol(name.c_str() + kTemporaryPrefix.size(), &rest, 10);
+        long pid = std::strtol(entry->d_name + kTemporaryPrefix.size(), &rest, 10);
         if (pid <= 0 || *rest != '-' || pid == ::getpid()) continue;
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
         std::error_code ignored;
-        fs::remove_all(it->path(), ignored);
+        fs::remove_all(folder / name, ignored);
     }
+    ::closedir(listing);
+}
+
+// `path` with its links resolved. The kernel names the file it opened, so an
+// existing path costs three calls whatever its depth (weakly_canonical reads
+// each part's link); weakly_canonical is the way for a missing path or where
+// /proc is not mounted.
+fs::path resolvedPath(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd >= 0) {
+        char target[PATH_MAX];
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+        ::close(fd);
+        std::string_view named(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+        // A path removed meanwhile is named with " (deleted)" after it.
+        if (n > 0 && static_cast<std::size_t>(n) < sizeof target && named.front() == '/' &&
+            !named.ends_with(" (deleted)"))
+            return fs::path(named);
+    }
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(path, ec);
+    return ec ? path.lexically_normal() : canonical;
 }
 
 }  // namespace
@@ -49,8 +76,7 @@ Sandbox::Sandbox(fs::path home) : home_(std::move(home)) {
         bool made = ::stat(p.c_str(), &st) != 0 && createPrivateDirectories(p);
         if (made || (S_ISDIR(st.st_mode) && (st.st_mode & 07777) != 0700)) ::chmod(p.c_str(), 0700);
     }
-    canonicalHome_ = fs::weakly_canonical(home_, ec);
-    if (ec) canonicalHome_ = home_.lexically_normal();
+    canonicalHome_ = resolvedPath(home_);
     removeEndedTemporaries(tmp());
 }
 
@@ -60,8 +86,7 @@ Bundle::Bundle(fs::path root) : root_(std::move(root)) {
     std::error_code ec;
     if (!root_.empty()) {
         root_ = fs::absolute(root_, ec);
-        canonicalRoot_ = fs::weakly_canonical(root_, ec);
-        if (ec) canonicalRoot_ = root_.lexically_normal();
+        canonicalRoot_ = resolvedPath(root_);
     }
     if (auto text = readFile(root_ / "Info.json")) {
         auto parsed = nlohmann::json::parse(*text, nullptr, false);
@@ -185,6 +210,56 @@ std::optional<fs::path> Bundle::pathForFile(const std::string& fileName, const s
     return std::nullopt;
 }
 
+namespace {
+
+// The entries of `folder` by name with their kinds; none when it cannot be listed.
+std::optional<std::unordered_map<std::string, unsigned char>> listFolder(const fs::path& folder) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return std::nullopt;
+    std::unordered_map<std::string, unsigned char> entries;
+    while (const dirent* entry = ::readdir(listing)) entries.emplace(entry->d_name, entry->d_type);
+    ::closedir(listing);
+    return entries;
+}
+
+}  // namespace
+
+const Bundle::Listing& Bundle::listing(const std::string& directory) const {
+    auto found = listings_.find(directory);
+    if (found != listings_.end()) return found->second;
+    Listing entries;
+    if (canonicalRoot_.empty()) {
+        // No bundle: nothing is listed, every look-up goes through pathForFile.
+    } else if (directory.empty()) {
+        entries = listFolder(canonicalRoot_);
+    } else if (directory.find('/') == std::string::npos && directory != "." && directory != "..") {
+        // A plain folder of the root only; a link among the parts is followed
+        // and checked by pathForFile, name by name.
+        const Listing& root = listing("");
+        if (root) {
+            auto it = root->find(directory);
+            if (it != root->end() && it->second == DT_DIR) entries = listFolder(canonicalRoot_ / directory);
+        }
+    }
+    return listings_.emplace(directory, std::move(entries)).first->second;
+}
+
+std::optional<fs::path> Bundle::listedFile(const std::string& fileName, const std::string& directory) const {
+    std::unique_lock<std::mutex> lock(listingsMutex_);
+    const Listing& entries = listing(directory);
+    if (!entries || fileName.find('/') != std::string::npos) {
+        lock.unlock();
+        return pathForFile(fileName, directory);
+    }
+    auto it = entries->find(fileName);
+    if (it == entries->end()) return std::nullopt;
+    const unsigned char kind = it->second;
+    lock.unlock();
+    if (kind == DT_REG) return directory.empty() ? canonicalRoot_ / fileName : canonicalRoot_ / directory / fileName;
+    if (kind == DT_LNK || kind == DT_UNKNOWN) return pathForFile(fileName, directory);
+    return std::nullopt;
+}
+
 std::optional<fs::path> Bundle::resolve(const std::string& relative) const {
     if (canonicalRoot_.empty()) return std::nullopt;
     return resolveInsideCanonical(canonicalRoot_, relative);
@@ -247,20 +322,23 @@ bool writeFileAtomically(const fs::path& path, const std::string& data) {
 std::optional<std::string> readFile(const fs::path& path) {
     // A plain descriptor: sized once from the open file (so a large file is not
     // copied while it grows), without a stream's buffer or a second lookup of
-    // the path.
+    // the path. A regular file is read up to the size it had when opened, with
+    // no further read to find its end; others (pipes, /proc) to their end.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::string data;
+    std::size_t size = 0;
     struct stat st {};
     if (::fstat(fd, &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
             ::close(fd);
             return std::nullopt;
         }
-        if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+        if (S_ISREG(st.st_mode) && st.st_size > 0) size = static_cast<std::size_t>(st.st_size);
+        data.reserve(size);
     }
     char buffer[65536];
-    for (;;) {
+    while (size == 0 || data.size() < size) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {

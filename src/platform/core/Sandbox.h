@@ -4,8 +4,11 @@
 // the app; nothing here uses the process's working directory.
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -58,11 +61,24 @@ public:
                                             const std::string& directory = "") const;
     // The file `fileName` (with its extension) when it exists.
     std::optional<fs::path> pathForFile(const std::string& fileName, const std::string& directory = "") const;
+    // The same answer from a listing of `directory` (the root, or a folder of
+    // it), read at the folder's first such look-up and kept: the bundle does
+    // not change while the app runs, and a caller that tries several names
+    // (an image's scale variants) mostly asks for missing ones. A link among
+    // the entries is looked up as pathForFile does.
+    std::optional<fs::path> listedFile(const std::string& fileName, const std::string& directory = "") const;
 
 private:
+    // A folder's entries by name, with their kinds (a dirent type); none when
+    // the folder cannot be listed. The caller holds listingsMutex_.
+    using Listing = std::optional<std::unordered_map<std::string, unsigned char>>;
+    const Listing& listing(const std::string& directory) const;
+
     fs::path root_;
     fs::path canonicalRoot_;
     nlohmann::json info_;
+    mutable std::mutex listingsMutex_;
+    mutable std::map<std::string, Listing, std::less<>> listings_;  // by folder, "" the root
 };
 
 // Resolves `relative` inside `base`: no absolute paths, no "..", no links that lead

@@ -32,18 +32,61 @@ std::vector<StoreFile*>& registry() {
 
 std::string temporaryPrefix(const fs::path& file) { return file.filename().string() + ".tmp-"; }
 
-// Removes the temporaries an interrupted write left beside `file`. Runs as each
-// store opens at launch, so it reads the folder with plain readdir, without a
-// path object per entry.
-void removeLeftovers(const fs::path& file) {
-    DIR* folder = ::opendir(file.parent_path().c_str());
-    if (!folder) return;
-    const std::string prefix = temporaryPrefix(file);
-    while (const dirent* entry = ::readdir(folder)) {
-        std::string_view name(entry->d_name);
-        if (name.size() > prefix.size() && name.starts_with(prefix)) ::unlinkat(::dirfd(folder), entry->d_name, 0);
+// What may be a store's temporary: "<store>.tmp-" and more (mkostemp's six
+// characters, or whatever an interrupted write of another version left).
+bool mayBeTemporary(std::string_view name) { return name.find(".tmp-") != std::string_view::npos; }
+
+// The temporaries found in a folder where stores are open: the folder is read
+// once, as its first store opens, and the stores that open there after it (the
+// app's stores open together at launch) take their leftovers from this list.
+// A folder's list goes when its last store closes. Guarded by registryMutex.
+struct FolderTemporaries {
+    fs::path folder;
+    std::vector<std::string> names;
+    int stores = 0;
+};
+std::vector<FolderTemporaries>& openFolders() {
+    static std::vector<FolderTemporaries> folders;
+    return folders;
+}
+FolderTemporaries* openFolder(const fs::path& folder) {
+    for (auto& f : openFolders())
+        if (f.folder == folder) return &f;
+    return nullptr;
+}
+
+// Removes the temporaries an interrupted write left beside `file`, and counts
+// the store as open in its folder. The folder is read with plain readdir,
+// without a path object per entry, and only when no other store is open there.
+void openInFolder(const fs::path& file) {
+    const fs::path folder = file.parent_path();
+    FolderTemporaries* known = openFolder(folder);
+    if (!known) {
+        FolderTemporaries found{folder, {}, 0};
+        if (DIR* listing = ::opendir(folder.c_str())) {
+            while (const dirent* entry = ::readdir(listing))
+                if (mayBeTemporary(entry->d_name)) found.names.emplace_back(entry->d_name);
+            ::closedir(listing);
+        }
+        openFolders().push_back(std::move(found));
+        known = &openFolders().back();
     }
-    ::closedir(folder);
+    ++known->stores;
+    const std::string prefix = temporaryPrefix(file);
+    std::erase_if(known->names, [&](const std::string& name) {
+        if (name.size() <= prefix.size() || !name.starts_with(prefix)) return false;
+        ::unlink((folder / name).c_str());
+        return true;
+    });
+}
+
+void closeInFolder(const fs::path& file) {
+    auto& folders = openFolders();
+    for (auto it = folders.begin(); it != folders.end(); ++it)
+        if (it->folder == file.parent_path()) {
+            if (--it->stores == 0) folders.erase(it);
+            return;
+        }
 }
 
 bool writeAll(int fd, const char* p, std::size_t left) {
@@ -70,8 +113,8 @@ bool syncFolder(const fs::path& folder) {
 
 StoreFile::StoreFile(fs::path file, std::function<std::string()> render, RunLoop* loop)
     : file_(std::move(file)), render_(std::move(render)), loop_(loop) {
-    removeLeftovers(file_);
     std::lock_guard<std::mutex> lock(registryMutex());
+    openInFolder(file_);
     registry().push_back(this);
 }
 
@@ -79,6 +122,7 @@ StoreFile::~StoreFile() {
     {
         std::lock_guard<std::mutex> lock(registryMutex());
         std::erase(registry(), this);
+        closeInFolder(file_);
     }
     if (dirty_) flush(Durability::Unsynced);
 }
@@ -128,6 +172,12 @@ bool StoreFile::write(Durability durability) {
         failNextWrite_ = false;
         writeAll(fd, data.data(), data.size() / 2);
         ::close(fd);
+        {
+            // A leftover of this process, which a store opening here later removes.
+            std::lock_guard<std::mutex> lock(registryMutex());
+            if (FolderTemporaries* known = openFolder(file_.parent_path()))
+                known->names.push_back(fs::path(tmp).filename().string());
+        }
         lastWriteOk_ = false;
         return false;
     }

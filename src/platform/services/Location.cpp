@@ -177,11 +177,9 @@ bool dropRegion(std::vector<R>& list, std::vector<RegionState>& states, const st
 
 LocationSimulator::LocationSimulator() {
     auto& env = Environment::current();
-    auto folder = env.sandbox().library();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    store_ = std::make_unique<StoreFile>(folder / "MonitoredRegions.json", [this] { return renderRegions(); },
-                                         &env.runLoop());
+    // The sandbox made Library; a store's write makes its folder when it is missing.
+    store_ = std::make_unique<StoreFile>(
+        env.sandbox().library() / "MonitoredRegions.json", [this] { return renderRegions(); }, &env.runLoop());
     if (auto bytes = store_->read()) loadRegions(*bytes);
 }
 

@@ -41,21 +41,27 @@ std::string joinQualified(std::string_view prefix, std::string_view local) {
 struct Source {
     static constexpr std::size_t kFileBlock = 64 * 1024;
     int fd = -1;
+    std::size_t unread = 0;      // of the file's size when it was opened
     std::string_view available;  // the document, or the file's current block
     std::size_t offset = 0;      // what libxml2 has taken of it
     std::unique_ptr<char[]> block;
 };
 
+static_assert(XmlError::kUnreadable == XML_IO_LOAD_ERROR);
+
 int readBlock(void* context, char* buffer, int len) {
     auto* source = static_cast<Source*>(context);
-    if (source->fd >= 0 && source->offset == source->available.size()) {
+    // The file is read up to the size it had when opened: the end needs no
+    // read of its own.
+    if (source->fd >= 0 && source->offset == source->available.size() && source->unread > 0) {
         if (!source->block) source->block = std::make_unique<char[]>(Source::kFileBlock);
         ssize_t n;
-        do n = ::read(source->fd, source->block.get(), Source::kFileBlock);
+        do n = ::read(source->fd, source->block.get(), std::min(Source::kFileBlock, source->unread));
         while (n < 0 && errno == EINTR);
         if (n < 0) return -1;
         source->available = std::string_view(source->block.get(), static_cast<std::size_t>(n));
         source->offset = 0;
+        source->unread = n == 0 ? 0 : source->unread - static_cast<std::size_t>(n);
     }
     std::size_t n = std::min(static_cast<std::size_t>(len), source->available.size() - source->offset);
     std::memcpy(buffer, source->available.data() + source->offset, n);
@@ -312,10 +318,11 @@ bool XmlParser::parse() {
         struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             if (fd >= 0) ::close(fd);
-            impl_->fail(XML_IO_LOAD_ERROR, 0, 0, "the document cannot be read");
+            impl_->fail(XmlError::kUnreadable, 0, 0, "the document cannot be read");
             return false;
         }
         inputSize = static_cast<std::size_t>(st.st_size);
+        source.unread = inputSize;
     }
     // libxml2 counts in int: a document past that is refused rather than cut.
     if (inputSize == 0 || inputSize > static_cast<std::size_t>(INT_MAX)) {

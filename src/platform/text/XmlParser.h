@@ -45,6 +45,9 @@ struct XmlError {
     // Entities expanded beyond the budget (libxml2's own code for entity loops
     // and amplification).
     static constexpr int kExpansionBudget = 89;
+    // The file is missing, not a regular file, or cannot be read (libxml2's
+    // code for a document that cannot be loaded).
+    static constexpr int kUnreadable = 1549;
 
     int code = 0;
     int line = 0;

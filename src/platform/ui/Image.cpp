@@ -144,8 +144,9 @@ std::optional<Image> Image::named(const std::string& name) {
     auto names = candidates(name, deviceScale);
     for (const char* folder : {"", "www"}) {
         for (const auto& candidate : names) {
-            // Most candidates do not exist; one lookup tells (the file is kept inside the bundle).
-            auto p = bundle.pathForFile(candidate, folder);
+            // Most candidates do not exist: the folder's listing tells, without
+            // a look-up of each (the file is kept inside the bundle).
+            auto p = bundle.listedFile(candidate, folder);
             if (!p) continue;
             if (auto img = fromFile(p->string())) {
                 img->name = name;

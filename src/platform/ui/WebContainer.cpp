@@ -162,13 +162,14 @@ private:
 }  // namespace
 
 ContainerConfig ContainerConfig::load(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return {};
     ContainerConfig config;
     ConfigReader reader(config);
     XmlParser parser(XmlFile{file});
     parser.setDelegate(&reader);
+    // The parser opens regular files only; a missing file is no configuration,
+    // and says nothing.
     if (!parser.parse()) {
+        if (parser.parserError().code == XmlError::kUnreadable) return {};
         debugLog("the container configuration %s is not well-formed; using none", file.filename().string().c_str());
         return {};
     }
@@ -235,7 +236,8 @@ void WebContainerViewController::viewDidLoad() {
 
     std::string url = startPageUrl();
     auto parsed = Url::parse(url);
-    if (parsed && parsed->path() == (Sandbox::current().tmp() / errorPageName()).string()) {
+    const bool pageMissing = parsed && parsed->path() == (Sandbox::current().tmp() / errorPageName()).string();
+    if (pageMissing) {
         std::string missing = wwwFolderName + "/" + startPage;
         std::string html =
             "<html><head><title>Start page not found</title></head><body><h1>Start page not found</h1><p>" +
@@ -243,8 +245,11 @@ void WebContainerViewController::viewDidLoad() {
         if (!writeFileAtomically(Sandbox::current().tmp() / errorPageName(), html))
             debugLog("could not write the start-page error page");
         debugLog("the start page %s is missing", missing.c_str());
+    } else {
+        checkedStartPage_ = url;
     }
     webView_->loadRequest(URLRequest::withString(url));
+    checkedStartPage_.clear();
 }
 
 std::string WebContainerViewController::startPageUrl() const {
@@ -346,6 +351,7 @@ bool WebContainerViewController::shouldStartLoadWithRequest(WebView& webView, co
     const Url& url = *request.url;
     std::string scheme = asciiLower(url.scheme());
     if (scheme == "file") {
+        if (!checkedStartPage_.empty() && request.urlString == checkedStartPage_) return true;
         if (isInsideAppFolders(url.path())) return true;
         debugLog("refused to load a file outside the app");
         return false;
