@@ -118,7 +118,8 @@ public:
             return;
         }
         stack_.push_back(elementKey(element, kind_ == FeedKind::Atom));
-        const std::string& name = stack_.back();
+        // Compared as a view: lengths first, so most comparisons end there.
+        std::string_view name = stack_.back();
         text_.clear();
         if (auto base = attributes.value("xml:base"))
             bases_.emplace_back(stack_.size(), resolved(*base).value_or(std::string(*base)));
@@ -165,7 +166,7 @@ public:
             return;
         }
         captureDepth_ = 0;
-        std::string key = std::move(stack_.back());
+        std::string_view key = stack_.back();
 
         if (item_) {
             if (depth == itemDepth_) {
@@ -191,7 +192,7 @@ private:
     // The feed's own fields: rss/channel/x, RDF/channel/x, feed/x.
     bool isChannelChild(std::size_t depth) const {
         if (kind_ == FeedKind::Atom) return depth == 2;
-        return depth == 3 && stack_.size() >= 2 && stack_[1] == "channel";
+        return depth == 3 && stack_.size() >= 2 && std::string_view(stack_[1]) == "channel";
     }
 
     // `reference` against the xml:base in effect, else the feed's address.
@@ -205,7 +206,7 @@ private:
         return resolved(link).value_or(link);
     }
 
-    void itemField(const std::string& key) {
+    void itemField(std::string_view key) {
         FeedItem& item = *item_;
         if (key == "title")
             item.title = trimmed(text_);
