@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -18,25 +17,20 @@
 #include "platform/net/Url.h"
 #include "platform/ui/LiveWebEngine.h"
 #include "platform/ui/WebView.h"
+#include "support/TempFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path freshFolder(const std::string& name) {
-    return fs::temp_directory_path() / ("tovimar-bench-" + name + "-" + std::to_string(std::random_device{}()));
-}
-
 // `tovimar run` on the sample bundle with an empty scenario, in a fresh home.
 void BM_HostColdStart(benchmark::State& state, const char* engine) {
     for (auto _ : state) {
-        fs::path home = freshFolder("start");
+        tovimar::test::TempDir folder("tovimar-bench-start");
         std::string command = std::string(TOVIMAR_HOST_BINARY) + " run --virtual-clock --engine " + engine +
-                              " --bundle " + TOVIMAR_SOURCE_DIR + "/examples/bundle --home " + home.string() +
-                              " < /dev/null > /dev/null";
+                              " --bundle " + TOVIMAR_SOURCE_DIR + "/examples/bundle --home " +
+                              (folder / "home").string() + " < /dev/null > /dev/null";
         int status = std::system(command.c_str());
-        std::error_code ec;
-        fs::remove_all(home, ec);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the host did not end well");
             return;
@@ -48,16 +42,11 @@ BENCHMARK_CAPTURE(BM_HostColdStart, webkit, "webkit")->Unit(benchmark::kMillisec
 
 // A page call on a page of the bundle that defines the function it names.
 void BM_PageCallRoundTrip(benchmark::State& state, bool live) {
-    fs::path root = freshFolder("call");
+    tovimar::test::TempDir root("tovimar-bench-call");
     platform::EnvironmentOptions options;
     options.home = root / "home";
     options.bundle = root / "bundle";
-    fs::create_directories(options.bundle / "www");
-    {
-        std::FILE* page = std::fopen((options.bundle / "www/index.html").c_str(), "w");
-        std::fputs("<script>function twice(x) { return x + x; }</script>", page);
-        std::fclose(page);
-    }
+    tovimar::test::writeFile(options.bundle / "www/index.html", "<script>function twice(x) { return x + x; }</script>");
     auto env = std::make_unique<platform::Environment>(options);
     if (live) env->settings().set(platform::ui::kWebEngineSetting, platform::ui::kLiveWebEngine);
     auto view = std::make_shared<platform::ui::WebView>(platform::ui::Rect(0, 0, 375, 667));
@@ -71,8 +60,6 @@ void BM_PageCallRoundTrip(benchmark::State& state, bool live) {
     }
     view.reset();
     env.reset();
-    std::error_code ec;
-    fs::remove_all(root, ec);
 }
 BENCHMARK_CAPTURE(BM_PageCallRoundTrip, recording, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PageCallRoundTrip, webkit, true)->Unit(benchmark::kMicrosecond);

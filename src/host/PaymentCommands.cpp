@@ -10,29 +10,13 @@
 #include "platform/core/Environment.h"
 #include "platform/services/CardTokenizer.h"
 #include "platform/text/TextEscape.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/WebView.h"
-#include "platform/ui/Window.h"
 
 namespace tovimar::host {
 
 namespace {
 
 using platform::ui::WebView;
-
-// The topmost visible web view of the key window.
-WebView* frontWebView(platform::ui::View& root) {
-    if (root.hidden() || root.alpha() <= 0) return nullptr;
-    const auto& subs = root.subviews();
-    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-        if (WebView* found = frontWebView(**it)) return found;
-    return dynamic_cast<WebView*>(&root);
-}
-
-WebView* frontWebView() {
-    auto* window = platform::ui::Application::shared().keyWindow();
-    return window ? frontWebView(*window) : nullptr;
-}
 
 // The result the checkout page's `payu_js_callback` hands to `PayU.onPayuSuccess`
 // the next time the app runs it in a page where `PayU` is bound.
@@ -47,7 +31,7 @@ bool payu(Scenario& s, const Arguments& args) {
         return false;
     }
     // A page that runs defines the function itself, once: the page in front.
-    WebView* front = frontWebView();
+    WebView* front = findOnScreen<WebView>();
     if (front && front->engine()->runsPages()) {
         std::string result = platform::escapeJsString(args.text());
         front->runPageScript("window.payu_js_callback = function () { window.payu_js_callback = function () {}; "
@@ -77,7 +61,7 @@ bool payu(Scenario& s, const Arguments& args) {
 
 bool bridge(Scenario& s, const Arguments& args) {
     settle();
-    WebView* view = frontWebView();
+    WebView* view = findOnScreen<WebView>();
     if (!view) {
         s.fail("the screen in front shows no web view");
         return false;

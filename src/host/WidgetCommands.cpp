@@ -211,28 +211,25 @@ bool longpress(Scenario& s, const Arguments&) {
     return true;
 }
 
+// The web view of the screen in front, or a failed line.
+WebView* frontWebView(Scenario& s) {
+    auto* view = findOnScreen<WebView>();
+    if (!view) s.fail("the screen in front shows no web view");
+    return view;
+}
+
 bool web(Scenario& s, const Arguments& args) {
     settle();
     if (args.empty()) {
         s.fail("web needs a URL");
         return false;
     }
-    auto* view = findOnScreen<WebView>();
-    if (!view) {
-        s.fail("the screen in front shows no web view");
-        return false;
-    }
+    WebView* view = frontWebView(s);
+    if (!view) return false;
     bool allowed = view->navigate(args.text(), NavigationType::LinkClicked);
     s.out() << "  navigation " << (allowed ? "allowed" : "refused") << "\n";
     settle();
     return true;
-}
-
-// The web view of the screen in front, or a failed line.
-WebView* frontWebView(Scenario& s) {
-    auto* view = findOnScreen<WebView>();
-    if (!view) s.fail("the screen in front shows no web view");
-    return view;
 }
 
 bool js(Scenario& s, const Arguments& args) {

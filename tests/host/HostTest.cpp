@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/HostRun.h"
+#include "support/TestPaths.h"
 #include "support/TempFiles.h"
 
 namespace {
@@ -77,6 +78,17 @@ TEST(Host, HelpListsTheNewLines) {
                                     "longpress", "share ACTIVITY|cancel", "open-in APP|cancel",
                                     "facebook answer grant|no-email|cancel|error", "web URL", "serve KEY",
                                     "reply PATH STATUS BODY"});
+}
+
+// Each sample bundle carries its own copy of the sample page's script (a page
+// reads no file outside its bundle); the copies stay one text.
+TEST(Host, SampleBundlesCarryTheSamePageScript) {
+    const std::string examples = std::string(TOVIMAR_SOURCE_DIR) + "/examples/";
+    const std::string script = readFileOrEmpty(examples + "bundle/www/page.js");
+    ASSERT_FALSE(script.empty());
+    for (const char* bundle : {"ads-bundle", "notices-bundle"})
+        EXPECT_EQ(readFileOrEmpty(examples + bundle + "/www/page.js"), script)
+            << bundle << "/www/page.js differs from bundle/www/page.js: change the copies together";
 }
 
 }  // namespace

@@ -158,40 +158,6 @@ void skipRawText(std::string_view text, const std::string& name, std::size_t& i)
     i = end == std::string::npos ? text.size() : i + end;
 }
 
-// The scheme of `href`, when it has one ("mailto:", "torch:").
-bool hasScheme(const std::string& href) {
-    if (href.empty() || !std::isalpha(static_cast<unsigned char>(href[0]))) return false;
-    for (char c : href) {
-        if (c == ':') return true;
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
-    }
-    return false;
-}
-
-// "." and ".." steps of a path taken out.
-std::string withoutDotSteps(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t i = 0;
-    while (i <= path.size()) {
-        std::size_t slash = path.find('/', i);
-        if (slash == std::string::npos) slash = path.size();
-        std::string part = path.substr(i, slash - i);
-        bool last = slash == path.size();
-        if (part == "..") {
-            if (parts.size() > 1) parts.pop_back();
-            if (last) parts.emplace_back();
-        } else if (part == ".") {
-            if (last) parts.emplace_back();
-        } else {
-            parts.push_back(part);
-        }
-        i = slash + 1;
-    }
-    std::string out;
-    for (std::size_t k = 0; k < parts.size(); ++k) out += (k ? "/" : "") + parts[k];
-    return out;
-}
-
 }  // namespace
 
 std::optional<std::string> findLinkTarget(const std::string& html, const std::string& selector) {
@@ -222,37 +188,10 @@ std::optional<std::string> findLinkTarget(const std::string& html, const std::st
 }
 
 std::string resolveLink(const std::string& base, const std::string& href) {
-    if (hasScheme(href)) return href;
-    auto parsed = Url::parse(base);
-    if (!parsed || parsed->scheme().empty()) return href;
-    const std::string& raw = base;
-    std::string scheme = parsed->scheme();
-    // Where the authority ends and the path begins in the base address.
-    std::size_t afterScheme = scheme.size() + 1;
     // An address without a host part ("about:blank") has nothing to read a path against.
-    if (raw.compare(afterScheme, 2, "//") != 0) return href;
-    std::size_t pathStart = raw.find_first_of("/?#", afterScheme + 2);
-    if (pathStart == std::string::npos) pathStart = raw.size();
-    std::string origin = raw.substr(0, pathStart);
-    std::size_t pathEnd = raw.find_first_of("?#", pathStart);
-    if (pathEnd == std::string::npos) pathEnd = raw.size();
-    std::string path = raw.substr(pathStart, pathEnd - pathStart);
-    if (href.empty()) return raw.substr(0, raw.find('#'));
-    if (href.rfind("//", 0) == 0) return scheme + ":" + href;
-    if (href[0] == '#') return raw.substr(0, raw.find('#')) + href;
-    if (href[0] == '?') return origin + path + href;
-    // The path part of href, and what follows it (query, fragment).
-    std::size_t hrefPathEnd = href.find_first_of("?#");
-    if (hrefPathEnd == std::string::npos) hrefPathEnd = href.size();
-    std::string hrefPath = href.substr(0, hrefPathEnd);
-    std::string rest = href.substr(hrefPathEnd);
-    std::string merged;
-    if (hrefPath[0] == '/')
-        merged = hrefPath;
-    else
-        merged = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1) + hrefPath;
-    if (merged.empty() || merged[0] != '/') merged = "/" + merged;
-    return origin + withoutDotSteps(merged) + rest;
+    auto parsed = Url::parse(base);
+    if (!parsed || parsed->scheme().empty() || base.compare(parsed->scheme().size() + 1, 2, "//") != 0) return href;
+    return resolveUrlReference(base, href).value_or(href);
 }
 
 }  // namespace platform::ui
