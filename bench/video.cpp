@@ -35,6 +35,7 @@ extern "C" {
 #include "platform/media/Microphone.h"
 #include "platform/ui/View.h"
 #include "support/MediaFiles.h"
+#include "support/ScratchEnvironment.h"
 
 namespace {
 
@@ -42,21 +43,11 @@ namespace fs = std::filesystem;
 
 // One app environment, with the movie in its Documents.
 struct World {
-    fs::path root;
-    std::unique_ptr<platform::Environment> env;
+    tovimar::test::ScratchEnvironment scratch;
     fs::path movie;
-    explicit World(platform::RunLoop::ClockKind clock) {
-        std::string pattern = (fs::temp_directory_path() / "tovimar-bench-video-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        root = pattern;
-        fs::create_directories(root / "bundle");
-        platform::EnvironmentOptions options;
-        options.home = root / "home";
-        options.bundle = root / "bundle";
-        options.clock = clock;
-        env = std::make_unique<platform::Environment>(options);
-        fs::create_directories(env->sandbox().documents());
-        movie = env->sandbox().documents() / "clip.mp4";
+    explicit World(platform::RunLoop::ClockKind clock) : scratch(clock) {
+        fs::create_directories(scratch.env().sandbox().documents());
+        movie = scratch.env().sandbox().documents() / "clip.mp4";
         tovimar::test::MovieFile spec;
         spec.seconds = 5;
         spec.width = 320;
@@ -64,11 +55,6 @@ struct World {
         spec.framesPerSecond = 25;
         if (!tovimar::test::writeMovie(movie, spec)) std::abort();
         av_log_set_level(AV_LOG_QUIET);
-    }
-    ~World() {
-        env.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 
@@ -91,7 +77,7 @@ public:
 };
 
 bool prepareWithEngine() {
-    auto& loop = realWorld().env->runLoop();
+    auto& loop = realWorld().scratch.loop();
     auto engine = std::make_shared<platform::media::FFmpegVideoPlayer>();
     auto carrier = std::make_shared<platform::ui::View>(platform::ui::Rect(0, 0, 320, 240));
     auto delegate = std::make_shared<Prepared>();
@@ -115,7 +101,7 @@ bool prepareBare() {
 constexpr double kRecordSeconds = 10;
 
 bool recordWithRecorder() {
-    auto& env = *world().env;
+    auto& env = world().scratch.env();
     platform::media::Microphone::current().hearTone(440);
     fs::path file = env.sandbox().documents() / "take.caf";
     platform::media::AudioRecordSettings settings;
@@ -128,7 +114,7 @@ bool recordWithRecorder() {
 
 // The same samples encoded with the same codec into the same muxer, in one loop.
 bool recordBare() {
-    fs::path file = world().env->sandbox().documents() / "bare.caf";
+    fs::path file = world().scratch.env().sandbox().documents() / "bare.caf";
     AVFormatContext* out = nullptr;
     if (avformat_alloc_output_context2(&out, nullptr, "caf", file.c_str()) < 0) return false;
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_ADPCM_IMA_QT);

@@ -8,6 +8,7 @@
 #include "platform/services/Device.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
@@ -74,13 +75,12 @@ void RotationLayout::willRotateToInterfaceOrientation(platform::Orientation to, 
     // layout takes H as its width and W as its height.
     const Rect bounds = root->bounds();
     const double W = bounds.width(), H = bounds.height();
-    // The device's orientation decides; but a turn the device did not make (the
-    // interface turning for a portrait-only screen coming in front, or back to
-    // the device when it goes) is laid out for the orientation it turns to.
-    const platform::Orientation device = platform::Device::current().orientation();
-    const bool flat = device == platform::Orientation::FaceUp || device == platform::Orientation::FaceDown ||
-                      device == platform::Orientation::Unknown;
-    const bool landscape = platform::isLandscape(flat ? device : to);
+    // Laid out for the orientation turned to: the device's, or one the device
+    // did not make (the interface turning for a portrait-only screen coming in
+    // front, or back to the device when it goes). A device lying flat, or of an
+    // unknown orientation, is laid out as portrait.
+    const bool flat = platform::ui::orientationMask(platform::Device::current().orientation()) == 0;
+    const bool landscape = !flat && platform::isLandscape(to);
     const double p = s.website().state().pmodifiedSize;
     const double y = s.website().state().titleFlag ? 46 : 0;
 

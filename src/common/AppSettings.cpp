@@ -1,7 +1,5 @@
 #include "common/AppSettings.h"
 
-#include <cstdlib>
-
 #include "platform/core/Settings.h"
 
 namespace tovimar::settings {
@@ -11,11 +9,7 @@ std::string value(const std::string& key, const std::string& defaultValue) {
 }
 
 double number(const std::string& key, double defaultValue) {
-    auto v = platform::Settings::current().find(key);
-    if (!v) return defaultValue;
-    char* end = nullptr;
-    double d = std::strtod(v->c_str(), &end);
-    return (end && *end == '\0' && d > 0) ? d : defaultValue;
+    return platform::Settings::positiveNumber(key, defaultValue);
 }
 
 std::string builderServiceHost() { return value(kBuilderServiceHost, "services.tovimar.com"); }

@@ -108,8 +108,8 @@ std::string payuTestFailureUrl();
 
 // A value from the settings object with a default.
 std::string value(const std::string& key, const std::string& defaultValue);
-// The setting `key` as a positive number; `defaultValue` when unset, not read
-// whole as a number, or not above 0.
+// The setting `key` as a positive number (Settings::positiveNumber);
+// `defaultValue` when unset, not read whole as a number, or not above 0.
 double number(const std::string& key, double defaultValue);
 
 }  // namespace tovimar::settings
