@@ -5,7 +5,6 @@
 
 #include <uchardet/uchardet.h>
 #include <unicode/ucnv.h>
-#include <unicode/utf8.h>
 
 #include "platform/net/Url.h"
 #include "platform/text/TextEscape.h"
@@ -60,10 +59,7 @@ std::string mendedUtf8(std::string_view bytes) {
             i += n;
             continue;
         }
-        char unit[U8_MAX_LENGTH];
-        std::int32_t length = 0;
-        U8_APPEND_UNSAFE(unit, length, windows1252Character(static_cast<unsigned char>(bytes[i])));
-        out.append(unit, static_cast<std::size_t>(length));
+        appendUtf8(out, windows1252Character(static_cast<unsigned char>(bytes[i])));
         ++i;
     }
     return out;
