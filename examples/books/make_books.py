@@ -42,11 +42,15 @@ def with_prefix(xml, prefix, uri):
     return xml.replace(f' xmlns="{uri}"', f' xmlns:{prefix}="{uri}"')
 
 
+# Both books' container file: one package, OEBPS/content.opf.
+CONTAINER = ('<?xml version="1.0"?>\n<container version="1.0" '
+             'xmlns="urn:oasis:names:tc:opendocument:xmlns:container">\n<rootfiles>\n'
+             '<rootfile full-path="OEBPS/content.opf" media-type="application/oebps-package+xml"/>\n'
+             '</rootfiles>\n</container>\n')
+
+
 def write_epub(path, prefixed=False):
-    container = ('<?xml version="1.0"?>\n<container version="1.0" '
-                 'xmlns="urn:oasis:names:tc:opendocument:xmlns:container">\n<rootfiles>\n'
-                 '<rootfile full-path="OEBPS/content.opf" media-type="application/oebps-package+xml"/>\n'
-                 '</rootfiles>\n</container>\n')
+    container = CONTAINER
     package = ('<?xml version="1.0"?>\n<package xmlns="http://www.idpf.org/2007/opf" version="2.0">\n'
                '<metadata><title>Sample Book</title></metadata>\n<manifest>\n'
                '<item id="ncx" href="toc.ncx" media-type="application/x-dtbncx+xml"/>\n'
@@ -71,10 +75,6 @@ def write_epub(path, prefixed=False):
 
 
 def write_epub3(path):
-    container = ('<?xml version="1.0"?>\n<container version="1.0" '
-                 'xmlns="urn:oasis:names:tc:opendocument:xmlns:container">\n<rootfiles>\n'
-                 '<rootfile full-path="OEBPS/content.opf" media-type="application/oebps-package+xml"/>\n'
-                 '</rootfiles>\n</container>\n')
     package = ('<?xml version="1.0"?>\n<package xmlns="http://www.idpf.org/2007/opf" version="3.0">\n'
                '<metadata><title>Sample Book</title></metadata>\n<manifest>\n'
                '<item id="nav" href="Text/nav.xhtml" media-type="application/xhtml+xml" properties="nav"/>\n'
@@ -92,7 +92,7 @@ def write_epub3(path):
            '<li><a href="three.xhtml">Endings</a></li>\n</ol></nav>\n'
            '<nav epub:type="landmarks" hidden="hidden"><ol><li><a epub:type="bodymatter" href="one.xhtml">'
            'Start</a></li></ol></nav>\n</body></html>\n')
-    write_zip(path, [("META-INF/container.xml", container), ("OEBPS/content.opf", package),
+    write_zip(path, [("META-INF/container.xml", CONTAINER), ("OEBPS/content.opf", package),
                      ("OEBPS/Text/nav.xhtml", nav)])
 
 

@@ -30,21 +30,28 @@ std::optional<fs::path> hrefInBook(const fs::path& bookFolder, const std::string
     return insideFolder(bookFolder, rel);
 }
 
-// The last element of a list as pages wrote names before they were decoded:
-// only "%20" made a blank.
-std::string writtenListElement(std::string_view list) {
+// The last comma-separated element of a list, as it stands.
+std::string_view lastElement(std::string_view list) {
     auto comma = list.rfind(',');
-    return replaceAll(comma == std::string_view::npos ? list : list.substr(comma + 1), "%20", " ");
+    return comma == std::string_view::npos ? list : list.substr(comma + 1);
 }
 
+// The last element of a list as pages wrote names before they were decoded:
+// only "%20" made a blank.
+std::string writtenListElement(std::string_view list) { return replaceAll(lastElement(list), "%20", " "); }
+
 // The path of the decoded name, or of the name as written when only that one
-// exists; the decoded one (or none) when neither exists.
+// exists; the decoded one (or none) when neither exists. A name without other
+// escapes reads the same both ways and is looked for once.
 template <class Resolve>
 std::optional<fs::path> firstExistingReading(std::string_view list, const Resolve& resolve) {
-    auto decoded = resolve(lastListElement(list));
+    const std::string decodedName = lastListElement(list);
+    auto decoded = resolve(decodedName);
     std::error_code ec;
     if (decoded && fs::exists(*decoded, ec)) return decoded;
-    auto written = resolve(writtenListElement(list));
+    const std::string writtenName = writtenListElement(list);
+    if (writtenName == decodedName) return decoded;
+    auto written = resolve(writtenName);
     if (written && fs::exists(*written, ec)) return written;
     return decoded;
 }
@@ -98,8 +105,7 @@ std::optional<fs::path> archiveEntryPath(std::string_view name) {
 }
 
 std::string lastListElement(std::string_view list) {
-    auto comma = list.rfind(',');
-    auto decoded = platform::percentDecodeUtf8(comma == std::string_view::npos ? list : list.substr(comma + 1));
+    auto decoded = platform::percentDecodeUtf8(lastElement(list));
     return decoded ? *decoded : writtenListElement(list);
 }
 

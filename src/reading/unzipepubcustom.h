@@ -8,7 +8,8 @@
 //
 // Unpacking never loses the archive: entries go into a temporary folder (in
 // the app's tmp folder when it is on the same file system), and only when
-// every entry was written does the folder swap places with the archive. A refused or broken archive leaves the archive file as it was. What an
+// every entry was written does the folder swap places with the archive. A
+// refused or broken archive leaves the archive file as it was. What an
 // archive may inflate to is capped (settings "epub.maxUnpackedBytes", all
 // entries together, default 512 MiB, and "epub.maxEntryRatio", inflated bytes
 // per compressed byte of one entry, default 100): an archive past either is

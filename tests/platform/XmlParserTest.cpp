@@ -498,7 +498,8 @@ TEST(XmlParser, ModestEntityUseInASmallDocumentIsWithinTheBudget) {
 TEST(XmlParser, HtmlEntitiesAreKnownOnlyWhenAskedAndStayCharacters) {
     const std::string xml = "<!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\" "
                             "\"http://127.0.0.1:9/rss-0.91.dtd\">"
-                            "<rss><t a=\"caf&eacute;\">Caf&eacute;&nbsp;&LT;b&GT;&AMP;amp;</t></rss>";
+                            "<rss><t a=\"caf&eacute;&NotEqualTilde;&Afr;\">"
+                            "Caf&eacute;&nbsp;&LT;b&GT;&AMP;amp;</t></rss>";
     Recorder plain;
     EXPECT_FALSE(parse(xml, plain));
 
@@ -509,7 +510,8 @@ TEST(XmlParser, HtmlEntitiesAreKnownOnlyWhenAskedAndStayCharacters) {
     ASSERT_TRUE(parser.parse()) << parser.parserError().message;
     // "&LT;b&GT;" is text, not an element; "&AMP;amp;" is decoded once.
     EXPECT_EQ(html.textOf["t"], "Caf\xC3\xA9\xC2\xA0<b>&amp;");
-    EXPECT_EQ(html.attributes.at(1).at("a"), "caf\xC3\xA9");
+    // Entities of two characters, or of one beyond the first plane, come whole.
+    EXPECT_EQ(html.attributes.at(1).at("a"), "caf\xC3\xA9\xE2\x89\x82\xCC\xB8\xF0\x9D\x94\x84");
     EXPECT_EQ(std::count(html.events.begin(), html.events.end(), "start b"), 0);
 }
 

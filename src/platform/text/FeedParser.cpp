@@ -415,9 +415,13 @@ bool readsAsWindows1252(std::string_view label, std::string_view document) {
     });
 }
 
-}  // namespace
-
-std::string FeedParser::readableDocument(std::string document, std::string_view charset) {
+// The document as the XML reader takes it: one that declares no encoding (no
+// byte-order mark, none in its XML declaration) and is not UTF-8 is read in
+// the answer's `charset`, else in the code page its bytes show, and turned into
+// UTF-8; blank space before the XML declaration is dropped. A declared Latin-1
+// or ASCII whose bytes need it is read as Windows-1252 (the declaration then
+// says UTF-8); other declared encodings are left to the XML reader.
+std::string readableDocument(std::string document, std::string_view charset) {
     // Blank space before the declaration, after a byte-order mark if any.
     std::size_t start = document.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     std::size_t blank = start;
@@ -436,6 +440,8 @@ std::string FeedParser::readableDocument(std::string document, std::string_view 
     if (declaresEncoding(document) || isValidUtf8(document)) return document;
     return legacyTextToUtf8(document, charset);
 }
+
+}  // namespace
 
 bool FeedParser::parseDocument(const std::string& document, std::string_view charset, std::string_view address) {
     auto keep = weak_from_this().lock();  // reports may let go of the parser

@@ -103,15 +103,6 @@ public:
     // failed.
     bool parseDocument(const std::string& document, std::string_view charset = {}, std::string_view address = {});
 
-    // The document as the XML reader takes it: one that declares no encoding
-    // (no byte-order mark, none in its XML declaration) and is not UTF-8 is
-    // read in the answer's `charset`, else in the code page its bytes show,
-    // and turned into UTF-8; blank space before the XML declaration is dropped.
-    // A declared Latin-1 or ASCII whose bytes need it is read as Windows-1252
-    // (the declaration then says UTF-8); other declared encodings are left to
-    // the XML reader.
-    static std::string readableDocument(std::string document, std::string_view charset);
-
 private:
     explicit FeedParser(std::optional<std::string> url) : url_(std::move(url)) {}
     void failSoon(int code, const std::string& description);

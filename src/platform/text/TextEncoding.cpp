@@ -5,7 +5,6 @@
 
 #include <uchardet/uchardet.h>
 #include <unicode/ucnv.h>
-#include <unicode/utf8.h>
 
 #include "platform/net/Url.h"
 #include "platform/text/TextEscape.h"
@@ -48,6 +47,24 @@ std::optional<std::string> legacyCodePage(std::string_view name) {
     return n;
 }
 
+// `bytes`, UTF-8 but for stray bytes, with its UTF-8 kept and each stray byte
+// read as Windows-1252.
+std::string mendedUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + 16);
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        if (std::size_t n = utf8SequenceAt(bytes, i, cp)) {
+            out.append(bytes.substr(i, n));
+            i += n;
+            continue;
+        }
+        appendUtf8(out, windows1252Character(static_cast<unsigned char>(bytes[i])));
+        ++i;
+    }
+    return out;
+}
+
 }  // namespace
 
 char32_t windows1252Character(unsigned char byte) {
@@ -71,24 +88,6 @@ bool isLatin1Label(std::string_view label) {
     return n == "iso-8859-1" || n == "iso8859-1" || n == "latin1" || n == "latin-1";
 }
 
-std::string mendedUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + 16);
-    for (std::size_t i = 0; i < bytes.size();) {
-        char32_t cp = 0;
-        if (std::size_t n = utf8SequenceAt(bytes, i, cp)) {
-            out.append(bytes.substr(i, n));
-            i += n;
-            continue;
-        }
-        char unit[U8_MAX_LENGTH];
-        std::int32_t length = 0;
-        U8_APPEND_UNSAFE(unit, length, windows1252Character(static_cast<unsigned char>(bytes[i])));
-        out.append(unit, static_cast<std::size_t>(length));
-        ++i;
-    }
-    return out;
-}
 
 std::string legacyTextToUtf8(std::string_view bytes, std::string_view charsetHint) {
     if (auto hinted = legacyCodePage(charsetHint))

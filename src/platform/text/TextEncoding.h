@@ -26,17 +26,13 @@ bool isLatin1Label(std::string_view label);
 // it leaves undefined).
 char32_t windows1252Character(unsigned char byte);
 
-// Text that is UTF-8 but for stray bytes of a legacy code page (texts pasted
-// together from two sources): the UTF-8 kept, each stray byte read as
-// Windows-1252.
-std::string mendedUtf8(std::string_view bytes);
-
 // Bytes that are not UTF-8 as UTF-8: read in `charsetHint` when one is given
 // and ICU converts them with it, else in the code page uchardet detects, else
-// as Windows-1252 (the five bytes it leaves undefined become "?"); bytes that
-// uchardet takes for UTF-8 are mended as above. Latin-1 and
-// ASCII, named or detected, are read as Windows-1252, as browsers read them.
-// The result is always valid UTF-8.
+// as Windows-1252 (the five bytes it leaves undefined become "?"). Bytes that
+// uchardet takes for UTF-8 (UTF-8 but for stray bytes of a legacy code page, as
+// in texts pasted together from two sources) keep their UTF-8, each stray byte
+// read as Windows-1252. Latin-1 and ASCII, named or detected, are read as
+// Windows-1252, as browsers read them. The result is always valid UTF-8.
 std::string legacyTextToUtf8(std::string_view bytes, std::string_view charsetHint = {});
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/text/HtmlEntities.h"
+#include "platform/text/TextEscape.h"
 
 namespace platform {
 
@@ -106,15 +107,10 @@ struct HtmlAttributeEntity {
 std::unique_ptr<HtmlAttributeEntity> htmlAttributeEntity(std::size_t index) {
     const auto& named = html_entities::kTable[index];
     auto out = std::make_unique<HtmlAttributeEntity>();
-    for (std::size_t i = 0; i < named.text.size();) {
-        // The table's texts are valid UTF-8: decode one code point.
-        auto b = static_cast<unsigned char>(named.text[i]);
-        std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        std::uint32_t cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-        for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(named.text[i + k]) & 0x3F);
-        out->content += "&#" + std::to_string(cp) + ";";
-        i += n;
-    }
+    // The table's texts are valid UTF-8: each step decodes one code point.
+    char32_t cp = 0;
+    for (std::size_t i = 0, n; i < named.text.size() && (n = utf8SequenceAt(named.text, i, cp)) > 0; i += n)
+        out->content += "&#" + std::to_string(static_cast<std::uint32_t>(cp)) + ";";
     xmlEntity& e = out->entity;
     std::memset(&e, 0, sizeof(e));
     e.type = XML_ENTITY_DECL;
