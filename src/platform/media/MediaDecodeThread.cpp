@@ -134,7 +134,12 @@ struct MediaDecodeThread::Worker {
     };
     enum class Work { Stop, Seek, Read };
 
-    Worker(Options o, Listener& l) : options(std::move(o)), listener(&l) { options.open.cancel = cancel; }
+    Worker(Options o, Listener& l) : options(std::move(o)), listener(&l) {
+        options.open.cancel = cancel;
+        // The app's folders are read here, on the owner's thread: the thread
+        // may still be opening after the owner and its environment have gone.
+        if (options.open.roots.empty()) options.open.roots = defaultMediaRoots();
+    }
 
     Options options;
     std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
