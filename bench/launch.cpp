@@ -110,12 +110,15 @@ double residentMegabytes() {
 // A first launch on a fresh home: the environment, the app's entry, and the
 // run loop until nothing is due (the user-defaults and backup-mark writes of
 // the turn included). The home's folders are made before the clock starts, as a
-// device's installer makes them. `rss` gets the resident memory while the app
+// device's installer makes them: private to the app (0700), as the sandbox
+// itself makes and keeps them. `rss` gets the resident memory while the app
 // still runs.
 double launchSeconds(const BenchWorld& world, int n, double* rss) {
     fs::path home = world.folder / ("home-" + std::to_string(n));
     for (const char* folder : {"Documents", "Library/Caches", "Library/Preferences", "tmp"})
         fs::create_directories(home / folder);
+    for (const char* folder : {"Documents", "Library", "Library/Caches", "Library/Preferences", "tmp"})
+        fs::permissions(home / folder, fs::perms::owner_all, fs::perm_options::replace);
     platform::EnvironmentOptions options;
     options.home = home;
     options.bundle = world.bundle;

@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -375,4 +378,27 @@ TEST_F(SandboxTest, BundleWithoutInfoFileUsesDefaults) {
     platform::Bundle missing(dir_ / "no-such-bundle");
     EXPECT_TRUE(missing.info().is_object());
     EXPECT_FALSE(missing.bundleName().empty());
+}
+
+// Entries come with their kinds, without "." and "..", however many buffers
+// the folder takes to read.
+TEST_F(SandboxTest, AFolderIsListedWholeWithTheKindsOfItsEntries) {
+    const fs::path folder = dir_ / "many";
+    fs::create_directories(folder / "sub");
+    fs::create_symlink("sub", folder / "link");
+    const std::string padding(60, 'x');
+    for (int i = 0; i < 1000; ++i) std::ofstream(folder / (padding + std::to_string(i)));
+    std::map<std::string, unsigned char> seen;
+    ASSERT_TRUE(platform::forEachEntry(folder, [&](std::string_view name, unsigned char kind) {
+        EXPECT_TRUE(seen.emplace(std::string(name), kind).second) << name;
+    }));
+    EXPECT_EQ(seen.size(), 1002u);
+    EXPECT_EQ(seen.count("."), 0u);
+    EXPECT_EQ(seen.count(".."), 0u);
+    EXPECT_EQ(seen["sub"], DT_DIR);
+    EXPECT_EQ(seen["link"], DT_LNK);
+    EXPECT_EQ(seen[padding + "999"], DT_REG);
+
+    EXPECT_FALSE(platform::forEachEntry(dir_ / "no-such-folder", [](std::string_view, unsigned char) {}));
+    EXPECT_FALSE(platform::forEachEntry(base_ / "www/index.html", [](std::string_view, unsigned char) {}));
 }

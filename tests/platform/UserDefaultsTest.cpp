@@ -360,6 +360,22 @@ TEST_F(UserDefaultsTest, AStoreOpeningBesideAnOpenOneRemovesItsOwnLeftoversOnly)
     EXPECT_TRUE(std::filesystem::exists(folder / "unrelated.json.tmp-Zz99Yy"));
 }
 
+// A store opening in a folder reads it once and believes it for its first
+// read only: a file that appears after that listing is still found, by a
+// later store in the same folder and by the store's own reload.
+TEST_F(UserDefaultsTest, AFileWrittenAfterTheFolderWasReadIsStillFound) {
+    const auto folder = file().parent_path();
+    std::filesystem::create_directories(folder);
+    UserDefaults first(folder / "first.json", loop());
+    EXPECT_FALSE(first.hasKey("a"));
+    std::ofstream(folder / "first.json") << "{\"a\": \"later\"}";
+    writeRaw("{\"b\": \"beside\"}");
+    UserDefaults second(file(), loop());
+    EXPECT_EQ(second.stringForKey("b"), "beside");
+    first.reload();
+    EXPECT_EQ(first.stringForKey("a"), "later");
+}
+
 TEST_F(UserDefaultsTest, WithoutARunLoopEveryChangeIsWrittenAtOnce) {
     UserDefaults d(file());
     d.setString("at once", "a");

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,22 +23,23 @@ constexpr std::string_view kTemporaryPrefix = ".write-";
 
 // Removes the temporaries in `folder` whose process has ended: a write killed
 // before its rename. Those of live processes (this one, another app on the
-// same home) are writes under way. Read with plain readdir: it runs at every
-// launch, and most often finds nothing.
+// same home) are writes under way. It runs at every launch, and most often
+// finds nothing.
 void removeEndedTemporaries(const fs::path& folder) {
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing) return;
-    while (const dirent* entry = ::readdir(listing)) {
-        std::string_view name(entry->d_name);
-        if (!name.starts_with(kTemporaryPrefix)) continue;
+    std::vector<std::string> ended;
+    forEachEntry(folder, [&](std::string_view name, unsigned char) {
+        if (!name.starts_with(kTemporaryPrefix)) return;
+        const std::string found(name);
         char* rest = nullptr;
-        long pid = std::strtol(entry->d_name + kTemporaryPrefix.size(), &rest, 10);
-        if (pid <= 0 || *rest != '-' || pid == ::getpid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        long pid = std::strtol(found.c_str() + kTemporaryPrefix.size(), &rest, 10);
+        if (pid <= 0 || *rest != '-' || pid == ::getpid()) return;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return;
+        ended.push_back(found);
+    });
+    for (const auto& name : ended) {
         std::error_code ignored;
         fs::remove_all(folder / name, ignored);
     }
-    ::closedir(listing);
 }
 
 // `path` with its links resolved. The kernel names the file it opened, so an
@@ -214,11 +216,9 @@ namespace {
 
 // The entries of `folder` by name with their kinds; none when it cannot be listed.
 std::optional<std::unordered_map<std::string, unsigned char>> listFolder(const fs::path& folder) {
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing) return std::nullopt;
     std::unordered_map<std::string, unsigned char> entries;
-    while (const dirent* entry = ::readdir(listing)) entries.emplace(entry->d_name, entry->d_type);
-    ::closedir(listing);
+    if (!forEachEntry(folder, [&](std::string_view name, unsigned char kind) { entries.emplace(name, kind); }))
+        return std::nullopt;
     return entries;
 }
 
@@ -350,6 +350,30 @@ std::optional<std::string> readFile(const fs::path& path) {
     }
     ::close(fd);
     return data;
+}
+
+bool forEachEntry(const fs::path& folder, const std::function<void(std::string_view, unsigned char)>& entry) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // opendir would also look the descriptor up (fstat) and allocate its buffer.
+    alignas(dirent64) char buffer[16384];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* d = reinterpret_cast<const dirent64*>(buffer + at);
+            at += d->d_reclen;
+            std::string_view name(d->d_name);
+            if (name != "." && name != "..") entry(name, d->d_type);
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace platform

@@ -4,10 +4,12 @@
 // the app; nothing here uses the process's working directory.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -113,5 +115,11 @@ bool writeFileAtomically(const fs::path& path, const std::string& data);
 // temporaries in its tmp folder whose process has ended.
 std::string temporaryPattern(const fs::path& target);
 std::optional<std::string> readFile(const fs::path& path);
+
+// Calls `entry` with the name and kind (a dirent d_type: DT_REG, DT_DIR,
+// DT_LNK, DT_UNKNOWN...) of each entry of `folder` but "." and "..". The
+// folder is read straight from its descriptor, in one buffer. False when it
+// cannot be read.
+bool forEachEntry(const fs::path& folder, const std::function<void(std::string_view, unsigned char)>& entry);
 
 }  // namespace platform

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -56,18 +56,21 @@ FolderTemporaries* openFolder(const fs::path& folder) {
 }
 
 // Removes the temporaries an interrupted write left beside `file`, and counts
-// the store as open in its folder. The folder is read with plain readdir,
-// without a path object per entry, and only when no other store is open there.
-void openInFolder(const fs::path& file) {
+// the store as open in its folder. The folder is read only when no other store
+// is open there. Gives whether this read it and found no `file` in it.
+bool openInFolder(const fs::path& file) {
     const fs::path folder = file.parent_path();
+    const std::string fileName = file.filename().string();
+    bool listedWithoutFile = false;
     FolderTemporaries* known = openFolder(folder);
     if (!known) {
         FolderTemporaries found{folder, {}, 0};
-        if (DIR* listing = ::opendir(folder.c_str())) {
-            while (const dirent* entry = ::readdir(listing))
-                if (mayBeTemporary(entry->d_name)) found.names.emplace_back(entry->d_name);
-            ::closedir(listing);
-        }
+        bool seen = false;
+        const bool listed = forEachEntry(folder, [&](std::string_view name, unsigned char) {
+            if (mayBeTemporary(name)) found.names.emplace_back(name);
+            if (name == fileName) seen = true;
+        });
+        listedWithoutFile = listed && !seen;
         openFolders().push_back(std::move(found));
         known = &openFolders().back();
     }
@@ -78,6 +81,7 @@ void openInFolder(const fs::path& file) {
         ::unlink((folder / name).c_str());
         return true;
     });
+    return listedWithoutFile;
 }
 
 void closeInFolder(const fs::path& file) {
@@ -114,7 +118,7 @@ bool syncFolder(const fs::path& folder) {
 StoreFile::StoreFile(fs::path file, std::function<std::string()> render, RunLoop* loop)
     : file_(std::move(file)), render_(std::move(render)), loop_(loop) {
     std::lock_guard<std::mutex> lock(registryMutex());
-    openInFolder(file_);
+    missingAtOpen_ = openInFolder(file_);
     registry().push_back(this);
 }
 
@@ -127,7 +131,12 @@ StoreFile::~StoreFile() {
     if (dirty_) flush(Durability::Unsynced);
 }
 
-std::optional<std::string> StoreFile::read() const { return readFile(file_); }
+std::optional<std::string> StoreFile::read() const {
+    // The folder was read a moment ago, as the store opened: a file it did not
+    // hold needs no look-up on the store's first read (made right after it opens).
+    if (std::exchange(missingAtOpen_, false)) return std::nullopt;
+    return readFile(file_);
+}
 
 void StoreFile::changed() {
     dirty_ = true;
@@ -192,6 +201,7 @@ bool StoreFile::write(Durability durability) {
         return false;
     }
     ++writes_;
+    missingAtOpen_ = false;
     dirty_ = false;
     unsynced_ = true;
     if (durability == Durability::Synced) unsynced_ = !syncFolder(file_.parent_path());

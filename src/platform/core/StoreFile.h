@@ -37,7 +37,9 @@ public:
     StoreFile(const StoreFile&) = delete;
     StoreFile& operator=(const StoreFile&) = delete;
 
-    // The store's bytes as they stand on disk; none when there is no file.
+    // The store's bytes as they stand on disk; none when there is no file. The
+    // first read, made as the store opens, believes the folder's listing that
+    // the opening took a moment before (a file missing there is not looked up).
     std::optional<std::string> read() const;
     // The store changed: a write at the end of this turn.
     void changed();
@@ -69,6 +71,7 @@ private:
     bool unsynced_ = false;  // written without waiting for the disk
     bool lastWriteOk_ = true;
     bool failNextWrite_ = false;
+    mutable bool missingAtOpen_ = false;  // opening read the folder, without the file
     int writes_ = 0;
 };
 
