@@ -89,8 +89,8 @@ protected:
     // The elements this reader acts on, when it acts on a few only: the parse
     // then reports just those and what they hold (a value is the text since the
     // last element start, its own or that of its last descendant, so their
-    // values stay the same), and the rest of the file costs no callback. Empty:
-    // every element.
+    // values stay the same), and the rest of the file reaches none of this
+    // reader's callbacks. Empty: every element.
     virtual std::vector<std::string_view> keptElements() const { return {}; }
     // An element ended; `value` is its text (never longer than the ceiling).
     virtual void apply(std::string_view element, const std::string& value) = 0;

@@ -18,8 +18,8 @@
 // - After an error (or an abort) no further events arrive, and the end of the
 //   document is reported only for a parse that reached it without error.
 //
-// Entity budget: the text handed to the delegate (character data, CDATA and
-// attribute values) may grow to `kExpansionMultiple` times the input, and to
+// Entity budget: the document's text (character data, CDATA and attribute
+// values, as handed to the delegate or as they would be) may grow to `kExpansionMultiple` times the input, and to
 // `kExpansionCeiling` bytes at most. A document whose entities expand beyond that
 // stops with a parse error (code `XmlError::kExpansionBudget`); what the delegate
 // was given before stays given.
@@ -27,7 +27,8 @@
 // Reported elements: a delegate that reads a few elements of a large document
 // may name them (`setReportedElements`); the delegate then hears only of those
 // elements and of everything inside them. The rest of the document is parsed,
-// checked and counted against the budget as ever, but costs no callback.
+// checked and counted against the budget as ever, without a call to the
+// delegate.
 //
 // Input: the document, held in memory or in a file (`XmlFile`), is parsed in
 // one pass, libxml2 taking it in small blocks as it goes; a file is never held
