@@ -1,6 +1,8 @@
 // Feeds any bytes to platform::XmlParser and checks the promises it makes to its
 // delegate: nothing after an error or an abort, the end of the document only for
-// a parse that succeeded, one error at most, and never an outside resource loaded.
+// a parse that succeeded, one error at most, every element end after its start
+// (also when only some elements are reported), and never an outside resource
+// loaded.
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +29,7 @@ public:
         if (name.localName.empty() || name.localName.data()[name.localName.size()] != '\0') std::abort();
         for (auto a : attributes)
             if (a.name.localName.empty()) std::abort();
+        ++depth_;
         event(p);
     }
     void foundCharacters(platform::XmlParser& p, std::string_view text) override {
@@ -38,7 +41,8 @@ public:
         event(p);
     }
     void didEndElement(platform::XmlParser& p, const platform::XmlName& name) override {
-        if (name.localName.empty()) std::abort();
+        if (name.localName.empty() || depth_ == 0) std::abort();  // every end has its start
+        --depth_;
         event(p);
     }
     void parseErrorOccurred(platform::XmlParser&, const platform::XmlError&) override {
@@ -47,7 +51,7 @@ public:
         stopped_ = true;
     }
     void parserDidEndDocument(platform::XmlParser&) override {
-        if (stopped_ || ended) std::abort();
+        if (stopped_ || ended || depth_ != 0) std::abort();
         ended = true;
     }
 
@@ -66,6 +70,7 @@ private:
     }
     int abortAfter_;
     bool stopped_ = false;
+    int depth_ = 0;
     std::string text_;
 };
 
@@ -77,12 +82,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The first byte picks the options: an abort after some events, CDATA apart.
+    // The first byte picks the options: an abort after some events, CDATA
+    // apart, only a few elements reported.
     int abortAfter = 0;
     bool cdataApart = false;
+    bool someElements = false;
     if (size > 0) {
         abortAfter = data[0] & 0x1F;
         cdataApart = (data[0] & 0x80) != 0;
+        someElements = (data[0] & 0x40) != 0;
         ++data;
         --size;
     }
@@ -90,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::XmlParser parser(std::string(reinterpret_cast<const char*>(data), size));
     parser.setDelegate(&delegate);
     parser.setReportsCDataSeparately(cdataApart);
+    if (someElements) parser.setReportedElements({"a", "b", "item", "lang"});
     bool ok = parser.parse();
     if (ok != delegate.ended) std::abort();
     if (ok && (delegate.errors != 0 || delegate.aborted)) std::abort();

@@ -12,6 +12,7 @@ void storeDefault(const std::string& key, const std::string& value) {
 bool ConfigurationReader::parseFile(const std::filesystem::path& file) {
     platform::XmlParser parser(platform::XmlFile{file});
     parser.setDelegate(this);
+    parser.setReportedElements(keptElements());
     return parser.parse();
 }
 

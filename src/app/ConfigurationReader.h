@@ -42,6 +42,13 @@ public:
             slots_[s] = static_cast<std::uint32_t>(i + 1);
         }
     }
+    // The rows' element names, in row order.
+    std::vector<std::string_view> elements() const {
+        std::vector<std::string_view> out;
+        out.reserve(rows_.size());
+        for (const Row& row : rows_) out.push_back(row.element);
+        return out;
+    }
     const Row* find(std::string_view element) const {
         for (std::size_t s = slotOf(element); slots_[s] != 0; s = (s + 1) & (slots_.size() - 1)) {
             const Row& row = rows_[slots_[s] - 1];
@@ -79,6 +86,12 @@ public:
     void didEndElement(platform::XmlParser& parser, const platform::XmlName& element) final;
 
 protected:
+    // The elements this reader acts on, when it acts on a few only: the parse
+    // then reports just those and what they hold (a value is the text since the
+    // last element start, its own or that of its last descendant, so their
+    // values stay the same), and the rest of the file reaches none of this
+    // reader's callbacks. Empty: every element.
+    virtual std::vector<std::string_view> keptElements() const { return {}; }
     // An element ended; `value` is its text (never longer than the ceiling).
     virtual void apply(std::string_view element, const std::string& value) = 0;
     // An element ended whose text was longer than the ceiling: not applied.

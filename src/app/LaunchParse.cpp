@@ -30,6 +30,8 @@ const ElementTable<LaunchRow>& launchTable() {
 
 }  // namespace
 
+std::vector<std::string_view> LaunchParse::keptElements() const { return launchTable().elements(); }
+
 void LaunchParse::apply(std::string_view element, const std::string& value) {
     const LaunchRow* row = launchTable().find(element);
     if (!row) return;

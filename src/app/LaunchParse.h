@@ -24,6 +24,8 @@ public:
     explicit LaunchParse(LaunchFields fields) : fields_(fields) {}
 
 protected:
+    // The table's elements only: the rest of the file is the main screen's.
+    std::vector<std::string_view> keptElements() const override;
     void apply(std::string_view element, const std::string& value) override;
 
 private:

@@ -81,6 +81,24 @@ TEST(LaunchParse, EntityInsideAValueArrivesWhole) {
     EXPECT_EQ(t.appDelegate().resellerValue(), "shop&co<1>.example");
 }
 
+// The launch hears of its own elements only, wherever they stand; a value is
+// still the text since the last element start inside it.
+TEST(LaunchParse, ValuesAreTheSameWhereverItsElementsStand) {
+    TestApp t(withBundleConfig(configXml(R"(
+        <fencingData indexval="1"><latitudeFence>40.1</latitudeFence><lang>sa</lang></fencingData>
+        <appId>1<x>2</x>3</appId>
+        <reseller>r<version>9</version></reseller>
+        <appTheme><layout>slide<b/>menu</layout></appTheme>
+        <servernamekulo><![CDATA[svc]]></servernamekulo>)")));
+    auto& d = t.appDelegate();
+    EXPECT_EQ(d.langValue(), "sa");
+    EXPECT_EQ(d.appID, "23");
+    EXPECT_EQ(d.resellerValue(), "9");
+    EXPECT_EQ(d.appLayoutValue(), "menu");
+    EXPECT_EQ(d.resellerInitialValue(), "svc.");
+    EXPECT_FALSE(t.defaults().hasKey("version"));
+}
+
 TEST(LaunchParse, MalformedDocumentKeepsWhatCameBeforeTheError) {
     TestApp t(withBundleConfig("<app><appId>5</appId><lang>sa</lang <reseller>r</reseller></app>"));
     EXPECT_EQ(t.appDelegate().appID, "5");

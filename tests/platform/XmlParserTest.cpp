@@ -529,3 +529,99 @@ TEST(XmlParser, HtmlEntitiesInsideDeclaredEntitiesStayWithinTheBudget) {
     EXPECT_FALSE(parser.parse());
     EXPECT_EQ(parser.parserError().code, XmlError::kExpansionBudget);
 }
+
+// ---- reported elements ----
+
+std::vector<std::string> reportedEvents(const std::string& xml, const std::vector<std::string_view>& names,
+                                        bool cdataSeparately = false) {
+    Recorder r;
+    XmlParser parser(xml);
+    parser.setDelegate(&r);
+    parser.setReportedElements(names);
+    parser.setReportsCDataSeparately(cdataSeparately);
+    EXPECT_TRUE(parser.parse()) << parser.parserError().message;
+    return r.events;
+}
+
+TEST(XmlParser, ReportedElementsAloneReachTheDelegateWithEverythingInside) {
+    using Events = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::string xml;
+        std::vector<std::string_view> names;
+        Events events;
+    };
+    const std::vector<Case> cases = {
+        {"only the named element, its text whole", "<r>a<x>b</x><lang>s&amp;a</lang>c</r>", {"lang"},
+         {"start-document", "start lang", "text s", "text &", "text a", "end lang", "end-document"}},
+        {"its children, their text and the text after them",
+         "<r><lang>1<b>2<c>3</c></b>4</lang><b>no</b></r>", {"lang"},
+         {"start-document", "start lang", "text 1", "start b", "text 2", "start c", "text 3", "end c", "end b",
+          "text 4", "end lang", "end-document"}},
+        {"found at any depth, and again after it ended", "<r><f><g><lang>1</lang></g></f><lang>2</lang></r>",
+         {"lang"},
+         {"start-document", "start lang", "text 1", "end lang", "start lang", "text 2", "end lang", "end-document"}},
+        {"a named element inside another is reported once", "<r><lang><appId>7</appId></lang></r>",
+         {"lang", "appId"},
+         {"start-document", "start lang", "start appId", "text 7", "end appId", "end lang", "end-document"}},
+        {"names sharing their first bytes are told apart",
+         "<r><language>no</language><la>no</la><l>no</l><lan>no</lan><lang>yes</lang><lo/></r>", {"lang", "l"},
+         {"start-document", "start l", "text no", "end l", "start lang", "text yes", "end lang", "end-document"}},
+        {"matched by local name, with its prefix", "<r xmlns:p=\"urn:p\"><p:lang>x</p:lang><q>y</q></r>", {"lang"},
+         {"start-document", "start p:lang {urn:p}", "text x", "end p:lang", "end-document"}},
+        {"the root itself", "<lang>a<b/>c</lang>", {"lang"},
+         {"start-document", "start lang", "text a", "start b", "end b", "text c", "end lang", "end-document"}},
+        {"none in the document", "<r><a>1</a></r>", {"lang"}, {"start-document", "end-document"}},
+        {"an empty list reports everything", "<r><a>1</a></r>", {},
+         {"start-document", "start r", "start a", "text 1", "end a", "end r", "end-document"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reportedEvents(c.xml, c.names), c.events) << c.what;
+    // CDATA goes with text: reported inside, not outside.
+    EXPECT_EQ(reportedEvents("<r><![CDATA[out]]><lang><![CDATA[in]]></lang></r>", {"lang"}, true),
+              (Events{"start-document", "start lang", "cdata in", "end lang", "end-document"}));
+}
+
+TEST(XmlParser, UnreportedElementsAreStillCheckedAndCountedAgainstTheBudget) {
+    // Malformed input outside the reported elements is still an error, after
+    // what was reported before it.
+    Recorder bad;
+    XmlParser malformed("<r><lang>sa</lang><x>1</y><lang>late</lang></r>");
+    malformed.setDelegate(&bad);
+    malformed.setReportedElements({"lang"});
+    EXPECT_FALSE(malformed.parse());
+    EXPECT_EQ(bad.errors, 1);
+    EXPECT_EQ(bad.textOf["lang"], "sa");
+    EXPECT_FALSE(bad.endedDocument());
+
+    // Entities expanded in text and attributes nobody is told of still spend
+    // the budget: the parse stops as it does with everything reported.
+    const std::string big(100 * 1024, 'x');
+    for (const char* where : {"text", "attribute"}) {
+        std::string xml = "<!DOCTYPE r [<!ENTITY big \"" + big + "\">]>\n<r><lang>sa</lang>";
+        for (int i = 0; i < 200; ++i)
+            xml += std::string(where) == "text" ? "<m>&big;&big;</m>" : "<m a=\"&big;&big;\"/>";
+        xml += "<lang>late</lang></r>";
+        Recorder r;
+        XmlParser parser(xml);
+        parser.setDelegate(&r);
+        parser.setReportedElements({"lang"});
+        EXPECT_FALSE(parser.parse()) << where;
+        EXPECT_EQ(parser.parserError().code, XmlError::kExpansionBudget) << where;
+        EXPECT_EQ(r.textOf["lang"], "sa") << where;
+    }
+}
+
+TEST(XmlParser, ReportedElementsApplyToEachParseAfresh) {
+    // A parse stopped inside a reported element leaves nothing behind for the next.
+    Recorder first;
+    first.stopAt = "b";
+    XmlParser parser("<r><lang><b>1</b></lang><q>2</q></r>");
+    parser.setDelegate(&first);
+    parser.setReportedElements({"lang"});
+    EXPECT_FALSE(parser.parse());
+    Recorder second;
+    parser.setDelegate(&second);
+    EXPECT_TRUE(parser.parse());
+    EXPECT_EQ(second.events, (std::vector<std::string>{"start-document", "start lang", "start b", "text 1", "end b",
+                                                       "end lang", "end-document"}));
+}

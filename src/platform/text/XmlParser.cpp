@@ -1,6 +1,7 @@
 #include "platform/text/XmlParser.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -158,6 +159,47 @@ struct XmlParser::Impl {
     std::size_t budget = 0;
     // HTML entities met in attribute values, made as they are met.
     std::unordered_map<std::size_t, std::unique_ptr<HtmlAttributeEntity>> attributeEntities;
+    // With reported elements: the depth inside the outermost reported element
+    // open (0 outside every one), and the keys of their names' first three
+    // bytes, which turn away most other names before any comparison.
+    bool filtered = false;
+    std::size_t reportedDepth = 0;
+    std::bitset<1024> reportedKeys;
+
+    // A key of a NUL-ended name's first three bytes (fewer when it is shorter).
+    static std::size_t nameKey(const unsigned char* name) {
+        std::size_t key = name[0];
+        if (name[0] != 0 && name[1] != 0) key = key * 31 + name[1] * 7 + name[2];
+        return key & 1023;
+    }
+
+    // Whether an event at this point of the document reaches the delegate.
+    bool reporting() const { return !filtered || reportedDepth > 0; }
+    // Whether an element starting here is reported: inside a reported element
+    // every element is; outside, those named.
+    bool reports(const xmlChar* localname) {
+        if (!filtered) return true;
+        if (reportedDepth > 0) {
+            ++reportedDepth;
+            return true;
+        }
+        if (!reportedKeys[nameKey(localname)]) return false;
+        const char* name = reinterpret_cast<const char*>(localname);
+        for (const auto& reported : owner->reportedElements_)
+            if (std::strcmp(reported.c_str(), name) == 0) {
+                reportedDepth = 1;
+                return true;
+            }
+        return false;
+    }
+    // Whether an element ending here is reported (the end of a reported one
+    // leaves it).
+    bool reportsEnd() {
+        if (!filtered) return true;
+        if (reportedDepth == 0) return false;
+        --reportedDepth;
+        return true;
+    }
 
     // Callbacks receive the libxml2 parser context (for the text of an entity,
     // a context of its own that shares `_private`); the Impl hangs off it.
@@ -195,22 +237,23 @@ struct XmlParser::Impl {
             if (!self->spend(bytes)) return;
             attrs = XmlAttributes(attributes, nbAttributes);
         }
+        if (!self->reports(localname)) return;
         self->owner->delegate_->didStartElement(*self->owner, XmlName{view(localname), view(prefix), view(uri)}, attrs);
     }
     static void endElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
         auto* self = from(ctx);
-        if (!self->live()) return;
+        if (!self->live() || !self->reportsEnd()) return;
         self->owner->delegate_->didEndElement(*self->owner, XmlName{view(localname), view(prefix), view(uri)});
     }
     static void characters(void* ctx, const xmlChar* ch, int len) {
         auto* self = from(ctx);
-        if (!self->live() || !self->spend(static_cast<std::size_t>(len))) return;
+        if (!self->live() || !self->spend(static_cast<std::size_t>(len)) || !self->reporting()) return;
         self->owner->delegate_->foundCharacters(
             *self->owner, std::string_view(reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len)));
     }
     static void cdata(void* ctx, const xmlChar* ch, int len) {
         auto* self = from(ctx);
-        if (!self->live() || !self->spend(static_cast<std::size_t>(len))) return;
+        if (!self->live() || !self->spend(static_cast<std::size_t>(len)) || !self->reporting()) return;
         std::string_view text(reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len));
         if (self->owner->cdataSeparately_)
             self->owner->delegate_->foundCData(*self->owner, text);
@@ -299,10 +342,19 @@ XmlParser::XmlParser(XmlFile file) : file_(std::move(file.path)), impl_(std::mak
 
 XmlParser::~XmlParser() = default;
 
+void XmlParser::setReportedElements(const std::vector<std::string_view>& localNames) {
+    reportedElements_.assign(localNames.begin(), localNames.end());
+    impl_->filtered = !reportedElements_.empty();
+    impl_->reportedKeys.reset();
+    for (const auto& name : reportedElements_)
+        impl_->reportedKeys.set(Impl::nameKey(reinterpret_cast<const unsigned char*>(name.c_str())));
+}
+
 bool XmlParser::parse() {
     impl_->aborted = false;
     impl_->failed = false;
     impl_->delivered = 0;
+    impl_->reportedDepth = 0;
     error_ = {};
 
     Source source;

@@ -18,11 +18,17 @@
 // - After an error (or an abort) no further events arrive, and the end of the
 //   document is reported only for a parse that reached it without error.
 //
-// Entity budget: the text handed to the delegate (character data, CDATA and
-// attribute values) may grow to `kExpansionMultiple` times the input, and to
+// Entity budget: the document's text (character data, CDATA and attribute
+// values, as handed to the delegate or as they would be) may grow to `kExpansionMultiple` times the input, and to
 // `kExpansionCeiling` bytes at most. A document whose entities expand beyond that
 // stops with a parse error (code `XmlError::kExpansionBudget`); what the delegate
 // was given before stays given.
+//
+// Reported elements: a delegate that reads a few elements of a large document
+// may name them (`setReportedElements`); the delegate then hears only of those
+// elements and of everything inside them. The rest of the document is parsed,
+// checked and counted against the budget as ever, without a call to the
+// delegate.
 //
 // Input: the document, held in memory or in a file (`XmlFile`), is parsed in
 // one pass, libxml2 taking it in small blocks as it goes; a file is never held
@@ -34,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -147,6 +154,12 @@ public:
     // and those whose DTD names them: no DTD is ever read). Entities the
     // document declares itself win. Off by default.
     void setKnowsHtmlEntities(bool b) { htmlEntities_ = b; }
+    // Report only the elements with these local names, with all their content
+    // (the starts and ends of the elements inside them, and their text and
+    // CDATA); text and elements outside them are not reported. The start and end
+    // of the document and errors always are. An empty list reports everything
+    // (the default).
+    void setReportedElements(const std::vector<std::string_view>& localNames);
     // Parses the whole document; false when it stopped on an error or was aborted.
     bool parse();
     // Stops the parse from inside a callback; parse() then answers false.
@@ -161,6 +174,7 @@ private:
     XmlParserDelegate* delegate_ = nullptr;
     bool cdataSeparately_ = false;
     bool htmlEntities_ = false;
+    std::vector<std::string> reportedElements_;
     XmlError error_;
     std::unique_ptr<Impl> impl_;
     friend struct Impl;
