@@ -6,9 +6,9 @@
 // minimum and median ratio launch / bare parse, and the resident memory after
 // the 10 MB launch.
 //
-// Goals: at most 1.2 times the bare parse at 1 MB; under 30 MB resident after
+// Goals: at most 1.2 times the bare parse at 10 MB; under 30 MB resident after
 // the 10 MB launch. A third run with an almost empty configuration gives the
-// launch's fixed cost.
+// launch's fixed cost (goal: at most 0.25 ms).
 //
 // The folder for the homes is TOVIMAR_BENCH_HOME, or else the working folder
 // (the build folder); `home_on_tmpfs` says when it is tmpfs after all.
