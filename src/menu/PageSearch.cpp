@@ -73,6 +73,8 @@ FoldedPageIndex::FoldedPageIndex(const std::vector<std::string>& names, const st
                                  const std::optional<platform::OrderedJson>& root) {
     if (!root || !root->is_object()) return;
     std::map<std::string, std::size_t> contentOfKey;
+    std::map<std::string, std::size_t> pagesOfType;
+    for (const auto& key : typeKeys) ++pagesOfType[key];
     pages_.resize(typeKeys.size());
     for (std::size_t i = 0; i < typeKeys.size(); ++i) {
         const std::string& key = typeKeys[i];
@@ -86,6 +88,7 @@ FoldedPageIndex::FoldedPageIndex(const std::vector<std::string>& names, const st
                 for (const auto& entry : *value) c.entries.push_back(foldedContent(entry));
             else
                 c.entries.push_back(c.whole);
+            c.typeCount = pagesOfType[key];
             contents_.push_back(std::move(c));
             known = contentOfKey.emplace(key, contents_.size() - 1).first;
         }
@@ -95,7 +98,6 @@ FoldedPageIndex::FoldedPageIndex(const std::vector<std::string>& names, const st
             page.foldedName = platform::foldedForSearch(names[i]).value_or("");
         }
         page.content = known->second;
-        page.typeCount = static_cast<std::size_t>(std::count(typeKeys.begin(), typeKeys.end(), key));
     }
 }
 
@@ -124,18 +126,19 @@ SearchCandidates FoldedPageIndex::search(std::string_view query) const {
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         if (!pages_[i]) continue;
         const Page& page = *pages_[i];
+        const std::size_t typeCount = contents_[page.content].typeCount;
         const Hits& content = hitsOf(page.content);
         const bool nameFound = page.name && found(page.foldedName);
         auto append = [&] {
             out.searchPageNameSendArr.push_back(page.name.value_or(std::string()));
             out.pagenewIDIndex.push_back(std::to_string(i));
         };
-        if (page.typeCount < 2) {
+        if (typeCount < 2) {
             if (content.whole || nameFound) append();
             continue;
         }
         // Only the entries that exist among the type's first k.
-        for (std::size_t j = std::min(page.typeCount, content.entries.size()); j-- > 0;)
+        for (std::size_t j = std::min(typeCount, content.entries.size()); j-- > 0;)
             if (content.entries[j] || nameFound) append();
     }
     return out;

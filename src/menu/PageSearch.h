@@ -72,16 +72,17 @@ public:
     SearchCandidates search(std::string_view query) const;
 
 private:
-    // One type's content: the whole value, and each entry of a list (a single value: itself).
+    // One type's content: the whole value, each entry of a list (a single
+    // value: itself), and how many pages the type has.
     struct Content {
         std::string whole;
         std::vector<std::string> entries;
+        std::size_t typeCount = 0;
     };
     struct Page {
         std::optional<std::string> name;  // as listed
         std::string foldedName;
         std::size_t content = 0;  // into contents_
-        std::size_t typeCount = 0;  // the pages of its type
     };
     std::vector<std::optional<Page>> pages_;  // none: the type has no content
     std::vector<Content> contents_;
