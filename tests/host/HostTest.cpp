@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "support/HostRun.h"
-#include "support/TestPaths.h"
 #include "support/TempFiles.h"
+#include "support/TestPaths.h"
 
 namespace {
 

@@ -232,7 +232,8 @@ TEST_F(SandboxTest, ReadFileGivesTheWholeFileAndNoValueForAMissingFileOrAFolder)
 TEST_F(SandboxTest, AStoreWhoseFolderWasRemovedMakesItAgainOnItsNextWrite) {
     auto file = base_ / "Library/store.json";
     std::string content = "one";
-    platform::StoreFile store(file, [&] { return content; }, nullptr);
+    platform::StoreFile store(
+        file, [&] { return content; }, nullptr);
     store.changed();
     EXPECT_EQ(platform::readFile(file), "one");
     fs::remove_all(file.parent_path());

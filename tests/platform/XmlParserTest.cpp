@@ -496,10 +496,11 @@ TEST(XmlParser, ModestEntityUseInASmallDocumentIsWithinTheBudget) {
 }
 
 TEST(XmlParser, HtmlEntitiesAreKnownOnlyWhenAskedAndStayCharacters) {
-    const std::string xml = "<!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\" "
-                            "\"http://127.0.0.1:9/rss-0.91.dtd\">"
-                            "<rss><t a=\"caf&eacute;&NotEqualTilde;&Afr;\">"
-                            "Caf&eacute;&nbsp;&LT;b&GT;&AMP;amp;</t></rss>";
+    const std::string xml =
+        "<!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\" "
+        "\"http://127.0.0.1:9/rss-0.91.dtd\">"
+        "<rss><t a=\"caf&eacute;&NotEqualTilde;&Afr;\">"
+        "Caf&eacute;&nbsp;&LT;b&GT;&AMP;amp;</t></rss>";
     Recorder plain;
     EXPECT_FALSE(parse(xml, plain));
 
@@ -552,27 +553,39 @@ TEST(XmlParser, ReportedElementsAloneReachTheDelegateWithEverythingInside) {
         Events events;
     };
     const std::vector<Case> cases = {
-        {"only the named element, its text whole", "<r>a<x>b</x><lang>s&amp;a</lang>c</r>", {"lang"},
+        {"only the named element, its text whole",
+         "<r>a<x>b</x><lang>s&amp;a</lang>c</r>",
+         {"lang"},
          {"start-document", "start lang", "text s", "text &", "text a", "end lang", "end-document"}},
         {"its children, their text and the text after them",
-         "<r><lang>1<b>2<c>3</c></b>4</lang><b>no</b></r>", {"lang"},
+         "<r><lang>1<b>2<c>3</c></b>4</lang><b>no</b></r>",
+         {"lang"},
          {"start-document", "start lang", "text 1", "start b", "text 2", "start c", "text 3", "end c", "end b",
           "text 4", "end lang", "end-document"}},
-        {"found at any depth, and again after it ended", "<r><f><g><lang>1</lang></g></f><lang>2</lang></r>",
+        {"found at any depth, and again after it ended",
+         "<r><f><g><lang>1</lang></g></f><lang>2</lang></r>",
          {"lang"},
          {"start-document", "start lang", "text 1", "end lang", "start lang", "text 2", "end lang", "end-document"}},
-        {"a named element inside another is reported once", "<r><lang><appId>7</appId></lang></r>",
+        {"a named element inside another is reported once",
+         "<r><lang><appId>7</appId></lang></r>",
          {"lang", "appId"},
          {"start-document", "start lang", "start appId", "text 7", "end appId", "end lang", "end-document"}},
         {"names sharing their first bytes are told apart",
-         "<r><language>no</language><la>no</la><l>no</l><lan>no</lan><lang>yes</lang><lo/></r>", {"lang", "l"},
+         "<r><language>no</language><la>no</la><l>no</l><lan>no</lan><lang>yes</lang><lo/></r>",
+         {"lang", "l"},
          {"start-document", "start l", "text no", "end l", "start lang", "text yes", "end lang", "end-document"}},
-        {"matched by local name, with its prefix", "<r xmlns:p=\"urn:p\"><p:lang>x</p:lang><q>y</q></r>", {"lang"},
+        {"matched by local name, with its prefix",
+         "<r xmlns:p=\"urn:p\"><p:lang>x</p:lang><q>y</q></r>",
+         {"lang"},
          {"start-document", "start p:lang {urn:p}", "text x", "end p:lang", "end-document"}},
-        {"the root itself", "<lang>a<b/>c</lang>", {"lang"},
+        {"the root itself",
+         "<lang>a<b/>c</lang>",
+         {"lang"},
          {"start-document", "start lang", "text a", "start b", "end b", "text c", "end lang", "end-document"}},
         {"none in the document", "<r><a>1</a></r>", {"lang"}, {"start-document", "end-document"}},
-        {"an empty list reports everything", "<r><a>1</a></r>", {},
+        {"an empty list reports everything",
+         "<r><a>1</a></r>",
+         {},
          {"start-document", "start r", "start a", "text 1", "end a", "end r", "end-document"}},
     };
     for (const auto& c : cases) EXPECT_EQ(reportedEvents(c.xml, c.names), c.events) << c.what;

@@ -88,7 +88,6 @@ bool isLatin1Label(std::string_view label) {
     return n == "iso-8859-1" || n == "iso8859-1" || n == "latin1" || n == "latin-1";
 }
 
-
 std::string legacyTextToUtf8(std::string_view bytes, std::string_view charsetHint) {
     if (auto hinted = legacyCodePage(charsetHint))
         if (auto converted = convertToUtf8(bytes, *hinted)) return *converted;

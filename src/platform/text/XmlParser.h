@@ -19,8 +19,8 @@
 //   document is reported only for a parse that reached it without error.
 //
 // Entity budget: the document's text (character data, CDATA and attribute
-// values, as handed to the delegate or as they would be) may grow to `kExpansionMultiple` times the input, and to
-// `kExpansionCeiling` bytes at most. A document whose entities expand beyond that
+// values, as handed to the delegate or as they would be) may grow to
+// `kExpansionMultiple` times the input, and to `kExpansionCeiling` bytes at most. A document whose entities expand beyond that
 // stops with a parse error (code `XmlError::kExpansionBudget`); what the delegate
 // was given before stays given.
 //
