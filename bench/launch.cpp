@@ -8,7 +8,10 @@
 //
 // Goals: at most 1.2 times the bare parse at 10 MB; under 30 MB resident after
 // the 10 MB launch. A third run with an almost empty configuration gives the
-// launch's fixed cost (goal: at most 0.25 ms).
+// launch's fixed cost (goal: at most 0.25 ms), beside the launch's file-system
+// calls made bare (`bare_file_calls_ms`): the floor that cost cannot go under
+// on the machine while the launch does that work; `launch_over_file_calls` is
+// the median of the launch's time over theirs.
 //
 // The folder for the homes is TOVIMAR_BENCH_HOME, or else the working folder
 // (the build folder); `home_on_tmpfs` says when it is tmpfs after all.
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -23,8 +27,12 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include "BareSax.h"
 #include "app/main.h"
@@ -107,18 +115,23 @@ double residentMegabytes() {
     return 0;
 }
 
-// A first launch on a fresh home: the environment, the app's entry, and the
-// run loop until nothing is due (the user-defaults and backup-mark writes of
-// the turn included). The home's folders are made before the clock starts, as a
-// device's installer makes them: private to the app (0700), as the sandbox
-// itself makes and keeps them. `rss` gets the resident memory while the app
-// still runs.
-double launchSeconds(const BenchWorld& world, int n, double* rss) {
+// A fresh home as a device's installer makes it: the app's folders, private
+// to it (0700), as the sandbox itself makes and keeps them.
+fs::path freshHome(const BenchWorld& world, int n) {
     fs::path home = world.folder / ("home-" + std::to_string(n));
     for (const char* folder : {"Documents", "Library/Caches", "Library/Preferences", "tmp"})
         fs::create_directories(home / folder);
     for (const char* folder : {"Documents", "Library", "Library/Caches", "Library/Preferences", "tmp"})
         fs::permissions(home / folder, fs::perms::owner_all, fs::perm_options::replace);
+    return home;
+}
+
+// A first launch on a fresh home: the environment, the app's entry, and the
+// run loop until nothing is due (the user-defaults and backup-mark writes of
+// the turn included). The home is made before the clock starts. `rss` gets the
+// resident memory while the app still runs.
+double launchSeconds(const BenchWorld& world, int n, double* rss) {
+    fs::path home = freshHome(world, n);
     platform::EnvironmentOptions options;
     options.home = home;
     options.bundle = world.bundle;
@@ -132,6 +145,81 @@ double launchSeconds(const BenchWorld& world, int n, double* rss) {
         seconds = since(start);
         if (rss) *rss = residentMegabytes();
     }
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    return seconds;
+}
+
+// The file-system calls a first launch on the sample bundle makes, in its
+// order, with nothing of the app around them (only their paths put together,
+// no result looked at): its standard folders checked, the home's and the bundle's paths
+// resolved, the leftover temporaries looked for, the bundle's information,
+// strings, configurations, root listing, seven images' headers and start page
+// read, and the user defaults and backup marks written atomically. Kept by
+// hand beside the launch (strace -f on this bench lists the launch's calls).
+double bareFileCallsSeconds(const BenchWorld& world, int n) {
+    fs::path home = freshHome(world, n);
+    const std::string homeFolder = home.string(), bundleFolder = world.bundle.string();
+    const std::string h = homeFolder + "/", b = bundleFolder + "/";
+    char buffer[65536];
+    struct stat st {};
+    auto at = [](const std::string& path, int flags, mode_t mode = 0) {
+        return ::openat(AT_FDCWD, path.c_str(), flags | O_CLOEXEC, mode);
+    };
+    auto list = [&](const std::string& folder) {
+        int fd = at(folder, O_RDONLY | O_DIRECTORY);
+        while (::syscall(SYS_getdents64, fd, buffer, sizeof buffer) > 0) {}
+        ::close(fd);
+    };
+    auto read = [&](const std::string& file, bool sized) {
+        int fd = at(file, O_RDONLY);
+        if (fd < 0) return;
+        if (sized) ::fstat(fd, &st);
+        (void)!::read(fd, buffer, sizeof buffer);
+        ::close(fd);
+    };
+    auto resolve = [&](const std::string& path) {
+        int fd = at(path, O_PATH);
+        std::string link = "/proc/self/fd/" + std::to_string(fd);
+        (void)!::readlink(link.c_str(), buffer, sizeof buffer);
+        ::close(fd);
+    };
+    auto writeAtomically = [&](const std::string& file, std::size_t bytes) {
+        std::string temporary = file + ".tmp-bench";
+        int fd = at(temporary, O_RDWR | O_CREAT | O_EXCL, 0600);
+        std::memset(buffer, ' ', bytes);
+        (void)!::write(fd, buffer, bytes);
+        ::close(fd);
+        ::rename(temporary.c_str(), file.c_str());
+    };
+    auto start = Clock::now();
+    for (const char* folder : {"Documents", "Library", "Library/Caches", "Library/Preferences", "tmp"})
+        ::stat((h + folder).c_str(), &st);
+    resolve(homeFolder);
+    list(h + "tmp");
+    resolve(bundleFolder);
+    read(b + "Info.json", true);
+    read(h + "Library/settings.json", true);
+    list(h + "Library/Preferences");
+    read(b + "en.lproj/Localizable.strings", true);
+    for (const char* part : {"www", "www/tovimar.xml"}) ::lstat((b + part).c_str(), &st);
+    read(b + "www/tovimar.xml", true);
+    ::stat((h + "Documents").c_str(), &st);
+    ::lstat((h + "Documents").c_str(), &st);
+    list(h + "Library");
+    read(b + "config.xml", true);
+    list(bundleFolder);
+    read(b + "close_ad.png", false);
+    for (const char* part : {"www", "www/index2.html"}) ::lstat((b + part).c_str(), &st);
+    for (const char* image : {"tovimarbranding.png", "loader-new.png", "reload-icon.png", "backwards.png",
+                              "forwards.png", "Default-667h@2x.png"})
+        read(b + image, false);
+    read(h + "Library/MonitoredRegions.json", true);
+    writeAtomically(h + "Library/Preferences/com.tovimar.sample.json", 305);
+    writeAtomically(h + "Library/backup-exclusions.json", 13);
+    for (const char* part : {"www", "www/index2.html"}) ::lstat((b + part).c_str(), &st);
+    read(b + "www/index2.html", true);
+    double seconds = since(start);
     std::error_code ec;
     fs::remove_all(home, ec);
     return seconds;
@@ -164,7 +252,10 @@ void BM_LaunchBesideBareParse(benchmark::State& state) {
     const int pairs = static_cast<int>(state.range(1));
     BenchWorld world(megabytes << 20);
     PinnedToOneCore pin;
-    std::vector<double> bare, launch, ratio;
+    // The fixed-cost run times the launch's file-system calls made bare too,
+    // alternated with its launches.
+    const bool fixedCost = megabytes == 0;
+    std::vector<double> bare, launch, ratio, fileCalls, overFileCalls;
     double rss = 0;
     for (auto _ : state) {
         // One pair first, unmeasured: files in the page cache, libraries loaded.
@@ -176,6 +267,10 @@ void BM_LaunchBesideBareParse(benchmark::State& state) {
             bare.push_back(b);
             launch.push_back(l);
             ratio.push_back(l / b);
+            if (fixedCost) {
+                fileCalls.push_back(bareFileCallsSeconds(world, pairs + i));
+                overFileCalls.push_back(l / fileCalls.back());
+            }
         }
     }
     state.counters["config_MB"] = static_cast<double>(megabytes);
@@ -184,13 +279,18 @@ void BM_LaunchBesideBareParse(benchmark::State& state) {
     state.counters["ratio_min"] = *std::min_element(ratio.begin(), ratio.end());
     state.counters["ratio_median"] = median(ratio);
     state.counters["rss_after_launch_MB"] = rss;
+    if (fixedCost) {
+        state.counters["bare_file_calls_ms"] = median(fileCalls) * 1000;
+        state.counters["launch_over_file_calls"] = median(overFileCalls);
+    }
     state.counters["home_on_tmpfs"] = onTmpfs(world.folder) ? 1 : 0;
     state.counters["pinned"] = pin.pinned ? 1 : 0;
 }
 // Arguments: configuration size in MB, pairs measured. The 10 MB run comes
 // first, so its resident memory is not raised by earlier runs. The last run has
 // a configuration of a few elements only: its launch time is the launch's fixed
-// cost (its ratio means little, the bare parse being almost nothing).
+// cost (its ratio means little, the bare parse being almost nothing), beside
+// its file-system calls made bare.
 BENCHMARK(BM_LaunchBesideBareParse)
     ->Args({10, 5})
     ->Args({1, 21})
