@@ -152,11 +152,12 @@ double launchSeconds(const BenchWorld& world, int n, double* rss) {
 
 // The file-system calls a first launch on the sample bundle makes, in its
 // order, with nothing of the app around them (only their paths put together,
-// no result looked at): its standard folders checked, the home's and the bundle's paths
-// resolved, the leftover temporaries looked for, the bundle's information,
-// strings, configurations, root listing, seven images' headers and start page
-// read, and the user defaults and backup marks written atomically. Kept by
-// hand beside the launch (strace -f on this bench lists the launch's calls).
+// no result looked at): its standard folders checked, the home's and the
+// bundle's paths resolved, the leftover temporaries looked for, the bundle's
+// information, strings, configurations, root listing, seven images' headers
+// and start page read, and the user defaults and backup marks written
+// atomically. Kept by hand beside the launch (strace -f on this bench lists
+// the launch's calls).
 double bareFileCallsSeconds(const BenchWorld& world, int n) {
     fs::path home = freshHome(world, n);
     const std::string homeFolder = home.string(), bundleFolder = world.bundle.string();
@@ -171,12 +172,17 @@ double bareFileCallsSeconds(const BenchWorld& world, int n) {
         while (::syscall(SYS_getdents64, fd, buffer, sizeof buffer) > 0) {}
         ::close(fd);
     };
-    auto read = [&](const std::string& file, bool sized) {
+    auto openRead = [&](const std::string& file, bool sized) {
         int fd = at(file, O_RDONLY);
         if (fd < 0) return;
         if (sized) ::fstat(fd, &st);
         (void)!::read(fd, buffer, sizeof buffer);
         ::close(fd);
+    };
+    // A file of a bundle folder looked up part by part, as the app checks it.
+    auto lookUp = [&](const std::string& folder, const std::string& file) {
+        ::lstat((b + folder).c_str(), &st);
+        ::lstat((b + folder + "/" + file).c_str(), &st);
     };
     auto resolve = [&](const std::string& path) {
         int fd = at(path, O_PATH);
@@ -198,27 +204,29 @@ double bareFileCallsSeconds(const BenchWorld& world, int n) {
     resolve(homeFolder);
     list(h + "tmp");
     resolve(bundleFolder);
-    read(b + "Info.json", true);
-    read(h + "Library/settings.json", true);
+    openRead(b + "Info.json", true);
+    openRead(h + "Library/settings.json", true);
     list(h + "Library/Preferences");
-    read(b + "en.lproj/Localizable.strings", true);
-    for (const char* part : {"www", "www/tovimar.xml"}) ::lstat((b + part).c_str(), &st);
-    read(b + "www/tovimar.xml", true);
+    openRead(b + "en.lproj/Localizable.strings", true);
+    lookUp("www", "tovimar.xml");
+    openRead(b + "www/tovimar.xml", true);
     ::stat((h + "Documents").c_str(), &st);
     ::lstat((h + "Documents").c_str(), &st);
     list(h + "Library");
-    read(b + "config.xml", true);
+    openRead(b + "config.xml", true);
     list(bundleFolder);
-    read(b + "close_ad.png", false);
-    for (const char* part : {"www", "www/index2.html"}) ::lstat((b + part).c_str(), &st);
+    openRead(b + "close_ad.png", false);
+    // The start page: found, then checked by the container before its load.
+    lookUp("www", "index2.html");
+    lookUp("www", "index2.html");
     for (const char* image : {"tovimarbranding.png", "loader-new.png", "reload-icon.png", "backwards.png",
                               "forwards.png", "Default-667h@2x.png"})
-        read(b + image, false);
-    read(h + "Library/MonitoredRegions.json", true);
+        openRead(b + image, false);
+    openRead(h + "Library/MonitoredRegions.json", true);
     writeAtomically(h + "Library/Preferences/com.tovimar.sample.json", 305);
     writeAtomically(h + "Library/backup-exclusions.json", 13);
-    for (const char* part : {"www", "www/index2.html"}) ::lstat((b + part).c_str(), &st);
-    read(b + "www/index2.html", true);
+    lookUp("www", "index2.html");  // and by the engine as it opens it
+    openRead(b + "www/index2.html", true);
     double seconds = since(start);
     std::error_code ec;
     fs::remove_all(home, ec);

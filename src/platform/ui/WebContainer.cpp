@@ -236,8 +236,7 @@ void WebContainerViewController::viewDidLoad() {
 
     std::string url = startPageUrl();
     auto parsed = Url::parse(url);
-    const bool pageMissing = parsed && parsed->path() == (Sandbox::current().tmp() / errorPageName()).string();
-    if (pageMissing) {
+    if (parsed && parsed->path() == (Sandbox::current().tmp() / errorPageName()).string()) {
         std::string missing = wwwFolderName + "/" + startPage;
         std::string html =
             "<html><head><title>Start page not found</title></head><body><h1>Start page not found</h1><p>" +
@@ -245,11 +244,8 @@ void WebContainerViewController::viewDidLoad() {
         if (!writeFileAtomically(Sandbox::current().tmp() / errorPageName(), html))
             debugLog("could not write the start-page error page");
         debugLog("the start page %s is missing", missing.c_str());
-    } else {
-        checkedStartPage_ = url;
     }
     webView_->loadRequest(URLRequest::withString(url));
-    checkedStartPage_.clear();
 }
 
 std::string WebContainerViewController::startPageUrl() const {
@@ -351,7 +347,6 @@ bool WebContainerViewController::shouldStartLoadWithRequest(WebView& webView, co
     const Url& url = *request.url;
     std::string scheme = asciiLower(url.scheme());
     if (scheme == "file") {
-        if (!checkedStartPage_.empty() && request.urlString == checkedStartPage_) return true;
         if (isInsideAppFolders(url.path())) return true;
         debugLog("refused to load a file outside the app");
         return false;

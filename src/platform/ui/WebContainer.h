@@ -186,10 +186,6 @@ private:
     std::shared_ptr<WebView> webView_;
     std::map<std::string, std::shared_ptr<Plugin>> plugins_;  // by class name
     ObserverToken openUrlObserver_;
-    // The start page's address while the view starts loading it: found inside
-    // the bundle a moment before, so that one decision needs no second look-up
-    // (the engine still checks the path it opens).
-    std::string checkedStartPage_;
 };
 
 }  // namespace platform::ui
