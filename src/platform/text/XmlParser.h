@@ -20,9 +20,10 @@
 //
 // Entity budget: the document's text (character data, CDATA and attribute
 // values, as handed to the delegate or as they would be) may grow to
-// `kExpansionMultiple` times the input, and to `kExpansionCeiling` bytes at most. A document whose entities expand beyond that
-// stops with a parse error (code `XmlError::kExpansionBudget`); what the delegate
-// was given before stays given.
+// `kExpansionMultiple` times the input, and to `kExpansionCeiling` bytes at
+// most. A document whose entities expand beyond that stops with a parse error
+// (code `XmlError::kExpansionBudget`); what the delegate was given before
+// stays given.
 //
 // Reported elements: a delegate that reads a few elements of a large document
 // may name them (`setReportedElements`); the delegate then hears only of those
