@@ -2,7 +2,8 @@
 // scroll offsets, their colours and alphas, images placed by their content
 // mode, hidden views left out; the platform's own colours where a view sets
 // none; texts wrapped and cut as the device cuts them; alerts as tall as their
-// message; the file the host writes has the device's size in pixels.
+// message; a web view's address with the app's folders
+// written short; the file the host writes has the device's size in pixels.
 // Checked by reading pixels back at a few points.
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextLines.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 using namespace platform::ui;
@@ -285,6 +287,26 @@ TEST_F(ScreenPicture, AnAlertsMessageTakesTheLinesItNeeds) {
     // The last line is written: ink just above the button's row (44 points at the box's foot).
     const double boxBottom = (w.frame().height() + tenLines) / 2;
     EXPECT_TRUE(inkIn(p, 100, boxBottom - 44 - 25, 275, boxBottom - 44, 2));
+}
+
+// ---- videos and web views ----
+
+TEST_F(ScreenPicture, AWebViewsAddressShowsTheAppsFoldersShort) {
+    writeBundleFile("www/index.html", "<html></html>");
+    auto web = std::make_shared<WebView>(Rect(0, 0, 100, 80));
+    web->loadRequest(URLRequest::withString("file://" + (bundle_ / "www" / "index.html").string()));
+    loop().runUntilIdle();
+    root->addSubview(web);
+    std::vector<std::string> asked;
+    auto shortened = drawWindowPicture(*window, 2, [&](const std::string& address) {
+        asked.push_back(address);
+        return "file://<bundle>/www/index.html";
+    });
+    EXPECT_EQ(asked, std::vector<std::string>{"file://" + (bundle_ / "www" / "index.html").string()});
+    // Without a form of its own, the picture writes the bundle's folder as <bundle>.
+    EXPECT_EQ(drawWindowPicture(*window, 2).rgba, shortened.rgba);
+    auto whole = drawWindowPicture(*window, 2, [](const std::string& address) { return address; });
+    EXPECT_NE(whole.rgba, shortened.rgba);
 }
 
 }  // namespace

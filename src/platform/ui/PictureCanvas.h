@@ -6,6 +6,7 @@
 // the same pixels on one machine. Only the drawing sources of platform/ui
 // include this header.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -94,7 +95,9 @@ private:
 };
 
 // Where a web view's page is drawn: the view's area of the canvas, in the
-// view's own coordinates.
-void drawWebView(PictureCanvas& canvas, WebView& view, const Rect& area);
+// view's own coordinates. `showAddress` writes the page's address as the
+// picture shows it.
+void drawWebView(PictureCanvas& canvas, WebView& view, const Rect& area,
+                 const std::function<std::string(const std::string&)>& showAddress);
 
 }  // namespace platform::ui

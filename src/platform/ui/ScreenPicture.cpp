@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "platform/core/Environment.h"
+#include "platform/core/Sandbox.h"
 #include "platform/services/Device.h"
 #include "platform/text/Locale.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
@@ -82,9 +84,21 @@ ControlState stateOf(const Control& c) {
     return ControlState::Normal;
 }
 
+// `form`, or else the app's folders in `address` written as <bundle> and <home>.
+AddressForm addressFormOr(const AddressForm& form) {
+    if (form) return form;
+    return [](const std::string& address) {
+        if (!Environment::hasCurrent()) return address;
+        auto& env = Environment::current();
+        return replaceAll(replaceAll(address, env.bundle().root().string(), "<bundle>"), env.sandbox().home().string(),
+                          "<home>");
+    };
+}
+
 class ViewPainter {
 public:
-    explicit ViewPainter(PictureCanvas& canvas) : canvas_(canvas) {}
+    ViewPainter(PictureCanvas& canvas, AddressForm showAddress)
+        : canvas_(canvas), showAddress_(std::move(showAddress)) {}
 
     void drawView(View& view) {
         if (view.hidden() || view.alpha() <= 0) return;
@@ -150,7 +164,7 @@ private:
     }
 
     void drawContent(View& view, const Rect& bounds) {
-        if (auto* web = dynamic_cast<WebView*>(&view)) return drawWebView(canvas_, *web, bounds);
+        if (auto* web = dynamic_cast<WebView*>(&view)) return drawWebView(canvas_, *web, bounds, showAddress_);
         if (auto* image = dynamic_cast<ImageView*>(&view)) return drawImageView(*image, bounds);
         if (auto* label = dynamic_cast<Label*>(&view)) return drawLabel(*label, bounds);
         if (auto* button = dynamic_cast<Button*>(&view)) return drawButton(*button, bounds);
@@ -386,6 +400,7 @@ private:
     }
 
     PictureCanvas& canvas_;
+    AddressForm showAddress_;
 };
 
 // The status bar over the top of the screen: the time and the battery.
@@ -434,8 +449,8 @@ void drawChoiceBox(PictureCanvas& canvas, const Size& screen, const std::string&
     }
 }
 
-void drawWindow(PictureCanvas& canvas, Window& window) {
-    ViewPainter painter(canvas);
+void drawWindow(PictureCanvas& canvas, Window& window, const AddressForm& form) {
+    ViewPainter painter(canvas, addressFormOr(form));
     canvas.fillRect(Rect(0, 0, window.frame().width(), window.frame().height()), Color::black());
     // The window stands at the origin of the screen whatever its frame says.
     canvas.save();
@@ -453,19 +468,19 @@ void drawWindow(PictureCanvas& canvas, Window& window) {
 
 }  // namespace
 
-Image::Pixels drawWindowPicture(Window& window, double scale) {
+Image::Pixels drawWindowPicture(Window& window, double scale, const AddressForm& form) {
     Image::Pixels pixels;
     {
         PictureCanvas canvas(window.frame().width(), window.frame().height(), scale);
         if (!canvas.ok()) return {};
-        drawWindow(canvas, window);
+        drawWindow(canvas, window, form);
         pixels = canvas.pixels();
     }
     releaseTextCaches();
     return pixels;
 }
 
-bool writeScreenPicture(const std::string& path, std::string* error, Size* size) {
+bool writeScreenPicture(const std::string& path, std::string* error, Size* size, const AddressForm& form) {
     Window* window = Environment::hasCurrent() ? Application::shared().keyWindow() : nullptr;
     if (!window) {
         if (error) *error = "no window is shown";
@@ -478,7 +493,7 @@ bool writeScreenPicture(const std::string& path, std::string* error, Size* size)
             if (error) *error = "the window has no size to draw";
             return false;
         }
-        drawWindow(canvas, *window);
+        drawWindow(canvas, *window, form);
         if (size) *size = {static_cast<double>(canvas.pixelWidth()), static_cast<double>(canvas.pixelHeight())};
         written = canvas.writePng(path, error);
     }
