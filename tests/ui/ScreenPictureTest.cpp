@@ -2,7 +2,7 @@
 // scroll offsets, their colours and alphas, images placed by their content
 // mode, hidden views left out; the platform's own colours where a view sets
 // none; texts wrapped and cut as the device cuts them; alerts as tall as their
-// message; a web view's address with the app's folders
+// message; a video's frame; a web view's address with the app's folders
 // written short; the file the host writes has the device's size in pixels.
 // Checked by reading pixels back at a few points.
 
@@ -12,6 +12,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/FrameView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScreenPicture.h"
 #include "platform/ui/ScrollView.h"
@@ -290,6 +291,29 @@ TEST_F(ScreenPicture, AnAlertsMessageTakesTheLinesItNeeds) {
 }
 
 // ---- videos and web views ----
+
+TEST_F(ScreenPicture, AVideoShowsItsFrameByItsContentMode) {
+    // A frame twice as wide as high, red on the left, blue on the right, in a
+    // square view: fitted, with nothing above and below it.
+    auto video = std::make_shared<FrameView>(Rect(0, 0, 80, 80));
+    video->setContentMode(ContentMode::ScaleAspectFit);
+    video->currentFrame = [] {
+        Image::Pixels frame{20, 10, {}};
+        for (int i = 0; i < 200; ++i) {
+            const unsigned char red = i % 20 < 10 ? 255 : 0;
+            frame.rgba.insert(frame.rgba.end(), {red, 0, static_cast<unsigned char>(255 - red), 255});
+        }
+        return std::optional<Image::Pixels>(frame);
+    };
+    root->addSubview(video);
+    auto p = drawWindowPicture(*window, 1);
+    EXPECT_EQ(at(p, 10, 40, 1), kRed);
+    EXPECT_EQ(at(p, 70, 40, 1), kBlue);
+    EXPECT_EQ(at(p, 40, 10, 1), kWhite);
+    // No frame: nothing is drawn.
+    video->currentFrame = nullptr;
+    EXPECT_EQ(at(drawWindowPicture(*window, 1), 10, 40, 1), kWhite);
+}
 
 TEST_F(ScreenPicture, AWebViewsAddressShowsTheAppsFoldersShort) {
     writeBundleFile("www/index.html", "<html></html>");

@@ -12,6 +12,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Describe.h"
+#include "platform/ui/FrameView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/NavigationController.h"
@@ -166,6 +167,7 @@ private:
     void drawContent(View& view, const Rect& bounds) {
         if (auto* web = dynamic_cast<WebView*>(&view)) return drawWebView(canvas_, *web, bounds, showAddress_);
         if (auto* image = dynamic_cast<ImageView*>(&view)) return drawImageView(*image, bounds);
+        if (auto* frames = dynamic_cast<FrameView*>(&view)) return drawFrame(*frames, bounds);
         if (auto* label = dynamic_cast<Label*>(&view)) return drawLabel(*label, bounds);
         if (auto* button = dynamic_cast<Button*>(&view)) return drawButton(*button, bounds);
         if (auto* field = dynamic_cast<TextField*>(&view)) return drawTextField(*field, bounds);
@@ -194,6 +196,17 @@ private:
     void drawImageView(ImageView& view, const Rect& bounds) {
         if (const auto& img = view.image())
             canvas_.drawImage(*img, placeImage(img->size, bounds, view.contentMode()), view.tintColor);
+    }
+
+    // The frame a video shows now, placed by the view's content mode, within the view.
+    void drawFrame(FrameView& view, const Rect& bounds) {
+        auto frame = view.currentFrame ? view.currentFrame() : std::nullopt;
+        if (!frame) return;
+        canvas_.save();
+        canvas_.clip(bounds);
+        canvas_.drawPixels(*frame, placeImage({static_cast<double>(frame->width), static_cast<double>(frame->height)},
+                                              bounds, view.contentMode()));
+        canvas_.restore();
     }
 
     // A label without a colour of its own is drawn in the platform's default,
