@@ -306,8 +306,10 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     platform::ui::setApplicationDriver([&](platform::ui::Application&) {
         env.runLoop().runUntilIdle();
         int code = scenario.run(in);
-        // The screen the scenario ended on.
-        if (!options.picture.empty() && !crashed && !writePicture(out, err, options.picture.string()) && code == 0)
+        // The screen the scenario ended on (<home> and <bundle> in the file name
+        // stand for the app's folders, as in a picture line).
+        if (!options.picture.empty() && !crashed && !writePicture(out, err, expandPaths(options.picture.string())) &&
+            code == 0)
             code = 1;
         return code;
     });

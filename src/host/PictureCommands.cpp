@@ -12,15 +12,18 @@ namespace tovimar::host {
 
 bool writePicture(std::ostream& out, std::ostream& err, const std::string& file) {
     settle();
+    auto& env = platform::Environment::current();
+    const std::string bundle = env.bundle().root().string(), home = env.sandbox().home().string();
+    // Addresses in the picture read as they do in the transcript.
+    auto shown = [&](const std::string& text) { return shortenPaths(text, bundle, home); };
     std::string error;
     platform::ui::Size size;
-    if (!platform::ui::writeScreenPicture(file, &error, &size)) {
+    if (!platform::ui::writeScreenPicture(file, &error, &size, shown)) {
         err << "tovimar: cannot write the picture '" << file << "': " << error << std::endl;
         return false;
     }
-    auto& env = platform::Environment::current();
-    out << "  picture " << shortenPaths(file, env.bundle().root().string(), env.sandbox().home().string()) << ": "
-        << platform::ui::formatNumber(size.width) << " x " << platform::ui::formatNumber(size.height) << " pixels\n";
+    out << "  picture " << shown(file) << ": " << platform::ui::formatNumber(size.width) << " x "
+        << platform::ui::formatNumber(size.height) << " pixels\n";
     return true;
 }
 

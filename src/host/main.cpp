@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     run->add_option("--device", options.device, "the device: " + devices)->default_val("iphone6");
     run->add_option("--script", options.script, "scenario file (default: standard input)");
     run->add_flag("--virtual-clock", options.virtualClock, "waits move a virtual clock instead of real time");
-    run->add_option("--picture", options.picture, "draw the screen the scenario ends on into this PNG file");
+    run->add_option("--picture", options.picture,
+                    "draw the screen the scenario ends on into this PNG file (<home>: the app's sandbox)");
     run->add_option("--engine", options.engine,
                     "the web engine: recording (pages are recorded, not run; scripts answered by 'answer' lines) or "
                     "webkit (pages run in a real browser engine, which needs a display such as Xvfb; pages run in real time, "

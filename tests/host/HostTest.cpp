@@ -1,5 +1,6 @@
 // End to end: the host program runs scenarios against the sample bundle.
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,14 @@ TEST(Host, MissingBundleAndUnknownDeviceAreReported) {
     HostRun badDevice = runHostCommand(sampleRunArgs(home.path()) + " --device toaster", "");
     EXPECT_EQ(badDevice.exitCode, 2);
     EXPECT_NE(badDevice.err.find("unknown device 'toaster'"), std::string::npos);
+}
+
+TEST(Host, PictureOptionTakesTheHomeAsThePictureLineDoes) {
+    TempDir home("tovimar-host-home");
+    HostRun r = runHostCommand(sampleRunArgs(home.path()) + " --picture '<home>/end.png'", "wait 1\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(home.path() / "end.png"));
+    EXPECT_NE(r.out.find("  picture <home>/end.png: 750 x 1334 pixels"), std::string::npos) << r.out;
 }
 
 TEST(Host, HelpListsTheRunOptions) {

@@ -1,7 +1,8 @@
 // The video-player engine on movies made at test time: preparing local and
-// network media, its reports, seeking, the end, buffering at the end of what a
-// slow server sent, the segment cache (its file, its updates, its completion),
-// servers without ranges, and addresses the opening rule refuses.
+// network media, its reports, seeking, the end, the frame its surface shows,
+// buffering at the end of what a slow server sent, the segment cache (its file,
+// its updates, its completion), servers without ranges, and addresses the
+// opening rule refuses.
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,27 @@ TEST_F(VideoEngineTest, ALocalMoviePlaysOnTheClockToItsEndShowingItsFrames) {
         << carrier->subviews()[0]->describe();
 }
 
+TEST_F(VideoEngineTest, TheSurfaceDrawsTheFrameThatShowsNow) {
+    movie("bars.mov", MovieFile{2.0, 160, 40, 10, 440, "mov"});
+    prepare("bars.mov");
+    ASSERT_TRUE(waitForReport("prepared")) << reports->error;
+    engine->start();
+    loop().advance(1.5);
+    auto& surface = dynamic_cast<VideoSurfaceView&>(*carrier->subviews().at(0));
+    ASSERT_TRUE(surface.currentFrame);
+    auto frame = surface.currentFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(showsPatternFrame(frame->width, frame->height, frame->rgba, 15));
+    engine->pause();
+    loop().advance(1.0);
+    frame = surface.currentFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(showsPatternFrame(frame->width, frame->height, frame->rgba, 15)) << "a paused video stands still";
+    // Hidden (the app went inactive), the video shows nothing.
+    engine->showVideo(false);
+    EXPECT_FALSE(engine->currentFrame());
+}
+
 TEST_F(VideoEngineTest, RequestsOutOfStateAreIgnored) {
     engine->start();
     engine->pause();
@@ -214,6 +236,24 @@ TEST_F(VideoEngineTest, ANetworkMovieIsCachedInAFileNamedByTheHashOfItsAddress) 
     // Every request asked for a range.
     for (const auto& r : server.requestsTo("/clip.mp4")) EXPECT_TRUE(r.header("Range").has_value());
     EXPECT_EQ(readFile(engine->cacheFile()), bytes);
+    // The frame that shows is read from the cache, not fetched again.
+    const auto requests = server.requestsTo("/clip.mp4").size();
+    EXPECT_TRUE(engine->currentFrame());
+    EXPECT_EQ(server.requestsTo("/clip.mp4").size(), requests);
+}
+
+TEST_F(VideoEngineTest, NetworkMediaReadWithoutTheCacheShowNoFrame) {
+    LoopbackServer server;
+    server.reply("/clip.mp4", media(makeMovie(MovieFile{})));
+    reports->useCache = false;
+    prepare(server.url("/clip.mp4"));
+    ASSERT_TRUE(waitForReport("prepared")) << reports->error;
+    engine->start();
+    loop().advance(0.5);
+    EXPECT_GT(engine->framesShown(), 0);
+    const auto requests = server.requestsTo("/clip.mp4").size();
+    EXPECT_FALSE(engine->currentFrame()) << "that would download the movie a second time";
+    EXPECT_EQ(server.requestsTo("/clip.mp4").size(), requests);
 }
 
 TEST_F(VideoEngineTest, NetworkFailuresAreReported) {

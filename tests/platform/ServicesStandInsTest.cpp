@@ -9,6 +9,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/Sandbox.h"
+#include "platform/media/MovieFiles.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/net/Http.h"
 #include "platform/services/KeepAlive.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "support/LoopbackServer.h"
+#include "support/MediaFiles.h"
 #include "support/ScratchEnvironment.h"
 
 using platform::SocialLoginAnswer;
@@ -212,6 +214,37 @@ TEST_F(MoviePlayer, TheFullScreenPlayerClosesItselfWhenItsClipEnds) {
     scratch.loop().runUntilIdle();
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(reasons.size(), 1u);
+}
+
+TEST_F(MoviePlayer, AFilesClipRunsItsOwnLengthAndShowsWhereItStands) {
+    auto file = scratch.env().sandbox().documents() / "MyFolder" / "clip.mov";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(tovimar::test::writeMovie(file, {2.0, 160, 40, 10, 0, "mov"}));
+    auto player = std::make_shared<platform::media::MoviePlayerController>(platform::Url::fileUrl(file.string()));
+    const std::string address = player->contentURL()->absoluteString();
+    player->prepareToPlay();
+    // The length the file states (its last frame starts at 1.9 s), not the default.
+    EXPECT_EQ(player->duration(), platform::media::probeDurationSeconds(file));
+    EXPECT_NEAR(player->duration(), 1.9, 0.05);
+    scratch.loop().advance(1.5);
+    EXPECT_NE(player->view()->describe().find("\"" + address + " playing 1.5/1.9s\""), std::string::npos)
+        << player->view()->describe();
+    auto frame = player->view()->currentFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(tovimar::test::showsPatternFrame(frame->width, frame->height, frame->rgba, 15));
+    scratch.loop().advance(1);
+    EXPECT_EQ(reasons.size(), 1u) << "ended at its length";
+
+    // A length given for the address wins; a network clip shows no frame.
+    platform::media::MovieClips::current().setDuration(address, 4);
+    auto given = std::make_shared<platform::media::MoviePlayerController>(platform::Url::fileUrl(file.string()));
+    given->prepareToPlay();
+    EXPECT_EQ(given->duration(), 4);
+    auto network =
+        std::make_shared<platform::media::MoviePlayerController>(platform::Url::parse("http://example.com/ad.mp4"));
+    network->prepareToPlay();
+    EXPECT_EQ(network->duration(), 10);
+    EXPECT_FALSE(network->view()->currentFrame());
 }
 
 // ---- keep-alive ----

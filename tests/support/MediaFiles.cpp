@@ -236,6 +236,20 @@ std::string makeMovie(const MovieFile& movie) {
     return bytesWrittenTo(movie.container, [&](const std::filesystem::path& file) { return writeMovie(file, movie); });
 }
 
+bool showsPatternFrame(int width, int height, const std::vector<unsigned char>& rgba, int index) {
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) return false;
+    const int y = height / 2;
+    for (int x = 0; x < width; ++x) {
+        // Column x shows bar (x + 4 * index) / 20: bright when that number is odd.
+        if ((x + 4 * index) % 20 != 10) continue;
+        const unsigned char* c = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        const double luma = 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+        const bool bright = (x + 4 * index) / 20 % 2 == 1;
+        if (bright ? luma < 150 : luma > 100) return false;
+    }
+    return true;
+}
+
 namespace {
 
 void putBig(std::string& out, std::uint64_t value, int bytes) {

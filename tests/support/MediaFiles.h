@@ -49,6 +49,10 @@ struct MovieFile {
 bool writeMovie(const std::filesystem::path& path, const MovieFile& movie, std::string* error = nullptr);
 // The movie's bytes (written through a temporary file).
 std::string makeMovie(const MovieFile& movie);
+// Whether a picture (RGBA, `width` x `height`) shows frame `index` of such a
+// movie: its bars, 20 pixels wide and 4 pixels further on each frame, bright
+// and dark where that frame has them (read at the middle of each bar).
+bool showsPatternFrame(int width, int height, const std::vector<unsigned char>& rgba, int index);
 
 // A CAF file of `seconds` of silence (8-bit linear PCM, one channel at 1 kHz)
 // whose samples are a hole in a sparse file: an hour costs no disk.

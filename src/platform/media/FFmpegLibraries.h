@@ -25,6 +25,7 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/time.h>
 #include <libswresample/swresample.h>
 }
@@ -39,6 +40,7 @@ extern "C" {
     X(av_dict_set_int) \
     X(av_find_best_stream) \
     X(av_frame_alloc) \
+    X(av_frame_clone) \
     X(av_frame_free) \
     X(av_frame_get_buffer) \
     X(av_frame_unref) \
@@ -54,6 +56,7 @@ extern "C" {
     X(av_packet_free) \
     X(av_packet_rescale_ts) \
     X(av_packet_unref) \
+    X(av_pix_fmt_desc_get) \
     X(av_read_frame) \
     X(av_strcasecmp) \
     X(av_strdup) \
@@ -117,6 +120,7 @@ const Functions& functions();
 #define av_dict_set_int(...) (::platform::ffmpeg::functions().av_dict_set_int(__VA_ARGS__))
 #define av_find_best_stream(...) (::platform::ffmpeg::functions().av_find_best_stream(__VA_ARGS__))
 #define av_frame_alloc(...) (::platform::ffmpeg::functions().av_frame_alloc(__VA_ARGS__))
+#define av_frame_clone(...) (::platform::ffmpeg::functions().av_frame_clone(__VA_ARGS__))
 #define av_frame_free(...) (::platform::ffmpeg::functions().av_frame_free(__VA_ARGS__))
 #define av_frame_get_buffer(...) (::platform::ffmpeg::functions().av_frame_get_buffer(__VA_ARGS__))
 #define av_frame_unref(...) (::platform::ffmpeg::functions().av_frame_unref(__VA_ARGS__))
@@ -132,6 +136,7 @@ const Functions& functions();
 #define av_packet_free(...) (::platform::ffmpeg::functions().av_packet_free(__VA_ARGS__))
 #define av_packet_rescale_ts(...) (::platform::ffmpeg::functions().av_packet_rescale_ts(__VA_ARGS__))
 #define av_packet_unref(...) (::platform::ffmpeg::functions().av_packet_unref(__VA_ARGS__))
+#define av_pix_fmt_desc_get(...) (::platform::ffmpeg::functions().av_pix_fmt_desc_get(__VA_ARGS__))
 #define av_read_frame(...) (::platform::ffmpeg::functions().av_read_frame(__VA_ARGS__))
 #define av_strcasecmp(...) (::platform::ffmpeg::functions().av_strcasecmp(__VA_ARGS__))
 #define av_strdup(...) (::platform::ffmpeg::functions().av_strdup(__VA_ARGS__))

@@ -16,6 +16,7 @@ extern "C" {
 #include "platform/media/NullAudioSink.h"
 #include "platform/media/PlaybackClock.h"
 #include "platform/media/SegmentCache.h"
+#include "platform/media/VideoFrames.h"
 #include "platform/ui/Describe.h"
 
 namespace platform::media {
@@ -89,6 +90,11 @@ struct FFmpegVideoPlayer::Session {
     std::vector<RangeMap::Range> reportedRanges;
     bool cacheCompleteReported = false;
     bool lagging = false;
+
+    // Opens the source again to draw the frame that shows (none for network
+    // media read without the cache: that would download it a second time).
+    MediaDecodeThread::Opener pictureOpener;
+    MediaOpenOptions open;
 
     std::unique_ptr<Bridge> bridge;
     std::unique_ptr<MediaDecodeThread> thread;
@@ -172,8 +178,6 @@ FFmpegVideoPlayer::Session::~Session() {
     thread.reset();
 }
 
-std::string VideoSurfaceView::describe() const { return describeWith(state ? state() : std::string()); }
-
 FFmpegVideoPlayer::FFmpegVideoPlayer() = default;
 
 FFmpegVideoPlayer::~FFmpegVideoPlayer() { session_.reset(); }
@@ -187,6 +191,11 @@ std::string FFmpegVideoPlayer::stateName() const {
 bool FFmpegVideoPlayer::playable() const {
     return session_ && (state_ == State::Prepared || state_ == State::Started || state_ == State::Paused ||
                         state_ == State::Completed);
+}
+
+std::optional<ui::Image::Pixels> FFmpegVideoPlayer::currentFrame() const {
+    if (!shown_ || framesShown() == 0 || !session_->pictureOpener) return std::nullopt;
+    return videoFrameAt(session_->pictureOpener, session_->open, session_->clock.position(RunLoop::main().now()));
 }
 
 int FFmpegVideoPlayer::framesShown() const {
@@ -228,6 +237,10 @@ void FFmpegVideoPlayer::setupPlayerWithCarrierView(const std::shared_ptr<ui::Vie
     surface_->state = [weak] {
         auto e = weak.lock();
         return e ? e->describeSurface() : std::string();
+    };
+    surface_->currentFrame = [weak]() -> std::optional<ui::Image::Pixels> {
+        auto e = weak.lock();
+        return e ? e->currentFrame() : std::nullopt;
     };
     carrier->addSubview(surface_);
     state_ = State::Idle;
@@ -296,7 +309,7 @@ void FFmpegVideoPlayer::prepareAsync() {
             failedWith("\"" + source_ + "\" names no file inside Documents");
             return;
         }
-        opener = MediaDecodeThread::openerFor(file->string());
+        opener = session->pictureOpener = MediaDecodeThread::openerFor(file->string());
     } else if (session->network && preferences_.useCache && !preferences_.cacheDirectory.empty()) {
         std::string why;
         auto cache = SegmentCache::create(source_, preferences_.cacheDirectory, open.timeoutSeconds, &why);
@@ -308,9 +321,16 @@ void FFmpegVideoPlayer::prepareAsync() {
             opener = [cache = session->cache](const MediaOpenOptions& options, std::string* error) {
                 return MediaInput::openSource(std::make_unique<CacheSource>(cache), options, error);
             };
+            session->pictureOpener = [cache = session->cache](const MediaOpenOptions& options, std::string* error) {
+                return MediaInput::openSource(SegmentCache::heldBytes(cache), options, error);
+            };
         }
     }
-    if (!opener) opener = MediaDecodeThread::openerFor(source_);
+    if (!opener) {
+        opener = MediaDecodeThread::openerFor(source_);
+        if (!session->network) session->pictureOpener = opener;
+    }
+    session->open = open;
     if (cacheOffered)
         later([](VideoPlayerDelegate& d) { d.cacheStart(); });
     else

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,10 @@ public:
     int fillMode() const { return fillMode_; }
     // Video frames whose time playback has reached, and audio samples decoded.
     int framesShown() const;
+    // The frame that shows now, decoded from the source again (see
+    // VideoFrames.h); none before the first frame shows, while the video is
+    // hidden, or for network media read without the cache.
+    std::optional<ui::Image::Pixels> currentFrame() const;
     std::int64_t samplesDecoded() const;
     // The file the segment cache writes (empty when the source is not cached).
     std::filesystem::path cacheFile() const;

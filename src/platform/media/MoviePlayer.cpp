@@ -5,6 +5,9 @@
 
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
+#include "platform/media/MediaDecodeThread.h"
+#include "platform/media/MovieFiles.h"
+#include "platform/media/VideoFrames.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Describe.h"
 #include "platform/ui/Popover.h"
@@ -13,6 +16,19 @@
 namespace platform::media {
 
 using ui::formatNumber;
+
+namespace {
+
+ui::ContentMode contentModeFor(MovieScalingMode mode) {
+    switch (mode) {
+        case MovieScalingMode::None: return ui::ContentMode::Center;
+        case MovieScalingMode::AspectFill: return ui::ContentMode::ScaleAspectFill;
+        case MovieScalingMode::Fill: return ui::ContentMode::ScaleToFill;
+        default: return ui::ContentMode::ScaleAspectFit;
+    }
+}
+
+}  // namespace
 
 // ---- MovieClips -------------------------------------------------------------------
 
@@ -23,16 +39,20 @@ double MovieClips::durationFor(const std::string& url) const {
     return it == durations_.end() ? defaultDuration : it->second;
 }
 
-std::string MoviePlayerView::describe() const { return describeWith(state); }
-
 // ---- MoviePlayerController --------------------------------------------------------
 
 MoviePlayerController::MoviePlayerController(std::optional<Url> contentURL)
     : url_(std::move(contentURL)), view_(std::make_shared<MoviePlayerView>(ui::Rect(0, 0, 320, 240))) {
-    refreshView();
+    // The view asks the player while it lives (the destructor takes these back).
+    view_->state = [this] { return stateText(); };
+    view_->currentFrame = [this] { return frame(); };
 }
 
-MoviePlayerController::~MoviePlayerController() = default;
+MoviePlayerController::~MoviePlayerController() {
+    // A view kept after its player has gone shows nothing more.
+    view_->state = nullptr;
+    view_->currentFrame = nullptr;
+}
 
 void MoviePlayerController::setContentURL(std::optional<Url> url) {
     stop();
@@ -40,10 +60,9 @@ void MoviePlayerController::setContentURL(std::optional<Url> url) {
     prepared_ = false;
     failed_ = false;
     position_ = 0;
-    refreshView();
 }
 
-void MoviePlayerController::refreshView() {
+std::string MoviePlayerController::stateText() const {
     std::string text = url_ ? url_->absoluteString() : "(no clip)";
     switch (state_) {
         case MoviePlaybackState::Playing: text += " playing"; break;
@@ -51,7 +70,14 @@ void MoviePlayerController::refreshView() {
         default: text += " stopped"; break;
     }
     if (prepared_) text += " " + formatNumber(currentPlaybackTime()) + "/" + formatNumber(duration_) + "s";
-    view_->state = ui::quoteText(text);
+    return ui::quoteText(text);
+}
+
+std::optional<ui::Image::Pixels> MoviePlayerController::frame() const {
+    if (!prepared_ || !url_ || asciiLower(url_->scheme()) != "file") return std::nullopt;
+    MediaOpenOptions options;
+    options.timeoutSeconds = mediaTimeoutSeconds();
+    return videoFrameAt(MediaDecodeThread::openerFor(url_->path()), options, currentPlaybackTime());
 }
 
 double MoviePlayerController::currentPlaybackTime() const {
@@ -62,7 +88,6 @@ double MoviePlayerController::currentPlaybackTime() const {
 void MoviePlayerController::setState(MoviePlaybackState state) {
     if (state_ == state) return;
     state_ = state;
-    refreshView();
     NotificationCenter::defaultCenter().post(kPlaybackStateDidChangeNotification, this);
 }
 
@@ -85,8 +110,12 @@ void MoviePlayerController::prepareToPlay() {
         return;
     }
     prepared_ = true;
-    duration_ = MovieClips::current().durationFor(url_->absoluteString());
-    refreshView();
+    const MovieClips& clips = MovieClips::current();
+    const std::string address = url_->absoluteString();
+    std::optional<double> stated;
+    if (scheme == "file" && !clips.hasDuration(address)) stated = probeDurationSeconds(url_->path());
+    duration_ = stated.value_or(clips.durationFor(address));
+    view_->setContentMode(contentModeFor(scalingMode));
     NotificationCenter::defaultCenter().post(kLoadStateDidChangeNotification, this);
     if (shouldAutoplay) play();
 }
@@ -142,7 +171,6 @@ void MoviePlayerController::finish(MovieFinishReason reason) {
     record("movie", std::string("finished (") + names[static_cast<int>(reason)] + ") " +
                         (url_ ? url_->absoluteString() : std::string()));
     state_ = MoviePlaybackState::Stopped;
-    refreshView();
     NotificationCenter::defaultCenter().post(kPlaybackDidFinishNotification, this,
                                              {{kPlaybackDidFinishReasonKey, static_cast<int>(reason)}});
 }

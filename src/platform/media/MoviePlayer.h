@@ -1,11 +1,14 @@
 #pragma once
 // The movie player stand-in: a clip "plays" against the run loop's clock, from
 // its position to its end, and then reports that playback finished; the user
-// may stop it earlier with Done. Nothing is decoded. A clip's length comes from
-// MovieClips (10 seconds unless a test or the host sets it); a file address
-// whose file is missing, or an address of another scheme than file, http and
-// https, ends at once with a playback error. The player's notices go through
-// the notification centre, with the player as object.
+// may stop it earlier with Done. Nothing is decoded while it plays. A clip's
+// length is the one MovieClips was given for its address, else, for a file,
+// the length its media states, else MovieClips' default (10 seconds); a file
+// address whose file is missing, or an address of another scheme than file,
+// http and https, ends at once with a playback error. The view shows the
+// clip's position as it plays and, when the screen is drawn, the frame of a
+// file's video at that position. The player's notices go through the
+// notification centre, with the player as object.
 //
 // MoviePlayerController is the player with its view (embedded in a screen);
 // MoviePlayerViewController is the full-screen screen around one, which
@@ -19,7 +22,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/Url.h"
-#include "platform/ui/View.h"
+#include "platform/ui/FrameView.h"
 #include "platform/ui/ViewController.h"
 
 namespace platform::media {
@@ -42,18 +45,19 @@ public:
     static MovieClips& current();
     double defaultDuration = 10;
     void setDuration(const std::string& url, double seconds) { durations_[url] = seconds; }
+    bool hasDuration(const std::string& url) const { return durations_.count(url) > 0; }
     double durationFor(const std::string& url) const;
 
 private:
     std::map<std::string, double> durations_;
 };
 
-class MoviePlayerView : public ui::View {
+// What the player shows: its dump line is "url playing 2/10s" (the position
+// as it stands when the line is written).
+class MoviePlayerView : public ui::FrameView {
 public:
-    using ui::View::View;
+    using ui::FrameView::FrameView;
     std::string kind() const override { return "MoviePlayer"; }
-    std::string describe() const override;
-    std::string state;  // set by the player: "url playing 2/10s"
 };
 
 class MoviePlayerController : public std::enable_shared_from_this<MoviePlayerController> {
@@ -90,7 +94,9 @@ public:
 private:
     void finish(MovieFinishReason reason);
     void setState(MoviePlaybackState state);
-    void refreshView();
+    // The line the view shows, and the frame at the position (files only).
+    std::string stateText() const;
+    std::optional<ui::Image::Pixels> frame() const;
     std::optional<Url> url_;
     std::shared_ptr<MoviePlayerView> view_;
     MoviePlaybackState state_ = MoviePlaybackState::Stopped;

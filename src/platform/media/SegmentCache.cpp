@@ -239,6 +239,41 @@ int SegmentCache::read(std::uint8_t* buffer, int size) {
     }
 }
 
+std::unique_ptr<MediaByteSource> SegmentCache::heldBytes(std::shared_ptr<SegmentCache> cache) {
+    class Held : public MediaByteSource {
+    public:
+        explicit Held(std::shared_ptr<SegmentCache> cache) : cache_(std::move(cache)) {}
+        int read(std::uint8_t* buffer, int size) override {
+            if (size <= 0) return 0;
+            SegmentCache& c = *cache_;
+            std::unique_lock<std::mutex> lock(c.mutex_);
+            if (c.size_ >= 0 && position_ >= c.size_) return 0;
+            const std::int64_t end = c.map_.contiguousEnd(position_);
+            if (c.stop_ || end <= position_) return -1;
+            lock.unlock();
+            ssize_t got = ::pread(c.fd_, buffer,
+                                  static_cast<std::size_t>(std::min<std::int64_t>(size, end - position_)), position_);
+            if (got <= 0) return -1;
+            position_ += got;
+            return static_cast<int>(got);
+        }
+        bool seek(std::int64_t offset) override {
+            if (offset < 0) return false;
+            position_ = offset;
+            return true;
+        }
+        std::int64_t size() override {
+            std::lock_guard<std::mutex> lock(cache_->mutex_);
+            return cache_->size_;
+        }
+
+    private:
+        std::shared_ptr<SegmentCache> cache_;
+        std::int64_t position_ = 0;
+    };
+    return std::make_unique<Held>(std::move(cache));
+}
+
 bool SegmentCache::seek(std::int64_t offset) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (offset < 0 || (size_ >= 0 && offset > size_)) return false;

@@ -90,6 +90,10 @@ public:
 
     Status status() const;
     const std::filesystem::path& file() const { return file_; }
+    // A second reader of the bytes `cache` holds so far, at a position of its
+    // own (the playing input's is not moved): a read of bytes not held fails at
+    // once instead of waiting for the peer. It keeps the cache alive.
+    static std::unique_ptr<MediaByteSource> heldBytes(std::shared_ptr<SegmentCache> cache);
     // True while a read waits for bytes from the peer.
     bool waitingForPeer() const { return waiting_.load(); }
     // Called on the reading thread each time a read starts waiting for the

@@ -24,7 +24,7 @@
 
 #include "platform/net/Http.h"
 #include "platform/ui/Error.h"
-#include "platform/ui/View.h"
+#include "platform/ui/FrameView.h"
 
 namespace platform::media {
 
@@ -58,14 +58,12 @@ public:
 };
 
 // The picture the engine draws into the carrier: one dump line with what a
-// viewer would see (the frames shown so far, the fill mode, hidden or not).
-class VideoSurfaceView : public ui::View {
+// viewer would see (the frames shown so far, the fill mode, hidden or not),
+// and the frame that shows now when the screen is drawn.
+class VideoSurfaceView : public ui::FrameView {
 public:
-    using ui::View::View;
+    using ui::FrameView::FrameView;
     std::string kind() const override { return "VideoSurface"; }
-    std::string describe() const override;
-    // The engine's state as the line shows it; asked at every dump.
-    std::function<std::string()> state;
 };
 
 class VideoPlayerEngine {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ui/TextLines.h"
+
 namespace platform::ui {
 
 namespace {
@@ -36,37 +38,6 @@ cairo_surface_t* surfaceFromPixels(const Image::Pixels& p) {
         }
     c.cairo_surface_mark_dirty(s);
     return s;
-}
-
-// The lines of `text` within `width`: its own line breaks kept, each line
-// broken at blanks where it runs over (a word longer than the width stands alone).
-template <class Measure>
-std::vector<std::string> wrapLines(const std::string& text, double width, Measure measure) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::string line;
-        std::size_t at = 0;
-        while (at <= paragraph.size()) {
-            std::size_t blank = paragraph.find(' ', at);
-            std::string word = paragraph.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
-            std::string longer = line.empty() ? word : line + " " + word;
-            if (!line.empty() && measure(longer) > width) {
-                lines.push_back(line);
-                line = word;
-            } else {
-                line = longer;
-            }
-            if (blank == std::string::npos) break;
-            at = blank + 1;
-        }
-        lines.push_back(line);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
 }
 
 bool containsWord(const std::string& name, const char* word) {
@@ -262,25 +233,33 @@ double PictureCanvas::textWidth(const std::string& text, const Font& font) {
     return e.x_advance;
 }
 
+std::vector<std::string> PictureCanvas::textLines(const std::string& text, double width, int lines) {
+    return layOutLines(text, width, lines, [this](const std::string& s) {
+        cairo_text_extents_t e;
+        cairo().cairo_text_extents(cr_, s.c_str(), &e);
+        return e.x_advance;
+    });
+}
+
+double PictureCanvas::lineHeight(const Font& font) {
+    selectFont(font);
+    cairo_font_extents_t fe;
+    cairo().cairo_font_extents(cr_, &fe);
+    return fe.height;
+}
+
+double PictureCanvas::textHeight(const std::string& text, double width, const Font& font, int lines) {
+    if (text.empty() || width <= 0) return 0;
+    const double line = lineHeight(font);
+    return line * static_cast<double>(textLines(text, width, lines).size());
+}
+
 void PictureCanvas::drawText(const std::string& text, const Rect& box, const Font& font, const Color& color,
                              TextAlignment alignment, int lines, bool fromTop) {
     if (text.empty() || box.width() <= 0) return;
     const auto& c = cairo();
     selectFont(font);
-    auto measure = [this](const std::string& s) {
-        cairo_text_extents_t e;
-        cairo().cairo_text_extents(cr_, s.c_str(), &e);
-        return e.x_advance;
-    };
-    std::vector<std::string> shown;
-    if (lines == 1) {
-        std::string one = text;
-        std::replace(one.begin(), one.end(), '\n', ' ');
-        shown.push_back(one);
-    } else {
-        shown = wrapLines(text, box.width(), measure);
-        if (lines > 0 && shown.size() > static_cast<std::size_t>(lines)) shown.resize(static_cast<std::size_t>(lines));
-    }
+    const std::vector<std::string> shown = textLines(text, box.width(), lines);
     cairo_font_extents_t fe;
     c.cairo_font_extents(cr_, &fe);
     const double total = fe.height * static_cast<double>(shown.size());
@@ -289,10 +268,11 @@ void PictureCanvas::drawText(const std::string& text, const Rect& box, const Fon
     clip(box);
     setColor(color);
     for (const auto& l : shown) {
-        const double w = measure(l);
+        cairo_text_extents_t e;
+        c.cairo_text_extents(cr_, l.c_str(), &e);
         double x = box.x();
-        if (alignment == TextAlignment::Center) x += (box.width() - w) / 2;
-        if (alignment == TextAlignment::Right) x += box.width() - w;
+        if (alignment == TextAlignment::Center) x += (box.width() - e.x_advance) / 2;
+        if (alignment == TextAlignment::Right) x += box.width() - e.x_advance;
         c.cairo_move_to(cr_, x, y + fe.ascent);
         c.cairo_show_text(cr_, l.c_str());
         y += fe.height;

@@ -6,9 +6,11 @@
 // the same pixels on one machine. Only the drawing sources of platform/ui
 // include this header.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/CairoLibrary.h"
 #include "platform/ui/Geometry.h"
@@ -58,11 +60,17 @@ public:
     // Pixels (RGBA, rows top first) stretched into `r` (a web engine's snapshot).
     void drawPixels(const Image::Pixels& pixels, const Rect& r);
 
-    // Text in `box`: wrapped at blanks to the box's width, at most `lines` lines
-    // (0: as many as it takes), placed by `alignment` across and centred down
-    // the box (from its top with `fromTop`).
+    // Text in `box`: wrapped at blanks to the box's width (a word wider than
+    // the box broken between its characters), at most `lines` lines (0: as
+    // many as it takes), placed by `alignment` across and centred down the box
+    // (from its top with `fromTop`). A single line that does not fit, or the
+    // last of `lines` lines when text is left over, ends in an ellipsis.
     void drawText(const std::string& text, const Rect& box, const Font& font, const Color& color,
                   TextAlignment alignment, int lines = 1, bool fromTop = false);
+    // The height `text` takes in `font` drawn `width` wide in at most `lines` lines.
+    double textHeight(const std::string& text, double width, const Font& font, int lines = 0);
+    // The height of one line of text in `font`.
+    double lineHeight(const Font& font);
     // The width `text` takes on one line in `font`.
     double textWidth(const std::string& text, const Font& font);
 
@@ -73,6 +81,8 @@ public:
 
 private:
     void selectFont(const Font& font);
+    // The lines drawText shows of `text` in the selected font.
+    std::vector<std::string> textLines(const std::string& text, double width, int lines);
     void roundedRectPath(const Rect& r, double radius);
     void setColor(const Color& c);
     cairo_surface_t* imageSurface(const Image& image);
@@ -85,7 +95,9 @@ private:
 };
 
 // Where a web view's page is drawn: the view's area of the canvas, in the
-// view's own coordinates.
-void drawWebView(PictureCanvas& canvas, WebView& view, const Rect& area);
+// view's own coordinates. `showAddress` writes the page's address as the
+// picture shows it.
+void drawWebView(PictureCanvas& canvas, WebView& view, const Rect& area,
+                 const std::function<std::string(const std::string&)>& showAddress);
 
 }  // namespace platform::ui

@@ -4,12 +4,15 @@
 #include <cmath>
 
 #include "platform/core/Environment.h"
+#include "platform/core/Sandbox.h"
 #include "platform/services/Device.h"
 #include "platform/text/Locale.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Describe.h"
+#include "platform/ui/FrameView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MapView.h"
 #include "platform/ui/NavigationController.h"
@@ -33,6 +36,7 @@ const Color kSystemGreen = Color::rgb255(76, 217, 100);
 const Color kLightGrey = Color::rgb255(199, 199, 204);
 const Color kBarGrey = Color::rgb255(247, 247, 247);
 const Color kPlaceholderGrey = Color::rgb255(199, 199, 205);
+const Color kGroupedGrey = Color::rgb255(239, 239, 244);
 
 // Where an image of `size` goes inside `bounds` by the content mode.
 Rect placeImage(const Size& size, const Rect& bounds, ContentMode mode) {
@@ -64,6 +68,16 @@ Rect inset(const Rect& r, const EdgeInsets& e) {
     return Rect(r.x() + e.left, r.y() + e.top, r.width() - e.left - e.right, r.height() - e.top - e.bottom);
 }
 
+// A view's background: its own colour, or the platform's where it sets none
+// (tables and their cells are white, grouped tables light grey; other views clear).
+OptColor backgroundOf(View& view) {
+    if (auto own = view.backgroundColor()) return own;
+    if (dynamic_cast<TableViewCell*>(&view)) return Color::white();
+    if (auto* table = dynamic_cast<TableView*>(&view))
+        return table->style() == TableViewStyle::Grouped ? kGroupedGrey : Color::white();
+    return std::nullopt;
+}
+
 ControlState stateOf(const Control& c) {
     if (!c.enabled()) return ControlState::Disabled;
     if (c.highlighted()) return ControlState::Highlighted;
@@ -71,9 +85,21 @@ ControlState stateOf(const Control& c) {
     return ControlState::Normal;
 }
 
+// `form`, or else the app's folders in `address` written as <bundle> and <home>.
+AddressForm addressFormOr(const AddressForm& form) {
+    if (form) return form;
+    return [](const std::string& address) {
+        if (!Environment::hasCurrent()) return address;
+        auto& env = Environment::current();
+        return replaceAll(replaceAll(address, env.bundle().root().string(), "<bundle>"), env.sandbox().home().string(),
+                          "<home>");
+    };
+}
+
 class ViewPainter {
 public:
-    explicit ViewPainter(PictureCanvas& canvas) : canvas_(canvas) {}
+    ViewPainter(PictureCanvas& canvas, AddressForm showAddress)
+        : canvas_(canvas), showAddress_(std::move(showAddress)) {}
 
     void drawView(View& view) {
         if (view.hidden() || view.alpha() <= 0) return;
@@ -88,7 +114,7 @@ public:
         const Layer& layer = view.layer();
         // Scroll views always clip their content.
         const bool clips = view.clipsToBounds() || dynamic_cast<ScrollView*>(&view);
-        if (auto bg = view.backgroundColor(); bg && bg->alpha > 0) canvas_.fillRect(bounds, *bg, layer.cornerRadius);
+        if (auto bg = backgroundOf(view); bg && bg->alpha > 0) canvas_.fillRect(bounds, *bg, layer.cornerRadius);
         canvas_.save();
         if (clips) canvas_.clip(bounds, layer.cornerRadius);
         drawContent(view, bounds);
@@ -139,8 +165,9 @@ private:
     }
 
     void drawContent(View& view, const Rect& bounds) {
-        if (auto* web = dynamic_cast<WebView*>(&view)) return drawWebView(canvas_, *web, bounds);
+        if (auto* web = dynamic_cast<WebView*>(&view)) return drawWebView(canvas_, *web, bounds, showAddress_);
         if (auto* image = dynamic_cast<ImageView*>(&view)) return drawImageView(*image, bounds);
+        if (auto* frames = dynamic_cast<FrameView*>(&view)) return drawFrame(*frames, bounds);
         if (auto* label = dynamic_cast<Label*>(&view)) return drawLabel(*label, bounds);
         if (auto* button = dynamic_cast<Button*>(&view)) return drawButton(*button, bounds);
         if (auto* field = dynamic_cast<TextField*>(&view)) return drawTextField(*field, bounds);
@@ -171,9 +198,26 @@ private:
             canvas_.drawImage(*img, placeImage(img->size, bounds, view.contentMode()), view.tintColor);
     }
 
+    // The frame a video shows now, placed by the view's content mode, within the view.
+    void drawFrame(FrameView& view, const Rect& bounds) {
+        auto frame = view.currentFrame ? view.currentFrame() : std::nullopt;
+        if (!frame) return;
+        canvas_.save();
+        canvas_.clip(bounds);
+        canvas_.drawPixels(*frame, placeImage({static_cast<double>(frame->width), static_cast<double>(frame->height)},
+                                              bounds, view.contentMode()));
+        canvas_.restore();
+    }
+
+    // A label without a colour of its own is drawn in the platform's default,
+    // black. It shows the lines that fit its height (at most its number of
+    // lines, one at the least); the last one ends in an ellipsis when text is left.
     void drawLabel(Label& label, const Rect& bounds) {
-        if (!label.textColor) return;
-        canvas_.drawText(label.text, bounds, label.font, *label.textColor, label.textAlignment, label.numberOfLines);
+        const double line = canvas_.lineHeight(label.font);
+        const int fitting = line > 0 ? std::max(1, static_cast<int>(std::floor(bounds.height() / line + 1e-6))) : 1;
+        const int lines = label.numberOfLines > 0 ? std::min(label.numberOfLines, fitting) : fitting;
+        canvas_.drawText(label.text, bounds, label.font, label.textColor.value_or(Color::black()), label.textAlignment,
+                         lines);
     }
 
     void drawButton(Button& button, const Rect& bounds) {
@@ -369,6 +413,7 @@ private:
     }
 
     PictureCanvas& canvas_;
+    AddressForm showAddress_;
 };
 
 // The status bar over the top of the screen: the time and the battery.
@@ -382,37 +427,43 @@ void drawStatusBar(PictureCanvas& canvas, double width) {
                     Color::black());
 }
 
-// A box of buttons in the middle of the screen (an alert) or at its foot (an action sheet).
+// A box of buttons in the middle of the screen (an alert) or at its foot (an
+// action sheet). Its title and message take the lines they need, within the
+// screen's height less what the buttons take; a button's title that does not
+// fit ends in an ellipsis.
 void drawChoiceBox(PictureCanvas& canvas, const Size& screen, const std::string& title, const std::string& message,
                    const std::vector<std::string>& buttons, bool atFoot) {
+    constexpr double kMargin = 10, kButtonHeight = 44;
     canvas.fillRect(Rect(0, 0, screen.width, screen.height), Color::white(0, 0.4));
     const double width = atFoot ? screen.width - 16 : 270;
-    const double textHeight = (title.empty() ? 0 : 24) + (message.empty() ? 0 : 40) + 20;
-    const double height = textHeight + 44.0 * static_cast<double>(buttons.size());
+    const double textWidth = width - 32;
+    const Font titleFont = Font::boldSystem(atFoot ? 13 : 17), messageFont = Font::system(13);
+    const double buttonsHeight = kButtonHeight * static_cast<double>(buttons.size());
+    double room = std::max(0.0, screen.height - 2 * kMargin - buttonsHeight - 2 * kMargin);
+    const double titleHeight = std::min(room, canvas.textHeight(title, textWidth, titleFont));
+    room -= titleHeight;
+    const double gap = title.empty() || message.empty() ? 0 : std::min(room, 4.0);
+    const double messageHeight = std::min(room - gap, canvas.textHeight(message, textWidth, messageFont));
+    const double textHeight = titleHeight + gap + messageHeight + 2 * kMargin;
+    const double height = textHeight + buttonsHeight;
     const double x = (screen.width - width) / 2;
     const double y = atFoot ? screen.height - height - 8 : (screen.height - height) / 2;
     canvas.fillRect(Rect(x, y, width, height), Color::white(0.97), 13);
-    double at = y + 10;
-    if (!title.empty()) {
-        canvas.drawText(title, Rect(x + 16, at, width - 32, 22), Font::boldSystem(atFoot ? 13 : 17),
-                        atFoot ? Color::white(0.55) : Color::black(), TextAlignment::Center);
-        at += 24;
-    }
-    if (!message.empty()) {
-        canvas.drawText(message, Rect(x + 16, at, width - 32, 38), Font::system(13), Color::black(),
-                        TextAlignment::Center, 2);
-        at += 40;
-    }
-    at = y + textHeight;
+    canvas.drawText(title, Rect(x + 16, y + kMargin, textWidth, titleHeight), titleFont,
+                    atFoot ? Color::white(0.55) : Color::black(), TextAlignment::Center, 0, true);
+    canvas.drawText(message, Rect(x + 16, y + kMargin + titleHeight + gap, textWidth, messageHeight), messageFont,
+                    Color::black(), TextAlignment::Center, 0, true);
+    double at = y + textHeight;
     for (const auto& button : buttons) {
         canvas.line({x, at}, {x + width, at}, kLightGrey, 0.5);
-        canvas.drawText(button, Rect(x, at, width, 44), Font::system(17), kSystemBlue, TextAlignment::Center);
-        at += 44;
+        canvas.drawText(button, Rect(x + 8, at, width - 16, kButtonHeight), Font::system(17), kSystemBlue,
+                        TextAlignment::Center);
+        at += kButtonHeight;
     }
 }
 
-void drawWindow(PictureCanvas& canvas, Window& window) {
-    ViewPainter painter(canvas);
+void drawWindow(PictureCanvas& canvas, Window& window, const AddressForm& form) {
+    ViewPainter painter(canvas, addressFormOr(form));
     canvas.fillRect(Rect(0, 0, window.frame().width(), window.frame().height()), Color::black());
     // The window stands at the origin of the screen whatever its frame says.
     canvas.save();
@@ -430,19 +481,19 @@ void drawWindow(PictureCanvas& canvas, Window& window) {
 
 }  // namespace
 
-Image::Pixels drawWindowPicture(Window& window, double scale) {
+Image::Pixels drawWindowPicture(Window& window, double scale, const AddressForm& form) {
     Image::Pixels pixels;
     {
         PictureCanvas canvas(window.frame().width(), window.frame().height(), scale);
         if (!canvas.ok()) return {};
-        drawWindow(canvas, window);
+        drawWindow(canvas, window, form);
         pixels = canvas.pixels();
     }
     releaseTextCaches();
     return pixels;
 }
 
-bool writeScreenPicture(const std::string& path, std::string* error, Size* size) {
+bool writeScreenPicture(const std::string& path, std::string* error, Size* size, const AddressForm& form) {
     Window* window = Environment::hasCurrent() ? Application::shared().keyWindow() : nullptr;
     if (!window) {
         if (error) *error = "no window is shown";
@@ -455,7 +506,7 @@ bool writeScreenPicture(const std::string& path, std::string* error, Size* size)
             if (error) *error = "the window has no size to draw";
             return false;
         }
-        drawWindow(canvas, *window);
+        drawWindow(canvas, *window, form);
         if (size) *size = {static_cast<double>(canvas.pixelWidth()), static_cast<double>(canvas.pixelHeight())};
         written = canvas.writePng(path, error);
     }

@@ -6,6 +6,7 @@
 // web views, then the status bar and the alerts and action sheets over them.
 // Drawn with cairo; saved as PNG.
 
+#include <functional>
 #include <string>
 
 #include "platform/ui/Image.h"
@@ -13,13 +14,19 @@
 
 namespace platform::ui {
 
+// How the picture writes an address that may lie in the app's folders (the
+// page a web view shows): without one, the bundle's and the sandbox's folders
+// are written <bundle> and <home>; the host gives the form its transcript uses.
+using AddressForm = std::function<std::string(const std::string&)>;
+
 // `window` and what lies over it at `scale` pixels per point (the window's
 // size in points times the scale).
-Image::Pixels drawWindowPicture(Window& window, double scale);
+Image::Pixels drawWindowPicture(Window& window, double scale, const AddressForm& form = {});
 
 // The key window at the device's scale as a PNG file at `path`: false with the
 // reason in `error` when there is no window or the file cannot be written.
 // `size`, when given, receives the picture's size in pixels.
-bool writeScreenPicture(const std::string& path, std::string* error, Size* size = nullptr);
+bool writeScreenPicture(const std::string& path, std::string* error, Size* size = nullptr,
+                        const AddressForm& form = {});
 
 }  // namespace platform::ui
