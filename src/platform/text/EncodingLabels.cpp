@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 #include <iconv.h>
@@ -171,7 +172,8 @@ bool isAsciiWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c 
 
 std::optional<std::string> decodeWithIcu(std::string_view bytes, const char* converter) {
     // Each byte gives at most one character of at most three bytes, or half of
-    // one of four.
+    // one of four; ICU counts in 32 bits.
+    if (bytes.size() > (static_cast<std::size_t>(INT32_MAX) - 4) / 3) return std::nullopt;
     std::string out(bytes.size() * 3 + 4, '\0');
     UErrorCode status = U_ZERO_ERROR;
     int32_t n = ucnv_convert("UTF-8", converter, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
