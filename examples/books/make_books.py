@@ -3,7 +3,9 @@
 (sample.epub, three chapters and a contents file), the same book as EPUB 3
 writes it (navigation.epub: no contents file, a navigation document with a
 nested list instead), the first book with every element of its container,
-package and contents files under a prefix (prefixed.epub), a two-page PDF book
+package and contents files under a prefix (prefixed.epub), the first book as
+some converters write it (converted.epub: its contents file beside the package
+folder, named "../toc.ncx"), a two-page PDF book
 (guide.pdf), and into the sample bundle the simple PDF screen's document
 (ZIVIRI7369[5].pdf) and the page-turn sound (button20.mp3, a few silent
 frames). Run it from this folder when the samples need to change."""
@@ -49,11 +51,14 @@ CONTAINER = ('<?xml version="1.0"?>\n<container version="1.0" '
              '</rootfiles>\n</container>\n')
 
 
-def write_epub(path, prefixed=False):
+def write_epub(path, prefixed=False, converted=False):
+    """The sample book; `converted` puts its contents file beside the package
+    folder, as the package names it ("../toc.ncx"), its targets relative to it."""
     container = CONTAINER
+    ncx_href = "../toc.ncx" if converted else "toc.ncx"
     package = ('<?xml version="1.0"?>\n<package xmlns="http://www.idpf.org/2007/opf" version="2.0">\n'
                '<metadata><title>Sample Book</title></metadata>\n<manifest>\n'
-               '<item id="ncx" href="toc.ncx" media-type="application/x-dtbncx+xml"/>\n'
+               f'<item id="ncx" href="{ncx_href}" media-type="application/x-dtbncx+xml"/>\n'
                '<item id="c1" href="Text/one.xhtml" media-type="application/xhtml+xml"/>\n'
                '<item id="c2" href="Text/two.xhtml" media-type="application/xhtml+xml"/>\n'
                '<item id="c3" href="Text/three.xhtml" media-type="application/xhtml+xml"/>\n'
@@ -62,7 +67,7 @@ def write_epub(path, prefixed=False):
                '</spine>\n</package>\n')
     points = "".join(
         f'<navPoint id="p{n}" playOrder="{n}"><navLabel><text>{title}</text></navLabel>'
-        f'<content src="Text/{name}.xhtml#top"/></navPoint>\n'
+        f'<content src="{"OEBPS/" if converted else ""}Text/{name}.xhtml#top"/></navPoint>\n'
         for n, (name, title) in enumerate([("one", "Beginnings"), ("two", "Middles"), ("three", "Endings")], 1))
     ncx = ('<?xml version="1.0" encoding="utf-8"?>\n<ncx xmlns="http://www.daisy.org/z3986/2005/ncx/" '
            'version="2005-1">\n<docTitle><text>Sample Book</text></docTitle>\n<navMap>\n'
@@ -71,7 +76,8 @@ def write_epub(path, prefixed=False):
         container = with_prefix(container, "c", "urn:oasis:names:tc:opendocument:xmlns:container")
         package = with_prefix(package, "opf", "http://www.idpf.org/2007/opf")
         ncx = with_prefix(ncx, "ncx", "http://www.daisy.org/z3986/2005/ncx/")
-    write_zip(path, [("META-INF/container.xml", container), ("OEBPS/content.opf", package), ("OEBPS/toc.ncx", ncx)])
+    ncx_entry = "toc.ncx" if converted else "OEBPS/toc.ncx"
+    write_zip(path, [("META-INF/container.xml", container), ("OEBPS/content.opf", package), (ncx_entry, ncx)])
 
 
 def write_epub3(path):
@@ -135,6 +141,7 @@ if __name__ == "__main__":
     write_epub(os.path.join(HERE, "sample.epub"))
     write_epub3(os.path.join(HERE, "navigation.epub"))
     write_epub(os.path.join(HERE, "prefixed.epub"), prefixed=True)
+    write_epub(os.path.join(HERE, "converted.epub"), converted=True)
     write_pdf(os.path.join(HERE, "guide.pdf"), [(612, 792, 1), (612, 792, 2)])
     write_pdf(os.path.join(BUNDLE, "ZIVIRI7369[5].pdf"), [(612, 792, 1)])
     write_silent_mp3(os.path.join(BUNDLE, "button20.mp3"))

@@ -153,6 +153,11 @@ std::optional<fs::path> itemPath(const EpubContent& content, const fs::path& boo
 
 std::string withoutFragment(std::string_view target) { return std::string(target.substr(0, target.find('#'))); }
 
+std::optional<fs::path> packageHrefPath(const fs::path& bookFolder, const std::string& rootPath,
+                                        std::string_view href) {
+    return resolveHref(bookFolder, rootPath, withoutFragment(href));
+}
+
 std::optional<std::int64_t> spineIndexForTarget(const EpubContent& content, const fs::path& bookFolder,
                                                 const std::string& rootPath, std::string_view target) {
     auto wanted = resolveHref(bookFolder, rootPath, target);

@@ -81,6 +81,11 @@ std::optional<fs::path> itemPath(const EpubContent& content, const fs::path& boo
 // A contents target without its fragment (what follows the first "#").
 std::string withoutFragment(std::string_view target);
 
+// The file a package href names (escapes as written, any fragment dropped),
+// relative to `rootPath`, wherever in the book it lies; no value when it leaves
+// the book or its escapes are not valid UTF-8.
+std::optional<fs::path> packageHrefPath(const fs::path& bookFolder, const std::string& rootPath, std::string_view href);
+
 // The spine index whose item is the file a contents target names (both resolved
 // inside the book and compared as files); the last match wins, no value when
 // none matches.

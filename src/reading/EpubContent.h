@@ -21,6 +21,11 @@ struct EpubContent {
     // The href (as written) of the manifest item whose properties name it the
     // navigation document ("nav"); unset when the manifest names none.
     std::optional<std::string> _nav;
+    // The href (as written) of the NCX file the package names: the manifest
+    // item the spine's `toc` attribute names, else the first item of the NCX
+    // media type; unset when it names none. It may lie outside the package
+    // folder (some tools write "../toc.ncx").
+    std::optional<std::string> _ncx;
 };
 
 }  // namespace tovimar

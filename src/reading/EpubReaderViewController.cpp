@@ -295,7 +295,11 @@ void EpubReaderViewController::toc() {
         interfaceFileBySide("TableOfContentViewController", interfaceSide()));
     list->ReadPage = ReadPage;
     list->pathRoot = _rootPath;
-    if (_ePubContent) list->navDocument = _ePubContent->_nav;
+    list->bookFolder = bookFolder_;
+    if (_ePubContent) {
+        list->ncxDocument = _ePubContent->_ncx;
+        list->navDocument = _ePubContent->_nav;
+    }
     list->_strFileName = _strFileName;
     list->test = std::static_pointer_cast<EpubReaderViewController>(shared_from_this());
     auto listView = list->view();

@@ -23,8 +23,9 @@
 
 namespace tovimar::reading {
 
-// A nav document's href relative to the package folder (`navHref`) and one of
-// its links: the link's target relative to the package folder.
+// A document's href relative to the package folder (`navHref`: a navigation
+// document's, or an NCX's outside that folder) and one of its links: the link's
+// target relative to the package folder.
 std::string navTargetInPackage(std::string_view navHref, std::string_view href);
 
 struct NavParseState {

@@ -35,7 +35,7 @@ void TableOfContentViewController::viewDidLoad() {
     content_toc.clear();
     content_toc2.clear();
     if (!pathRoot.empty()) {
-        auto contents = reading::loadTableOfContents(pathRoot, navDocument);
+        auto contents = reading::loadTableOfContents(bookFolder, pathRoot, {ncxDocument, navDocument});
         content_toc = std::move(contents.content_toc);
         content_toc2 = std::move(contents.content_toc2);
     }

@@ -1,10 +1,12 @@
 #pragma once
 // The book's table of contents, laid over the reader's page (not presented as
 // a screen of its own): one row per entry of the book's NCX file (or, for a
-// book without one, of its navigation document), in document order. Choosing a
+// book without one, of its navigation document), in document order, wherever
+// in the book the package names them. Choosing a
 // row jumps the reader to the spine item the entry points to and takes the list
 // away; Back takes it away without a jump.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +30,8 @@ public:
 
     // The interface file's views: a title bar with Back and the table.
     void loadView() override;
-    // Reads the contents of the book's first NCX file below `pathRoot`, else
-    // of `navDocument`.
+    // Reads the contents of `ncxDocument`, else of the first NCX file below
+    // `pathRoot`, else of `navDocument`; never of a file outside `bookFolder`.
     void viewDidLoad() override;
     // Takes the list off the reader's view.
     void Back();
@@ -43,6 +45,8 @@ public:
 
     // ---- fields ----
     std::string pathRoot;                           // the reader's package folder, ending with "/"
+    std::filesystem::path bookFolder;               // the book's folder, which the documents stay inside
+    std::optional<std::string> ncxDocument;         // the NCX the package names
     std::optional<std::string> navDocument;         // the package's nav document, read without an NCX
     std::weak_ptr<EpubReaderViewController> test;   // the reader that receives the jump
     std::weak_ptr<platform::ui::WebView> ReadPage;  // passed on by the reader; not used here

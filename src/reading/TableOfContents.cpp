@@ -99,19 +99,47 @@ std::optional<fs::path> firstNcxFile(const fs::path& pathRoot) {
     return pathRoot / *std::min_element(found.begin(), found.end());
 }
 
-TableOfContents loadTableOfContents(const fs::path& pathRoot, const std::optional<std::string>& navHref) {
+namespace {
+
+// The file a document the package names is, when it is a regular file inside the book.
+std::optional<fs::path> namedFile(const fs::path& book, const fs::path& pathRoot, const std::string& href) {
+    auto file = packageHrefPath(book, pathRoot.string(), href);
+    std::error_code ec;
+    if (!file || !fs::is_regular_file(*file, ec)) return std::nullopt;
+    return file;
+}
+
+// Whether an href leads out of the package folder ("../toc.ncx").
+bool leavesPackageFolder(std::string_view href) {
+    auto decoded = platform::percentDecodeUtf8(withoutFragment(href));
+    if (!decoded) return false;
+    fs::path normal = fs::path(*decoded).lexically_normal();
+    return !normal.empty() && *normal.begin() == "..";
+}
+
+}  // namespace
+
+TableOfContents loadTableOfContents(const fs::path& bookFolder, const fs::path& pathRoot,
+                                    const ContentsDocuments& named) {
+    const fs::path& book = bookFolder.empty() ? pathRoot : bookFolder;
+    if (named.ncx) {
+        auto file = namedFile(book, pathRoot, *named.ncx);
+        if (auto text = file ? platform::readFile(*file) : std::nullopt) {
+            auto toc = parseTableOfContents(std::move(*text));
+            // Its `src` values are relative to its own folder, which is not the package's.
+            if (leavesPackageFolder(*named.ncx))
+                for (auto& target : toc.content_toc2) target = navTargetInPackage(*named.ncx, target);
+            return toc;
+        }
+    }
     if (auto file = firstNcxFile(pathRoot)) {
         auto text = platform::readFile(*file);
         return text ? parseTableOfContents(std::move(*text)) : TableOfContents{};
     }
-    if (!navHref) return {};
-    // The navigation document is a file of the package folder, named as the manifest's hrefs are.
-    auto name = platform::percentDecodeUtf8(withoutFragment(*navHref));
-    auto file = name ? insideFolder(pathRoot, *name) : std::nullopt;
-    std::error_code ec;
-    if (!file || !fs::is_regular_file(*file, ec)) return {};
-    auto text = platform::readFile(*file);
-    return text ? parseNavContents(std::move(*text), *navHref) : TableOfContents{};
+    if (!named.nav) return {};
+    auto file = namedFile(book, pathRoot, *named.nav);
+    auto text = file ? platform::readFile(*file) : std::nullopt;
+    return text ? parseNavContents(std::move(*text), *named.nav) : TableOfContents{};
 }
 
 }  // namespace tovimar::reading

@@ -52,11 +52,22 @@ TableOfContents parseTableOfContents(std::string ncx);
 // whose name ends with ".ncx", in the order of the sorted relative paths.
 std::optional<std::filesystem::path> firstNcxFile(const std::filesystem::path& pathRoot);
 
-// The contents of the book whose package folder is `pathRoot`: from its first
-// NCX file when it has one; else from the navigation document that the package
-// names (`navHref`, relative to `pathRoot`, escapes as written; see
-// NavContents.h). Empty when neither can be read.
-TableOfContents loadTableOfContents(const std::filesystem::path& pathRoot,
-                                    const std::optional<std::string>& navHref = std::nullopt);
+// What a package names for its contents: hrefs as written, relative to the
+// package folder (EpubContent's `_ncx` and `_nav`).
+struct ContentsDocuments {
+    std::optional<std::string> ncx;
+    std::optional<std::string> nav;
+};
+
+// The contents of the book in `bookFolder` whose package folder is `pathRoot`:
+// from the NCX the package names, wherever in the book it lies; else from the
+// first NCX file below `pathRoot`; else from the navigation document the
+// package names, wherever in the book (see NavContents.h). Nothing outside the
+// book is read (without `bookFolder`, nothing outside `pathRoot`). Targets stand
+// relative to the package folder, as the manifest's hrefs do: an NCX in the
+// package folder or below it keeps its `src` values as written, one outside it
+// has them taken from its own folder. Empty when none can be read.
+TableOfContents loadTableOfContents(const std::filesystem::path& bookFolder, const std::filesystem::path& pathRoot,
+                                    const ContentsDocuments& named = {});
 
 }  // namespace tovimar::reading

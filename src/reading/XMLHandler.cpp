@@ -36,6 +36,20 @@ platform::SerialQueue& queueForDepth(std::size_t depth) {
 
 namespace epub {
 
+namespace {
+
+constexpr std::string_view kNcxMediaType = "application/x-dtbncx+xml";
+
+// The NCX the package names so far: the item the spine's `toc` names, else the
+// first item of the NCX media type.
+std::optional<std::string> namedNcx(const PackageParseState& s) {
+    if (s._spineToc && s._itemdictionary)
+        if (auto it = s._itemdictionary->find(*s._spineToc); it != s._itemdictionary->end()) return it->second;
+    return s._ncxHref;
+}
+
+}  // namespace
+
 PackageReport packageElementStarted(PackageParseState& s, std::string_view name, const AttributeLookup& attribute) {
     if (name == "rootfile") {
         s._rootPath = std::string(attribute("full-path").value_or(""));
@@ -46,6 +60,7 @@ PackageReport packageElementStarted(PackageParseState& s, std::string_view name,
     } else if (name == "manifest") {
         s._itemdictionary.emplace();
         s._navHref.reset();
+        s._ncxHref.reset();
     } else if (name == "item") {
         auto id = attribute("id");
         auto href = attribute("href");
@@ -53,9 +68,12 @@ PackageReport packageElementStarted(PackageParseState& s, std::string_view name,
             (*s._itemdictionary)[std::string(*id)] = std::string(*href);
             if (!s._navHref && platform::holdsWord(attribute("properties").value_or(""), "nav"))
                 s._navHref = std::string(*href);
+            if (!s._ncxHref && attribute("media-type") == kNcxMediaType) s._ncxHref = std::string(*href);
         }
     } else if (name == "spine") {
         s._spinearray.emplace();
+        auto toc = attribute("toc");
+        s._spineToc = toc ? std::optional<std::string>(*toc) : std::nullopt;
     } else if (name == "itemref") {
         if (auto idref = attribute("idref"); s._spinearray && idref) s._spinearray->emplace_back(*idref);
     }
@@ -67,8 +85,10 @@ PackageReport packageElementEnded(PackageParseState& s, std::string_view name) {
     if (name == "manifest" && s._itemdictionary) {
         s._epubContent->_manifest = s._itemdictionary;
         s._epubContent->_nav = s._navHref;
+        s._epubContent->_ncx = namedNcx(s);
     } else if (name == "spine" && s._spinearray) {
         s._epubContent->_spine = s._spinearray;
+        s._epubContent->_ncx = namedNcx(s);
     } else if (name == "package") {
         return PackageReport::FinishedParsing;
     }

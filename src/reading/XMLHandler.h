@@ -68,13 +68,17 @@ struct PackageParseState {
     std::shared_ptr<EpubContent> _epubContent;                          // since the last `package` start
     std::optional<std::map<std::string, std::string>> _itemdictionary;  // since the last `manifest` start
     std::optional<std::string> _navHref;                                // the nav item's, since then
+    std::optional<std::string> _ncxHref;                                // the first NCX item's, since then
     std::optional<std::vector<std::string>> _spinearray;                // since the last `spine` start
+    std::optional<std::string> _spineToc;                               // that spine's `toc` id
 };
 
 // Element names are compared exactly as written (no namespace processing), so a
 // prefixed name matches nothing. Items without id and itemrefs without idref are
 // dropped, as are those read before any manifest or spine start tag. The first
-// item whose `properties` hold the word "nav" names the navigation document.
+// item whose `properties` hold the word "nav" names the navigation document;
+// the item the spine's `toc` names, else the first item of the NCX media type,
+// names the NCX.
 PackageReport packageElementStarted(PackageParseState& state, std::string_view name, const AttributeLookup& attribute);
 PackageReport packageElementEnded(PackageParseState& state, std::string_view name);
 

@@ -271,6 +271,18 @@ TEST(FeedParser, ReadsFeedsInTheCodePageTheyWereWrittenIn) {
         {"declared Latin-1, Windows-1252 quotes", rss("\x93Hi\x94 it\x92s", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"),
          "", "\u201CHi\u201D it\u2019s"},
         {"declared ASCII, letters beyond it", rss("Caf\xE9", "<?xml version='1.0' encoding='us-ascii'?>"), "", "Café"},
+        // Every label as browsers read it: GB2312 as GBK, EUC-KR as windows-949,
+        // Big5 with HKSCS, the answer's charset too.
+        {"declared GB2312, GBK characters",
+         rss("\xC4\xE3\xBA\xC3\x81\x40", "<?xml version=\"1.0\" encoding=\"GB2312\"?>"), "", "你好丂"},
+        {"declared euc-kr, windows-949 syllables",
+         rss("\xB0\xA1\x81\x41", "<?xml version=\"1.0\" encoding=\"euc-kr\"?>"), "", "가갂"},
+        {"declared big5, HKSCS", rss("\xA4\x40\x87\x40", "<?xml version=\"1.0\" encoding=\"big5\"?>"), "", "一䏰"},
+        {"the answer's charset gb2312", rss("\xC4\xE3\xBA\xC3\x81\x40"), "gb2312", "你好丂"},
+        // A label outside the table names nothing: the feed reads as one that declares none.
+        {"declared latin-1, not a label", rss("Caf\xE9 \x93", "<?xml version=\"1.0\" encoding=\"latin-1\"?>"), "",
+         "Café “"},
+        {"declared latin-1 on UTF-8", rss("Caf\xC3\xA9", "<?xml version=\"1.0\" encoding=\"latin-1\"?>"), "", "Café"},
     };
     for (const auto& c : cases) {
         auto r = parse(c.feed, c.charset);

@@ -20,6 +20,13 @@ TEST(FeedHost, FeedScenarioPrintsTheExpectedTranscript) {
     expectTranscript(runExample("feeds", home.path()), "feeds");
 }
 
+// Feeds whose labels browsers read as larger code pages (GB2312 as GBK,
+// ks_c_5601-1987 as windows-949) list every item.
+TEST(FeedHost, FeedsLabelledAsBrowsersReadThemPrintTheExpectedTranscript) {
+    TempDir home("tovimar-host-home");
+    expectTranscript(runExample("feed-labels", home.path()), "feed-labels");
+}
+
 TEST(FeedHost, HelpListsTheYoutubeLine) { tovimar::test::expectHelpLists({"youtube playing|paused|ended"}); }
 
 TEST(FeedHost, YoutubeNeedsAStateAndAPlayerShown) {

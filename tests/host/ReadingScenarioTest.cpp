@@ -28,6 +28,13 @@ TEST(HostReading, ScenarioFromUnpackingToBookmarksPrintsTheExpectedTranscript) {
     EXPECT_TRUE(fs::is_regular_file(home.path() / "Documents/Downloads/sample.epub/META-INF/container.xml"));
 }
 
+// A book whose contents file sits beside its package folder lists its chapters,
+// and a book read while the phone turns keeps its pages and its place.
+TEST(HostReading, ConvertedBookAndReadingAcrossRotationPrintTheExpectedTranscript) {
+    TempDir home("tovimar-host-home");
+    expectTranscript(runExample("reading-journeys", home.path()), "reading-journeys");
+}
+
 TEST(HostReading, ADownloadReplacesTheFolderAnEarlierRunUnpackedAtItsPath) {
     TempDir home("tovimar-host-home");
     fs::create_directories(home.path() / "Documents/Downloads/a.epub/META-INF");

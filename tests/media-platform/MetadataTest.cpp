@@ -106,6 +106,10 @@ TEST(TagTextTest, TextIsAlwaysUtf8AndLegacyCodePagesAreConverted) {
         {"Группа крови", "Группа крови"},  // valid UTF-8 stays
         {kSongCp1251, "Группа крови"},     // bytes of Windows-1251
         {"Caf\xe9", "Café"},               // Latin-1 bytes
+        // Big5 as uchardet names it, read as browsers read that name: with the
+        // Hong Kong supplement (the last character).
+        {"\xAD\xBB\xB4\xE4\xBA\x71\xA4\xE2\x20\xB1\x69\xBE\xC7\xA4\xCD\x20\xA7\x6B\xA7\x4F\x20\x87\x40",
+         "香港歌手 張學友 吻別 䏰"},
         {"", ""},
     };
     for (const auto& c : cases) {

@@ -425,6 +425,63 @@ TEST(XmlParser, FileIsParsedAsTheSameBytesInMemory) {
     }
 }
 
+// The declaration's label is read as browsers read labels: GB2312 as GBK (whose
+// characters GB2312 lacks, such as 0x8140), Latin-1 and ASCII as Windows-1252,
+// EUC-KR as windows-949; the same for a document in memory and in a file
+// larger than one read block. A byte-order mark or a first character of UTF-16
+// decides before the label; a label outside the table is libxml2's.
+TEST(XmlParser, TheDeclaredEncodingIsReadAsBrowsersReadItsLabel) {
+    // <r a="TEXT">, FILLER, <t>TEXT</t>, </r>
+    auto doc = [](const std::string& declaration, const std::string& text, const std::string& filler = "") {
+        return declaration + "<r a=\"" + text + "\">" + filler + "<t>" + text + "</t></r>";
+    };
+    auto decl = [](const std::string& label) { return "<?xml version=\"1.0\" encoding=\"" + label + "\"?>"; };
+    struct Case {
+        const char* name;
+        std::string declaration;
+        std::string bytes;
+        bool ok;
+        std::string text;  // of <t> and of the attribute
+    };
+    const Case cases[] = {
+        {"gb2312 with GBK characters", decl("gb2312"), "\xC4\xE3\xBA\xC3\x81\x40", true, "你好丂"},
+        {"x-gbk, which libxml2 does not know", "<?xml version='1.0' encoding='X-GBK'?>", "\x81\x40", true, "丂"},
+        {"Latin-1 with Windows-1252 quotes", decl("ISO-8859-1"), "\x93it\x92s\x94", true, "“it’s”"},
+        {"ASCII with a letter beyond it", decl("us-ascii"), "caf\xE9", true, "café"},
+        {"ks_c_5601-1987 with a windows-949 syllable", decl(" ks_c_5601-1987 "), "\xB0\xA1\x81\x41", true, "가갂"},
+        {"Shift_JIS with the NEC row", decl("Shift_JIS"), "\x87\x40", true, "①"},
+        {"iso-8859-9 as windows-1254", decl("iso-8859-9"), "\x80\xD0", true, "€Ğ"},
+        {"a UTF-8 label of the table", decl("unicode-1-1-utf-8"), "caf\xC3\xA9", true, "café"},
+        {"utf-16 on bytes read as ASCII: UTF-8", decl("utf-16"), "caf\xC3\xA9", true, "café"},
+        {"a byte-order mark decides", "\xEF\xBB\xBF" + decl("utf-8"), "caf\xC3\xA9", true, "café"},
+        {"no label: UTF-8", "<?xml version=\"1.0\"?>", "caf\xC3\xA9", true, "café"},
+        {"a processing instruction is no declaration", "<?xml-stylesheet encoding=\"gb2312\"?>", "\xC3\xA9", true, "é"},
+        {"a label outside the table is libxml2's", decl("UTF-32"), "x", false, ""},
+        {"the replacement encoding hides everything", decl("iso-2022-kr"), "x", false, ""},
+    };
+    tovimar::test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder r;
+        EXPECT_EQ(parse(doc(c.declaration, c.bytes), r), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(r.textOf["t"], c.text);
+        ASSERT_FALSE(r.attributes.empty());
+        EXPECT_EQ(r.attributes[0]["a"], c.text);
+        // A file larger than one read block.
+        std::string filler;
+        for (int i = 0; i < 9000; ++i) filler += "<u>" + c.bytes + "</u>";
+        auto path = dir.path() / "doc.xml";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << doc(c.declaration, c.bytes, filler);
+        Recorder fromFile;
+        XmlParser parser(platform::XmlFile{path});
+        parser.setDelegate(&fromFile);
+        EXPECT_TRUE(parser.parse()) << parser.parserError().message;
+        EXPECT_EQ(fromFile.textOf["t"], c.text);
+        EXPECT_EQ(fromFile.textOf["u"], c.text);
+    }
+}
+
 TEST(XmlParser, MissingOrEmptyFileIsOneError) {
     tovimar::test::TempDir dir;
     std::ofstream(dir.path() / "empty.xml") << "";

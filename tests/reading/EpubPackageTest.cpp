@@ -250,3 +250,37 @@ TEST(EpubPackage, TheNavigationDocumentIsTheFirstItemWithTheNavProperty) {
         EXPECT_EQ(delegate.contents[0]->_nav, nav);
     }
 }
+
+TEST(EpubPackage, TheNcxIsTheItemTheSpineNamesElseTheFirstOfItsType) {
+    const std::string ncxType = " media-type=\"application/x-dtbncx+xml\"";
+    const std::string chapter = "<item id=\"c1\" href=\"c1.xhtml\"/>";
+    auto package = [](const std::string& items, const std::string& spineAttributes = "") {
+        return "<package><manifest>" + items + "</manifest><spine" + spineAttributes +
+               "><itemref idref=\"c1\"/></spine></package>";
+    };
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {package(chapter + "<item id=\"ncx\" href=\"../toc.ncx\"" + ncxType + "/>", " toc=\"ncx\""), "../toc.ncx"},
+        // The spine's word is enough, whatever the item's type.
+        {package(chapter + "<item id=\"n\" href=\"toc.ncx\"/>", " toc=\"n\""), "toc.ncx"},
+        {package(chapter + "<item id=\"a\" href=\"a.ncx\"" + ncxType + "/><item id=\"b\" href=\"b.ncx\"" + ncxType +
+                 "/>"),
+         "a.ncx"},
+        {package(chapter + "<item id=\"a\" href=\"a.ncx\"" + ncxType + "/><item id=\"b\" href=\"b.ncx\"/>",
+                 " toc=\"b\""),
+         "b.ncx"},
+        {package(chapter + "<item id=\"a\" href=\"a.ncx\"" + ncxType + "/>", " toc=\"missing\""), "a.ncx"},
+        {package(chapter, " toc=\"ncx\""), std::nullopt},
+        {package(chapter + "<item id=\"t\" href=\"toc.xml\" media-type=\"text/xml\"/>"), std::nullopt},
+        // The spine before the manifest: the manifest's end settles it.
+        {"<package><spine toc=\"n\"><itemref idref=\"c1\"/></spine><manifest>" + chapter +
+             "<item id=\"n\" href=\"late.ncx\"/></manifest></package>",
+         "late.ncx"},
+    };
+    for (const auto& [xml, ncx] : cases) {
+        SCOPED_TRACE(xml);
+        RecordingDelegate delegate({});
+        delegate.handler.parseXMLData(xml);
+        ASSERT_EQ(delegate.contents.size(), 1u);
+        EXPECT_EQ(delegate.contents[0]->_ncx, ncx);
+    }
+}

@@ -326,6 +326,53 @@ TEST_F(Reader, ABookWithoutAnNcxListsItsNavigationDocument) {
     EXPECT_EQ(r._pageNumber, 1);
 }
 
+// Some converters write the NCX beside the package folder and name it
+// "../toc.ncx" in the manifest, its targets relative to itself: the list reads
+// it, for library books and newsstand editions alike, and a row jumps to its
+// item. An NCX the manifest names outside the book is never read.
+TEST_F(Reader, ContentsTheManifestNamesOutsideThePackageFolderAreListed) {
+    const std::string ncxItem =
+        "<item id=\"ncx\" href=\"../toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n</manifest>";
+    for (const auto& [under, command] :
+         {std::pair<std::string, std::string>{"Downloads", "epubreader:converted:page_number:0"},
+          {"newStandData", "epubreaderrrrnewstandopen:converted"}}) {
+        SCOPED_TRACE(under);
+        const fs::path book = t.env().sandbox().documents() / under / "converted";
+        writeBook(t, "converted", under);
+        std::string opf = tovimar::test::readFileOrEmpty(book / "OEBPS/content.opf");
+        opf.replace(opf.find("</manifest>"), 11, ncxItem);
+        tovimar::test::writeFile(book / "OEBPS/content.opf", opf);
+        tovimar::test::writeFile(
+            book / "toc.ncx",
+            "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\"><navMap>"
+            "<navPoint><navLabel><text>One</text></navLabel><content src=\"OEBPS/Text/one.xhtml\"/></navPoint>"
+            "<navPoint><navLabel><text>Three</text></navLabel><content src=\"OEBPS/Text/three%40home.xhtml#c\"/>"
+            "</navPoint></navMap></ncx>");
+        auto& r = open(command);
+        r.toc();
+        ASSERT_TRUE(r.tableOfContents);
+        EXPECT_EQ(r.tableOfContents->content_toc, (std::vector<std::string>{"One", "Three"}));
+        ASSERT_TRUE(r.tableOfContents->tableView->tapRow({0, 1}));
+        t.runUntilIdle();
+        EXPECT_EQ(r._pageNumber, 2);
+        EXPECT_NE(r._pagesPath.find("converted/OEBPS/Text/three@home.xhtml"), std::string::npos) << r._pagesPath;
+
+        // Named outside the book: not read, and the package folder has no NCX of its own.
+        std::string away = opf;
+        away.replace(away.find("../toc.ncx"), 10, "../../toc.ncx");
+        tovimar::test::writeFile(book / "OEBPS/content.opf", away);
+        fs::copy_file(book / "toc.ncx", book.parent_path() / "toc.ncx", fs::copy_options::overwrite_existing);
+        r.Back();
+        t.runUntilIdle();
+        auto& again = open(command);
+        again.toc();
+        ASSERT_TRUE(again.tableOfContents);
+        EXPECT_TRUE(again.tableOfContents->content_toc.empty());
+        again.Back();
+        t.runUntilIdle();
+    }
+}
+
 // Some tools write the package and the NCX with their namespaces under a
 // prefix ("opf:item", "ncx:navPoint"): the book opens and lists its contents.
 TEST_F(Reader, ABookWrittenWithPrefixedElementsOpensAndListsItsContents) {

@@ -86,19 +86,22 @@ TEST(TableOfContents, TitlesAndTargetsPairPerPoint) {
     }
 }
 
-TEST(TableOfContents, TheFirstNcxFileOfThePackageFolderCounts) {
+TEST(TableOfContents, WithoutANamedNcxTheFirstNcxFileOfThePackageFolderCounts) {
     tovimar::test::ReadingWorld world;
-    fs::path root = world.documents() / "Downloads" / "book" / "OEBPS";
+    fs::path book = world.documents() / "Downloads" / "book";
+    fs::path root = book / "OEBPS";
     fs::create_directories(root);
-    EXPECT_EQ(rows(loadTableOfContents(root)), Rows{});
+    EXPECT_EQ(rows(loadTableOfContents(book, root)), Rows{});
 
     tovimar::test::writeFile(root / "nav" / "toc.ncx", ncx(point("Deep", "nav/deep.html")));
     tovimar::test::writeFile(root / "toc.NCX", ncx(point("Upper case", "u.html")));
-    EXPECT_EQ(rows(loadTableOfContents(root)), (Rows{{"Deep", "nav/deep.html"}})) << "found in a sub-folder";
+    EXPECT_EQ(rows(loadTableOfContents(book, root)), (Rows{{"Deep", "nav/deep.html"}})) << "found in a sub-folder";
 
     tovimar::test::writeFile(root / "b.ncx", ncx(point("Second", "b.html")));
     tovimar::test::writeFile(root / "a.ncx", ncx(point("First", "a.html")));
-    EXPECT_EQ(rows(loadTableOfContents(root)), (Rows{{"First", "a.html"}}));
+    EXPECT_EQ(rows(loadTableOfContents(book, root)), (Rows{{"First", "a.html"}}));
+    // A named NCX that is not there leaves the listing to decide.
+    EXPECT_EQ(rows(loadTableOfContents(book, root, {"missing.ncx", {}})), (Rows{{"First", "a.html"}}));
 
     // A link is not followed, even when it sorts first.
     fs::create_symlink(root / "b.ncx", root / "0.ncx");
@@ -188,15 +191,69 @@ TEST(NavContents, WithoutAnNcxTheNavigationDocumentCounts) {
     fs::path root = world.documents() / "Downloads" / "book" / "OEBPS";
     fs::create_directories(root);
     tovimar::test::writeFile(root / "Text" / "nav doc.xhtml", navXhtml(ol(li(a("c1.xhtml", "One")))));
+    const fs::path book = root.parent_path();
+    auto nav = [&](const std::string& href) { return loadTableOfContents(book, root, {std::nullopt, href}); };
+    tovimar::test::writeFile(book.parent_path() / "other" / "nav.xhtml", navXhtml(ol(li(a("c1.xhtml", "Other")))));
     const Rows fromNav{{"One", "Text/c1.xhtml"}};
-    EXPECT_EQ(rows(loadTableOfContents(root, "Text/nav%20doc.xhtml")), fromNav);
-    EXPECT_EQ(rows(loadTableOfContents(root, "Text/nav%20doc.xhtml#toc")), fromNav);
-    EXPECT_EQ(rows(loadTableOfContents(root)), Rows{});  // the package names none
-    EXPECT_EQ(rows(loadTableOfContents(root, "Text/missing.xhtml")), Rows{});
-    EXPECT_EQ(rows(loadTableOfContents(root, "../OEBPS/Text/nav%20doc.xhtml")), Rows{});  // no way out and back
-    EXPECT_EQ(rows(loadTableOfContents(root, "bad%ZZ.xhtml")), Rows{});
+    EXPECT_EQ(rows(nav("Text/nav%20doc.xhtml")), fromNav);
+    EXPECT_EQ(rows(nav("Text/nav%20doc.xhtml#toc")), fromNav);
+    EXPECT_EQ(rows(loadTableOfContents(book, root)), Rows{});  // the package names none
+    EXPECT_EQ(rows(nav("Text/missing.xhtml")), Rows{});
+    // Out of the package folder and back; beside it in the book; never out of the book.
+    EXPECT_EQ(rows(nav("../OEBPS/Text/nav%20doc.xhtml")), (Rows{{"One", "../OEBPS/Text/c1.xhtml"}}));
+    tovimar::test::writeFile(book / "nav.xhtml", navXhtml(ol(li(a("OEBPS/Text/c1.xhtml", "Beside")))));
+    EXPECT_EQ(rows(nav("../nav.xhtml")), (Rows{{"Beside", "../OEBPS/Text/c1.xhtml"}}));
+    EXPECT_EQ(rows(nav("../../other/nav.xhtml")), Rows{});
+    EXPECT_EQ(rows(loadTableOfContents({}, root, {std::nullopt, "../nav.xhtml"})), Rows{})
+        << "without the book's folder, the package folder is all there is";
+    EXPECT_EQ(rows(nav("bad%ZZ.xhtml")), Rows{});
 
     // The NCX stays first.
     tovimar::test::writeFile(root / "toc.ncx", ncx(point("From the NCX", "n.html")));
-    EXPECT_EQ(rows(loadTableOfContents(root, "Text/nav%20doc.xhtml")), (Rows{{"From the NCX", "n.html"}}));
+    EXPECT_EQ(rows(nav("Text/nav%20doc.xhtml")), (Rows{{"From the NCX", "n.html"}}));
+}
+
+// Some converters put the NCX beside the package folder and name it "../toc.ncx"
+// in the manifest; a navigation document may sit there too. What the package
+// names is read wherever in the book it lies (first, before any NCX the package
+// folder holds), its targets made relative to the package folder; nothing
+// outside the book is read.
+TEST(TableOfContents, TheNcxThePackageNamesIsReadWhereverInTheBookItLies) {
+    tovimar::test::ReadingWorld world;
+    const fs::path book = world.documents() / "Downloads" / "book";
+    const fs::path root = book / "OEBPS";
+    fs::create_directories(root);
+    tovimar::test::writeFile(book / "toc.ncx",
+                             ncx(point("One", "OEBPS/Text/one.html#s") + point("Cover", "cover.html") +
+                                 point("Away", "http://example.com/a.html")));
+    tovimar::test::writeFile(book / "Misc" / "toc two.ncx", ncx(point("Two", "../OEBPS/Text/two.html")));
+    tovimar::test::writeFile(root / "nav" / "toc.ncx", ncx(point("Inside", "Text/in.html")));
+    tovimar::test::writeFile(root / "a.ncx", ncx(point("Listed first", "a.html")));
+    tovimar::test::writeFile(world.documents() / "Downloads" / "outside.ncx", ncx(point("Outside", "x.html")));
+
+    // Targets relative to the package folder ("../OEBPS/" leads back into it).
+    const Rows outside{
+        {"One", "../OEBPS/Text/one.html#s"}, {"Cover", "../cover.html"}, {"Away", "http://example.com/a.html"}};
+    struct Case {
+        const char* ncxHref;
+        Rows expected;
+    };
+    const Case cases[] = {
+        {"../toc.ncx", outside},
+        {"../Misc/toc%20two.ncx", {{"Two", "../OEBPS/Text/two.html"}}},
+        // Inside the package folder its targets stand as written, as the listing's do.
+        {"nav/toc.ncx", {{"Inside", "Text/in.html"}}},
+        {"./../toc.ncx#x", outside},
+        // Outside the book, missing or badly escaped: the listing's first NCX.
+        {"../../outside.ncx", {{"Listed first", "a.html"}}},
+        {"/etc/passwd", {{"Listed first", "a.html"}}},
+        {"../none.ncx", {{"Listed first", "a.html"}}},
+        {"../toc%ZZ.ncx", {{"Listed first", "a.html"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rows(loadTableOfContents(book, root, {c.ncxHref, std::nullopt})), c.expected) << c.ncxHref;
+    // A link on the way out is not followed.
+    fs::create_symlink(world.documents() / "Downloads" / "outside.ncx", book / "linked.ncx");
+    EXPECT_EQ(rows(loadTableOfContents(book, root, {"../linked.ncx", std::nullopt})),
+              (Rows{{"Listed first", "a.html"}}));
 }

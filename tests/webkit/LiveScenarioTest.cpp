@@ -42,6 +42,7 @@ const std::vector<Example>& examples() {
     static const std::vector<Example> list = {
         {"ads", "ads-bundle"},
         {"audio", "bundle"},
+        {"feed-labels", "bundle"},
         {"feeds", "bundle"},
         {"maps", "bundle"},
         {"menu", "bundle"},
@@ -51,6 +52,7 @@ const std::vector<Example>& examples() {
         {"photos", "bundle"},
         {"plugins", "bundle"},
         {"reading", "bundle", "the reader counts pages by the scroll width of the real layout"},
+        {"reading-journeys", "bundle", "the reader counts pages by the scroll width of the real layout"},
         {"recorders", "bundle"},
         {"sharing", "bundle"},
         {"start", "bundle"},

@@ -1,14 +1,17 @@
 #include "platform/media/TagText.h"
 
 #include "platform/net/Url.h"
+#include "platform/text/EncodingLabels.h"
 
 namespace platform {
 
 namespace {
 
+// A code page whose letters Latin-1 reads rightly enough (ASCII, Latin-1 and
+// Windows-1252, which the table of labels reads as one, Latin-9, UTF-8).
 bool isLatinCodePage(const std::string& charset) {
-    return charset == "ASCII" || charset == "UTF-8" || charset == "ISO-8859-1" || charset == "WINDOWS-1252" ||
-           charset == "ISO-8859-15";
+    auto encoding = encodingForLabel(charset);
+    return encoding == "windows-1252" || encoding == "ISO-8859-15" || encoding == "UTF-8";
 }
 
 // Valid UTF-8 whose characters all lie below U+0100: the bytes it was widened

@@ -15,6 +15,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/net/Url.h"
+#include "platform/text/EncodingLabels.h"
 #include "platform/text/HtmlEntities.h"
 #include "platform/text/TextEncoding.h"
 #include "platform/text/TextEscape.h"
@@ -373,72 +374,41 @@ namespace {
 
 bool isXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// The encoding label of the document's XML declaration, with its place, or
-// none when the declaration names none.
-struct EncodingLabel {
-    std::size_t offset = 0;
-    std::string_view label;
-};
-std::optional<EncodingLabel> declaredEncodingLabel(std::string_view document) {
-    if (document.substr(0, 5) != "<?xml") return std::nullopt;
-    std::string_view declaration = document.substr(0, document.find("?>"));
-    std::size_t at = declaration.find("encoding");
-    if (at == std::string_view::npos) return std::nullopt;
-    std::size_t quote = declaration.find_first_of("\"'", at);
-    if (quote == std::string_view::npos) return std::nullopt;
-    std::size_t close = declaration.find(declaration[quote], quote + 1);
-    if (close == std::string_view::npos) return std::nullopt;
-    return EncodingLabel{quote + 1, declaration.substr(quote + 1, close - quote - 1)};
-}
-
-// Whether the document names its own encoding: a byte-order mark, a first
-// character in UTF-16 or UTF-32 (a zero byte among the first four), or an
-// encoding in its XML declaration.
+// Whether the document names its own encoding in a way the XML reader follows:
+// a byte-order mark, a first character in UTF-16 or UTF-32 (a zero byte among
+// the first four), or a label of the table of labels in its XML declaration
+// (XmlParser reads the document in that encoding).
 bool declaresEncoding(std::string_view document) {
     if (document.substr(0, 3) == "\xEF\xBB\xBF" || document.substr(0, 2) == "\xFE\xFF" ||
         document.substr(0, 2) == "\xFF\xFE")
         return true;
     if (document.substr(0, 4).find('\0') != std::string_view::npos) return true;
-    return declaredEncodingLabel(document).has_value();
+    auto declared = xmlDeclaredEncoding(document);
+    return declared && encodingForLabel(declared->label);
 }
 
-// Whether a declared label is Latin-1 or ASCII, which browsers read as
-// Windows-1252, and the bytes need that reading: Latin-1 has only control
-// characters where Windows-1252 has its quotes and dashes, ASCII no letter
-// beyond 0x7F.
-bool readsAsWindows1252(std::string_view label, std::string_view document) {
-    bool ascii = isAsciiLabel(label);
-    if (!ascii && !isLatin1Label(label)) return false;
-    return std::any_of(document.begin(), document.end(), [ascii](char c) {
-        auto b = static_cast<unsigned char>(c);
-        return ascii ? b >= 0x80 : b >= 0x80 && b <= 0x9F;
-    });
-}
-
-// The document as the XML reader takes it: one that declares no encoding (no
-// byte-order mark, none in its XML declaration) and is not UTF-8 is read in
-// the answer's `charset`, else in the code page its bytes show, and turned into
-// UTF-8; blank space before the XML declaration is dropped. A declared Latin-1
-// or ASCII whose bytes need it is read as Windows-1252 (the declaration then
-// says UTF-8); other declared encodings are left to the XML reader.
+// The document as the XML reader takes it: blank space before the XML
+// declaration is dropped; one that declares its encoding is the reader's; any
+// other that is not UTF-8 is read in the answer's `charset`, else in the code
+// page its bytes show, and turned into UTF-8. A label outside the table names
+// no encoding, as browsers have it: the document is read as one that declares
+// none, and its declaration then says UTF-8.
 std::string readableDocument(std::string document, std::string_view charset) {
     // Blank space before the declaration, after a byte-order mark if any.
     std::size_t start = document.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     std::size_t blank = start;
     while (blank < document.size() && isXmlBlank(document[blank])) ++blank;
     if (blank > start && document.compare(blank, 5, "<?xml") == 0) document.erase(start, blank - start);
-    if (auto declared = declaredEncodingLabel(document); declared && readsAsWindows1252(declared->label, document)) {
-        std::string text = legacyTextToUtf8(document, "windows-1252");
-        // The declaration now names what the text is (it is ASCII, so the
-        // label stands where it stood).
-        if (text.compare(declared->offset, declared->label.size(), declared->label) == 0) {
-            text.replace(declared->offset, declared->label.size(), "UTF-8");
-            return text;
-        }
-        return document;
-    }
-    if (declaresEncoding(document) || isValidUtf8(document)) return document;
-    return legacyTextToUtf8(document, charset);
+    if (declaresEncoding(document)) return document;
+    std::optional<std::pair<std::size_t, std::string>> unknownLabel;
+    if (auto declared = xmlDeclaredEncoding(document))
+        unknownLabel.emplace(declared->offset, std::string(declared->label));
+    std::string text = isValidUtf8(document) ? std::move(document) : legacyTextToUtf8(document, charset);
+    // The declaration is ASCII, so the label stands where it stood.
+    if (unknownLabel &&
+        std::string_view(text).substr(std::min(unknownLabel->first, text.size())).starts_with(unknownLabel->second))
+        text.replace(unknownLabel->first, unknownLabel->second.size(), "UTF-8");
+    return text;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unicode/ucnv.h>
 
 #include "platform/net/Url.h"
+#include "platform/text/EncodingLabels.h"
 #include "platform/text/TextEscape.h"
 
 namespace platform {
@@ -23,6 +24,7 @@ std::optional<std::string> detectCharset(std::string_view bytes) {
 }
 
 std::optional<std::string> convertToUtf8(std::string_view bytes, const std::string& charset) {
+    if (encodingForLabel(charset)) return decodeLabelled(bytes, charset);
     if (bytes.empty()) return std::string();
     UErrorCode status = U_ZERO_ERROR;
     // Each source byte gives at most one character of at most four bytes.
@@ -37,14 +39,13 @@ std::optional<std::string> convertToUtf8(std::string_view bytes, const std::stri
 
 namespace {
 
-// The code page to read with: Latin-1 and ASCII labels mean Windows-1252 (a
-// superset whose extra letters, such as curly quotes, are what such texts hold);
-// UTF-8 is no answer for bytes that are not UTF-8.
+// The code page to read with, as the table of labels reads the name (Latin-1
+// and ASCII mean Windows-1252, a superset whose extra letters, such as curly
+// quotes, are what such texts hold); UTF-8 is no answer for bytes that are not
+// UTF-8.
 std::optional<std::string> legacyCodePage(std::string_view name) {
-    std::string n = asciiLower(name);
-    if (n.empty() || n == "utf-8" || n == "utf8") return std::nullopt;
-    if (isAsciiLabel(n) || isLatin1Label(n)) return std::string("windows-1252");
-    return n;
+    if (name.empty() || encodingForLabel(name) == "UTF-8") return std::nullopt;
+    return std::string(name);
 }
 
 // `bytes`, UTF-8 but for stray bytes, with its UTF-8 kept and each stray byte
@@ -76,16 +77,6 @@ char32_t windows1252Character(unsigned char byte) {
     };
     if (byte >= 0x80 && byte <= 0x9F) return kHigh[byte - 0x80] != 0 ? kHigh[byte - 0x80] : 0xFFFD;
     return byte;
-}
-
-bool isAsciiLabel(std::string_view label) {
-    std::string n = asciiLower(label);
-    return n == "ascii" || n == "us-ascii";
-}
-
-bool isLatin1Label(std::string_view label) {
-    std::string n = asciiLower(label);
-    return n == "iso-8859-1" || n == "iso8859-1" || n == "latin1" || n == "latin-1";
 }
 
 std::string legacyTextToUtf8(std::string_view bytes, std::string_view charsetHint) {

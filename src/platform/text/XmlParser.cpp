@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/net/Url.h"
+#include "platform/text/EncodingLabels.h"
 #include "platform/text/HtmlEntities.h"
 #include "platform/text/TextEscape.h"
 
@@ -47,23 +49,74 @@ struct Source {
     std::string_view available;  // the document, or the file's current block
     std::size_t offset = 0;      // what libxml2 has taken of it
     std::unique_ptr<char[]> block;
+    bool declarationRead = false;  // the start was looked at for its encoding
+    std::string decoded;           // the whole document in UTF-8, when it was in another encoding
 };
 
 static_assert(XmlError::kUnreadable == XML_IO_LOAD_ERROR);
+
+// The next block of the file into `source.available`; false when it cannot be read.
+bool readFileBlock(Source& source) {
+    if (!source.block) source.block = std::make_unique<char[]>(Source::kFileBlock);
+    ssize_t n;
+    do n = ::read(source.fd, source.block.get(), std::min(Source::kFileBlock, source.unread));
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return false;
+    source.available = std::string_view(source.block.get(), static_cast<std::size_t>(n));
+    source.offset = 0;
+    source.unread = n == 0 ? 0 : source.unread - static_cast<std::size_t>(n);
+    return true;
+}
+
+// The encoding a document starting with `start` is decoded from before the
+// parse, by the label of its XML declaration (see XmlParser.h); none when
+// libxml2 reads it as it stands.
+std::optional<std::string_view> encodingToDecode(std::string_view start) {
+    auto declared = xmlDeclaredEncoding(start);
+    if (!declared) return std::nullopt;
+    const std::string label = asciiLower(declared->label);
+    if (label == "utf-8" || label == "utf8") return std::nullopt;
+    return encodingForLabel(label);
+}
+
+// The document in UTF-8, its declaration saying so. A declaration read byte by
+// byte means bytes that are not UTF-16, whatever the label says (as a label in
+// an HTML page is read); the encodings of the table keep ASCII where it stands,
+// but for "replacement", whose text is nothing to parse.
+std::string decodedDocument(std::string_view document, std::string_view encoding) {
+    const auto declared = xmlDeclaredEncoding(document);
+    std::string text;
+    if (encoding == "UTF-8" || encoding == "UTF-16BE" || encoding == "UTF-16LE")
+        text = std::string(document);
+    else
+        text = decodeInEncoding(document, encoding).value_or(std::string(document));
+    if (declared && std::string_view(text).substr(std::min(declared->offset, text.size())).starts_with(declared->label))
+        text.replace(declared->offset, declared->label.size(), "UTF-8");
+    return text;
+}
 
 int readBlock(void* context, char* buffer, int len) {
     auto* source = static_cast<Source*>(context);
     // The file is read up to the size it had when opened: the end needs no
     // read of its own.
-    if (source->fd >= 0 && source->offset == source->available.size() && source->unread > 0) {
-        if (!source->block) source->block = std::make_unique<char[]>(Source::kFileBlock);
-        ssize_t n;
-        do n = ::read(source->fd, source->block.get(), std::min(Source::kFileBlock, source->unread));
-        while (n < 0 && errno == EINTR);
-        if (n < 0) return -1;
-        source->available = std::string_view(source->block.get(), static_cast<std::size_t>(n));
-        source->offset = 0;
-        source->unread = n == 0 ? 0 : source->unread - static_cast<std::size_t>(n);
+    if (source->fd >= 0 && source->offset == source->available.size() && source->unread > 0 && !readFileBlock(*source))
+        return -1;
+    // A document in an encoding of its own is decoded whole before libxml2
+    // takes its first bytes (a file is read to its end for that).
+    if (!source->declarationRead) {
+        source->declarationRead = true;
+        if (auto encoding = encodingToDecode(source->available)) {
+            std::string whole(source->available);
+            while (source->fd >= 0 && source->unread > 0) {
+                if (!readFileBlock(*source)) return -1;
+                if (source->available.empty()) break;
+                whole.append(source->available);
+            }
+            source->decoded = decodedDocument(whole, *encoding);
+            source->available = source->decoded;
+            source->offset = 0;
+            source->unread = 0;
+        }
     }
     std::size_t n = std::min(static_cast<std::size_t>(len), source->available.size() - source->offset);
     std::memcpy(buffer, source->available.data() + source->offset, n);
@@ -331,6 +384,24 @@ struct XmlParser::Impl {
                                      XML_CHAR_ENCODING_NONE);
     }
 };
+
+std::optional<XmlEncodingDeclaration> xmlDeclaredEncoding(std::string_view document) {
+    // "<?xml" and a blank: a processing instruction such as "<?xml-stylesheet" is none.
+    if (document.size() < 6 || document.substr(0, 5) != "<?xml") return std::nullopt;
+    const char after = document[5];
+    if (after != ' ' && after != '\t' && after != '\r' && after != '\n') return std::nullopt;
+    // A declaration is short: one that does not end within its first kilobyte is none.
+    const std::size_t end = document.substr(0, 1024).find("?>");
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view declaration = document.substr(0, end);
+    const std::size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::size_t quote = declaration.find_first_of("\"'", at);
+    if (quote == std::string_view::npos) return std::nullopt;
+    const std::size_t close = declaration.find(declaration[quote], quote + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    return XmlEncodingDeclaration{quote + 1, declaration.substr(quote + 1, close - quote - 1)};
+}
 
 XmlParser::XmlParser(std::string data) : data_(std::move(data)), impl_(std::make_unique<Impl>()) {
     impl_->owner = this;

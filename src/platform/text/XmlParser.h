@@ -33,7 +33,14 @@
 //
 // Input: the document, held in memory or in a file (`XmlFile`), is parsed in
 // one pass, libxml2 taking it in small blocks as it goes; a file is never held
-// whole.
+// whole, but for the encoding below.
+//
+// Encodings: a document whose XML declaration names an encoding by a label of
+// the table browsers read labels by (EncodingLabels.h) is read in that
+// encoding, decoded whole before the parse: "iso-8859-1" and "us-ascii" as
+// windows-1252, "gb2312" as GBK, "euc-kr" as windows-949 and so on. A
+// byte-order mark, or a first character in UTF-16 or UTF-32, decides before
+// any label; a label outside the table is left to libxml2, as is "UTF-8".
 
 #include <cstddef>
 #include <filesystem>
@@ -127,6 +134,15 @@ public:
     virtual void parseErrorOccurred(XmlParser& parser, const XmlError& error) {}
     virtual void parserDidEndDocument(XmlParser& parser) {}
 };
+
+// The encoding label of a document's XML declaration, with its offset in the
+// document; none when the document does not begin with a declaration that
+// names one.
+struct XmlEncodingDeclaration {
+    std::size_t offset = 0;
+    std::string_view label;
+};
+std::optional<XmlEncodingDeclaration> xmlDeclaredEncoding(std::string_view document);
 
 // A document to be read from a file as the parse goes.
 struct XmlFile {
