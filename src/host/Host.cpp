@@ -17,6 +17,7 @@
 #include "platform/text/TextPieces.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LiveWebEngine.h"
+#include "platform/ui/WebContainer.h"
 
 namespace tovimar::host {
 
@@ -251,6 +252,8 @@ int Scenario::run(std::istream& in) {
 
 int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
     namespace fs = std::filesystem;
+    // Everything the run needs is checked before the app's folders are made,
+    // so a run refused for its arguments leaves nothing in the home.
     std::error_code ec;
     if (options.bundle.empty() || !fs::is_directory(options.bundle, ec)) {
         err << "tovimar: no app bundle at '" << options.bundle.string() << "'" << std::endl;
@@ -262,22 +265,33 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
         err << std::endl;
         return 2;
     }
-    platform::EnvironmentOptions envOptions;
-    envOptions.bundle = options.bundle;
-    envOptions.home = options.home.empty() ? defaultHome(options.bundle) : options.home;
-    envOptions.device = options.device;
-    envOptions.clock =
-        options.virtualClock ? platform::RunLoop::ClockKind::Virtual : platform::RunLoop::ClockKind::Real;
-    platform::Environment env(envOptions);
-    if (options.engine == platform::ui::kLiveWebEngine) {
-        env.settings().set(platform::ui::kWebEngineSetting, platform::ui::kLiveWebEngine);
+    const bool live = options.engine == platform::ui::kLiveWebEngine;
+    if (!live && options.engine != "recording") {
+        err << "tovimar: unknown web engine '" << options.engine << "' (recording or webkit)" << std::endl;
+        return 2;
+    }
+    if (live) {
         if (auto why = platform::ui::startLiveWebEngine()) {
             err << "tovimar: the webkit engine cannot start: " << *why << std::endl;
             return 2;
         }
-    } else if (options.engine != "recording") {
-        err << "tovimar: unknown web engine '" << options.engine << "' (recording or webkit)" << std::endl;
+    }
+    const fs::path home = options.home ? *options.home : defaultHome(options.bundle);
+    if (auto why = prepareHome(home)) {
+        err << "tovimar: cannot use the home '" << home.string() << "': " << *why << std::endl;
         return 2;
+    }
+    platform::EnvironmentOptions envOptions;
+    envOptions.bundle = options.bundle;
+    envOptions.home = home;
+    envOptions.device = options.device;
+    envOptions.clock =
+        options.virtualClock ? platform::RunLoop::ClockKind::Virtual : platform::RunLoop::ClockKind::Real;
+    platform::Environment env(envOptions);
+    if (live) {
+        env.settings().set(platform::ui::kWebEngineSetting, platform::ui::kLiveWebEngine);
+        // The engine runs already: this ties it to the app's run loop and folders.
+        platform::ui::startLiveWebEngine();
     }
     // On the virtual clock, the app's network exchanges end before time moves
     // on, so what they bring shows at the moment they were started.
@@ -305,6 +319,11 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
 
     platform::ui::setApplicationDriver([&](platform::ui::Application&) {
         env.runLoop().runUntilIdle();
+        // A wrong --bundle shows at once: the app runs on (it shows what it
+        // shows for a missing page), but the faults are named.
+        if (auto* container = rootContainer())
+            for (const auto& fault : bundleFaults(env.bundle().root(), container->wwwFolderName, container->startPage))
+                err << "tovimar: warning: " << fault << std::endl;
         int code = scenario.run(in);
         // The screen the scenario ended on.
         if (!options.picture.empty() && !crashed && !writePicture(out, err, options.picture.string()) && code == 0)

@@ -35,15 +35,11 @@ std::string expandPaths(std::string text) {
     return text;
 }
 
-namespace {
-
 WebContainerViewController* rootContainer() {
     auto* window = Application::shared().keyWindow();
     if (!window || !window->rootViewController()) return nullptr;
     return dynamic_cast<WebContainerViewController*>(window->rootViewController().get());
 }
-
-}  // namespace
 
 Control* findControl(View& root, const std::string& what) {
     if (root.hidden() || root.alpha() <= 0) return nullptr;

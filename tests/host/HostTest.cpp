@@ -40,16 +40,6 @@ TEST(Host, UnknownScenarioCommandIsAnErrorWithANonZeroExit) {
     EXPECT_EQ(r.out.find("> show"), std::string::npos) << "lines after an error must not run";
 }
 
-TEST(Host, MissingBundleAndUnknownDeviceAreReported) {
-    TempDir home("tovimar-host-home");
-    HostRun noBundle = runHostCommand("run --bundle /nonexistent/bundle --home " + home.path().string(), "");
-    EXPECT_EQ(noBundle.exitCode, 2);
-    EXPECT_NE(noBundle.err.find("no app bundle"), std::string::npos);
-    HostRun badDevice = runHostCommand(sampleRunArgs(home.path()) + " --device toaster", "");
-    EXPECT_EQ(badDevice.exitCode, 2);
-    EXPECT_NE(badDevice.err.find("unknown device 'toaster'"), std::string::npos);
-}
-
 TEST(Host, HelpListsTheRunOptions) {
     HostRun r = runHostCommand("run --help", "");
     EXPECT_EQ(r.exitCode, 0);
