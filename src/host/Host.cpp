@@ -14,6 +14,7 @@
 #include "platform/media/AudioPlayerItem.h"
 #include "platform/net/Http.h"
 #include "platform/services/Device.h"
+#include "platform/text/TextEscape.h"
 #include "platform/text/TextPieces.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LiveWebEngine.h"
@@ -35,10 +36,13 @@ std::vector<std::pair<std::string, std::string>>& transcriptAliases() {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The quoting rule of `Arguments`, as `help` shows it.
-constexpr const char* kQuotingHelp =
+// The quoting rule of `Arguments` and the folders a line can name, as `help` shows them.
+constexpr const char* kLineRulesHelp =
     "Quoting: a word in double quotes keeps its blanks, as in  tap alert \"Remind me later \"\n"
-    "  (inside the quotes \\\" is a quote and \\\\ a backslash); several words are taken as written.\n";
+    "  (inside the quotes \\\" is a quote and \\\\ a backslash); several words are taken as written.\n"
+    "Folders: <home> in a line is the app's home (--home; by default $XDG_DATA_HOME/tovimar/BUNDLE-IDENTIFIER or\n"
+    "  ~/.local/share/tovimar/BUNDLE-IDENTIFIER) and <bundle> its bundle, so 'picture <home>/screen.png' writes\n"
+    "  screen.png into the home; a file named without them is taken from the folder the host was started in.\n";
 
 }  // namespace
 
@@ -212,12 +216,13 @@ void Scenario::addCommand(const std::string& name, const std::string& usage, Com
 std::string Scenario::help() const {
     std::ostringstream ss;
     for (const auto& [name, entry] : commands_) ss << "  " << entry.usage << "\n";
-    ss << kQuotingHelp;
+    ss << kLineRulesHelp;
     return ss.str();
 }
 
 void Scenario::fail(const std::string& message) {
-    err_ << "tovimar: line " << lineNumber_ << ": " << message << std::endl;
+    // What the scenario wrote reaches the terminal escaped, as in the transcript.
+    err_ << "tovimar: line " << lineNumber_ << ": " << platform::escapeControlCharacters(message) << std::endl;
 }
 
 bool Scenario::runLine(const std::string& raw) {
@@ -237,13 +242,16 @@ bool Scenario::runLine(const std::string& raw) {
         fail(name + ": " + error);
         return false;
     }
-    out_ << "> " << echoedLine(name, *args, line) << "\n";
+    out_ << "> " << platform::escapeControlCharacters(echoedLine(name, *args, line)) << "\n";
     return it->second.command(*this, *args);
 }
 
 int Scenario::run(std::istream& in) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     std::string line;
     while (!quit_ && std::getline(in, line)) {
+        // An editor's UTF-8 byte-order mark before the first line is not part of it.
+        if (lineNumber_ == 0 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
         if (!runLine(line)) return 1;
         out_.flush();
     }
