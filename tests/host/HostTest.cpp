@@ -1,5 +1,7 @@
 // End to end: the host program runs scenarios against the sample bundle.
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -64,10 +66,34 @@ TEST(Host, WidgetLinesWithoutTheirWidgetEndTheRunWithAnError) {
 }
 
 TEST(Host, HelpListsTheNewLines) {
-    tovimar::test::expectHelpLists({"row N", "type TEXT", "key return|search", "swipe left|right|up|down",
-                                    "longpress", "share ACTIVITY|cancel", "open-in APP|cancel",
+    tovimar::test::expectHelpLists({"row N", "type TEXT", "key return|search", "swipe left|right|up|down", "longpress",
+                                    "share ACTIVITY|cancel", "open-in APP|cancel",
                                     "facebook answer grant|no-email|cancel|error", "web URL", "serve KEY",
                                     "reply PATH STATUS BODY"});
+}
+
+// The examples end on the screens they drive: each takes the splash away by
+// the page's own link before it shows the main screen (the start example shows
+// the splash first on purpose).
+TEST(Host, ExamplesShowTheMainScreenOnlyAfterThePageTookTheSplashAway) {
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TOVIMAR_SOURCE_DIR) + "/examples")) {
+        if (entry.path().extension() != ".scenario") continue;
+        const auto transcript =
+            std::filesystem::path(TOVIMAR_FIXTURES_DIR) / "host" / (entry.path().stem().string() + ".transcript");
+        if (!std::filesystem::exists(transcript)) continue;
+        ++checked;
+        std::istringstream lines(readFileOrEmpty(transcript));
+        bool removed = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line == "> click #remove-splash") removed = true;
+            bool splashShown = line.find("ImageView ") != std::string::npos && line.ends_with(" id=splash");
+            EXPECT_FALSE(splashShown && removed) << transcript.filename() << ": " << line;
+            EXPECT_FALSE(splashShown && entry.path().stem() != "start")
+                << transcript.filename() << " shows the splash before the page takes it away";
+        }
+    }
+    EXPECT_EQ(checked, 14);
 }
 
 // Each sample bundle carries its own copy of the sample page's script (a page
