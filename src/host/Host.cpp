@@ -14,9 +14,11 @@
 #include "platform/media/AudioPlayerItem.h"
 #include "platform/net/Http.h"
 #include "platform/services/Device.h"
+#include "platform/text/TextEscape.h"
 #include "platform/text/TextPieces.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LiveWebEngine.h"
+#include "platform/ui/WebContainer.h"
 
 namespace tovimar::host {
 
@@ -34,10 +36,13 @@ std::vector<std::pair<std::string, std::string>>& transcriptAliases() {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The quoting rule of `Arguments`, as `help` shows it.
-constexpr const char* kQuotingHelp =
+// The quoting rule of `Arguments` and the folders a line can name, as `help` shows them.
+constexpr const char* kLineRulesHelp =
     "Quoting: a word in double quotes keeps its blanks, as in  tap alert \"Remind me later \"\n"
-    "  (inside the quotes \\\" is a quote and \\\\ a backslash); several words are taken as written.\n";
+    "  (inside the quotes \\\" is a quote and \\\\ a backslash); several words are taken as written.\n"
+    "Folders: <home> in a line is the app's home (--home; by default $XDG_DATA_HOME/tovimar/BUNDLE-IDENTIFIER or\n"
+    "  ~/.local/share/tovimar/BUNDLE-IDENTIFIER) and <bundle> its bundle, so 'picture <home>/screen.png' writes\n"
+    "  screen.png into the home; a file named without them is taken from the folder the host was started in.\n";
 
 }  // namespace
 
@@ -211,12 +216,13 @@ void Scenario::addCommand(const std::string& name, const std::string& usage, Com
 std::string Scenario::help() const {
     std::ostringstream ss;
     for (const auto& [name, entry] : commands_) ss << "  " << entry.usage << "\n";
-    ss << kQuotingHelp;
+    ss << kLineRulesHelp;
     return ss.str();
 }
 
 void Scenario::fail(const std::string& message) {
-    err_ << "tovimar: line " << lineNumber_ << ": " << message << std::endl;
+    // What the scenario wrote reaches the terminal escaped, as in the transcript.
+    err_ << "tovimar: line " << lineNumber_ << ": " << platform::escapeControlCharacters(message) << std::endl;
 }
 
 bool Scenario::runLine(const std::string& raw) {
@@ -236,13 +242,16 @@ bool Scenario::runLine(const std::string& raw) {
         fail(name + ": " + error);
         return false;
     }
-    out_ << "> " << echoedLine(name, *args, line) << "\n";
+    out_ << "> " << platform::escapeControlCharacters(echoedLine(name, *args, line)) << "\n";
     return it->second.command(*this, *args);
 }
 
 int Scenario::run(std::istream& in) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     std::string line;
     while (!quit_ && std::getline(in, line)) {
+        // An editor's UTF-8 byte-order mark before the first line is not part of it.
+        if (lineNumber_ == 0 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
         if (!runLine(line)) return 1;
         out_.flush();
     }
@@ -251,6 +260,8 @@ int Scenario::run(std::istream& in) {
 
 int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
     namespace fs = std::filesystem;
+    // Everything the run needs is checked before the app's folders are made,
+    // so a run refused for its arguments leaves nothing in the home.
     std::error_code ec;
     if (options.bundle.empty() || !fs::is_directory(options.bundle, ec)) {
         err << "tovimar: no app bundle at '" << options.bundle.string() << "'" << std::endl;
@@ -262,22 +273,33 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
         err << std::endl;
         return 2;
     }
-    platform::EnvironmentOptions envOptions;
-    envOptions.bundle = options.bundle;
-    envOptions.home = options.home.empty() ? defaultHome(options.bundle) : options.home;
-    envOptions.device = options.device;
-    envOptions.clock =
-        options.virtualClock ? platform::RunLoop::ClockKind::Virtual : platform::RunLoop::ClockKind::Real;
-    platform::Environment env(envOptions);
-    if (options.engine == platform::ui::kLiveWebEngine) {
-        env.settings().set(platform::ui::kWebEngineSetting, platform::ui::kLiveWebEngine);
+    const bool live = options.engine == platform::ui::kLiveWebEngine;
+    if (!live && options.engine != "recording") {
+        err << "tovimar: unknown web engine '" << options.engine << "' (recording or webkit)" << std::endl;
+        return 2;
+    }
+    if (live) {
         if (auto why = platform::ui::startLiveWebEngine()) {
             err << "tovimar: the webkit engine cannot start: " << *why << std::endl;
             return 2;
         }
-    } else if (options.engine != "recording") {
-        err << "tovimar: unknown web engine '" << options.engine << "' (recording or webkit)" << std::endl;
+    }
+    const fs::path home = options.home ? *options.home : defaultHome(options.bundle);
+    if (auto why = prepareHome(home)) {
+        err << "tovimar: cannot use the home '" << home.string() << "': " << *why << std::endl;
         return 2;
+    }
+    platform::EnvironmentOptions envOptions;
+    envOptions.bundle = options.bundle;
+    envOptions.home = home;
+    envOptions.device = options.device;
+    envOptions.clock =
+        options.virtualClock ? platform::RunLoop::ClockKind::Virtual : platform::RunLoop::ClockKind::Real;
+    platform::Environment env(envOptions);
+    if (live) {
+        env.settings().set(platform::ui::kWebEngineSetting, platform::ui::kLiveWebEngine);
+        // The engine runs already: this ties it to the app's run loop and folders.
+        platform::ui::startLiveWebEngine();
     }
     // On the virtual clock, the app's network exchanges end before time moves
     // on, so what they bring shows at the moment they were started.
@@ -305,6 +327,11 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
 
     platform::ui::setApplicationDriver([&](platform::ui::Application&) {
         env.runLoop().runUntilIdle();
+        // A wrong --bundle shows at once: the app runs on (it shows what it
+        // shows for a missing page), but the faults are named.
+        if (auto* container = rootContainer())
+            for (const auto& fault : bundleFaults(env.bundle().root(), container->wwwFolderName, container->startPage))
+                err << "tovimar: warning: " << fault << std::endl;
         int code = scenario.run(in);
         // The screen the scenario ended on (<home> and <bundle> in the file name
         // stand for the app's folders, as in a picture line).

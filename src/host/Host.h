@@ -24,11 +24,16 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
 
+namespace platform::ui {
+class WebContainerViewController;
+}  // namespace platform::ui
+
 namespace tovimar::host {
 
 struct HostOptions {
     std::filesystem::path bundle;
-    std::filesystem::path home;  // empty: a folder per bundle identifier in the user's data folder
+    // None: a folder per bundle identifier in the user's data folder (defaultHome).
+    std::optional<std::filesystem::path> home;
     std::string device = "iphone6";
     std::filesystem::path script;  // empty: standard input
     bool virtualClock = false;     // waits move a virtual clock instead of real time
@@ -38,6 +43,17 @@ struct HostOptions {
 
 // The folder the app's sandbox lives in when no --home is given.
 std::filesystem::path defaultHome(const std::filesystem::path& bundle);
+// Makes the home `home` when it is missing and checks that the app can write
+// in it; the reason, for the user, when it cannot (an empty path, a file, a
+// folder that cannot be made or written).
+std::optional<std::string> prepareHome(const std::filesystem::path& home);
+// What is wrong with the app bundle at `bundle`, "FILE: FAULT" for each fault
+// that a wrong bundle shows: no web folder `wwwFolder`, no start page
+// `startPage` in it, a www/tovimar.xml, config.xml or Info.json that is not
+// well-formed XML or a JSON object. A missing configuration file is no fault
+// (the app runs without it); after a missing web folder nothing more is said.
+std::vector<std::string> bundleFaults(const std::filesystem::path& bundle, const std::string& wwwFolder = "www",
+                                      const std::string& startPage = "index.html");
 
 // The words of a scenario line after its command name. Blanks separate words.
 // A word that starts with a double quote and whose closing double quote ends it
@@ -154,6 +170,9 @@ std::string echoedLine(const std::string& name, const Arguments& args, const std
 // Helpers the commands share.
 // Lets the app finish everything due now on the main run loop.
 void settle();
+// The web container at the root of the key window (the main screen); none
+// before the app has a window.
+platform::ui::WebContainerViewController* rootContainer();
 // A visible control under `root` whose title, image name, identifier or action
 // name is `what` (a text field also by its placeholder), topmost first.
 platform::ui::Control* findControl(platform::ui::View& root, const std::string& what);

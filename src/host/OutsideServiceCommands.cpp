@@ -6,6 +6,7 @@
 // the app. In the transcript the server's address shows as <KEY>, so
 // transcripts compare from one run to the next.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +19,10 @@
 
 #include <httplib.h>
 
+#include "ads/AdSettings.h"
+#include "common/AppSettings.h"
+#include "common/MapHosts.h"
+#include "feeds/FeedRequests.h"
 #include "host/Host.h"
 #include "host/ReplyAsGiven.h"
 #include "platform/core/Environment.h"
@@ -114,11 +119,51 @@ ServedHost* startServer(Scenario& s, const std::string& key, const std::string& 
     return ServedHosts::current().hosts.back().get();
 }
 
+// The settings keys of the outside hosts and addresses the app reaches, which
+// `serve` can stand in for, and one name that is no setting: a feed site that
+// the scenario's pages name by its address (<feeds.sample>/feed.xml).
+constexpr const char* kServedKeys[] = {
+    settings::kBuilderServiceHost,
+    settings::kBuilderDevelopmentHost,
+    settings::kResellerServiceAddress,
+    settings::kConnectivityCheckUrl,
+    settings::kAppStoreLookupUrl,
+    settings::kAppStoreSearchUrl,
+    settings::kAppStoreWebHost,
+    settings::kLastFmUrl,
+    feeds::kGraphUrl,
+    feeds::kYouTubeUrl,
+    settings::kMapsWebHost,
+    settings::kMapsSystemHost,
+    ads::settings::kAdServer,
+    ads::settings::kPublicIpPage,
+    settings::kPaypalServiceHost,
+    settings::kPaypalAppsHost,
+    settings::kPayuCheckoutUrl,
+    settings::kPayuTestCheckoutUrl,
+    settings::kPayuTestSuccessUrl,
+    settings::kPayuTestFailureUrl,
+    settings::kWebsiteDetachedPage,
+    settings::kCalendarSignInHost,
+    settings::kCalendarAddress,
+    "feeds.sample",
+};
+
+std::string servedKeyList() {
+    std::string list;
+    for (const char* key : kServedKeys) list += (list.empty() ? "" : ", ") + std::string(key);
+    return list;
+}
+
 bool serve(Scenario& s, const Arguments& args) {
     const std::string& key = args[0];
     const std::string& path = args[1];
     if (key.empty() || args.size() > 2 || (!path.empty() && path.front() != '/')) {
         s.fail("serve needs a settings key and, if the key holds a whole address, its path (serve KEY [/PATH])");
+        return false;
+    }
+    if (std::find(std::begin(kServedKeys), std::end(kServedKeys), key) == std::end(kServedKeys)) {
+        s.fail("serve knows no key '" + key + "' (known: " + servedKeyList() + ")");
         return false;
     }
     return startServer(s, key, path) != nullptr;
@@ -143,8 +188,12 @@ bool reply(Scenario& s, const Arguments& args) {
     return true;
 }
 
+const std::string kServeUsage =
+    "serve KEY [/PATH]         a loopback server stands in for the outside host of settings key KEY, one of: " +
+    servedKeyList();
+
 const HostCommands registration{
-    {"serve", "serve KEY [/PATH]         a loopback server stands in for the outside host of settings key KEY", &serve},
+    {"serve", kServeUsage, &serve},
     {"reply", "reply PATH STATUS BODY    the server last started answers PATH with STATUS and BODY", &reply},
 };
 

@@ -3,7 +3,6 @@
 // the network, plugin calls, lock-screen buttons and quitting.
 
 #include <cmath>
-#include <cstdlib>
 
 #include "host/Host.h"
 #include "platform/core/Environment.h"
@@ -35,15 +34,11 @@ std::string expandPaths(std::string text) {
     return text;
 }
 
-namespace {
-
 WebContainerViewController* rootContainer() {
     auto* window = Application::shared().keyWindow();
     if (!window || !window->rootViewController()) return nullptr;
     return dynamic_cast<WebContainerViewController*>(window->rootViewController().get());
 }
-
-}  // namespace
 
 Control* findControl(View& root, const std::string& what) {
     if (root.hidden() || root.alpha() <= 0) return nullptr;
@@ -87,6 +82,11 @@ SearchBar* findSearchBar(View& root, const std::string& what) {
 
 bool help(Scenario& s, const Arguments&) {
     s.out() << s.help();
+    if (platform::Environment::hasCurrent()) {
+        auto& env = platform::Environment::current();
+        s.out() << "  In this run <home> is " << env.sandbox().home().string() << " and <bundle> is "
+                << env.bundle().root().string() << ".\n";
+    }
     return true;
 }
 
@@ -237,8 +237,7 @@ bool awake(Scenario& s, const Arguments&) {
         for (const auto& reason : app.backgroundActivity()) {
             line += (line.empty() ? "" : ", ") + reason;
             if (reason == "background task")
-                line += " (" + std::to_string(static_cast<long>(std::ceil(app.backgroundTimeRemaining()))) +
-                        " s left)";
+                line += " (" + std::to_string(static_cast<long>(std::ceil(app.backgroundTimeRemaining()))) + " s left)";
         }
         if (line.empty()) line = "nothing";
     }
@@ -247,6 +246,10 @@ bool awake(Scenario& s, const Arguments&) {
 }
 
 bool open(Scenario& s, const Arguments& args) {
+    if (args.empty()) {
+        s.fail("open needs a URL");
+        return false;
+    }
     auto url = platform::Url::parse(args.text());
     bool handled = Application::shared().openFromOutside(url, "com.example.other");
     s.out() << "  open " << (handled ? "handled" : "not handled") << "\n";
@@ -294,9 +297,18 @@ bool exec(Scenario& s, const Arguments& args) {
     return true;
 }
 
+// The subtypes of the lock screen's and the headset's buttons: play (100) to
+// previous track (105), then the four of seeking back and forth (106 to 109).
+constexpr long kFirstRemoteSubtype = 100;
+constexpr long kLastRemoteSubtype = 109;
+
 bool remote(Scenario& s, const Arguments& args) {
-    int subtype = std::atoi(args.text().c_str());
-    bool delivered = Application::shared().deliverRemoteControlEvent(subtype);
+    auto subtype = args.size() == 1 ? wholeNumber(args[0]) : std::nullopt;
+    if (!subtype || *subtype < kFirstRemoteSubtype || *subtype > kLastRemoteSubtype) {
+        s.fail("remote needs a button's subtype from 100 to 109");
+        return false;
+    }
+    bool delivered = Application::shared().deliverRemoteControlEvent(static_cast<int>(*subtype));
     s.out() << "  remote event " << (delivered ? "delivered" : "not delivered") << "\n";
     settle();
     return true;
@@ -310,7 +322,8 @@ const HostCommands registration{
      &navigate},
     {"show", "show                      print the screen", &show},
     {"tap",
-     "tap TEXT | tap alert BUTTON | tap sheet BUTTON | tap pin N | tap callout N (TEXT: a control, a text field by "
+     "tap TEXT | tap alert BUTTON | tap sheet BUTTON | tap pin N | tap callout N (TEXT: a control's title, image "
+     "name, id or action, as 'show' prints them (\"Done\", image=back1.png, id=..., action=...); a text field's "
      "placeholder, a search bar's id, or the action of a view's tap recogniser; N: a map pin from 0)",
      &tap},
     {"rotate", "rotate portrait|landscape|landscape-right|upside-down", &rotate},
@@ -324,7 +337,10 @@ const HostCommands registration{
      &answer},
     {"offline", "offline on|off            take the network away or give it back", &offline},
     {"exec", "exec SERVICE ACTION [JSON-ARRAY]  the page calls a plugin", &exec},
-    {"remote", "remote SUBTYPE            a lock-screen button (100 play ... 105 previous)", &remote},
+    {"remote",
+     "remote SUBTYPE            a lock-screen button: 100 play, 101 pause, 102 stop, 103 play/pause, 104 next, 105 "
+     "previous, 106-109 seeking",
+     &remote},
 };
 
 }  // namespace

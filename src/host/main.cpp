@@ -1,5 +1,6 @@
 // The host program: runs an app bundle headless and prints what a user would see.
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -15,7 +16,11 @@ int main(int argc, char** argv) {
     tovimar::host::HostOptions options;
     auto* run = cli.add_subcommand("run", "start the app from a bundle and read scenario lines");
     run->add_option("--bundle", options.bundle, "the app bundle folder")->default_val("examples/bundle");
-    run->add_option("--home", options.home, "the app's sandbox folder (default: one per bundle identifier)");
+    std::string home;
+    auto* homeOption = run->add_option(
+        "--home", home,
+        "the app's sandbox folder, made when missing (default: $XDG_DATA_HOME/tovimar/BUNDLE-IDENTIFIER, "
+        "or ~/.local/share/tovimar/BUNDLE-IDENTIFIER)");
     std::string devices;
     for (const auto& n : platform::Device::profileNames()) devices += (devices.empty() ? "" : ", ") + n;
     run->add_option("--device", options.device, "the device: " + devices)->default_val("iphone6");
@@ -23,10 +28,11 @@ int main(int argc, char** argv) {
     run->add_flag("--virtual-clock", options.virtualClock, "waits move a virtual clock instead of real time");
     run->add_option("--picture", options.picture,
                     "draw the screen the scenario ends on into this PNG file (<home>: the app's sandbox)");
-    run->add_option("--engine", options.engine,
-                    "the web engine: recording (pages are recorded, not run; scripts answered by 'answer' lines) or "
-                    "webkit (pages run in a real browser engine, which needs a display such as Xvfb; pages run in real time, "
-                    "and with --virtual-clock only the app's own timers move on the virtual clock)")
+    run->add_option(
+           "--engine", options.engine,
+           "the web engine: recording (pages are recorded, not run; scripts answered by 'answer' lines) or "
+           "webkit (pages run in a real browser engine, which needs a display such as Xvfb; pages run in real time, "
+           "and with --virtual-clock only the app's own timers move on the virtual clock)")
         ->default_val("recording");
     run->footer(
         "Scenario lines: navigate URL, wait SECONDS, show, tap TEXT, tap alert BUTTON, rotate portrait|landscape,\n"
@@ -34,11 +40,19 @@ int main(int argc, char** argv) {
         "js SCRIPT, click SELECTOR, remote SUBTYPE, help, quit; more as the app's features add them (see 'help').\n"
         "A word in double quotes keeps its blanks: tap alert \"Remind me later \".");
     CLI11_PARSE(cli, argc, argv);
+    // Given, even empty, it is the home: an empty one is refused, not taken for the default.
+    if (homeOption->count() > 0) options.home = home;
 
     int code;
     if (options.script.empty()) {
         code = tovimar::host::runHost(options, std::cin, std::cout, std::cerr);
     } else {
+        // A folder opens as a stream on Linux, and then reads as an empty scenario.
+        std::error_code ec;
+        if (std::filesystem::is_directory(options.script, ec)) {
+            std::cerr << "tovimar: the script '" << options.script.string() << "' is a folder, not a file" << std::endl;
+            return 2;
+        }
         std::ifstream in(options.script);
         if (!in) {
             std::cerr << "tovimar: cannot read the script '" << options.script.string() << "'" << std::endl;

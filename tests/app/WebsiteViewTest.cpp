@@ -149,7 +149,7 @@ TEST(WebsiteView, TitleBarComesUpWithTheFirstLinkAfterTheSecondLoad) {
     std::string screen = platform::ui::dumpScreen();
     for (const char* line : {"WebView (0, 78, 320, 488) url=http://site.test/c id=aWebView",
                              "View (0, 46, 320, 40) bg=#ffffff id=titlebar", "Button (0, 47, 35, 30) image=reload-icon.png",
-                             "Button (250, 47, 35, 30) image=backwards.png id=m_pGoBackButton",
+                             "Button (250, 47, 35, 30) image=backwards.png action=goBackButtonClicked id=m_pGoBackButton",
                              "Button (285, 47, 35, 30) image=forwards.png"})
         EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
     EXPECT_EQ(screen.find("id=splash"), std::string::npos);

@@ -1,6 +1,7 @@
 // End to end: the host program runs scenarios against the sample bundle.
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -41,16 +42,6 @@ TEST(Host, UnknownScenarioCommandIsAnErrorWithANonZeroExit) {
     EXPECT_EQ(r.out.find("> show"), std::string::npos) << "lines after an error must not run";
 }
 
-TEST(Host, MissingBundleAndUnknownDeviceAreReported) {
-    TempDir home("tovimar-host-home");
-    HostRun noBundle = runHostCommand("run --bundle /nonexistent/bundle --home " + home.path().string(), "");
-    EXPECT_EQ(noBundle.exitCode, 2);
-    EXPECT_NE(noBundle.err.find("no app bundle"), std::string::npos);
-    HostRun badDevice = runHostCommand(sampleRunArgs(home.path()) + " --device toaster", "");
-    EXPECT_EQ(badDevice.exitCode, 2);
-    EXPECT_NE(badDevice.err.find("unknown device 'toaster'"), std::string::npos);
-}
-
 TEST(Host, PictureOptionTakesTheHomeAsThePictureLineDoes) {
     TempDir home("tovimar-host-home");
     HostRun r = runHostCommand(sampleRunArgs(home.path()) + " --picture '<home>/end.png'", "wait 1\n");
@@ -83,10 +74,34 @@ TEST(Host, WidgetLinesWithoutTheirWidgetEndTheRunWithAnError) {
 }
 
 TEST(Host, HelpListsTheNewLines) {
-    tovimar::test::expectHelpLists({"row N", "type TEXT", "key return|search", "swipe left|right|up|down",
-                                    "longpress", "share ACTIVITY|cancel", "open-in APP|cancel",
+    tovimar::test::expectHelpLists({"row N", "type TEXT", "key return|search", "swipe left|right|up|down", "longpress",
+                                    "share ACTIVITY|cancel", "open-in APP|cancel",
                                     "facebook answer grant|no-email|cancel|error", "web URL", "serve KEY",
                                     "reply PATH STATUS BODY"});
+}
+
+// The examples end on the screens they drive: each takes the splash away by
+// the page's own link before it shows the main screen (the start example shows
+// the splash first on purpose).
+TEST(Host, ExamplesShowTheMainScreenOnlyAfterThePageTookTheSplashAway) {
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TOVIMAR_SOURCE_DIR) + "/examples")) {
+        if (entry.path().extension() != ".scenario") continue;
+        const auto transcript =
+            std::filesystem::path(TOVIMAR_FIXTURES_DIR) / "host" / (entry.path().stem().string() + ".transcript");
+        if (!std::filesystem::exists(transcript)) continue;
+        ++checked;
+        std::istringstream lines(readFileOrEmpty(transcript));
+        bool removed = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line == "> click #remove-splash") removed = true;
+            bool splashShown = line.find("ImageView ") != std::string::npos && line.ends_with(" id=splash");
+            EXPECT_FALSE(splashShown && removed) << transcript.filename() << ": " << line;
+            EXPECT_FALSE(splashShown && entry.path().stem() != "start")
+                << transcript.filename() << " shows the splash before the page takes it away";
+        }
+    }
+    EXPECT_EQ(checked, 16);
 }
 
 // Each sample bundle carries its own copy of the sample page's script (a page

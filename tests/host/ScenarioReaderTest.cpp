@@ -124,12 +124,42 @@ TEST(ScenarioLines, WordsACommandRefusesFailTheLineWithItsUsage) {
                  {"location 10 200", "location needs a latitude and a longitude"},
                  {"location 10", "location needs a latitude and a longitude"},
                  {"offline \"on \"", "offline needs on or off"},
+                 {"open", "open needs a URL"},
+                 {"open   ", "open needs a URL"},
+                 // The lock screen's buttons are 100 to 109, and nothing else.
+                 {"remote", "remote needs a button's subtype from 100 to 109"},
+                 {"remote 99", "remote needs a button's subtype from 100 to 109"},
+                 {"remote 110", "remote needs a button's subtype from 100 to 109"},
+                 {"remote play", "remote needs a button's subtype from 100 to 109"},
+                 {"remote 4294967396", "remote needs a button's subtype from 100 to 109"},
+                 {"remote 100 101", "remote needs a button's subtype from 100 to 109"},
+                 // A key serve does not know is refused with those it knows.
+                 {"serve graph.ur", "serve knows no key 'graph.ur' (known: builder.serviceHost, "},
+                 {"serve builder.domain", "serve knows no key 'builder.domain'"},
                  {"fly away", "unknown command 'fly'"}};
     for (const auto& c : cases) {
         OfflineScenario s;
         EXPECT_FALSE(s.scenario.runLine(c.line)) << c.line;
         EXPECT_TRUE(contains(s.err.str(), c.error)) << c.line << ": " << s.err.str();
     }
+}
+
+TEST(ScenarioLines, ControlBytesOfALineReachTheTerminalEscaped) {
+    OfflineScenario s;
+    EXPECT_FALSE(s.scenario.runLine("fl\ay\x1b[2J away"));
+    EXPECT_EQ(s.err.str(), "tovimar: line 1: unknown command 'fl\\x07y\\x1B[2J' (try 'help')\n");
+    // The echo too, as every line of the transcript.
+    EXPECT_FALSE(s.scenario.runLine("wait \x1b]0;title\x07"));
+    EXPECT_EQ(s.out.str(), "> wait \\x1B]0;title\\x07\n");
+}
+
+TEST(ScenarioLines, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    OfflineScenario s;
+    std::istringstream in("\xEF\xBB\xBFhelp\n\xEF\xBB\xBFhelp\n");
+    EXPECT_EQ(s.scenario.run(in), 1);
+    EXPECT_TRUE(contains(s.out.str(), "> help\n")) << s.out.str();
+    // Only before the first line: on the second it is part of the command's name.
+    EXPECT_TRUE(contains(s.err.str(), "line 2: unknown command '\xEF\xBB\xBFhelp'")) << s.err.str();
 }
 
 TEST(ScenarioLines, AnUnclosedQuoteFailsTheLineBeforeTheCommandRuns) {
@@ -192,6 +222,20 @@ TEST(ScenarioHelp, ListsEveryCommandAndTheQuotingRule) {
         EXPECT_TRUE(contains(out, std::string("\n  ") + name + " ")) << name << "\n" << out;
     EXPECT_TRUE(contains(out, "Quoting: a word in double quotes keeps its blanks")) << out;
     EXPECT_TRUE(contains(out, "tap alert \"Remind me later \"")) << out;
+    // What `tap` takes, the keys `serve` knows, and where a picture of <home> lands.
+    EXPECT_TRUE(contains(out, "TEXT: a control's title, image name, id or action, as 'show' prints them")) << out;
+    for (const char* key : {"builder.serviceHost", "appstore.lookupUrl", "graph.url", "ads.server", "feeds.sample"})
+        EXPECT_TRUE(contains(out.substr(out.find("  serve KEY")), key)) << key;
+    EXPECT_TRUE(contains(out, "'picture <home>/screen.png' writes\n  screen.png into the home")) << out;
+}
+
+TEST(ScenarioHelp, NamesTheFoldersOfTheRun) {
+    TempDir dir("tovimar-scenario-reader");
+    HostRun r = runHostScenario(sampleBundle(), dir.path() / "home", "help\nquit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "In this run <home> is " + (dir.path() / "home").string() + " and <bundle> is " +
+                                    sampleBundle().string() + ".\n"))
+        << r.out;
 }
 
 }  // namespace

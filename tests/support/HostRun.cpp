@@ -10,7 +10,6 @@
 
 namespace tovimar::test {
 
-namespace {
 std::string quoted(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
@@ -21,7 +20,6 @@ std::string quoted(const std::string& s) {
     }
     return out + "'";
 }
-}  // namespace
 
 HostRun runHostCommandIn(const std::filesystem::path& folder, const std::string& args, const std::string& input) {
     TempDir dir("tovimar-host-run");

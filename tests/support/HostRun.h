@@ -15,6 +15,8 @@ struct HostRun {
     std::string err;
 };
 
+// `s` as one word of a shell command line, in single quotes.
+std::string quoted(const std::string& s);
 // `tovimar <args>` with `input` on standard input.
 HostRun runHostCommand(const std::string& args, const std::string& input);
 // The same, run from `folder` (the test's own working folder when empty).

@@ -395,3 +395,21 @@ TEST(ViewDescriptions, OneLineWithKindFrameAndOwnState) {
     ImageView empty;
     EXPECT_EQ(empty.describe(), "ImageView (0, 0, 0, 0) no-image");
 }
+
+// The names a user can tap a control by: the actions a tap sends, each once,
+// in the order they were added; actions of other events are no tap's.
+TEST(ViewDescriptions, AControlNamesTheActionsATapSends) {
+    Button button;
+    button.setIdentifier("back");
+    button.addTarget("backButtonClicked", [] {});
+    button.addTarget(
+        "flash", [] {}, ControlEvent::TouchDown);
+    button.addTarget("done:", [] {});
+    EXPECT_EQ(button.describe(), "Button (0, 0, 0, 0) action=backButtonClicked action=done: id=back");
+
+    Switch sw;
+    sw.addTarget(
+        "changed", [] {}, ControlEvent::ValueChanged);
+    sw.setEnabled(false);
+    EXPECT_EQ(sw.describe(), "Switch (0, 0, 0, 0) off disabled");
+}

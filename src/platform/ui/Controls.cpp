@@ -76,10 +76,12 @@ bool Control::touchUp() {
 
 std::string Control::styleText() const {
     std::string style = View::styleText();
-    auto add = [&style](const char* word) { style += (style.empty() ? "" : " ") + std::string(word); };
+    auto add = [&style](const std::string& word) { style += (style.empty() ? "" : " ") + word; };
     if (!enabled_) add("disabled");
     if (selected_) add("selected");
     if (highlighted_) add("highlighted");
+    // What a tap runs, by name: a user names the control by it (`tap backButtonClicked`).
+    for (const auto& name : actionNames()) add("action=" + name);
     return style;
 }
 

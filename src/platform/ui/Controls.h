@@ -58,7 +58,8 @@ public:
     bool touchUp();
 
 protected:
-    // The view's look and the control's state flags: disabled, selected, highlighted.
+    // The view's look, the control's state flags (disabled, selected,
+    // highlighted) and the names of the actions a tap sends ("action=done").
     std::string styleText() const override;
 
 private:

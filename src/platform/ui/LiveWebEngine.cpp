@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Environment.h"
+#include "platform/core/Interrupt.h"
 #include "platform/core/Log.h"
 #include "platform/core/ModuleFolder.h"
 #include "platform/core/OnDemandLibrary.h"
@@ -687,7 +688,6 @@ bool liveWebEngineChosen() {
 }
 
 std::optional<std::string> startLiveWebEngine() {
-    if (!Environment::hasCurrent()) return "no app environment";
     if (!engineStarted()) {
         std::error_code ec;
         if (!fs::exists(fs::path(moduleFolder()) / "libtovimar_webkit.so", ec))
@@ -717,8 +717,13 @@ std::optional<std::string> startLiveWebEngine() {
         char error[512] = {0};
         if (!module().tovimar_web_start(&setup, error, sizeof error)) return std::string(error);
         engineStarted() = true;
+        // An interrupted program removes the folder too, as endProgramWithLiveWebEngine does.
+        cleanUpOnInterrupt([] {
+            std::error_code removed;
+            fs::remove_all(engineFolder().path, removed);
+        });
     }
-    runEngineEventsOnThisEnvironment();
+    if (Environment::hasCurrent()) runEngineEventsOnThisEnvironment();
     return std::nullopt;
 }
 

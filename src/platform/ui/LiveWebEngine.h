@@ -27,10 +27,13 @@ inline constexpr const char* kLiveWebEngine = "webkit";
 // Whether the current environment's settings choose the live engine.
 bool liveWebEngineChosen();
 
-// Starts the live engine for this process and the current environment; the
-// reason when it cannot run (no display, the module missing). The host calls
-// it before the app starts; a web view made without it starts the engine
-// itself and stops the program when it cannot.
+// Starts the live engine for this process and, when there is one, the current
+// environment; the reason when it cannot run (no display, the module missing).
+// The host calls it before the app's folders are made (so a run that cannot
+// start leaves none) and again once the app's environment exists; a web view
+// made without it starts the engine itself and stops the program when it
+// cannot. From the start on, an interrupted program (Ctrl-C) removes the
+// engine's folder before it ends.
 std::optional<std::string> startLiveWebEngine();
 
 // Whether the live engine runs in this process.

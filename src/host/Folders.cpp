@@ -1,0 +1,100 @@
+// The host's checks of the folders it is given: a home the app can write in,
+// made when missing, and a bundle that holds an app.
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "host/Host.h"
+#include "platform/core/Sandbox.h"
+#include "platform/text/TextPieces.h"
+#include "platform/text/XmlParser.h"
+
+namespace tovimar::host {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> prepareHome(const fs::path& home) {
+    if (home.empty()) return "an empty path names no folder (leave --home out for the default home)";
+    std::error_code ec;
+    const fs::file_status status = fs::status(home, ec);
+    bool made = false;
+    if (fs::exists(status)) {
+        if (!fs::is_directory(status)) return "it is not a folder";
+    } else {
+        if (!fs::create_directories(home, ec) || ec)
+            return "it cannot be made: " + (ec ? ec.message() : std::string("no folder was made"));
+        made = true;
+    }
+    // The app writes its stores and folders there: a file made and removed
+    // again tells whether it can (permissions, a read-only file system,
+    // /proc), which no look at the folder's mode tells for every user.
+    std::string probe = (home / ".tovimar-write-check-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        std::string why = "the app cannot write in it: " + std::string(std::strerror(errno));
+        if (made) fs::remove(home, ec);
+        return why;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
+}
+
+namespace {
+
+// Why the XML file `file` cannot be read whole; nothing when it can or is missing.
+std::optional<std::string> xmlFault(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file, ec))) return std::nullopt;
+    platform::XmlParser parser(platform::XmlFile{file});
+    if (parser.parse()) return std::nullopt;
+    const platform::XmlError& error = parser.parserError();
+    if (error.code == platform::XmlError::kUnreadable) return "cannot be read";
+    return "not well-formed XML (line " + std::to_string(error.line) + ": " + platform::trimmed(error.message) + ")";
+}
+
+// Why the JSON file `file` is no JSON object; nothing when it is or is missing.
+std::optional<std::string> jsonObjectFault(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file, ec))) return std::nullopt;
+    auto text = platform::readFile(file);
+    if (!text) return "cannot be read";
+    try {
+        if (!nlohmann::json::parse(*text).is_object()) return "JSON, but not an object";
+    } catch (const nlohmann::json::exception& e) {
+        // "[json.exception.parse_error.101] parse error at line 1, ...": the part after the bracket.
+        std::string what = e.what();
+        auto close = what.find("] ");
+        return "not JSON (" + (close == std::string::npos ? what : what.substr(close + 2)) + ")";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> bundleFaults(const fs::path& bundle, const std::string& wwwFolder,
+                                      const std::string& startPage) {
+    std::vector<std::string> faults;
+    std::error_code ec;
+    const fs::path www = bundle / wwwFolder;
+    if (!fs::is_directory(www, ec)) {
+        faults.push_back(www.string() + ": no such folder, so the app has no pages");
+        return faults;
+    }
+    if (!platform::Bundle(bundle).pathForFile(startPage, wwwFolder))
+        faults.push_back((www / startPage).string() + ": no such file, so the app shows no start page of its own");
+    for (const fs::path& file : {www / "tovimar.xml", bundle / "config.xml"})
+        if (auto why = xmlFault(file)) faults.push_back(file.string() + ": " + *why);
+    if (auto why = jsonObjectFault(bundle / "Info.json"))
+        faults.push_back((bundle / "Info.json").string() + ": " + *why);
+    return faults;
+}
+
+}  // namespace tovimar::host

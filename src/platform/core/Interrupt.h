@@ -1,0 +1,17 @@
+#pragma once
+// Clean-up for a program that the user interrupts (Ctrl-C), whose terminal
+// hangs up, or that is asked to terminate: what would otherwise be left behind
+// (a private folder in the temporary folder) is removed before the program
+// ends as the signal ends it.
+
+#include <functional>
+
+namespace platform {
+
+// From now on, SIGINT, SIGHUP and SIGTERM run `cleanup` on a thread of the
+// program's own (never inside the signal handler, so it may do any work), then
+// end the program as the signal does by default. A later call replaces the
+// clean-up.
+void cleanUpOnInterrupt(std::function<void()> cleanup);
+
+}  // namespace platform

@@ -1,0 +1,167 @@
+// The folders and arguments a run is given: what the host cannot use is
+// refused before the app makes anything in the home, and a bundle that holds no
+// app is named on standard error while the app runs as it would.
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "host/Host.h"
+#include "support/HostRun.h"
+#include "support/TempFiles.h"
+
+namespace tovimar::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quoted(const fs::path& p) { return test::quoted(p.string()); }
+
+// An environment variable taken away while the object lives.
+class WithoutVariable {
+public:
+    explicit WithoutVariable(const char* name) : name_(name) {
+        if (const char* v = std::getenv(name)) saved_ = v;
+        ::unsetenv(name);
+    }
+    ~WithoutVariable() {
+        if (saved_) ::setenv(name_, saved_->c_str(), 1);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+TEST(HostArguments, WhatTheRunCannotUseIsRefusedBeforeTheAppMakesItsFolders) {
+    TempDir dir("tovimar-host-arguments");
+    writeFile(dir / "file", "keep");
+    const std::string bundle = "--bundle " + quoted(sampleBundle());
+    const std::string home = " --home " + quoted(dir / "home");
+    struct Case {
+        std::string args;
+        std::string error;
+    };
+    std::vector<Case> cases = {
+        {"--bundle /nonexistent/bundle" + home, "no app bundle at '/nonexistent/bundle'"},
+        {bundle + home + " --device toaster", "unknown device 'toaster'"},
+        {bundle + home + " --engine gecko", "unknown web engine 'gecko'"},
+        // No display: the live engine cannot start.
+        {bundle + home + " --engine webkit", "the webkit engine cannot start"},
+        {bundle + home + " --script " + quoted(dir.path()), "is a folder, not a file"},
+        {bundle + " --home ''", "cannot use the home '': an empty path names no folder"},
+        {bundle + " --home " + quoted(dir / "file"), "/file': it is not a folder"},
+        {bundle + " --home " + quoted(dir / "file" / "home"), "/file/home': it cannot be made"},
+        {bundle + " --home /proc/tovimar-home", "cannot use the home '/proc/tovimar-home': it cannot be made"},
+        {bundle + " --home /proc/self", "cannot use the home '/proc/self': the app cannot write in it"},
+    };
+    // A folder its owner may not write in (the superuser writes anywhere).
+    if (::geteuid() != 0) {
+        fs::create_directory(dir / "read-only");
+        fs::permissions(dir / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({bundle + " --home " + quoted(dir / "read-only"), "/read-only': the app cannot write in it"});
+    }
+    WithoutVariable display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+    for (const auto& c : cases) {
+        HostRun r = runHostCommand("run --virtual-clock " + c.args, "show\n");
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_TRUE(contains(r.err, "tovimar: ")) << c.args;
+        EXPECT_TRUE(contains(r.err, c.error)) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    // Nothing was made, and the file stands as it was.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (::geteuid() != 0 ? std::vector<std::string>{"file", "read-only"} : std::vector<std::string>{"file"}));
+    EXPECT_EQ(readFileOrEmpty(dir / "file"), "keep");
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(fs::is_empty(dir / "read-only"));
+        fs::permissions(dir / "read-only", fs::perms::owner_all);
+    }
+}
+
+TEST(HostArguments, AHomeThatIsMissingIsMadeWithItsParents) {
+    TempDir dir("tovimar-host-arguments");
+    HostRun r = runHostScenario(sampleBundle(), dir / "new" / "home", "quit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::is_directory(dir / "new" / "home" / "Documents"));
+    EXPECT_EQ(r.err, "") << "no warning about the sample bundle";
+}
+
+// ---- bundles that hold no app ----
+
+struct BundleCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // path in the bundle, content
+    std::vector<std::string> faults;                         // each "FILE: ..." as its start, FILE in the bundle
+};
+
+void PrintTo(const BundleCase& c, std::ostream* os) { *os << c.name; }
+
+class BundleFaults : public ::testing::TestWithParam<BundleCase> {};
+
+TEST_P(BundleFaults, AreNamedOnePerFileWithTheirFault) {
+    const BundleCase& c = GetParam();
+    TempDir dir("tovimar-bundle-faults");
+    fs::create_directory(dir / "App.bundle");
+    for (const auto& [file, content] : c.files) writeFile(dir / "App.bundle" / file, content);
+    std::vector<std::string> faults = host::bundleFaults(dir / "App.bundle");
+    ASSERT_EQ(faults.size(), c.faults.size()) << ::testing::PrintToString(faults);
+    for (std::size_t i = 0; i < faults.size(); ++i)
+        EXPECT_EQ(faults[i].rfind((dir / "App.bundle").string() + "/" + c.faults[i], 0), 0u) << faults[i];
+}
+
+const std::pair<std::string, std::string> kStartPage{"www/index.html", "<html></html>"};
+const std::pair<std::string, std::string> kConfiguration{"www/tovimar.xml", "<xml><appName>A</appName></xml>"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundles, BundleFaults,
+    ::testing::Values(
+        BundleCase{"an app", {kStartPage, kConfiguration, {"config.xml", "<widget/>"}, {"Info.json", "{}"}}, {}},
+        // Configuration files are the app's to do without.
+        BundleCase{"only a start page", {kStartPage}, {}},
+        // A folder with no web folder: nothing more is said about it.
+        BundleCase{"no web folder", {{"Info.json", "not json"}}, {"www: no such folder"}},
+        BundleCase{"no start page", {kConfiguration}, {"www/index.html: no such file"}},
+        BundleCase{"configuration cut short",
+                   {kStartPage, {"www/tovimar.xml", "<xml><appName>A</xml>"}},
+                   {"www/tovimar.xml: not well-formed XML (line 1: "}},
+        BundleCase{"container configuration cut short",
+                   {kStartPage, {"config.xml", "<widget>"}},
+                   {"config.xml: not well-formed XML (line 1: "}},
+        BundleCase{"a folder for a configuration", {kStartPage, {"config.xml/x", ""}}, {"config.xml: cannot be read"}},
+        BundleCase{"information not JSON",
+                   {kStartPage, {"Info.json", "{\"CFBundleName\": "}},
+                   {"Info.json: not JSON (parse error at line 1"}},
+        BundleCase{
+            "information not an object", {kStartPage, {"Info.json", "[]"}}, {"Info.json: JSON, but not an object"}},
+        BundleCase{"every file broken",
+                   {kStartPage, {"www/tovimar.xml", "<"}, {"config.xml", "&"}, {"Info.json", "}"}},
+                   {"www/tovimar.xml: not well-formed", "config.xml: not well-formed", "Info.json: not JSON"}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+TEST(BundleFaults, AWrongBundleIsNamedAndTheAppShowsItsMissingPagePage) {
+    TempDir dir("tovimar-bundle-faults");
+    fs::create_directory(dir / "not-a-bundle");
+    HostRun r = runHostScenario(dir / "not-a-bundle", dir / "home", "show\nquit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "tovimar: warning: " + (dir / "not-a-bundle" / "www").string() +
+                         ": no such folder, so the app has no pages\n");
+    EXPECT_TRUE(contains(r.out, "load     page: file://<home>/tmp/start-page-missing.html")) << r.out;
+}
+
+}  // namespace
+}  // namespace tovimar::test
