@@ -127,9 +127,9 @@ private:
     void armMaximumDuration();
 
     struct Capture {
-        double startedAt = 0;          // the run loop's awake time at the record button
-        std::shared_ptr<void> use;     // the audio session's recording use
-        ScopedTimer maximum;           // the stop at videoMaximumDuration
+        double startedAt = 0;       // the run loop's awake time at the record button
+        std::shared_ptr<void> use;  // the audio session's recording use
+        ScopedTimer maximum;        // the stop at videoMaximumDuration
     };
     std::shared_ptr<Label> titleLabel_;
     std::unique_ptr<Capture> capture_;
