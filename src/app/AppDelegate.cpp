@@ -152,9 +152,14 @@ void AppDelegate::applicationDidEnterBackground(platform::ui::Application& app) 
                 if (self->bgTask == task) self->bgTask = platform::ui::Application::kInvalidBackgroundTask;
         });
     }
-    platform::AudioSession::sharedInstance().setActive(true);
+    auto& session = platform::AudioSession::sharedInstance();
+    session.setActive(true);
     app.beginReceivingRemoteControlEvents();
-    setPlaybackCategory("AppDelegate::applicationDidEnterBackground");
+    // A take under way (the sound recorder's or the camera's) keeps the record
+    // category it runs under: playback would leave nothing that keeps the app
+    // running, it would be suspended at once and the take would stop capturing.
+    if (!session.inUse(platform::AudioUse::Recording))
+        setPlaybackCategory("AppDelegate::applicationDidEnterBackground");
     if (viewController) viewController->torchtest();
 }
 

@@ -1,11 +1,14 @@
 // Scenario commands for the recorders: what the microphone hears
 // (`microphone silence|tone HZ|FILE`) and a recording the camera films
-// (`film SECONDS`: a test pattern, cut at the camera's limit).
+// (`film SECONDS`: a test pattern, cut at the camera's limit; `film start`
+// and `film stop`: the record button, the take running in between).
 
+#include <optional>
 #include <string>
 
 #include "host/Host.h"
 #include "platform/media/Microphone.h"
+#include "platform/ui/Describe.h"
 #include "platform/ui/ImagePicker.h"
 
 namespace tovimar::host {
@@ -41,11 +44,14 @@ bool microphone(Scenario& s, const Arguments& args) {
     return true;
 }
 
+// `film SECONDS` films a whole take at once; `film start` and `film stop`
+// press the record button, so that the take runs while other lines are read.
 bool film(Scenario& s, const Arguments& args) {
     settle();
-    auto seconds = parseNumber(args.text());
-    if (!seconds || *seconds <= 0 || *seconds > 3600) {
-        s.fail("film needs a number of seconds (up to 3600)");
+    const std::string what = args.text();
+    auto seconds = parseNumber(what);
+    if (what != "start" && what != "stop" && (!seconds || *seconds <= 0 || *seconds > 3600)) {
+        s.fail("film needs a number of seconds (up to 3600), start or stop");
         return false;
     }
     auto picker = ImagePickerController::visiblePicker();
@@ -53,7 +59,19 @@ bool film(Scenario& s, const Arguments& args) {
         s.fail("no camera is shown");
         return false;
     }
-    if (auto error = picker->film(*seconds)) {
+    std::optional<std::string> error;
+    if (what == "start") {
+        error = picker->startVideoCapture();
+        if (!error) s.out() << "  the camera films\n";
+    } else if (what == "stop") {
+        if (picker->isCapturingVideo())
+            s.out() << "  the camera stops after " << platform::ui::formatNumber(picker->capturedSeconds())
+                    << " s of film\n";
+        error = picker->stopVideoCapture();
+    } else {
+        error = picker->film(*seconds);
+    }
+    if (error) {
         s.fail("film: " + *error);
         return false;
     }
@@ -63,7 +81,10 @@ bool film(Scenario& s, const Arguments& args) {
 
 const HostCommands registration{
     {"microphone", "microphone silence|tone HZ|FILE   what the microphone hears while the app records", &microphone},
-    {"film", "film SECONDS              the camera shown films a test pattern of that length", &film},
+    {"film",
+     "film SECONDS|start|stop   the camera shown films a test pattern of that length, or its record button is "
+     "pressed",
+     &film},
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // End to end: the recorders' scenario (sound recorder and its list, video
-// recorder and its list, the video player on the stored clip), and the host
-// lines for the microphone and the camera.
+// recorder and its list, takes going on in the background, the video player on
+// the stored clip), and the host lines for the microphone and the camera.
 
 #include <string>
 #include <vector>
@@ -30,6 +30,7 @@ TEST(HostRecorders, MicrophoneAndFilmLinesSayWhatIsWrong) {
              {"microphone /no/such/file.mp3\n", "microphone: "},
              {"film 5\n", "no camera is shown"},
              {"film soon\n", "film needs a number of seconds"},
+             {"click #video-recorder\nwait 1\ntap loadCamera\nwait 1\nfilm stop\n", "film: the camera is not filming"},
          }) {
         TempDir home("tovimar-host-recorder-lines");
         HostRun r = runHostScenario(sampleBundle(), home.path() / "home", c.script + "show\n");
@@ -40,7 +41,7 @@ TEST(HostRecorders, MicrophoneAndFilmLinesSayWhatIsWrong) {
     HostRun r = runHostScenario(sampleBundle(), home.path() / "home", "microphone silence\nhelp\nquit\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "the microphone hears silence"));
-    EXPECT_TRUE(contains(r.out, "film SECONDS"));
+    EXPECT_TRUE(contains(r.out, "film SECONDS|start|stop"));
 }
 
 }  // namespace

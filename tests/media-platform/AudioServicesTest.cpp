@@ -1,14 +1,17 @@
-// The audio session's options and interruptions, the now-playing centre, and
-// the system volume with its volume view.
+// The audio session's options and interruptions, takes while the app is
+// suspended, the now-playing centre, and the system volume with its volume view.
 
 #include <gtest/gtest.h>
 
 #include "media-platform/MediaTestSupport.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/media/AudioRecorder.h"
+#include "platform/media/MovieFiles.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/media/VolumeView.h"
 #include "platform/services/AudioSession.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImagePicker.h"
 
 using namespace platform;
 using namespace tovimar::test;
@@ -38,6 +41,39 @@ TEST_F(AudioServicesTest, InterruptionsAreNoticesWithTheirTypeAndOption) {
               (nlohmann::json{{kAudioSessionInterruptionTypeKey, 0}, {kAudioSessionInterruptionOptionKey, 1}}));
     EXPECT_EQ(seen[3],
               (nlohmann::json{{kAudioSessionInterruptionTypeKey, 0}, {kAudioSessionInterruptionOptionKey, 0}}));
+}
+
+// What is captured by the clock stops while the app is suspended, as on the
+// device: a sound take and the camera's film go on in the background only
+// under a category that lets them record there (which keeps the app running).
+TEST_F(AudioServicesTest, TakesCaptureNothingWhileTheAppIsSuspended) {
+    auto& app = ui::Application::shared();
+    auto& session = AudioSession::sharedInstance();
+    for (AudioCategory category : {AudioCategory::Playback, AudioCategory::PlayAndRecord}) {
+        SCOPED_TRACE(audioCategoryName(category));
+        auto file = documents() / (std::string("take-") + audioCategoryName(category) + ".caf");
+        auto recorder = media::AudioRecorder::create(Url::fileUrl(file.string()), {});
+        ASSERT_TRUE(recorder && recorder->record());
+        auto camera = std::make_shared<ui::ImagePickerController>();
+        camera->sourceType = ui::ImagePickerSourceType::Camera;
+        camera->mediaTypes = {ui::kMediaTypeMovie};
+        ASSERT_EQ(camera->startVideoCapture(), std::nullopt);
+        EXPECT_EQ(session.category(), AudioCategory::PlayAndRecord) << "the camera records sound";
+        session.setCategory(category);
+        loop().advance(2);
+        app.enterBackground();
+        loop().advance(10);
+        const bool suspended = category == AudioCategory::Playback;
+        EXPECT_EQ(app.isSuspended(), suspended);
+        app.enterForeground();
+        loop().advance(1);
+        const double expected = suspended ? 3 : 13;
+        EXPECT_NEAR(camera->capturedSeconds(), expected, 1e-6);
+        EXPECT_EQ(camera->stopVideoCapture(), std::nullopt);
+        recorder->stop();
+        EXPECT_NEAR(recorder->currentTime(), expected, 1e-6);
+        EXPECT_NEAR(media::probeDurationSeconds(file).value_or(0), expected, 0.05);
+    }
 }
 
 TEST_F(AudioServicesTest, NowPlayingHoldsOnlyTheEntriesGivenAndSharesTheLockScreenSlot) {

@@ -1,11 +1,14 @@
 // The audio player's sequences on the real app: starting with auto-play off
-// and on, the clock, the end of a track, closing and reopening, downloaded
-// editions, going offline and back, interruptions, the lock-screen controls,
-// seeking by holding a button, volume and mute, and the artwork.
+// and on, the clock, the end of a track, closing and reopening, music under the
+// video player across the background, downloaded editions, going offline and
+// back, interruptions, the lock-screen controls, seeking by holding a button,
+// volume and mute, and the artwork.
 
 #include <gtest/gtest.h>
 
 #include "media/AudioTestSupport.h"
+#include "media/FakeVideoEngine.h"
+#include "media/PlayerController.h"
 #include "media/RadioServers.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
@@ -209,6 +212,66 @@ TEST_F(AudioPlayerScreen, AnEditionsAddressPlaysItsFileOnlyInsideTheEditionsFold
         s.dismissViewController(false);
         app().runUntilIdle();
     }
+}
+
+// ---- music under the video player ----
+
+// The music handed back to the main screen plays on under the full-screen
+// video player and across the background: leaving pauses the video and keeps
+// the app running for the music alone; coming back resumes the video, and the
+// music has played all the while. Once the video has closed, the lock screen's
+// buttons reach the music again.
+TEST_F(AudioPlayerAutoPlay, MusicPlaysOnUnderTheVideoPlayerAcrossTheBackground) {
+    auto engine = std::make_shared<FakeVideoEngine>();
+    platform::media::VideoPlayerEngine::setSharedPlayer(engine);
+    auto song = tone("song.mp3", toneOf(90));
+    openAndPlay({song}, {"Song"});
+    screen().backtonext->tap();
+    app().runUntilIdle();
+    ASSERT_EQ(player()->rate(), 1);
+
+    EXPECT_FALSE(app().navigate("openvideoplayer:@@@http://videos.test/a.mp4%23%23%23Clip%23%23%23YES"));
+    advance(1.0);
+    auto* video = dynamic_cast<PlayerController*>(app().topScreen());
+    ASSERT_NE(video, nullptr);
+    engine->duration = 60000;
+    engine->screen().prepared();
+    ASSERT_TRUE(engine->playing);
+    EXPECT_EQ(player()->rate(), 1) << "the music plays under the video";
+
+    auto& application = app().application();
+    application.enterBackground();
+    advance(1.0);
+    EXPECT_FALSE(engine->playing);
+    EXPECT_EQ(application.backgroundActivity(), std::vector<std::string>{"audio playback"});
+    double before = position();
+    // A second at a time, the decoder keeping its read-ahead (it runs in real time).
+    for (int second = 0; second < 30; ++second) {
+        advance(1.0);
+        ASSERT_TRUE(waitForMedia());
+    }
+    EXPECT_FALSE(application.isSuspended());
+    EXPECT_EQ(player()->rate(), 1);
+    EXPECT_NEAR(position() - before, 30, 0.5);
+
+    application.enterForeground();
+    app().runUntilIdle();
+    EXPECT_TRUE(engine->playing);
+    EXPECT_TRUE(engine->shown);
+    EXPECT_EQ(app().topScreen(), video);
+    EXPECT_EQ(player()->rate(), 1);
+    advance(1.0);
+    EXPECT_NEAR(position() - before, 31, 0.5);
+
+    // Closed, the video gives the lock screen back: in the background its
+    // buttons reach the music again.
+    video->goBackButtonAction();
+    app().runUntilIdle();
+    EXPECT_EQ(player()->rate(), 1);
+    application.enterBackground();
+    EXPECT_TRUE(application.deliverRemoteControlEvent(platform::ui::remote_control::Pause));
+    app().runUntilIdle();
+    EXPECT_EQ(player()->rate(), 0);
 }
 
 // ---- offline ----

@@ -1,5 +1,5 @@
-// The video recorder and its list: the camera and its 20-second limit, the
-// name prompt and what a name may be, storing, Retake, the rows, full-screen
+// The video recorder and its list: the camera and its 20-second limit (a take
+// going on in the background included), the name prompt and what a name may be, storing, Retake, the rows, full-screen
 // playback by the row's name, and sharing to WhatsApp or by mail.
 
 #include <filesystem>
@@ -90,6 +90,30 @@ TEST_F(VideoRecorderScreens, ARecordingIsCutAt20SecondsStoredUnderItsNameAndList
     ASSERT_NE(list(), nullptr);
     EXPECT_EQ(list()->videoFileUrl, std::vector<std::string>{"clip.mov"});
     EXPECT_EQ(list()->mainView.lock().get(), &app.mainScreen());
+}
+
+// A take the camera films goes on while the user is away: the app keeps the
+// record category the camera set and stays running; the take stops by itself
+// at 20 seconds of film, and then nothing keeps the app running.
+TEST_F(VideoRecorderScreens, ATakeGoesOnInTheBackgroundUntilItsLongest) {
+    auto& recorder = openRecorder();
+    recorder.m_pStartButton->tap();
+    app.runUntilIdle();
+    auto picker = ImagePickerController::visiblePicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->startVideoCapture(), std::nullopt);
+    app.advance(5);
+    auto& application = app.application();
+    application.enterBackground();
+    app.advance(1);
+    EXPECT_EQ(application.backgroundActivity(), std::vector<std::string>{"recording"});
+    app.advance(30);
+    EXPECT_FALSE(picker->isCapturingVideo());
+    EXPECT_TRUE(application.isSuspended());
+    application.enterForeground();
+    app.runUntilIdle();
+    answer("away");
+    EXPECT_NEAR(platform::media::probeDurationSeconds(folder() / "away.mov").value_or(0), 20.0, 0.2);
 }
 
 TEST_F(VideoRecorderScreens, NamesThatLeaveTheFolderAreAskedAgainAndTheSameNameReplaces) {

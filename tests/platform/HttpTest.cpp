@@ -1,3 +1,4 @@
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -643,4 +644,50 @@ TEST_F(HttpTest, SilenceEndsAnExchangeThatHasNoOtherLimitAndIsRetried) {
     EXPECT_EQ(r.error, http_error::TimedOut);
     EXPECT_EQ(r.attempts, 1);
     server.release("/silent");
+}
+
+// Silence is counted from the last byte that moved, whichever way: an upload
+// the server holds times out a second after its body went (not after the
+// bytes it sent have dropped out of an average speed), and an answer that
+// keeps coming, slowly, never does.
+TEST_F(HttpTest, InactivityIsCountedFromTheLastByteThatMoved) {
+    server.hold("/held-upload");
+    HttpRequest upload = get("/held-upload", 0);
+    upload.method = "POST";
+    upload.body = std::string(256 * 1024, 'x');
+    upload.header("Content-Type", "application/octet-stream");
+    upload.inactivityTimeout = 1;
+    auto started = std::chrono::steady_clock::now();
+    HttpResponse r = HttpClient::send(upload);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(r.error, http_error::TimedOut);
+    EXPECT_EQ(r.errorMessage, "no byte moved in 1 s");
+    EXPECT_LT(seconds, 1 + 1) << "the setting plus one second at most";
+    server.release("/held-upload");
+
+    // Three pieces a fifth of a second apart: longer than the setting in all,
+    // never silent for it.
+    ServerReply slow{200, std::string(3 * 1024, 'y'), "text/plain", {}};
+    slow.bytesPerSecond = 5 * 1024;
+    server.reply("/slow", slow);
+    HttpRequest trickle = get("/slow", 0);
+    trickle.inactivityTimeout = 0.5;
+    r = HttpClient::send(trickle);
+    EXPECT_TRUE(r.ok()) << r.errorMessage;
+    EXPECT_EQ(r.body.size(), 3u * 1024);
+}
+
+// The watch on its own, on a clock of its own, with the uploads' settings:
+// idle exactly when the setting has passed since the count last moved.
+TEST(IdleWatch, EndsAnExchangeWhenTheSettingHasPassedSinceTheLastByte) {
+    for (double limit : {1.0, 20.0, 30.0}) {
+        SCOPED_TRACE(limit);
+        platform::detail::IdleWatch watch(limit, 0);
+        EXPECT_FALSE(watch.idle(limit - 0.5, 0)) << "connecting";
+        EXPECT_FALSE(watch.idle(limit - 0.5, 512)) << "the body goes";
+        EXPECT_FALSE(watch.idle(2 * limit - 0.6, 512));
+        EXPECT_TRUE(watch.idle(2 * limit - 0.5, 512));
+    }
+    platform::detail::IdleWatch silent(20, 0);
+    EXPECT_TRUE(silent.idle(20, 0)) << "a peer that never answers";
 }

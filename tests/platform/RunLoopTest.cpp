@@ -59,7 +59,7 @@ TEST(RunLoop, RepeatingTimerFiresEachIntervalUntilCancelled) {
 // While the app is suspended its calls wait and the clock goes on; the
 // system's calls run. On resumption the calls that fell due run in the order
 // they were due, at the time of resumption; a repeating timer fires once and
-// goes on at its next beat to come.
+// goes on at its next beat to come. The app's own time counts only what it ran.
 TEST(RunLoop, ASuspendedAppsCallsWaitAndRunInOrderWhenItRunsAgain) {
     RunLoop loop(RunLoop::ClockKind::Virtual);
     std::vector<std::pair<std::string, double>> seen;
@@ -77,6 +77,7 @@ TEST(RunLoop, ASuspendedAppsCallsWaitAndRunInOrderWhenItRunsAgain) {
     EXPECT_EQ(loop.runUntilIdle(), 0u);
     loop.advance(29);
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, double>>{{"system", 5}}));
+    EXPECT_DOUBLE_EQ(loop.awakeTime(), 1) << "the app's own time stands still while it is suspended";
 
     loop.setSuspended(false);
     loop.runUntilIdle();
@@ -87,6 +88,11 @@ TEST(RunLoop, ASuspendedAppsCallsWaitAndRunInOrderWhenItRunsAgain) {
     loop.advance(3);
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, double>>{{"tick", 32}}));
     timer.cancel();
+    loop.setSuspended(true);
+    loop.advance(10);
+    loop.setSuspended(false);
+    loop.advance(1);
+    EXPECT_DOUBLE_EQ(loop.awakeTime(), 5) << "every suspension is left out";
 }
 
 TEST(RunLoop, ScopedTimerCancelsWhenItsOwnerGoes) {

@@ -3,6 +3,7 @@
 // exactly, error statuses, no connection, a held request tried three times,
 // the background uploads and their overlay.
 
+#include <chrono>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -149,12 +150,16 @@ INSTANTIATE_TEST_SUITE_P(Replies, ServiceRequestReply,
                                            ReplyCase{404, "Not Found", "sendSuccessServiceRequest('Fail')"},
                                            ReplyCase{0, "", "sendSuccessServiceRequest('Fail')"}));
 
+// Each try ends within the second of silence it is allowed plus one.
 TEST(UploadsOnTheWire, AHeldUploadIsTriedThreeTimesThenFails) {
     LoopbackServer server;
     server.hold("/directory/save-mobile-listing");
     TestApp t(servedAt(server.url("")));
     t.clearEvents();
+    auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(t.navigate(listingUrl("")));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 3 * (1 + 1));
     EXPECT_EQ(server.requestsTo("/directory/save-mobile-listing").size(), 3u);
     EXPECT_EQ(t.pageCalls(), std::vector<std::string>{"errorFormSubmitDir('error')"});
     server.release("/directory/save-mobile-listing");

@@ -99,8 +99,15 @@ TimerHandle RunLoop::systemAfter(double seconds, Task task) {
 }
 
 void RunLoop::setSuspended(bool suspended) {
+    if (suspended && !suspended_) suspendedSince_ = now();
+    if (!suspended && suspended_) suspendedTotal_ += now() - suspendedSince_;
     suspended_ = suspended;
     inboxCv_.notify_all();
+}
+
+double RunLoop::awakeTime() const {
+    double t = now();
+    return t - suspendedTotal_ - (suspended_ ? t - suspendedSince_ : 0);
 }
 
 void RunLoop::dispatchMain(Task task) {

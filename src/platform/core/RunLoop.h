@@ -103,6 +103,10 @@ public:
     // missed several beats fires once and goes on at its next beat to come.
     void setSuspended(bool suspended);
     bool suspended() const { return suspended_; }
+    // Seconds the app has run since the loop was created: now() less every
+    // stretch it spent suspended. What the app captures by the clock (a sound
+    // take, a film) is paced by it, so nothing is captured while it is suspended.
+    double awakeTime() const;
     // Thread-safe: hands `task` to the main thread; it runs on the next turn.
     void dispatchMain(Task task);
 
@@ -201,6 +205,8 @@ private:
     std::atomic<void (*)()> foreignWake_{nullptr};
     bool stopRequested_ = false;
     bool suspended_ = false;
+    double suspendedSince_ = 0;  // now() when the current suspension began
+    double suspendedTotal_ = 0;  // seconds of the suspensions that ended
     std::function<void()> backgroundWait_;
     std::thread::id mainThread_;
     std::shared_ptr<Gate> gate_;

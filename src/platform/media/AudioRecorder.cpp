@@ -179,7 +179,7 @@ bool AudioRecorder::record() {
     if (!prepareToRecord()) return false;
     recording_ = true;
     audioUse_ = AudioSession::sharedInstance().beginUse(AudioUse::Recording);
-    startedAt_ = RunLoop::main().now();
+    startedAt_ = RunLoop::main().awakeTime();
     std::weak_ptr<AudioRecorder> weak = weak_from_this();
     pace_ = RunLoop::main().every(kPaceSeconds, [weak] {
         if (auto r = weak.lock()) r->catchUp();
@@ -188,7 +188,7 @@ bool AudioRecorder::record() {
 }
 
 double AudioRecorder::currentTime() const {
-    return recordedBefore_ + (recording_ ? RunLoop::main().now() - startedAt_ : 0);
+    return recordedBefore_ + (recording_ ? RunLoop::main().awakeTime() - startedAt_ : 0);
 }
 
 void AudioRecorder::catchUp() {

@@ -1,10 +1,12 @@
 #pragma once
 // The audio recorder: records what the microphone hears into a Core Audio
 // Format file, encoded as the settings say (IMA 4:1 ADPCM, "ima4", or linear
-// PCM, "lpcm"). Recording is paced by the run loop's clock: while it records,
-// the samples of the time that passed are taken from the microphone and
-// encoded a tenth of a second at a time, so the file grows as the recording
-// goes on; stopping encodes the rest and finishes the file.
+// PCM, "lpcm"). Recording is paced by the app's own time (the run loop's
+// awake time): while it records, the samples of the time that passed are taken
+// from the microphone and encoded a tenth of a second at a time, so the file
+// grows as the recording goes on; stopping encodes the rest and finishes the
+// file. While the app is suspended the recorder captures nothing, as on the
+// device: that stretch is missing from the recording.
 
 #include <cstdint>
 #include <memory>
@@ -64,7 +66,7 @@ private:
     AudioRecordSettings settings_;
     std::unique_ptr<Encoder> encoder_;
     bool recording_ = false;
-    double startedAt_ = 0;          // run-loop time the current stretch began
+    double startedAt_ = 0;          // the run loop's awake time when the current stretch began
     double recordedBefore_ = 0;     // seconds of earlier stretches
     std::int64_t samplesTaken_ = 0; // per channel
     ScopedTimer pace_;

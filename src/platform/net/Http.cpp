@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string_view>
 
 #include <curl/curl.h>
@@ -210,13 +211,10 @@ void setAddressAndTimeouts(CURL* curl, const HttpRequest& request, const std::op
     verifyPeersOf(curl, authorities);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
-    if (watchesInactivity) {
-        // The library's low-speed limit: less than one byte a second for that
-        // many seconds ends the exchange as a time-out.
-        long seconds = std::max(1L, static_cast<long>(std::ceil(std::min(request.inactivityTimeout, 86400.0))));
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, seconds);
-    }
+    // The inactivity time-out is watched by performWatched, not by the
+    // library's low-speed limit: that one compares a speed averaged over the
+    // last five seconds, so after an upload a silent server was given five
+    // seconds more than the limit.
 }
 
 // Redirects, headers, and where the answer and the progress go.
@@ -292,6 +290,69 @@ HttpResponse responseOf(CURL* curl, CURLcode rc, const HttpRequest& request, Tra
     return response;
 }
 
+// How often a running exchange is looked at (idle, cancelled) while nothing
+// happens on its connection.
+constexpr int kWatchMillis = 100;
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The bytes the exchange has moved so far, either way, headers included.
+std::uint64_t bytesMoved(CURL* curl) {
+    curl_off_t sent = 0, received = 0;
+    long headers = 0;
+    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &sent);
+    curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &received);
+    curl_easy_getinfo(curl, CURLINFO_HEADER_SIZE, &headers);
+    return static_cast<std::uint64_t>(std::max<curl_off_t>(0, sent)) +
+           static_cast<std::uint64_t>(std::max<curl_off_t>(0, received)) +
+           static_cast<std::uint64_t>(std::max(0L, headers));
+}
+
+// Runs the exchange to its end, looking at it at least every kWatchMillis:
+// one whose bytes stop moving for the request's inactivity time-out ends
+// then as a time-out (`idle` set).
+CURLcode performWatched(CURL* curl, const HttpRequest& request, bool& idle) {
+    idle = false;
+    const bool watches = request.inactivityTimeout > 0 && std::isfinite(request.inactivityTimeout);
+    std::optional<detail::IdleWatch> watch;
+    if (watches) watch.emplace(request.inactivityTimeout, steadySeconds());
+    CURLM* multi = curl_multi_init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    CURLcode rc = CURLE_OK;
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return CURLE_OUT_OF_MEMORY;
+    }
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            rc = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            rc = CURLE_RECV_ERROR;  // ended without a result: treated as a lost connection
+            while (CURLMsg* message = curl_multi_info_read(multi, &left))
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl) rc = message->data.result;
+            break;
+        }
+        if (watch && watch->idle(steadySeconds(), bytesMoved(curl))) {
+            idle = true;
+            rc = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, kWatchMillis, nullptr) != CURLM_OK) {
+            rc = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return rc;
+}
+
 HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& context, bool& answered) {
     answered = false;
     initCurl();
@@ -309,9 +370,15 @@ HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& con
     setMethodAndBody(curl, request, method);
     setCredentials(curl, request);
 
-    CURLcode rc = curl_easy_perform(curl);
+    bool idle = false;
+    CURLcode rc = performWatched(curl, request, idle);
     answered = transfer.answered;
     HttpResponse response = responseOf(curl, rc, request, transfer, errorBuffer);
+    if (idle) {
+        std::ostringstream message;
+        message << "no byte moved in " << request.inactivityTimeout << " s";
+        response.errorMessage = message.str();
+    }
     curl_slist_free_all(headerList);
     curl_easy_cleanup(curl);
     return response;
@@ -625,6 +692,15 @@ std::string urlWithoutCredentials(const std::string& url) {
     std::size_t at = url.rfind('@', end - 1);
     if (at == std::string::npos || at < start) return url;
     return url.substr(0, start) + url.substr(at + 1);
+}
+
+bool detail::IdleWatch::idle(double now, std::uint64_t moved) {
+    if (moved != moved_) {
+        moved_ = moved;
+        lastMove_ = now;
+        return false;
+    }
+    return now - lastMove_ >= limit_;
 }
 
 int detail::httpErrorForCurlCode(int curlCode) {

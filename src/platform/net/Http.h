@@ -63,7 +63,8 @@ struct HttpRequest {
     double timeout =
         kDefaultRequestTimeout;  // seconds for the whole exchange (0 with an inactivity time-out: no limit)
     // Seconds without a byte moving either way (connecting included) after
-    // which the exchange times out; 0: not watched. Whole seconds, at least 1.
+    // which the exchange times out, ended within a tenth of a second of that
+    // moment; 0: not watched.
     double inactivityTimeout = 0;
     int retries = 0;  // extra attempts after a failure to connect or a time-out
     bool followRedirects = true;
@@ -159,6 +160,22 @@ std::string urlWithoutCredentials(const std::string& url);
 namespace detail {
 // The error code reported for a libcurl result code (CURLcode).
 int httpErrorForCurlCode(int curlCode);
+
+// The inactivity time-out of one exchange: idle once `limit` seconds have
+// passed since the count of bytes moved (sent, received, headers included)
+// last changed. Times are seconds on any one clock; the watch starts at
+// `start`, before the connection, so a peer that never answers is idle too.
+class IdleWatch {
+public:
+    IdleWatch(double limit, double start) : limit_(limit), lastMove_(start) {}
+    // The bytes moved so far, seen at `now`: whether the exchange is idle.
+    bool idle(double now, std::uint64_t moved);
+
+private:
+    double limit_;
+    double lastMove_;
+    std::uint64_t moved_ = 0;
+};
 }  // namespace detail
 
 // Splits a multipart/form-data body back into its parts (for tests and servers).

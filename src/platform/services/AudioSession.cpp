@@ -50,6 +50,10 @@ std::vector<AudioUse> AudioSession::usesKeepingAppRunning() const {
     return out;
 }
 
+bool AudioSession::inUse(AudioUse use) const {
+    return std::any_of(uses_.begin(), uses_.end(), [use](const Use& u) { return u.use == use && !u.alive.expired(); });
+}
+
 bool AudioSession::setCategory(AudioCategory category, std::string* error) { return setCategory(category, 0, error); }
 
 bool AudioSession::setCategory(AudioCategory category, unsigned options, std::string* error) {

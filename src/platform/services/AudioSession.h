@@ -74,6 +74,8 @@ public:
     [[nodiscard]] std::shared_ptr<void> beginUse(AudioUse use);
     // The uses now under way that keep the app running in the background.
     std::vector<AudioUse> usesKeepingAppRunning() const;
+    // Whether a use of this kind is under way, whatever the category.
+    bool inUse(AudioUse use) const;
     // Called (on the main thread) whenever a use ends; the application object
     // listens, so that it is suspended once nothing keeps it running.
     void setUseEndedListener(std::function<void()> listener) { useEnded_ = std::move(listener); }

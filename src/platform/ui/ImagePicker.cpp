@@ -6,6 +6,7 @@
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/MovieFiles.h"
+#include "platform/services/AudioSession.h"
 #include "platform/services/Device.h"
 #include "platform/services/PhotoAlbum.h"
 #include "platform/ui/Application.h"
@@ -112,18 +113,28 @@ std::optional<std::string> ImagePickerController::pickFile(const fs::path& file)
     return std::nullopt;
 }
 
-std::optional<std::string> ImagePickerController::film(double seconds) {
+std::optional<std::string> ImagePickerController::whyNoMovies() const {
     if (sourceType != ImagePickerSourceType::Camera) return std::string("this picker is not the camera");
     if (std::find(mediaTypes.begin(), mediaTypes.end(), kMediaTypeMovie) == mediaTypes.end())
         return std::string("this camera takes no movies");
+    return std::nullopt;
+}
+
+std::optional<std::string> ImagePickerController::film(double seconds) {
+    if (auto why = whyNoMovies()) return why;
+    if (capture_) return std::string("the camera is filming already");
     if (!(seconds > 0)) return std::string("a movie needs a length");
+    return handOverFilm(std::min(seconds, videoMaximumDuration));
+}
+
+std::optional<std::string> ImagePickerController::handOverFilm(double seconds) {
     fs::path tmp = Sandbox::current().tmp();
     std::error_code ec;
     fs::create_directories(tmp, ec);
     static int taken = 0;
     fs::path movie = tmp / ("capture-" + std::to_string(++taken) + ".mov");
     media::MovieSpec spec;
-    spec.seconds = std::min(seconds, videoMaximumDuration);
+    spec.seconds = seconds;
     std::string why;
     if (!media::writeTestPatternMovie(movie, spec, &why)) return "the camera could not film: " + why;
     PickedMedia info;
@@ -134,8 +145,50 @@ std::optional<std::string> ImagePickerController::film(double seconds) {
     return std::nullopt;
 }
 
+std::optional<std::string> ImagePickerController::startVideoCapture() {
+    if (auto why = whyNoMovies()) return why;
+    if (capture_) return std::string("the camera is filming already");
+    auto& session = AudioSession::sharedInstance();
+    session.setCategory(AudioCategory::PlayAndRecord);
+    capture_ = std::make_unique<Capture>();
+    capture_->startedAt = RunLoop::main().awakeTime();
+    capture_->use = session.beginUse(AudioUse::Recording);
+    armMaximumDuration();
+    return std::nullopt;
+}
+
+double ImagePickerController::capturedSeconds() const {
+    return capture_ ? RunLoop::main().awakeTime() - capture_->startedAt : 0;
+}
+
+void ImagePickerController::armMaximumDuration() {
+    // App time left until the longest take; the call waits while the app is
+    // suspended, so on its turn it checks the time filmed again.
+    double left = std::max(0.0, videoMaximumDuration - capturedSeconds());
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    capture_->maximum = RunLoop::main().after(left, [this, weak] {
+        auto keep = weak.lock();
+        if (!keep || !capture_) return;
+        if (capturedSeconds() + 1e-6 < videoMaximumDuration) {
+            armMaximumDuration();
+            return;
+        }
+        capture_.reset();
+        handOverFilm(videoMaximumDuration);
+    });
+}
+
+std::optional<std::string> ImagePickerController::stopVideoCapture() {
+    if (!capture_) return std::string("the camera is not filming");
+    double seconds = std::min(capturedSeconds(), videoMaximumDuration);
+    capture_.reset();
+    if (!(seconds > 0)) return std::string("a movie needs a length");
+    return handOverFilm(seconds);
+}
+
 void ImagePickerController::cancel() {
     auto keep = shared_from_this();
+    capture_.reset();  // a take under way is dropped
     if (auto* popover = PopoverController::containing(this)) {
         popover->dismissByUser();
         return;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/RunLoop.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -88,6 +89,20 @@ public:
     // the app's tmp folder. An error text when this picker is no camera that
     // takes movies or the movie cannot be made.
     std::optional<std::string> film(double seconds);
+    // The camera's record button: filming starts, with sound, as on the
+    // device: the audio session is set to play and record and the camera holds
+    // a recording use while it films, so in the background the take keeps the
+    // app running under that category. It films on the app's own time
+    // (nothing while the app is suspended) until stopVideoCapture() or
+    // videoMaximumDuration, then hands the movie over as film() does. An error
+    // text when this picker is no camera that takes movies or films already.
+    std::optional<std::string> startVideoCapture();
+    // The record button again: the movie filmed so far is handed over. An
+    // error text when nothing is being filmed.
+    std::optional<std::string> stopVideoCapture();
+    bool isCapturingVideo() const { return capture_ != nullptr; }
+    // Seconds the running take has filmed (0 when none runs).
+    double capturedSeconds() const;
     // The user's Cancel. In a popover there is no Cancel button: the user taps
     // outside and the popover closes.
     void cancel();
@@ -104,7 +119,20 @@ public:
     static std::shared_ptr<ImagePickerController> visiblePicker();
 
 private:
+    // Why this picker cannot film movies, if it cannot.
+    std::optional<std::string> whyNoMovies() const;
+    // Makes a test-pattern movie of `seconds` in the app's tmp folder and hands it over.
+    std::optional<std::string> handOverFilm(double seconds);
+    // Stops the take at videoMaximumDuration of filmed time.
+    void armMaximumDuration();
+
+    struct Capture {
+        double startedAt = 0;       // the run loop's awake time at the record button
+        std::shared_ptr<void> use;  // the audio session's recording use
+        ScopedTimer maximum;        // the stop at videoMaximumDuration
+    };
     std::shared_ptr<Label> titleLabel_;
+    std::unique_ptr<Capture> capture_;
 };
 
 }  // namespace platform::ui
