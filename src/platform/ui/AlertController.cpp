@@ -1,5 +1,7 @@
 #include "platform/ui/AlertController.h"
 
+#include "platform/ui/Window.h"
+
 namespace platform::ui {
 
 // ---- MenuPresentation ---------------------------------------------------------
