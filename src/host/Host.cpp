@@ -303,9 +303,16 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     Scenario scenario(out, err);
     addRegisteredCommands(scenario);
 
+    // When the system shows notices as it starts, the first line may launch
+    // the app from one of them (NoticeCommands.cpp).
+    LinesBeforeLaunch beforeLaunch;
+    platform::ui::setPreLaunchDriver([&](platform::ui::Application& app) {
+        if (!app.shownLocalNotifications().empty()) beforeLaunch = runLinesBeforeLaunch(scenario, in);
+    });
     platform::ui::setApplicationDriver([&](platform::ui::Application&) {
         env.runLoop().runUntilIdle();
-        int code = scenario.run(in);
+        int code =
+            beforeLaunch.failed || (beforeLaunch.held && !scenario.runLine(*beforeLaunch.held)) ? 1 : scenario.run(in);
         // The screen the scenario ended on.
         if (!options.picture.empty() && !crashed && !writePicture(out, err, options.picture.string()) && code == 0)
             code = 1;
@@ -315,6 +322,7 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     char* argv[] = {arg0, nullptr};
     exitCode = tovimar::appMain(1, argv);
     platform::ui::setApplicationDriver(nullptr);
+    platform::ui::setPreLaunchDriver(nullptr);
     platform::setTerminationAction(nullptr);
     env.recorder().setListener(nullptr);
     out.flush();
