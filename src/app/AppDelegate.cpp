@@ -122,6 +122,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::ui::Application& app, 
     platform::AudioSession::sharedInstance().setCategory(platform::AudioCategory::Playback);
     app.beginReceivingRemoteControlEvents();
 
+    // The user launched the app by tapping a notice: it opens as a tap on the
+    // running app opens it (the platform does not call the notice callback then).
+    if (auto notice = platform::ui::launchLocalNotification(options)) didReceiveLocalNotification(app, *notice);
+
     // 17. The social-network client's launch hook.
     return platform::SocialNetworkClient::shared().applicationDidFinishLaunching(options);
 }

@@ -325,6 +325,12 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     Scenario scenario(out, err);
     addRegisteredCommands(scenario);
 
+    // When the system shows notices as it starts, the first line may launch
+    // the app from one of them (NoticeCommands.cpp).
+    LinesBeforeLaunch beforeLaunch;
+    platform::ui::setPreLaunchDriver([&](platform::ui::Application& app) {
+        if (!app.shownLocalNotifications().empty()) beforeLaunch = runLinesBeforeLaunch(scenario, in);
+    });
     platform::ui::setApplicationDriver([&](platform::ui::Application&) {
         env.runLoop().runUntilIdle();
         // A wrong --bundle shows at once: the app runs on (it shows what it
@@ -332,7 +338,8 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
         if (auto* container = rootContainer())
             for (const auto& fault : bundleFaults(env.bundle().root(), container->wwwFolderName, container->startPage))
                 err << "tovimar: warning: " << fault << std::endl;
-        int code = scenario.run(in);
+        int code =
+            beforeLaunch.failed || (beforeLaunch.held && !scenario.runLine(*beforeLaunch.held)) ? 1 : scenario.run(in);
         // The screen the scenario ended on (<home> and <bundle> in the file name
         // stand for the app's folders, as in a picture line).
         if (!options.picture.empty() && !crashed && !writePicture(out, err, expandPaths(options.picture.string())) &&
@@ -344,6 +351,7 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     char* argv[] = {arg0, nullptr};
     exitCode = tovimar::appMain(1, argv);
     platform::ui::setApplicationDriver(nullptr);
+    platform::ui::setPreLaunchDriver(nullptr);
     platform::setTerminationAction(nullptr);
     env.recorder().setListener(nullptr);
     out.flush();

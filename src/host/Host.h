@@ -157,6 +157,16 @@ struct HostCommands {
     HostCommands(std::initializer_list<HostCommand> commands);
 };
 
+// The lines a scenario runs before the app launches, while the system shows
+// notices as it starts (src/host/NoticeCommands.cpp): comments, then a first
+// line that launches the app from a notice (`launch notice N`), which runs, or
+// any other line, which is held to run once the app has launched as from its icon.
+struct LinesBeforeLaunch {
+    std::optional<std::string> held;
+    bool failed = false;  // the launch line failed (it has said why)
+};
+LinesBeforeLaunch runLinesBeforeLaunch(Scenario& scenario, std::istream& in);
+
 // `tap pin N` and `tap callout N` on the map shown topmost (src/host/MapCommands.cpp).
 bool tapMapPin(Scenario& s, const Arguments& args);
 

@@ -10,6 +10,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Text.h"
 
@@ -52,18 +53,33 @@ std::shared_ptr<Button> blackButton(const Rect& frame, const std::string& title)
 }  // namespace
 
 void LocalNotices::didReceiveLocalNotification(const platform::ui::LocalNotification& notification) {
-    auto& app = platform::ui::Application::shared();
-    // The icon badge counts down, never below 0.
-    app.setApplicationIconBadgeNumber(std::max<std::int64_t>(0, app.applicationIconBadgeNumber() - 1));
     std::string kind = infoText(notification.userInfo, notice_keys::kKind);
     if (kind.empty()) kind = platform::UserDefaults::standard().stringForKey("localnotifivcationoption").value_or("");
-    if (kind == "geofence")
-        geofenceNotice(notification);
-    else
-        beaconNotice(notification);
+    const bool shown = kind == "geofence" ? geofenceNotice(notification) : beaconNotice(notification);
+    // The icon badge counts the notice down (never below 0) once it was shown;
+    // one that nothing could show stays counted.
+    if (!shown) return;
+    auto& app = platform::ui::Application::shared();
+    app.setApplicationIconBadgeNumber(std::max<std::int64_t>(0, app.applicationIconBadgeNumber() - 1));
 }
 
-void LocalNotices::geofenceNotice(const platform::ui::LocalNotification& notification) {
+platform::ui::ViewController* LocalNotices::frontScreen() const {
+    auto main = delegate_.viewController;
+    auto* screen = main ? main->topmostViewController() : nullptr;
+    while (dynamic_cast<platform::ui::MenuPresentation*>(screen) && screen->presentingViewController())
+        screen = screen->presentingViewController();
+    return screen;
+}
+
+bool LocalNotices::presentInFront(const std::shared_ptr<platform::ui::ViewController>& screen) {
+    auto* front = frontScreen();
+    if (!front) return false;
+    if (front->presentedViewController()) front->dismissViewController(false);
+    front->presentViewController(screen, true);
+    return screen->presentingViewController() != nullptr;
+}
+
+bool LocalNotices::geofenceNotice(const platform::ui::LocalNotification& notification) {
     const auto& info = notification.userInfo;
     delegate_.imageUrl = preparedLink(infoText(info, notice_keys::kImage));
     delegate_.webUrl = preparedLink(infoText(info, notice_keys::kUrl));
@@ -75,29 +91,28 @@ void LocalNotices::geofenceNotice(const platform::ui::LocalNotification& notific
     const std::string& internal = delegate_.internUrl;
 
     if (message.empty()) {
-        if (internal.size() > 2 && web.size() > 2) return;
+        // A notice without text but with a page and a link shows nothing, by its rule.
+        if (internal.size() > 2 && web.size() > 2) return true;
         alert(localized("Notification"), "");
-        return;
+        return true;
     }
-    if (!image.empty() && !web.empty()) {
-        presentDetails(image, web, "", message, false);
-    } else if (!image.empty()) {
-        presentDetails(image, "", internal, message, true);
-    } else if (!web.empty()) {
-        showPopup(message);
-    } else if (!internal.empty()) {
+    if (!image.empty() && !web.empty()) return presentDetails(image, web, "", message, false);
+    if (!image.empty()) return presentDetails(image, "", internal, message, true);
+    if (!web.empty()) return showPopup(message);
+    if (!internal.empty()) {
         evaluate("$('.tovimar-loader').show()");
         std::string page = internal;
         timers_.add(platform::RunLoop::main().after(6.0, [this, page] { gotoPage(page); }));
-    } else {
-        alert(localized("Notification"), message);
+        return true;
     }
+    alert(localized("Notification"), message);
+    return true;
 }
 
-void LocalNotices::presentDetails(const std::string& image, const std::string& web, const std::string& internal,
+bool LocalNotices::presentDetails(const std::string& image, const std::string& web, const std::string& internal,
                                   const std::string& message, bool withWebView) {
     auto main = delegate_.viewController;
-    if (!main) return;
+    if (!main) return false;
     auto details = std::make_shared<NotificationDetailsViewController>();
     details->urlImage = image;
     details->webUrl = web;
@@ -108,15 +123,15 @@ void LocalNotices::presentDetails(const std::string& image, const std::string& w
     // Only the pop-up's link button opens the link at once; every other
     // opening clears that flag, so it acts once.
     delegate_.viewCheck = false;
-    main->presentViewController(details, true);
+    return presentInFront(details);
 }
 
-void LocalNotices::showPopup(const std::string& message) {
-    auto main = delegate_.viewController;
-    if (!main) return;
+bool LocalNotices::showPopup(const std::string& message) {
+    auto* front = frontScreen();
+    auto view = front ? front->view() : nullptr;
+    if (!view || !view->window()) return false;
     // One panel at a time: a new notice replaces the one on screen.
     if (delegate_.subView) delegate_.subView->removeFromSuperview();
-    auto view = main->view();
     const double W = view->frame().width(), H = view->frame().height();
 
     auto panel = std::make_shared<platform::ui::View>(Rect(20, H / 2 - 80, W - 40, 200));
@@ -158,17 +173,16 @@ void LocalNotices::showPopup(const std::string& message) {
     delegate_.subView = panel;
     delegate_.notificationText = text;
     delegate_.urlButton = link;
+    return true;
 }
 
 void LocalNotices::buttonAction() {
-    auto main = delegate_.viewController;
-    if (!main) return;
     auto details = std::make_shared<NotificationDetailsViewController>();
     details->webUrl = delegate_.webUrl;
     delegate_.viewCheck = true;
     details->nameApp = delegate_.appName;
-    main->presentViewController(details, true);
-    removeSubview();
+    // The panel stays while the link could not be opened.
+    if (presentInFront(details)) removeSubview();
 }
 
 void LocalNotices::removeSubview() {
@@ -187,7 +201,7 @@ void LocalNotices::evaluate(const std::string& script) {
     if (auto main = delegate_.viewController) main->evaluatePageCall(platform::MarkedText(script));
 }
 
-void LocalNotices::beaconNotice(const platform::ui::LocalNotification& notification) {
+bool LocalNotices::beaconNotice(const platform::ui::LocalNotification& notification) {
     const auto& info = notification.userInfo;
     // The notice's own values; the stored ones of the last beacon notice for a
     // notice that carries none.
@@ -205,9 +219,10 @@ void LocalNotices::beaconNotice(const platform::ui::LocalNotification& notificat
             else
                 main->evaluatePageCall(pageCall("beacon('%@','%@')", page, std::string("anypage")));
         }
-        return;
+        return true;
     }
     platform::ui::AlertView::make(message, "", {}, localized("OK"))->show();
+    return true;
 }
 
 }  // namespace tovimar

@@ -4,12 +4,16 @@
 // notice hands its coupon or page to the page, or shows an alert. Each notice
 // names its own kind in its user info (a beacon notice also carries the values
 // it was made with); the stored kind of the last scheduled notice is used only
-// for a notice that names none.
+// for a notice that names none. A notice comes from outside the page, whatever
+// screen the user has opened: its detail screen and pop-up panel come over the
+// screen in front, and the icon badge counts it down once it was shown.
 
+#include <memory>
 #include <string>
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
 
 namespace tovimar {
 
@@ -36,11 +40,20 @@ public:
     void gotoPage(const std::string& page);
 
 private:
-    void geofenceNotice(const platform::ui::LocalNotification& notification);
-    void beaconNotice(const platform::ui::LocalNotification& notification);
-    void showPopup(const std::string& message);
-    void presentDetails(const std::string& image, const std::string& web, const std::string& internal,
+    // Each shows the notice; false when nothing could show it (the screen in
+    // front refused the detail screen).
+    bool geofenceNotice(const platform::ui::LocalNotification& notification);
+    bool beaconNotice(const platform::ui::LocalNotification& notification);
+    bool showPopup(const std::string& message);
+    bool presentDetails(const std::string& image, const std::string& web, const std::string& internal,
                         const std::string& message, bool withWebView);
+    // The screen in front: the topmost screen the main screen presents (the
+    // main screen itself when it presents none), under any menu or sheet that
+    // is up, which draws itself apart.
+    platform::ui::ViewController* frontScreen() const;
+    // Presents `screen` over the screen in front; a menu or sheet that is up
+    // goes first, as when it is taken away. Whether it came up.
+    bool presentInFront(const std::shared_ptr<platform::ui::ViewController>& screen);
     void evaluate(const std::string& script);
 
     AppDelegate& delegate_;

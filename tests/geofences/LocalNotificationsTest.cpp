@@ -1,6 +1,10 @@
 // The app delegate's local notifications: geofence notices by their content,
-// the pop-up panel, beacon notices, the badge, and notices opened from the
-// system's list.
+// the pop-up panel, beacon notices, the badge, notices opened from the
+// system's list, over whatever screen is in front, and notices that launch the
+// app or wait for it while it is not running.
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -8,10 +12,14 @@
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
 #include "notifications/NotificationDetailsViewController.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/text/Locale.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace tovimar::test {
 namespace {
@@ -40,6 +48,33 @@ struct NoticeApp {
     }
     TestApp t;
 };
+
+// A screen the user opened from the page.
+struct FeatureScreen : platform::ui::ViewController {};
+
+// Ways the user has a screen in front of the main screen when a notice is opened.
+struct Front {
+    const char* what;
+    std::function<void(TestApp&)> open;
+};
+
+std::vector<Front> screensInFront() {
+    auto present = [](TestApp& t, int depth) {
+        platform::ui::ViewController* top = &t.mainScreen();
+        for (int i = 0; i < depth; ++i) {
+            auto screen = std::make_shared<FeatureScreen>();
+            top->presentViewController(screen, false);
+            top = screen.get();
+        }
+        t.runUntilIdle();
+    };
+    return {{"a feature screen", [present](TestApp& t) { present(t, 1); }},
+            {"a screen over a feature screen", [present](TestApp& t) { present(t, 2); }},
+            {"the inbox", [](TestApp& t) {
+                 t.navigate("notificationpage:Sale%20today@$@1%20Jan@$@0@$@0@$@@$@n1");
+                 ASSERT_EQ(t.topScreen()->className(), "NotificationViewController");
+             }}};
+}
 
 TEST(GeofenceNotice, ImageAndLinkOpenTheDetailScreen) {
     NoticeApp a;
@@ -158,6 +193,101 @@ TEST(LocalNotice, TheBadgeGoesDownByOneButNeverBelowZero) {
     EXPECT_EQ(app.applicationIconBadgeNumber(), 0);
 }
 
+TEST(LocalNotice, WhatANoticeShowsComesOverTheScreenInFront) {
+    for (const auto& front : screensInFront()) {
+        SCOPED_TRACE(front.what);
+        NoticeApp a;
+        auto& app = a.t.application();
+        auto& delegate = a.t.appDelegate();
+        front.open(a.t);
+        auto* opened = a.t.topScreen();
+        ASSERT_NE(opened, &a.t.mainScreen());
+        app.setApplicationIconBadgeNumber(3);
+
+        // Picture and link: the detail screen, presented by the screen in front.
+        a.receive(geofenceNotice("Hello", {{"image", "http://127.0.0.1:9/a.png"}, {"url", "http://x.example"}}));
+        ASSERT_NE(a.details(), nullptr);
+        EXPECT_EQ(a.details()->presentingViewController(), opened);
+        EXPECT_EQ(a.details()->msg, "Hello");
+        EXPECT_EQ(app.applicationIconBadgeNumber(), 2);
+        a.details()->dismissViewController(false);
+        a.t.runUntilIdle();
+        EXPECT_EQ(a.t.topScreen(), opened);
+
+        // A link alone: the panel on the screen in front, and its link opens
+        // the detail screen over that screen.
+        a.receive(geofenceNotice("Only a link", {{"url", "http://y.example"}}));
+        ASSERT_TRUE(delegate.subView);
+        EXPECT_EQ(delegate.subView->superview(), opened->view().get());
+        EXPECT_EQ(app.applicationIconBadgeNumber(), 1);
+        delegate.urlButton->sendActions(platform::ui::ControlEvent::TouchUpInside);
+        a.t.runUntilIdle();
+        ASSERT_NE(a.details(), nullptr);
+        EXPECT_EQ(a.details()->presentingViewController(), opened);
+        EXPECT_EQ(a.details()->webUrl, "http://y.example");
+        EXPECT_FALSE(delegate.subView);
+    }
+}
+
+TEST(LocalNotice, WithASheetUpThePanelLiesUnderItAndTheDetailScreenTakesItsPlace) {
+    for (bool panel : {false, true}) {
+        SCOPED_TRACE(panel ? "the panel's link" : "the detail screen");
+        NoticeApp a;
+        auto& delegate = a.t.appDelegate();
+        a.t.navigate("dirtell:555-0100,555-0199");
+        ASSERT_EQ(a.t.topScreen()->className(), "ActionSheet");
+        if (panel) {
+            // The sheet draws itself apart: the panel goes on the screen under it.
+            a.receive(geofenceNotice("Only a link", {{"url", "http://y.example"}}));
+            ASSERT_TRUE(delegate.subView);
+            EXPECT_EQ(delegate.subView->superview(), a.t.mainScreen().view().get());
+            EXPECT_EQ(a.t.topScreen()->className(), "ActionSheet");
+            delegate.urlButton->sendActions(platform::ui::ControlEvent::TouchUpInside);
+            a.t.runUntilIdle();
+        } else {
+            a.receive(geofenceNotice("Hello", {{"image", "http://127.0.0.1:9/a.png"}, {"url", "http://x.example"}}));
+        }
+        // The sheet goes as when it is taken away (nothing is dialled); the
+        // detail screen comes over the screen under it.
+        ASSERT_NE(a.details(), nullptr);
+        EXPECT_EQ(a.details()->presentingViewController(), &a.t.mainScreen());
+        EXPECT_TRUE(a.t.application().visibleActionSheets().empty());
+        EXPECT_TRUE(a.t.openedURLs().empty());
+    }
+}
+
+TEST(LocalNotice, ANoticeNothingCanShowKeepsItsBadgeAndItsPanelsLink) {
+    NoticeApp a;
+    auto& app = a.t.application();
+    auto& delegate = a.t.appDelegate();
+    // The screen in front has left the window (nothing can be presented on it).
+    auto screen = std::make_shared<FeatureScreen>();
+    a.t.mainScreen().presentViewController(screen, false);
+    a.t.runUntilIdle();
+    auto view = screen->view();
+    view->removeFromSuperview();
+    app.setApplicationIconBadgeNumber(3);
+    a.receive(geofenceNotice("Hello", {{"image", "http://127.0.0.1:9/a.png"}, {"url", "http://x.example"}}));
+    a.receive(geofenceNotice("Only a link", {{"url", "http://y.example"}}));
+    EXPECT_EQ(a.details(), nullptr);
+    EXPECT_FALSE(delegate.subView);
+    EXPECT_EQ(app.applicationIconBadgeNumber(), 3) << "notices nobody saw stay counted";
+
+    // A panel whose link cannot open its screen stays, with its link.
+    a.t.application().keyWindow()->addSubview(view);
+    a.receive(geofenceNotice("Only a link", {{"url", "http://y.example"}}));
+    ASSERT_TRUE(delegate.subView);
+    EXPECT_EQ(app.applicationIconBadgeNumber(), 2);
+    auto blocker = std::make_shared<FeatureScreen>();
+    screen->presentViewController(blocker, false);
+    a.t.runUntilIdle();
+    blocker->view()->removeFromSuperview();
+    delegate.urlButton->sendActions(platform::ui::ControlEvent::TouchUpInside);
+    a.t.runUntilIdle();
+    EXPECT_EQ(a.details(), nullptr);
+    EXPECT_TRUE(delegate.subView);
+}
+
 LocalNotification beaconNotice(const std::string& status, const std::string& coupon, const std::string& page) {
     LocalNotification n;
     n.alertBody = "Offer";
@@ -223,6 +353,52 @@ TEST(LocalNotice, ANoticeShownInTheBackgroundIsDeliveredWhenOpened) {
     EXPECT_TRUE(app.shownLocalNotifications().empty());
     ASSERT_NE(a.t.topAlert(), nullptr);
     EXPECT_EQ(a.t.topAlert()->message, "Hello");
+}
+
+TEST(LocalNotice, ATapOnANoticeThatLaunchesTheAppOpensIt) {
+    TestAppOptions o = locationApp();
+    o.launch = false;
+    o.defaults = {{"appName", "Fence App"}, {"firsttime", "defined"}};
+    TestApp t(o);
+    auto notice = geofenceNotice("Hello", {{"image", "http://127.0.0.1:9/a.png"}, {"url", "http://x.example"}});
+    t.launch({{platform::ui::kLaunchOptionsLocalNotificationKey, platform::localNotificationJson(notice)}});
+    auto* details = dynamic_cast<NotificationDetailsViewController*>(t.topScreen());
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->msg, "Hello");
+    EXPECT_EQ(details->webUrl, "http://x.example");
+    EXPECT_EQ(details->presentingViewController(), &t.mainScreen());
+
+    // Launch options without a notice, or with a damaged one, open nothing.
+    for (const auto& options : {nlohmann::json::object(), nlohmann::json{{"localNotification", "Hello"}},
+                                nlohmann::json{{"localNotification", {{"alertBody", 5}}}}}) {
+        TestApp plain(o);
+        plain.launch(options);
+        EXPECT_TRUE(plain.presentedScreens().empty()) << options.dump();
+        EXPECT_EQ(plain.topAlert(), nullptr) << options.dump();
+    }
+}
+
+TEST(LocalNotice, ANoticeScheduledBeforeTheAppEndsIsShownByTheSystemAndOpensAfterTheNextLaunch) {
+    NoticeApp a;
+    // The calendar stands a day before the one the next start has.
+    platform::setCurrentDate(platform::currentDate() - 86400);
+    auto notice = geofenceNotice("Hello", {{"image", "http://127.0.0.1:9/a.png"}, {"url", "http://x.example"}});
+    notice.fireDate = platform::RunLoop::main().now() + 1;
+    a.t.application().scheduleLocalNotification(notice);
+    a.t.runUntilIdle();
+    // The app ends before the notice comes; the next start is a day later.
+    a.t.relaunch();
+    auto& app = a.t.application();
+    EXPECT_EQ(a.t.events("notification-shown"), std::vector<std::string>{"Hello"});
+    EXPECT_TRUE(app.scheduledLocalNotifications().empty());
+    ASSERT_EQ(app.shownLocalNotifications().size(), 1u);
+    EXPECT_TRUE(a.t.presentedScreens().empty()) << "the system shows it; the app has not opened it";
+
+    ASSERT_TRUE(app.openShownLocalNotification(0));
+    a.t.runUntilIdle();
+    ASSERT_NE(a.details(), nullptr);
+    EXPECT_EQ(a.details()->msg, "Hello");
+    EXPECT_EQ(a.details()->webUrl, "http://x.example");
 }
 
 }  // namespace

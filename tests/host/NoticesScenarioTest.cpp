@@ -1,6 +1,8 @@
 // The host and the notices: the geofence, beacon and local-notification
-// scenario end to end on its bundle, and the host's lines for the calendar
-// clock, beacon reports, location errors and shown notices, with their errors.
+// scenarios end to end on their bundle (notices over the screen in front, a
+// notice the app ends before, which launches it the next day), and the host's
+// lines for the calendar clock, beacon reports, location errors, shown notices
+// and a launch from a notice, with their errors.
 
 #include <string>
 #include <vector>
@@ -22,9 +24,52 @@ TEST(HostNotices, NoticesScenarioPrintsTheExpectedTranscript) {
     expectTranscript(runExample("notices", dir.path() / "home", noticesBundle()), "notices");
 }
 
+TEST(HostNotices, NoticesOpenOverTheScreenInFront) {
+    TempDir dir("tovimar-notices-host");
+    expectTranscript(runExample("notices-screens", dir.path() / "home", noticesBundle()), "notices-screens");
+}
+
+TEST(HostNotices, ANoticeTheAppEndsBeforeIsShownAtTheNextStartAndItsTapLaunchesTheApp) {
+    TempDir dir("tovimar-notices-host");
+    expectTranscript(runExample("notices-leave", dir.path() / "home", noticesBundle()), "notices-leave");
+    expectTranscript(runExample("notices-return", dir.path() / "home", noticesBundle()), "notices-return");
+}
+
+TEST(HostNotices, ANoticeLaunchesTheAppOnlyFromTheFirstLineOfARunThatStartsWithIt) {
+    TempDir dir("tovimar-notices-host");
+    const auto home = dir.path() / "home";
+    struct Case {
+        std::string script;
+        std::string error;
+    };
+    // Nothing shown at the start: the app runs before any line.
+    for (const auto& c : std::vector<Case>{{"launch notice\n", "the app is running"}}) {
+        HostRun r = runHostScenario(noticesBundle(), home, c.script + "show\n");
+        EXPECT_NE(r.exitCode, 0) << c.script;
+        EXPECT_TRUE(contains(r.err, c.error)) << c.script << ": " << r.err;
+    }
+    ASSERT_EQ(runExample("notices-leave", home, noticesBundle()).exitCode, 0);
+    // The notice stays shown at every start from here on: mistakes leave it there.
+    for (const auto& c : std::vector<Case>{{"launch\n", "launch needs notice [N]"},
+                                           {"launch notice 1\n", "no shown notification 1"},
+                                           {"# why\nlaunch notice x\n", "line 2: launch needs notice [N]"},
+                                           {"wait 1\nlaunch notice\n", "the app is running"}}) {
+        HostRun r = runHostScenario(noticesBundle(), home, c.script + "show\n");
+        EXPECT_NE(r.exitCode, 0) << c.script;
+        EXPECT_TRUE(contains(r.err, c.error)) << c.script << ": " << r.err;
+        EXPECT_FALSE(contains(r.out, "> show")) << "lines after an error must not run";
+    }
+    // Any other first line launches the app as from its icon; the notice
+    // stays shown and opens on the running app.
+    HostRun r = runHostScenario(noticesBundle(), home, "show\nnotification open\nquit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_LT(r.out.find("statusbar hidden"), r.out.find("> show"));
+    EXPECT_TRUE(contains(r.out, "present  NotificationDetailsViewController"));
+}
+
 TEST(HostNotices, NoticeLinesAreListedAndTheirMistakesAreErrors) {
     expectHelpLists({"date YYYY-MM-DD HH:MM:SS", "beacons UUID:MAJOR:MINOR", "location-error denied|network",
-                     "notification open [N]"});
+                     "notification open [N]", "launch notice [N]"});
 
     TempDir dir("tovimar-notices-host");
 

@@ -5,6 +5,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/BackupExclusion.h"
+#include "platform/text/Locale.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
@@ -20,8 +21,9 @@ struct LoggingDelegate : ApplicationDelegate {
     Log log;
     bool handleNewer = false;
     bool handleOlder = false;
-    bool didFinishLaunchingWithOptions(Application& app, const Json&) override {
+    bool didFinishLaunchingWithOptions(Application& app, const Json& options) override {
         log.push_back(std::string("launch ") + (app.state() == ApplicationState::Active ? "active" : "inactive"));
+        if (auto n = launchLocalNotification(options)) log.push_back("launch with " + n->alertBody);
         return true;
     }
     void applicationWillResignActive(Application&) override { log.push_back("willResignActive"); }
@@ -167,6 +169,105 @@ TEST_F(App, DueLocalNotificationsReachAnActiveAppThroughItsDelegate) {
     app().enterForeground();
     loop().advance(8 * 86400);
     EXPECT_EQ(std::count(delegate->log.begin(), delegate->log.end(), "local Weekly"), 0);
+}
+
+LocalNotification notice(const std::string& text, double fireDate, int repeatInterval = 0) {
+    LocalNotification n;
+    n.alertBody = text;
+    n.fireDate = fireDate;
+    n.repeatInterval = repeatInterval;
+    n.userInfo = {{"kind", "geofence"}, {"url", "http://x.example"}};
+    return n;
+}
+
+TEST_F(App, ScheduledNoticesOutliveTheAppAndThoseDueMeanwhileAreShownAsTheSystemStarts) {
+    app().launch();
+    // This run's calendar stands a day before the next start's.
+    platform::setCurrentDate(platform::currentDate() - 86400);
+    app().scheduleLocalNotification(notice("Came due", 10));
+    app().scheduleLocalNotification(notice("Tomorrow", 2 * 86400));
+    app().scheduleLocalNotification(notice("Weekly", 30, 1 << 13));
+    loop().runUntilIdle();
+    app().terminate();
+
+    makeEnvironment("iphone6");  // the system starts again, a day later
+    auto later = std::make_shared<LoggingDelegate>();
+    app().setDelegate(later);
+    EXPECT_FALSE(app().launched());
+    const auto& shown = app().shownLocalNotifications();
+    EXPECT_EQ(events("notification-shown"), (Log{"Came due", "Weekly"}));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].userInfo, notice("", 0).userInfo);  // the whole notice is kept
+    const auto& scheduled = app().scheduledLocalNotifications();
+    ASSERT_EQ(scheduled.size(), 2u);
+    EXPECT_EQ(scheduled[0].alertBody, "Tomorrow");
+    EXPECT_NEAR(scheduled[0].fireDate, 86400, 1e-6);  // a day on from this start
+    EXPECT_EQ(scheduled[1].alertBody, "Weekly");
+    EXPECT_NEAR(scheduled[1].fireDate, 6 * 86400 + 30, 1e-6);  // its next beat
+
+    // A tap on a shown notice launches the app with it in the launch options;
+    // the notice callback does not hear it.
+    ASSERT_TRUE(app().openShownLocalNotification(0));
+    EXPECT_EQ(later->log, (Log{"launch inactive", "launch with Came due", "didBecomeActive"}));
+    EXPECT_EQ(events("notification-opened"), Log{"Came due"});
+    loop().advance(86400);
+    EXPECT_EQ(later->log.back(), "local Tomorrow");
+
+    // What was opened, delivered or cancelled stays gone at the next start.
+    app().cancelAllLocalNotifications();
+    loop().runUntilIdle();
+    makeEnvironment("iphone6");
+    ASSERT_EQ(app().shownLocalNotifications().size(), 1u);
+    EXPECT_TRUE(events("notification-shown").empty());
+    EXPECT_EQ(app().shownLocalNotifications()[0].alertBody, "Weekly");
+    EXPECT_TRUE(app().scheduledLocalNotifications().empty());
+}
+
+TEST_F(App, ADamagedNoticeStoreLosesOnlyTheEntriesItCannotRead) {
+    const std::string kept = R"({"fireDate": 4000000000, "alertBody": "Kept"})";
+    const struct {
+        const char* what;
+        std::string stored;
+        std::size_t scheduled;
+    } table[] = {
+        {"not JSON", "{\"scheduled\": [", 0},
+        {"a list", "[]", 0},
+        {"lists of the wrong kind", R"({"scheduled": {}, "shown": "x"})", 0},
+        {"damaged entries beside a whole one",
+         R"({"scheduled": [)" + kept + R"(, {"alertBody": 5}, "x", {"fireDate": "soon"},
+             {"applicationIconBadgeNumber": 1e300}], "shown": [3]})",
+         1},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.what);
+        makeEnvironment("iphone6");
+        ASSERT_TRUE(platform::writeFileAtomically(platform::Sandbox::current().library() / "LocalNotifications.json",
+                                                  c.stored));
+        EXPECT_EQ(app().scheduledLocalNotifications().size(), c.scheduled);
+        EXPECT_TRUE(app().shownLocalNotifications().empty());
+        if (c.scheduled) {
+            EXPECT_EQ(app().scheduledLocalNotifications()[0].alertBody, "Kept");
+        }
+    }
+}
+
+TEST_F(App, ThePreLaunchDriverMayLaunchTheAppFromANoticeTheSystemShows) {
+    app().presentLocalNotificationNow(notice("Shown", 0));  // the app is not running: the system shows it
+    auto made = std::make_shared<Application>();
+    auto launchDelegate = std::make_shared<LoggingDelegate>();
+    setPreLaunchDriver([](Application& starting) {
+        EXPECT_FALSE(starting.launched());
+        ASSERT_EQ(starting.shownLocalNotifications().size(), 1u);
+        EXPECT_TRUE(starting.openShownLocalNotification(0));
+    });
+    setApplicationDriver([](Application&) { return 0; });
+    ApplicationMain(
+        0, nullptr, [&] { return made; }, [&] { return launchDelegate; });
+    setPreLaunchDriver({});
+    setApplicationDriver({});
+    // Launched once, with the notice.
+    EXPECT_EQ(launchDelegate->log, (Log{"launch inactive", "launch with Shown", "didBecomeActive"}));
+    EXPECT_TRUE(made->shownLocalNotifications().empty());
 }
 
 TEST_F(App, NotificationSettingsAnswerOnTheNextTurn) {

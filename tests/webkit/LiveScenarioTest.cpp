@@ -34,6 +34,8 @@ struct Example {
     // real layout, or outside sites, which the recording engine shows (empty)
     // and which the live engine cannot reach from a test.
     const char* differs = nullptr;
+    // The scenario of the run before, on the same home, when this one goes on from it.
+    const char* after = nullptr;
 };
 
 void PrintTo(const Example& e, std::ostream* out) { *out << e.name; }
@@ -47,6 +49,9 @@ const std::vector<Example>& examples() {
         {"maps", "bundle"},
         {"menu", "bundle"},
         {"notices", "notices-bundle"},
+        {"notices-leave", "notices-bundle"},
+        {"notices-return", "notices-bundle", nullptr, "notices-leave"},
+        {"notices-screens", "notices-bundle"},
         {"outside-services", "bundle", "a page follows a link to an outside site"},
         {"payments", "bundle", "the checkouts run on the payment services' sites"},
         {"photos", "bundle"},
@@ -85,6 +90,10 @@ const std::map<std::string, Runs>& allRuns() {
                 TempDir recordingHome("tovimar-live-recording");
                 TempDir liveHome("tovimar-live-webkit");
                 fs::path bundle = fs::path(TOVIMAR_SOURCE_DIR) / "examples" / e->bundle;
+                if (e->after) {
+                    runExample(e->after, recordingHome.path() / "home", bundle);
+                    runExample(e->after, liveHome.path() / "home", bundle, "--engine webkit");
+                }
                 HostRun recording = runExample(e->name, recordingHome.path() / "home", bundle);
                 HostRun live = runExample(e->name, liveHome.path() / "home", bundle, "--engine webkit");
                 std::lock_guard<std::mutex> lock(mutex);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
-#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +10,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/StoreFile.h"
 #include "platform/services/Device.h"
+#include "platform/text/Json.h"
 
 namespace platform {
 
@@ -206,46 +205,11 @@ std::string LocationSimulator::renderRegions() const {
     return nlohmann::json{{"circular", circles}, {"beacon", beacons}}.dump();
 }
 
-namespace {
-
-// Reads one stored field into `out` when it has the expected type; a missing
-// field keeps the default, a field of another type marks the entry damaged.
-template <class T>
-bool storedField(const nlohmann::json& entry, const char* key, T& out) {
-    auto it = entry.find(key);
-    if (it == entry.end()) return true;
-    if constexpr (std::is_same_v<T, bool>) {
-        if (!it->is_boolean()) return false;
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        if (!it->is_string()) return false;
-    } else if constexpr (std::is_same_v<T, double>) {
-        if (!it->is_number()) return false;
-    } else {
-        // A whole number within the range of T.
-        using Limits = std::numeric_limits<T>;
-        if (it->is_number_unsigned()) {
-            if (it->template get<std::uint64_t>() > std::uint64_t(Limits::max())) return false;
-        } else {
-            if (!it->is_number_integer()) return false;
-            auto v = it->template get<std::int64_t>();
-            if (v < Limits::min() || v > Limits::max()) return false;
-        }
-    }
-    out = it->template get<T>();
-    return true;
-}
-
-}  // namespace
-
 // A damaged store loses the entries it cannot read, never the app.
 void LocationSimulator::loadRegions(const std::string& bytes) {
     auto doc = nlohmann::json::parse(bytes, nullptr, false);
     if (!doc.is_object()) return;
-    auto items = [&](const char* key) {
-        auto it = doc.find(key);
-        return it != doc.end() && it->is_array() ? *it : nlohmann::json::array();
-    };
-    for (const auto& c : items("circular")) {
+    for (const auto& c : storedList(doc, "circular")) {
         if (!c.is_object()) continue;
         CircularRegion r;
         if (!storedField(c, "identifier", r.identifier) || !storedField(c, "latitude", r.center.latitude) ||
@@ -255,7 +219,7 @@ void LocationSimulator::loadRegions(const std::string& bytes) {
         regions_.push_back(r);
         regionStates_.push_back(RegionState::Unknown);
     }
-    for (const auto& b : items("beacon")) {
+    for (const auto& b : storedList(doc, "beacon")) {
         if (!b.is_object()) continue;
         std::string uuidText;
         int major = 0, minor = 0;

@@ -24,17 +24,9 @@ std::function<int(Application&)>& driverSlot() {
     return driver;
 }
 
-// Seconds of a calendar repeat unit, 0 for units that do not repeat here.
-double repeatSeconds(int unit) {
-    switch (unit) {
-        case 1 << 4: return 86400;  // day
-        case 1 << 5: return 3600;   // hour
-        case 1 << 6: return 60;     // minute
-        case 1 << 7: return 1;      // second
-        case 1 << 8:
-        case 1 << 13: return 7 * 86400;  // week
-        default: return 0;
-    }
+std::function<void(Application&)>& preLaunchSlot() {
+    static std::function<void(Application&)> driver;
+    return driver;
 }
 
 std::string describeNotification(const LocalNotification& n) {
@@ -88,7 +80,6 @@ Application& Application::shared() {
 void Application::install(std::shared_ptr<Application> app) { InstalledApplication::forCurrent().app = std::move(app); }
 
 void Application::releaseEverything() {
-    notificationTimers_.cancelAll();
     auto alerts = std::move(alerts_);
     auto sheets = std::move(sheets_);
     auto windows = std::move(windows_);
@@ -105,6 +96,14 @@ void Application::releaseEverything() {
 
 bool Application::launch(const Json& options) {
     if (launched_) return true;
+    // The system shows what came due while the app was not running (as it
+    // starts), then this app hears the notices that come due while it is in front.
+    std::weak_ptr<int> alive = alive_;
+    notices().setReceiver([this, alive](const LocalNotification& n) {
+        if (alive.expired() || terminated_ || !launched_ || state_ != ApplicationState::Active) return false;
+        if (auto d = delegate_) d->didReceiveLocalNotification(*this, n);
+        return true;
+    });
     launched_ = true;
     bool ok = true;
     if (auto d = delegate_) ok = d->didFinishLaunchingWithOptions(*this, options);
@@ -217,7 +216,6 @@ void Application::terminate() {
     if (terminated_) return;
     terminated_ = true;
     if (auto d = delegate_) d->applicationWillTerminate(*this);
-    notificationTimers_.cancelAll();
     StoreFile::synchronizeAll(RunLoop::main());
 }
 
@@ -266,69 +264,51 @@ bool Application::openURL(const Url& url) {
 
 // ---- Local notifications ------------------------------------------------------
 
-void Application::armNotificationTimer(double fireDate) {
-    RunLoop& loop = RunLoop::main();
-    double delay = std::max(0.0, fireDate - loop.now());
-    // The timer group dies with the application, so no timer reaches a dead one.
-    // The system keeps the fire date, so the notice comes while the app is suspended too.
-    notificationTimers_.add(loop.systemAfter(delay, [this] { deliverDueLocalNotifications(); }));
+LocalNotificationService& Application::notices() const { return LocalNotificationService::current(); }
+
+std::optional<LocalNotification> launchLocalNotification(const Json& options) {
+    if (!options.is_object()) return std::nullopt;
+    auto it = options.find(kLaunchOptionsLocalNotificationKey);
+    if (it == options.end()) return std::nullopt;
+    return localNotificationFromJson(*it);
 }
 
 void Application::scheduleLocalNotification(const LocalNotification& n) {
-    scheduled_.push_back(n);
     platform::record("notification", describeNotification(n));
-    armNotificationTimer(n.fireDate);
-}
-
-void Application::deliverOrShow(const LocalNotification& n) {
-    if (state_ == ApplicationState::Active && launched_) {
-        if (auto d = delegate_) d->didReceiveLocalNotification(*this, n);
-    } else {
-        platform::record("notification-shown", n.alertBody);
-        shown_.push_back(n);
-    }
+    notices().schedule(n);
 }
 
 void Application::presentLocalNotificationNow(const LocalNotification& n) {
     platform::record("notification", describeNotification(n));
-    deliverOrShow(n);
+    notices().deliverOrShow(n);
 }
 
+const std::vector<LocalNotification>& Application::scheduledLocalNotifications() const { return notices().scheduled(); }
+
+void Application::setScheduledLocalNotifications(std::vector<LocalNotification> list) {
+    notices().setScheduled(std::move(list));
+}
+
+const std::vector<LocalNotification>& Application::shownLocalNotifications() const { return notices().shown(); }
+
 bool Application::openShownLocalNotification(std::size_t index) {
-    if (index >= shown_.size() || terminated_) return false;
-    LocalNotification n = shown_[index];
-    shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(index));
-    platform::record("notification-opened", n.alertBody);
+    if (terminated_) return false;
+    auto n = notices().takeShown(index);
+    if (!n) return false;
+    platform::record("notification-opened", n->alertBody);
+    if (!launched_) {
+        launch(Json{{kLaunchOptionsLocalNotificationKey, localNotificationJson(*n)}});
+        return true;
+    }
     enterForeground();
-    if (auto d = delegate_) d->didReceiveLocalNotification(*this, n);
+    if (auto d = delegate_) d->didReceiveLocalNotification(*this, *n);
     return true;
 }
 
-void Application::cancelAllLocalNotifications() {
-    scheduled_.clear();
-    notificationTimers_.cancelAll();
-}
+void Application::cancelAllLocalNotifications() { notices().cancelAll(); }
 
 void Application::deliverDueLocalNotifications() {
-    if (terminated_) return;
-    double now = RunLoop::main().now();
-    std::vector<LocalNotification> due;
-    for (auto it = scheduled_.begin(); it != scheduled_.end();) {
-        if (it->fireDate > now) {
-            ++it;
-            continue;
-        }
-        due.push_back(*it);
-        double step = repeatSeconds(it->repeatInterval);
-        if (step > 0) {
-            while (it->fireDate <= now) it->fireDate += step;
-            armNotificationTimer(it->fireDate);
-            ++it;
-        } else {
-            it = scheduled_.erase(it);
-        }
-    }
-    for (const auto& n : due) deliverOrShow(n);
+    if (!terminated_) notices().deliverDue();
 }
 
 // ---- Notification settings and remote registration -----------------------------
@@ -431,12 +411,15 @@ void Application::actionSheetHidden(const ActionSheet* sheet) {
 
 void setApplicationDriver(std::function<int(Application&)> driver) { driverSlot() = std::move(driver); }
 
+void setPreLaunchDriver(std::function<void(Application&)> driver) { preLaunchSlot() = std::move(driver); }
+
 int ApplicationMain(int argc, char** argv, const ApplicationFactory& makeApplication,
                     const DelegateFactory& makeDelegate) {
     std::shared_ptr<Application> app = makeApplication ? makeApplication() : nullptr;
     if (!app) app = std::make_shared<Application>();
     Application::install(app);
     if (makeDelegate) app->setDelegate(makeDelegate());
+    if (auto& before = preLaunchSlot()) before(*app);
     app->launch();
     if (auto& driver = driverSlot()) return driver(*app);
     RunLoop::main().run();

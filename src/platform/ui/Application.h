@@ -15,6 +15,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/net/Url.h"
+#include "platform/services/LocalNotifications.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Error.h"
 #include "platform/ui/Window.h"
@@ -26,19 +27,15 @@ using Json = nlohmann::json;
 // The sound name of the system's default notification sound.
 inline constexpr const char* kDefaultSoundName = "default";
 
-// A local notification: fire date on the run-loop clock (seconds), texts, user info.
-struct LocalNotification {
-    double fireDate = 0;
-    std::string alertBody;
-    std::string alertAction;
-    std::string soundName;
-    std::int64_t applicationIconBadgeNumber = 0;
-    Json userInfo = Json::object();
-    int repeatInterval = 0;  // 0 none; otherwise the calendar unit (e.g. week)
-    std::string timeZone;
-    bool hasAction = true;
-    std::string category;
-};
+// Local notifications are the system's (services/LocalNotifications).
+using platform::LocalNotification;
+
+// The launch-options key of the notice whose tap launched the app (its JSON
+// form, services/LocalNotifications).
+inline constexpr const char* kLaunchOptionsLocalNotificationKey = "localNotification";
+// The notice in `options` that launched the app; none when the app was not
+// launched from a notice.
+std::optional<LocalNotification> launchLocalNotification(const Json& options);
 
 enum class ApplicationState { Active, Inactive, Background };
 
@@ -124,19 +121,22 @@ public:
     void removeOpenableScheme(const std::string& scheme) { openable_.erase(asciiLower(scheme)); }
     const std::vector<std::string>& openedURLs() const { return opened_; }
 
-    // Local notifications.
+    // Local notifications (the system keeps them: services/LocalNotifications).
     void scheduleLocalNotification(const LocalNotification& n);
     void presentLocalNotificationNow(const LocalNotification& n);
     void cancelAllLocalNotifications();
-    const std::vector<LocalNotification>& scheduledLocalNotifications() const { return scheduled_; }
-    void setScheduledLocalNotifications(std::vector<LocalNotification> list) { scheduled_ = std::move(list); }
+    const std::vector<LocalNotification>& scheduledLocalNotifications() const;
+    void setScheduledLocalNotifications(std::vector<LocalNotification> list);
     // Delivers the scheduled notifications whose fire date has passed.
     void deliverDueLocalNotifications();
-    // The notices the system showed while the app was not active, oldest first.
-    const std::vector<LocalNotification>& shownLocalNotifications() const { return shown_; }
-    // The user opens shown notice `index`: it leaves the list, the app comes
-    // forward (from the background) and its delegate hears the notice. False
-    // when there is no such notice.
+    // The notices the system showed while the app was not in front, oldest first.
+    const std::vector<LocalNotification>& shownLocalNotifications() const;
+    // The user opens shown notice `index`: it leaves the list. A running app
+    // comes forward (from the background) and its delegate hears the notice;
+    // an app that is not running launches with the notice in its launch
+    // options (kLaunchOptionsLocalNotificationKey), as on a device, where the
+    // delegate's notice callback is not called for it. False when there is no
+    // such notice.
     bool openShownLocalNotification(std::size_t index);
 
     // Notification settings and remote-notification registration (the push
@@ -213,9 +213,9 @@ public:
 
 private:
     friend struct InstalledApplication;
-    void armNotificationTimer(double fireDate);
-    // An active, launched app hears a notification; otherwise the system shows it.
-    void deliverOrShow(const LocalNotification& n);
+    // The system's notices; from the launch on, this app hears the due ones
+    // while it is launched and active.
+    LocalNotificationService& notices() const;
     // Both registration calls end here: the push service hears which one was used.
     void requestRemoteRegistration(bool legacy);
     // In the background: a check on the next turn whether the app is suspended.
@@ -233,13 +233,10 @@ private:
     std::weak_ptr<void> keyWindowAlive_;
     std::vector<std::shared_ptr<AlertView>> alerts_;
     std::vector<std::shared_ptr<ActionSheet>> sheets_;
-    TimerGroup notificationTimers_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::int64_t badge_ = 0;
     std::set<std::string> openable_;
     std::vector<std::string> opened_;
-    std::vector<LocalNotification> scheduled_;
-    std::vector<LocalNotification> shown_;
     unsigned notificationTypes_ = 0;
     bool remoteRegistered_ = false;
     bool statusBarHidden_ = false;
@@ -262,6 +259,10 @@ using DelegateFactory = std::function<std::shared_ptr<ApplicationDelegate>()>;
 // What runs after launch: the host installs its scenario reader here. Without
 // a driver, ApplicationMain runs the main run loop until it is stopped.
 void setApplicationDriver(std::function<int(Application&)> driver);
+// What runs after the application object and its delegate are made and before
+// the launch: the host lets the user tap a notice the system shows, which
+// launches the app with it (ApplicationMain then leaves the launched app as it is).
+void setPreLaunchDriver(std::function<void(Application&)> driver);
 // Makes the application object and its delegate, launches the app and hands over
 // to the driver; returns the driver's exit code.
 int ApplicationMain(int argc, char** argv, const ApplicationFactory& makeApplication,

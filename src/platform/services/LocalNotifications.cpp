@@ -1,0 +1,179 @@
+#include "platform/services/LocalNotifications.h"
+
+#include <algorithm>
+
+#include "platform/core/Environment.h"
+#include "platform/core/Recorder.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/StoreFile.h"
+#include "platform/text/Json.h"
+#include "platform/text/Locale.h"
+
+namespace platform {
+
+namespace {
+
+// Seconds of a calendar repeat unit, 0 for units that do not repeat here.
+double repeatSeconds(int unit) {
+    switch (unit) {
+        case 1 << 4: return 86400;  // day
+        case 1 << 5: return 3600;   // hour
+        case 1 << 6: return 60;     // minute
+        case 1 << 7: return 1;      // second
+        case 1 << 8:
+        case 1 << 13: return 7 * 86400;  // week
+        default: return 0;
+    }
+}
+
+// Seconds to add to a run-loop time to make it a calendar date.
+double calendarOffset() { return currentDate() - RunLoop::main().now(); }
+
+}  // namespace
+
+nlohmann::json localNotificationJson(const LocalNotification& n) {
+    return {{"fireDate", n.fireDate},
+            {"alertBody", n.alertBody},
+            {"alertAction", n.alertAction},
+            {"soundName", n.soundName},
+            {"applicationIconBadgeNumber", n.applicationIconBadgeNumber},
+            {"userInfo", n.userInfo},
+            {"repeatInterval", n.repeatInterval},
+            {"timeZone", n.timeZone},
+            {"hasAction", n.hasAction},
+            {"category", n.category}};
+}
+
+std::optional<LocalNotification> localNotificationFromJson(const nlohmann::json& json) {
+    if (!json.is_object()) return std::nullopt;
+    LocalNotification n;
+    if (!storedField(json, "fireDate", n.fireDate) || !storedField(json, "alertBody", n.alertBody) ||
+        !storedField(json, "alertAction", n.alertAction) || !storedField(json, "soundName", n.soundName) ||
+        !storedField(json, "applicationIconBadgeNumber", n.applicationIconBadgeNumber) ||
+        !storedField(json, "userInfo", n.userInfo) || !storedField(json, "repeatInterval", n.repeatInterval) ||
+        !storedField(json, "timeZone", n.timeZone) || !storedField(json, "hasAction", n.hasAction) ||
+        !storedField(json, "category", n.category))
+        return std::nullopt;
+    return n;
+}
+
+LocalNotificationService::LocalNotificationService() {
+    auto& env = Environment::current();
+    // Beside the monitored regions: what the system keeps for the app.
+    store_ = std::make_unique<StoreFile>(
+        env.sandbox().library() / "LocalNotifications.json", [this] { return render(); }, &env.runLoop());
+    if (auto bytes = store_->read()) load(*bytes);
+    // What came due while the app was not running is shown now; the rest waits.
+    deliverDue();
+    for (const auto& n : scheduled_) arm(n.fireDate);
+}
+
+LocalNotificationService::~LocalNotificationService() = default;
+
+LocalNotificationService& LocalNotificationService::current() {
+    return Environment::current().service<LocalNotificationService>();
+}
+
+void LocalNotificationService::changed() {
+    calendarOffset_ = calendarOffset();
+    store_->changed();
+}
+
+std::string LocalNotificationService::render() const {
+    // Fire dates go to the calendar clock, which goes on while the app is not
+    // running (as it stood at the change: the write may come as the environment ends).
+    const double offset = calendarOffset_;
+    auto list = [offset](const std::vector<LocalNotification>& notices) {
+        nlohmann::json out = nlohmann::json::array();
+        for (auto n : notices) {
+            n.fireDate += offset;
+            out.push_back(localNotificationJson(n));
+        }
+        return out;
+    };
+    return nlohmann::json{{"scheduled", list(scheduled_)}, {"shown", list(shown_)}}.dump();
+}
+
+void LocalNotificationService::load(const std::string& bytes) {
+    auto doc = nlohmann::json::parse(bytes, nullptr, false);
+    if (!doc.is_object()) return;
+    const double offset = calendarOffset();
+    auto read = [offset](const nlohmann::json& entries, std::vector<LocalNotification>& into) {
+        for (const auto& entry : entries)
+            if (auto n = localNotificationFromJson(entry)) {
+                n->fireDate -= offset;
+                into.push_back(std::move(*n));
+            }
+    };
+    read(storedList(doc, "scheduled"), scheduled_);
+    read(storedList(doc, "shown"), shown_);
+}
+
+void LocalNotificationService::arm(double fireDate) {
+    RunLoop& loop = RunLoop::main();
+    // The system keeps the fire date, so the notice comes while the app is suspended too.
+    timers_.add(loop.systemAfter(std::max(0.0, fireDate - loop.now()), [this] { deliverDue(); }));
+}
+
+void LocalNotificationService::schedule(const LocalNotification& n) {
+    scheduled_.push_back(n);
+    changed();
+    arm(n.fireDate);
+}
+
+void LocalNotificationService::cancelAll() {
+    timers_.cancelAll();
+    if (scheduled_.empty()) return;
+    scheduled_.clear();
+    changed();
+}
+
+void LocalNotificationService::setScheduled(std::vector<LocalNotification> list) {
+    timers_.cancelAll();
+    scheduled_ = std::move(list);
+    changed();
+    for (const auto& n : scheduled_) arm(n.fireDate);
+}
+
+void LocalNotificationService::deliverDue() {
+    const double now = RunLoop::main().now();
+    std::vector<LocalNotification> due;
+    for (auto it = scheduled_.begin(); it != scheduled_.end();) {
+        if (it->fireDate > now) {
+            ++it;
+            continue;
+        }
+        due.push_back(*it);
+        double step = repeatSeconds(it->repeatInterval);
+        if (step > 0) {
+            while (it->fireDate <= now) it->fireDate += step;
+            arm(it->fireDate);
+            ++it;
+        } else {
+            it = scheduled_.erase(it);
+        }
+    }
+    if (due.empty()) return;
+    changed();
+    for (const auto& n : due) deliverOrShow(n);
+}
+
+void LocalNotificationService::deliverOrShow(const LocalNotification& n) {
+    if (!receiver_ || !receiver_(n)) show(n);
+}
+
+void LocalNotificationService::show(const LocalNotification& n) {
+    record("notification-shown", n.alertBody);
+    shown_.push_back(n);
+    changed();
+}
+
+std::optional<LocalNotification> LocalNotificationService::takeShown(std::size_t index) {
+    if (index >= shown_.size()) return std::nullopt;
+    LocalNotification n = std::move(shown_[index]);
+    shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(index));
+    changed();
+    return n;
+}
+
+}  // namespace platform
