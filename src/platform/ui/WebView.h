@@ -245,7 +245,8 @@ public:
     bool clickElement(const std::string& selector);
 
     // Script objects bound as globals of the page shown now. A binding belongs
-    // to that page: the next page that finishes loading starts with none.
+    // to that page: it goes when the next load of the view starts (the page
+    // that loads then, and the one it ends at, start with none).
     void setScriptObject(const std::string& name, ScriptObject object);
     bool hasScriptObject(const std::string& name) const { return scriptObjects_.count(name) != 0; }
     // The page calls `name.method(argument)`; false when the page has no such
