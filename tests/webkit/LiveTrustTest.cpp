@@ -77,8 +77,7 @@ TEST_F(LiveApp, NoRouteLetsAFrameOfAnAppPageRunACommand) {
     moved.status = 302;
     moved.headers = {{"Location", "torchstatus:redirect"}};
     outside.reply("/moved", moved);
-    outside.reply("/script", html(std::string("<script>location.href = 'torchstatus:script';") + kDone +
-                                  "</script>"));
+    outside.reply("/script", html(std::string("<script>location.href = 'torchstatus:script';") + kDone + "</script>"));
     struct Route {
         const char* what;
         std::string path;  // embedded by the app's page
@@ -151,7 +150,9 @@ protected:
     }
 
     ui::WebView& view() { return *screen->resultWebView; }
-    std::string outsideUrl(const std::string& path) { return "http://localhost:" + std::to_string(outside.port()) + path; }
+    std::string outsideUrl(const std::string& path) {
+        return "http://localhost:" + std::to_string(outside.port()) + path;
+    }
     // Every way a page of the outside host might report the result.
     static std::string everyChannel() {
         return std::string("var result = '") + kResult +

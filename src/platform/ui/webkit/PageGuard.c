@@ -178,17 +178,16 @@ static void on_page_created(WebKitWebExtension* extension, WebKitWebPage* page, 
 static void post_to_program(const char* text, gpointer data) {
     WebKitWebPage* page = webkit_web_extension_get_page(the_extension, GPOINTER_TO_SIZE(data));
     if (!page || !text) return;
-    webkit_web_page_send_message_to_view(page, webkit_user_message_new(PAGE_MESSAGE, g_variant_new_string(text)),
-                                         NULL, NULL, NULL);
+    webkit_web_page_send_message_to_view(page, webkit_user_message_new(PAGE_MESSAGE, g_variant_new_string(text)), NULL,
+                                         NULL, NULL);
 }
 
-static void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
-                                     gpointer data) {
+static void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
     if (!webkit_frame_is_main_frame(frame)) return;
     JSCContext* context = webkit_frame_get_js_context(frame);
     JSCValue* post = jsc_value_new_function(context, "tovimarPost", G_CALLBACK(post_to_program),
-                                            GSIZE_TO_POINTER((gsize)webkit_web_page_get_id(page)), NULL,
-                                            G_TYPE_NONE, 1, G_TYPE_STRING);
+                                            GSIZE_TO_POINTER((gsize)webkit_web_page_get_id(page)), NULL, G_TYPE_NONE, 1,
+                                            G_TYPE_STRING);
     jsc_context_set_value(context, "tovimarPost", post);
     g_object_unref(post);
     g_object_unref(context);
