@@ -85,7 +85,9 @@ void PayUResultWebViewController::handleBackButton() {
 }
 
 bool PayUResultWebViewController::onCheckoutPage() const {
-    const std::string host = paypal::hostOf(resultWebView ? resultWebView->currentUrl() : "");
+    // While another page loads, the page that speaks may already be that one.
+    if (!resultWebView || resultWebView->isLoading()) return false;
+    const std::string host = paypal::hostOf(resultWebView->currentUrl());
     if (host.empty()) return false;
     return host == paypal::hostOf(settings::payuCheckoutUrl()) ||
            host == platform::asciiLower(settings::builderServiceHost());

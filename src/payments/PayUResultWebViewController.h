@@ -12,7 +12,9 @@
 //
 // The object is bound and bridge messages are taken only while the web view
 // shows a page of the gateway's host or of the builder's service host (the
-// success and failure pages), so no other site can report a result.
+// success and failure pages) and loads no other, so no other site can report
+// a result; a new load of the view drops the binding as it starts. On a live
+// engine both channels reach the app from the main frame's document alone.
 
 #include <memory>
 #include <optional>
@@ -69,7 +71,8 @@ public:
     void backClkPayU();
     unsigned supportedInterfaceOrientations() const override;
 
-    // Whether the web view shows a page of the gateway's or the result pages' host.
+    // Whether the web view shows a page of the gateway's or the result pages'
+    // host, and loads no other.
     bool onCheckoutPage() const;
 
     bool shouldStartLoadWithRequest(platform::ui::WebView& webView, const platform::ui::URLRequest& request,

@@ -68,7 +68,9 @@ bool MainViewController::pageMayCallPlugins(const platform::ui::WebView& page) c
 
 namespace router {
 
-RouterState::RouterState() : websiteSenderRule(std::make_shared<WebsiteSenderRule>()) {}
+RouterState::RouterState() : websiteSenderRule(std::make_shared<WebsiteSenderRule>()) {
+    platform::ui::reserveSchemesForFilePages(WebsiteSenderRule::commandsOfTrustedPages());
+}
 
 RouterState::~RouterState() = default;
 

@@ -6,6 +6,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/Url.h"
+#include "router/CommandTable.h"
 
 namespace tovimar::router {
 
@@ -39,6 +40,14 @@ bool WebsiteSenderRule::honouredFromAnySite(std::string_view command) {
     for (auto c : kAnySite)
         if (c == command) return true;
     return false;
+}
+
+std::vector<std::string> WebsiteSenderRule::commandsOfTrustedPages() {
+    std::vector<std::string> schemes;
+    for (const CommandRow& row : commandTable())
+        for (std::string_view scheme : row.schemes)
+            if (!honouredFromAnySite(scheme)) schemes.emplace_back(scheme);
+    return schemes;
 }
 
 bool WebsiteSenderRule::showsTrustedPage(const platform::ui::WebView& view) const {

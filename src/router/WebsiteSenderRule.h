@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/WebView.h"
 
@@ -21,6 +22,11 @@ class WebsiteSenderRule {
 public:
     // The commands any page may send.
     static bool honouredFromAnySite(std::string_view command);
+    // The schemes of every other command. A live engine lets only pages of
+    // files start them, whichever frame the page is in: an outside page, or a
+    // frame inside one (a frame in one of the app's pages), never reaches the
+    // router with them (it cannot say which frame a navigation comes from).
+    static std::vector<std::string> commandsOfTrustedPages();
 
     // Whether `command` from `sender` is honoured now.
     bool allows(std::string_view command, const platform::ui::WebView& sender) const;

@@ -168,6 +168,27 @@ TEST(PayUResult, OtherSitesGetNoObjectAndTheirMessagesAreDropped) {
     EXPECT_TRUE(t.events("bridge-reply").empty());
 }
 
+// While the view loads another page, the page that speaks may be either: a
+// decision binds nothing and a bridge message is dropped, even when the page
+// that loads is the gateway's.
+TEST(PayUResult, WhileAPageLoadsNothingIsBoundAndNoMessageIsTaken) {
+    TestApp t(payuApp());
+    auto& screen = openResult(t, "foodorder");
+    screen.resultWebView->navigate("https://evil.example/");
+    t.runUntilIdle();
+    screen.resultWebView->navigate("https://gateway.example/retry");  // still showing the outside page
+    ASSERT_TRUE(screen.resultWebView->isLoading());
+    const auto scripts = screen.resultWebView->evaluatedScripts().size();
+    screen.resultWebView->navigate("https://gateway.example/retry#frame");
+    EXPECT_FALSE(screen.resultWebView->hasScriptObject("PayU"));
+    EXPECT_EQ(screen.resultWebView->evaluatedScripts().size(), scripts);
+    EXPECT_TRUE(screen.resultWebView->sendBridgeMessage(R"({"status":"success"})"));
+    t.runUntilIdle();
+    EXPECT_EQ(t.topScreen(), &screen);
+    EXPECT_TRUE(paymentCalls(t).empty());
+    EXPECT_TRUE(t.events("bridge-reply").empty());
+}
+
 TEST(PayUResult, BridgeMessageIsAResultAndAnEmptyOneIsDropped) {
     TestApp t(payuApp());
     auto& screen = openResult(t, "ecomorder");

@@ -17,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/WebView.h"
+#include "router/CommandTable.h"
 #include "router/RouterState.h"
 #include "router/WebsiteSenderRule.h"
 #include "support/TestApp.h"
@@ -476,6 +477,21 @@ TEST(WebsiteSenderRule, OnlyMailtoTellAndRemovewebsitePassFromAnySite) {
         EXPECT_TRUE(router::WebsiteSenderRule::honouredFromAnySite(c));
     for (const char* c : {"mail", "dirtell", "scheme", "coupan", "websites", "Tell", "removewebsites"})
         EXPECT_FALSE(router::WebsiteSenderRule::honouredFromAnySite(c)) << c;
+}
+
+// What a live engine lets only pages of files start: every command's scheme
+// (all five of the messaging apps' row) but those any site may send.
+TEST(WebsiteSenderRule, EveryOtherCommandIsKeptForTheAppsOwnPages) {
+    auto kept = router::WebsiteSenderRule::commandsOfTrustedPages();
+    std::size_t schemes = 0;
+    for (const auto& row : router::commandTable()) {
+        for (std::string_view scheme : row.schemes) {
+            ++schemes;
+            bool isKept = std::find(kept.begin(), kept.end(), scheme) != kept.end();
+            EXPECT_EQ(isKept, !router::WebsiteSenderRule::honouredFromAnySite(scheme)) << scheme;
+        }
+    }
+    EXPECT_EQ(kept.size(), schemes - 3);
 }
 
 }  // namespace

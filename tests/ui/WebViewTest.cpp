@@ -108,6 +108,22 @@ TEST_F(Web, FailuresCarryTheEngineCode) {
     EXPECT_EQ(failed[0], "WebView: http://down.example.com/x (-1003)");
 }
 
+// A script object belongs to the page shown when it was bound: it is gone as
+// soon as the next load starts, not only when that load has ended.
+TEST_F(Web, AScriptObjectGoesAsTheNextLoadStarts) {
+    writeBundleFile("www/a.html", "<p>a</p>");
+    writeBundleFile("www/b.html", "<p>b</p>");
+    web->loadRequest(URLRequest::withString(fileUrl("www/a.html")));
+    loop().runUntilIdle();
+    web->setScriptObject("Pay", {{"done", [](const std::optional<std::string>&) {}}});
+    std::optional<bool> boundAtStart;
+    delegate->onStart = [&](WebView& w) { boundAtStart = w.hasScriptObject("Pay"); };
+    web->loadRequest(URLRequest::withString(fileUrl("www/b.html")));
+    loop().runUntilIdle();
+    EXPECT_EQ(boundAtStart, false);
+    EXPECT_FALSE(web->callScriptObject("Pay", "done", std::nullopt));
+}
+
 TEST_F(Web, PagesRegisteredForAnAddressAreServedNeverFetched) {
     NetworkConditions::current().pages["http://site.example/"] = "<title> Site &amp; Co </title>";
     web->loadRequest(URLRequest::withString("http://site.example/"));

@@ -22,7 +22,9 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/net/FormBody.h"
+#include "platform/services/Keychain.h"
 #include "platform/text/TextEscape.h"
+#include "platform/ui/WebContainer.h"
 #include "platform/ui/WebKitModule.h"
 
 namespace platform::ui {
@@ -34,6 +36,7 @@ namespace {
 #define TOVIMAR_WEBKIT_FUNCTIONS(X) \
     X(tovimar_web_start)            \
     X(tovimar_web_set_app_folders)  \
+    X(tovimar_web_restrict_schemes) \
     X(tovimar_web_wait)             \
     X(tovimar_web_wake)             \
     X(tovimar_web_view_new)         \
@@ -73,14 +76,17 @@ std::optional<std::string> take(char* text) {
 
 std::string normalized(const std::string& url) { return take(module().tovimar_web_normalize(url.c_str())).value_or(url); }
 
-// Run at the start of every document: the page's console and errors, and the
-// page's side of the message bridge, reach the native side through the
-// engine's message channel.
+// Run at the start of every document of the main frame: the page's console
+// and errors, and the page's side of the message bridge and of its script
+// objects, reach the native side through the function the page guard gives
+// the main frame's documents alone (taken out of the page's reach here). A
+// frame inside the page has none of it, so nothing it sends counts as the
+// page's.
 constexpr const char* kPageScript = R"JS((function () {
-  var handlers = window.webkit && window.webkit.messageHandlers;
-  var channel = handlers && handlers.tovimar;
-  if (!channel) return;
-  function post(message) { try { channel.postMessage(JSON.stringify(message)); } catch (e) {} }
+  var channel = window.tovimarPost;
+  if (typeof channel !== 'function') return;
+  delete window.tovimarPost;
+  function post(message) { try { channel(JSON.stringify(message)); } catch (e) {} }
   function text(value) {
     if (typeof value === 'string') return value;
     try { if (value && typeof value === 'object') return JSON.stringify(value); } catch (e) {}
@@ -656,6 +662,20 @@ std::string environmentValue(const char* lower, const char* upper) {
     return "";
 }
 
+// The schemes only pages of files may navigate to (reserveSchemesForFilePages).
+std::set<std::string>& reservedSchemes() {
+    static std::set<std::string> schemes;
+    return schemes;
+}
+
+// The engine of this process refuses them at the source.
+void restrictReservedSchemes() {
+    std::vector<const char*> list;
+    for (const auto& scheme : reservedSchemes()) list.push_back(scheme.c_str());
+    list.push_back(nullptr);
+    module().tovimar_web_restrict_schemes(list.data());
+}
+
 // The engine's events are run by this environment's run loop while it waits,
 // and on the virtual clock its work under way holds the clock.
 void runEngineEventsOnThisEnvironment() {
@@ -664,17 +684,38 @@ void runEngineEventsOnThisEnvironment() {
     if (!engines.backgroundWork) {
         env.runLoop().setForeignLoop(module().tovimar_web_wait, module().tovimar_web_wake);
         engines.backgroundWork = env.runLoop().addBackgroundWork([] { return webEnginesBusy(); });
-        // Pages read files of this app's folders only (isInsideAppFolders, in the page guard).
+        // Pages read files of this app's folders only, each page those of its own
+        // trust (the page guard); the stores, the preferences, the keychain and
+        // the temporary files never.
+        auto canonical = [](const fs::path& p) {
+            std::error_code ec;
+            fs::path out = fs::weakly_canonical(p, ec);
+            return (ec ? p : out).string();
+        };
+        const Sandbox& sandbox = env.sandbox();
         std::string bundle = env.bundle().canonicalRoot().string();
-        std::string home = env.sandbox().canonicalHome().string();
-        const char* folders[] = {bundle.c_str(), home.c_str(), nullptr};
-        module().tovimar_web_set_app_folders(folders);
+        std::string pages = canonical(env.bundle().canonicalRoot() / kPagesFolder);
+        std::string home = sandbox.canonicalHome().string();
+        std::string documents = canonical(sandbox.canonicalHome() / sandbox.documents().filename());
+        std::string library = canonical(sandbox.canonicalHome() / sandbox.library().filename());
+        std::string tmp = canonical(sandbox.canonicalHome() / sandbox.tmp().filename());
+        std::string keychain = canonical(Keychain::shared().file());
+        const char* closed[] = {library.c_str(), tmp.c_str(), keychain.c_str(), nullptr};
+        TovimarAppFolders folders{bundle.c_str(), pages.c_str(), home.c_str(), documents.c_str(), closed};
+        module().tovimar_web_set_app_folders(&folders);
+        restrictReservedSchemes();
     }
 }
 
 }  // namespace
 
 bool liveWebEngineStarted() { return engineStarted(); }
+
+void reserveSchemesForFilePages(const std::vector<std::string>& schemes) {
+    std::size_t before = reservedSchemes().size();
+    for (const auto& scheme : schemes) reservedSchemes().insert(asciiLower(scheme));
+    if (engineStarted() && reservedSchemes().size() != before) restrictReservedSchemes();
+}
 
 void endProgramWithLiveWebEngine(int code) {
     std::fflush(nullptr);

@@ -116,6 +116,9 @@ struct ContainerConfig {
     static ContainerConfig load(const std::filesystem::path& file);
 };
 
+// The bundle folder of the app's pages, where a container finds its start page.
+inline constexpr const char* kPagesFolder = "www";
+
 class WebContainerViewController : public ViewController, public WebViewDelegate {
 public:
     WebContainerViewController();
@@ -125,7 +128,7 @@ public:
     using PluginFactory = std::function<std::shared_ptr<Plugin>()>;
     static void registerPluginClass(const std::string& className, PluginFactory factory);
 
-    std::string wwwFolderName = "www";
+    std::string wwwFolderName = kPagesFolder;
     std::string startPage = "index.html";
     const ContainerConfig& config() const { return config_; }
     const Whitelist& whitelist() const { return whitelist_; }

@@ -49,7 +49,8 @@ typedef struct TovimarWebEvents {
                    int newWindow);
     void (*load)(void* user, int event, const char* url);
     void (*failed)(void* user, const char* url, int reason, const char* message);
-    // A message the page's script sent to the native side (a JSON text).
+    // A message the page's script sent to the native side (a JSON text): only
+    // the document of the view's main frame can send one.
     void (*message)(void* user, const char* json);
     // A round trip asked for with tovimar_web_settle came back.
     void (*settled)(void* user);
@@ -60,24 +61,48 @@ typedef struct TovimarWebSetup {
     // A private folder for the engine's data and caches (never the user's home).
     const char* dataFolder;
     // The folder of the page guard, the engine's extension in the process
-    // that runs the pages, which keeps every file a page loads inside the app's
-    // folders (tovimar_web_set_app_folders); null: none.
+    // that runs the pages, which keeps every file a page loads to the files
+    // that page may read (tovimar_web_set_app_folders), and which carries the
+    // main frame's messages (below); null: none, and no page sends messages.
     const char* guardFolder;
     // Proxies as the process's environment names them (null or empty: none).
     const char* allProxy;
     const char* httpProxy;
     const char* httpsProxy;
     const char* noProxy;  // hosts, comma-separated
-    // Run at the start of every document, in every frame, before the page's own scripts.
+    // Run at the start of every document of the main frame, before the page's
+    // own scripts; it sends its messages with the function `tovimarPost(text)`,
+    // which the page guard gives the main frame's documents alone.
     const char* pageScript;
 } TovimarWebSetup;
+
+// The running app's folders (resolved, absolute), for the page guard's rule of
+// which files a page may read: the pages of the bundle (`pages`) read that
+// folder; a page of the user's documents reads its own folder and below (a
+// chapter of an unpacked book, the book's folder); another page of the bundle
+// or the sandbox its own folder. No page reads what `closed` names (folders
+// and files, null-ended), and no page reads a file outside the bundle and the
+// sandbox. A page that is not a file (a site, a page given as text without a
+// file address) reads no file.
+typedef struct TovimarAppFolders {
+    const char* bundle;
+    const char* pages;
+    const char* home;
+    const char* documents;
+    const char* const* closed;
+} TovimarAppFolders;
 
 // Starts the engine for this process (once: later calls change nothing).
 // 1 when it runs; 0 with the reason in `error` otherwise (no display, say).
 int tovimar_web_start(const TovimarWebSetup* setup, char* error, size_t errorSize);
-// The folders (resolved, absolute; null-ended) whose files pages may read,
-// from now on: the running app's bundle and sandbox.
-void tovimar_web_set_app_folders(const char* const* folders);
+// The running app's folders, from now on.
+void tovimar_web_set_app_folders(const TovimarAppFolders* folders);
+// Schemes (null-ended) that only documents of files may navigate to: the
+// engine refuses a navigation to one at its source, before any decision, when
+// the document that starts it is not a file's (an outside page or a frame of
+// one, a frame inside such a frame, a redirect of a site). Later calls add to
+// the list.
+void tovimar_web_restrict_schemes(const char* const* schemes);
 // Runs the engine's events for at most `seconds` (returns after the first
 // event, or at once when `seconds` is 0 or less and nothing is pending).
 void tovimar_web_wait(double seconds);

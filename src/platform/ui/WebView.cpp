@@ -346,6 +346,9 @@ void WebView::noteCutShort() {
 void WebView::engineDidStartLoad(std::uint64_t generation) {
     if (!isCurrentLoad(generation)) return;
     startReported_ = true;
+    // The page being left takes its script objects with it: what the page
+    // that loads now (or anything said while it loads) calls finds none.
+    scriptObjects_.clear();
     std::weak_ptr<bool> alive = alive_;
     if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
     if (alive.expired() || !isCurrentLoad(generation)) return;

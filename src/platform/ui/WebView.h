@@ -148,6 +148,14 @@ public:
 // Whether any live engine still has work under way that will reach its view.
 bool webEnginesBusy();
 
+// Schemes that only pages of the app's files may navigate to: the app's
+// commands that need a trusted sender. A live engine refuses a navigation to
+// one where it starts when the document that starts it is not a file's (an
+// outside page or any frame of one, a frame inside such a frame, a page given
+// as text, a redirect of a site), so no delegate hears of it. The recording
+// engine runs no pages. Later calls add to the list, for the whole process.
+void reserveSchemesForFilePages(const std::vector<std::string>& schemes);
+
 // What the network looks like to web views: offline, or hosts that fail with a
 // given error code. Tests and the host set it; it is an environment service.
 class NetworkConditions {
@@ -245,7 +253,8 @@ public:
     bool clickElement(const std::string& selector);
 
     // Script objects bound as globals of the page shown now. A binding belongs
-    // to that page: the next page that finishes loading starts with none.
+    // to that page: it goes when the next load of the view starts (the page
+    // that loads then, and the one it ends at, start with none).
     void setScriptObject(const std::string& name, ScriptObject object);
     bool hasScriptObject(const std::string& name) const { return scriptObjects_.count(name) != 0; }
     // The page calls `name.method(argument)`; false when the page has no such

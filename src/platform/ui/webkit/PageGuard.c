@@ -1,10 +1,23 @@
 /* The live web engine's page guard: an extension the engine loads into the
- * process that runs the pages, where it sees every request a page makes (the
- * page itself, its frames, scripts, style sheets, pictures, XMLHttpRequest).
- * A file a page asks for is read only when it lies inside the app's folders
- * (the bundle and the sandbox, links resolved), as with the recording engine;
- * every other file request is stopped. The folders come from the program:
- * with the process's start, and again whenever another app runs.
+ * process that runs the pages. It does two things there.
+ *
+ * It sees every request a page makes (the page itself, its frames, scripts,
+ * style sheets, pictures, XMLHttpRequest) and lets a file be read only when
+ * the page may read it: a page of the bundle's pages folder reads that folder;
+ * a page of the user's documents reads its own folder and below (a chapter of
+ * an unpacked book, its book's folder); another page of the bundle or the
+ * sandbox its own folder. No page reads the closed folders and files (the
+ * sandbox's Library and tmp, the keychain), and a page that is not a file (a
+ * site, a page given as text without a file address) reads no file. The page
+ * is the document the main frame shows, whose trust its frames share; the
+ * document the main frame goes to is read as itself, once. An address is
+ * mapped to its file without its query and fragment. The folders come from the
+ * program: with the process's start, and again whenever another app runs.
+ *
+ * It gives the main frame's documents, and no frame's, the function
+ * `tovimarPost(text)` that carries a message to the program: what a frame
+ * inside the page (an outside page in it) sends never reaches the program as
+ * the page's.
  *
  * The page process is not built with the program's sanitizers, so neither is
  * this file (src/CMakeLists.txt). */
@@ -16,7 +29,21 @@
 
 #include <webkit2/webkit-web-extension.h>
 
-static gchar** app_folders;
+/* The message that carries what the main frame's document sent. */
+#define PAGE_MESSAGE "page-message"
+/* The key under which a page keeps the address of the document its main frame
+ * goes to, until the request for it is seen. */
+#define NEXT_DOCUMENT "tovimar-next-document"
+
+static WebKitWebExtension* the_extension;
+
+static struct {
+    gchar* bundle;
+    gchar* pages;
+    gchar* home;
+    gchar* documents;
+    gchar** closed;
+} folders;
 
 /* `path` with its links resolved as far as its parts exist, the rest taken
  * as written; NULL when a part that does not exist is "." or "..". */
@@ -43,15 +70,70 @@ static gchar* resolved_path(const gchar* path) {
     return out;
 }
 
-static gboolean inside_app_folders(const gchar* path) {
-    gchar* full = resolved_path(path);
-    gboolean inside = FALSE;
-    for (gchar** folder = app_folders; full && folder && *folder && !inside; ++folder) {
-        size_t n = strlen(*folder);
-        inside = strncmp(full, *folder, n) == 0 && (full[n] == '\0' || full[n] == '/');
+/* Whether the resolved `path` is `folder` or lies below it. */
+static gboolean inside(const gchar* path, const gchar* folder) {
+    if (!path || !folder || !*folder) return FALSE;
+    size_t n = strlen(folder);
+    return strncmp(path, folder, n) == 0 && (path[n] == '\0' || path[n] == '/');
+}
+
+static gboolean closed(const gchar* path) {
+    for (gchar** c = folders.closed; c && *c; ++c)
+        if (inside(path, *c)) return TRUE;
+    return FALSE;
+}
+
+/* The resolved file a file address names, without its query and fragment;
+ * NULL for another scheme, a file of another host, or an address that names
+ * no file. */
+static gchar* file_of(const gchar* uri) {
+    if (!uri || g_ascii_strncasecmp(uri, "file:", 5) != 0) return NULL;
+    gchar* address = g_strndup(uri, strcspn(uri, "?#"));
+    gchar* host = NULL;
+    gchar* path = g_filename_from_uri(address, &host, NULL);
+    gchar* out = NULL;
+    /* A file of another host is not a file of this device. */
+    if (path && (!host || !*host || strcmp(host, "localhost") == 0)) out = resolved_path(path);
+    g_free(address);
+    g_free(host);
+    g_free(path);
+    return out;
+}
+
+/* The folder a page file reads: NULL when it reads none. */
+static gchar* reading_folder(const gchar* page) {
+    if (!page || closed(page)) return NULL;
+    if (inside(page, folders.pages)) return g_strdup(folders.pages);
+    if (!inside(page, folders.bundle) && !inside(page, folders.home)) return NULL;
+    gchar* own = g_file_test(page, G_FILE_TEST_IS_DIR) ? g_strdup(page) : g_path_get_dirname(page);
+    if (!inside(own, folders.documents)) return own;
+    /* A chapter of a book unpacked into the documents reads the whole book
+     * (its pictures and style sheets often lie beside the chapters' folder). */
+    gchar* up = g_strdup(own);
+    while (strcmp(up, folders.documents) != 0) {
+        gchar* container = g_build_filename(up, "META-INF", "container.xml", NULL);
+        gboolean book = g_file_test(container, G_FILE_TEST_IS_REGULAR);
+        g_free(container);
+        if (book) {
+            g_free(own);
+            return up;
+        }
+        gchar* parent = g_path_get_dirname(up);
+        g_free(up);
+        up = parent;
     }
-    g_free(full);
-    return inside;
+    g_free(up);
+    return own;
+}
+
+/* The address of the document the main frame shows now (not the one it is
+ * going to while that one loads). */
+static gchar* shown_document(WebKitWebPage* page) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    WebKitDOMDocument* document = webkit_web_page_get_dom_document(page);
+    gchar* uri = document ? webkit_dom_document_get_url(document) : NULL;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return uri;
 }
 
 /* TRUE stops the request. */
@@ -59,23 +141,79 @@ static gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, 
                                 gpointer data) {
     const gchar* uri = webkit_uri_request_get_uri(request);
     if (!uri || g_ascii_strncasecmp(uri, "file:", 5) != 0) return FALSE;
-    gchar* host = NULL;
-    gchar* path = g_filename_from_uri(uri, &host, NULL);
-    /* A file of another host is not a file of this device. */
-    gboolean allowed = path && (!host || !*host || strcmp(host, "localhost") == 0) && inside_app_folders(path);
-    g_free(host);
-    g_free(path);
+    gchar* file = file_of(uri);
+    gboolean allowed = FALSE;
+    const gchar* next = g_object_get_data(G_OBJECT(page), NEXT_DOCUMENT);
+    if (!file || closed(file)) {
+        allowed = FALSE;
+    } else if (next && strcmp(next, uri) == 0) {
+        /* The document the main frame goes to (the program decided that
+         * navigation): read as itself, once. */
+        allowed = inside(file, folders.bundle) || inside(file, folders.home);
+        g_object_set_data(G_OBJECT(page), NEXT_DOCUMENT, NULL);
+    } else {
+        gchar* shown = shown_document(page);
+        gchar* shown_file = file_of(shown);
+        gchar* folder = reading_folder(shown_file);
+        allowed = inside(file, folder);
+        g_free(folder);
+        g_free(shown_file);
+        g_free(shown);
+    }
+    g_free(file);
     return !allowed;
+}
+
+/* The main frame goes to another document: the request for it comes next. */
+static void on_page_uri(WebKitWebPage* page, GParamSpec* spec, gpointer data) {
+    g_object_set_data_full(G_OBJECT(page), NEXT_DOCUMENT, g_strdup(webkit_web_page_get_uri(page)), g_free);
 }
 
 static void on_page_created(WebKitWebExtension* extension, WebKitWebPage* page, gpointer data) {
     g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), NULL);
+    g_signal_connect(page, "notify::uri", G_CALLBACK(on_page_uri), NULL);
 }
 
-static void take_folders(GVariant* folders) {
-    if (!folders || !g_variant_is_of_type(folders, G_VARIANT_TYPE("as"))) return;
-    g_strfreev(app_folders);
-    app_folders = g_variant_dup_strv(folders, NULL);
+/* `tovimarPost(text)` of a main frame's document: `data` is its page's id. */
+static void post_to_program(const char* text, gpointer data) {
+    WebKitWebPage* page = webkit_web_extension_get_page(the_extension, GPOINTER_TO_SIZE(data));
+    if (!page || !text) return;
+    webkit_web_page_send_message_to_view(page, webkit_user_message_new(PAGE_MESSAGE, g_variant_new_string(text)), NULL,
+                                         NULL, NULL);
+}
+
+static void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
+    if (!webkit_frame_is_main_frame(frame)) return;
+    JSCContext* context = webkit_frame_get_js_context(frame);
+    JSCValue* post = jsc_value_new_function(context, "tovimarPost", G_CALLBACK(post_to_program),
+                                            GSIZE_TO_POINTER((gsize)webkit_web_page_get_id(page)), NULL, G_TYPE_NONE, 1,
+                                            G_TYPE_STRING);
+    jsc_context_set_value(context, "tovimarPost", post);
+    g_object_unref(post);
+    g_object_unref(context);
+}
+
+static gchar* folder_field(GVariant* tuple, gsize index) {
+    GVariant* value = g_variant_get_child_value(tuple, index);
+    gchar* text = g_variant_dup_string(value, NULL);
+    g_variant_unref(value);
+    return text;
+}
+
+static void take_folders(GVariant* tuple) {
+    if (!tuple || !g_variant_is_of_type(tuple, G_VARIANT_TYPE("(ssssas)"))) return;
+    g_free(folders.bundle);
+    g_free(folders.pages);
+    g_free(folders.home);
+    g_free(folders.documents);
+    g_strfreev(folders.closed);
+    folders.bundle = folder_field(tuple, 0);
+    folders.pages = folder_field(tuple, 1);
+    folders.home = folder_field(tuple, 2);
+    folders.documents = folder_field(tuple, 3);
+    GVariant* list = g_variant_get_child_value(tuple, 4);
+    folders.closed = g_variant_dup_strv(list, NULL);
+    g_variant_unref(list);
 }
 
 static gboolean on_message(WebKitWebExtension* extension, WebKitUserMessage* message, gpointer data) {
@@ -86,7 +224,10 @@ static gboolean on_message(WebKitWebExtension* extension, WebKitUserMessage* mes
 
 G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
                                                                      const GVariant* data) {
+    the_extension = extension;
     take_folders((GVariant*)data);
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), NULL);
     g_signal_connect(extension, "user-message-received", G_CALLBACK(on_message), NULL);
+    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
+                     NULL);
 }

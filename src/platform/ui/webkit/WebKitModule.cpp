@@ -21,8 +21,9 @@
 
 namespace {
 
-// The page's channel to the native side: window.webkit.messageHandlers.<name>.
-constexpr const char* kChannel = "tovimar";
+// The name of the page guard's messages that carry what the main frame's
+// document sent to the native side (its function `tovimarPost`).
+constexpr const char* kPageMessage = "page-message";
 // The source address of the program's own round trips to a page.
 constexpr const char* kScriptSource = "tovimar:settle";
 
@@ -31,7 +32,7 @@ struct Engine {
     TovimarWebEvents events{};
     WebKitWebContext* context = nullptr;
     WebKitUserScript* pageScript = nullptr;
-    GVariant* appFolders = nullptr;  // "as"
+    GVariant* appFolders = nullptr;  // "(ssssas)": bundle, pages, home, documents, closed
 };
 
 Engine& engine() {
@@ -145,13 +146,14 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
     return TRUE;  // no error page of the engine's own: the view keeps what it showed
 }
 
-void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
-    auto* view = static_cast<View*>(data);
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    if (!jsc_value_is_string(value)) return;
-    char* text = jsc_value_to_string(value);
-    engine().events.message(view->user, text);
-    g_free(text);
+// What the main frame's document sent, through the page guard: no frame has
+// the function that sends it, so no frame speaks for the page.
+gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+    if (g_strcmp0(webkit_user_message_get_name(message), kPageMessage) != 0) return FALSE;
+    GVariant* text = webkit_user_message_get_parameters(message);
+    if (text && g_variant_is_of_type(text, G_VARIANT_TYPE_STRING))
+        engine().events.message(static_cast<View*>(data)->user, g_variant_get_string(text, nullptr));
+    return TRUE;
 }
 
 // Alerts, confirmations and prompts of a page: told to the caller as console
@@ -369,24 +371,39 @@ TOVIMAR_EXPORT int tovimar_web_start(const TovimarWebSetup* setup, char* error, 
         g_signal_connect(e.context, "initialize-web-extensions", G_CALLBACK(onInitializeExtensions), nullptr);
         webkit_web_context_set_web_extensions_directory(e.context, setup->guardFolder);
     }
+    // The main frame's documents only: a frame (an outside page inside the app's) gets none of it.
     if (setup->pageScript && *setup->pageScript)
-        e.pageScript = webkit_user_script_new(setup->pageScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        e.pageScript = webkit_user_script_new(setup->pageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     e.started = true;
     return 1;
 }
 
-TOVIMAR_EXPORT void tovimar_web_set_app_folders(const char* const* folders) {
+TOVIMAR_EXPORT void tovimar_web_set_app_folders(const TovimarAppFolders* folders) {
     Engine& e = engine();
-    GVariantBuilder list;
-    g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
-    for (const char* const* f = folders; f && *f; ++f) g_variant_builder_add(&list, "s", *f);
+    if (!folders) return;
+    auto text = [](const char* t) { return t ? t : ""; };
+    GVariantBuilder closed;
+    g_variant_builder_init(&closed, G_VARIANT_TYPE("as"));
+    for (const char* const* f = folders->closed; f && *f; ++f) g_variant_builder_add(&closed, "s", *f);
     if (e.appFolders) g_variant_unref(e.appFolders);
-    e.appFolders = g_variant_ref_sink(g_variant_builder_end(&list));
+    e.appFolders = g_variant_ref_sink(g_variant_new("(ssssas)", text(folders->bundle), text(folders->pages),
+                                                    text(folders->home), text(folders->documents), &closed));
     // The guards of the page processes running now hear of it before any later load.
     if (e.context)
         webkit_web_context_send_message_to_all_extensions(e.context,
                                                           webkit_user_message_new("app-folders", e.appFolders));
+}
+
+TOVIMAR_EXPORT void tovimar_web_restrict_schemes(const char* const* schemes) {
+    Engine& e = engine();
+    if (!e.context) return;
+    // A local scheme: a document may navigate to it only when it may load local
+    // files, which only documents of files may (WebKit's own check, made where
+    // the navigation starts, whichever frame it starts in).
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(e.context);
+    for (const char* const* s = schemes; s && *s; ++s)
+        webkit_security_manager_register_uri_scheme_as_local(security, *s);
 }
 
 TOVIMAR_EXPORT void tovimar_web_wait(double seconds) {
@@ -410,15 +427,12 @@ TOVIMAR_EXPORT void* tovimar_web_view_new(void* user, int width, int height, con
     view->user = user;
     view->content = webkit_user_content_manager_new();
     if (e.pageScript) webkit_user_content_manager_add_script(view->content, e.pageScript);
-    g_signal_connect(view->content, (std::string("script-message-received::") + kChannel).c_str(),
-                     G_CALLBACK(onScriptMessage), view);
-    webkit_user_content_manager_register_script_message_handler(view->content, kChannel);
 
     WebKitSettings* settings = webkit_settings_new();
     if (userAgent && *userAgent) webkit_settings_set_user_agent(settings, userAgent);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    // Pages of the app's folders may read the app's other files (the page
-    // guard keeps every file load inside those folders); their script errors
+    // A page of a file may read other files by script (the page guard keeps
+    // every file load to the files that page may read); its script errors
     // then come with their messages.
     webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -436,6 +450,7 @@ TOVIMAR_EXPORT void* tovimar_web_view_new(void* user, int width, int height, con
     g_signal_connect(view->web, "permission-request", G_CALLBACK(onPermission), view);
     g_signal_connect(view->web, "authenticate", G_CALLBACK(onAuthenticate), view);
     g_signal_connect(view->web, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), view);
+    g_signal_connect(view->web, "user-message-received", G_CALLBACK(onUserMessage), view);
 
     view->window = gtk_offscreen_window_new();
     gtk_container_add(GTK_CONTAINER(view->window), GTK_WIDGET(view->web));
@@ -448,7 +463,6 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
     g_signal_handlers_disconnect_by_data(view->web, view);
-    g_signal_handlers_disconnect_by_data(view->content, view);
     webkit_web_view_stop_loading(view->web);
     gtk_widget_destroy(view->window);
     g_object_unref(view->content);

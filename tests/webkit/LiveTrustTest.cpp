@@ -1,0 +1,211 @@
+// The app on the live engine, tried as an attacker would: an outside page in
+// a frame of one of the app's pages must not reach native code by any route
+// (a command URL, the page's script objects, the message bridge), nor may the
+// page a checkout moves to report a payment while it loads.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "VirtualDisplay.h"
+#include "payments/PayUResultWebViewController.h"
+#include "platform/ui/LiveWebEngine.h"
+#include "platform/ui/WebView.h"
+#include "support/LoopbackServer.h"
+#include "support/TestApp.h"
+
+namespace tovimar::test {
+namespace {
+
+namespace ui = platform::ui;
+
+ServerReply html(const std::string& body) {
+    ServerReply reply;
+    reply.body = body;
+    reply.contentType = "text/html; charset=utf-8";
+    return reply;
+}
+
+// Tells the app's page that the frame has tried what it tries (once its
+// navigation, if the engine let it go, has been asked about).
+constexpr const char* kDone = "setTimeout(function () { top.postMessage('done', '*'); }, 100);";
+
+// The app on the live engine, its start page a page of the bundle that embeds
+// what a test asks for and counts the frames that say they are done.
+class LiveApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(haveDisplay(&why)) << why;
+    }
+
+    void launch(TestAppOptions options) {
+        options.settings[ui::kWebEngineSetting] = ui::kLiveWebEngine;
+        app = std::make_unique<TestApp>(options);
+    }
+    bool waitFor(const std::function<bool()>& done) { return app->env().runLoop().runUntil(done, 20); }
+    // Runs the page's script in `view` and waits until `condition` (script) holds there.
+    bool waitInPage(ui::WebView& view, const std::string& condition) {
+        return waitFor([&] { return view.runPageScript(condition).value == "true"; });
+    }
+
+    LoopbackServer outside;
+    std::unique_ptr<TestApp> app;
+};
+
+// A command can reach the router from the app's page only: from an outside
+// page in a frame of it, by any route, it never does.
+TEST_F(LiveApp, NoRouteLetsAFrameOfAnAppPageRunACommand) {
+    TestAppOptions options;
+    options.sampleBundle = false;
+    // Frames of any site may load in the app's pages.
+    options.bundleFiles["config.xml"] = "<widget><access origin=\"*\" /></widget>";
+    options.bundleFiles["www/index.html"] =
+        "<html><body><script>var done = 0;"
+        "window.addEventListener('message', function (e) { if (e.data === 'done') ++done; });"
+        "function embed(url) { var f = document.createElement('iframe'); f.src = url; "
+        "document.body.appendChild(f); }</script></body></html>";
+    launch(options);
+    ui::WebView& page = app->pageWebView();
+    ASSERT_TRUE(waitFor([&] { return !page.isLoading() && page.currentUrl().ends_with("/www/index.html"); }));
+    app->runUntilIdle();
+
+    ServerReply moved;
+    moved.status = 302;
+    moved.headers = {{"Location", "torchstatus:redirect"}};
+    outside.reply("/moved", moved);
+    outside.reply("/script", html(std::string("<script>location.href = 'torchstatus:script';") + kDone + "</script>"));
+    struct Route {
+        const char* what;
+        std::string path;  // embedded by the app's page
+        std::string body;  // what the outside server answers there (none: set above)
+    };
+    const std::vector<Route> routes = {
+        {"the frame sets its location", "/script", ""},
+        {"the frame posts a form", "/form",
+         std::string("<form method='post' action='torchstatus:form'><input name='a' value='b'></form>"
+                     "<script>document.forms[0].submit();") +
+             kDone + "</script>"},
+        {"the frame refreshes to a command", "/refresh",
+         std::string("<meta http-equiv='refresh' content='0;url=torchstatus:refresh'>"
+                     "<script>window.onload = function () { setTimeout(function () { top.postMessage('done', '*'); "
+                     "}, 300); };</script>")},
+        {"a frame inside the frame sets its location", "/nested", "<iframe src='/script'></iframe>"},
+        {"a frame inside the frame is a command", "/nested-command",
+         std::string("<iframe src='torchstatus:nested'></iframe><script>") + kDone + "</script>"},
+        {"a srcdoc frame inside the frame sets its location", "/srcdoc",
+         std::string("<iframe srcdoc=\"<script>location.href = 'torchstatus:srcdoc';") + kDone +
+             "</script>\"></iframe>"},
+        {"the frame's address redirects to a command", "/redirecting",
+         "<iframe src='/moved'></iframe><script>window.onload = function () { top.postMessage('done', '*'); };"
+         "</script>"},
+    };
+    int expectedDone = 0;
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.what);
+        if (!r.body.empty()) outside.reply(r.path, html(r.body));
+        app->clearEvents();
+        page.runPageScript("embed('" + outside.url(r.path) + "')");
+        ++expectedDone;
+        ASSERT_TRUE(waitInPage(page, "done >= " + std::to_string(expectedDone)));
+        app->runUntilIdle();
+        EXPECT_TRUE(callsStartingWith(*app, "torchstatus(").empty()) << r.path;
+        EXPECT_TRUE(page.currentUrl().ends_with("/www/index.html")) << page.currentUrl();
+    }
+
+    // The app's own page still runs it.
+    app->clearEvents();
+    page.runPageScript("location.href = 'torchstatus:'");
+    ASSERT_TRUE(waitFor([&] { return !callsStartingWith(*app, "torchstatus(").empty(); }));
+}
+
+// A PayU checkout on the live engine: the gateway's page runs on a loopback
+// server (host 127.0.0.1), the outside pages on another host (localhost).
+class LiveCheckout : public LiveApp {
+protected:
+    static constexpr const char* kResult = R"({"status":"success"})";
+
+    void SetUp() override {
+        LiveApp::SetUp();
+        gateway.reply("/_payment", html("<html><body><p>checkout</p><script>var done = 0;"
+                                        "window.addEventListener('message', function (e) { if (e.data === 'done') "
+                                        "++done; });</script></body></html>"));
+        TestAppOptions options;
+        options.sampleBundle = false;
+        options.settings = {{"payu.checkoutUrl", "http://127.0.0.1:" + std::to_string(gateway.port())},
+                            {"payu.merchantKey", "Kq7Zp2"},
+                            {"payu.salt", "s4LtS4lt"},
+                            {"builder.serviceHost", "svc.example"}};
+        launch(options);
+        app->navigate("callpayumoney:12.50$o77$app1$Ann$x$x$9876543210$x$x$x$a@b.c$foodorder");
+        screen = dynamic_cast<PayUResultWebViewController*>(app->topScreen());
+        ASSERT_NE(screen, nullptr);
+        keep = screen->shared_from_this();
+        ASSERT_TRUE(waitFor([&] { return !view().isLoading() && view().currentUrl() == gateway.url("/_payment"); }));
+        app->runUntilIdle();
+        app->clearEvents();
+    }
+
+    ui::WebView& view() { return *screen->resultWebView; }
+    std::string outsideUrl(const std::string& path) {
+        return "http://localhost:" + std::to_string(outside.port()) + path;
+    }
+    // Every way a page of the outside host might report the result.
+    static std::string everyChannel() {
+        return std::string("var result = '") + kResult +
+               "';"
+               "try { PayU.onPayuSuccess(result); } catch (e) {}"
+               "try { tovimarObjectCall('PayU', 'onPayuSuccess', [result]); } catch (e) {}"
+               "try { tovimarMessageBridge.send(result); } catch (e) {}"
+               "try { window.webkit.messageHandlers.tovimar.postMessage(JSON.stringify({kind: 'object', name: "
+               "'PayU', method: 'onPayuSuccess', argument: result})); } catch (e) {}"
+               "try { window.webkit.messageHandlers.tovimar.postMessage(JSON.stringify({kind: 'bridge', id: 1, "
+               "message: result})); } catch (e) {}";
+    }
+    bool reported() { return !callsStartingWith(*app, "successView(").empty() || app->topScreen() != screen; }
+
+    LoopbackServer gateway;
+    PayUResultWebViewController* screen = nullptr;
+    std::shared_ptr<platform::ui::ViewController> keep;
+};
+
+// An outside frame inside the checkout page reports nothing, by the page's
+// script object or by the message bridge; the checkout page itself does.
+TEST_F(LiveCheckout, AnOutsideFrameInTheCheckoutPageReportsNothing) {
+    for (const char* channel : {"PayU.onPayuSuccess(result)", "tovimarMessageBridge.send(result)"}) {
+        SCOPED_TRACE(channel);
+        TearDown();
+        SetUp();
+        outside.reply("/frame", html("<script>" + everyChannel() + kDone + "</script>"));
+        view().runPageScript("var f = document.createElement('iframe'); f.src = '" + outsideUrl("/frame") +
+                             "'; document.body.appendChild(f);");
+        ASSERT_TRUE(waitInPage(view(), "done >= 1"));
+        app->runUntilIdle();
+        EXPECT_FALSE(reported());
+
+        view().runPageScript(std::string("var result = '") + kResult + "'; " + channel + ";");
+        ASSERT_TRUE(waitFor([&] { return reported(); }));
+        app->runUntilIdle();
+        EXPECT_EQ(callsStartingWith(*app, "successView("), std::vector<std::string>{"successView('Success,payu');"});
+    }
+}
+
+// The page the checkout moves to reports nothing while it loads (what it
+// sends then reaches the app before its load ends): the binding went as its
+// load started, and the bridge takes nothing while a page loads.
+TEST_F(LiveCheckout, ThePageTheCheckoutMovesToReportsNothingWhileItLoads) {
+    outside.reply("/next", html("<html><head><script>" + everyChannel() + "</script></head><body>" +
+                                std::string(4096, ' ') + "<img src='/picture'></body></html>"));
+    // The gateway's page binds the object and leaves for the next page.
+    view().runPageScript("location.href = '" + outsideUrl("/next") + "'");
+    ASSERT_TRUE(waitFor([&] { return !view().isLoading() && view().currentUrl() == outsideUrl("/next"); }));
+    app->runUntilIdle();
+    EXPECT_FALSE(reported());
+    EXPECT_FALSE(view().hasScriptObject("PayU"));
+}
+
+}  // namespace
+}  // namespace tovimar::test
