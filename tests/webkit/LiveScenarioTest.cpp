@@ -143,22 +143,20 @@ std::vector<std::string> callsAndDecisions(const std::string& transcript) {
 
 // Script errors of calls the app makes where no page of its own can answer
 // them, as it is specified to: what a real engine shows that the recording
-// one cannot. Each with the reason.
-bool knownScriptError(const std::string& text, bool startPageShown) {
+// one cannot. Each with the reason. (The calls the main screen makes before its
+// start page exists wait for it: they raise none.)
+bool knownScriptError(const std::string& text) {
     struct Known {
         const char* start;
-        bool beforeStartPage;
         const char* why;
     };
     static const Known known[] = {
-        {"page: TorchONOFF(): ", true, "the main screen asks for the torch state while it loads, before its page"},
-        {"page: callOnOrientation(): ", true, "the main screen tells the orientation when it appears, which a live "
-                                              "page may not have reached yet"},
-        {"aWebView: snapperClose(): ", false, "after a failed load the website view, which shows no page of the app, "
-                                              "is asked to close the page's menu"},
+        {"aWebView: snapperClose(): ",
+         "after a failed load the website view, which shows no page of the app, is "
+         "asked to close the page's menu"},
     };
     for (const auto& k : known)
-        if (text.rfind(k.start, 0) == 0 && (!k.beforeStartPage || !startPageShown)) return true;
+        if (text.rfind(k.start, 0) == 0) return true;
     return false;
 }
 
@@ -177,12 +175,10 @@ TEST_P(LiveScenario, RunsWithoutScriptErrorsAndSendsTheRecordingEnginesCalls) {
     ASSERT_EQ(runs.live.exitCode, 0) << runs.live.err << "\n" << runs.live.out;
 
     // Every page call the app makes is valid script for a page that defines its functions.
-    bool startPageShown = false;
     for (const auto& line : lines(runs.live.out)) {
-        if (isEvent(line, "load") && withoutTime(line).find(" page: ") != std::string::npos) startPageShown = true;
         if (!isEvent(line, "script-error")) continue;
         std::string text = withoutTime(line).substr(std::string("script-error ").size());
-        EXPECT_TRUE(knownScriptError(text, startPageShown)) << line;
+        EXPECT_TRUE(knownScriptError(text)) << line;
     }
 
     // What a tap on a link sent reached the router: the same decisions as the recording engine's.
