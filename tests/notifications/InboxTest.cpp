@@ -215,6 +215,33 @@ TEST_F(Inbox, BackClosesTheWebViewFirstThenTheInbox) {
     EXPECT_TRUE(screenPageCalls(t).empty());
 }
 
+// The inner web view's spinner goes when its load ends, failed or not; only a
+// failure for want of a connection says so.
+TEST_F(Inbox, TheWebViewsSpinnerEndsWithItsLoad) {
+    struct Case {
+        const char* what;
+        std::optional<int> failure;
+        bool alert;
+    };
+    for (const Case& c :
+         {Case{"loaded", std::nullopt, false}, Case{"cannot connect", platform::http_error::CannotConnectToHost, false},
+          Case{"offline", platform::http_error::NotConnectedToInternet, true}}) {
+        SCOPED_TRACE(c.what);
+        TestApp t(menuApp(store));
+        if (c.failure) NetworkConditions::current().failingHosts["www.shop.test"] = *c.failure;
+        auto l = rows(1);
+        l.notificationLink[0] = "www.shop.test/sale";
+        auto inbox = open(t, l);
+        inbox->table->tapRow({0, 0});
+        ASSERT_TRUE(t.topAlert());
+        t.topAlert()->tapButton("View");
+        ASSERT_TRUE(inbox->webSpinner);
+        t.runUntilIdle();
+        EXPECT_TRUE(inbox->webSpinner->hidden());
+        EXPECT_EQ(t.topAlert() != nullptr, c.alert);
+    }
+}
+
 TEST_F(Inbox, OnlyWebLinksOpenInside) {
     TestApp t(menuApp(store));
     auto l = rows(1);
