@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,7 +20,12 @@
 #include <gtest/gtest.h>
 
 #include "VirtualDisplay.h"
+#include "platform/core/Settings.h"
+#include "platform/net/Url.h"
+#include "platform/ui/LiveWebEngine.h"
+#include "platform/ui/WebView.h"
 #include "support/HostRun.h"
+#include "support/ScratchEnvironment.h"
 #include "support/TempFiles.h"
 
 namespace tovimar::test {
@@ -212,6 +218,35 @@ INSTANTIATE_TEST_SUITE_P(Examples, LiveScenario, ::testing::ValuesIn(examples())
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// A page that could not load is replaced by the bundle's help.html, which the
+// app's page calls reach from then on: it defines every function of the app's
+// pages (page.js names them all).
+TEST(LiveScenarios, HelpPagesDefineEveryFunctionThePageCallsName) {
+    std::string why;
+    ASSERT_TRUE(haveDisplay(&why)) << why;
+    static const std::regex function(R"(function\s+([A-Za-z_$][\w$]*)\s*\()");
+    int bundles = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(TOVIMAR_SOURCE_DIR) / "examples")) {
+        fs::path www = entry.path() / "www";
+        if (!fs::exists(www / "help.html")) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++bundles;
+        ScratchEnvironment scratch;
+        scratch.env().settings().set(platform::ui::kWebEngineSetting, platform::ui::kLiveWebEngine);
+        fs::copy(www, scratch.bundle() / "www", fs::copy_options::recursive);
+        platform::ui::WebView help(platform::ui::Rect(0, 0, 320, 480));
+        help.loadRequest(platform::ui::URLRequest::withString(
+            platform::Url::fileUrl((scratch.bundle() / "www/help.html").string()).absoluteString()));
+        ASSERT_TRUE(scratch.loop().runUntil([&] { return !help.isLoading(); }, 20));
+        std::string script = readFileOrEmpty(www / "page.js");
+        int names = 0;
+        for (std::sregex_iterator it(script.begin(), script.end(), function), end; it != end; ++it, ++names)
+            EXPECT_EQ(help.runPageScript("typeof " + (*it)[1].str()).value, "function") << (*it)[1];
+        EXPECT_GE(names, 40);
+    }
+    EXPECT_EQ(bundles, 3);
+}
 
 TEST(LiveScenarios, EveryExampleIsRun) {
     std::set<std::string> listed;
