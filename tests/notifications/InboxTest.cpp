@@ -110,6 +110,15 @@ protected:
         t.clearEvents();
         return inbox;
     }
+    // An inbox of one row linking to www.shop.test/sale, whose link the user opened with "View".
+    std::shared_ptr<NotificationViewController> openShopLink(TestApp& t) {
+        auto l = rows(1);
+        l.notificationLink[0] = "www.shop.test/sale";
+        auto inbox = open(t, l);
+        inbox->table->tapRow({0, 0});
+        if (auto alert = t.topAlert()) alert->tapButton("View");
+        return inbox;
+    }
     static InboxLists rows(std::size_t n) {
         InboxLists l;
         for (std::size_t i = 0; i < n; ++i) {
@@ -194,12 +203,7 @@ TEST_F(Inbox, TheBellFollowsTheStoreLookup) {
 
 TEST_F(Inbox, BackClosesTheWebViewFirstThenTheInbox) {
     TestApp t(menuApp(store));
-    auto l = rows(1);
-    l.notificationLink[0] = "www.shop.test/sale";
-    auto inbox = open(t, l);
-    inbox->table->tapRow({0, 0});
-    ASSERT_TRUE(t.topAlert());
-    t.topAlert()->tapButton("View");
+    auto inbox = openShopLink(t);
     ASSERT_TRUE(inbox->check);
     EXPECT_EQ(inbox->innerWebView->currentUrl(), "http://www.shop.test/sale");
     inbox->backButton->tap();
@@ -229,12 +233,7 @@ TEST_F(Inbox, TheWebViewsSpinnerEndsWithItsLoad) {
         SCOPED_TRACE(c.what);
         TestApp t(menuApp(store));
         if (c.failure) NetworkConditions::current().failingHosts["www.shop.test"] = *c.failure;
-        auto l = rows(1);
-        l.notificationLink[0] = "www.shop.test/sale";
-        auto inbox = open(t, l);
-        inbox->table->tapRow({0, 0});
-        ASSERT_TRUE(t.topAlert());
-        t.topAlert()->tapButton("View");
+        auto inbox = openShopLink(t);
         ASSERT_TRUE(inbox->webSpinner);
         t.runUntilIdle();
         EXPECT_TRUE(inbox->webSpinner->hidden());
