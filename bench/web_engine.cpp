@@ -1,13 +1,17 @@
 // The live web engine beside the recording one: a cold start of the host on
 // the sample bundle (the program started, the app launched, its start page
-// loaded, the app ended), and one page call's round trip (a script evaluated
-// in a loaded page and its answer back). The live engine needs a display:
-// `make bench` runs this program under xvfb-run.
+// loaded, the app ended), the live start beside a bare WebKitGTK program
+// loading the same page, and one page call's round trip (a script evaluated in
+// a loaded page and its answer back). The live engine needs a display: `make
+// bench` runs this program under xvfb-run.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -24,21 +28,66 @@ namespace fs = std::filesystem;
 namespace {
 
 // `tovimar run` on the sample bundle with an empty scenario, in a fresh home.
+bool hostStart(const char* engine) {
+    tovimar::test::TempDir folder("tovimar-bench-start");
+    std::string command = std::string(TOVIMAR_HOST_BINARY) + " run --virtual-clock --engine " + engine + " --bundle " +
+                          TOVIMAR_SOURCE_DIR + "/examples/bundle --home " + (folder / "home").string() +
+                          " < /dev/null > /dev/null";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void BM_HostColdStart(benchmark::State& state, const char* engine) {
     for (auto _ : state) {
-        tovimar::test::TempDir folder("tovimar-bench-start");
-        std::string command = std::string(TOVIMAR_HOST_BINARY) + " run --virtual-clock --engine " + engine +
-                              " --bundle " + TOVIMAR_SOURCE_DIR + "/examples/bundle --home " +
-                              (folder / "home").string() + " < /dev/null > /dev/null";
-        int status = std::system(command.c_str());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!hostStart(engine)) {
             state.SkipWithError("the host did not end well");
             return;
         }
     }
 }
 BENCHMARK_CAPTURE(BM_HostColdStart, recording, "recording")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_HostColdStart, webkit, "webkit")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Seconds `run` takes; negative when it fails.
+template <class Run>
+double seconds(Run run) {
+    auto start = std::chrono::steady_clock::now();
+    bool ok = run();
+    return ok ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() : -1;
+}
+
+// Live starts of the host beside starts of the bare engine program on the same
+// start page, alternated, `state.range(0)` of each: their median and slowest,
+// and how many took over 2 s more than the median (a wait of the engine's that
+// comes in some starts only shows there, not in a mean of a few).
+void BM_LiveColdStartBesideBareEngine(benchmark::State& state) {
+    const int runs = static_cast<int>(state.range(0));
+    std::string bare =
+        std::string(TOVIMAR_BARE_WEBKIT_START) + " '" +
+        platform::Url::fileUrl(std::string(TOVIMAR_SOURCE_DIR) + "/examples/bundle/www/index.html").absoluteString() +
+        "' > /dev/null 2>&1";
+    std::vector<double> host, engine;
+    for (auto _ : state) {
+        for (int i = 0; i < runs; ++i) {
+            host.push_back(seconds([] { return hostStart("webkit"); }));
+            engine.push_back(seconds([&] { return std::system(bare.c_str()) == 0; }));
+            if (host.back() < 0 || engine.back() < 0) {
+                state.SkipWithError(host.back() < 0 ? "the host did not end well" : "the bare engine did not end well");
+                return;
+            }
+        }
+    }
+    auto report = [&state](const char* name, std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        double median = times[times.size() / 2];
+        state.counters[std::string(name) + "_median_s"] = median;
+        state.counters[std::string(name) + "_max_s"] = times.back();
+        state.counters[std::string(name) + "_slow"] = static_cast<double>(
+            std::count_if(times.begin(), times.end(), [median](double t) { return t > median + 2; }));
+    };
+    report("host", host);
+    report("bare", engine);
+}
+BENCHMARK(BM_LiveColdStartBesideBareEngine)->Arg(40)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 // A page call on a page of the bundle that defines the function it names.
 void BM_PageCallRoundTrip(benchmark::State& state, bool live) {

@@ -204,6 +204,9 @@ void NotificationDetailsViewController::webViewDidFinishLoad(WebView&) {
 }
 
 void NotificationDetailsViewController::webViewDidFailLoadWithError(WebView&, const Error& error) {
+    // The load is over, so is its spinner; a load cut short by a newer one leaves
+    // it to that one.
+    if (webSpinner && error.code != platform::http_error::Cancelled) webSpinner->setHidden(true);
     if (error.code != platform::http_error::NotConnectedToInternet) return;
     AlertView::make(localized("Error"), localized("You are not coonected to internet"), {}, localized("Ok"))->show();
 }

@@ -429,6 +429,9 @@ void NotificationViewController::webViewDidFinishLoad(WebView&) {
 }
 
 void NotificationViewController::webViewDidFailLoadWithError(WebView&, const Error& error) {
+    // The load is over, so is its spinner; a load cut short by a newer one leaves
+    // it to that one.
+    if (webSpinner && error.code != platform::http_error::Cancelled) webSpinner->setHidden(true);
     if (error.code != platform::http_error::NotConnectedToInternet) return;
     auto alert = AlertView::make(localized("Error"), localized("You are not coonected to internet"),
                                  selfAs<AlertViewDelegate>(), localized("OK"));

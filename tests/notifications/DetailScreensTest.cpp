@@ -84,6 +84,20 @@ TEST_F(Detail, AWebLinkIsUnderlinedAndOpensInside) {
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
 }
 
+TEST_F(Detail, TheWebViewsSpinnerEndsWithItsLoadFailedOrNot) {
+    for (std::optional<int> failure :
+         {std::optional<int>(), std::optional<int>(platform::http_error::CannotConnectToHost)}) {
+        SCOPED_TRACE(failure.value_or(0));
+        TestApp t(menuApp(store));
+        if (failure) NetworkConditions::current().failingHosts["shop.test"] = *failure;
+        auto screen = open(t, "Hello", "http://shop.test/sale", "");
+        screen->urlButton->tap();
+        ASSERT_TRUE(screen->webSpinner);
+        t.runUntilIdle();
+        EXPECT_TRUE(screen->webSpinner->hidden());
+    }
+}
+
 TEST_F(Detail, WithViewCheckTheLinkOpensAtOnceAndTheNoticeIsNotFilled) {
     TestApp t(menuApp(store));
     t.appDelegate().viewCheck = true;

@@ -110,6 +110,15 @@ protected:
         t.clearEvents();
         return inbox;
     }
+    // An inbox of one row linking to www.shop.test/sale, whose link the user opened with "View".
+    std::shared_ptr<NotificationViewController> openShopLink(TestApp& t) {
+        auto l = rows(1);
+        l.notificationLink[0] = "www.shop.test/sale";
+        auto inbox = open(t, l);
+        inbox->table->tapRow({0, 0});
+        if (auto alert = t.topAlert()) alert->tapButton("View");
+        return inbox;
+    }
     static InboxLists rows(std::size_t n) {
         InboxLists l;
         for (std::size_t i = 0; i < n; ++i) {
@@ -194,12 +203,7 @@ TEST_F(Inbox, TheBellFollowsTheStoreLookup) {
 
 TEST_F(Inbox, BackClosesTheWebViewFirstThenTheInbox) {
     TestApp t(menuApp(store));
-    auto l = rows(1);
-    l.notificationLink[0] = "www.shop.test/sale";
-    auto inbox = open(t, l);
-    inbox->table->tapRow({0, 0});
-    ASSERT_TRUE(t.topAlert());
-    t.topAlert()->tapButton("View");
+    auto inbox = openShopLink(t);
     ASSERT_TRUE(inbox->check);
     EXPECT_EQ(inbox->innerWebView->currentUrl(), "http://www.shop.test/sale");
     inbox->backButton->tap();
@@ -213,6 +217,28 @@ TEST_F(Inbox, BackClosesTheWebViewFirstThenTheInbox) {
     ASSERT_TRUE(push);
     EXPECT_EQ(push->describe(), "push fromBottom 0.7s");
     EXPECT_TRUE(screenPageCalls(t).empty());
+}
+
+// The inner web view's spinner goes when its load ends, failed or not; only a
+// failure for want of a connection says so.
+TEST_F(Inbox, TheWebViewsSpinnerEndsWithItsLoad) {
+    struct Case {
+        const char* what;
+        std::optional<int> failure;
+        bool alert;
+    };
+    for (const Case& c :
+         {Case{"loaded", std::nullopt, false}, Case{"cannot connect", platform::http_error::CannotConnectToHost, false},
+          Case{"offline", platform::http_error::NotConnectedToInternet, true}}) {
+        SCOPED_TRACE(c.what);
+        TestApp t(menuApp(store));
+        if (c.failure) NetworkConditions::current().failingHosts["www.shop.test"] = *c.failure;
+        auto inbox = openShopLink(t);
+        ASSERT_TRUE(inbox->webSpinner);
+        t.runUntilIdle();
+        EXPECT_TRUE(inbox->webSpinner->hidden());
+        EXPECT_EQ(t.topAlert() != nullptr, c.alert);
+    }
 }
 
 TEST_F(Inbox, OnlyWebLinksOpenInside) {

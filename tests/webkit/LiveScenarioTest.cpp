@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,7 +20,12 @@
 #include <gtest/gtest.h>
 
 #include "VirtualDisplay.h"
+#include "platform/core/Settings.h"
+#include "platform/net/Url.h"
+#include "platform/ui/LiveWebEngine.h"
+#include "platform/ui/WebView.h"
 #include "support/HostRun.h"
+#include "support/ScratchEnvironment.h"
 #include "support/TempFiles.h"
 
 namespace tovimar::test {
@@ -154,22 +160,20 @@ std::vector<std::string> callsAndDecisions(const std::string& transcript) {
 
 // Script errors of calls the app makes where no page of its own can answer
 // them, as it is specified to: what a real engine shows that the recording
-// one cannot. Each with the reason.
-bool knownScriptError(const std::string& text, bool startPageShown) {
+// one cannot. Each with the reason. (The calls the main screen makes before its
+// start page exists wait for it: they raise none.)
+bool knownScriptError(const std::string& text) {
     struct Known {
         const char* start;
-        bool beforeStartPage;
         const char* why;
     };
     static const Known known[] = {
-        {"page: TorchONOFF(): ", true, "the main screen asks for the torch state while it loads, before its page"},
-        {"page: callOnOrientation(): ", true, "the main screen tells the orientation when it appears, which a live "
-                                              "page may not have reached yet"},
-        {"aWebView: snapperClose(): ", false, "after a failed load the website view, which shows no page of the app, "
-                                              "is asked to close the page's menu"},
+        {"aWebView: snapperClose(): ",
+         "after a failed load the website view, which shows no page of the app, is "
+         "asked to close the page's menu"},
     };
     for (const auto& k : known)
-        if (text.rfind(k.start, 0) == 0 && (!k.beforeStartPage || !startPageShown)) return true;
+        if (text.rfind(k.start, 0) == 0) return true;
     return false;
 }
 
@@ -188,12 +192,10 @@ TEST_P(LiveScenario, RunsWithoutScriptErrorsAndSendsTheRecordingEnginesCalls) {
     ASSERT_EQ(runs.live.exitCode, 0) << runs.live.err << "\n" << runs.live.out;
 
     // Every page call the app makes is valid script for a page that defines its functions.
-    bool startPageShown = false;
     for (const auto& line : lines(runs.live.out)) {
-        if (isEvent(line, "load") && withoutTime(line).find(" page: ") != std::string::npos) startPageShown = true;
         if (!isEvent(line, "script-error")) continue;
         std::string text = withoutTime(line).substr(std::string("script-error ").size());
-        EXPECT_TRUE(knownScriptError(text, startPageShown)) << line;
+        EXPECT_TRUE(knownScriptError(text)) << line;
     }
 
     // What a tap on a link sent reached the router: the same decisions as the recording engine's.
@@ -227,6 +229,35 @@ INSTANTIATE_TEST_SUITE_P(Examples, LiveScenario, ::testing::ValuesIn(examples())
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// A page that could not load is replaced by the bundle's help.html, which the
+// app's page calls reach from then on: it defines every function of the app's
+// pages (page.js names them all).
+TEST(LiveScenarios, HelpPagesDefineEveryFunctionThePageCallsName) {
+    std::string why;
+    ASSERT_TRUE(haveDisplay(&why)) << why;
+    static const std::regex function(R"(function\s+([A-Za-z_$][\w$]*)\s*\()");
+    int bundles = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(TOVIMAR_SOURCE_DIR) / "examples")) {
+        fs::path www = entry.path() / "www";
+        if (!fs::exists(www / "help.html")) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++bundles;
+        ScratchEnvironment scratch;
+        scratch.env().settings().set(platform::ui::kWebEngineSetting, platform::ui::kLiveWebEngine);
+        fs::copy(www, scratch.bundle() / "www", fs::copy_options::recursive);
+        platform::ui::WebView help(platform::ui::Rect(0, 0, 320, 480));
+        help.loadRequest(platform::ui::URLRequest::withString(
+            platform::Url::fileUrl((scratch.bundle() / "www/help.html").string()).absoluteString()));
+        ASSERT_TRUE(scratch.loop().runUntil([&] { return !help.isLoading(); }, 20));
+        std::string script = readFileOrEmpty(www / "page.js");
+        int names = 0;
+        for (std::sregex_iterator it(script.begin(), script.end(), function), end; it != end; ++it, ++names)
+            EXPECT_EQ(help.runPageScript("typeof " + (*it)[1].str()).value, "function") << (*it)[1];
+        EXPECT_GE(names, 40);
+    }
+    EXPECT_EQ(bundles, 3);
+}
 
 TEST(LiveScenarios, EveryExampleIsRun) {
     std::set<std::string> listed;

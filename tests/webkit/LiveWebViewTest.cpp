@@ -29,6 +29,7 @@
 #include "support/LoopbackServer.h"
 #include "support/ScratchEnvironment.h"
 #include "support/TempFiles.h"
+#include "support/TestCertificates.h"
 
 namespace tovimar::test {
 namespace {
@@ -53,6 +54,8 @@ struct LoggingDelegate : WebViewDelegate {
 
 class LiveWeb : public ::testing::Test {
 protected:
+    explicit LiveWeb(platform::RunLoop::ClockKind clock = platform::RunLoop::ClockKind::Virtual) : scratch(clock) {}
+
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(haveDisplay(&why)) << why;
@@ -87,6 +90,13 @@ protected:
     ScratchEnvironment scratch;
     std::shared_ptr<LoggingDelegate> delegate = std::make_shared<LoggingDelegate>();
     std::shared_ptr<WebView> web;
+};
+
+// Tests that hold a server's answer back run on the real clock: on the virtual
+// one the run loop waits for the engine's load before it goes on.
+class LiveWebRealTime : public LiveWeb {
+protected:
+    LiveWebRealTime() : LiveWeb(platform::RunLoop::ClockKind::Real) {}
 };
 
 TEST_F(LiveWeb, LoadsAskFirstThenStartAndFinishOrFail) {
@@ -206,6 +216,147 @@ TEST_F(LiveWeb, RedirectsAreAskedAboutAndTheViewShowsWhereTheLoadEnded) {
     EXPECT_EQ(delegate->log.at(1), "start " + server.url("/old?again"));
     EXPECT_EQ(delegate->log.at(2), "should Other " + server.url("/new"));
     EXPECT_EQ(events("load").size(), 1u);
+}
+
+// A move within the page shown (a fragment) loads nothing in the engine; the
+// delegate still hears its start and finish, as for any other navigation, and
+// the view is not left loading. The page's own history moves only the address.
+TEST_F(LiveWeb, SameDocumentNavigationsStartAndFinish) {
+    std::string page = writePage("www/index.html", "<a id='two' href='#two'>two</a><p id='part'>part</p>");
+    show(page);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string asked;
+        std::string url;
+    };
+    const Case cases[] = {
+        {"the app's navigation", [&] { web->navigate(page + "#part"); }, "should LinkClicked ", page + "#part"},
+        {"a link in the page", [&] { EXPECT_TRUE(web->clickElement("#two")); }, "should LinkClicked ", page + "#two"},
+        {"the page's script", [&] { EXPECT_FALSE(web->runPageScript("location.hash = 'three'").error); },
+         "should Other ", page + "#three"},
+        {"back", [&] { web->goBack(); }, "should BackForward ", page + "#two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delegate->log.clear();
+        c.act();
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+        settle();
+        EXPECT_EQ(delegate->log, (Log{c.asked + c.url, "start " + c.url, "finish " + c.url}));
+        EXPECT_FALSE(web->isLoading());
+        EXPECT_EQ(web->currentUrl(), c.url);
+        EXPECT_EQ(events("load").back(), "WebView: " + c.url);
+    }
+    delegate->log.clear();
+    EXPECT_FALSE(web->runPageScript("history.back()").error);
+    ASSERT_TRUE(waitFor([&] { return web->currentUrl() == page + "#part"; }));
+    settle();
+    EXPECT_EQ(delegate->log, Log{});
+    EXPECT_FALSE(web->isLoading());
+
+    // The engine moves within the page before the delegate answers, and whatever
+    // it answers: a refused move only changes the address.
+    delegate->decide = [](const URLRequest&) { return false; };
+    EXPECT_FALSE(web->runPageScript("location.hash = 'four'").error);
+    ASSERT_TRUE(waitFor([&] { return web->currentUrl() == page + "#four"; }));
+    settle();
+    EXPECT_EQ(delegate->log, Log{"should Other " + page + "#four"});
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(events("load").back(), "WebView: " + page + "#two");
+}
+
+// Every load the engine does not complete fails with its code, the page shown
+// before staying; none looks like a finished blank page.
+TEST_F(LiveWeb, LoadsTheEngineDoesNotCompleteFailWithTheirCodes) {
+    std::string page = writePage("www/index.html", "<p>home</p>");
+    show(page);
+    TestCertificates certificates;
+    LoopbackServer untrusted(certificates);
+    struct Case {
+        const char* what;
+        std::string url;
+        int code;
+        std::string shownAfter;
+    };
+    const Case cases[] = {
+        {"nothing listens", "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/",
+         url_error::CannotConnectToHost, page},
+        {"a certificate nobody vouches for", untrusted.url("/"), url_error::ServerCertificateUntrusted, page},
+        // The engine puts a blank page in place of the one it refuses: that is what it shows after.
+        {"a port the engine refuses", "http://127.0.0.1:1/", url_error::CannotConnectToHost, "about:blank"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delegate->log.clear();
+        web->loadRequest(URLRequest::withString(c.url));
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+        settle();
+        EXPECT_EQ(delegate->log,
+                  (Log{"should Other " + c.url, "start " + c.url, "fail " + std::to_string(c.code) + " " + c.url}));
+        EXPECT_EQ(web->currentUrl(), c.shownAfter);
+    }
+    EXPECT_EQ(events("load"), Log{"WebView: " + page});
+}
+
+// A load cut short by a newer one fails as cancelled once the newer one has
+// started; the newer one is asked about once.
+TEST_F(LiveWebRealTime, ALoadCutShortFailsAsCancelledOnceTheNewerOneHasStarted) {
+    std::string page = writePage("www/index.html", "<p>home</p>");
+    LoopbackServer server;
+    server.hold("/slow");
+    std::string slow = server.url("/slow");
+    delegate->log.clear();
+    web->loadRequest(URLRequest::withString(slow));
+    ASSERT_TRUE(waitFor([&] { return server.heldCount("/slow") == 1; }));
+    web->loadRequest(URLRequest::withString(page));
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    settle();
+    EXPECT_EQ(delegate->log, (Log{"should Other " + slow, "start " + slow, "should Other " + page, "start " + page,
+                                  "fail " + std::to_string(url_error::Cancelled) + " " + slow, "finish " + page}));
+}
+
+// The app's calls to a page that does not exist yet (its first load under way)
+// wait for it and reach it once it has loaded, the same way every run.
+TEST_F(LiveWebRealTime, PageCallsMadeBeforeTheFirstPageReachItOnceItHasLoaded) {
+    LoopbackServer server;
+    ServerReply start;
+    start.body = "<script>function greet(who) { console.log('hello ' + who); }</script>";
+    start.contentType = "text/html";
+    server.reply("/start", start);
+    server.hold("/start");
+    web->setIdentifier("page");
+    web->loadRequest(URLRequest::withString(server.url("/start")));
+    ASSERT_TRUE(waitFor([&] { return server.heldCount("/start") == 1; }));
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("greet('early')"), "");
+    server.release("/start");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    settle();
+    EXPECT_EQ(events("script-error"), Log{});
+    EXPECT_EQ(events("console"), Log{"page: hello early"});
+    EXPECT_EQ(events("call"), Log{"greet('early')"});
+    // Once the page is there, calls answer at once.
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("greet('later'); 1 + 1"), "2");
+
+    // A view with no load under way (the one that asks for the user agent) answers at once.
+    WebView bare(Rect(0, 0, 10, 10));
+    EXPECT_EQ(bare.stringByEvaluatingJavaScriptFromString("navigator.userAgent"), deviceUserAgent());
+}
+
+// The page has the view's new size once the size is set: a script or a picture
+// right after a turn sees it.
+TEST_F(LiveWeb, ThePageHasTheNewSizeAsSoonAsTheViewHasIt) {
+    show(writePage("www/index.html", "<p>turns</p>"));
+    for (const Rect& frame : {Rect(0, 0, 480, 320), Rect(0, 0, 320, 480), Rect(10, 20, 200, 100)}) {
+        std::string size =
+            std::to_string(static_cast<int>(frame.width())) + "x" + std::to_string(static_cast<int>(frame.height()));
+        SCOPED_TRACE(size);
+        web->setFrame(frame);
+        EXPECT_EQ(web->runPageScript("innerWidth + 'x' + innerHeight").value, size);
+        auto picture = pagePicture(*web);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(std::to_string(picture->width) + "x" + std::to_string(picture->height), size);
+    }
 }
 
 TEST_F(LiveWeb, ScriptsAnswerAtOnceAndWhatThePageRaisesOrLogsIsRecorded) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -142,6 +143,7 @@ Error errorOfReason(int reason, const std::string& url, const std::string& messa
         case TOVIMAR_WEB_TIMED_OUT: code = url_error::TimedOut; break;
         case TOVIMAR_WEB_UNSUPPORTED: code = url_error::UnsupportedURL; break;
         case TOVIMAR_WEB_INTERRUPTED: code = url_error::Cancelled; break;
+        case TOVIMAR_WEB_UNTRUSTED: code = url_error::ServerCertificateUntrusted; break;
         default: break;
     }
     return Error{url_error::Domain, code, message, url};
@@ -192,6 +194,16 @@ bool& engineStarted() {
     return started;
 }
 
+// Whether an event of the engine is being handled now (on the main thread).
+bool& inEngineEvent() {
+    static bool in = false;
+    return in;
+}
+struct EngineEvent {
+    bool was = std::exchange(inEngineEvent(), true);
+    ~EngineEvent() { inEngineEvent() = was; }
+};
+
 void onDecide(void* user, void* decision, const char* url, const char* method, int type, int redirect, int newWindow);
 void onLoad(void* user, int event, const char* url);
 void onFailed(void* user, const char* url, int reason, const char* message);
@@ -235,7 +247,7 @@ public:
         const URLRequest& request = load.request;
         // Loads the recording engine refuses before fetching anything fail the same way here.
         if (auto error = refusal(load)) {
-            failOnNextTurn(load.generation, request, *error);
+            endOnNextTurn(load.generation, request, WebLoadResult{false, *error, ""});
             return;
         }
         switch (load.kind) {
@@ -258,6 +270,7 @@ public:
 
     void stopLoading(WebView&) override {
         approvals_.clear();
+        starting_.reset();
         module().tovimar_web_stop(handle_);
     }
 
@@ -379,6 +392,7 @@ public:
                 loadRequest_ = app ? app->request : allowed_.value_or(URLRequest::withString(url));
                 allowed_.reset();
                 loadUrl_ = loadRequest_.urlString;
+                engineUrl_ = url;
                 if (app) {
                     current_ = app->generation;
                     if (app->announceStart)
@@ -396,7 +410,19 @@ public:
             }
             case TOVIMAR_WEB_REDIRECTED:
             case TOVIMAR_WEB_COMMITTED: {
+                if (event == TOVIMAR_WEB_REDIRECTED) engineUrl_ = url;
                 if (url == loadUrl_) break;
+                if (event == TOVIMAR_WEB_COMMITTED && url == "about:blank" && current_ != 0 && !failed_ &&
+                    engineUrl_ != "about:blank") {
+                    // The engine refuses some ports outright (those of other protocols)
+                    // and shows a blank page in place of the load, with no failure of
+                    // its own: the load failed, and the blank page is what is shown.
+                    failed(loadUrl_, TOVIMAR_WEB_REFUSED, "the engine does not connect to this port");
+                    post([](WebView& view) {
+                        if (!view.isLoading()) view.engineShows(URLRequest::withString("about:blank"));
+                    });
+                    break;
+                }
                 loadUrl_ = url;
                 loadRequest_ = URLRequest::withString(url);
                 auto request = loadRequest_;
@@ -416,27 +442,70 @@ public:
                 });
                 break;
             }
+            case TOVIMAR_WEB_SAME_DOCUMENT: sameDocument(url); break;
         }
     }
 
     void failed(const std::string& url, int reason, const std::string& message) {
         debugLog("live web engine: %s failed (%d): %s", url.c_str(), reason, message.c_str());
-        if (current_ == 0 && !starting_) {
-            // A load that never began (refused before it started); nothing to report but the debug line.
-            debugLog("live web engine: %s did not load: %s", url.c_str(), message.c_str());
-            approvals_.clear();
+        if (current_ == 0) {
+            // A load that failed before it started: the app's, when it asked for it.
+            std::optional<Approval> app = takeApproval(url);
+            if (!app) {
+                debugLog("live web engine: %s did not load: %s", url.c_str(), message.c_str());
+                return;
+            }
+            dropSteps(app->generation);
+            endOnNextTurn(app->generation, app->request,
+                          WebLoadResult{false, errorOfReason(reason, app->request.urlString, message), ""});
             return;
         }
-        std::uint64_t generation = current_ ? current_ : starting_->generation;
-        URLRequest request = current_ ? loadRequest_ : starting_->request;
-        starting_.reset();
-        approvals_.clear();
+        std::uint64_t generation = current_;
+        URLRequest request = loadRequest_;
+        // The rest of this load (the post of a form page) goes with it; a newer load the app asked for stays.
+        dropSteps(generation);
         failed_ = true;
         if (reason == TOVIMAR_WEB_PROCESS_ENDED) current_ = 0;
         Error error = errorOfReason(reason, request.urlString, message);
         post([this, generation, request, error](WebView& view) {
             view.engineDidFinishLoad(generation == kPageLoad ? pageGeneration_ : generation, request,
                                      WebLoadResult{false, error, ""});
+        });
+    }
+
+    // The page shown moved within itself, without a load.
+    void sameDocument(const std::string& url) {
+        std::optional<Approval> app = std::exchange(starting_, std::nullopt);
+        if (!app) app = takeApproval(url);
+        if (app) {
+            // The app's navigation ended in the page shown: it starts and finishes
+            // there, as any load; one that ended anywhere else was dropped.
+            dropSteps(app->generation);
+            if (app->url == url)
+                endOnNextTurn(app->generation, app->request, WebLoadResult{});
+            else
+                endOnNextTurn(app->generation, app->request,
+                              WebLoadResult{false, Error{url_error::Domain, url_error::Cancelled,
+                                                         "the engine did not take the navigation",
+                                                         app->request.urlString},
+                                            ""});
+            return;
+        }
+        // The engine moves within the page without waiting for the delegate's
+        // answer (and whatever it is): the answer, asked for on an earlier turn,
+        // is in by the next one.
+        post([this, url](WebView& view) {
+            if (allowed_ && normalized(allowed_->urlString) == url) {
+                // The page's own navigation the delegate allowed: the view's new load, ended at once.
+                URLRequest request = *std::exchange(allowed_, std::nullopt);
+                std::weak_ptr<bool> alive = view.aliveToken();
+                std::uint64_t generation = view.enginePageLoadStarted(request);
+                view.engineDidStartLoad(generation);
+                if (!alive.expired()) view.engineDidFinishLoad(generation, request, WebLoadResult{});
+                return;
+            }
+            // A move the delegate refused, or one of the page's history: only the address changes.
+            view.engineShows(URLRequest::withString(url));
         });
     }
 
@@ -553,12 +622,34 @@ private:
         module().tovimar_web_load_uri(handle_, request.urlString.c_str(), headers.c_str());
     }
 
-    void failOnNextTurn(std::uint64_t generation, const URLRequest& request, const Error& error) {
-        post([generation, request, error](WebView& view) {
+    // A load of the app that the engine never started: it starts and ends with
+    // `result` on the next turn.
+    void endOnNextTurn(std::uint64_t generation, const URLRequest& request, const WebLoadResult& result) {
+        post([generation, request, result](WebView& view) {
             if (!view.isCurrentLoad(generation)) return;
+            std::weak_ptr<bool> alive = view.aliveToken();
             view.engineDidStartLoad(generation);
-            view.engineDidFinishLoad(generation, request, WebLoadResult{false, error, ""});
+            if (!alive.expired()) view.engineDidFinishLoad(generation, request, result);
         });
+    }
+
+    // The app's load that waits for the engine at `url` (as the engine writes
+    // it), taken from the loads waiting with those asked for before it.
+    std::optional<Approval> takeApproval(const std::string& url) {
+        if (starting_ && starting_->url == url) return std::exchange(starting_, std::nullopt);
+        for (auto it = approvals_.begin(); it != approvals_.end(); ++it)
+            if (it->url == url) {
+                Approval app = *it;
+                approvals_.erase(approvals_.begin(), std::next(it));
+                return app;
+            }
+        return std::nullopt;
+    }
+
+    // The steps of load `generation` still waiting (the post of a form page) are dropped.
+    void dropSteps(std::uint64_t generation) {
+        std::erase_if(approvals_, [generation](const Approval& a) { return a.generation == generation; });
+        if (starting_ && starting_->generation == generation) starting_.reset();
     }
 
     // Evaluates in the page; the page's errors and script-object calls that come
@@ -615,13 +706,21 @@ private:
         std::weak_ptr<bool> alive = alive_;
         std::weak_ptr<LiveEngine> self = weak_from_this();
         WebView* view = view_;
-        RunLoop::main().post([alive, self, view, task = std::move(task), dropped = std::move(dropped)] {
+        Task run = [alive, self, view, task = std::move(task), dropped = std::move(dropped)] {
             if (alive.expired() || self.expired()) {
                 if (dropped) dropped();
                 return;
             }
             task(*view);
-        });
+        };
+        // The engine's events run whenever a call into it waits (any view's script,
+        // say), in the middle of the run loop's task: what they bring is handed
+        // over as another thread's work is, after everything that task schedules,
+        // so the order does not depend on how far the engine got meanwhile.
+        if (inEngineEvent())
+            RunLoop::main().dispatchMain(std::move(run));
+        else
+            RunLoop::main().post(std::move(run));
     }
 
     WebView* view_;
@@ -635,6 +734,7 @@ private:
     std::uint64_t pageGeneration_ = 0;
     URLRequest loadRequest_;
     std::string loadUrl_;
+    std::string engineUrl_;  // the address the engine loads now (where it started, or was redirected)
     bool failed_ = false;
     bool announceFinish_ = true;
     int outstanding_ = 0;
@@ -647,13 +747,21 @@ private:
 LiveEngine* engineOf(void* user) { return static_cast<LiveEngine*>(user); }
 
 void onDecide(void* user, void* decision, const char* url, const char* method, int type, int redirect, int newWindow) {
+    EngineEvent event;
     engineOf(user)->decide(decision, url ? url : "", method ? method : "GET", type, redirect != 0, newWindow != 0);
 }
-void onLoad(void* user, int event, const char* url) { engineOf(user)->load(event, url ? url : ""); }
+void onLoad(void* user, int kind, const char* url) {
+    EngineEvent event;
+    engineOf(user)->load(kind, url ? url : "");
+}
 void onFailed(void* user, const char* url, int reason, const char* message) {
+    EngineEvent event;
     engineOf(user)->failed(url ? url : "", reason, message ? message : "");
 }
-void onMessage(void* user, const char* json) { engineOf(user)->message(json ? json : ""); }
+void onMessage(void* user, const char* json) {
+    EngineEvent event;
+    engineOf(user)->message(json ? json : "");
+}
 void onSettled(void* user) { engineOf(user)->settled(); }
 
 std::string environmentValue(const char* lower, const char* upper) {

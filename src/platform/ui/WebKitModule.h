@@ -15,8 +15,18 @@
 
 extern "C" {
 
-// The main-frame load events, in the order a load goes through them.
-enum { TOVIMAR_WEB_STARTED = 0, TOVIMAR_WEB_REDIRECTED = 1, TOVIMAR_WEB_COMMITTED = 2, TOVIMAR_WEB_FINISHED = 3 };
+// The main-frame load events, in the order a load goes through them; and a
+// move within the page shown, which loads nothing: a navigation the engine took
+// that ended in the same document (a fragment, a step in the history between
+// two of its addresses), or the page moving its own address. Its `url` is the
+// address shown after it.
+enum {
+    TOVIMAR_WEB_STARTED = 0,
+    TOVIMAR_WEB_REDIRECTED = 1,
+    TOVIMAR_WEB_COMMITTED = 2,
+    TOVIMAR_WEB_FINISHED = 3,
+    TOVIMAR_WEB_SAME_DOCUMENT = 4
+};
 // Why a load failed.
 enum {
     TOVIMAR_WEB_FAILED = 0,           // the network, in a way not listed here
@@ -27,7 +37,8 @@ enum {
     TOVIMAR_WEB_TIMED_OUT = 5,
     TOVIMAR_WEB_UNSUPPORTED = 6,      // an address or content the engine does not show
     TOVIMAR_WEB_INTERRUPTED = 7,      // the load was turned away after it began
-    TOVIMAR_WEB_PROCESS_ENDED = 8     // the page's process ended
+    TOVIMAR_WEB_PROCESS_ENDED = 8,    // the page's process ended
+    TOVIMAR_WEB_UNTRUSTED = 9         // the server's certificate is not vouched for
 };
 // Navigation types, as the engine names them.
 enum {
@@ -112,6 +123,8 @@ void tovimar_web_wake(void);
 // A view of `width` x `height` points with its user agent.
 void* tovimar_web_view_new(void* user, int width, int height, const char* userAgent);
 void tovimar_web_view_free(void* view);
+// Gives the view a new size; returns once the page has it (a script or a
+// picture after it sees the new size), or after a short time-out.
 void tovimar_web_view_resize(void* view, int width, int height);
 
 // Loads `uri` with the extra request headers `headers` ("Name: value" lines; null: none).
@@ -139,7 +152,8 @@ void tovimar_web_decide(void* decision, int use);
 // answer (the value as text; "" for undefined and null) or the error message
 // goes to `text`.
 int tovimar_web_evaluate(void* view, const char* script, size_t length, double timeout, char** text);
-// Asks for a round trip to the page after its pending timers ran; `settled` reports it.
+// Asks for a round trip to the page after its pending timers ran; `settled`
+// reports it, also when a new page replaced the one it waited in.
 void tovimar_web_settle(void* view);
 
 // The visible part of the page drawn: ARGB32 pixels (0xAARRGGBB in native

@@ -365,7 +365,9 @@ void WebView::engineDidFinishLoad(std::uint64_t generation, const URLRequest& re
         request_ = shown_ ? *shown_ : URLRequest::empty();
         Error error = result.error;
         if (error.failingUrl.empty()) error.failingUrl = request.urlString;
-        reportFailure(request, error);
+        std::weak_ptr<bool> alive = alive_;
+        runHeldCalls();
+        if (!alive.expired()) reportFailure(request, error);
         return;
     }
     // The text the app loaded stays the page's HTML only while the page is that load.
@@ -394,7 +396,20 @@ void WebView::engineDidFinishLoad(std::uint64_t generation, const URLRequest& re
     request_ = request;
     loads_.push_back(request.urlString);
     platform::record("load", name + ": " + request.urlString);
+    std::weak_ptr<bool> alive = alive_;
+    runHeldCalls();
+    if (alive.expired()) return;
     if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
+}
+
+void WebView::runHeldCalls() {
+    firstLoadEnded_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    for (const MarkedText& script : std::exchange(heldCalls_, {})) {
+        if (alive.expired()) return;
+        ScriptOutcome outcome = engine_->evaluate(*this, script.text());
+        if (outcome.error) engineScriptError(script.masked() + ": " + *outcome.error);
+    }
 }
 
 bool WebView::engineShouldStartLoad(const URLRequest& request, NavigationType type) {
@@ -449,6 +464,7 @@ void WebView::stopLoading() {
     cutShort_.reset();
     request_ = shown_ ? *shown_ : URLRequest::empty();
     engine_->stopLoading(*this);
+    runHeldCalls();
 }
 
 void WebView::reload() {
@@ -494,6 +510,10 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const MarkedText& sc
         platform::record("call", script);
     else
         platform::record("script", MarkedText(transcriptName() + ": ").append(script.masked()));
+    if (engine_->runsPages() && loading_ && !firstLoadEnded_) {
+        heldCalls_.push_back(script);
+        return "";
+    }
     ScriptOutcome outcome = engine_->evaluate(*this, script.text());
     if (outcome.error) engineScriptError(script.masked() + ": " + *outcome.error);
     return outcome.value;

@@ -238,7 +238,10 @@ public:
 
     // Evaluates a script: recorded (its secret pieces masked) as the app's page
     // call, answered by the page (a live engine; an error the page raises is
-    // recorded as "script-error") or by the ScriptResponder.
+    // recorded as "script-error") or by the ScriptResponder. A page that runs
+    // exists only once the view's first load has ended: a call made while that
+    // load is under way answers "" and reaches the page then, before the
+    // delegate hears of the end.
     std::string stringByEvaluatingJavaScriptFromString(const MarkedText& script);
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
     void clearEvaluatedScripts() { scripts_.clear(); }
@@ -326,6 +329,8 @@ private:
     void noteCutShort();
     // Records a failed load and tells the delegate.
     void reportFailure(const URLRequest& request, const Error& error);
+    // The app's page calls held for the first page, made now.
+    void runHeldCalls();
     // Asks the delegate; false when it refuses (or when this view died meanwhile).
     bool allowed(const URLRequest& request, NavigationType type);
 
@@ -347,6 +352,9 @@ private:
     std::vector<URLRequest> back_;
     std::vector<URLRequest> forward_;
     std::vector<std::string> scripts_;
+    // Page calls made before a page that runs existed, and whether one has (its first load ended).
+    std::vector<MarkedText> heldCalls_;
+    bool firstLoadEnded_ = false;
     std::vector<std::string> loads_;
     std::vector<PageNavigation> pageNavigations_;
     std::map<std::string, ScriptObject> scriptObjects_;

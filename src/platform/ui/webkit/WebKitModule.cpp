@@ -26,6 +26,10 @@ namespace {
 constexpr const char* kPageMessage = "page-message";
 // The source address of the program's own round trips to a page.
 constexpr const char* kScriptSource = "tovimar:settle";
+// The script world of the program's own questions to a page.
+constexpr const char* kOwnWorld = "tovimar";
+// Seconds a new size may take to reach the page before a resize returns without it.
+constexpr double kResizeTimeout = 2;
 
 struct Engine {
     bool started = false;
@@ -45,8 +49,18 @@ struct View {
     GtkWidget* window = nullptr;
     WebKitWebView* web = nullptr;
     WebKitUserContentManager* content = nullptr;
+    // A main-frame load between its start and its end (finished or failed).
+    bool loadUnderWay = false;
+    // A load started since the engine last got busy with a navigation.
+    bool startedSinceBusy = false;
+    // The address last reported as shown, for moves within the page.
+    std::string shownUri;
     bool settling = false;
     bool settleAgain = false;
+    // Names the round trip under way; one a new page cut off answers late and counts no more.
+    unsigned settleGeneration = 0;
+    // Round trips whose answer has not come: the view is freed after the last.
+    int settlesOut = 0;
 };
 
 char* copyText(const char* text) { return text ? g_strdup(text) : nullptr; }
@@ -103,6 +117,8 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     return TRUE;
 }
 
+void endSettle(View* view);
+
 void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
     auto* view = static_cast<View*>(data);
     int kind = event == WEBKIT_LOAD_STARTED      ? TOVIMAR_WEB_STARTED
@@ -110,7 +126,40 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
                : event == WEBKIT_LOAD_COMMITTED  ? TOVIMAR_WEB_COMMITTED
                                                  : TOVIMAR_WEB_FINISHED;
     const char* uri = webkit_web_view_get_uri(web);
+    if (kind == TOVIMAR_WEB_STARTED) view->loadUnderWay = view->startedSinceBusy = true;
+    if (kind == TOVIMAR_WEB_FINISHED) {
+        view->loadUnderWay = false;
+        view->shownUri = uri ? uri : "";
+    }
+    // The round trip under way waits in the page this one replaces, whose timers
+    // will never run now: it is over.
+    if (kind == TOVIMAR_WEB_COMMITTED && view->settling) endSettle(view);
     engine().events.load(view->user, kind, uri ? uri : "");
+}
+
+// A move within the page shown: the address it shows now.
+void reportSameDocument(View* view) {
+    const char* uri = webkit_web_view_get_uri(view->web);
+    view->shownUri = uri ? uri : "";
+    engine().events.load(view->user, TOVIMAR_WEB_SAME_DOCUMENT, view->shownUri.c_str());
+}
+
+// The engine got busy with a navigation, or idle again: a navigation it took
+// that ended without a load started ended within the page.
+void onLoadingChanged(GObject*, GParamSpec*, gpointer data) {
+    auto* view = static_cast<View*>(data);
+    if (webkit_web_view_is_loading(view->web))
+        view->startedSinceBusy = false;
+    else if (!view->startedSinceBusy && !view->loadUnderWay)
+        reportSameDocument(view);
+}
+
+// The address changed while no navigation is under way: the page moved within itself.
+void onUriChanged(GObject*, GParamSpec*, gpointer data) {
+    auto* view = static_cast<View*>(data);
+    const char* uri = webkit_web_view_get_uri(view->web);
+    if (!view->loadUnderWay && !webkit_web_view_is_loading(view->web) && view->shownUri != (uri ? uri : ""))
+        reportSameDocument(view);
 }
 
 int failureReason(const GError* error) {
@@ -137,11 +186,13 @@ int failureReason(const GError* error) {
         }
     }
     if (error->domain == G_RESOLVER_ERROR) return TOVIMAR_WEB_HOST_NOT_FOUND;
+    if (error->domain == G_TLS_ERROR) return TOVIMAR_WEB_UNTRUSTED;
     return TOVIMAR_WEB_FAILED;
 }
 
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
     auto* view = static_cast<View*>(data);
+    view->loadUnderWay = false;
     engine().events.failed(view->user, uri ? uri : "", failureReason(error), error->message ? error->message : "");
     return TRUE;  // no error page of the engine's own: the view keeps what it showed
 }
@@ -185,6 +236,7 @@ gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
 
 void onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason, gpointer data) {
     auto* view = static_cast<View*>(data);
+    view->loadUnderWay = false;
     const char* uri = webkit_web_view_get_uri(web);
     engine().events.failed(view->user, uri ? uri : "", TOVIMAR_WEB_PROCESS_ENDED, "the page's process ended");
 }
@@ -296,14 +348,29 @@ bool iterateUntil(Done done, double timeout) {
 
 void onSettled(GObject* source, GAsyncResult* result, gpointer data);
 
+// A round trip under way: its view, and which of the view's round trips it is.
+struct SettleCall {
+    View* view;
+    unsigned generation;
+};
+
 void startSettle(View* view) {
     view->settling = true;
     view->settleAgain = false;
+    ++view->settlesOut;
     // Timers the page set before now run first (a location change the page
     // asked for is one), so what they start reaches the caller before this.
     static const char body[] = "await new Promise(function (r) { setTimeout(r, 0); });";
     webkit_web_view_call_async_javascript_function(view->web, body, -1, nullptr, nullptr, kScriptSource, nullptr,
-                                                   onSettled, view);
+                                                   onSettled, new SettleCall{view, view->settleGeneration});
+}
+
+// The round trip under way ends now; its answer, if it ever comes, counts no more.
+void endSettle(View* view) {
+    ++view->settleGeneration;
+    view->settling = false;
+    view->settleAgain = false;
+    engine().events.settled(view->user);
 }
 
 void onSettled(GObject* source, GAsyncResult* result, gpointer data) {
@@ -311,11 +378,16 @@ void onSettled(GObject* source, GAsyncResult* result, gpointer data) {
     JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
     if (value) g_object_unref(value);
     if (error) g_error_free(error);
-    auto* view = static_cast<View*>(data);
+    auto* call = static_cast<SettleCall*>(data);
+    View* view = call->view;
+    bool current = call->generation == view->settleGeneration;
+    delete call;
+    --view->settlesOut;
     if (!view->web) {  // freed meanwhile
-        delete view;
+        if (view->settlesOut == 0) delete view;
         return;
     }
+    if (!current) return;
     if (view->settleAgain) {
         startSettle(view);
         return;
@@ -451,11 +523,14 @@ TOVIMAR_EXPORT void* tovimar_web_view_new(void* user, int width, int height, con
     g_signal_connect(view->web, "authenticate", G_CALLBACK(onAuthenticate), view);
     g_signal_connect(view->web, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), view);
     g_signal_connect(view->web, "user-message-received", G_CALLBACK(onUserMessage), view);
+    g_signal_connect(view->web, "notify::is-loading", G_CALLBACK(onLoadingChanged), view);
+    g_signal_connect(view->web, "notify::uri", G_CALLBACK(onUriChanged), view);
 
     view->window = gtk_offscreen_window_new();
     gtk_container_add(GTK_CONTAINER(view->window), GTK_WIDGET(view->web));
-    tovimar_web_view_resize(view, width, height);
     gtk_widget_show_all(view->window);
+    // The page the view loads first is laid out at the view's size.
+    tovimar_web_view_resize(view, width, height);
     return view;
 }
 
@@ -467,8 +542,8 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     gtk_widget_destroy(view->window);
     g_object_unref(view->content);
     view->web = nullptr;
-    // A round trip under way still points at the view: it frees it when it comes back.
-    if (!view->settling) delete view;
+    // A round trip under way still points at the view: the last to come back frees it.
+    if (view->settlesOut == 0) delete view;
 }
 
 TOVIMAR_EXPORT void tovimar_web_view_resize(void* handle, int width, int height) {
@@ -477,8 +552,40 @@ TOVIMAR_EXPORT void tovimar_web_view_resize(void* handle, int width, int height)
     // A view without extent still lays its page out in one point.
     width = width > 0 ? width : 1;
     height = height > 0 ? height : 1;
-    gtk_widget_set_size_request(GTK_WIDGET(view->web), width, height);
+    GtkWidget* widget = GTK_WIDGET(view->web);
+    auto allocated = [widget, width, height] {
+        GtkAllocation a;
+        gtk_widget_get_allocation(widget, &a);
+        return a.width == width && a.height == height;
+    };
+    if (allocated()) return;
+    gtk_widget_set_size_request(widget, width, height);
     gtk_window_resize(GTK_WINDOW(view->window), width, height);
+    // The toolkit lays the window out on a later turn, and the view then tells
+    // the page's process: wait for both, so that the page has the size when
+    // this returns. A page still to come (none loaded yet, or a load under way)
+    // is laid out at the new size: nothing is asked of the document it replaces.
+    if (!iterateUntil(allocated, kResizeTimeout) || view->shownUri.empty() || view->loadUnderWay ||
+        webkit_web_view_is_loading(view->web))
+        return;
+    std::string size = std::to_string(width) + "x" + std::to_string(height);
+    gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(kResizeTimeout * 1e6);
+    while (g_get_monotonic_time() < deadline) {
+        auto* evaluation = new Evaluation;
+        // In a world of the program's own, where nothing of the page's can stand
+        // in for the window's size.
+        webkit_web_view_evaluate_javascript(view->web, "innerWidth + 'x' + innerHeight", -1, kOwnWorld, kScriptSource,
+                                            nullptr, onEvaluated, evaluation);
+        double left = static_cast<double>(deadline - g_get_monotonic_time()) / 1e6;
+        if (!iterateUntil([&] { return evaluation->done; }, left)) {
+            evaluation->abandoned = true;  // freed when the answer comes, if ever
+            return;
+        }
+        bool sized = evaluation->text && size == evaluation->text;
+        g_free(evaluation->text);
+        delete evaluation;
+        if (sized) return;
+    }
 }
 
 TOVIMAR_EXPORT void tovimar_web_load_uri(void* handle, const char* uri, const char* headers) {
