@@ -513,10 +513,12 @@ TEST_F(LiveWeb, APageReadsTheFilesOfItsOwnTrustOnly) {
     ASSERT_TRUE(collector.waitForRequests(1));
     EXPECT_EQ(collector.requestsTo("/collect").at(0).query, "keychain=refused&defaults=refused");
 
-    // Nor does the view show the keychain when a page goes there.
+    // Nor does the view show the keychain when a page goes there: the load fails.
+    delegate->log.clear();
     web->runPageScript("location.href = '" + keychain + "'");
     settle();
     ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    EXPECT_EQ(delegate->log.back(), "fail " + std::to_string(url_error::NoPermissionsToReadFile) + " " + keychain);
     EXPECT_NE(web->currentUrl(), keychain);
     EXPECT_EQ(web->runPageScript("document.documentElement.textContent.indexOf('secret')").value, "-1");
 }

@@ -144,6 +144,7 @@ Error errorOfReason(int reason, const std::string& url, const std::string& messa
         case TOVIMAR_WEB_UNSUPPORTED: code = url_error::UnsupportedURL; break;
         case TOVIMAR_WEB_INTERRUPTED: code = url_error::Cancelled; break;
         case TOVIMAR_WEB_UNTRUSTED: code = url_error::ServerCertificateUntrusted; break;
+        case TOVIMAR_WEB_NOT_PERMITTED: code = url_error::NoPermissionsToReadFile; break;
         default: break;
     }
     return Error{url_error::Domain, code, message, url};
@@ -414,10 +415,14 @@ public:
                 if (url == loadUrl_) break;
                 if (event == TOVIMAR_WEB_COMMITTED && url == "about:blank" && current_ != 0 && !failed_ &&
                     engineUrl_ != "about:blank") {
-                    // The engine refuses some ports outright (those of other protocols)
-                    // and shows a blank page in place of the load, with no failure of
-                    // its own: the load failed, and the blank page is what is shown.
-                    failed(loadUrl_, TOVIMAR_WEB_REFUSED, "the engine does not connect to this port");
+                    // The engine refuses some ports outright (those of other protocols),
+                    // and the page guard files a page may not read, and shows a blank
+                    // page in place of the load, with no failure of its own: the load
+                    // failed, and the blank page is what is shown.
+                    if (loadUrl_.starts_with("file:"))
+                        failed(loadUrl_, TOVIMAR_WEB_NOT_PERMITTED, "no permission to read the file");
+                    else
+                        failed(loadUrl_, TOVIMAR_WEB_REFUSED, "the engine does not connect to this port");
                     post([](WebView& view) {
                         if (!view.isLoading()) view.engineShows(URLRequest::withString("about:blank"));
                     });

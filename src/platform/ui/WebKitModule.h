@@ -38,7 +38,8 @@ enum {
     TOVIMAR_WEB_UNSUPPORTED = 6,      // an address or content the engine does not show
     TOVIMAR_WEB_INTERRUPTED = 7,      // the load was turned away after it began
     TOVIMAR_WEB_PROCESS_ENDED = 8,    // the page's process ended
-    TOVIMAR_WEB_UNTRUSTED = 9         // the server's certificate is not vouched for
+    TOVIMAR_WEB_UNTRUSTED = 9,        // the server's certificate is not vouched for
+    TOVIMAR_WEB_NOT_PERMITTED = 10    // a file the page guard does not let the page read
 };
 // Navigation types, as the engine names them.
 enum {
