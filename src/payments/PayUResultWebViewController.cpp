@@ -70,8 +70,7 @@ void PayUResultWebViewController::viewWillAppear(bool animated) {
 }
 
 void PayUResultWebViewController::configurePayUResponse() {
-    webViewResponse = std::make_shared<PayUWebViewResponse>();
-    webViewResponse->delegate = as<PayUAppWebViewResponseDelegate>();
+    webViewResponse = std::make_shared<PayUWebViewResponse>(as<PayUAppWebViewResponseDelegate>());
 }
 
 void PayUResultWebViewController::handleBackButton() {

@@ -140,7 +140,7 @@ TEST(PayUResult, BindingStopsAfterTheFirstResultAndASecondResultIsIgnored) {
     auto& screen = openResult(t, "foodorder");
     auto keep = screen.shared_from_this();
     pageReports(screen, "onPayuSuccess", R"({"status":"success"})");
-    EXPECT_TRUE(screen.webViewResponse->delegateMethodCalled);
+    EXPECT_TRUE(screen.webViewResponse->delegateMethodCalled());
     t.runUntilIdle();
     const auto scripts = screen.resultWebView->evaluatedScripts().size();
     screen.resultWebView->navigate("https://svc.example/next");
@@ -200,7 +200,7 @@ TEST(PayUResult, BridgeMessageIsAResultAndAnEmptyOneIsDropped) {
     EXPECT_EQ(t.events("bridge-reply"), Strings{"Received"});
     t.runUntilIdle();
     EXPECT_EQ(paymentCalls(t), (Strings{"$('.tovimar-loader').hide();", "successViewEcom('failure,Payu');"}));
-    EXPECT_FALSE(screen.webViewResponse->delegateMethodCalled);  // a bridge message sets no flag
+    EXPECT_FALSE(screen.webViewResponse->delegateMethodCalled());  // a bridge message sets no flag
 }
 
 TEST(PayUResult, BackAsksAndOnlyYesLeavesWithoutAPageCall) {
