@@ -12,6 +12,7 @@
 #include "platform/text/Crypto.h"
 #include "platform/text/Locale.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenDump.h"
 #include "PaymentTestSupport.h"
 #include "support/TestApp.h"
 
@@ -231,20 +232,25 @@ TEST(PayUResult, ZoomAfterEachFinishedLoad) {
 
 // ---- the test form ----
 
+PaymentPageViewController::Launch formLaunch(const std::shared_ptr<ui::WebView>& page) {
+    PaymentPageViewController::Launch launch;
+    launch.payu_key = "Kq7Zp2";
+    launch.payu_salt = "s4LtS4lt";
+    launch.totalAmount = "5.00";
+    launch.FirstName = "Zo\xC3\xAB";
+    launch.phoneNum = "123";
+    launch.fooduserid = "z@e.x";
+    launch.productInfo = "Tea";
+    launch.tempWebview = page;
+    return launch;
+}
+
 struct FormApp {
     TestApp t{payuApp()};
-    std::shared_ptr<PaymentPageViewController> form = std::make_shared<PaymentPageViewController>();
     std::shared_ptr<ui::WebView> page = std::make_shared<ui::WebView>();
+    std::shared_ptr<PaymentPageViewController> form = std::make_shared<PaymentPageViewController>(formLaunch(page));
 
     FormApp() {
-        form->payu_key = "Kq7Zp2";
-        form->payu_salt = "s4LtS4lt";
-        form->totalAmount = "5.00";
-        form->FirstName = "Zo\xC3\xAB";
-        form->phoneNum = "123";
-        form->fooduserid = "z@e.x";
-        form->productInfo = "Tea";
-        form->tempWebview = page;
         auto nav = std::make_shared<ui::NavigationController>(form);
         t.mainScreen().presentViewController(nav, false);
         t.runUntilIdle();
@@ -254,8 +260,8 @@ struct FormApp {
 TEST(PayUTestForm, HashAndFormOverTheSameValues) {
     FormApp f;
     EXPECT_EQ(f.form->title, "Make A Payment");
-    EXPECT_EQ(f.form->strMIHPayID.size(), 20u);
-    const auto& request = f.form->webviewPaymentPage->request();
+    EXPECT_EQ(f.form->transactionId().size(), 20u);
+    const auto& request = f.form->checkoutWebView()->request();
     EXPECT_EQ(request.urlString, "https://test.gateway.example/_payment");
     auto pairs = platform::formDecode(request.body);
     ASSERT_TRUE(pairs);
@@ -280,7 +286,7 @@ TEST(PayUTestForm, EndingsBySuccessThenFailureAddress) {
                                            {"https://pages.example/no", {"paypalExpressReturn('decline');"}},
                                            {"https://pages.example/other", {}}}) {
         FormApp f;
-        f.form->webviewPaymentPage->navigate(c.url);
+        f.form->checkoutWebView()->navigate(c.url);
         f.t.runUntilIdle();
         EXPECT_EQ(f.page->evaluatedScripts(), c.scripts) << c.url;
     }
@@ -289,7 +295,7 @@ TEST(PayUTestForm, EndingsBySuccessThenFailureAddress) {
 TEST(PayUTestForm, NetworkFailureShowsFailedStatus) {
     FormApp f;
     ui::NetworkConditions::current().offline = true;
-    f.form->webviewPaymentPage->navigate("https://test.gateway.example/next");
+    f.form->checkoutWebView()->navigate("https://test.gateway.example/next");
     f.t.runUntilIdle();
     auto* alert = f.t.topAlert();
     ASSERT_NE(alert, nullptr);
@@ -300,14 +306,19 @@ TEST(PayUTestForm, NetworkFailureShowsFailedStatus) {
     ASSERT_NE(nav, nullptr);
     auto* status = dynamic_cast<PaymentStatusViewController*>(nav->topViewController());
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->txtFieldTransactionStatus->text, "Failed");
-    EXPECT_EQ(status->txtFieldTransactionID->text, f.form->strMIHPayID);
+    // The product, the status and the transaction id, one field each, in that order.
+    const std::string shown = ui::dumpView(*status->view());
+    const auto product = shown.find("\"Tea\""), failed = shown.find("\"Failed\""),
+               id = shown.find("\"" + f.form->transactionId() + "\"");
+    ASSERT_NE(id, std::string::npos) << shown;
+    EXPECT_LT(product, failed) << shown;
+    EXPECT_LT(failed, id) << shown;
     EXPECT_EQ(status->title, "Payment Status");
-    const std::string previous = f.form->strMIHPayID;
+    const std::string previous = f.form->transactionId();
     ui::NetworkConditions::current().offline = false;
     status->popToPaymentPage();
     f.t.runUntilIdle();
-    EXPECT_NE(f.form->strMIHPayID, previous);  // a new attempt
+    EXPECT_NE(f.form->transactionId(), previous);  // a new attempt
 }
 
 }  // namespace
