@@ -15,8 +15,8 @@ namespace tovimar {
 
 namespace ui = platform::ui;
 
-PayUResultWebViewController::PayUResultWebViewController(std::string nibName)
-    : ui::ViewController(std::move(nibName)) {}
+PayUResultWebViewController::PayUResultWebViewController(Launch launch)
+    : ui::ViewController(launch.nibName), launch_(std::move(launch)) {}
 
 unsigned PayUResultWebViewController::supportedInterfaceOrientations() const {
     return ui::orientation_mask::Portrait;
@@ -51,7 +51,7 @@ void PayUResultWebViewController::viewDidLoad() {
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(false);
     configurePayUResponse();
     resultWebView->setDelegate(as<ui::WebViewDelegate>());
-    resultWebView->loadRequest(requestResultWebView);
+    resultWebView->loadRequest(launch_.requestResultWebView);
     handleBackButton();
 }
 
@@ -70,8 +70,7 @@ void PayUResultWebViewController::viewWillAppear(bool animated) {
 }
 
 void PayUResultWebViewController::configurePayUResponse() {
-    webViewResponse = std::make_shared<PayUWebViewResponse>();
-    webViewResponse->delegate = as<PayUAppWebViewResponseDelegate>();
+    webViewResponse = std::make_shared<PayUWebViewResponse>(as<PayUAppWebViewResponseDelegate>());
 }
 
 void PayUResultWebViewController::handleBackButton() {
@@ -141,7 +140,7 @@ void PayUResultWebViewController::dataReceived(const platform::Notification& not
 }
 
 void PayUResultWebViewController::successViewEcom(const std::string& outcome) {
-    auto page = mywebview.lock();
+    auto page = launch_.mywebview.lock();
     if (!page) return;
     auto orderfrom = platform::UserDefaults::standard().stringForKey("orderfrom");
     if (orderfrom == "foodorder") {

@@ -38,24 +38,21 @@ class PayUResultWebViewController : public platform::ui::ViewController,
                                     public platform::ui::AlertViewDelegate,
                                     public PayUAppWebViewResponseDelegate {
 public:
-    explicit PayUResultWebViewController(std::string nibName = "PayUResultWebViewController");
+    // What the opener gives the screen: the layout, the checkout request it
+    // loads once, and the main page's web view, which hears the outcome.
+    struct Launch {
+        std::string nibName = "PayUResultWebViewController";
+        platform::ui::URLRequest requestResultWebView;
+        std::weak_ptr<platform::ui::WebView> mywebview;
+    };
+
+    explicit PayUResultWebViewController(Launch launch);
     std::string className() const override { return "PayUResultWebViewController"; }
 
     // The acknowledgement a bridge message gets.
     static constexpr const char* kAcknowledgement = "Received";
 
-    // ---- set by the caller ----
-    platform::ui::URLRequest requestResultWebView;
-    std::weak_ptr<platform::ui::WebView> mywebview;
-
-    // ---- the nib ----
-    std::shared_ptr<platform::ui::WebView> resultWebView;
-    std::shared_ptr<platform::ui::Button> backButton;  // calls backClkPayU
     void loadView() override;
-
-    std::shared_ptr<platform::ui::WebViewMessageBridge> PayU;
-    std::shared_ptr<PayUWebViewResponse> webViewResponse;
-
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void configurePayUResponse();
@@ -82,11 +79,24 @@ public:
                                  double scale) override;
     void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
+    // The web view the checkout runs in (none before the view loads).
+    const std::shared_ptr<platform::ui::WebView>& checkoutWebView() const { return resultWebView; }
+    // Whether a result has come through the page's `PayU` object, after which
+    // no load binds it again.
+    bool resultCallbackCalled() const { return webViewResponse && webViewResponse->delegateMethodCalled(); }
+
 private:
     template <class Delegate>
     std::shared_ptr<Delegate> as() {
         return std::shared_ptr<Delegate>(shared_from_this(), static_cast<Delegate*>(this));
     }
+    Launch launch_;
+    // ---- the nib ----
+    std::shared_ptr<platform::ui::WebView> resultWebView;
+    std::shared_ptr<platform::ui::Button> backButton;  // calls backClkPayU
+    // ---- the two channels ----
+    std::shared_ptr<platform::ui::WebViewMessageBridge> PayU;
+    std::shared_ptr<PayUWebViewResponse> webViewResponse;
     platform::ObserverToken passData_, paymentResponse_;
     std::shared_ptr<platform::ui::AlertView> cancelAlert_;
     bool resultHandled_ = false;

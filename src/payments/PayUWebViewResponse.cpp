@@ -2,9 +2,12 @@
 
 namespace tovimar {
 
+PayUWebViewResponse::PayUWebViewResponse(std::weak_ptr<PayUAppWebViewResponseDelegate> delegate)
+    : delegate_(std::move(delegate)) {}
+
 void PayUWebViewResponse::initialSetupForWebView(const std::shared_ptr<platform::ui::WebView>& webView) {
-    if (delegateMethodCalled || !webView) return;
-    js = webView;
+    if (delegateMethodCalled_ || !webView) return;
+    js_ = webView;
     std::weak_ptr<PayUWebViewResponse> weak = weak_from_this();
     webView->setScriptObject(
         "PayU", {{"onPayuSuccess",
@@ -18,16 +21,16 @@ void PayUWebViewResponse::initialSetupForWebView(const std::shared_ptr<platform:
 }
 
 void PayUWebViewResponse::onPayuSuccess(const std::optional<std::string>& result) {
-    if (auto d = delegate.lock()) {
+    if (auto d = delegate_.lock()) {
         d->PayUSuccessResponse(result);
-        delegateMethodCalled = true;
+        delegateMethodCalled_ = true;
     }
 }
 
 void PayUWebViewResponse::onPayuFailure(const std::optional<std::string>& result) {
-    if (auto d = delegate.lock()) {
+    if (auto d = delegate_.lock()) {
         d->PayUFailureResponse(result);
-        delegateMethodCalled = true;
+        delegateMethodCalled_ = true;
     }
 }
 

@@ -22,10 +22,11 @@ public:
 
 class PayUWebViewResponse : public std::enable_shared_from_this<PayUWebViewResponse> {
 public:
-    bool delegateMethodCalled = false;
-    std::weak_ptr<PayUAppWebViewResponseDelegate> delegate;
-    // The web view in whose page the object was last bound.
-    std::weak_ptr<platform::ui::WebView> js;
+    // The results go to `delegate`.
+    explicit PayUWebViewResponse(std::weak_ptr<PayUAppWebViewResponseDelegate> delegate);
+
+    // Whether a result has reached the delegate (never reset).
+    bool delegateMethodCalled() const { return delegateMethodCalled_; }
 
     // Binds `PayU` into the page `webView` shows and evaluates
     // "payu_js_callback();" there; nothing once a result has been delivered.
@@ -34,6 +35,12 @@ public:
     // The exported methods.
     void onPayuSuccess(const std::optional<std::string>& result);
     void onPayuFailure(const std::optional<std::string>& result);
+
+private:
+    bool delegateMethodCalled_ = false;
+    std::weak_ptr<PayUAppWebViewResponseDelegate> delegate_;
+    // The web view in whose page the object was last bound.
+    std::weak_ptr<platform::ui::WebView> js_;
 };
 
 }  // namespace tovimar

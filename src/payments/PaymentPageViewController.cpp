@@ -15,7 +15,7 @@ namespace tovimar {
 
 namespace ui = platform::ui;
 
-PaymentPageViewController::PaymentPageViewController() = default;
+PaymentPageViewController::PaymentPageViewController(Launch launch) : launch_(std::move(launch)) {}
 
 void PaymentPageViewController::loadView() {
     const ui::Rect screen = ui::Screen::mainBounds();
@@ -30,13 +30,13 @@ void PaymentPageViewController::loadView() {
 
 void PaymentPageViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    Merchant_Key = payu_key;
-    Salt = payu_salt;
-    Paid_Amount = totalAmount;
-    Payee_Name = FirstName;
-    Phone = phoneNum;
-    Email = fooduserid;
-    Product_Info = productInfo;
+    Merchant_Key = launch_.payu_key;
+    Salt = launch_.payu_salt;
+    Paid_Amount = launch_.totalAmount;
+    Payee_Name = launch_.FirstName;
+    Phone = launch_.phoneNum;
+    Email = launch_.fooduserid;
+    Product_Info = launch_.productInfo;
     activityIndicatorView = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
     activityIndicatorView->color = ui::Color::black();
     const ui::Rect b = view()->bounds();
@@ -107,7 +107,8 @@ void PaymentPageViewController::webViewDidFinishLoad(ui::WebView& webView) {
 }
 
 void PaymentPageViewController::endWith(const char* text) {
-    if (auto page = tempWebview.lock()) page->stringByEvaluatingJavaScriptFromString(platform::MarkedText(text));
+    if (auto page = launch_.tempWebview.lock())
+        page->stringByEvaluatingJavaScriptFromString(platform::MarkedText(text));
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     timers_.add(platform::RunLoop::main().after(0, [weak] {
         if (auto self = std::static_pointer_cast<PaymentPageViewController>(weak.lock())) self->backBtnClk();
@@ -149,8 +150,8 @@ void PaymentPageViewController::navigateToPaymentStatusScreen(const StatusRecord
     timers_.add(platform::RunLoop::main().post([weak, record] {
         auto self = weak.lock();
         if (!self || !self->navigationController()) return;
-        auto status = std::make_shared<PaymentStatusViewController>();
-        status->mutDictTransactionDetails = record;
+        auto status = std::make_shared<PaymentStatusViewController>(
+            PaymentStatusViewController::Launch{.mutDictTransactionDetails = record});
         self->navigationController()->pushViewController(status, true);
     }));
 }

@@ -5,7 +5,7 @@
 // the success address (or else the failure address) ends the payment with a
 // page call in `tempWebview` and closes the form a turn later; a network
 // failure shows an alert whose "OK" pushes the status screen with "Failed".
-// No code of the app opens it; whoever does sets the seven inputs first.
+// No code of the app opens it; whoever does gives it the seven inputs.
 
 #include <memory>
 #include <optional>
@@ -27,20 +27,17 @@ class PaymentPageViewController : public platform::ui::ViewController,
 public:
     static constexpr int kNetworkAlertTag = 1;
 
-    PaymentPageViewController();
+    // What the opener gives the form: the seven inputs (the key and salt sign
+    // the form), three that take no part, and the web view that hears the
+    // ending.
+    struct Launch {
+        std::string payu_key, payu_salt, totalAmount, FirstName, phoneNum, fooduserid, productInfo;
+        std::string foodRandomId, applicationID, LastName;  // take no part
+        std::weak_ptr<platform::ui::WebView> tempWebview;
+    };
+
+    explicit PaymentPageViewController(Launch launch);
     std::string className() const override { return "PaymentPageViewController"; }
-
-    // ---- inputs ----
-    std::string payu_key, payu_salt, totalAmount, FirstName, phoneNum, fooduserid, productInfo;
-    std::string foodRandomId, applicationID, LastName;  // take no part
-    std::weak_ptr<platform::ui::WebView> tempWebview;
-
-    // ---- copied at load ----
-    std::string Merchant_Key, Salt, Paid_Amount, Payee_Name, Phone, Email, Product_Info;
-    std::string strMIHPayID;  // the current attempt's transaction id
-
-    std::shared_ptr<platform::ui::WebView> webviewPaymentPage;
-    std::shared_ptr<platform::ui::ActivityIndicatorView> activityIndicatorView;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -65,8 +62,19 @@ public:
     void webViewDidFailLoadWithError(platform::ui::WebView& webView, const platform::ui::Error& error) override;
     void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
+    // The web view the gateway's pages run in, and the current attempt's
+    // transaction id.
+    const std::shared_ptr<platform::ui::WebView>& checkoutWebView() const { return webviewPaymentPage; }
+    const std::string& transactionId() const { return strMIHPayID; }
+
 private:
     void endWith(const char* pageCallText);
+    Launch launch_;
+    // ---- copied at load ----
+    std::string Merchant_Key, Salt, Paid_Amount, Payee_Name, Phone, Email, Product_Info;
+    std::string strMIHPayID;  // the current attempt's transaction id
+    std::shared_ptr<platform::ui::WebView> webviewPaymentPage;
+    std::shared_ptr<platform::ui::ActivityIndicatorView> activityIndicatorView;
     std::shared_ptr<platform::ui::AlertView> networkAlert_;
     platform::TimerGroup timers_;
 };

@@ -7,8 +7,8 @@ namespace tovimar {
 
 namespace ui = platform::ui;
 
-PaymentStatusViewController::PaymentStatusViewController(std::string nibName)
-    : ui::ViewController(std::move(nibName)) {}
+PaymentStatusViewController::PaymentStatusViewController(Launch launch)
+    : ui::ViewController(launch.nibName), launch_(std::move(launch)) {}
 
 void PaymentStatusViewController::loadView() {
     const ui::Rect screen = ui::Screen::mainBounds();
@@ -41,9 +41,10 @@ void PaymentStatusViewController::viewWillDisappear(bool animated) {
 }
 
 void PaymentStatusViewController::setUserDataToUI() {
-    auto value = [this](const char* key) {
-        auto it = mutDictTransactionDetails.find(key);
-        return it == mutDictTransactionDetails.end() ? std::string() : it->second;
+    const StatusRecord& record = launch_.mutDictTransactionDetails;
+    auto value = [&record](const char* key) {
+        auto it = record.find(key);
+        return it == record.end() ? std::string() : it->second;
     };
     txtFieldProductInfo->text = value("Product_Info");
     txtFieldTransactionStatus->text = value("Transaction_Status");

@@ -18,12 +18,15 @@ using StatusRecord = std::map<std::string, std::string>;
 
 class PaymentStatusViewController : public platform::ui::ViewController {
 public:
-    // Made from the storyboard "Main" under this identifier.
-    explicit PaymentStatusViewController(std::string nibName = "PaymentStatusScreenID");
-    std::string className() const override { return "PaymentStatusViewController"; }
+    // What the opener gives the screen: its layout (the storyboard "Main"'s
+    // identifier) and the status record it shows.
+    struct Launch {
+        std::string nibName = "PaymentStatusScreenID";
+        StatusRecord mutDictTransactionDetails;
+    };
 
-    StatusRecord mutDictTransactionDetails;
-    std::shared_ptr<platform::ui::TextField> txtFieldProductInfo, txtFieldTransactionStatus, txtFieldTransactionID;
+    explicit PaymentStatusViewController(Launch launch);
+    std::string className() const override { return "PaymentStatusViewController"; }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -32,6 +35,10 @@ public:
     void setUserDataToUI();
     // Back to the root of the stack, not animated.
     void popToPaymentPage();
+
+private:
+    Launch launch_;
+    std::shared_ptr<platform::ui::TextField> txtFieldProductInfo, txtFieldTransactionStatus, txtFieldTransactionID;
 };
 
 }  // namespace tovimar

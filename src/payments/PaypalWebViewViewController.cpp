@@ -1,6 +1,5 @@
 #include "payments/PaypalWebViewViewController.h"
 
-#include "app/MainViewController.h"
 #include "common/AppSettings.h"
 #include "common/PageCall.h"
 #include "platform/core/UserDefaults.h"
@@ -12,7 +11,7 @@ namespace tovimar {
 namespace ui = platform::ui;
 using paypal::ReturnHandler;
 
-PaypalWebViewViewController::PaypalWebViewViewController() = default;
+PaypalWebViewViewController::PaypalWebViewViewController(Launch launch) : launch_(std::move(launch)) {}
 
 unsigned PaypalWebViewViewController::supportedInterfaceOrientations() const {
     return ui::orientation_mask::Portrait;
@@ -50,12 +49,12 @@ void PaypalWebViewViewController::viewDidLoad() {
 
     theme::SettingsHeader::Options options;
     options.screen = theme::HeaderScreen::Checkout;
-    options.settings.appName = appname;
+    options.settings.appName = launch_.appname;
     header.build(*root, options);
     titlebar = header.titlebar;
     titleImage = header.titleImage;
     root->addSubview(pbackButton);
-    setWebURL(htmlString);
+    setWebURL(launch_.htmlString);
 }
 
 void PaypalWebViewViewController::setWebURL(const std::string& html) {
@@ -101,7 +100,7 @@ platform::MarkedText PaypalWebViewViewController::pageCallFor(ReturnHandler hand
         case ReturnHandler::handleSuccessRequestForSignUp: return pageCall("paypalExpressReturnSignUp('Success');");
         case ReturnHandler::handleCancelRequestForSignUp: return pageCall("paypalExpressReturnSignUp('decline');");
         case ReturnHandler::handleSuccessRequestNewsstand:
-            return pageCall("inappSuccess('%@');", newsstandID.value_or(""));
+            return pageCall("inappSuccess('%@');", launch_.newsstandID.value_or(""));
         case ReturnHandler::handleCancelRequestNewsstand: return pageCall("inappSuccess('decline');");
         case ReturnHandler::None: break;
     }
@@ -109,9 +108,7 @@ platform::MarkedText PaypalWebViewViewController::pageCallFor(ReturnHandler hand
 }
 
 void PaypalWebViewViewController::runHandler(ReturnHandler handler) {
-    if (auto main = mainController.lock()) {
-        if (auto page = main->webView()) page->stringByEvaluatingJavaScriptFromString(pageCallFor(handler));
-    }
+    if (auto page = launch_.mainWebView.lock()) page->stringByEvaluatingJavaScriptFromString(pageCallFor(handler));
     later([](PaypalWebViewViewController& self) { self.backButtonClicked(); });
 }
 

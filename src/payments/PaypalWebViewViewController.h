@@ -23,22 +23,20 @@
 
 namespace tovimar {
 
-class MainViewController;
-
 class PaypalWebViewViewController : public platform::ui::ViewController, public platform::ui::WebViewDelegate {
 public:
-    PaypalWebViewViewController();
+    // What the opener gives the screen. The main page's web view hears the
+    // outcome; it is the page of the main screen that opened the checkout.
+    struct Launch {
+        std::string htmlString;  // the checkout page, loaded when the view loads
+        std::string appname;     // the title bar's text
+        std::weak_ptr<platform::ui::WebView> mainWebView;
+        std::optional<std::string> newsstandID;  // a newsstand purchase's edition id
+        std::optional<std::string> checkBack;    // "YES" for a newsstand purchase; not consulted
+    };
+
+    explicit PaypalWebViewViewController(Launch launch);
     std::string className() const override { return "PaypalWebViewViewController"; }
-
-    // ---- set by the caller ----
-    std::string htmlString;
-    std::string appname;
-    std::weak_ptr<MainViewController> mainController;
-    std::optional<std::string> newsstandID;
-    std::optional<std::string> checkBack;  // "YES" for a newsstand purchase; not consulted
-
-    // The last address the web view asked to load.
-    std::string urlString;
 
     // ---- the screen ----
     void viewDidLoad() override;
@@ -71,16 +69,23 @@ public:
     // O from the user defaults).
     static paypal::ReturnHosts currentHosts();
 
+    // ---- what the screen shows ----
+    const std::shared_ptr<platform::ui::WebView>& checkoutWebView() const { return webview; }
+    const std::shared_ptr<platform::ui::Button>& backButton() const { return pbackButton; }
+    // The last address the web view asked to load.
+    const std::string& lastRequestedUrl() const { return urlString; }
+
+private:
+    template <class F>
+    void later(F f);
+    Launch launch_;
+    std::string urlString;
     // ---- views ----
     std::shared_ptr<platform::ui::WebView> webview;
     std::shared_ptr<platform::ui::Button> pbackButton;
     theme::SettingsHeader header;
     std::shared_ptr<platform::ui::View> titlebar;
     std::shared_ptr<platform::ui::ImageView> titleImage;
-
-private:
-    template <class F>
-    void later(F f);
     bool answered_ = false;
     platform::TimerGroup timers_;
 };

@@ -1,15 +1,13 @@
 // The handlers of the payment commands: `callpayumoney` builds and signs the
 // PayU checkout request and opens the PayU result screen; `ecompaypal`,
 // `foodpaypal` and `newsstandpaypal` open the PayPal checkout screen on the
-// page's HTML; `callstripe` starts the card payment, which has no screen.
+// page's HTML; `callstripe` starts the card payment, which has no screen. The
+// parses are pure; the handlers add what only the running app has.
 
 #include "router/PaymentCommands.h"
 
 #include "common/AppSettings.h"
 #include "common/PageCall.h"
-#include "payments/PayUResultWebViewController.h"
-#include "payments/PaypalWebViewViewController.h"
-#include "payments/integrate/RWStripeViewController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/FormBody.h"
 #include "platform/net/Url.h"
@@ -20,10 +18,6 @@
 #include "router/Payload.h"
 
 namespace tovimar::router::payments {
-
-namespace {
-
-}  // namespace
 
 std::string payuHashText(const PayUCheckout& c) {
     std::string text = c.key + "|" + c.txnid + "|" + c.amount + "|" + kPayUProductInfo + "|" + c.firstname + "|" +
@@ -52,83 +46,115 @@ platform::FormPairs payuFormPairs(const PayUCheckout& c, const std::string& hash
             {"hash", hash}};
 }
 
-namespace {
-
-void callpayumoney(CommandContext& main, const CommandRequest& command) {
+std::optional<PayUResultWebViewController::Launch> parseCallPayUMoney(const ParsedCommand& parsed,
+                                                                      const std::string& txnid,
+                                                                      const PayUSettings& settings,
+                                                                      const Checksum& checksum) {
+    const auto& f = parsed.fields;
+    if (f.size() < 12) return std::nullopt;
     PayUCheckout checkout;
-    checkout.txnid = main.getTransactionID();
-    auto& defaults = platform::UserDefaults::standard();
-    defaults.setString(command.field(11), "orderfrom");
-    defaults.synchronize();
-    checkout.key = settings::payuMerchantKey();
-    checkout.salt = settings::payuSalt();
-    checkout.amount = command.field(0);
-    checkout.firstname = command.field(3);
-    checkout.email = command.field(10);
-    checkout.phone = command.field(6);
-    const std::string service = "http://" + settings::builderServiceHost();
-    checkout.surl = service + "/services/payu-success/orderId/" + platform::percentEscapeComponent(command.field(1)) +
-                    "/appId/" + platform::percentEscapeComponent(command.field(2));
+    checkout.txnid = txnid;
+    checkout.key = settings.merchantKey;
+    checkout.salt = settings.salt;
+    checkout.amount = f[0];
+    checkout.firstname = f[3];
+    checkout.email = f[10];
+    checkout.phone = f[6];
+    const std::string service = "http://" + settings.serviceHost;
+    checkout.surl = service + "/services/payu-success/orderId/" + platform::percentEscapeComponent(f[1]) + "/appId/" +
+                    platform::percentEscapeComponent(f[2]);
     checkout.furl = service + "/services/payu-failure";
 
-    platform::ui::URLRequest request = platform::ui::URLRequest::withString(settings::payuCheckoutUrl() + "/_payment");
+    PayUResultWebViewController::Launch launch;
+    auto& request = launch.requestResultWebView;
+    request = platform::ui::URLRequest::withString(settings.checkoutUrl + "/_payment");
     request.method = "POST";
     request.timeoutInterval = 60;
     request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
-    request.body = platform::formEncode(payuFormPairs(checkout, main.createCheckSumString(payuHashText(checkout))));
-
-    auto screen = std::make_shared<PayUResultWebViewController>("PayUResultWebViewController");
-    screen->requestResultWebView = request;
-    screen->mywebview = main.webView();
-    main.presentViewController(screen, true);
+    request.body = platform::formEncode(payuFormPairs(checkout, checksum(payuHashText(checkout))));
+    return launch;
 }
 
-void openPaypal(CommandContext& main, std::string html, const std::optional<std::string>& newsstandID) {
+PaypalWebViewViewController::Launch parsePaypal(const ParsedCommand& parsed, const std::string& appName) {
+    PaypalWebViewViewController::Launch launch;
+    launch.htmlString = decodedUtf8OrEmpty(parsed.payload);
+    launch.appname = appName;
+    return launch;
+}
+
+std::optional<PaypalWebViewViewController::Launch> parseNewsstandPaypal(const ParsedCommand& parsed,
+                                                                        const std::string& appName) {
+    const auto& f = parsed.fields;
+    if (f.size() < 2) return std::nullopt;
+    PaypalWebViewViewController::Launch launch;
+    launch.htmlString = decodedUtf8OrEmpty(f[0]);
+    launch.appname = appName;
+    launch.checkBack = "YES";
+    launch.newsstandID = f[1];
+    return launch;
+}
+
+std::optional<RWStripeViewController::Launch> parseCallStripe(const ParsedCommand& parsed) {
+    const auto& f = parsed.fields;
+    if (f.size() < 20) return std::nullopt;
+    RWStripeViewController::Launch launch;
+    launch.cardNumberStr = f[0];
+    launch.expirationMonthStr = f[1];
+    launch.expirationYearStr = f[2];
+    launch.cvvStr = f[3];
+    launch.nameStr = f[4];
+    launch.amount = f[5];
+    launch.orderId = f[6];
+    launch.currency = f[9];
+    launch.email = f[10];
+    launch.appId = f[11];
+    launch.product = f[12];
+    launch.city = f[14];
+    launch.state = f[15];
+    launch.country = f[16];
+    launch.zip = f[17];
+    launch.address = f[18];
+    launch.reseller = f[19];
+    return launch;
+}
+
+namespace {
+
+void callpayumoney(CommandContext& main, const CommandRequest& command) {
+    const PayUSettings payu{settings::payuMerchantKey(), settings::payuSalt(), settings::builderServiceHost(),
+                            settings::payuCheckoutUrl()};
+    auto launch = parseCallPayUMoney(command.parsed, main.getTransactionID(), payu,
+                                     [&main](const std::string& text) { return main.createCheckSumString(text); });
+    if (!launch) return;
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setString(command.field(11), "orderfrom");
+    defaults.synchronize();
+    launch->mywebview = main.webView();
+    main.presentViewController(std::make_shared<PayUResultWebViewController>(std::move(*launch)), true);
+}
+
+void openPaypal(CommandContext& main, PaypalWebViewViewController::Launch launch) {
     main.evaluatePageCall(pageCall("$('.tovimar-loader').hide();"));
-    auto screen = std::make_shared<PaypalWebViewViewController>();
-    screen->mainController = main.mainScreen();
-    screen->htmlString = std::move(html);
-    screen->appname = main.configuration().m_pAppName;
-    if (newsstandID) {
-        screen->checkBack = "YES";
-        screen->newsstandID = newsstandID;
-    }
-    main.presentViewController(screen, false);
+    launch.mainWebView = main.webView();
+    main.presentViewController(std::make_shared<PaypalWebViewViewController>(std::move(launch)), false);
 }
 
 void ecompaypal(CommandContext& main, const CommandRequest& command) {
-    openPaypal(main, decodedUtf8OrEmpty(command.payload()), std::nullopt);
+    openPaypal(main, parsePaypal(command.parsed, main.configuration().m_pAppName));
 }
 
 void newsstandpaypal(CommandContext& main, const CommandRequest& command) {
-    openPaypal(main, decodedUtf8OrEmpty(command.field(0)), command.field(1));
+    if (auto launch = parseNewsstandPaypal(command.parsed, main.configuration().m_pAppName))
+        openPaypal(main, std::move(*launch));
 }
 
 void callstripe(CommandContext& main, const CommandRequest& command) {
-    auto payment = std::make_shared<RWStripeViewController>();
-    // Fields 7 and 8 (a client id and a key from the page) are not kept: the
-    // publishable key comes from the builder's key service alone.
-    payment->nameStr = command.field(4);
-    payment->cardNumberStr = command.field(0);
-    payment->cvvStr = command.field(3);
-    payment->expirationMonthStr = command.field(1);
-    payment->expirationYearStr = command.field(2);
-    payment->orderId = command.field(6);
-    payment->appId = command.field(11);
-    payment->email = command.field(10);
-    payment->address = command.field(18);
-    payment->city = command.field(14);
-    payment->state = command.field(15);
-    payment->country = command.field(16);
-    payment->zip = command.field(17);
-    payment->product = command.field(12);
-    payment->currency = command.field(9);
-    payment->amount = command.field(5);
-    payment->reseller = command.field(19);
-    payment->stripeWebView = main.webView();
+    auto launch = parseCallStripe(command.parsed);
+    if (!launch) return;
+    launch->stripeWebView = main.webView();
     if (platform::ui::Window* window = platform::ui::ProgressOverlay::lastWindow())
-        payment->hud = platform::ui::ProgressOverlay::showAddedTo(*window, true, platform::localized("Sending"));
-    payment->makePayment();
+        launch->hud = platform::ui::ProgressOverlay::showAddedTo(*window, true, platform::localized("Sending"));
+    std::make_shared<RWStripeViewController>(std::move(*launch))->makePayment();
 }
 
 }  // namespace

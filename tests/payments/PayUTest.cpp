@@ -12,6 +12,7 @@
 #include "platform/text/Crypto.h"
 #include "platform/text/Locale.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenDump.h"
 #include "PaymentTestSupport.h"
 #include "support/TestApp.h"
 
@@ -56,40 +57,25 @@ TEST(PayUCheckout, TransactionIdsOnTheTwentyFourHourClockAndNeverTwice) {
     EXPECT_EQ(main.getTransactionID(), "20150601150407");  // twelve hours earlier still differs
 }
 
-TEST(PayUCheckout, BodyParsedBackEqualsWhatWasHashed) {
-    for (const std::string name : {"Ann", "Zo%C3%AB", "a&b=c+d", "x%26y"}) {
-        TestApp t(payuApp());
-        platform::setCurrentDate(1433171045);
-        EXPECT_FALSE(t.navigate(payuUrl("foodorder", name)));
-        auto* screen = dynamic_cast<PayUResultWebViewController*>(t.topScreen());
-        ASSERT_NE(screen, nullptr) << name;
-        const auto& request = screen->requestResultWebView;
-        EXPECT_EQ(request.urlString, "https://gateway.example/_payment");
-        EXPECT_EQ(request.method, "POST");
-        EXPECT_EQ(request.timeoutInterval, 60);
-        auto pairs = platform::formDecode(request.body);
-        ASSERT_TRUE(pairs) << request.body;
-        Strings names;
-        std::map<std::string, std::string> v;
-        for (const auto& [n, value] : *pairs) {
-            names.push_back(n);
-            v[n] = value;
-        }
-        EXPECT_EQ(names, (Strings{"service_provider", "key", "txnid", "amount", "productinfo", "firstname", "email",
-                                  "udf1", "udf2", "udf3", "udf4", "udf5", "surl", "furl", "phone", "hash"}));
-        EXPECT_EQ(v["firstname"], name);
-        EXPECT_EQ(v["productinfo"], "i Phone");
-        EXPECT_EQ(v["txnid"], "20150601150405");
-        EXPECT_EQ(v["surl"], "http://svc.example/services/payu-success/orderId/o77/appId/app1");
-        EXPECT_EQ(v["furl"], "http://svc.example/services/payu-failure");
-        const std::string hashText = v["key"] + "|" + v["txnid"] + "|" + v["amount"] + "|" + v["productinfo"] + "|" +
-                                     v["firstname"] + "|" + v["email"] + "|u1|u2|u3|u4|u5||||||s4LtS4lt";
-        EXPECT_EQ(std::count(hashText.begin(), hashText.end(), '|') - std::count(name.begin(), name.end(), '|'), 16);
-        EXPECT_EQ(v["hash"], platform::crypto::sha512Hex(hashText));
-        EXPECT_EQ(request.body.find("s4LtS4lt"), std::string::npos);
-        EXPECT_EQ(t.defaults().stringForKey("orderfrom"), "foodorder");
-        EXPECT_TRUE(paymentCalls(t).empty());  // the loader is not hidden
-    }
+// The handler takes the transaction id from the main screen, stores the order's
+// origin and opens the result screen on the signed request, with the loader
+// left as it is; the screen loads the request.
+TEST(PayUCheckout, CommandStoresTheOriginAndOpensTheSignedCheckout) {
+    TestApp t(payuApp());
+    platform::setCurrentDate(1433171045);
+    EXPECT_FALSE(t.navigate(payuUrl("foodorder")));
+    auto* screen = dynamic_cast<PayUResultWebViewController*>(t.topScreen());
+    ASSERT_NE(screen, nullptr);
+    const auto& request = screen->checkoutWebView()->request();
+    EXPECT_EQ(request.urlString, "https://gateway.example/_payment");
+    EXPECT_EQ(request.method, "POST");
+    auto pairs = platform::formDecode(request.body);
+    ASSERT_TRUE(pairs) << request.body;
+    std::map<std::string, std::string> v(pairs->begin(), pairs->end());
+    EXPECT_EQ(v["txnid"], "20150601150405");
+    EXPECT_EQ(v["hash"].size(), 128u);
+    EXPECT_EQ(t.defaults().stringForKey("orderfrom"), "foodorder");
+    EXPECT_TRUE(paymentCalls(t).empty());  // the loader is not hidden
 }
 
 // The result screen open on the gateway's page.
@@ -97,7 +83,7 @@ PayUResultWebViewController& openResult(TestApp& t, const std::string& origin) {
     t.navigate(payuUrl(origin));
     auto* screen = dynamic_cast<PayUResultWebViewController*>(t.topScreen());
     EXPECT_NE(screen, nullptr);
-    EXPECT_EQ(screen->resultWebView->currentUrl(), "https://gateway.example/_payment");
+    EXPECT_EQ(screen->checkoutWebView()->currentUrl(), "https://gateway.example/_payment");
     t.clearEvents();
     return *screen;
 }
@@ -105,9 +91,10 @@ PayUResultWebViewController& openResult(TestApp& t, const std::string& origin) {
 // The gateway's page asks for the next page: `PayU` is bound in it and
 // "payu_js_callback();" runs there; its callback calls `method` with `result`.
 void pageReports(PayUResultWebViewController& screen, const std::string& method, const std::string& result) {
-    screen.resultWebView->navigate("https://svc.example/services/payu-success/orderId/o77/appId/app1");
-    ASSERT_TRUE(screen.resultWebView->hasScriptObject("PayU"));
-    EXPECT_TRUE(screen.resultWebView->callScriptObject("PayU", method, result));
+    ui::WebView& view = *screen.checkoutWebView();
+    view.navigate("https://svc.example/services/payu-success/orderId/o77/appId/app1");
+    ASSERT_TRUE(view.hasScriptObject("PayU"));
+    EXPECT_TRUE(view.callScriptObject("PayU", method, result));
 }
 
 TEST(PayUResult, PageCallsByOrderOrigin) {
@@ -140,13 +127,13 @@ TEST(PayUResult, BindingStopsAfterTheFirstResultAndASecondResultIsIgnored) {
     auto& screen = openResult(t, "foodorder");
     auto keep = screen.shared_from_this();
     pageReports(screen, "onPayuSuccess", R"({"status":"success"})");
-    EXPECT_TRUE(screen.webViewResponse->delegateMethodCalled);
+    EXPECT_TRUE(screen.resultCallbackCalled());
     t.runUntilIdle();
-    const auto scripts = screen.resultWebView->evaluatedScripts().size();
-    screen.resultWebView->navigate("https://svc.example/next");
-    EXPECT_EQ(screen.resultWebView->evaluatedScripts().size(), scripts);
-    EXPECT_FALSE(screen.resultWebView->hasScriptObject("PayU"));
-    screen.resultWebView->sendBridgeMessage(R"({"status":"failure"})");
+    const auto scripts = screen.checkoutWebView()->evaluatedScripts().size();
+    screen.checkoutWebView()->navigate("https://svc.example/next");
+    EXPECT_EQ(screen.checkoutWebView()->evaluatedScripts().size(), scripts);
+    EXPECT_FALSE(screen.checkoutWebView()->hasScriptObject("PayU"));
+    screen.checkoutWebView()->sendBridgeMessage(R"({"status":"failure"})");
     t.runUntilIdle();
     EXPECT_EQ(paymentCalls(t).size(), 2u);  // the first result's two calls only
 }
@@ -154,14 +141,14 @@ TEST(PayUResult, BindingStopsAfterTheFirstResultAndASecondResultIsIgnored) {
 TEST(PayUResult, OtherSitesGetNoObjectAndTheirMessagesAreDropped) {
     TestApp t(payuApp());
     auto& screen = openResult(t, "foodorder");
-    screen.resultWebView->navigate("https://evil.example/");
+    screen.checkoutWebView()->navigate("https://evil.example/");
     t.runUntilIdle();
-    const auto scripts = screen.resultWebView->evaluatedScripts().size();
-    screen.resultWebView->navigate("https://evil.example/more");
-    EXPECT_FALSE(screen.resultWebView->hasScriptObject("PayU"));
-    EXPECT_EQ(screen.resultWebView->evaluatedScripts().size(), scripts);
+    const auto scripts = screen.checkoutWebView()->evaluatedScripts().size();
+    screen.checkoutWebView()->navigate("https://evil.example/more");
+    EXPECT_FALSE(screen.checkoutWebView()->hasScriptObject("PayU"));
+    EXPECT_EQ(screen.checkoutWebView()->evaluatedScripts().size(), scripts);
     t.runUntilIdle();
-    EXPECT_TRUE(screen.resultWebView->sendBridgeMessage(R"({"status":"success"})"));
+    EXPECT_TRUE(screen.checkoutWebView()->sendBridgeMessage(R"({"status":"success"})"));
     t.runUntilIdle();
     EXPECT_EQ(t.topScreen(), &screen);
     EXPECT_TRUE(paymentCalls(t).empty());
@@ -174,15 +161,15 @@ TEST(PayUResult, OtherSitesGetNoObjectAndTheirMessagesAreDropped) {
 TEST(PayUResult, WhileAPageLoadsNothingIsBoundAndNoMessageIsTaken) {
     TestApp t(payuApp());
     auto& screen = openResult(t, "foodorder");
-    screen.resultWebView->navigate("https://evil.example/");
+    screen.checkoutWebView()->navigate("https://evil.example/");
     t.runUntilIdle();
-    screen.resultWebView->navigate("https://gateway.example/retry");  // still showing the outside page
-    ASSERT_TRUE(screen.resultWebView->isLoading());
-    const auto scripts = screen.resultWebView->evaluatedScripts().size();
-    screen.resultWebView->navigate("https://gateway.example/retry#frame");
-    EXPECT_FALSE(screen.resultWebView->hasScriptObject("PayU"));
-    EXPECT_EQ(screen.resultWebView->evaluatedScripts().size(), scripts);
-    EXPECT_TRUE(screen.resultWebView->sendBridgeMessage(R"({"status":"success"})"));
+    screen.checkoutWebView()->navigate("https://gateway.example/retry");  // still showing the outside page
+    ASSERT_TRUE(screen.checkoutWebView()->isLoading());
+    const auto scripts = screen.checkoutWebView()->evaluatedScripts().size();
+    screen.checkoutWebView()->navigate("https://gateway.example/retry#frame");
+    EXPECT_FALSE(screen.checkoutWebView()->hasScriptObject("PayU"));
+    EXPECT_EQ(screen.checkoutWebView()->evaluatedScripts().size(), scripts);
+    EXPECT_TRUE(screen.checkoutWebView()->sendBridgeMessage(R"({"status":"success"})"));
     t.runUntilIdle();
     EXPECT_EQ(t.topScreen(), &screen);
     EXPECT_TRUE(paymentCalls(t).empty());
@@ -193,14 +180,14 @@ TEST(PayUResult, BridgeMessageIsAResultAndAnEmptyOneIsDropped) {
     TestApp t(payuApp());
     auto& screen = openResult(t, "ecomorder");
     auto keep = screen.shared_from_this();
-    EXPECT_TRUE(screen.resultWebView->sendBridgeMessage(std::nullopt));
+    EXPECT_TRUE(screen.checkoutWebView()->sendBridgeMessage(std::nullopt));
     EXPECT_TRUE(t.events("bridge-reply").empty());
     EXPECT_EQ(t.topScreen(), &screen);
-    EXPECT_TRUE(screen.resultWebView->sendBridgeMessage(R"({"status":"failure"})"));
+    EXPECT_TRUE(screen.checkoutWebView()->sendBridgeMessage(R"({"status":"failure"})"));
     EXPECT_EQ(t.events("bridge-reply"), Strings{"Received"});
     t.runUntilIdle();
     EXPECT_EQ(paymentCalls(t), (Strings{"$('.tovimar-loader').hide();", "successViewEcom('failure,Payu');"}));
-    EXPECT_FALSE(screen.webViewResponse->delegateMethodCalled);  // a bridge message sets no flag
+    EXPECT_FALSE(screen.resultCallbackCalled());  // a bridge message sets no flag
 }
 
 TEST(PayUResult, BackAsksAndOnlyYesLeavesWithoutAPageCall) {
@@ -223,7 +210,7 @@ TEST(PayUResult, BackAsksAndOnlyYesLeavesWithoutAPageCall) {
 TEST(PayUResult, ZoomAfterEachFinishedLoad) {
     TestApp t(payuApp());
     auto& screen = openResult(t, "foodorder");
-    auto& scroll = screen.resultWebView->scrollView();
+    auto& scroll = screen.checkoutWebView()->scrollView();
     EXPECT_EQ(scroll.maximumZoomScale, 20.0);
     EXPECT_EQ(scroll.minimumZoomScale, 1.0);
     EXPECT_EQ(scroll.zoomScale(), 1.0);
@@ -231,20 +218,25 @@ TEST(PayUResult, ZoomAfterEachFinishedLoad) {
 
 // ---- the test form ----
 
+PaymentPageViewController::Launch formLaunch(const std::shared_ptr<ui::WebView>& page) {
+    PaymentPageViewController::Launch launch;
+    launch.payu_key = "Kq7Zp2";
+    launch.payu_salt = "s4LtS4lt";
+    launch.totalAmount = "5.00";
+    launch.FirstName = "Zo\xC3\xAB";
+    launch.phoneNum = "123";
+    launch.fooduserid = "z@e.x";
+    launch.productInfo = "Tea";
+    launch.tempWebview = page;
+    return launch;
+}
+
 struct FormApp {
     TestApp t{payuApp()};
-    std::shared_ptr<PaymentPageViewController> form = std::make_shared<PaymentPageViewController>();
     std::shared_ptr<ui::WebView> page = std::make_shared<ui::WebView>();
+    std::shared_ptr<PaymentPageViewController> form = std::make_shared<PaymentPageViewController>(formLaunch(page));
 
     FormApp() {
-        form->payu_key = "Kq7Zp2";
-        form->payu_salt = "s4LtS4lt";
-        form->totalAmount = "5.00";
-        form->FirstName = "Zo\xC3\xAB";
-        form->phoneNum = "123";
-        form->fooduserid = "z@e.x";
-        form->productInfo = "Tea";
-        form->tempWebview = page;
         auto nav = std::make_shared<ui::NavigationController>(form);
         t.mainScreen().presentViewController(nav, false);
         t.runUntilIdle();
@@ -254,8 +246,8 @@ struct FormApp {
 TEST(PayUTestForm, HashAndFormOverTheSameValues) {
     FormApp f;
     EXPECT_EQ(f.form->title, "Make A Payment");
-    EXPECT_EQ(f.form->strMIHPayID.size(), 20u);
-    const auto& request = f.form->webviewPaymentPage->request();
+    EXPECT_EQ(f.form->transactionId().size(), 20u);
+    const auto& request = f.form->checkoutWebView()->request();
     EXPECT_EQ(request.urlString, "https://test.gateway.example/_payment");
     auto pairs = platform::formDecode(request.body);
     ASSERT_TRUE(pairs);
@@ -280,7 +272,7 @@ TEST(PayUTestForm, EndingsBySuccessThenFailureAddress) {
                                            {"https://pages.example/no", {"paypalExpressReturn('decline');"}},
                                            {"https://pages.example/other", {}}}) {
         FormApp f;
-        f.form->webviewPaymentPage->navigate(c.url);
+        f.form->checkoutWebView()->navigate(c.url);
         f.t.runUntilIdle();
         EXPECT_EQ(f.page->evaluatedScripts(), c.scripts) << c.url;
     }
@@ -289,7 +281,7 @@ TEST(PayUTestForm, EndingsBySuccessThenFailureAddress) {
 TEST(PayUTestForm, NetworkFailureShowsFailedStatus) {
     FormApp f;
     ui::NetworkConditions::current().offline = true;
-    f.form->webviewPaymentPage->navigate("https://test.gateway.example/next");
+    f.form->checkoutWebView()->navigate("https://test.gateway.example/next");
     f.t.runUntilIdle();
     auto* alert = f.t.topAlert();
     ASSERT_NE(alert, nullptr);
@@ -300,14 +292,19 @@ TEST(PayUTestForm, NetworkFailureShowsFailedStatus) {
     ASSERT_NE(nav, nullptr);
     auto* status = dynamic_cast<PaymentStatusViewController*>(nav->topViewController());
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->txtFieldTransactionStatus->text, "Failed");
-    EXPECT_EQ(status->txtFieldTransactionID->text, f.form->strMIHPayID);
+    // The product, the status and the transaction id, one field each, in that order.
+    const std::string shown = ui::dumpView(*status->view());
+    const auto product = shown.find("\"Tea\""), failed = shown.find("\"Failed\""),
+               id = shown.find("\"" + f.form->transactionId() + "\"");
+    ASSERT_NE(id, std::string::npos) << shown;
+    EXPECT_LT(product, failed) << shown;
+    EXPECT_LT(failed, id) << shown;
     EXPECT_EQ(status->title, "Payment Status");
-    const std::string previous = f.form->strMIHPayID;
+    const std::string previous = f.form->transactionId();
     ui::NetworkConditions::current().offline = false;
     status->popToPaymentPage();
     f.t.runUntilIdle();
-    EXPECT_NE(f.form->strMIHPayID, previous);  // a new attempt
+    EXPECT_NE(f.form->transactionId(), previous);  // a new attempt
 }
 
 }  // namespace

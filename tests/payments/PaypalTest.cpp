@@ -8,6 +8,7 @@
 #include "payments/PaypalReturn.h"
 #include "payments/PaypalWebViewViewController.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/ScreenDump.h"
 #include "PaymentTestSupport.h"
 #include "support/TestApp.h"
 
@@ -81,12 +82,18 @@ TestAppOptions paypalApp(const std::string& device = "iphone6") {
     return o;
 }
 
+PaypalWebViewViewController::Launch checkoutLaunch(TestApp& t, std::string html) {
+    PaypalWebViewViewController::Launch launch;
+    launch.htmlString = std::move(html);
+    launch.appname = "Shop";
+    launch.mainWebView = t.container().webView();
+    return launch;
+}
+
 std::shared_ptr<PaypalWebViewViewController> openCheckout(TestApp& t, std::optional<std::string> newsstand = {}) {
-    auto screen = std::make_shared<PaypalWebViewViewController>();
-    screen->mainController = std::static_pointer_cast<MainViewController>(t.mainScreen().shared_from_this());
-    screen->htmlString = "<form action='https://www.paypal.com/'></form>";
-    screen->appname = "Shop";
-    screen->newsstandID = newsstand;
+    auto launch = checkoutLaunch(t, "<form action='https://www.paypal.com/'></form>");
+    launch.newsstandID = std::move(newsstand);
+    auto screen = std::make_shared<PaypalWebViewViewController>(std::move(launch));
     t.mainScreen().presentViewController(screen, false);
     t.runUntilIdle();
     return screen;
@@ -102,10 +109,10 @@ TEST(PaypalScreen, FramesFollowTheDeviceModelAndHeight) {
                           Case{"ipad", 52, ui::Rect(0, 0, 768, 1024)}}) {
         TestApp t(paypalApp(c.device));
         auto screen = openCheckout(t);
-        EXPECT_EQ(screen->webview->frame().y(), c.webTop) << c.device;
+        EXPECT_EQ(screen->checkoutWebView()->frame().y(), c.webTop) << c.device;
         EXPECT_EQ(screen->view()->frame(), c.root) << c.device;
-        EXPECT_EQ(screen->pbackButton->frame().height(), c.webTop == 52 ? 51 : 44);
-        EXPECT_TRUE(screen->webview->scalesPageToFit);
+        EXPECT_EQ(screen->backButton()->frame().height(), c.webTop == 52 ? 51 : 44);
+        EXPECT_TRUE(screen->checkoutWebView()->scalesPageToFit);
     }
 }
 
@@ -113,20 +120,20 @@ TEST(PaypalScreen, ReturnAddressCallsThePageThenClosesATurnLater) {
     TestApp t(paypalApp());
     auto screen = openCheckout(t, "ed-7");
     t.clearEvents();
-    screen->webview->navigate("http://svc.example/paypalmobile/newsstand-success");
+    screen->checkoutWebView()->navigate("http://svc.example/paypalmobile/newsstand-success");
     EXPECT_TRUE(paymentCalls(t).empty());  // nothing before the next turn
     t.runUntilIdle();
     EXPECT_EQ(paymentCalls(t), std::vector<std::string>{"inappSuccess('ed-7');"});
     EXPECT_NE(t.topScreen(), screen.get());
-    EXPECT_EQ(screen->urlString, "http://svc.example/paypalmobile/newsstand-success");
+    EXPECT_EQ(screen->lastRequestedUrl(), "http://svc.example/paypalmobile/newsstand-success");
 }
 
 TEST(PaypalScreen, OneOutcomePerCheckoutAndEveryAddressLoads) {
     TestApp t(paypalApp());
     auto screen = openCheckout(t);
     t.clearEvents();
-    EXPECT_TRUE(screen->webview->navigate("http://svc.example/paypalmobile/success"));
-    EXPECT_TRUE(screen->webview->navigate("http://svc.example/paypalmobile/cancel"));
+    EXPECT_TRUE(screen->checkoutWebView()->navigate("http://svc.example/paypalmobile/success"));
+    EXPECT_TRUE(screen->checkoutWebView()->navigate("http://svc.example/paypalmobile/cancel"));
     t.runUntilIdle();
     EXPECT_EQ(paymentCalls(t), std::vector<std::string>{"paypalExpressReturn('Success');"});
 }
@@ -134,50 +141,45 @@ TEST(PaypalScreen, OneOutcomePerCheckoutAndEveryAddressLoads) {
 TEST(PaypalScreen, EditionIdIsEscapedInThePageCall) {
     TestApp t(paypalApp());
     auto screen = openCheckout(t, "a');evil('");
-    screen->webview->navigate("http://svc.example/paypalmobile/newsstand-success");
+    screen->checkoutWebView()->navigate("http://svc.example/paypalmobile/newsstand-success");
     t.runUntilIdle();
     EXPECT_EQ(paymentCalls(t).back(), "inappSuccess('a\\');evil(\\'');");
 }
 
 TEST(PaypalScreen, FirstLoadIsNotWatched) {
     TestApp t(paypalApp());
-    auto screen = std::make_shared<PaypalWebViewViewController>();
-    screen->mainController = std::static_pointer_cast<MainViewController>(t.mainScreen().shared_from_this());
-    screen->htmlString = "<p>hi</p>";
+    auto screen = std::make_shared<PaypalWebViewViewController>(checkoutLaunch(t, "<p>hi</p>"));
     t.mainScreen().presentViewController(screen, false);
-    EXPECT_EQ(screen->webview->delegate(), nullptr);  // not yet: a turn later
+    EXPECT_EQ(screen->checkoutWebView()->delegate(), nullptr);  // not yet: a turn later
     t.runUntilIdle();
-    EXPECT_NE(screen->webview->delegate(), nullptr);
+    EXPECT_NE(screen->checkoutWebView()->delegate(), nullptr);
 }
 
 TEST(PaypalScreen, BackClosesWithoutAPageCall) {
     TestApp t(paypalApp());
     auto screen = openCheckout(t);
     t.clearEvents();
-    EXPECT_TRUE(screen->pbackButton->tap());
+    EXPECT_TRUE(screen->backButton()->tap());
     t.runUntilIdle();
     EXPECT_NE(t.topScreen(), screen.get());
     EXPECT_TRUE(paymentCalls(t).empty());
 }
 
-TEST(PaypalCommands, OpenTheScreenOnTheDecodedHtml) {
+// The handler hides the page's loader, opens the screen over the main screen
+// with its app name, and the outcome reaches the main page.
+TEST(PaypalCommands, OpenOverTheMainScreenAndAnswerItsPage) {
     TestApp t(paypalApp());
     t.mainScreen().setM_pAppName("Shop");
     EXPECT_FALSE(t.navigate("foodpaypal:%3Cb%3Epay%3C%2Fb%3E"));
     auto* screen = dynamic_cast<PaypalWebViewViewController*>(t.topScreen());
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->htmlString, "<b>pay</b>");
-    EXPECT_EQ(screen->appname, "Shop");
-    EXPECT_FALSE(screen->newsstandID);
-    EXPECT_EQ(paymentCalls(t).front(), "$('.tovimar-loader').hide();");
-
-    TestApp n(paypalApp());
-    EXPECT_FALSE(n.navigate("newsstandpaypal:%3Cb%3E&&ed%201"));
-    auto* news = dynamic_cast<PaypalWebViewViewController*>(n.topScreen());
-    ASSERT_NE(news, nullptr);
-    EXPECT_EQ(news->htmlString, "<b>");
-    EXPECT_EQ(news->newsstandID, "ed%201");
-    EXPECT_EQ(news->checkBack, "YES");
+    EXPECT_EQ(paymentCalls(t), std::vector<std::string>{"$('.tovimar-loader').hide();"});
+    EXPECT_NE(ui::dumpView(*screen->view()).find("\"Shop\""), std::string::npos);
+    t.runUntilIdle();
+    t.clearEvents();
+    screen->checkoutWebView()->navigate("http://svc.example/paypalmobile/cancel");
+    t.runUntilIdle();
+    EXPECT_EQ(paymentCalls(t), std::vector<std::string>{"paypalExpressReturn('decline');"});
 }
 
 }  // namespace

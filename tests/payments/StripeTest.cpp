@@ -176,9 +176,10 @@ TEST(StripeNotification, RefusedConnectionSendsCancel) {
     o.sampleBundle = false;
     o.settings = {{"builder.resellerServiceAddress", closed}};
     TestApp t(o);
-    auto payment = std::make_shared<RWStripeViewController>();
-    payment->reseller = "shop.example";
-    payment->stripeWebView = std::static_pointer_cast<platform::ui::WebView>(t.pageWebView().self());
+    RWStripeViewController::Launch launch;
+    launch.reseller = "shop.example";
+    launch.stripeWebView = std::static_pointer_cast<platform::ui::WebView>(t.pageWebView().self());
+    auto payment = std::make_shared<RWStripeViewController>(std::move(launch));
     payment->postStripeToken("tok_x");
     t.env().runLoop().runUntil([&] { return !paymentCalls(t).empty(); }, 10);
     EXPECT_EQ(paymentCalls(t), std::vector<std::string>{"successFormStripe('cancel')"});

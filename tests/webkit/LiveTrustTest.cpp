@@ -149,7 +149,7 @@ protected:
         app->clearEvents();
     }
 
-    ui::WebView& view() { return *screen->resultWebView; }
+    ui::WebView& view() { return *screen->checkoutWebView(); }
     std::string outsideUrl(const std::string& path) {
         return "http://localhost:" + std::to_string(outside.port()) + path;
     }

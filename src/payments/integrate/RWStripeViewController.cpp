@@ -30,19 +30,28 @@ void hideOverlayOfLastWindow() {
 
 }  // namespace
 
+RWStripeViewController::RWStripeViewController(Launch launch) : launch_(std::move(launch)) {}
+
 void RWStripeViewController::makePayment() {
     hold_ = platform::KeepAlive::current().keep(shared_from_this(), "RWStripeViewController");
-    stripeCard = platform::Card{nameStr, cardNumberStr, cvvStr, leadingInt(expirationMonthStr),
-                                leadingInt(expirationYearStr), city, state, country, zip, address, ""};
-    calculateAmt = stripe::minorUnits(amount, currency);
+    const Launch& in = launch_;
+    stripeCard = platform::Card{in.nameStr,
+                                in.cardNumberStr,
+                                in.cvvStr,
+                                leadingInt(in.expirationMonthStr),
+                                leadingInt(in.expirationYearStr),
+                                in.city,
+                                in.state,
+                                in.country,
+                                in.zip,
+                                in.address,
+                                ""};
+    calculateAmt = stripe::minorUnits(in.amount, in.currency);
     if (validateCustomerInfo()) {
         performStripeOperation();
         return;
     }
-    if (hud) {
-        hud->hide(false);
-        hud->removeFromSuperview();
-    }
+    removeHud();
     dropCardData();
     // The controller stays held until the user closes the alert.
 }
@@ -51,7 +60,7 @@ bool RWStripeViewController::validateCustomerInfo() {
     std::weak_ptr<ui::AlertViewDelegate> self =
         std::shared_ptr<ui::AlertViewDelegate>(shared_from_this(), static_cast<ui::AlertViewDelegate*>(this));
     alert_ = ui::AlertView::make("Please try again", "Please enter all required information", self, "OK");
-    if (nameStr.empty()) {
+    if (launch_.nameStr.empty()) {
         alert_->show();
         return false;
     }
@@ -79,6 +88,7 @@ std::string RWStripeViewController::keyRequestBody(const std::string& reseller, 
 }
 
 void RWStripeViewController::performStripeOperation() {
+    const std::string& reseller = launch_.reseller;
     if (!platform::isBareHostName(reseller)) {
         cancelWithoutKey();
         return;
@@ -86,7 +96,7 @@ void RWStripeViewController::performStripeOperation() {
     platform::HttpRequest request;
     request.method = "POST";
     request.url = settings::resellerServiceUrl(reseller, "/services/food-soap");
-    request.body = keyRequestBody(reseller, appId);
+    request.body = keyRequestBody(reseller, launch_.appId);
     request.header("Content-Type", "text/xml; charset=utf-8");
     request.header("Content-Length", std::to_string(request.body.size()));
     request.timeout = settings::soapTimeout();
@@ -112,24 +122,22 @@ void RWStripeViewController::performStripeOperation() {
 }
 
 void RWStripeViewController::cancelWithoutKey() {
-    if (hud) {
-        hud->hide(false);
-        hud->removeFromSuperview();
-    }
+    removeHud();
     dropCardData();
     answerPage(pageCall("successFormStripe('%@')", "cancel"));
     finish();
 }
 
 void RWStripeViewController::postStripeToken(const std::string& tokenId) {
-    if (product.empty() || product == "null") product = "abcd";
+    Launch& in = launch_;
+    if (in.product.empty() || in.product == "null") in.product = "abcd";
     auto enc = [](const std::string& v) { return platform::percentEscapeComponent(v); };
-    const std::string query = "appId=" + enc(appId) + "&tokenId=" + enc(tokenId) + "&orderId=" + enc(orderId) +
-                              "&email=" + enc(email) + "&description=" + enc(product) +
-                              "&currency=" + enc(currency) + "&amount=" + std::to_string(calculateAmt);
+    const std::string query = "appId=" + enc(in.appId) + "&tokenId=" + enc(tokenId) + "&orderId=" + enc(in.orderId) +
+                              "&email=" + enc(in.email) + "&description=" + enc(in.product) +
+                              "&currency=" + enc(in.currency) + "&amount=" + std::to_string(calculateAmt);
     platform::maskInRequestRecord(query);
     platform::HttpRequest request;
-    request.url = settings::resellerServiceUrl(reseller, "/notify/paymentbystripe/?" + query);
+    request.url = settings::resellerServiceUrl(in.reseller, "/notify/paymentbystripe/?" + query);
     data.clear();
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     platform::HttpClient::sendAsync(request, [weak](const platform::HttpResponse& response) {
@@ -175,14 +183,21 @@ void RWStripeViewController::handleStripeError(const platform::CardError& error)
 void RWStripeViewController::answerPage(const platform::MarkedText& call) {
     if (answered_) return;
     answered_ = true;
-    if (auto page = stripeWebView.lock()) page->stringByEvaluatingJavaScriptFromString(call);
+    if (auto page = launch_.stripeWebView.lock()) page->stringByEvaluatingJavaScriptFromString(call);
+}
+
+void RWStripeViewController::removeHud() {
+    if (const auto& hud = launch_.hud) {
+        hud->hide(false);
+        hud->removeFromSuperview();
+    }
 }
 
 void RWStripeViewController::dropCardData() {
-    cardNumberStr.clear();
-    cvvStr.clear();
-    expirationMonthStr.clear();
-    expirationYearStr.clear();
+    launch_.cardNumberStr.clear();
+    launch_.cvvStr.clear();
+    launch_.expirationMonthStr.clear();
+    launch_.expirationYearStr.clear();
     stripeCard.reset();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The card payment, without a screen. The `callstripe` command fills it from
+// The card payment, without a screen. The `callstripe` command makes it from
 // the page's payload, puts up the "Sending" overlay and sends `makePayment`:
 // the amount goes into minor units, the name and the card are checked, the
 // app's publishable key comes from the builder's key service (a synchronous
@@ -33,18 +33,17 @@ public:
     // The tag of the card-error alert.
     static constexpr int kCardErrorTag = 10;
 
+    // What the opener gives the payment: the payload's fields, the main page's
+    // web view, which hears the outcome, and the overlay the opener put up.
+    struct Launch {
+        std::string nameStr, cardNumberStr, cvvStr, expirationMonthStr, expirationYearStr;
+        std::string orderId, appId, email, address, city, state, country, zip, product, currency, amount, reseller;
+        std::weak_ptr<platform::ui::WebView> stripeWebView;
+        std::shared_ptr<platform::ui::ProgressOverlay> hud;
+    };
+
+    explicit RWStripeViewController(Launch launch);
     std::string className() const override { return "RWStripeViewController"; }
-
-    // ---- set by the caller (fields of the payload) ----
-    std::string nameStr, cardNumberStr, cvvStr, expirationMonthStr, expirationYearStr;
-    std::string orderId, appId, email, address, city, state, country, zip, product, currency, amount, reseller;
-    std::weak_ptr<platform::ui::WebView> stripeWebView;
-    std::shared_ptr<platform::ui::ProgressOverlay> hud;
-
-    // ---- state ----
-    std::int32_t calculateAmt = 0;  // the amount in minor units
-    std::optional<platform::Card> stripeCard;
-    std::string data;  // the notification reply as it arrives
 
     // The flow up to its asynchronous steps.
     void makePayment();
@@ -70,9 +69,15 @@ private:
     void answerPage(const platform::MarkedText& call);
     // Ends the flow with no token: overlay removed, "cancel" to the page.
     void cancelWithoutKey();
+    // Takes the opener's overlay off at once.
+    void removeHud();
     void dropCardData();
     // Ends the controller's hold (it goes at the next turn).
     void finish();
+    Launch launch_;
+    std::int32_t calculateAmt = 0;  // the amount in minor units
+    std::optional<platform::Card> stripeCard;
+    std::string data;  // the notification reply as it arrives
     // Held from makePayment until finish.
     platform::KeepAlive::Hold hold_;
     bool answered_ = false;
