@@ -15,8 +15,11 @@ constexpr std::size_t kMaxPageBytes = 4u << 20;
 
 }  // namespace
 
-BrezmontAdBrowserViewController::BrezmontAdBrowserViewController(std::optional<platform::Url> address)
-    : url(std::move(address)) {}
+BrezmontAdBrowserViewController::BrezmontAdBrowserViewController(Launch launch)
+    : url_(std::move(launch.url)),
+      userAgent(std::move(launch.userAgent)),
+      delegate(std::move(launch.delegate)),
+      scalesPageToFit_(launch.scalesPageToFit) {}
 
 const std::shared_ptr<platform::ui::WebView>& BrezmontAdBrowserViewController::webView() {
     if (!webView_) {
@@ -24,6 +27,7 @@ const std::shared_ptr<platform::ui::WebView>& BrezmontAdBrowserViewController::w
         webView_->setIdentifier("ad browser");
         using namespace platform::ui::autoresizing;
         webView_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        webView_->scalesPageToFit = scalesPageToFit_;
         // The browser answers its own web view; nothing in it reaches the app's router.
         if (weak_from_this().lock()) webView_->setDelegate(selfAs<platform::ui::WebViewDelegate>());
     }
@@ -51,12 +55,12 @@ void BrezmontAdBrowserViewController::loadView() {
     setView(container);
 }
 
-void BrezmontAdBrowserViewController::viewDidLoad() { loadURL(url); }
+void BrezmontAdBrowserViewController::viewDidLoad() { loadURL(url_); }
 
 void BrezmontAdBrowserViewController::loadURL(const std::optional<platform::Url>& address) {
-    if (!url) {
+    if (!url_) {
         // A browser made for data shows what it was given.
-        url = address;
+        url_ = address;
         return;
     }
     if (!address) return;
@@ -105,7 +109,7 @@ std::optional<platform::HttpRequest> BrezmontAdBrowserViewController::willSendRe
     platform::UrlConnection&, const platform::HttpRequest& request, const platform::HttpResponse&) {
     auto next = platform::Url::parse(request.url);
     if (!next || !ads::mayLoadInAdView(*next)) return std::nullopt;
-    url = next;
+    url_ = next;
     return request;
 }
 
@@ -122,7 +126,7 @@ void BrezmontAdBrowserViewController::didReceiveData(platform::UrlConnection&, c
 
 void BrezmontAdBrowserViewController::didFinishLoading(platform::UrlConnection&) {
     connection_.reset();
-    std::optional<platform::Url> base = url ? ads::baseAddressOf(*url) : std::nullopt;
+    std::optional<platform::Url> base = url_ ? ads::baseAddressOf(*url_) : std::nullopt;
     webView()->loadData(receivedData, mimeType, textEncodingName, base);
 }
 

@@ -31,17 +31,21 @@ class BrezmontAdBrowserViewController : public platform::ui::ViewController,
                                         public platform::ui::WebViewDelegate,
                                         public platform::UrlConnectionDelegate {
 public:
-    // initWithUrl: `url` may be none (the browser then shows data it is given).
-    explicit BrezmontAdBrowserViewController(std::optional<platform::Url> url = std::nullopt);
+    // What the banner view gives the browser.
+    struct Launch {
+        // The page to show; none: the browser shows the data its web view is given.
+        std::optional<platform::Url> url;
+        // The ad's user agent; with one the browser fetches its pages itself, sending it.
+        std::string userAgent;
+        std::weak_ptr<BrezmontAdBrowserViewControllerDelegate> delegate;
+        bool scalesPageToFit = false;  // the web view's
+    };
+
+    explicit BrezmontAdBrowserViewController(Launch launch);
     std::string className() const override { return "BrezmontAdBrowserViewController"; }
 
-    std::optional<platform::Url> url;
-    std::string userAgent;
-    std::weak_ptr<BrezmontAdBrowserViewControllerDelegate> delegate;
-    std::string receivedData;
-    std::string mimeType;
-    std::string textEncodingName;
-
+    // The address shown: the one given, then each redirect of the browser's own fetch.
+    const std::optional<platform::Url>& url() const { return url_; }
     // The web view, made on first use.
     const std::shared_ptr<platform::ui::WebView>& webView();
     const std::shared_ptr<platform::ui::Button>& closeButton() const { return closeButton_; }
@@ -73,6 +77,13 @@ private:
         return std::shared_ptr<Delegate>(shared_from_this(), static_cast<Delegate*>(this));
     }
 
+    std::optional<platform::Url> url_;
+    std::string userAgent;
+    std::weak_ptr<BrezmontAdBrowserViewControllerDelegate> delegate;
+    bool scalesPageToFit_;
+    std::string receivedData;
+    std::string mimeType;
+    std::string textEncodingName;
     std::shared_ptr<platform::ui::WebView> webView_;
     std::shared_ptr<platform::ui::Button> closeButton_;
     std::shared_ptr<platform::UrlConnection> connection_;

@@ -50,10 +50,12 @@ void BrezmontBannerView::openBrowser(std::optional<platform::Url> url, const std
         platform::debugLog("Unable to find view controller for presenting modal ad browser");
         return;
     }
-    auto browser = std::make_shared<BrezmontAdBrowserViewController>(data ? std::nullopt : std::move(url));
-    browser->delegate = selfAs<BrezmontAdBrowserViewControllerDelegate>();
-    browser->userAgent = userAgent();
-    browser->webView()->scalesPageToFit = shouldScaleWebView_;
+    BrezmontAdBrowserViewController::Launch launch;
+    if (!data) launch.url = std::move(url);
+    launch.delegate = selfAs<BrezmontAdBrowserViewControllerDelegate>();
+    launch.userAgent = userAgent();
+    launch.scalesPageToFit = shouldScaleWebView_;
+    auto browser = std::make_shared<BrezmontAdBrowserViewController>(std::move(launch));
     if (data) {
         std::optional<platform::Url> base;
         if (auto clicked = platform::Url::parse(tapThroughURL_.value_or(""))) base = ads::baseAddressOf(*clicked);

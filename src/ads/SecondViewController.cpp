@@ -27,24 +27,24 @@ void dismissFromRoot(platform::ui::ViewController& screen) {
 class SecondViewController::Host : public AdHost {
 public:
     explicit Host(SecondViewController& screen)
-        : AdHost(screen, Slot{screen.bannerView1, screen.btnClose, screen.orientation}), owner_(screen) {}
+        : AdHost(screen, Slot{screen.bannerView1_, screen.btnClose_, screen.orientation_}), owner_(screen) {}
 
     std::string adTypeRequestForBrezmontBannerView(BrezmontBannerView&) override { return "interstitial"; }
 
     void didFailToReceiveAdWithError(BrezmontBannerView&, const platform::ui::Error& error) override {
         auto keep = owner_.shared_from_this();
-        if (owner_.btnClose) owner_.btnClose->setHidden(true);
+        if (owner_.btnClose_) owner_.btnClose_->setHidden(true);
         platform::debugLog("%s", error.description.c_str());
-        if (auto banner = std::move(owner_.bannerView1)) banner->removeFromSuperview();
+        if (auto banner = std::move(owner_.bannerView1_)) banner->removeFromSuperview();
         platform::NotificationCenter::defaultCenter().post("CloseVideoAd", &owner_);
         dismissFromRoot(owner_);
     }
 
     void createBannerView() override {
-        owner_.bannerView1 = makeBannerView(Rect(0, 0, 0, 0));
+        owner_.bannerView1_ = makeBannerView(Rect(0, 0, 0, 0));
         // Hidden until the ad has been laid out for 2 seconds.
-        owner_.btnClose = makeCloseButton(Rect(owner_.view()->frame().width() - 42, 15, 42, 42));
-        owner_.btnClose->setHidden(true);
+        owner_.btnClose_ = makeCloseButton(Rect(owner_.view()->frame().width() - 42, 15, 42, 42));
+        owner_.btnClose_->setHidden(true);
     }
 
     void tapThrough(platform::ui::View* sender) override {
@@ -90,7 +90,7 @@ std::string SecondViewController::stringFromDeviceOrientation(platform::Orientat
 void SecondViewController::tapThrough(platform::ui::View* sender) { host_->tapThrough(sender); }
 
 void SecondViewController::btnclosefunction() {
-    if (btnClose) btnClose->setHidden(false);
+    if (btnClose_) btnClose_->setHidden(false);
     view()->setBackgroundColor(platform::ui::Color::black());
 }
 

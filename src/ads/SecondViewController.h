@@ -35,11 +35,16 @@ public:
     void didReceiveMemoryWarning() override { ViewController::didReceiveMemoryWarning(); }
     void viewDidUnload() override { ViewController::viewDidUnload(); }
 
-    std::shared_ptr<BrezmontBannerView> bannerView1;
-    std::shared_ptr<platform::ui::Button> btnClose;
-    platform::Orientation orientation = platform::Orientation::Unknown;
+    // The ad view (none after closing), its close button, and the last
+    // orientation the autorotation check saw.
+    const std::shared_ptr<BrezmontBannerView>& bannerView1() const { return bannerView1_; }
+    const std::shared_ptr<platform::ui::Button>& btnClose() const { return btnClose_; }
+    platform::Orientation orientation() const { return orientation_; }
 
 private:
+    std::shared_ptr<BrezmontBannerView> bannerView1_;
+    std::shared_ptr<platform::ui::Button> btnClose_;
+    platform::Orientation orientation_ = platform::Orientation::Unknown;
     class Host;
     std::unique_ptr<Host> host_;
     // Delayed calls of this screen; cancelled when it goes.

@@ -13,21 +13,21 @@ using platform::ui::Rect;
 class ThirdViewController::Host : public AdHost {
 public:
     explicit Host(ThirdViewController& screen)
-        : AdHost(screen, Slot{screen.bannerView1, screen.btnClose, screen.orientation}), owner_(screen) {}
+        : AdHost(screen, Slot{screen.bannerView1_, screen.btnClose_, screen.orientation_}), owner_(screen) {}
 
     std::string adTypeRequestForBrezmontBannerView(BrezmontBannerView&) override { return "vast"; }
 
     // The interstitial takes the failed video's place.
     void didFailToReceiveAdWithError(BrezmontBannerView&, const platform::ui::Error& error) override {
         auto keep = owner_.shared_from_this();
-        if (owner_.btnClose) owner_.btnClose->setHidden(true);
+        if (owner_.btnClose_) owner_.btnClose_->setHidden(true);
         platform::debugLog("%s", error.description.c_str());
         owner_.presentViewController(std::make_shared<SecondViewController>(), true);
     }
 
     void createBannerView() override {
-        owner_.bannerView1 = makeBannerView(Rect(0, 0, 0, 0));
-        owner_.btnClose = makeCloseButton(Rect(owner_.view()->frame().width() - 42, 15, 42, 42));
+        owner_.bannerView1_ = makeBannerView(Rect(0, 0, 0, 0));
+        owner_.btnClose_ = makeCloseButton(Rect(owner_.view()->frame().width() - 42, 15, 42, 42));
     }
 
     void tapThrough(platform::ui::View* sender) override {
@@ -68,7 +68,7 @@ std::string ThirdViewController::stringFromDeviceOrientation(platform::Orientati
 void ThirdViewController::tapThrough(platform::ui::View* sender) { host_->tapThrough(sender); }
 
 void ThirdViewController::btnclosefunction() {
-    if (btnClose) btnClose->setHidden(true);
+    if (btnClose_) btnClose_->setHidden(true);
 }
 
 }  // namespace tovimar

@@ -10,7 +10,8 @@ namespace tovimar {
 
 using namespace platform::ui;
 
-DetailRSSViewController::DetailRSSViewController(std::string nibName) : ViewController(std::move(nibName)) {}
+DetailRSSViewController::DetailRSSViewController(Launch launch)
+    : ViewController(launch.nibName), launch_(std::move(launch)) {}
 
 void DetailRSSViewController::loadView() {
     ViewController::loadView();
@@ -20,8 +21,8 @@ void DetailRSSViewController::loadView() {
     auto titleBar = makeFeedTitleBar(W, [weak] {
         if (auto s = weak.lock()) s->backAction();
     });
-    headingLabel = titleBar.heading;
-    backbtn = titleBar.back;
+    headingLabel_ = titleBar.heading;
+    backbtn_ = titleBar.back;
     tableView = std::make_shared<TableView>(Rect(0, 44, W, 0));
     tableView->setHidden(true);
     root->addSubview(tableView);
@@ -29,24 +30,27 @@ void DetailRSSViewController::loadView() {
 }
 
 void DetailRSSViewController::viewDidLoad() {
-    if (item && item->date) dateString = platform::formatDate(*item->date, platform::DateStyle::Medium, platform::DateStyle::Medium);
-    summaryString = item ? rss::summaryText(*item) : "[No Summary]";
-    headingLabel->text = appName;
+    if (launch_.item && launch_.item->date)
+        dateString_ =
+            platform::formatDate(*launch_.item->date, platform::DateStyle::Medium, platform::DateStyle::Medium);
+    summaryString_ = launch_.item ? rss::summaryText(*launch_.item) : "[No Summary]";
+    headingLabel_->text = launch_.appName;
 
     const double W = view()->bounds().width(), H = view()->bounds().height();
-    webView = std::make_shared<WebView>(Rect(0, 44, W, H - 44));
-    view()->addSubview(webView);
+    webView_ = std::make_shared<WebView>(Rect(0, 44, W, H - 44));
+    view()->addSubview(webView_);
     auto me = std::static_pointer_cast<DetailRSSViewController>(shared_from_this());
-    webView->setDelegate(std::shared_ptr<WebViewDelegate>(me, static_cast<WebViewDelegate*>(this)));
-    webView->scalesPageToFit = true;
+    webView_->setDelegate(std::shared_ptr<WebViewDelegate>(me, static_cast<WebViewDelegate*>(this)));
+    webView_->scalesPageToFit = true;
     // The list opens only web addresses; anything else loads nothing.
-    if (rss::isArticleLink(feedURL)) webView->loadRequest(URLRequest::withString(feedURL));
+    if (rss::isArticleLink(launch_.feedURL)) webView_->loadRequest(URLRequest::withString(launch_.feedURL));
 
     activityIndicator = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::Gray);
     activityIndicator->setFrame(Rect(W / 2 - 20, H / 2 - 20, 40, 40));
     view()->addSubview(activityIndicator);
 
-    if (auto* super = backbtn->superview()) backbtn->setFrame(ArabicFrame::setSupportArabic(backbtn->frame(), super->frame()));
+    if (auto* super = backbtn_->superview())
+        backbtn_->setFrame(ArabicFrame::setSupportArabic(backbtn_->frame(), super->frame()));
 }
 
 void DetailRSSViewController::backAction() { dismissViewController(true); }

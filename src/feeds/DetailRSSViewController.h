@@ -16,7 +16,17 @@ namespace tovimar {
 
 class DetailRSSViewController : public platform::ui::ViewController, public platform::ui::WebViewDelegate {
 public:
-    explicit DetailRSSViewController(std::string nibName = "DetailRSSViewController");
+    // What the list gives the article.
+    struct Launch {
+        std::string nibName = "DetailRSSViewController";
+        std::shared_ptr<platform::FeedItem> item;  // its date and summary are read at load
+        std::string appName;                       // the heading
+        std::string feedURL;                       // the item's link, loaded in the web view
+        std::string imgSrc;                        // the item's thumbnail address, or empty; not shown
+        std::string headerStr;                     // the item's plain-text title; not shown
+    };
+
+    explicit DetailRSSViewController(Launch launch);
     std::string className() const override { return "DetailRSSViewController"; }
 
     void loadView() override;
@@ -28,21 +38,24 @@ public:
     void webViewDidFinishLoad(platform::ui::WebView&) override;
     void webViewDidFailLoadWithError(platform::ui::WebView&, const platform::ui::Error&) override;
 
-    // ---- fields ----
-    std::shared_ptr<platform::FeedItem> item;
-    std::string appName;
-    std::string feedURL;
-    std::string imgSrc;
-    std::string headerStr;
-    std::optional<std::string> dateString;  // medium date and time; none without a date
-    std::string summaryString;
-    std::shared_ptr<platform::ui::Label> headingLabel;
-    std::shared_ptr<platform::ui::Button> backbtn;
-    std::shared_ptr<platform::ui::TableView> tableView;  // declared by the layout; holds nothing
-    std::shared_ptr<platform::ui::WebView> webView;
+    // ---- what the screen holds, for the tests ----
+    const Launch& launch() const { return launch_; }
+    // The item's date in the medium date and time styles; none without a date.
+    const std::optional<std::string>& dateString() const { return dateString_; }
+    const std::string& summaryString() const { return summaryString_; }
+    const std::shared_ptr<platform::ui::Label>& headingLabel() const { return headingLabel_; }
+    const std::shared_ptr<platform::ui::Button>& backbtn() const { return backbtn_; }
+    const std::shared_ptr<platform::ui::WebView>& webView() const { return webView_; }
     const std::shared_ptr<platform::ui::ActivityIndicatorView>& spinner() const { return activityIndicator; }
 
 private:
+    Launch launch_;
+    std::optional<std::string> dateString_;
+    std::string summaryString_;
+    std::shared_ptr<platform::ui::Label> headingLabel_;
+    std::shared_ptr<platform::ui::Button> backbtn_;
+    std::shared_ptr<platform::ui::TableView> tableView;  // declared by the layout; holds nothing
+    std::shared_ptr<platform::ui::WebView> webView_;
     std::shared_ptr<platform::ui::ActivityIndicatorView> activityIndicator;
 };
 

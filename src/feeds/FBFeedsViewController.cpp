@@ -11,11 +11,11 @@ namespace tovimar {
 
 using namespace platform::ui;
 
-FBFeedsViewController::FBFeedsViewController() = default;
+FBFeedsViewController::FBFeedsViewController(Launch launch) : launch_(std::move(launch)) {}
 
 unsigned FBFeedsViewController::supportedInterfaceOrientations() const { return orientation_mask::Portrait; }
 
-std::string FBFeedsViewController::pageIdNow() const { return pagefeed::pageId(urlMain); }
+std::string FBFeedsViewController::pageIdNow() const { return pagefeed::pageId(launch_.urlMain); }
 
 void FBFeedsViewController::viewDidLoad() {
     auto me = std::static_pointer_cast<FBFeedsViewController>(shared_from_this());
@@ -23,24 +23,24 @@ void FBFeedsViewController::viewDidLoad() {
 
     // The background, the title bar and the back button.
     MenuHeaderTexts texts;
-    texts.appName = appName;
+    texts.appName = launch_.appName;
     MenuHeaderActions actions;
     actions.backButtonClicked = [weak] {
         if (auto s = weak.lock()) s->backButtonClicked();
     };
-    header.build(view(), texts, actions);
+    header_.build(view(), texts, actions);
 
-    buildPageHeader(header.VW);
+    buildPageHeader(header_.VW);
 
-    feedsTableView = std::make_shared<TableView>(Rect(0, 125, header.VW, header.VH - 125), TableViewStyle::Plain);
-    feedsTableView->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
-    feedsTableView->dataSource = std::shared_ptr<TableViewDataSource>(me, static_cast<TableViewDataSource*>(this));
-    feedsTableView->setDelegate(std::shared_ptr<TableViewDelegate>(me, static_cast<TableViewDelegate*>(this)));
-    feedsTableView->setBackgroundColor(Color::white());
-    feedsTableView->estimatedRowHeight = 1000;
-    feedsTableView->rowHeight = kTableViewAutomaticDimension;
-    view()->addSubview(feedsTableView);
-    dataArr = nlohmann::json::array();
+    feedsTableView_ = std::make_shared<TableView>(Rect(0, 125, header_.VW, header_.VH - 125), TableViewStyle::Plain);
+    feedsTableView_->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
+    feedsTableView_->dataSource = std::shared_ptr<TableViewDataSource>(me, static_cast<TableViewDataSource*>(this));
+    feedsTableView_->setDelegate(std::shared_ptr<TableViewDelegate>(me, static_cast<TableViewDelegate*>(this)));
+    feedsTableView_->setBackgroundColor(Color::white());
+    feedsTableView_->estimatedRowHeight = 1000;
+    feedsTableView_->rowHeight = kTableViewAutomaticDimension;
+    view()->addSubview(feedsTableView_);
+    dataArr_ = nlohmann::json::array();
 
     obtainToken();
 }
@@ -49,20 +49,21 @@ void FBFeedsViewController::buildPageHeader(double VW) {
     headingView = std::make_shared<View>(Rect(0, 45, VW, 80));
     headingView->setBackgroundColor(Color::white());
     imgProfile = std::make_shared<ImageView>(Rect(5, 52, 64, 64));
-    nameProfileLabel = std::make_shared<Label>(Rect(73, 55, VW - 75, 21));
-    nameProfileLabel->font = Font::boldSystem(18);
-    nameProfileLabel->textColor = Color::black();
-    separatorLine = std::make_shared<View>(Rect(0, 123, VW, 2));
-    separatorLine->setBackgroundColor(Color::white(1.0 / 3.0));
-    descProfileLabel = std::make_shared<Label>(Rect(73, 80, VW - 75, 21));
-    descProfileLabel->font = Font::boldSystem(16);
-    descProfileLabel->textColor = Color::black();
-    likesLabel = std::make_shared<Label>(Rect(73, 100, VW - 75, 21));
-    likesLabel->font = Font::boldSystem(12);
-    likesLabel->textColor = Color::white(2.0 / 3.0);
+    nameProfileLabel_ = std::make_shared<Label>(Rect(73, 55, VW - 75, 21));
+    nameProfileLabel_->font = Font::boldSystem(18);
+    nameProfileLabel_->textColor = Color::black();
+    separatorLine_ = std::make_shared<View>(Rect(0, 123, VW, 2));
+    separatorLine_->setBackgroundColor(Color::white(1.0 / 3.0));
+    descProfileLabel_ = std::make_shared<Label>(Rect(73, 80, VW - 75, 21));
+    descProfileLabel_->font = Font::boldSystem(16);
+    descProfileLabel_->textColor = Color::black();
+    likesLabel_ = std::make_shared<Label>(Rect(73, 100, VW - 75, 21));
+    likesLabel_->font = Font::boldSystem(12);
+    likesLabel_->textColor = Color::white(2.0 / 3.0);
     for (const std::shared_ptr<View>& v :
-         {headingView, std::static_pointer_cast<View>(imgProfile), std::static_pointer_cast<View>(nameProfileLabel),
-          separatorLine, std::static_pointer_cast<View>(descProfileLabel), std::static_pointer_cast<View>(likesLabel)})
+         {headingView, std::static_pointer_cast<View>(imgProfile), std::static_pointer_cast<View>(nameProfileLabel_),
+          separatorLine_, std::static_pointer_cast<View>(descProfileLabel_),
+          std::static_pointer_cast<View>(likesLabel_)})
         view()->addSubview(v);
 }
 
@@ -84,14 +85,14 @@ void FBFeedsViewController::parsefeed() {
     if (pageId.empty()) return;  // no page to ask about: an empty list
 
     auto page = pagefeed::readFeedPage(feeds::blockingGet(pagefeed::feedUrl(base, pageId, access_token)));
-    dataArr = page.posts;
+    dataArr_ = page.posts;
     nextPageDataStr = page.next;
 
     auto info = pagefeed::readPageInfo(feeds::blockingGet(pagefeed::pageInfoUrl(base, pageId, access_token)));
     ImageLoader::setImageWithURL(imgProfile, pagefeed::pictureUrl(base, pageId));
-    nameProfileLabel->text = info.name;
-    descProfileLabel->text = info.category;
-    likesLabel->text = pagefeed::likesText(info.likes);
+    nameProfileLabel_->text = info.name;
+    descProfileLabel_->text = info.category;
+    likesLabel_->text = pagefeed::likesText(info.likes);
 }
 
 void FBFeedsViewController::loadNextPage() {
@@ -100,19 +101,19 @@ void FBFeedsViewController::loadNextPage() {
     // The link carries the token: it is followed only to the Graph API itself.
     if (!pagefeed::isFollowableNextLink(link, feeds::graphUrl())) return;
     auto page = pagefeed::readFeedPage(feeds::blockingGet(link));
-    for (auto& post : page.posts) dataArr.push_back(std::move(post));
+    for (auto& post : page.posts) dataArr_.push_back(std::move(post));
     nextPageDataStr = page.next;
-    feedsTableView->reloadData();
+    feedsTableView_->reloadData();
 }
 
 void FBFeedsViewController::backButtonClicked() { dismissViewController(true); }
 
 // ---- the table ----
 
-int FBFeedsViewController::numberOfRowsInSection(TableView&, int) { return pagefeed::rowCount(dataArr); }
+int FBFeedsViewController::numberOfRowsInSection(TableView&, int) { return pagefeed::rowCount(dataArr_); }
 
 std::optional<double> FBFeedsViewController::heightForRowAtIndexPath(TableView&, const IndexPath& path) {
-    if (static_cast<std::size_t>(path.row) == dataArr.size()) return pagefeed::kLoadMoreRowHeight;
+    if (static_cast<std::size_t>(path.row) == dataArr_.size()) return pagefeed::kLoadMoreRowHeight;
     return kTableViewAutomaticDimension;
 }
 
@@ -122,7 +123,7 @@ std::optional<double> FBFeedsViewController::estimatedHeightForRowAtIndexPath(Ta
 
 std::shared_ptr<TableViewCell> FBFeedsViewController::cellForRowAtIndexPath(TableView& table, const IndexPath& path) {
     const auto row = static_cast<std::size_t>(path.row);
-    const bool loadMore = row >= dataArr.size();
+    const bool loadMore = row >= dataArr_.size();
     const std::string identifier = loadMore ? "moreCell" : "FBCustomTableViewCell";
     const double width = table.frame().width();
     auto cell = std::dynamic_pointer_cast<FBCustomTableViewCell>(table.dequeueReusableCell(identifier));
@@ -140,7 +141,7 @@ std::shared_ptr<TableViewCell> FBFeedsViewController::cellForRowAtIndexPath(Tabl
         if (heightConstraint) heightConstraint->setConstant(0);
         return cell;
     }
-    const auto& post = dataArr[row];
+    const auto& post = dataArr_[row];
     const std::string base = feeds::graphUrl();
     ImageLoader::setImageWithURL(cell->profilePicImgV, pagefeed::pictureUrl(base, pageIdNow()));
     cell->nameLabel->text = pagefeed::authorName(post);
@@ -159,7 +160,7 @@ std::shared_ptr<TableViewCell> FBFeedsViewController::cellForRowAtIndexPath(Tabl
 }
 
 void FBFeedsViewController::didSelectRowAtIndexPath(TableView& table, const IndexPath& path) {
-    if (static_cast<std::size_t>(path.row) == dataArr.size()) loadNextPage();
+    if (static_cast<std::size_t>(path.row) == dataArr_.size()) loadNextPage();
     table.deselectRowAtIndexPath(path, false);
 }
 

@@ -21,7 +21,13 @@ class FBFeedsViewController : public platform::ui::ViewController,
                               public platform::ui::TableViewDataSource,
                               public platform::ui::TableViewDelegate {
 public:
-    FBFeedsViewController();
+    // What the opener gives the screen.
+    struct Launch {
+        std::string urlMain;  // the page's address
+        std::string appName;  // the title
+    };
+
+    explicit FBFeedsViewController(Launch launch);
     std::string className() const override { return "FBFeedsViewController"; }
 
     void viewDidLoad() override;
@@ -44,27 +50,36 @@ public:
                                                            const platform::ui::IndexPath&) override;
     void didSelectRowAtIndexPath(platform::ui::TableView& table, const platform::ui::IndexPath& path) override;
 
-    // ---- set by the opener ----
-    std::string urlMain;
-    std::string appName;
-
-    // ---- feed state ----
-    std::string access_token;
-    nlohmann::json dataArr = nlohmann::json::array();
-    std::optional<std::string> nextPageDataStr;
-
-    // ---- views ----
-    MenuHeader header{MenuHeaderOptions::forFeedScreen()};
-    std::shared_ptr<platform::ui::View> headingView, separatorLine;
-    std::shared_ptr<platform::ui::ImageView> imgProfile;
-    std::shared_ptr<platform::ui::Label> nameProfileLabel, descProfileLabel, likesLabel;
-    std::shared_ptr<platform::ui::TableView> feedsTableView;
-    std::shared_ptr<platform::ui::LayoutConstraint> heightConstraint;
+    // ---- what the screen shows, for the tests ----
+    const Launch& launch() const { return launch_; }
+    // The posts listed so far.
+    const nlohmann::json& dataArr() const { return dataArr_; }
+    const MenuHeader& header() const { return header_; }
+    const std::shared_ptr<platform::ui::Label>& nameProfileLabel() const { return nameProfileLabel_; }
+    const std::shared_ptr<platform::ui::Label>& descProfileLabel() const { return descProfileLabel_; }
+    const std::shared_ptr<platform::ui::Label>& likesLabel() const { return likesLabel_; }
+    const std::shared_ptr<platform::ui::View>& separatorLine() const { return separatorLine_; }
+    const std::shared_ptr<platform::ui::TableView>& feedsTableView() const { return feedsTableView_; }
 
 private:
     void obtainToken();
     void buildPageHeader(double VW);
     std::string pageIdNow() const;
+
+    Launch launch_;
+
+    // ---- feed state ----
+    std::string access_token;
+    nlohmann::json dataArr_ = nlohmann::json::array();
+    std::optional<std::string> nextPageDataStr;
+
+    // ---- views ----
+    MenuHeader header_{MenuHeaderOptions::forFeedScreen()};
+    std::shared_ptr<platform::ui::View> headingView, separatorLine_;
+    std::shared_ptr<platform::ui::ImageView> imgProfile;
+    std::shared_ptr<platform::ui::Label> nameProfileLabel_, descProfileLabel_, likesLabel_;
+    std::shared_ptr<platform::ui::TableView> feedsTableView_;
+    std::shared_ptr<platform::ui::LayoutConstraint> heightConstraint;
 };
 
 }  // namespace tovimar

@@ -1,6 +1,5 @@
 #include "feeds/RSSViewController.h"
 
-#include "app/MainViewController.h"
 #include "common/ArabicFrame.h"
 #include "common/PageCall.h"
 #include "feeds/CustomTableViewCell.h"
@@ -22,7 +21,7 @@ constexpr double kRowHeight = 89;
 constexpr double kBarHeight = 44;
 }  // namespace
 
-RSSViewController::RSSViewController(std::string nibName) : ViewController(std::move(nibName)) {}
+RSSViewController::RSSViewController(Launch launch) : ViewController(launch.nibName), launch_(std::move(launch)) {}
 
 RSSViewController::~RSSViewController() {
     if (feedParser) feedParser->delegate.reset();
@@ -45,20 +44,20 @@ void RSSViewController::loadView() {
         if (auto s = weak.lock()) s->backAction();
     });
     titleBar = bar.bar;
-    headingLabel = bar.heading;
-    backBtn = bar.back;
-    tableView = std::make_shared<TableView>(Rect(0, kBarHeight, W, H - kBarHeight));
-    tableView->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
+    headingLabel_ = bar.heading;
+    backBtn_ = bar.back;
+    tableView_ = std::make_shared<TableView>(Rect(0, kBarHeight, W, H - kBarHeight));
+    tableView_->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
     root->addSubview(titleBar);
-    root->addSubview(tableView);
+    root->addSubview(tableView_);
 }
 
 void RSSViewController::viewDidLoad() {
     auto me = self();
     parsedItems.clear();
     itemsToDisplay.clear();
-    tableView->dataSource = std::shared_ptr<TableViewDataSource>(me, static_cast<TableViewDataSource*>(this));
-    tableView->setDelegate(std::shared_ptr<TableViewDelegate>(me, static_cast<TableViewDelegate*>(this)));
+    tableView_->dataSource = std::shared_ptr<TableViewDataSource>(me, static_cast<TableViewDataSource*>(this));
+    tableView_->setDelegate(std::shared_ptr<TableViewDelegate>(me, static_cast<TableViewDelegate*>(this)));
 
     std::weak_ptr<RSSViewController> weak = me;
     navigationItem().rightBarButtonItem = std::make_shared<BarButtonItem>(
@@ -71,7 +70,7 @@ void RSSViewController::viewDidLoad() {
     const double W = view()->bounds().width(), H = view()->bounds().height();
     configureTitleBar(W);
 
-    feedParser = platform::FeedParser::create(feedURL);
+    feedParser = platform::FeedParser::create(launch_.feedURL);
     feedParser->delegate = std::shared_ptr<platform::FeedParserDelegate>(me, static_cast<platform::FeedParserDelegate*>(this));
     feedParser->feedParseType = platform::FeedParseType::Full;
     feedParser->connectionType = platform::FeedConnectionType::Asynchronous;
@@ -86,14 +85,14 @@ void RSSViewController::viewDidLoad() {
 void RSSViewController::configureTitleBar(double width) {
     auto& defaults = platform::UserDefaults::standard();
     if (defaults.stringForKey("barType").value_or("") != "image") {
-        headingLabel->text = appName;
+        headingLabel_->text = launch_.appName;
         return;
     }
-    headingLabel->setHidden(true);
+    headingLabel_->setHidden(true);
     titleImageView = std::make_shared<ImageView>(Rect(0, 0, width, kBarHeight));
     titleImageView->setUserInteractionEnabled(true);
     view()->addSubview(titleImageView);
-    titleImageView->addSubview(backBtn);
+    titleImageView->addSubview(backBtn_);
     std::weak_ptr<ImageView> weakImage = titleImageView;
     ImageLoader::fetchImage(defaults.stringForKey("iphonecustomportraitheaderimage").value_or(""),
                             [weakImage](const std::optional<Image>& image, const std::optional<Error>&) {
@@ -108,7 +107,8 @@ void RSSViewController::viewWillAppear(bool) {
     // Mirrored for right-to-left once; an article closing shows the screen again unchanged.
     if (mirrored_) return;
     mirrored_ = true;
-    for (const std::shared_ptr<View>& v : {std::static_pointer_cast<View>(backBtn), std::static_pointer_cast<View>(tableView)})
+    for (const std::shared_ptr<View>& v :
+         {std::static_pointer_cast<View>(backBtn_), std::static_pointer_cast<View>(tableView_)})
         if (auto* super = v->superview()) v->setFrame(ArabicFrame::setSupportArabic(v->frame(), super->frame()));
 }
 
@@ -147,9 +147,9 @@ void RSSViewController::didFailWithError(platform::FeedParser&, const Error& err
 
 void RSSViewController::updateTableWithParsedItems() {
     itemsToDisplay = rss::sortedForDisplay(parsedItems);
-    tableView->setUserInteractionEnabled(true);
-    tableView->setAlpha(1.0);
-    tableView->reloadData();
+    tableView_->setUserInteractionEnabled(true);
+    tableView_->setAlpha(1.0);
+    tableView_->reloadData();
 }
 
 // ---- the table ----
@@ -222,15 +222,17 @@ void RSSViewController::loadImageInBGThreadOfImageview(const std::shared_ptr<Ima
 void RSSViewController::didSelectRowAtIndexPath(TableView& table, const IndexPath& path) {
     if (path.row >= 0 && static_cast<std::size_t>(path.row) < itemsToDisplay.size()) {
         auto item = itemsToDisplay[static_cast<std::size_t>(path.row)];
-        auto article = std::make_shared<DetailRSSViewController>("DetailRSSViewController");
-        auto thumbnail = rss::thumbnailRule(item->content.value_or(""));
-        article->imgSrc = thumbnail.kind == rss::Thumbnail::Kind::Address ? thumbnail.address : "";
-        article->headerStr = rss::titleText(*item);
-        article->item = item;
-        article->appName = appName;
-        article->feedURL = item->link.value_or("");
         // Only web addresses open; a link of any other kind counts as none.
-        if (item->link && rss::isArticleLink(*item->link)) presentViewController(article, true);
+        if (item->link && rss::isArticleLink(*item->link)) {
+            auto thumbnail = rss::thumbnailRule(item->content.value_or(""));
+            DetailRSSViewController::Launch article;
+            article.imgSrc = thumbnail.kind == rss::Thumbnail::Kind::Address ? thumbnail.address : "";
+            article.headerStr = rss::titleText(*item);
+            article.item = item;
+            article.appName = launch_.appName;
+            article.feedURL = *item->link;
+            presentViewController(std::make_shared<DetailRSSViewController>(std::move(article)), true);
+        }
     }
     table.deselectRowAtIndexPath(path, true);
 }
@@ -243,14 +245,14 @@ void RSSViewController::refresh() {
     parsedItems.clear();
     feedParser->stopParsing();
     feedParser->parse();
-    tableView->setUserInteractionEnabled(false);
-    tableView->setAlpha(0.3);
+    tableView_->setUserInteractionEnabled(false);
+    tableView_->setAlpha(0.3);
 }
 
 void RSSViewController::backAction() {
-    auto main = webviewController.lock();
+    auto page = launch_.page.lock();
     dismissViewController(true);
-    if (main) main->evaluatePageCall(pageCall("firstPageCall('%@');", std::string("true")));
+    if (page) page->stringByEvaluatingJavaScriptFromString(pageCall("firstPageCall('%@');", std::string("true")));
 }
 
 }  // namespace tovimar

@@ -2,7 +2,7 @@
 // The RSS and Atom feed list: downloads one feed with the feed parser, lists
 // its items newest first (title, date-and-summary line, a thumbnail from the
 // first picture of the item's content) and opens an item with a link in the
-// article screen. Back closes it.
+// article screen. Back closes it (and tells the page, when the opener gave one).
 
 #include <memory>
 #include <optional>
@@ -13,10 +13,10 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 
 namespace tovimar {
 
-class MainViewController;
 class CustomTableViewCell;
 
 class RSSViewController : public platform::ui::ViewController,
@@ -24,7 +24,16 @@ class RSSViewController : public platform::ui::ViewController,
                           public platform::ui::TableViewDelegate,
                           public platform::FeedParserDelegate {
 public:
-    explicit RSSViewController(std::string nibName = "RSSViewController");
+    // What the opener gives the list.
+    struct Launch {
+        std::string nibName = "RSSViewController";
+        std::optional<std::string> feedURL;  // none when the opener could not make one
+        std::string appName;                 // the heading
+        // The page Back's "firstPageCall('true');" goes to; optional (the router gives none).
+        std::weak_ptr<platform::ui::WebView> page;
+    };
+
+    explicit RSSViewController(Launch launch);
     ~RSSViewController() override;
     std::string className() const override { return "RSSViewController"; }
 
@@ -57,16 +66,11 @@ public:
     void feedParserDidFinish(platform::FeedParser&) override;
     void didFailWithError(platform::FeedParser&, const platform::ui::Error& error) override;
 
-    // ---- fields ----
-    std::optional<std::string> feedURL;  // none when the opener could not make one
-    std::string appName;
-    std::weak_ptr<MainViewController> webviewController;  // optional; Back's page call goes there
-    std::shared_ptr<platform::ui::TableView> tableView;
-    std::shared_ptr<platform::ui::Label> headingLabel;
-    std::shared_ptr<platform::ui::Button> backBtn;
-    std::vector<std::shared_ptr<platform::FeedItem>> itemsToDisplay;
-
-    // Screen state the tests read.
+    // ---- what the screen shows, for the tests ----
+    const Launch& launch() const { return launch_; }
+    const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
+    const std::shared_ptr<platform::ui::Label>& headingLabel() const { return headingLabel_; }
+    const std::shared_ptr<platform::ui::Button>& backBtn() const { return backBtn_; }
     const std::vector<std::shared_ptr<platform::FeedItem>>& parsedItemsList() const { return parsedItems; }
     const std::string& screenTitle() const;
     const std::shared_ptr<platform::ui::ActivityIndicatorView>& spinner() const { return activityIndicator; }
@@ -77,6 +81,11 @@ private:
     void textOnlyLayout(CustomTableViewCell& cell, const std::string& title, const std::string& subtitle);
     std::shared_ptr<RSSViewController> self();
 
+    Launch launch_;
+    std::shared_ptr<platform::ui::TableView> tableView_;
+    std::shared_ptr<platform::ui::Label> headingLabel_;
+    std::shared_ptr<platform::ui::Button> backBtn_;
+    std::vector<std::shared_ptr<platform::FeedItem>> itemsToDisplay;
     std::shared_ptr<platform::FeedParser> feedParser;
     std::vector<std::shared_ptr<platform::FeedItem>> parsedItems;
     std::string imgSrc;

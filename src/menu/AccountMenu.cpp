@@ -50,34 +50,40 @@ Rect AccountMenu::hiddenFrame() {
 std::vector<std::shared_ptr<View>> AccountMenu::addslideMenu(View& root, std::function<void()> profileButtonClick,
                                                              std::function<void()> logoutButtonClick) {
     bool pad = tablet();
-    menu = std::make_shared<View>(builtFrame());
-    menu->setBackgroundColor(Color::white());
-    menu->layer().cornerRadius = 5;
-    menu->setClipsToBounds(true);
+    isVisible_ = false;
+    isAccountVisible = true;
+    menu_ = std::make_shared<View>(builtFrame());
+    menu_->setBackgroundColor(Color::white());
+    menu_->layer().cornerRadius = 5;
+    menu_->setClipsToBounds(true);
     lineView = std::make_shared<View>(pad ? Rect(0, 70, 176, 0.5) : Rect(0, 40, 120, 2));
     lineView->setBackgroundColor(Color::black());
     profileImg = picture("profile.png", pad ? Rect(14, 8, 40, 40) : Rect(9, 5, 30, 30));
     logoutImg = picture("logout.png", pad ? Rect(14, 62, 40, 40) : Rect(9, 45, 30, 30));
-    profileButton = entry("Change Password", pad ? Rect(62, 15, 100, 30) : Rect(42, 6, 79, 30), "profileButtonClick",
-                          std::move(profileButtonClick));
-    logoutButton = entry("Logout", pad ? Rect(62, 65, 100, 30) : Rect(42, 46, 69, 30), "logoutButtonClick",
-                         std::move(logoutButtonClick));
-    for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>>{
-             profileImg, profileButton, lineView, logoutImg, logoutButton})
-        menu->addSubview(v);
-    root.addSubview(menu);
-    root.bringSubviewToFront(menu.get());
-    ArabicFrame::mirrorInSuperview(*menu);
-    return {profileButton, logoutButton, profileImg, logoutImg, menu};
+    profileButton_ = entry("Change Password", pad ? Rect(62, 15, 100, 30) : Rect(42, 6, 79, 30), "profileButtonClick",
+                           std::move(profileButtonClick));
+    logoutButton_ = entry("Logout", pad ? Rect(62, 65, 100, 30) : Rect(42, 46, 69, 30), "logoutButtonClick",
+                          std::move(logoutButtonClick));
+    for (const std::shared_ptr<View>& v :
+         std::initializer_list<std::shared_ptr<View>>{profileImg, profileButton_, lineView, logoutImg, logoutButton_})
+        menu_->addSubview(v);
+    root.addSubview(menu_);
+    root.bringSubviewToFront(menu_.get());
+    ArabicFrame::mirrorInSuperview(*menu_);
+    return {profileButton_, logoutButton_, profileImg, logoutImg, menu_};
+}
+
+void AccountMenu::remove() {
+    if (menu_) menu_->removeFromSuperview();
 }
 
 void AccountMenu::toggle() {
-    if (!menu) return;
-    bool down = !isVisible;
-    if (down) isVisible = true;
-    animate(0.5, [this, down] { menu->setFrame(down ? shownFrame() : hiddenFrame()); });
-    if (!down) isVisible = false;
-    ArabicFrame::mirrorInSuperview(*menu);
+    if (!menu_) return;
+    bool down = !isVisible_;
+    if (down) isVisible_ = true;
+    animate(0.5, [this, down] { menu_->setFrame(down ? shownFrame() : hiddenFrame()); });
+    if (!down) isVisible_ = false;
+    ArabicFrame::mirrorInSuperview(*menu_);
 }
 
 }  // namespace tovimar

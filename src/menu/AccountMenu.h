@@ -15,8 +15,8 @@ namespace tovimar {
 
 class AccountMenu {
 public:
-    // Builds the menu (hidden above the screen) on `root`, its entries calling
-    // `profileButtonClick` and `logoutButtonClick`, and mirrors it for
+    // Builds the menu (hidden above the screen, up) on `root`, its entries
+    // calling `profileButtonClick` and `logoutButtonClick`, and mirrors it for
     // right-to-left layout. Gives back the views the header's right-to-left
     // pass mirrors again: the two entries, their two pictures, the menu.
     std::vector<std::shared_ptr<platform::ui::View>> addslideMenu(platform::ui::View& root,
@@ -25,17 +25,26 @@ public:
     // Slides the menu down when it is up and up when it is down (0.5 s), then
     // mirrors its frame for right-to-left layout.
     void toggle();
+    // Takes the menu off the screen.
+    void remove();
 
     // The menu's frames for the device's idiom and the main screen's width.
     static platform::ui::Rect builtFrame();
     static platform::ui::Rect shownFrame();
     static platform::ui::Rect hiddenFrame();
 
-    bool isVisible = false;        // the menu is down
+    // ---- what the menu shows, for the screen and the tests ----
+    bool isVisible() const { return isVisible_; }  // the menu is down
+    const std::shared_ptr<platform::ui::View>& menu() const { return menu_; }
+    const std::shared_ptr<platform::ui::Button>& profileButton() const { return profileButton_; }
+    const std::shared_ptr<platform::ui::Button>& logoutButton() const { return logoutButton_; }
+
+private:
+    bool isVisible_ = false;
     bool isAccountVisible = true;  // kept; nothing reads it
-    std::shared_ptr<platform::ui::View> menu, lineView;
+    std::shared_ptr<platform::ui::View> menu_, lineView;
     std::shared_ptr<platform::ui::ImageView> profileImg, logoutImg;
-    std::shared_ptr<platform::ui::Button> profileButton, logoutButton;
+    std::shared_ptr<platform::ui::Button> profileButton_, logoutButton_;
 };
 
 }  // namespace tovimar

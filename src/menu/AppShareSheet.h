@@ -52,9 +52,6 @@ public:
     // A title-only notice that closes itself after 1 second.
     void displayText(const std::string& text);
 
-    // The open-in menu of the last WhatsApp share, kept while it is open.
-    std::shared_ptr<platform::ui::DocumentInteractionController> documentationInteractionController;
-
     // The app icon: the picture named by the first entry of the bundle's
     // "CFBundleIconFiles"; none when there is no such entry or picture.
     static std::optional<platform::ui::Image> appIcon();
@@ -64,6 +61,8 @@ private:
     bool loadimage();
     void postStatus();
     UpdateRefeshViewController& screen_;
+    // The open-in menu of the last WhatsApp share, kept while it is open.
+    std::shared_ptr<platform::ui::DocumentInteractionController> documentationInteractionController;
     platform::TimerGroup timers_;
 };
 

@@ -1,6 +1,5 @@
 #include "menu/ProfileChangePwdController.h"
 
-#include "app/MainViewController.h"
 #include "common/ArabicFrame.h"
 #include "common/Colors.h"
 #include "common/PageCall.h"
@@ -15,7 +14,7 @@ namespace tovimar {
 using namespace platform::ui;
 using platform::localized;
 
-ProfileChangePwdController::ProfileChangePwdController() = default;
+ProfileChangePwdController::ProfileChangePwdController(Launch launch) : launch_(std::move(launch)) {}
 
 unsigned ProfileChangePwdController::supportedInterfaceOrientations() const { return orientation_mask::Portrait; }
 
@@ -66,31 +65,32 @@ void ProfileChangePwdController::buildForm() {
         f->textAlignment = alignment;
         return f;
     };
-    pwdTextField = field(phone ? Rect(20, 92, VW - 40, 30) : Rect(40, 198, 688, 30), "pwdTextField", "Enter password");
-    confirmTextField =
+    pwdTextField_ = field(phone ? Rect(20, 92, VW - 40, 30) : Rect(40, 198, 688, 30), "pwdTextField", "Enter password");
+    confirmTextField_ =
         field(phone ? Rect(20, 134, VW - 40, 30) : Rect(40, 271, 688, 30), "confirmTextField", "Confirm password");
 
-    savePwdSubmitBtn = Button::withType(ButtonType::Custom);
-    savePwdSubmitBtn->setIdentifier("savePwdSubmitBtn");
-    savePwdSubmitBtn->setFrame(phone ? Rect(20, 176, 120, 30) : Rect(40, 344, 120, 30));
-    savePwdSubmitBtn->setBackgroundColor(colors::colorWithHexString(header.keys().primaryButtonBgColor, header.options().form));
-    savePwdSubmitBtn->setTitle(localized("Update"));
-    savePwdSubmitBtn->setTitleColor(colors::colorWithHexString(header.keys().buttonTextColor, header.options().form));
-    savePwdSubmitBtn->titleFont = Font::named(font, 14);
+    savePwdSubmitBtn_ = Button::withType(ButtonType::Custom);
+    savePwdSubmitBtn_->setIdentifier("savePwdSubmitBtn");
+    savePwdSubmitBtn_->setFrame(phone ? Rect(20, 176, 120, 30) : Rect(40, 344, 120, 30));
+    savePwdSubmitBtn_->setBackgroundColor(
+        colors::colorWithHexString(header.keys().primaryButtonBgColor, header.options().form));
+    savePwdSubmitBtn_->setTitle(localized("Update"));
+    savePwdSubmitBtn_->setTitleColor(colors::colorWithHexString(header.keys().buttonTextColor, header.options().form));
+    savePwdSubmitBtn_->titleFont = Font::named(font, 14);
     std::weak_ptr<ViewController> weak = self;
-    savePwdSubmitBtn->addTarget("updatePasswordClick", [weak] {
+    savePwdSubmitBtn_->addTarget("updatePasswordClick", [weak] {
         if (auto s = weak.lock()) static_cast<ProfileChangePwdController&>(*s).updatePasswordClick();
     });
 
     for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>>{
-             changePwdHeading, changePwdLineView, pwdTextField, confirmTextField, savePwdSubmitBtn})
+             changePwdHeading, changePwdLineView, pwdTextField_, confirmTextField_, savePwdSubmitBtn_})
         root->addSubview(v);
 
     // Right-to-left apps: the back button, the Update button and the heading mirrored.
     if (header.pbackButton && header.pbackButton->superview())
         header.pbackButton->setFrame(
             ArabicFrame::setSupportArabic(header.pbackButton->frame(), header.pbackButton->superview()->frame()));
-    savePwdSubmitBtn->setFrame(ArabicFrame::setSupportArabic(savePwdSubmitBtn->frame(), root->frame()));
+    savePwdSubmitBtn_->setFrame(ArabicFrame::setSupportArabic(savePwdSubmitBtn_->frame(), root->frame()));
     changePwdHeading->setFrame(ArabicFrame::setSupportArabic(changePwdHeading->frame(), root->frame()));
 }
 
@@ -106,13 +106,13 @@ void ProfileChangePwdController::updatePasswordClick() {
         const char* message;
         TextField* focus;
     };
-    const std::string& password = pwdTextField->text;
-    const std::string& confirmation = confirmTextField->text;
+    const std::string& password = pwdTextField_->text;
+    const std::string& confirmation = confirmTextField_->text;
     const Check checks[] = {
-        {password.empty(), "Please enter password", pwdTextField.get()},
-        {confirmation.empty(), "Please enter confirm password", confirmTextField.get()},
-        {platform::utf16Length(password) < 7, "Password length should be minimum 7 characters", pwdTextField.get()},
-        {password != confirmation, "Passwords do not match", confirmTextField.get()},
+        {password.empty(), "Please enter password", pwdTextField_.get()},
+        {confirmation.empty(), "Please enter confirm password", confirmTextField_.get()},
+        {platform::utf16Length(password) < 7, "Password length should be minimum 7 characters", pwdTextField_.get()},
+        {password != confirmation, "Passwords do not match", confirmTextField_.get()},
     };
     for (const auto& check : checks) {
         if (!check.failed) continue;
@@ -122,9 +122,10 @@ void ProfileChangePwdController::updatePasswordClick() {
     }
     // The password reaches the page as typed (escaped as script text) and is
     // masked in every record.
-    if (auto main = webviewController.lock()) main->evaluatePageCall(pageCall("updatePassword('%@')", secret(password)));
-    pwdTextField->text.clear();
-    confirmTextField->text.clear();
+    if (auto page = launch_.page.lock())
+        page->stringByEvaluatingJavaScriptFromString(pageCall("updatePassword('%@')", secret(password)));
+    pwdTextField_->text.clear();
+    confirmTextField_->text.clear();
 }
 
 double ProfileChangePwdController::keyboardShift(double height) {

@@ -13,24 +13,20 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 
 namespace tovimar {
 
-class MainViewController;
-
 class ProfileChangePwdController : public platform::ui::ViewController, public platform::ui::TextFieldDelegate {
 public:
-    ProfileChangePwdController();
+    // What the account menu gives the screen.
+    struct Launch {
+        // The main screen's page, which receives the new password.
+        std::weak_ptr<platform::ui::WebView> page;
+    };
+
+    explicit ProfileChangePwdController(Launch launch);
     std::string className() const override { return "ProfileChangePwdController"; }
-
-    // The main screen, whose page receives the new password.
-    std::weak_ptr<MainViewController> webviewController;
-
-    MenuHeader header{MenuHeaderOptions::forPasswordScreen()};
-    std::shared_ptr<platform::ui::Label> changePwdHeading;
-    std::shared_ptr<platform::ui::View> changePwdLineView;
-    std::shared_ptr<platform::ui::TextField> pwdTextField, confirmTextField;
-    std::shared_ptr<platform::ui::Button> savePwdSubmitBtn;
 
     void viewDidLoad() override;
     unsigned supportedInterfaceOrientations() const override;
@@ -49,8 +45,20 @@ public:
     void textFieldDidBeginEditing(platform::ui::TextField& field) override;
     void textFieldDidEndEditing(platform::ui::TextField& field) override;
 
+    // ---- the form, for the tests ----
+    const std::shared_ptr<platform::ui::TextField>& pwdTextField() const { return pwdTextField_; }
+    const std::shared_ptr<platform::ui::TextField>& confirmTextField() const { return confirmTextField_; }
+    const std::shared_ptr<platform::ui::Button>& savePwdSubmitBtn() const { return savePwdSubmitBtn_; }
+
 private:
     void buildForm();
+
+    Launch launch_;
+    MenuHeader header{MenuHeaderOptions::forPasswordScreen()};
+    std::shared_ptr<platform::ui::Label> changePwdHeading;
+    std::shared_ptr<platform::ui::View> changePwdLineView;
+    std::shared_ptr<platform::ui::TextField> pwdTextField_, confirmTextField_;
+    std::shared_ptr<platform::ui::Button> savePwdSubmitBtn_;
 };
 
 }  // namespace tovimar

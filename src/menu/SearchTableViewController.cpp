@@ -20,7 +20,7 @@ std::filesystem::path configurationFile() { return platform::Sandbox::current().
 
 }  // namespace
 
-SearchTableViewController::SearchTableViewController() = default;
+SearchTableViewController::SearchTableViewController(Launch launch) : launch_(std::move(launch)) {}
 
 unsigned SearchTableViewController::supportedInterfaceOrientations() const { return orientation_mask::Portrait; }
 
@@ -30,9 +30,9 @@ bool SearchTableViewController::shouldAutorotateToInterfaceOrientation(platform:
 
 void SearchTableViewController::viewDidLoad() {
     searchPageNameArr.clear();
-    pageIDArr.clear();
+    pageIDArr_.clear();
     candidates = {};
-    results = {};
+    results_ = {};
 
     std::weak_ptr<ViewController> weak = weak_from_this();
     MenuHeaderActions actions;
@@ -40,20 +40,20 @@ void SearchTableViewController::viewDidLoad() {
         if (auto self = weak.lock()) static_cast<SearchTableViewController&>(*self).backButtonClicked();
     };
     MenuHeaderTexts texts;
-    texts.appName = appName;
+    texts.appName = launch_.appName;
     auto root = view();
-    header.build(root, texts, actions);
+    header_.build(root, texts, actions);
 
     auto self = std::static_pointer_cast<SearchTableViewController>(shared_from_this());
-    searchTableView = std::make_shared<TableView>(Rect(0, 88, header.VW, header.VH - 88), TableViewStyle::Plain);
-    searchTableView->setIdentifier("searchTableView");
-    searchTableView->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
-    searchTableView->dataSource = std::shared_ptr<TableViewDataSource>(self, static_cast<TableViewDataSource*>(this));
-    searchTableView->setDelegate(std::shared_ptr<TableViewDelegate>(self, static_cast<TableViewDelegate*>(this)));
-    searchTableView->setBackgroundColor(Color::white());
-    root->addSubview(searchTableView);
+    searchTableView_ = std::make_shared<TableView>(Rect(0, 88, header_.VW, header_.VH - 88), TableViewStyle::Plain);
+    searchTableView_->setIdentifier("searchTableView");
+    searchTableView_->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
+    searchTableView_->dataSource = std::shared_ptr<TableViewDataSource>(self, static_cast<TableViewDataSource*>(this));
+    searchTableView_->setDelegate(std::shared_ptr<TableViewDelegate>(self, static_cast<TableViewDelegate*>(this)));
+    searchTableView_->setBackgroundColor(Color::white());
+    root->addSubview(searchTableView_);
 
-    _searchBarView = std::make_shared<SearchBar>(Rect(0, 44, header.VW, 44));
+    _searchBarView = std::make_shared<SearchBar>(Rect(0, 44, header_.VW, 44));
     _searchBarView->setIdentifier("_searchBarView");
     _searchBarView->delegate = std::shared_ptr<SearchBarDelegate>(self, static_cast<SearchBarDelegate*>(this));
     root->addSubview(_searchBarView);
@@ -61,7 +61,7 @@ void SearchTableViewController::viewDidLoad() {
     _searchBarView->becomeFirstResponder();
 
     loadDataFromXML();
-    header.mirrorBackButton();
+    header_.mirrorBackButton();
 }
 
 void SearchTableViewController::viewDidAppear(bool) {
@@ -73,7 +73,7 @@ void SearchTableViewController::loadDataFromXML() {
     PageIndexBuilder builder(types);
     builder.build(configurationFile());
     searchPageNameArr = std::move(builder.searchPageNameArr);
-    pageIDArr = std::move(builder.pageIDArr);
+    pageIDArr_ = std::move(builder.pageIDArr);
 }
 
 const FoldedPageIndex& SearchTableViewController::foldedIndex() {
@@ -84,7 +84,7 @@ const FoldedPageIndex& SearchTableViewController::foldedIndex() {
     std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> stamp;
     if (!timeError && !sizeError) stamp.emplace(modified, size);
     if (!folded_ || !stamp || stamp != foldedStamp_) {
-        folded_.emplace(searchPageNameArr, pageIDArr, platform::xmlDictionaryFromFile(file));
+        folded_.emplace(searchPageNameArr, pageIDArr_, platform::xmlDictionaryFromFile(file));
         foldedStamp_ = stamp;
     }
     return *folded_;
@@ -109,9 +109,9 @@ void SearchTableViewController::searchBarSearchButtonClicked(SearchBar& bar) {
         return;
     }
     candidates = foldedIndex().search(bar.text);
-    results = resultRows(candidates);
-    if (results.searchPageName.empty()) showNoResult();
-    searchTableView->reloadData();
+    results_ = resultRows(candidates);
+    if (results_.searchPageName.empty()) showNoResult();
+    searchTableView_->reloadData();
     bar.setShowsCancelButton(false, true);
     bar.resignFirstResponder();
 }
@@ -128,7 +128,7 @@ void SearchTableViewController::searchBarCancelButtonClicked(SearchBar& bar) {
 // ---- result table ----
 
 int SearchTableViewController::numberOfRowsInSection(TableView&, int) {
-    return static_cast<int>(results.searchPageName.size());
+    return static_cast<int>(results_.searchPageName.size());
 }
 
 std::shared_ptr<TableViewCell> SearchTableViewController::cellForRowAtIndexPath(TableView& table,
@@ -138,18 +138,18 @@ std::shared_ptr<TableViewCell> SearchTableViewController::cellForRowAtIndexPath(
         cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kReuseIdentifier);
         cell->setBackgroundColor(Color::clear());
     }
-    cell->textLabel()->text = results.searchPageName.at(static_cast<std::size_t>(path.row));
+    cell->textLabel()->text = results_.searchPageName.at(static_cast<std::size_t>(path.row));
     return cell;
 }
 
 void SearchTableViewController::didSelectRowAtIndexPath(TableView&, const IndexPath& path) {
     const auto row = static_cast<std::size_t>(path.row);
-    if (row >= results.searchPageIndexArr.size()) return;
+    if (row >= results_.searchPageIndexArr.size()) return;
     if (Window* window = Application::shared().keyWindow())
         if (const auto& main = window->rootViewController()) main->dismissViewController(true);
     // The page hears the call after this tap has been handled, while the screens close.
-    platform::MarkedText call = pageCall("openPage('%@')", results.searchPageIndexArr[row]);
-    platform::RunLoop::main().post([web = webView12, call] {
+    platform::MarkedText call = pageCall("openPage('%@')", results_.searchPageIndexArr[row]);
+    platform::RunLoop::main().post([web = launch_.webView12, call] {
         if (auto view = web.lock()) view->stringByEvaluatingJavaScriptFromString(call);
     });
 }

@@ -22,31 +22,21 @@
 
 namespace tovimar {
 
-class MainViewController;
-
 class SearchTableViewController : public platform::ui::ViewController,
                                   public platform::ui::TableViewDataSource,
                                   public platform::ui::TableViewDelegate,
                                   public platform::ui::SearchBarDelegate {
 public:
-    SearchTableViewController();
+    // What the update screen gives the search.
+    struct Launch {
+        std::weak_ptr<platform::ui::WebView> webView12;  // receives the page call of a chosen result
+        std::string appName;                             // the title
+        // Handed on by the update screen; nothing here reads them.
+        std::string pageNameStr, m_pAutoUpdateValue, m_pLoginAvailable;
+    };
+
+    explicit SearchTableViewController(Launch launch);
     std::string className() const override { return "SearchTableViewController"; }
-
-    // ---- set by the opener ----
-    std::weak_ptr<platform::ui::WebView> webView12;  // receives the page call of a chosen result
-    std::weak_ptr<MainViewController> webviewController;
-    std::string appName, pageNameStr, m_pAutoUpdateValue, m_pLoginAvailable;
-
-    // ---- views ----
-    MenuHeader header{MenuHeaderOptions::forSearchScreen()};
-    std::shared_ptr<platform::ui::TableView> searchTableView;
-    std::shared_ptr<platform::ui::SearchBar> _searchBarView;
-
-    // ---- search state ----
-    PageTypeTable types = PageTypeTable::standard();
-    std::vector<std::string> searchPageNameArr, pageIDArr;
-    SearchCandidates candidates;
-    SearchResults results;
 
     void viewDidLoad() override;
     // The first appearance gives the search bar the focus it asked for.
@@ -71,6 +61,16 @@ public:
                                                                        const platform::ui::IndexPath& path) override;
     void didSelectRowAtIndexPath(platform::ui::TableView& table, const platform::ui::IndexPath& path) override;
 
+    // ---- what the screen shows, for the tests ----
+    const Launch& launch() const { return launch_; }
+    const MenuHeader& header() const { return header_; }
+    const std::shared_ptr<platform::ui::TableView>& searchTableView() const { return searchTableView_; }
+    const std::shared_ptr<platform::ui::SearchBar>& searchBarView() const { return _searchBarView; }
+    // The page types of the index, by page.
+    const std::vector<std::string>& pageIDArr() const { return pageIDArr_; }
+    // The rows of the last search.
+    const SearchResults& results() const { return results_; }
+
 private:
     void showNoResult();
     // The configuration's content folded for searching, built at the first
@@ -79,6 +79,19 @@ private:
     std::optional<FoldedPageIndex> folded_;
     std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> foldedStamp_;
     bool focusAsked_ = false;
+
+    Launch launch_;
+
+    // ---- views ----
+    MenuHeader header_{MenuHeaderOptions::forSearchScreen()};
+    std::shared_ptr<platform::ui::TableView> searchTableView_;
+    std::shared_ptr<platform::ui::SearchBar> _searchBarView;
+
+    // ---- search state ----
+    PageTypeTable types = PageTypeTable::standard();
+    std::vector<std::string> searchPageNameArr, pageIDArr_;
+    SearchCandidates candidates;
+    SearchResults results_;
 };
 
 }  // namespace tovimar

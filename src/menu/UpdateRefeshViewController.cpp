@@ -23,8 +23,6 @@ UpdateRefeshViewController::~UpdateRefeshViewController() = default;
 void UpdateRefeshViewController::viewDidLoad() {
     updateAvailable = "false";
     isUpdate = "false";
-    accountMenu.isVisible = false;
-    accountMenu.isAccountVisible = true;
 
     // Every action reaches this screen only while it exists.
     auto on = [this](void (UpdateRefeshViewController::*method)()) { return weakAction(method); };
@@ -62,7 +60,7 @@ void UpdateRefeshViewController::sendPageCall(const platform::MarkedText& call) 
 
 void UpdateRefeshViewController::backButtonClicked() {
     if (m_pSpinner) m_pSpinner->stopAnimating();
-    if (accountMenu.menu) accountMenu.menu->removeFromSuperview();
+    accountMenu.remove();
     sendPageCall(pageCall("firstPageCall('%@');", isUpdate));
     dismissViewController(true);
 }
@@ -113,9 +111,9 @@ void UpdateRefeshViewController::performApplicationMenu() { accountMenu.toggle()
 
 void UpdateRefeshViewController::profileButtonClick() {
     accountMenu.toggle();
-    auto screen = std::make_shared<ProfileChangePwdController>();
-    screen->webviewController = webviewController;
-    presentViewController(screen, true);
+    ProfileChangePwdController::Launch launch;
+    if (auto main = webviewController.lock()) launch.page = main->webView();
+    presentViewController(std::make_shared<ProfileChangePwdController>(std::move(launch)), true);
 }
 
 void UpdateRefeshViewController::logoutButtonClick() {
@@ -149,13 +147,13 @@ void UpdateRefeshViewController::logOut() {
 
 bool UpdateRefeshViewController::textFieldShouldBeginEditing(TextField& field) {
     field.resignFirstResponder();
-    auto search = std::make_shared<SearchTableViewController>();
-    search->webView12 = webView;
-    search->webviewController = webviewController;
-    search->appName = appName;
-    search->pageNameStr = pageName;
-    search->m_pAutoUpdateValue = m_pAutoUpdateValue;
-    search->m_pLoginAvailable = m_pLoginAvailable == "true" ? "true" : "false";
+    SearchTableViewController::Launch launch;
+    launch.webView12 = webView;
+    launch.appName = appName;
+    launch.pageNameStr = pageName;
+    launch.m_pAutoUpdateValue = m_pAutoUpdateValue;
+    launch.m_pLoginAvailable = m_pLoginAvailable == "true" ? "true" : "false";
+    auto search = std::make_shared<SearchTableViewController>(std::move(launch));
     search->modalTransitionStyle = ModalTransitionStyle::CoverVertical;
     presentViewController(search, false);
     return false;

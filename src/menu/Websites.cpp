@@ -45,7 +45,7 @@ OptColor hexColor(const std::optional<std::string>& value) {
 
 }  // namespace
 
-Websites::Websites(std::string nibName) : ViewController(std::move(nibName)) {}
+Websites::Websites(Launch launch) : ViewController(launch.nibName), launch_(std::move(launch)) {}
 
 std::weak_ptr<WebViewDelegate> Websites::asDelegate() {
     return std::shared_ptr<WebViewDelegate>(shared_from_this(), static_cast<WebViewDelegate*>(this));
@@ -55,27 +55,27 @@ void Websites::loadView() {
     ViewController::loadView();
     auto root = view();
     const double w = root->bounds().width(), h = root->bounds().height();
-    aWebView = std::make_shared<WebView>(Rect(0, 44, w, h - 44));
-    aWebView->setIdentifier("aWebView");
-    root->addSubview(aWebView);
-    titelbar = std::make_shared<View>(Rect(0, 0, w, 44));
-    titelbar->setIdentifier("titelbar");
-    titelbar->setBackgroundColor(Color::black());
-    root->addSubview(titelbar);
-    backButton = Button::withType(ButtonType::Custom);
-    backButton->setIdentifier("backButton");
-    backButton->setFrame(Rect(0, 0, 40, 44));
-    backButton->setImage(Image::named("back1.png"));
+    aWebView_ = std::make_shared<WebView>(Rect(0, 44, w, h - 44));
+    aWebView_->setIdentifier("aWebView");
+    root->addSubview(aWebView_);
+    titelbar_ = std::make_shared<View>(Rect(0, 0, w, 44));
+    titelbar_->setIdentifier("titelbar");
+    titelbar_->setBackgroundColor(Color::black());
+    root->addSubview(titelbar_);
+    backButton_ = Button::withType(ButtonType::Custom);
+    backButton_->setIdentifier("backButton");
+    backButton_->setFrame(Rect(0, 0, 40, 44));
+    backButton_->setImage(Image::named("back1.png"));
     std::weak_ptr<ViewController> weak = weak_from_this();
-    backButton->addTarget("Back", [weak] {
+    backButton_->addTarget("Back", [weak] {
         if (auto self = weak.lock()) static_cast<Websites&>(*self).Back();
     });
-    titelbar->addSubview(backButton);
-    appNameLabel = std::make_shared<Label>(Rect(45, 5, w - 90, 35));
-    appNameLabel->setIdentifier("appNameLabel");
-    appNameLabel->textColor = Color::white();
-    appNameLabel->textAlignment = TextAlignment::Center;
-    titelbar->addSubview(appNameLabel);
+    titelbar_->addSubview(backButton_);
+    appNameLabel_ = std::make_shared<Label>(Rect(45, 5, w - 90, 35));
+    appNameLabel_->setIdentifier("appNameLabel");
+    appNameLabel_->textColor = Color::white();
+    appNameLabel_->textAlignment = TextAlignment::Center;
+    titelbar_->addSubview(appNameLabel_);
     Spiner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::Gray);
     Spiner->setCenter({w / 2, h / 2});
     root->addSubview(Spiner);
@@ -87,17 +87,17 @@ void Websites::loadView() {
     root->addSubview(lodingLBL);
 
     // Right-to-left apps get the layout mirrored once, as it loads.
-    for (View* v : {static_cast<View*>(backButton.get()), titelbar.get(), static_cast<View*>(lodingLBL.get()),
-                    static_cast<View*>(appNameLabel.get())})
+    for (View* v : {static_cast<View*>(backButton_.get()), titelbar_.get(), static_cast<View*>(lodingLBL.get()),
+                    static_cast<View*>(appNameLabel_.get())})
         v->setFrame(ArabicFrame::setSupportArabic(v->frame(), v->superview()->frame()));
 }
 
 void Websites::viewDidLoad() {
     const Measures m = measures();
-    Rect back = backButton->frame();
-    backButton->setFrame(Rect(back.x(), 100, back.width(), back.height()));
-    Rect bar = titelbar->frame();
-    titelbar->setFrame(Rect(bar.x(), bar.y(), m.L, bar.height()));
+    Rect back = backButton_->frame();
+    backButton_->setFrame(Rect(back.x(), 100, back.width(), back.height()));
+    Rect bar = titelbar_->frame();
+    titelbar_->setFrame(Rect(bar.x(), bar.y(), m.L, bar.height()));
 
     auto& defaults = platform::UserDefaults::standard();
     const auto barBackgroundColor = defaults.stringForKey("barBackgroundColor");
@@ -106,32 +106,32 @@ void Websites::viewDidLoad() {
     const std::string barType = defaults.stringForKey("barType").value_or("");
 
     auto barColour = [&] {
-        titelbar->setBackgroundColor(barBackgroundColor == "none" ? OptColor(Color::clear())
-                                                                  : hexColor(barBackgroundColor));
+        titelbar_->setBackgroundColor(barBackgroundColor == "none" ? OptColor(Color::clear())
+                                                                   : hexColor(barBackgroundColor));
     };
     if (barType.size() > 2) {
         if (barType == "text" || barType == "none") {
             barColour();
         } else if (barType == "image") {
-            appNameLabel->setHidden(true);
-            titleImage = std::make_shared<ImageView>(Rect(0, 0, m.S, 44));
-            titleImage->setIdentifier("titleImage");
-            titleImage->setContentMode(ContentMode::ScaleAspectFit);
-            if (auto bytes = readPictureBytes(headerImage)) titleImage->setImage(Image::fromData(*bytes));
-            titelbar->addSubview(titleImage);
+            appNameLabel_->setHidden(true);
+            titleImage_ = std::make_shared<ImageView>(Rect(0, 0, m.S, 44));
+            titleImage_->setIdentifier("titleImage");
+            titleImage_->setContentMode(ContentMode::ScaleAspectFit);
+            if (auto bytes = readPictureBytes(headerImage)) titleImage_->setImage(Image::fromData(*bytes));
+            titelbar_->addSubview(titleImage_);
             barColour();
         }
     }
-    appNameLabel->textColor = hexColor(barTextColor);
+    appNameLabel_->textColor = hexColor(barTextColor);
     auto root = view();
-    root->bringSubviewToFront(titelbar.get());
+    root->bringSubviewToFront(titelbar_.get());
     root->bringSubviewToFront(Spiner.get());
     root->bringSubviewToFront(lodingLBL.get());
 }
 
 void Websites::viewDidAppear(bool) {
     const Measures m = measures();
-    appNameLabel->setFrame(m.landscape ? Rect(m.L / 2, 5, m.L, 40) : Rect(m.S / 2, 5, m.S, 40));
+    appNameLabel_->setFrame(m.landscape ? Rect(m.L / 2, 5, m.L, 40) : Rect(m.S / 2, 5, m.S, 40));
     setWebURL();
 }
 
@@ -150,27 +150,27 @@ std::string Websites::displayTitle(const std::string& appName) {
 }
 
 void Websites::setWebURL() {
-    aWebView->setDelegate(asDelegate());
-    if (webURL.empty()) {
-        aWebView->loadHTMLString(websiteHTML);
+    aWebView_->setDelegate(asDelegate());
+    if (launch_.webURL.empty()) {
+        aWebView_->loadHTMLString(launch_.websiteHTML);
         return;
     }
-    appNameLabel->setFrame(Rect(0, 5, Screen::mainBounds().width(), 40));
-    appNameLabel->textAlignment = TextAlignment::Center;
-    appNameLabel->textColor = Color::white();
-    appNameLabel->text = displayTitle(app_Name);
-    auto url = platform::Url::parse(webURL);
+    appNameLabel_->setFrame(Rect(0, 5, Screen::mainBounds().width(), 40));
+    appNameLabel_->textAlignment = TextAlignment::Center;
+    appNameLabel_->textColor = Color::white();
+    appNameLabel_->text = displayTitle(launch_.app_Name);
+    auto url = platform::Url::parse(launch_.webURL);
     if (url && webScheme(url->scheme())) {
-        aWebView->loadRequest(URLRequest::withUrl(*url));
+        aWebView_->loadRequest(URLRequest::withUrl(*url));
     } else {
         // Only web pages are shown here: anything else gives the blank page.
         platform::debugLog("Websites: the address is not a web address; blank page shown");
-        aWebView->loadHTMLString("");
+        aWebView_->loadHTMLString("");
     }
 }
 
 void Websites::Back() {
-    aWebView->loadRequest(URLRequest::withString(""));
+    aWebView_->loadRequest(URLRequest::withString(""));
     dismissViewController(true);
 }
 
@@ -181,7 +181,7 @@ bool Websites::canPerformAction(const std::string& action) const {
 
 void Websites::didRotateFromInterfaceOrientation(platform::Orientation) {
     const Measures m = measures();
-    appNameLabel->setFrame(m.landscape ? Rect(m.L / 2 - 100, 5, m.L, 40) : Rect(m.S / 2 - 80, 5, m.S, 40));
+    appNameLabel_->setFrame(m.landscape ? Rect(m.L / 2 - 100, 5, m.L, 40) : Rect(m.S / 2 - 80, 5, m.S, 40));
 }
 
 bool Websites::shouldStartLoadWithRequest(WebView&, const URLRequest& request, NavigationType) {
@@ -199,7 +199,7 @@ void Websites::webViewDidStartLoad(WebView& webView) { webView.scalesPageToFit =
 
 void Websites::webViewDidFinishLoad(WebView& webView) {
     const Measures m = measures();
-    const double h = titelbar->frame().height();
+    const double h = titelbar_->frame().height();
     webView.setFrame(m.landscape ? Rect(0, h, m.L - 40, m.S) : Rect(0, h, m.S, m.L - 40));
     view()->bringSubviewToFront(&webView);
 }

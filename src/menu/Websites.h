@@ -20,24 +20,16 @@ namespace tovimar {
 
 class Websites : public platform::ui::ViewController, public platform::ui::WebViewDelegate {
 public:
-    explicit Websites(std::string nibName = "Websites");
+    // What the opener gives the page.
+    struct Launch {
+        std::string nibName = "Websites";
+        std::string webURL;       // the empty text shows `websiteHTML` instead
+        std::string app_Name;     // the title, percent-escaped
+        std::string websiteHTML;  // nobody gives it: the page is then blank
+    };
+
+    explicit Websites(Launch launch);
     std::string className() const override { return "Websites"; }
-
-    // ---- set by the opener before presentation ----
-    std::string webURL;       // the empty text shows `websiteHTML` instead
-    std::string websiteHTML;  // nobody sets it: the page is then blank
-    std::string app_Name;     // the title, percent-escaped
-
-    // ---- the layout's views ----
-    std::shared_ptr<platform::ui::ImageView> titleImage;  // made for the bar type "image"
-    std::shared_ptr<platform::ui::View> titelbar;
-    std::shared_ptr<platform::ui::Button> backButton;
-    std::shared_ptr<platform::ui::Label> appNameLabel;
-    std::shared_ptr<platform::ui::WebView> aWebView;
-    std::shared_ptr<platform::ui::ActivityIndicatorView> Spiner;
-    std::shared_ptr<platform::ui::Label> lodingLBL;
-    // Answers for copy, cut and paste; nothing switches it on.
-    bool acopyCutAndPasteEnabled = false;
 
     // The layout "Websites", mirrored for right-to-left apps as it loads.
     void loadView() override;
@@ -64,8 +56,28 @@ public:
     // decode), then each remaining "%20" a blank.
     static std::string displayTitle(const std::string& appName);
 
+    // ---- what the screen shows, for the tests ----
+    const Launch& launch() const { return launch_; }
+    const std::shared_ptr<platform::ui::ImageView>& titleImage() const { return titleImage_; }
+    const std::shared_ptr<platform::ui::View>& titelbar() const { return titelbar_; }
+    const std::shared_ptr<platform::ui::Button>& backButton() const { return backButton_; }
+    const std::shared_ptr<platform::ui::Label>& appNameLabel() const { return appNameLabel_; }
+    const std::shared_ptr<platform::ui::WebView>& aWebView() const { return aWebView_; }
+
 private:
     std::weak_ptr<platform::ui::WebViewDelegate> asDelegate();
+
+    Launch launch_;
+    // ---- the layout's views ----
+    std::shared_ptr<platform::ui::ImageView> titleImage_;  // made for the bar type "image"
+    std::shared_ptr<platform::ui::View> titelbar_;
+    std::shared_ptr<platform::ui::Button> backButton_;
+    std::shared_ptr<platform::ui::Label> appNameLabel_;
+    std::shared_ptr<platform::ui::WebView> aWebView_;
+    std::shared_ptr<platform::ui::ActivityIndicatorView> Spiner;
+    std::shared_ptr<platform::ui::Label> lodingLBL;
+    // Answers for copy, cut and paste; nothing switches it on.
+    bool acopyCutAndPasteEnabled = false;
 };
 
 }  // namespace tovimar

@@ -1,11 +1,9 @@
 // The handlers of the feed commands: each is a function of this file offered
-// in `handlers()` under its command's name.
+// in `handlers()` under its command's name. Each parses its command into the
+// screen's launch values, then makes the screen and presents it.
 
 #include "router/FeedCommands.h"
 
-#include "feeds/FBFeedsViewController.h"
-#include "feeds/RSSViewController.h"
-#include "feeds/Youtube/YouTubeViewController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/Url.h"
 #include "platform/services/Analytics.h"
@@ -18,21 +16,6 @@ namespace {
 
 using platform::ui::ModalTransitionStyle;
 
-// The RSS or Atom list: field 0 (up to the first "&&"), decoded, is the feed
-// address and the app name, apart at "###".
-void rssfeed(CommandContext& main, const CommandRequest& command) {
-    auto decoded = decodedUtf8(command.field(0));
-    if (!decoded) return;
-    auto parts = splitFields(*decoded, "###");
-    if (parts.size() < 2) return;
-    auto screen = std::make_shared<RSSViewController>("RSSViewController");
-    // Escaped again to be a URL; a text that still makes none leaves no address.
-    std::string address = platform::percentEscapeUrl(parts[0]);
-    if (platform::Url::parse(address)) screen->feedURL = address;
-    screen->appName = parts[1];
-    main.presentViewController(screen, true);
-}
-
 // The video id of field 0: the text before its first "/".
 std::string videoIdOf(const std::string& field) { return field.substr(0, field.find('/')); }
 
@@ -43,37 +26,27 @@ std::vector<std::string> videoIdList(const std::string& field) {
     return ids;
 }
 
-// The YouTube list and player: video id, auto-play flag, the page's list of
-// ids, channel id or term, list type, playlist id, app name (1, 3, 4, or 6
-// and more fields; the last is always the app name).
+void rssfeed(CommandContext& main, const CommandRequest& command) {
+    auto launch = parseRssFeed(command.parsed);
+    if (!launch) return;
+    main.presentViewController(std::make_shared<RSSViewController>(std::move(*launch)), true);
+}
+
 void youtubevideo(CommandContext& main, const CommandRequest& command) {
+    // The screen view is counted before the payload is read.
     if (auto tracker = platform::Analytics::sharedInstance().defaultTracker())
         tracker->send(platform::screenViewHit("Video Screen"));
-    const auto& fields = command.parsed.fields;
-    const std::size_t n = fields.size();
-    std::vector<std::string> ids;
-    if (n > 1) ids = videoIdList(fields[2]);
-
-    auto screen = std::make_shared<YouTubeViewController>("YouTubeViewController");
+    auto launch = parseYouTubeVideo(command.parsed);
+    if (!launch) return;
+    auto screen = std::make_shared<YouTubeViewController>(std::move(*launch));
     screen->modalTransitionStyle = ModalTransitionStyle::FlipHorizontal;
-    screen->videoID = videoIdOf(fields[0]);
-    screen->appName = fields[n - 1];
-    if (n > 4) {
-        screen->channelId = fields[3];
-        screen->listType = fields[4];
-        screen->playlistAPI = fields[5];
-    }
-    screen->songsIndex = std::move(ids);
-    screen->openAutoPlay = n == 1 ? "NO" : fields[1];
     main.presentViewController(screen, true);
 }
 
-// The social-network page feed: the whole payload, as sent, is the page's address.
 void facebookfeed(CommandContext& main, const CommandRequest& command) {
-    auto screen = std::make_shared<FBFeedsViewController>();
+    auto screen = std::make_shared<FBFeedsViewController>(
+        parseFacebookFeed(command.parsed, platform::UserDefaults::standard().stringForKey("appName").value_or("")));
     screen->modalTransitionStyle = ModalTransitionStyle::CoverVertical;
-    screen->urlMain = command.payload();
-    screen->appName = platform::UserDefaults::standard().stringForKey("appName").value_or("");
     main.presentViewController(screen, false);
 }
 
@@ -86,5 +59,42 @@ constexpr NamedHandler kHandlers[] = {
 }  // namespace
 
 std::span<const NamedHandler> handlers() { return kHandlers; }
+
+std::optional<RSSViewController::Launch> parseRssFeed(const ParsedCommand& parsed) {
+    if (parsed.fields.empty()) return std::nullopt;
+    auto decoded = decodedUtf8(parsed.fields[0]);
+    if (!decoded) return std::nullopt;
+    auto parts = splitFields(*decoded, "###");
+    if (parts.size() < 2) return std::nullopt;
+    RSSViewController::Launch launch;
+    // Escaped again to be a URL; a text that still makes none leaves no address.
+    std::string address = platform::percentEscapeUrl(parts[0]);
+    if (platform::Url::parse(address)) launch.feedURL = address;
+    launch.appName = parts[1];
+    return launch;
+}
+
+std::optional<YouTubeViewController::Launch> parseYouTubeVideo(const ParsedCommand& parsed) {
+    const auto& fields = parsed.fields;
+    const std::size_t n = fields.size();
+    if (n == 0) return std::nullopt;
+    // A field the command lacks reads as empty (the command table lets no such shape through).
+    auto field = [&](std::size_t i) { return i < n ? fields[i] : std::string(); };
+    YouTubeViewController::Launch launch;
+    launch.videoID = videoIdOf(fields[0]);
+    launch.appName = fields[n - 1];
+    if (n > 4) {
+        launch.channelId = field(3);
+        launch.listType = field(4);
+        launch.playlistAPI = field(5);
+    }
+    if (n > 1) launch.songsIndex = videoIdList(field(2));
+    launch.openAutoPlay = n == 1 ? "NO" : fields[1];
+    return launch;
+}
+
+FBFeedsViewController::Launch parseFacebookFeed(const ParsedCommand& parsed, const std::string& storedAppName) {
+    return {parsed.payload, storedAppName};
+}
 
 }  // namespace tovimar::router::feeds

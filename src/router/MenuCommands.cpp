@@ -3,7 +3,6 @@
 
 #include "router/MenuCommands.h"
 
-#include "menu/Websites.h"
 #include "router/CommandContext.h"
 #include "router/RouterState.h"
 
@@ -12,10 +11,10 @@ namespace tovimar::router::menu {
 namespace {
 
 void zopim(CommandContext& main, const CommandRequest& command) {
-    auto screen = std::make_shared<Websites>("Websites");
+    auto launch = parseZopim(command.parsed);
+    if (!launch) return;
+    auto screen = std::make_shared<Websites>(std::move(*launch));
     main.state().ws = screen;
-    screen->webURL = command.field(0);
-    screen->app_Name = command.field(1);
     screen->modalTransitionStyle = platform::ui::ModalTransitionStyle::CoverVertical;
     main.presentViewController(screen, true);
 }
@@ -27,5 +26,13 @@ constexpr NamedHandler kHandlers[] = {
 }  // namespace
 
 std::span<const NamedHandler> handlers() { return kHandlers; }
+
+std::optional<Websites::Launch> parseZopim(const ParsedCommand& parsed) {
+    if (parsed.fields.size() < 2) return std::nullopt;
+    Websites::Launch launch;
+    launch.webURL = parsed.fields[0];
+    launch.app_Name = parsed.fields[1];
+    return launch;
+}
 
 }  // namespace tovimar::router::menu

@@ -53,9 +53,9 @@ TEST(VideoAdScreen, IsShownOverTheMainScreenAndAsksForAVideo) {
     EXPECT_TRUE(w.app.mainScreen().view()->window()) << "the main screen stays under it";
     ASSERT_EQ(w.adRequests().size(), 1u);
     EXPECT_EQ(adType(w.adRequests()[0]), "vast");
-    ASSERT_TRUE(screen->btnClose);
-    EXPECT_EQ(screen->btnClose->frame(), Rect(333, 15, 42, 42));
-    EXPECT_FALSE(screen->btnClose->hidden());
+    ASSERT_TRUE(screen->btnClose());
+    EXPECT_EQ(screen->btnClose()->frame(), Rect(333, 15, 42, 42));
+    EXPECT_FALSE(screen->btnClose()->hidden());
 }
 
 TEST(VideoAdScreen, PlaysTheVideoWithATapAreaAndLaysItOutOnlyWhenTheDeviceTurns) {
@@ -64,7 +64,7 @@ TEST(VideoAdScreen, PlaysTheVideoWithATapAreaAndLaysItOutOnlyWhenTheDeviceTurns)
     w.app.navigate("interstitialvideo:");
     auto* screen = videoScreen(w);
     ASSERT_NE(screen, nullptr);
-    auto& banner = *screen->bannerView1;
+    auto& banner = *screen->bannerView1();
     ASSERT_TRUE(banner.moviePlayController());
     EXPECT_EQ(banner.moviePlayController()->playbackState(), platform::media::MoviePlaybackState::Playing);
     EXPECT_EQ(banner.moviePlayController()->view()->frame(), Rect(0, 0, 375, 667));
@@ -77,7 +77,7 @@ TEST(VideoAdScreen, PlaysTheVideoWithATapAreaAndLaysItOutOnlyWhenTheDeviceTurns)
 
     w.app.env().device().setOrientation(Orientation::LandscapeRight);
     w.settle();
-    EXPECT_EQ(screen->orientation, Orientation::LandscapeRight);
+    EXPECT_EQ(screen->orientation(), Orientation::LandscapeRight);
     // Asked before the turn, the check lays the banner out again once the turn is done.
     EXPECT_EQ(banner.frame(), Rect(0, 0, 667, 375)) << "the autorotation check lays it out";
     EXPECT_EQ(banner.moviePlayController()->view()->frame().size, (Size{667, 375})) << "the video follows the turn";
@@ -93,11 +93,11 @@ TEST(VideoAdScreen, CloseStopsEveryVideoAndDismissesItself) {
     w.app.navigate("interstitialvideo:");
     auto* screen = videoScreen(w);
     ASSERT_NE(screen, nullptr);
-    auto movie = screen->bannerView1->moviePlayController();
+    auto movie = screen->bannerView1()->moviePlayController();
     std::vector<std::string> closed;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         "CloseVideoAd", [&](const platform::Notification& n) { closed.push_back(n.name); });
-    EXPECT_TRUE(screen->btnClose->tap());
+    EXPECT_TRUE(screen->btnClose()->tap());
     w.settle();
     EXPECT_EQ(closed.size(), 1u);
     EXPECT_EQ(movie->playbackState(), platform::media::MoviePlaybackState::Stopped);
@@ -138,22 +138,22 @@ TEST(InterstitialScreen, ShowsItsCloseButton2SecondsAfterTheLayoutAndClosesEvery
     w.app.navigate("interstitialvideo:");
     auto* second = interstitialScreen(w);
     ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(second->btnClose);
-    EXPECT_EQ(second->btnClose->frame(), Rect(333, 15, 42, 42));
-    ASSERT_TRUE(second->bannerView1);
-    EXPECT_TRUE(second->bannerView1->isBannerLoaded());
-    EXPECT_EQ(second->bannerView1->frame(), Rect(0, 0, 375, 667)) << "laid out at its first ad";
-    EXPECT_TRUE(second->btnClose->hidden());
+    ASSERT_TRUE(second->btnClose());
+    EXPECT_EQ(second->btnClose()->frame(), Rect(333, 15, 42, 42));
+    ASSERT_TRUE(second->bannerView1());
+    EXPECT_TRUE(second->bannerView1()->isBannerLoaded());
+    EXPECT_EQ(second->bannerView1()->frame(), Rect(0, 0, 375, 667)) << "laid out at its first ad";
+    EXPECT_TRUE(second->btnClose()->hidden());
     w.app.advance(1.9);
-    EXPECT_TRUE(second->btnClose->hidden());
+    EXPECT_TRUE(second->btnClose()->hidden());
     w.app.advance(0.1);
-    EXPECT_FALSE(second->btnClose->hidden());
+    EXPECT_FALSE(second->btnClose()->hidden());
     EXPECT_TRUE(second->view()->backgroundColor()->sameColor(platform::ui::Color::black()));
 
     std::vector<std::string> closed;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         "CloseVideoAd", [&](const platform::Notification& n) { closed.push_back(n.name); });
-    EXPECT_TRUE(second->btnClose->tap());
+    EXPECT_TRUE(second->btnClose()->tap());
     w.settle();
     EXPECT_EQ(closed.size(), 1u);
     EXPECT_FALSE(videoScreen(w)) << "the root screen dismisses both";

@@ -167,8 +167,8 @@ TEST(ClickThrough, ARedirectOpensTheBrowserAtItsTargetWhichFollowsFurtherRedirec
     EXPECT_TRUE(t.banner->isBannerViewActionInProgress());
     EXPECT_FALSE(t.banner->refreshTimerActive());
     EXPECT_TRUE(w.app.application().isStatusBarHidden());
-    ASSERT_TRUE(browser->url);
-    EXPECT_EQ(browser->url->absoluteString(), w.server.url("/final/page.html"));
+    ASSERT_TRUE(browser->url());
+    EXPECT_EQ(browser->url()->absoluteString(), w.server.url("/final/page.html"));
     EXPECT_EQ(browser->webView()->content(), "<p>final</p>");
     EXPECT_EQ(browser->webView()->dataMimeType(), "text/html");
     EXPECT_EQ(browser->webView()->dataTextEncodingName(), "iso-8859-1");
@@ -184,7 +184,7 @@ TEST(ClickThrough, ADirectAnswerIsShownFromTheCheckedData) {
     auto t = showAndTap(w, clickReply(w.server.url("/ads/click")));
     auto* browser = browserOn(w);
     ASSERT_NE(browser, nullptr);
-    EXPECT_FALSE(browser->url) << "made for the data, without an address";
+    EXPECT_FALSE(browser->url()) << "made for the data, without an address";
     EXPECT_EQ(browser->webView()->content(), "<a href='next.html'>next</a>");
     EXPECT_EQ(browser->webView()->currentUrl(), w.server.url("/ads/")) << "relative links resolve in its folder";
     EXPECT_EQ(w.server.requestsTo("/ads/click").size(), 1u) << "not fetched a second time";

@@ -128,14 +128,14 @@ TEST_F(PageFeedScreen, LoadsTheTokenThePostsAndThePageThenPagesOn) {
         EXPECT_EQ(r.find("3b7e2c91d4f05a68e1c7b3d92a0f4e57"), std::string::npos) << r;
         EXPECT_EQ(r.find("55%7Csecret"), std::string::npos) << r;
     }
-    EXPECT_EQ(s->nameProfileLabel->text, "Corner Bakery");
-    EXPECT_EQ(s->descProfileLabel->text, "Bakery");
-    EXPECT_EQ(s->likesLabel->text, "1520   likes");
-    EXPECT_EQ(s->header.views.titleLabel->text, "Bakery App");
-    EXPECT_EQ(s->separatorLine->frame(), Rect(0, 123, s->header.VW, 2));
-    EXPECT_EQ(s->feedsTableView->frame().y(), 125);
+    EXPECT_EQ(s->nameProfileLabel()->text, "Corner Bakery");
+    EXPECT_EQ(s->descProfileLabel()->text, "Bakery");
+    EXPECT_EQ(s->likesLabel()->text, "1520   likes");
+    EXPECT_EQ(s->header().views.titleLabel->text, "Bakery App");
+    EXPECT_EQ(s->separatorLine()->frame(), Rect(0, 123, s->header().VW, 2));
+    EXPECT_EQ(s->feedsTableView()->frame().y(), 125);
 
-    auto& table = *s->feedsTableView;
+    auto& table = *s->feedsTableView();
     ASSERT_EQ(table.numberOfRowsInSection(0), 11);
     auto first = std::dynamic_pointer_cast<FBCustomTableViewCell>(table.cellForRowAtIndexPath({0, 0}));
     ASSERT_NE(first, nullptr);
@@ -160,7 +160,7 @@ TEST_F(PageFeedScreen, LoadsTheTokenThePostsAndThePageThenPagesOn) {
     ASSERT_TRUE(table.tapRow({0, 10}));
     EXPECT_EQ(table.numberOfRowsInSection(0), 14);
     EXPECT_FALSE(table.indexPathForSelectedRow().has_value());
-    EXPECT_EQ(s->dataArr.at(13)["message"], "Post 13");
+    EXPECT_EQ(s->dataArr().at(13)["message"], "Post 13");
 }
 
 TEST_F(PageFeedScreen, ANextLinkOffTheGraphHostIsNotFollowed) {
@@ -171,11 +171,11 @@ TEST_F(PageFeedScreen, ANextLinkOffTheGraphHostIsNotFollowed) {
     TestApp t(options());
     auto* s = open(t);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->likesLabel->text, "0   likes");
-    s->feedsTableView->scrollToRowAtIndexPath({0, 10}, TableViewScrollPosition::Bottom, false);
-    ASSERT_TRUE(s->feedsTableView->tapRow({0, 10}));
+    EXPECT_EQ(s->likesLabel()->text, "0   likes");
+    s->feedsTableView()->scrollToRowAtIndexPath({0, 10}, TableViewScrollPosition::Bottom, false);
+    ASSERT_TRUE(s->feedsTableView()->tapRow({0, 10}));
     EXPECT_EQ(elsewhere.requestCount(), 0u);
-    EXPECT_EQ(s->feedsTableView->numberOfRowsInSection(0), 11);
+    EXPECT_EQ(s->feedsTableView()->numberOfRowsInSection(0), 11);
 }
 
 TEST_F(PageFeedScreen, NoTokenOrNoPageIdLeavesAnEmptyList) {
@@ -187,7 +187,7 @@ TEST_F(PageFeedScreen, NoTokenOrNoPageIdLeavesAnEmptyList) {
         TestApp t(options());
         auto* s = open(t, page);
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->feedsTableView->numberOfRowsInSection(0), 0);
+        EXPECT_EQ(s->feedsTableView()->numberOfRowsInSection(0), 0);
         EXPECT_EQ(graph.requestCount(), before + 1) << "only the token is asked for";
     }
 }

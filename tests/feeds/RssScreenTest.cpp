@@ -39,8 +39,8 @@ protected:
     // Each row as "title | second line" from the cell shown.
     static Rows rows(RSSViewController& s) {
         Rows out;
-        for (int r = 0; r < s.tableView->numberOfRowsInSection(0); ++r) {
-            auto cell = std::dynamic_pointer_cast<CustomTableViewCell>(s.tableView->cellForRowAtIndexPath({0, r}));
+        for (int r = 0; r < s.tableView()->numberOfRowsInSection(0); ++r) {
+            auto cell = std::dynamic_pointer_cast<CustomTableViewCell>(s.tableView()->cellForRowAtIndexPath({0, r}));
             if (!cell) {
                 out.push_back("(off screen)");
             } else if (cell->textOnly) {
@@ -63,7 +63,7 @@ TEST_F(RssScreen, ListsNewestFirstWithTheStandInTextsAndStopsTheSpinner) {
     TestApp t;
     auto* s = open(t);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->headingLabel->text, "My App");
+    EXPECT_EQ(s->headingLabel()->text, "My App");
     EXPECT_EQ(s->screenTitle(), "Feed title");
     EXPECT_FALSE(s->spinner()->isAnimating());
     EXPECT_EQ(rows(*s), (Rows{"Newer | 3/3/15, 10:00 AM: N", "Older | 3/1/15, 10:00 AM: Hello & bye",
@@ -96,7 +96,7 @@ TEST_F(RssScreen, AFeedThatFailsAtOnceShowsFailedWithoutAlert) {
         auto* s = open(t, address);
         ASSERT_NE(s, nullptr) << address;
         EXPECT_EQ(s->screenTitle(), "Failed") << address;
-        EXPECT_EQ(s->tableView->numberOfRowsInSection(0), 0);
+        EXPECT_EQ(s->tableView()->numberOfRowsInSection(0), 0);
         EXPECT_EQ(t.topAlert(), nullptr);
         EXPECT_FALSE(s->spinner()->isAnimating());
     }
@@ -111,7 +111,7 @@ TEST_F(RssScreen, AFeedThatCameButCannotBeReadSaysSoEvenWithoutItems) {
         auto* s = open(t);
         ASSERT_NE(s, nullptr) << body;
         EXPECT_EQ(s->screenTitle(), "Failed") << body;
-        EXPECT_EQ(s->tableView->numberOfRowsInSection(0), 0);
+        EXPECT_EQ(s->tableView()->numberOfRowsInSection(0), 0);
         ASSERT_NE(t.topAlert(), nullptr) << body;
         EXPECT_EQ(t.topAlert()->title, "Parsing Incomplete");
         EXPECT_FALSE(s->spinner()->isAnimating());
@@ -128,13 +128,13 @@ TEST_F(RssScreen, RefreshDuringAHeldDownloadShowsTheEmptiedListThenTheNewOne) {
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(s->navigationItem().rightBarButtonItem->tap());
     EXPECT_EQ(s->screenTitle(), "Refreshing...");
-    EXPECT_EQ(s->tableView->numberOfRowsInSection(0), 0);
-    EXPECT_DOUBLE_EQ(s->tableView->alpha(), 0.3);
-    EXPECT_FALSE(s->tableView->userInteractionEnabled());
+    EXPECT_EQ(s->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_DOUBLE_EQ(s->tableView()->alpha(), 0.3);
+    EXPECT_FALSE(s->tableView()->userInteractionEnabled());
     settleFetches(t);
     EXPECT_EQ(rows(*s), (Rows{"A | [No Summary]", "B | [No Summary]"}));
-    EXPECT_DOUBLE_EQ(s->tableView->alpha(), 1.0);
-    EXPECT_TRUE(s->tableView->userInteractionEnabled());
+    EXPECT_DOUBLE_EQ(s->tableView()->alpha(), 1.0);
+    EXPECT_TRUE(s->tableView()->userInteractionEnabled());
     server.release("/feed.xml");
 }
 
@@ -150,7 +150,9 @@ TEST_F(RssScreen, RowsTakeTheThumbnailTheNibLayoutOrTheTextOnlyLayout) {
     TestApp t;
     auto* s = open(t);
     ASSERT_NE(s, nullptr);
-    auto cell = [&](int r) { return std::dynamic_pointer_cast<CustomTableViewCell>(s->tableView->cellForRowAtIndexPath({0, r})); };
+    auto cell = [&](int r) {
+        return std::dynamic_pointer_cast<CustomTableViewCell>(s->tableView()->cellForRowAtIndexPath({0, r}));
+    };
     EXPECT_EQ(cell(0)->nibName(), "CustomTableViewCell~i6");
     EXPECT_EQ(cell(0)->_imgView->imageUrl, server.url("/a.png"));
     EXPECT_FALSE(cell(1)->textOnly);
@@ -181,27 +183,27 @@ TEST_F(RssScreen, ATapOpensOnlyWebLinksInTheArticle) {
     auto* s = open(t);
     ASSERT_NE(s, nullptr);
     for (int row : {1, 2}) {
-        ASSERT_TRUE(s->tableView->tapRow({0, row}));
+        ASSERT_TRUE(s->tableView()->tapRow({0, row}));
         t.runUntilIdle();
         EXPECT_EQ(t.topScreen(), s);
-        EXPECT_FALSE(s->tableView->indexPathForSelectedRow().has_value());
+        EXPECT_FALSE(s->tableView()->indexPathForSelectedRow().has_value());
     }
-    ASSERT_TRUE(s->tableView->tapRow({0, 0}));
+    ASSERT_TRUE(s->tableView()->tapRow({0, 0}));
     t.runUntilIdle();
     auto* article = dynamic_cast<DetailRSSViewController*>(t.topScreen());
     ASSERT_NE(article, nullptr);
-    EXPECT_EQ(article->feedURL, server.url("/story"));
-    EXPECT_EQ(article->headingLabel->text, "My App");
-    EXPECT_EQ(article->headerStr, "Web");
-    EXPECT_EQ(article->summaryString, "[No Summary]");
-    EXPECT_TRUE(article->dateString.has_value());
-    EXPECT_TRUE(article->webView->scalesPageToFit);
-    ASSERT_TRUE(article->backbtn->tap());
+    EXPECT_EQ(article->launch().feedURL, server.url("/story"));
+    EXPECT_EQ(article->headingLabel()->text, "My App");
+    EXPECT_EQ(article->launch().headerStr, "Web");
+    EXPECT_EQ(article->summaryString(), "[No Summary]");
+    EXPECT_TRUE(article->dateString().has_value());
+    EXPECT_TRUE(article->webView()->scalesPageToFit);
+    ASSERT_TRUE(article->backbtn()->tap());
     t.runUntilIdle();
     EXPECT_EQ(t.topScreen(), s);
     // Back with no main-screen reference closes the list and tells the page nothing.
     t.clearEvents();
-    ASSERT_TRUE(s->backBtn->tap());
+    ASSERT_TRUE(s->backBtn()->tap());
     t.runUntilIdle();
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
     EXPECT_EQ(screenPageCalls(t), std::vector<std::string>{});
@@ -216,11 +218,11 @@ TEST_F(RssScreen, TheArticlesSpinnerStopsOnAFailureButNotOnALoadCutShort) {
     TestApp t;
     auto* s = open(t);
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(s->tableView->tapRow({0, 0}));
+    ASSERT_TRUE(s->tableView()->tapRow({0, 0}));
     t.runUntilIdle();
     auto* article = dynamic_cast<DetailRSSViewController*>(t.topScreen());
     ASSERT_NE(article, nullptr);
-    WebView& web = *article->webView;
+    WebView& web = *article->webView();
     article->webViewDidStartLoad(web);
     article->webViewDidFailLoadWithError(web, Error{"", url_error::Cancelled, "cancelled", server.url("/story")});
     EXPECT_TRUE(article->spinner()->isAnimating());
@@ -234,15 +236,15 @@ TEST_F(RssScreen, RightToLeftMirrorsBackOnceAndTheArticleAtItsLoad) {
     t.defaults().setString("sa", "lang");  // after the launch, which reads the configuration
     auto* s = open(t);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->backBtn->frame().x(), 375 - 44);
-    ASSERT_TRUE(s->tableView->tapRow({0, 0}));
+    EXPECT_EQ(s->backBtn()->frame().x(), 375 - 44);
+    ASSERT_TRUE(s->tableView()->tapRow({0, 0}));
     t.runUntilIdle();
     auto* article = dynamic_cast<DetailRSSViewController*>(t.topScreen());
     ASSERT_NE(article, nullptr);
-    EXPECT_EQ(article->backbtn->frame().x(), 375 - 44);
-    ASSERT_TRUE(article->backbtn->tap());
+    EXPECT_EQ(article->backbtn()->frame().x(), 375 - 44);
+    ASSERT_TRUE(article->backbtn()->tap());
     t.runUntilIdle();
-    EXPECT_EQ(s->backBtn->frame().x(), 375 - 44);
+    EXPECT_EQ(s->backBtn()->frame().x(), 375 - 44);
 }
 
 TEST(RssRules, ThumbnailRule) {

@@ -86,15 +86,15 @@ protected:
                                                 const std::string& playlist = "undefined",
                                                 std::vector<std::string> ids = {"a", "b"},
                                                 const std::string& video = "zz", const std::string& autoPlay = "1") {
-        auto screen = std::make_shared<YouTubeViewController>();
-        screen->videoID = video;
-        screen->appName = "My%20Videos";
-        screen->channelId = channel;
-        screen->listType = listType;
-        screen->playlistAPI = playlist;
-        screen->songsIndex = std::move(ids);
-        screen->openAutoPlay = autoPlay;
-        return presentOverMain(t, screen);
+        YouTubeViewController::Launch launch;
+        launch.videoID = video;
+        launch.appName = "My%20Videos";
+        launch.channelId = channel;
+        launch.listType = listType;
+        launch.playlistAPI = playlist;
+        launch.songsIndex = std::move(ids);
+        launch.openAutoPlay = autoPlay;
+        return presentOverMain(t, std::make_shared<YouTubeViewController>(std::move(launch)));
     }
     // "path?query" of each request the API received.
     std::vector<std::string> received() const {
@@ -140,7 +140,7 @@ TEST_F(YouTubeScreen, EachListTypeSendsItsQuery) {
         std::vector<std::string> now(all.begin() + static_cast<long>(before), all.end());
         EXPECT_EQ(now, c.query.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.query})
             << c.listType << " " << c.channel;
-        EXPECT_EQ(s->channelId, c.channelAfter);
+        EXPECT_EQ(s->launch().channelId, c.channelAfter);
         if (!c.query.empty()) {
             EXPECT_EQ(api.requests().back().header("Content-Type"), "application/json");
         }
@@ -151,7 +151,7 @@ TEST_F(YouTubeScreen, RowsAndTheNextPage) {
     answer("/youtube/v3/search", videos({"v00001", "v00002", "v00003", "v00004", "v00005"}, "TOKEN 2"));
     TestApp t(options());
     auto s = open(t, "channel", "UCabc");
-    auto& table = *s->songsListTableView;
+    auto& table = *s->songsListTableView();
     ASSERT_EQ(table.numberOfRowsInSection(0), 6);
     auto row = std::dynamic_pointer_cast<YouTubeTableViewCell>(table.cellForRowAtIndexPath({0, 0}));
     ASSERT_NE(row, nullptr);
@@ -175,20 +175,20 @@ TEST_F(YouTubeScreen, RowsAndTheNextPage) {
               "/youtube/v3/search?pageToken=TOKEN%202&channelId=UCabc&mime=true&maxResult=5&part=snippet&order=date"
               "&key=SEARCHKEY");
     EXPECT_EQ(table.numberOfRowsInSection(0), 9);
-    EXPECT_EQ(s->entries.videoIdArr.at(5), "v00006");
-    EXPECT_EQ(s->header.views.titleLabel->text, "My Videos");
-    EXPECT_EQ(s->appName, "My Videos");
+    EXPECT_EQ(s->entries().videoIdArr.at(5), "v00006");
+    EXPECT_EQ(s->header().views.titleLabel->text, "My Videos");
+    EXPECT_EQ(s->launch().appName, "My Videos");
 }
 
 TEST_F(YouTubeScreen, OpeningFindsTheVideoInThePagesListAndLoadsItOnce) {
     answer("/youtube/v3/search", videos({"v00001", "v00002", "v00003", "v00004", "v00005"}));
     TestApp t(options());
     auto s = open(t, "channel", "UCabc", "undefined", {"i0", "i1", "i2", "zz", "i4", "i5"});
-    EXPECT_EQ(s->flag, 3);
-    EXPECT_EQ(s->ytView->loadCount(), 1);
-    EXPECT_EQ(s->ytView->videoId(), "zz");
+    EXPECT_EQ(s->flag(), 3);
+    EXPECT_EQ(s->ytView()->loadCount(), 1);
+    EXPECT_EQ(s->ytView()->videoId(), "zz");
     EXPECT_EQ(api.requestCount(), 1u);
-    const auto& vars = s->ytView->playerVariables();
+    const auto& vars = s->ytView()->playerVariables();
     EXPECT_EQ(vars.size(), 7u);
     EXPECT_EQ(std::get<int>(vars.at("controls")), 1);
     EXPECT_EQ(std::get<int>(vars.at("showinfo")), 0);
@@ -198,20 +198,20 @@ TEST_F(YouTubeScreen, OpeningFindsTheVideoInThePagesListAndLoadsItOnce) {
 TEST_F(YouTubeScreen, WithoutAListTheVideoPlaysAtPositionZeroAndNothingIsAsked) {
     TestApp t(options());
     auto s = open(t, "undefined", "x", "undefined", {"a", "zz", "c"});
-    EXPECT_EQ(s->flag, 0);
-    EXPECT_EQ(s->ytView->loadCount(), 2);  // found at 1, then again for the missing list
+    EXPECT_EQ(s->flag(), 0);
+    EXPECT_EQ(s->ytView()->loadCount(), 2);  // found at 1, then again for the missing list
     EXPECT_EQ(api.requestCount(), 0u);
     TestApp other(options());
     auto single = open(other, "channel", "UCabc", "undefined", {"zz"});
     EXPECT_EQ(api.requestCount(), 0u);
-    EXPECT_EQ(single->songsListTableView->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(single->songsListTableView()->numberOfRowsInSection(0), 0);
 }
 
 TEST_F(YouTubeScreen, PlaysAfterFourSecondsAndAsksAgainUntilItPlays) {
     answer("/youtube/v3/search", videos({"v00001", "v00002"}));
     TestApp t(options());
     auto s = open(t, "channel", "UCabc", "undefined", {"zz", "b"});
-    auto player = s->ytView;
+    auto player = s->ytView();
     t.advance(3.9);
     EXPECT_EQ(player->playCount(), 0);
     t.advance(0.1);
@@ -228,14 +228,14 @@ TEST_F(YouTubeScreen, AnEndedVideoMovesOnUntilTheLastThenStops) {
     answer("/youtube/v3/search", videos({"v00001", "v00002", "v00003", "v00004", "v00005"}));
     TestApp t(options());
     auto s = open(t, "channel", "UCabc", "undefined", {"i0", "i1", "zz", "i3", "i4"});
-    auto player = s->ytView;
-    ASSERT_EQ(s->flag, 2);
+    auto player = s->ytView();
+    ASSERT_EQ(s->flag(), 2);
     t.advance(4.0);
     player->reportState(YouTubePlayerState::Playing);
     t.advance(2.0);  // checkPlay sees it playing: no more asking
     player->reportState(YouTubePlayerState::Ended);
     t.advance(2.4);  // the poll at 8.4 s
-    EXPECT_EQ(s->flag, 3);
+    EXPECT_EQ(s->flag(), 3);
     EXPECT_EQ(player->videoId(), "v00004");
     const int plays = player->playCount();
     t.advance(3.9);
@@ -245,11 +245,18 @@ TEST_F(YouTubeScreen, AnEndedVideoMovesOnUntilTheLastThenStops) {
     player->reportState(YouTubePlayerState::Playing);
     t.advance(2.0);
 
-    s->flag = 4;  // the last entry
+    // On to the last entry, which plays to its end: then the player stops.
     player->reportState(YouTubePlayerState::Ended);
-    t.advance(4.2);
+    t.advance(2.5);  // the poll at 16.8 s
+    EXPECT_EQ(s->flag(), 4);
+    EXPECT_EQ(player->videoId(), "v00005");
+    t.advance(4.0);  // played at 20.8 s
+    player->reportState(YouTubePlayerState::Playing);
+    t.advance(2.0);  // checkPlay at 22.8 s sees it playing
+    player->reportState(YouTubePlayerState::Ended);
+    t.advance(4.2);  // the poll at 25.2 s
     EXPECT_EQ(player->playerState(), YouTubePlayerState::Unstarted);
-    EXPECT_EQ(s->flag, 4);
+    EXPECT_EQ(s->flag(), 4);
     const int after = player->playCount();
     t.advance(30);
     EXPECT_EQ(player->playCount(), after);
@@ -260,22 +267,22 @@ TEST_F(YouTubeScreen, RowTapsPlayLaterAndAddPollsOnlyWithAutoPlay) {
     answer("/youtube/v3/playlistItems", videos({"p00001", "p00002"}, "", true));
     TestApp t(options());
     auto s = open(t, "playlist", "x", "PL", {"a", "b"}, "zz");
-    EXPECT_EQ(s->ytView->loadCount(), 0);
+    EXPECT_EQ(s->ytView()->loadCount(), 0);
     EXPECT_EQ(s->pollCount(), 1u);
-    ASSERT_TRUE(s->songsListTableView->tapRow({0, 0}));
-    ASSERT_TRUE(s->songsListTableView->tapRow({0, 1}));
-    EXPECT_EQ(s->ytView->videoId(), "p00002");
-    EXPECT_EQ(s->flag, 1);
+    ASSERT_TRUE(s->songsListTableView()->tapRow({0, 0}));
+    ASSERT_TRUE(s->songsListTableView()->tapRow({0, 1}));
+    EXPECT_EQ(s->ytView()->videoId(), "p00002");
+    EXPECT_EQ(s->flag(), 1);
     EXPECT_EQ(s->pollCount(), 3u);
-    EXPECT_FALSE(s->songsListTableView->indexPathForSelectedRow().has_value());
+    EXPECT_FALSE(s->songsListTableView()->indexPathForSelectedRow().has_value());
 
     TestApp other(options());
     auto quiet = open(other, "playlist", "x", "PL", {"a", "b"}, "zz", "NO");
-    auto player = quiet->ytView;
+    auto player = quiet->ytView();
     other.advance(10);
     EXPECT_EQ(player->playCount(), 0);
     EXPECT_EQ(quiet->pollCount(), 0u);
-    ASSERT_TRUE(quiet->songsListTableView->tapRow({0, 0}));
+    ASSERT_TRUE(quiet->songsListTableView()->tapRow({0, 0}));
     other.advance(4.0);
     EXPECT_EQ(player->playCount(), 1);
     EXPECT_EQ(quiet->pollCount(), 0u);
@@ -285,13 +292,13 @@ TEST_F(YouTubeScreen, NothingPlaysInTheMinuteAfterClosing) {
     answer("/youtube/v3/search", videos({"v00001", "v00002"}));
     TestApp t(options());
     auto s = open(t, "channel", "UCabc", "undefined", {"zz", "b"});
-    auto player = s->ytView;
-    ASSERT_TRUE(s->songsListTableView->tapRow({0, 1}));
+    auto player = s->ytView();
+    ASSERT_TRUE(s->songsListTableView()->tapRow({0, 1}));
     player->reportState(YouTubePlayerState::Ended);
     t.advance(1.0);
-    ASSERT_TRUE(s->header.pbackButton->tap());
+    ASSERT_TRUE(s->header().pbackButton->tap());
     t.runUntilIdle();
-    EXPECT_EQ(s->ytView, nullptr);
+    EXPECT_EQ(s->ytView(), nullptr);
     EXPECT_EQ(player->playerState(), YouTubePlayerState::Unstarted);
     const int plays = player->playCount(), loads = player->loadCount();
     t.advance(60);
@@ -303,10 +310,10 @@ TEST_F(YouTubeScreen, NothingPlaysInTheMinuteAfterClosing) {
 TEST_F(YouTubeScreen, RotationLaysTheBarOutAgain) {
     TestApp t(options());
     auto s = open(t, "undefined", "x");
-    EXPECT_EQ(s->header.views.titlebar->frame().height(), 45);
+    EXPECT_EQ(s->header().views.titlebar->frame().height(), 45);
     s->didRotateFromInterfaceOrientation(platform::Orientation::Portrait);
-    EXPECT_EQ(s->header.views.titlebar->frame(), Rect(0, 0, 375, 44));
-    EXPECT_EQ(s->header.views.titleLabel->frame(), Rect(0, 2, 375, 40));
+    EXPECT_EQ(s->header().views.titlebar->frame(), Rect(0, 0, 375, 44));
+    EXPECT_EQ(s->header().views.titleLabel->frame(), Rect(0, 2, 375, 40));
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST(MenuHeader, FramesFollowTheDeviceClass) {
         EXPECT_EQ(h.lowerView->frame(), c.lower) << c.device;
         EXPECT_EQ(h.accountBtn->frame(), c.account) << c.device;
         EXPECT_EQ(h._searchBgLabel->frame(), c.search) << c.device;
-        EXPECT_EQ(screen->accountMenu.menu->frame(), c.menu) << c.device;
+        EXPECT_EQ(screen->accountMenu.menu()->frame(), c.menu) << c.device;
         EXPECT_EQ(h.rateButton->frame().x(), c.rateX) << c.device;
         EXPECT_TRUE(h.upperView->hidden()) << c.device;
         // The bell is made but never placed.

@@ -235,27 +235,27 @@ TEST_F(UpdateScreen, TheAccountButtonSlidesTheMenuDownAndUp) {
     auto screen = open(t);
     auto& menu = screen->accountMenu;
     screen->header.accountBtn->tap();
-    EXPECT_TRUE(menu.isVisible);
-    EXPECT_EQ(menu.menu->frame(), Rect(255, 44, 120, 80));
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.menu()->frame(), Rect(255, 44, 120, 80));
     EXPECT_EQ(recordedAnimations().back().duration, 0.5);
     screen->header.accountBtn->tap();
-    EXPECT_FALSE(menu.isVisible);
-    EXPECT_EQ(menu.menu->frame(), Rect(255, -80, 120, 80));
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_EQ(menu.menu()->frame(), Rect(255, -80, 120, 80));
 }
 
 TEST_F(UpdateScreen, RightToLeftTheShownMenuSitsAtTheLeftEdge) {
     TestApp t(menuApp(store, kNotInStore, "iphone6", {{"lang", "sa"}}));
     auto screen = open(t);
     screen->performApplicationMenu();
-    EXPECT_EQ(screen->accountMenu.menu->frame().x(), 0);
+    EXPECT_EQ(screen->accountMenu.menu()->frame().x(), 0);
 }
 
 TEST_F(UpdateScreen, LogoutClosesEveryScreenTellsThePageAndBacksOutFourSecondsLater) {
     TestApp t(menuApp(store));
     auto screen = open(t);
     screen->performApplicationMenu();
-    ASSERT_TRUE(screen->accountMenu.logoutButton->tap());
-    EXPECT_FALSE(screen->accountMenu.isVisible);
+    ASSERT_TRUE(screen->accountMenu.logoutButton()->tap());
+    EXPECT_FALSE(screen->accountMenu.isVisible());
     ASSERT_TRUE(t.topAlert());
     EXPECT_EQ(t.topAlert()->describe(), R"("Log Out" | "Log out now" | ["NO", "YES"])");
     t.topAlert()->tapButton("YES");

@@ -42,18 +42,18 @@ TEST(InAppWebPage, ZopimOpensTheWebPageAndBackClosesIt) {
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(t.mainScreen().routerState().ws.get(), screen);
     EXPECT_EQ(screen->nibName(), "Websites");
-    EXPECT_EQ(screen->webURL, "http://chat.test/room?a=1%202");
-    EXPECT_EQ(screen->appNameLabel->text, "My Chat");
-    EXPECT_EQ(screen->aWebView->currentUrl(), "http://chat.test/room?a=1%202");
+    EXPECT_EQ(screen->launch().webURL, "http://chat.test/room?a=1%202");
+    EXPECT_EQ(screen->appNameLabel()->text, "My Chat");
+    EXPECT_EQ(screen->aWebView()->currentUrl(), "http://chat.test/room?a=1%202");
     // The finished load lays the page out under the bar (375 x 667).
-    EXPECT_EQ(screen->aWebView->frame(), Rect(0, 44, 375, 627));
+    EXPECT_EQ(screen->aWebView()->frame(), Rect(0, 44, 375, 627));
     EXPECT_FALSE(screen->canPerformAction("copy:"));
     // Inside the page, files and script addresses are refused.
-    EXPECT_FALSE(screen->aWebView->navigate("file:///etc/passwd"));
-    EXPECT_FALSE(screen->aWebView->navigate("javascript:alert(1)"));
-    EXPECT_TRUE(screen->aWebView->navigate("https://chat.test/next"));
+    EXPECT_FALSE(screen->aWebView()->navigate("file:///etc/passwd"));
+    EXPECT_FALSE(screen->aWebView()->navigate("javascript:alert(1)"));
+    EXPECT_TRUE(screen->aWebView()->navigate("https://chat.test/next"));
 
-    ASSERT_TRUE(screen->backButton->tap());
+    ASSERT_TRUE(screen->backButton()->tap());
     t.runUntilIdle();
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
 }
@@ -66,8 +66,8 @@ TEST(InAppWebPage, OnlyWebAddressesAreLoaded) {
         auto* screen = top<Websites>(t);
         ASSERT_NE(screen, nullptr);
         // The blank page.
-        EXPECT_EQ(screen->aWebView->currentUrl(), "about:blank");
-        EXPECT_EQ(screen->aWebView->content(), "");
+        EXPECT_EQ(screen->aWebView()->currentUrl(), "about:blank");
+        EXPECT_EQ(screen->aWebView()->content(), "");
     }
 }
 
@@ -82,11 +82,11 @@ TEST(InAppWebPage, BarTypeImageHidesTheTitleAndShowsThePicture) {
     EXPECT_FALSE(t.navigate("zopim:https://chat.test/&&App"));
     auto* screen = top<Websites>(t);
     ASSERT_NE(screen, nullptr);
-    EXPECT_TRUE(screen->appNameLabel->hidden());
-    ASSERT_TRUE(screen->titleImage);
-    EXPECT_EQ(screen->titleImage->frame(), Rect(0, 0, 375, 44));
-    EXPECT_TRUE(screen->titleImage->image());
-    EXPECT_EQ(screen->titelbar->backgroundColor(), Color::clear());
+    EXPECT_TRUE(screen->appNameLabel()->hidden());
+    ASSERT_TRUE(screen->titleImage());
+    EXPECT_EQ(screen->titleImage()->frame(), Rect(0, 0, 375, 44));
+    EXPECT_TRUE(screen->titleImage()->image());
+    EXPECT_EQ(screen->titelbar()->backgroundColor(), Color::clear());
 }
 
 TEST(InAppWebPage, RightToLeftMirrorsTheLayoutOnce) {
@@ -98,9 +98,9 @@ TEST(InAppWebPage, RightToLeftMirrorsTheLayoutOnce) {
     auto* screen = top<Websites>(t);
     ASSERT_NE(screen, nullptr);
     // The back button mirrored in its bar (375 - 0 - 40), then moved to y 100.
-    EXPECT_EQ(screen->backButton->frame(), Rect(335, 100, 40, 44));
+    EXPECT_EQ(screen->backButton()->frame(), Rect(335, 100, 40, 44));
     screen->viewDidAppear(false);
-    EXPECT_EQ(screen->backButton->frame(), Rect(335, 100, 40, 44));
+    EXPECT_EQ(screen->backButton()->frame(), Rect(335, 100, 40, 44));
 }
 
 // ---- the page search ----
@@ -130,8 +130,8 @@ protected:
         return o;
     }
     void query(const std::string& text) {
-        search->_searchBarView->type(text);
-        search->_searchBarView->pressSearch();
+        search->searchBarView()->type(text);
+        search->searchBarView()->pressSearch();
         t.runUntilIdle();
     }
     LoopbackServer store;
@@ -143,42 +143,42 @@ protected:
 
 TEST_F(PageSearchScreen, OpensOverTheUpdateScreenWithTheFocusAndAnEmptyList) {
     ASSERT_TRUE(search);
-    EXPECT_EQ(search->m_pLoginAvailable, "true");
-    EXPECT_TRUE(search->_searchBarView->isFirstResponder());
-    EXPECT_EQ(search->searchTableView->numberOfRowsInSection(0), 0);
-    EXPECT_EQ(search->pageIDArr, (std::vector<std::string>{"aboutUs", "Blog", "aboutUs"}));
-    EXPECT_EQ(search->_searchBarView->frame(), Rect(0, 44, 375, 44));
+    EXPECT_EQ(search->launch().m_pLoginAvailable, "true");
+    EXPECT_TRUE(search->searchBarView()->isFirstResponder());
+    EXPECT_EQ(search->searchTableView()->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(search->pageIDArr(), (std::vector<std::string>{"aboutUs", "Blog", "aboutUs"}));
+    EXPECT_EQ(search->searchBarView()->frame(), Rect(0, 44, 375, 44));
     // Typing alone searches nothing.
-    search->_searchBarView->type("weekly");
-    EXPECT_TRUE(search->results.searchPageName.empty());
-    EXPECT_TRUE(search->_searchBarView->showsCancelButton());
+    search->searchBarView()->type("weekly");
+    EXPECT_TRUE(search->results().searchPageName.empty());
+    EXPECT_TRUE(search->searchBarView()->showsCancelButton());
 }
 
 TEST_F(PageSearchScreen, ShortQueriesAndNoResultsShowTheAlert) {
     ASSERT_TRUE(search);
     query("weekly");
-    ASSERT_EQ(search->results.searchPageName, std::vector<std::string>{"News"});
+    ASSERT_EQ(search->results().searchPageName, std::vector<std::string>{"News"});
     query("abc");
     ASSERT_NE(t.topAlert(), nullptr);
     EXPECT_EQ(t.topAlert()->message, "No result found");
     // The list and the text stay.
-    EXPECT_EQ(search->results.searchPageName, std::vector<std::string>{"News"});
-    EXPECT_EQ(search->_searchBarView->text, "abc");
+    EXPECT_EQ(search->results().searchPageName, std::vector<std::string>{"News"});
+    EXPECT_EQ(search->searchBarView()->text, "abc");
     t.topAlert()->tapButton("OK");
     query("nothing at all");
     EXPECT_EQ(t.topAlert()->message, "No result found");
-    EXPECT_EQ(search->searchTableView->numberOfRowsInSection(0), 0);
-    EXPECT_FALSE(search->_searchBarView->showsCancelButton());
+    EXPECT_EQ(search->searchTableView()->numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(search->searchBarView()->showsCancelButton());
 }
 
 TEST_F(PageSearchScreen, ChoosingAResultClosesEveryScreenAndOpensThePage) {
     ASSERT_TRUE(search);
     query("members");
-    EXPECT_EQ(search->results.searchPageName, (std::vector<std::string>{"Home", "Team"}));
+    EXPECT_EQ(search->results().searchPageName, (std::vector<std::string>{"Home", "Team"}));
     query("WEEKLY");
-    ASSERT_EQ(search->results.searchPageIndexArr, std::vector<std::string>{"1"});
+    ASSERT_EQ(search->results().searchPageIndexArr, std::vector<std::string>{"1"});
     t.clearEvents();
-    ASSERT_TRUE(search->searchTableView->tapRow({0, 0}));
+    ASSERT_TRUE(search->searchTableView()->tapRow({0, 0}));
     t.runUntilIdle();
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
     EXPECT_EQ(screenPageCalls(t), std::vector<std::string>{"openPage('1')"});
@@ -187,35 +187,35 @@ TEST_F(PageSearchScreen, ChoosingAResultClosesEveryScreenAndOpensThePage) {
 TEST_F(PageSearchScreen, ASearchSeesTheConfigurationAsItStandsNow) {
     ASSERT_TRUE(search);
     query("weekly");
-    ASSERT_EQ(search->results.searchPageName, std::vector<std::string>{"News"});
+    ASSERT_EQ(search->results().searchPageName, std::vector<std::string>{"News"});
     // The content is folded once, and again when the file changes under the screen.
     std::ofstream(platform::Sandbox::current().documents() / "Tovimar.xml")
         << R"(<app><Blog><post>Monthly letters</post></Blog><aboutUs><title>Weekly talks</title></aboutUs></app>)";
     query("weekly");
-    EXPECT_EQ(search->results.searchPageName, (std::vector<std::string>{"Home", "Team"}));
+    EXPECT_EQ(search->results().searchPageName, (std::vector<std::string>{"Home", "Team"}));
     query("monthly");
-    EXPECT_EQ(search->results.searchPageName, std::vector<std::string>{"News"});
+    EXPECT_EQ(search->results().searchPageName, std::vector<std::string>{"News"});
     std::filesystem::remove(platform::Sandbox::current().documents() / "Tovimar.xml");
     query("monthly");
-    EXPECT_TRUE(search->results.searchPageName.empty());
+    EXPECT_TRUE(search->results().searchPageName.empty());
 }
 
 TEST_F(PageSearchScreen, CancelClosesItAndTheUpdateScreen) {
     ASSERT_TRUE(search);
-    search->_searchBarView->type("news");
-    ASSERT_TRUE(search->_searchBarView->tapCancel());
+    search->searchBarView()->type("news");
+    ASSERT_TRUE(search->searchBarView()->tapCancel());
     t.runUntilIdle();
     EXPECT_EQ(t.topScreen(), inbox.get());
-    EXPECT_EQ(search->_searchBarView->text, "");
-    EXPECT_FALSE(search->_searchBarView->isFirstResponder());
+    EXPECT_EQ(search->searchBarView()->text, "");
+    EXPECT_FALSE(search->searchBarView()->isFirstResponder());
 }
 
 TEST_F(PageSearchScreen, BackClosesOnlyItself) {
     ASSERT_TRUE(search);
-    ASSERT_TRUE(search->header.pbackButton->tap());
+    ASSERT_TRUE(search->header().pbackButton->tap());
     t.runUntilIdle();
     EXPECT_EQ(t.topScreen(), update.get());
-    EXPECT_FALSE(search->_searchBarView->isFirstResponder());
+    EXPECT_FALSE(search->searchBarView()->isFirstResponder());
 }
 
 // ---- change password ----
@@ -228,7 +228,7 @@ protected:
         update->webviewController = std::static_pointer_cast<MainViewController>(t.mainScreen().shared_from_this());
         presentOverMain(t, update);
         update->header.accountBtn->tap();
-        update->accountMenu.profileButton->tap();
+        update->accountMenu.profileButton()->tap();
         t.runUntilIdle();
         return std::dynamic_pointer_cast<ProfileChangePwdController>(update->presentedViewController());
     }
@@ -254,23 +254,23 @@ TEST_F(ChangePassword, ChecksTheEntriesInOrder) {
         TestApp t(menuApp(store));
         auto screen = open(t);
         ASSERT_TRUE(screen);
-        screen->pwdTextField->text = c.password;
-        screen->confirmTextField->text = c.confirmation;
+        screen->pwdTextField()->text = c.password;
+        screen->confirmTextField()->text = c.confirmation;
         t.clearEvents();
-        ASSERT_TRUE(screen->savePwdSubmitBtn->tap());
+        ASSERT_TRUE(screen->savePwdSubmitBtn()->tap());
         t.runUntilIdle();
         if (c.message) {
             ASSERT_NE(t.topAlert(), nullptr);
             EXPECT_EQ(t.topAlert()->message, c.message);
             EXPECT_EQ(t.topAlert()->buttonTitles(), std::vector<std::string>{"Ok"});
-            auto& focused = c.focusOnConfirmation ? screen->confirmTextField : screen->pwdTextField;
+            auto& focused = c.focusOnConfirmation ? screen->confirmTextField() : screen->pwdTextField();
             EXPECT_TRUE(focused->isFirstResponder());
-            EXPECT_EQ(screen->pwdTextField->text, c.password);
+            EXPECT_EQ(screen->pwdTextField()->text, c.password);
             EXPECT_TRUE(screenPageCalls(t).empty());
         } else {
             EXPECT_EQ(t.topAlert(), nullptr);
-            EXPECT_EQ(screen->pwdTextField->text, "");
-            EXPECT_EQ(screen->confirmTextField->text, "");
+            EXPECT_EQ(screen->pwdTextField()->text, "");
+            EXPECT_EQ(screen->confirmTextField()->text, "");
             ASSERT_EQ(screenPageCalls(t).size(), 1u);
         }
     }
@@ -286,8 +286,8 @@ TEST_F(ChangePassword, TheQuoteAndBackslashReachThePageUnchangedAndTheRecordIsMa
     auto screen = open(t);
     ASSERT_TRUE(screen);
     const std::string password = "it's\\mine";
-    screen->pwdTextField->text = password;
-    screen->confirmTextField->text = password;
+    screen->pwdTextField()->text = password;
+    screen->confirmTextField()->text = password;
     t.clearEvents();
     screen->updatePasswordClick();
     ASSERT_FALSE(scripts.empty());
@@ -305,9 +305,9 @@ TEST_F(ChangePassword, TheViewMovesUpWhileAFieldIsEditedByScreenHeight) {
         TestApp t(menuApp(store, kNotInStore, c.device));
         auto screen = open(t);
         ASSERT_TRUE(screen);
-        screen->pwdTextField->type("secret1");
+        screen->pwdTextField()->type("secret1");
         EXPECT_EQ(screen->view()->frame().y(), -c.shift);
-        screen->pwdTextField->pressReturn();
+        screen->pwdTextField()->pressReturn();
         EXPECT_EQ(screen->view()->frame().y(), 0);
     }
 }

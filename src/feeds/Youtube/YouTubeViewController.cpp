@@ -33,7 +33,8 @@ std::string replaceEscapedBlanks(const std::string& text) {
 
 }  // namespace
 
-YouTubeViewController::YouTubeViewController(std::string nibName) : ViewController(std::move(nibName)) {}
+YouTubeViewController::YouTubeViewController(Launch launch)
+    : ViewController(launch.nibName), launch_(std::move(launch)) {}
 
 YouTubeViewController::~YouTubeViewController() { timers_.cancelAll(); }
 
@@ -56,51 +57,51 @@ void YouTubeViewController::loadView() {
     auto root = view();
     const double W = root->bounds().width(), H = root->bounds().height();
     const double playerHeight = platform::Device::current().isPad() ? 400 : 200;
-    header.views.bgImage = std::make_shared<ImageView>(Rect(0, 0, W, H));
-    header.views.bgColor = std::make_shared<View>(Rect(0, 45, W, H - 45));
-    header.views.themeView = std::make_shared<View>(Rect(0, 45, W, H - 45));
-    header.views.overlayView = std::make_shared<View>(Rect(0, 0, W, H - 45));
-    header.views.themeView->addSubview(header.views.overlayView);
-    ytView = std::make_shared<platform::media::YouTubePlayerView>(Rect(0, 45, W, playerHeight));
-    songsListTableView = std::make_shared<TableView>(Rect(0, 45 + playerHeight, W, H - 45 - playerHeight));
-    songsListTableView->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
+    header_.views.bgImage = std::make_shared<ImageView>(Rect(0, 0, W, H));
+    header_.views.bgColor = std::make_shared<View>(Rect(0, 45, W, H - 45));
+    header_.views.themeView = std::make_shared<View>(Rect(0, 45, W, H - 45));
+    header_.views.overlayView = std::make_shared<View>(Rect(0, 0, W, H - 45));
+    header_.views.themeView->addSubview(header_.views.overlayView);
+    ytView_ = std::make_shared<platform::media::YouTubePlayerView>(Rect(0, 45, W, playerHeight));
+    songsListTableView_ = std::make_shared<TableView>(Rect(0, 45 + playerHeight, W, H - 45 - playerHeight));
+    songsListTableView_->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
     for (const std::shared_ptr<View>& v :
-         {std::static_pointer_cast<View>(header.views.bgImage), header.views.bgColor, header.views.themeView,
-          std::static_pointer_cast<View>(ytView), std::static_pointer_cast<View>(songsListTableView)})
+         {std::static_pointer_cast<View>(header_.views.bgImage), header_.views.bgColor, header_.views.themeView,
+          std::static_pointer_cast<View>(ytView_), std::static_pointer_cast<View>(songsListTableView_)})
         root->addSubview(v);
 }
 
 void YouTubeViewController::viewDidLoad() {
     auto me = self();
-    songsListTableView->dataSource = std::shared_ptr<TableViewDataSource>(me, static_cast<TableViewDataSource*>(this));
-    songsListTableView->setDelegate(std::shared_ptr<TableViewDelegate>(me, static_cast<TableViewDelegate*>(this)));
+    songsListTableView_->dataSource = std::shared_ptr<TableViewDataSource>(me, static_cast<TableViewDataSource*>(this));
+    songsListTableView_->setDelegate(std::shared_ptr<TableViewDelegate>(me, static_cast<TableViewDelegate*>(this)));
 
     // 1: the title bar over the layout's background.
-    appName = replaceEscapedBlanks(appName);
+    launch_.appName = replaceEscapedBlanks(launch_.appName);
     MenuHeaderTexts texts;
-    texts.appName = appName;
+    texts.appName = launch_.appName;
     MenuHeaderActions actions;
     std::weak_ptr<YouTubeViewController> weak = me;
     actions.backButtonClicked = [weak] {
         if (auto s = weak.lock()) s->backButtonClicked();
     };
-    header.build(view(), texts, actions);
+    header_.build(view(), texts, actions);
 
     // 2 and 3.
-    entries = {};
-    ytView->delegate =
+    entries_ = {};
+    ytView_->delegate =
         std::shared_ptr<platform::media::YouTubePlayerViewDelegate>(me, static_cast<YouTubePlayerViewDelegate*>(this));
-    flag = -1;
+    flag_ = -1;
     // 4: every match loads the video again; the last decides the position.
-    for (std::size_t i = 0; i < songsIndex.size(); ++i) {
-        if (songsIndex[i] != videoID) continue;
-        flag = static_cast<int>(i);
-        loadVideo(videoID);
+    for (std::size_t i = 0; i < launch_.songsIndex.size(); ++i) {
+        if (launch_.songsIndex[i] != launch_.videoID) continue;
+        flag_ = static_cast<int>(i);
+        loadVideo(launch_.videoID);
     }
     // 5.
-    if (listType.empty() || listType == "undefined") {
-        flag = 0;
-        loadVideo(videoID);
+    if (launch_.listType.empty() || launch_.listType == "undefined") {
+        flag_ = 0;
+        loadVideo(launch_.videoID);
     }
     // 6.
     if (autoPlay()) {
@@ -108,10 +109,10 @@ void YouTubeViewController::viewDidLoad() {
         startPoll(kOpeningPoll);
     }
     // 7.
-    if (songsIndex.size() > 1 && listType.size() > 1) showMorePages();
+    if (launch_.songsIndex.size() > 1 && launch_.listType.size() > 1) showMorePages();
 }
 
-void YouTubeViewController::loadVideo(const std::string& id) { ytView->loadWithVideoId(id, playerVars()); }
+void YouTubeViewController::loadVideo(const std::string& id) { ytView_->loadWithVideoId(id, playerVars()); }
 
 void YouTubeViewController::schedule(double seconds, void (YouTubeViewController::*step)()) {
     std::weak_ptr<YouTubeViewController> weak = self();
@@ -129,35 +130,35 @@ void YouTubeViewController::startPoll(double interval) {
 }
 
 void YouTubeViewController::play() {
-    if (!ytView) return;
-    ytView->playVideo();
+    if (!ytView_) return;
+    ytView_->playVideo();
     schedule(kCheckDelay, &YouTubeViewController::checkPlay);
 }
 
 void YouTubeViewController::checkPlay() {
-    if (!ytView || ytView->playerState() == YouTubePlayerState::Playing) return;
+    if (!ytView_ || ytView_->playerState() == YouTubePlayerState::Playing) return;
     schedule(kCheckDelay, &YouTubeViewController::play);
 }
 
 void YouTubeViewController::state() {
-    if (!ytView || ytView->playerState() != YouTubePlayerState::Ended) return;
-    const auto count = static_cast<long>(entries.videoIdArr.size());
-    if (count == 0 || flag + 1L >= count) {
-        ytView->stopVideo();
+    if (!ytView_ || ytView_->playerState() != YouTubePlayerState::Ended) return;
+    const auto count = static_cast<long>(entries_.videoIdArr.size());
+    if (count == 0 || flag_ + 1L >= count) {
+        ytView_->stopVideo();
         return;
     }
-    ++flag;
-    loadVideo(entries.videoIdArr[static_cast<std::size_t>(flag)]);
+    ++flag_;
+    loadVideo(entries_.videoIdArr[static_cast<std::size_t>(flag_)]);
     schedule(kPlayDelay, &YouTubeViewController::play);
 }
 
 void YouTubeViewController::backButtonClicked() {
     closed_ = true;
     timers_.cancelAll();
-    if (ytView) {
-        ytView->stopVideo();
-        ytView->removeFromSuperview();
-        ytView.reset();
+    if (ytView_) {
+        ytView_->stopVideo();
+        ytView_->removeFromSuperview();
+        ytView_.reset();
     }
     dismissViewController(true);
 }
@@ -166,11 +167,11 @@ void YouTubeViewController::didRotateFromInterfaceOrientation(platform::Orientat
     Rect b = view()->bounds();
     const double longer = std::max(b.width(), b.height()), shorter = std::min(b.width(), b.height());
     const double W = platform::isLandscape(platform::Device::current().statusBarOrientation()) ? longer : shorter;
-    if (header.views.titlebar) header.views.titlebar->setFrame(Rect(0, 0, W, 44));
-    if (header.views.titleImage) header.views.titleImage->setFrame(Rect(0, 0, W, 44));
-    if (header.views.titleLabel) {
-        header.views.titleLabel->setFrame(Rect(0, 2, W, 40));
-        header.views.titleLabel->textAlignment = TextAlignment::Center;
+    if (header_.views.titlebar) header_.views.titlebar->setFrame(Rect(0, 0, W, 44));
+    if (header_.views.titleImage) header_.views.titleImage->setFrame(Rect(0, 0, W, 44));
+    if (header_.views.titleLabel) {
+        header_.views.titleLabel->setFrame(Rect(0, 2, W, 40));
+        header_.views.titleLabel->textAlignment = TextAlignment::Center;
     }
 }
 
@@ -179,27 +180,27 @@ void YouTubeViewController::didRotateFromInterfaceOrientation(platform::Orientat
 void YouTubeViewController::showMorePages() { fetchPage(false); }
 
 void YouTubeViewController::fetchPage(bool next) {
-    auto query = youtube::selectQuery(listType, channelId, playlistAPI);
+    auto query = youtube::selectQuery(launch_.listType, launch_.channelId, launch_.playlistAPI);
     if (query.kind == youtube::QueryKind::None) return;
     std::string url = youtube::queryUrl(feeds::youTubeUrl(), query, next ? nextPageDataStr : std::string(),
                                         feeds::youTubeSearchKey(), feeds::youTubePlaylistKey());
-    nextPageDataStr = youtube::readReply(feeds::blockingGet(url), listType, playlistAPI, entries);
-    songsListTableView->reloadData();
+    nextPageDataStr = youtube::readReply(feeds::blockingGet(url), launch_.listType, launch_.playlistAPI, entries_);
+    songsListTableView_->reloadData();
 }
 
 int YouTubeViewController::numberOfRowsInSection(TableView&, int) {
-    return youtube::rowCount(entries.size(), nextPageDataStr);
+    return youtube::rowCount(entries_.size(), nextPageDataStr);
 }
 
 std::optional<double> YouTubeViewController::heightForRowAtIndexPath(TableView&, const IndexPath& path) {
-    return static_cast<std::size_t>(path.row) == entries.size() ? youtube::kLoadMoreRowHeight
+    return static_cast<std::size_t>(path.row) == entries_.size() ? youtube::kLoadMoreRowHeight
                                                                  : youtube::kEntryRowHeight;
 }
 
 std::shared_ptr<TableViewCell> YouTubeViewController::cellForRowAtIndexPath(TableView& table, const IndexPath& path) {
     const double width = table.frame().width();
     const auto row = static_cast<std::size_t>(path.row);
-    const bool loadMore = row >= entries.size();
+    const bool loadMore = row >= entries_.size();
     const std::string identifier = loadMore ? "moreCell" : "YouTubeTableViewCell";
     auto cell = std::dynamic_pointer_cast<YouTubeTableViewCell>(table.dequeueReusableCell(identifier));
     if (!cell) cell = std::make_shared<YouTubeTableViewCell>(identifier, width);
@@ -214,23 +215,23 @@ std::shared_ptr<TableViewCell> YouTubeViewController::cellForRowAtIndexPath(Tabl
         if (auto c = cell->songsImageView->constraints().withIdentifier("heightConst")) c->setConstant(0);
         return cell;
     }
-    cell->songNameLabel->text = entries.dataArr[row];
-    cell->songDescLabel->text = entries.descArr[row];
-    cell->dateLabel->text = youtube::dateText(entries.dateArr[row]);
-    ImageLoader::setImageWithURL(cell->songsImageView, entries.imgURLArr[row]);
+    cell->songNameLabel->text = entries_.dataArr[row];
+    cell->songDescLabel->text = entries_.descArr[row];
+    cell->dateLabel->text = youtube::dateText(entries_.dateArr[row]);
+    ImageLoader::setImageWithURL(cell->songsImageView, entries_.imgURLArr[row]);
     return cell;
 }
 
 void YouTubeViewController::didSelectRowAtIndexPath(TableView& table, const IndexPath& path) {
     const auto row = static_cast<std::size_t>(path.row);
-    if (row == entries.size()) {
+    if (row == entries_.size()) {
         fetchPage(true);
         return;
     }
-    if (row > entries.size() || !ytView) return;
-    flag = path.row;
-    ytView->stopVideo();
-    loadVideo(entries.videoIdArr[row]);
+    if (row > entries_.size() || !ytView_) return;
+    flag_ = path.row;
+    ytView_->stopVideo();
+    loadVideo(entries_.videoIdArr[row]);
     schedule(kPlayDelay, &YouTubeViewController::play);
     if (autoPlay()) startPoll(kRowTapPoll);
     table.deselectRowAtIndexPath(path, false);

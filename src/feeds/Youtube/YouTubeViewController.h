@@ -22,7 +22,17 @@ class YouTubeViewController : public platform::ui::ViewController,
                               public platform::ui::TableViewDelegate,
                               public platform::media::YouTubePlayerViewDelegate {
 public:
-    explicit YouTubeViewController(std::string nibName = "YouTubeViewController");
+    // What the opener gives the screen.
+    struct Launch {
+        std::string nibName = "YouTubeViewController";
+        std::string videoID;                           // the video played first
+        std::string openAutoPlay;                      // "NO" turns auto-play off
+        std::vector<std::string> songsIndex;           // the video ids of the page's own list
+        std::string channelId, listType, playlistAPI;  // what the list below asks for
+        std::string appName;                           // the title; "%20" stands for a blank
+    };
+
+    explicit YouTubeViewController(Launch launch);
     ~YouTubeViewController() override;
     std::string className() const override { return "YouTubeViewController"; }
 
@@ -49,20 +59,15 @@ public:
     std::optional<double> heightForRowAtIndexPath(platform::ui::TableView&, const platform::ui::IndexPath&) override;
     void didSelectRowAtIndexPath(platform::ui::TableView& table, const platform::ui::IndexPath& path) override;
 
-    // ---- set by the opener ----
-    std::string videoID;
-    std::string openAutoPlay;
-    std::vector<std::string> songsIndex;
-    std::string channelId, listType, playlistAPI;
-    std::string appName;
-
-    // ---- state ----
-    int flag = -1;
-    youtube::Entries entries;
-    std::string nextPageDataStr;
-    std::shared_ptr<platform::media::YouTubePlayerView> ytView;
-    std::shared_ptr<platform::ui::TableView> songsListTableView;
-    MenuHeader header{MenuHeaderOptions::forYouTubeScreen()};
+    // ---- what the screen holds, for the tests ----
+    // The opener's values; the title's "%20" are blanks once the view has loaded.
+    const Launch& launch() const { return launch_; }
+    // The position in the fetched list of the video playing; -1: none.
+    int flag() const { return flag_; }
+    const youtube::Entries& entries() const { return entries_; }
+    const std::shared_ptr<platform::media::YouTubePlayerView>& ytView() const { return ytView_; }
+    const std::shared_ptr<platform::ui::TableView>& songsListTableView() const { return songsListTableView_; }
+    const MenuHeader& header() const { return header_; }
     // The poll timers running (one per start of auto-play).
     std::size_t pollCount() const { return polls_; }
 
@@ -70,12 +75,20 @@ public:
     static const platform::media::YouTubePlayerVariables& playerVars();
 
 private:
-    bool autoPlay() const { return openAutoPlay != "NO"; }
+    bool autoPlay() const { return launch_.openAutoPlay != "NO"; }
     void loadVideo(const std::string& id);
     void fetchPage(bool next);
     void startPoll(double interval);
     void schedule(double seconds, void (YouTubeViewController::*step)());
     std::shared_ptr<YouTubeViewController> self();
+
+    Launch launch_;
+    int flag_ = -1;
+    youtube::Entries entries_;
+    std::string nextPageDataStr;
+    std::shared_ptr<platform::media::YouTubePlayerView> ytView_;
+    std::shared_ptr<platform::ui::TableView> songsListTableView_;
+    MenuHeader header_{MenuHeaderOptions::forYouTubeScreen()};
 
     // Every delayed play and poll: cancelled when the screen closes or goes.
     platform::TimerGroup timers_;
