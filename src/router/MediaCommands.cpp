@@ -5,11 +5,9 @@
 
 #include <filesystem>
 
-#include "app/AppDelegate.h"
 #include "app/MainViewController.h"
 #include "common/PageCall.h"
 #include "media/AudioPlayerRules.h"
-#include "media/PlayerCallViewController.h"
 #include "media/RecoderViewController.h"
 #include "media/VideoRecorder/XViewController.h"
 #include "platform/core/Sandbox.h"
@@ -86,14 +84,10 @@ void sendScreenView(const std::string& name) {
         tracker->send(platform::screenViewHit(name));
 }
 
-// The network video player's launcher: the video's URL as the page sent it
-// (field 0) and the auto-play flag, decoded (field 2).
 void openvideoplayer(CommandContext& main, const CommandRequest& command) {
-    if (auto* app = AppDelegate::shared()) app->checkVar = PlayerLaunch::Playing;
-    auto launcher = std::make_shared<PlayerCallViewController>("PlayerCallViewController");
-    launcher->openAutoPlay = decodedUtf8(command.field(2));
-    launcher->url = command.field(0);
-    main.presentViewController(launcher, true);
+    auto launch = parseOpenVideoPlayer(command.parsed);
+    if (!launch) return;
+    main.presentViewController(std::make_shared<PlayerCallViewController>(std::move(*launch)), true);
 }
 
 // The video recorder, titled with the payload read as ASCII.
@@ -157,6 +151,15 @@ std::optional<AVPlayerSampleViewController::Launch> parseMusicPlayer(const Parse
     // The hand-back index is offered; the screen starts from its first track
     // when it loads (its own list may be shorter).
     if (handBack.checkvalue) launch.TrackCount = handBack.TrackCount_avplayer;
+    return launch;
+}
+
+std::optional<PlayerCallViewController::Launch> parseOpenVideoPlayer(const ParsedCommand& parsed) {
+    if (parsed.fields.size() < 3) return std::nullopt;
+    PlayerCallViewController::Launch launch;
+    launch.nibName = "PlayerCallViewController";
+    launch.openAutoPlay = decodedUtf8(parsed.fields[2]);
+    launch.url = parsed.fields[0];
     return launch;
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/ScreenState.h"
 #include "media/AVPlayerSampleViewController.h"
+#include "media/PlayerCallViewController.h"
 #include "router/CommandTable.h"
 
 namespace tovimar::router::media {
@@ -25,5 +26,9 @@ std::span<const NamedHandler> handlers();
 // `sendcontroller`) are the handler's.
 std::optional<AVPlayerSampleViewController::Launch> parseMusicPlayer(const ParsedCommand& parsed, std::string nibName,
                                                                      const AudioHandBack& handBack);
+
+// `openvideoplayer`: the video's URL as the page sent it (field 0) and the
+// auto-play flag, decoded (field 2). None with fewer than three fields.
+std::optional<PlayerCallViewController::Launch> parseOpenVideoPlayer(const ParsedCommand& parsed);
 
 }  // namespace tovimar::router::media

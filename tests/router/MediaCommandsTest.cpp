@@ -1,6 +1,7 @@
-// The commands that open the video player's launcher and the two recorders:
-// which fields reach which property, how each is decoded, the analytics
-// screen views, the recordings folder, and the payloads that open nothing.
+// The commands that open the two recorders: which fields reach which
+// property, how each is decoded, the analytics screen views and the
+// recordings folder. What the video player's command hands its launcher is
+// checked as a table in MediaLaunchTest.cpp.
 
 #include <filesystem>
 
@@ -8,7 +9,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
-#include "media/PlayerCallViewController.h"
 #include "media/RecoderViewController.h"
 #include "media/VideoRecorder/XViewController.h"
 #include "platform/services/Analytics.h"
@@ -21,45 +21,6 @@ namespace {
 template <class Screen>
 Screen* presented(TestApp& t) {
     return dynamic_cast<Screen*>(t.mainScreen().presentedViewController().get());
-}
-
-TEST(MediaCommands, OpenVideoPlayerTakesTheAddressUndecodedAndTheFlagDecoded) {
-    struct Case {
-        std::string url;
-        std::string address;
-        std::optional<std::string> autoPlay;
-    };
-    const Case cases[] = {
-        {"openvideoplayer:@@@http://v.test/a%20b.mp4%23%23%23T%C3%A9%23%23%23%4E%4F", "http://v.test/a%20b.mp4", "NO"},
-        // Before the marker is ignored; a second marker ends the payload.
-        {"openvideoplayer:junk@@@clip.mov%23%23%23x%23%23%23YES@@@more", "clip.mov", "YES"},
-        // A flag that does not decode is none: the player starts at once.
-        {"openvideoplayer:@@@clip.mov%23%23%23x%23%23%23%FF", "clip.mov", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.url);
-        TestApp t;
-        t.appDelegate().checkVar = PlayerLaunch::PlayerClosed;
-        EXPECT_FALSE(t.navigate(c.url));
-        auto* launcher = presented<PlayerCallViewController>(t);
-        ASSERT_NE(launcher, nullptr);
-        EXPECT_EQ(launcher->url, c.address);
-        EXPECT_EQ(launcher->openAutoPlay, c.autoPlay);
-        EXPECT_EQ(launcher->appname, "");
-        EXPECT_EQ(launcher->aawebview, nullptr);
-        EXPECT_EQ(t.appDelegate().checkVar, PlayerLaunch::Playing);
-    }
-}
-
-TEST(MediaCommands, OpenVideoPlayerWithoutThreeFieldsOpensNothing) {
-    for (const char* url : {"openvideoplayer:http://v.test/a.mp4", "openvideoplayer:@@@a.mp4%23%23%23x",
-                            "openvideoplayer:@@@a.mp4###x###YES"}) {
-        SCOPED_TRACE(url);
-        TestApp t;
-        EXPECT_FALSE(t.navigate(url));
-        EXPECT_EQ(t.topScreen(), &t.mainScreen());
-        EXPECT_EQ(t.appDelegate().checkVar, PlayerLaunch::None);
-    }
 }
 
 TEST(MediaCommands, VideoRecorderIsTitledWithThePayloadReadAsAscii) {

@@ -15,6 +15,7 @@ namespace tovimar::test {
 namespace {
 
 using router::media::parseMusicPlayer;
+using router::media::parseOpenVideoPlayer;
 using Strings = std::vector<std::string>;
 
 // ---- musicplayer ----
@@ -104,6 +105,46 @@ TEST(MusicPlayerLaunch, FewerThanFiveFieldsOpenNothing) {
     EXPECT_FALSE(parsedCommand("musicplayer:x$t$Custom$img", false));
     router::ParsedCommand four{"x$t$Custom$img", {"x", "t", "Custom", "img"}};
     EXPECT_FALSE(parseMusicPlayer(four, "AVPlayerSampleViewController", {}));
+}
+
+// ---- openvideoplayer ----
+
+TEST(OpenVideoPlayerLaunch, TheAddressUndecodedAndTheFlagDecoded) {
+    struct Case {
+        std::string url;
+        std::string address;
+        std::optional<std::string> autoPlay;
+    };
+    const Case cases[] = {
+        {"openvideoplayer:@@@http://v.test/a%20b.mp4%23%23%23T%C3%A9%23%23%23%4E%4F", "http://v.test/a%20b.mp4", "NO"},
+        // Before the marker is ignored; a second marker ends the payload.
+        {"openvideoplayer:junk@@@clip.mov%23%23%23x%23%23%23YES@@@more", "clip.mov", "YES"},
+        // A flag that does not decode is none: the player starts at once.
+        {"openvideoplayer:@@@clip.mov%23%23%23x%23%23%23%FF", "clip.mov", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto parsed = parsedCommand(c.url);
+        ASSERT_TRUE(parsed);
+        auto launch = parseOpenVideoPlayer(*parsed);
+        ASSERT_TRUE(launch);
+        EXPECT_EQ(launch->nibName, "PlayerCallViewController");
+        EXPECT_EQ(launch->url, c.address);
+        EXPECT_EQ(launch->openAutoPlay, c.autoPlay);
+        // The command gives the launcher no title and no web view to tell.
+        EXPECT_EQ(launch->appname, "");
+        EXPECT_EQ(launch->aawebview, nullptr);
+    }
+}
+
+TEST(OpenVideoPlayerLaunch, WithoutThreeFieldsOpensNothing) {
+    for (const char* url : {"openvideoplayer:http://v.test/a.mp4", "openvideoplayer:@@@a.mp4%23%23%23x",
+                            "openvideoplayer:@@@a.mp4###x###YES"}) {
+        SCOPED_TRACE(url);
+        auto parsed = parsedCommand(url, false);
+        EXPECT_FALSE(parsed && parseOpenVideoPlayer(*parsed));
+    }
+    EXPECT_FALSE(parseOpenVideoPlayer(router::ParsedCommand{"a.mp4", {"a.mp4", "x"}}));
 }
 
 }  // namespace
