@@ -1,5 +1,7 @@
 // The handlers of the audio and video commands: each is a function of this
-// file offered in `handlers()` under its command's name.
+// file offered in `handlers()` under its command's name. A handler that opens a
+// screen parses the command into the screen's Launch, adds the live links only
+// the running app has, and presents the screen.
 
 #include "router/MediaCommands.h"
 
@@ -8,8 +10,6 @@
 #include "app/MainViewController.h"
 #include "common/PageCall.h"
 #include "media/AudioPlayerRules.h"
-#include "media/RecoderViewController.h"
-#include "media/VideoRecorder/XViewController.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/services/Analytics.h"
@@ -84,30 +84,30 @@ void sendScreenView(const std::string& name) {
         tracker->send(platform::screenViewHit(name));
 }
 
+// The network video player's launcher, which opens the player itself.
 void openvideoplayer(CommandContext& main, const CommandRequest& command) {
     auto launch = parseOpenVideoPlayer(command.parsed);
     if (!launch) return;
     main.presentViewController(std::make_shared<PlayerCallViewController>(std::move(*launch)), true);
 }
 
-// The video recorder, titled with the payload read as ASCII.
+// The video recorder, shown without animation.
 void videorecoder(CommandContext& main, const CommandRequest& command) {
     sendScreenView("Video Recorder Screen");
-    auto recorder = std::make_shared<XViewController>();
-    recorder->appName = decodedAscii(command.payload()).value_or("");
-    recorder->mainView = main.mainScreen();
-    main.presentViewController(recorder, false);
+    auto launch = parseVideoRecorder(command.parsed);
+    if (!launch) return;
+    main.presentViewController(std::make_shared<XViewController>(std::move(*launch)), false);
 }
 
 // The sound recorder, once the recordings folder is there.
-void record(CommandContext& main, const CommandRequest&) {
+void record(CommandContext& main, const CommandRequest& command) {
     sendScreenView(platform::localized("Brivanto Recorder  Screen"));
     fs::path documents = platform::Sandbox::current().documents();
     std::error_code ec;
     fs::create_directories(documents / "Recordings", ec);
-    auto recorder = std::make_shared<RecoderViewController>();
-    recorder->appName = main.configuration().m_pAppName;
-    main.presentViewController(recorder, true);
+    auto launch = parseRecord(command.parsed, main.configuration().m_pAppName);
+    if (!launch) return;
+    main.presentViewController(std::make_shared<RecoderViewController>(std::move(*launch)), true);
 }
 
 }  // namespace
@@ -161,6 +161,14 @@ std::optional<PlayerCallViewController::Launch> parseOpenVideoPlayer(const Parse
     launch.openAutoPlay = decodedUtf8(parsed.fields[2]);
     launch.url = parsed.fields[0];
     return launch;
+}
+
+std::optional<XViewController::Launch> parseVideoRecorder(const ParsedCommand& parsed) {
+    return XViewController::Launch{.appName = decodedAscii(parsed.payload).value_or("")};
+}
+
+std::optional<RecoderViewController::Launch> parseRecord(const ParsedCommand&, std::string appName) {
+    return RecoderViewController::Launch{.appName = std::move(appName)};
 }
 
 }  // namespace tovimar::router::media

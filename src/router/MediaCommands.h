@@ -12,6 +12,8 @@
 #include "app/ScreenState.h"
 #include "media/AVPlayerSampleViewController.h"
 #include "media/PlayerCallViewController.h"
+#include "media/RecoderViewController.h"
+#include "media/VideoRecorder/XViewController.h"
 #include "router/CommandTable.h"
 
 namespace tovimar::router::media {
@@ -30,5 +32,11 @@ std::optional<AVPlayerSampleViewController::Launch> parseMusicPlayer(const Parse
 // `openvideoplayer`: the video's URL as the page sent it (field 0) and the
 // auto-play flag, decoded (field 2). None with fewer than three fields.
 std::optional<PlayerCallViewController::Launch> parseOpenVideoPlayer(const ParsedCommand& parsed);
+
+// `videorecoder`: the title is the payload read as ASCII (empty when it does not decode).
+std::optional<XViewController::Launch> parseVideoRecorder(const ParsedCommand& parsed);
+
+// `record`: the payload is not read; the title is the app's name.
+std::optional<RecoderViewController::Launch> parseRecord(const ParsedCommand& parsed, std::string appName);
 
 }  // namespace tovimar::router::media

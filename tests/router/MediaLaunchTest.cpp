@@ -16,6 +16,8 @@ namespace {
 
 using router::media::parseMusicPlayer;
 using router::media::parseOpenVideoPlayer;
+using router::media::parseRecord;
+using router::media::parseVideoRecorder;
 using Strings = std::vector<std::string>;
 
 // ---- musicplayer ----
@@ -145,6 +147,35 @@ TEST(OpenVideoPlayerLaunch, WithoutThreeFieldsOpensNothing) {
         EXPECT_FALSE(parsed && parseOpenVideoPlayer(*parsed));
     }
     EXPECT_FALSE(parseOpenVideoPlayer(router::ParsedCommand{"a.mp4", {"a.mp4", "x"}}));
+}
+
+// ---- the recorders ----
+
+TEST(VideoRecorderLaunch, TheTitleIsThePayloadReadAsAscii) {
+    struct Case {
+        std::string url;
+        std::string title;
+    };
+    for (const Case& c :
+         {Case{"videorecoder:My%20Clips", "My Clips"}, Case{"videorecoder:Caf%C3%A9", ""}, Case{"videorecoder:", ""}}) {
+        SCOPED_TRACE(c.url);
+        auto parsed = parsedCommand(c.url);
+        ASSERT_TRUE(parsed);
+        auto launch = parseVideoRecorder(*parsed);
+        ASSERT_TRUE(launch);
+        EXPECT_EQ(launch->appName, c.title);
+    }
+}
+
+TEST(SoundRecorderLaunch, TheTitleIsTheAppsNameWhateverFollows) {
+    for (const char* url : {"record:", "record:anything%20at%20all"}) {
+        SCOPED_TRACE(url);
+        auto parsed = parsedCommand(url);
+        ASSERT_TRUE(parsed);
+        auto launch = parseRecord(*parsed, "Sounds");
+        ASSERT_TRUE(launch);
+        EXPECT_EQ(launch->appName, "Sounds");
+    }
 }
 
 }  // namespace
