@@ -35,15 +35,6 @@ class PushAndBadge;
 class PushHistory;
 class LocalNotices;
 
-// Where the network video player's launcher stands (`checkVar`): the router
-// opens the launcher with its player, the player's Back marks the player
-// closed, and the launcher, seeing that, closes too and opens the way again.
-enum class PlayerLaunch {
-    None,          // no launcher opened yet
-    Playing,       // a launcher is open, or its player closed and it has closed as well
-    PlayerClosed,  // the player has closed; its launcher closes next
-};
-
 class AppDelegate : public platform::ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
 public:
     // The initialiser: audio session, cookies and the launch parse.
@@ -138,7 +129,6 @@ public:
     std::shared_ptr<MainViewController> viewController;
     std::string appID;
     std::string token;
-    PlayerLaunch checkVar = PlayerLaunch::None;
     std::string appName;
     std::shared_ptr<platform::ui::TextView> notificationText;
     std::shared_ptr<platform::ui::View> subView;
