@@ -135,7 +135,7 @@ void multiplemaplocationdir(CommandContext& main, const CommandRequest& command)
 
 void pedometer(CommandContext& main, const CommandRequest&) {
     if (platform::Pedometer::isStepCountingAvailable() && platform::Pedometer::isDistanceAvailable()) {
-        main.presentViewController(std::make_shared<PedometerViewController>(), true);
+        main.presentViewController(std::make_shared<PedometerViewController>(PedometerViewController::Launch{}), true);
         return;
     }
     platform::ui::AlertView::make(localized("Message"), localized("Health app is not availble in this device"), {},
