@@ -19,10 +19,13 @@ SCENARIO    ?= examples/start.scenario
 REALTIME    ?=
 PICTURE     ?=
 RUN_FLAGS   := $(if $(filter-out 0,$(REALTIME)),,--virtual-clock) $(if $(PICTURE),--picture $(PICTURE))
-# The web engine of `make run`: recording, or webkit (pages run in a real
-# engine; without a display, xvfb-run gives the run one and stops it after).
-ENGINE      ?= recording
-DISPLAY_FOR_RUN := $(if $(and $(filter webkit,$(ENGINE)),$(if $(DISPLAY),,none)),xvfb-run -a)
+# The web engine of `make run`, by the name the host's --engine takes: recording
+# (the host's default, when ENGINE is unset) or webkit (pages run in a real engine;
+# without a display, xvfb-run gives the run one and stops it after). The live
+# engine's name is read from src/platform/ui/WebEngine.h, which gives the names.
+ENGINE      ?=
+LIVE_ENGINE := $(shell sed -n 's/.*kLiveWebEngine = "\(.*\)";/\1/p' src/platform/ui/WebEngine.h)
+DISPLAY_FOR_RUN := $(if $(and $(filter $(LIVE_ENGINE),$(ENGINE)),$(if $(DISPLAY),,none)),xvfb-run -a)
 
 # ccache: paths are made relative to the source root so that a clone in another
 # folder reuses the same cache entries.
@@ -53,7 +56,7 @@ test: build fuzz-check
 # what the scenario shows.
 run: build
 	rm -rf $(BUILD)/run-home
-	$(DISPLAY_FOR_RUN) $(BUILD)/src/host/tovimar run --engine $(ENGINE) --bundle $(BUNDLE) \
+	$(DISPLAY_FOR_RUN) $(BUILD)/src/host/tovimar run $(if $(ENGINE),--engine $(ENGINE)) --bundle $(BUNDLE) \
 	  --home $(BUILD)/run-home --script $(SCENARIO) $(RUN_FLAGS)
 
 $(BENCH_BUILD)/build.ninja: | deps

@@ -2,6 +2,7 @@
 
 #include "UiFixture.h"
 #include "platform/services/Device.h"
+#include "platform/ui/RecordingWebEngine.h"
 #include "platform/ui/WebView.h"
 
 using namespace platform::ui;
