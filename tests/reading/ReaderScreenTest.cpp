@@ -15,6 +15,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/GestureRecognizers.h"
+#include "platform/ui/RecordingWebEngine.h"
 #include "platform/ui/WebView.h"
 #include "reading/EpubReaderViewController.h"
 #include "reading/Pagination.h"
