@@ -19,6 +19,12 @@ inline const std::vector<std::string_view> kSubsystems = {"notifications", "menu
 // screens; nothing else of a subsystem is theirs to include.
 inline constexpr std::string_view kScreenHeaders = "*ViewController.h";
 
+// Subsystems whose role headers the app includes while they still include the
+// app's headers: ties that run both ways. Every other subsystem the app
+// includes takes what it needs of the main screen through a narrow interface
+// of its own folder and has no edge back to the app.
+inline const std::vector<std::string_view> kTwoWayTies = {"notifications"};
+
 // One allowed edge: `from` may include the headers `headers` of `to` (paths
 // below `to`, or kScreenHeaders); an empty list allows every header of `to`.
 struct Edge {
@@ -59,10 +65,22 @@ inline std::vector<Edge> allowedEdges() {
         {"router", "notifications", {"BeaconRanging.h"}, "beaconcheck hands the page's beacon list to the beacon role"},
         {"router", "ads", {"MainScreenAds.h"}, "iad and admobinterstitial are the main screen's ads role's"},
     };
+    auto appIncludes = [&edges](std::string_view subsystem) {
+        for (const auto& e : edges)
+            if (e.from == "app" && e.to == subsystem) return true;
+        return false;
+    };
+    auto tiedBothWays = [](std::string_view subsystem) {
+        for (auto tie : kTwoWayTies)
+            if (tie == subsystem) return true;
+        return false;
+    };
     for (auto subsystem : kSubsystems) {
         if (subsystem != "reading")  // its router row names more (below)
             edges.push_back({"router", subsystem, {kScreenHeaders}, "the command handlers create the screens"});
-        edges.push_back({subsystem, "app", {}, "screens reach the page and shared flags through the main screen"});
+        // A subsystem whose headers the app includes does not include the app's.
+        if (!appIncludes(subsystem) || tiedBothWays(subsystem))
+            edges.push_back({subsystem, "app", {}, "screens reach the page and shared flags through the main screen"});
         edges.push_back({subsystem, "common", {}, "shared helpers"});
         edges.push_back({subsystem, "platform", {}, "the platform"});
     }
