@@ -1,17 +1,16 @@
 #include "router/MailResultDelegate.h"
 
-#include "app/MainViewController.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Alert.h"
+#include "router/CommandContext.h"
 #include "router/RouterState.h"
 
-namespace tovimar {
+namespace tovimar::router {
 
-namespace router {
-
-std::shared_ptr<MailResultDelegate> MailResultDelegate::of(MainViewController& main) {
-    if (!main.routerState().mailResultDelegate) main.routerState().mailResultDelegate = std::make_shared<MailResultDelegate>();
-    return main.routerState().mailResultDelegate;
+std::shared_ptr<MailResultDelegate> MailResultDelegate::of(CommandContext& main) {
+    auto& state = main.state();
+    if (!state.mailResultDelegate) state.mailResultDelegate = std::make_shared<MailResultDelegate>();
+    return state.mailResultDelegate;
 }
 
 void MailResultDelegate::mailComposeControllerDidFinishWithResult(platform::ui::MailComposer& controller,
@@ -38,16 +37,4 @@ void MailResultDelegate::displayText(const std::string& text) {
     timers_.add(platform::RunLoop::main().after(1.0, [alert] { alert->dismissWithClickedButtonIndex(-1, true); }));
 }
 
-}  // namespace router
-
-void MainViewController::mailComposeControllerDidFinishWithResult(platform::ui::MailComposer& controller,
-                                                                  platform::ui::MailComposeResult result,
-                                                                  const std::optional<platform::ui::Error>& error) {
-    router::MailResultDelegate::of(*this)->mailComposeControllerDidFinishWithResult(controller, result, error);
-}
-
-void MainViewController::displayText(const std::string& text) {
-    router::MailResultDelegate::of(*this)->displayText(text);
-}
-
-}  // namespace tovimar
+}  // namespace tovimar::router

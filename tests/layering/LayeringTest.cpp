@@ -40,9 +40,9 @@ TEST_P(IncludeEdges, AreCheckedByTheFolderTheyReachAndTheHeaderTheyName) {
     TempDir root("tovimar-layers");
     // The headers the includes name, so relative includes find them.
     for (const char* header : {"app/MainViewController.h", "app/Plugins/PushToken.h", "router/CommandTable.h",
-                               "photos/GalleryViewController.h", "photos/PhotoCache.h", "notifications/PushAndBadge.h",
-                               "notifications/PushHistory.h", "platform/core/RunLoop.h", "common/PageCall.h",
-                               "host/Host.h", "feeds/Youtube/YoutubeViewController.h"})
+                               "router/MainScreenRouter.h", "photos/GalleryViewController.h", "photos/PhotoCache.h",
+                               "notifications/PushAndBadge.h", "notifications/PushHistory.h", "platform/core/RunLoop.h",
+                               "common/PageCall.h", "host/Host.h", "feeds/Youtube/YoutubeViewController.h"})
         writeFile(root.path() / header, "#pragma once\n");
     writeFile(root.path() / c.file, std::string("#pragma once\n// what this file is\n") + c.line + "\n");
 
@@ -75,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"photos/GalleryViewController.cpp", "#include \"PhotoCache.h\"", true, ""},
         IncludeCase{"media/PlayListViewController.cpp", "#include \"app/MainViewController.h\"", true, ""},
         IncludeCase{"host/Host.cpp", "#include \"router/CommandTable.h\"", true, ""},
+        IncludeCase{"app/MainViewControllerRouter.cpp", "#include \"router/MainScreenRouter.h\"", true, ""},
         IncludeCase{"platform/ui/View.cpp", "#include <vector>", true, ""},
         IncludeCase{"app/main.cpp", "// #include \"router/CommandTable.h\"", true, ""},
         // Refused: up the layers, sideways between subsystems, past an interface list.
@@ -155,7 +156,10 @@ TEST(Layering, TheTableKeepsThePlatformAtTheBottomAndTheHostAtTheTop) {
         }
         EXPECT_NE(e.to, "host");
         EXPECT_FALSE(e.why.empty());
-        if (e.from != "host" && e.to == "router") ADD_FAILURE() << "only the host includes the router";
+        if (e.to == "router" && e.from != "host" && e.from != "router") {
+            EXPECT_EQ(e.from, "app") << "only the host and the main screen include the router";
+            EXPECT_FALSE(e.headers.empty()) << "the main screen includes only the router headers it names";
+        }
     }
 }
 
