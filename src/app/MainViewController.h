@@ -217,13 +217,6 @@ public:
     // Whether the page web view's page may call plugins: the router's sender
     // rule, the same trust test as for commands.
     bool pageMayCallPlugins(const platform::ui::WebView& page) const override;
-    // The default path of a navigation that names no command: lays an open
-    // website out again, dismisses the login alert on a link click, starts the
-    // HTTP-login probe while a protected site is open, notes the calendar
-    // sign-in page, and returns the web container's own decision.
-    bool defaultNavigationPath(platform::ui::WebView& webView, const platform::ui::URLRequest& request,
-                               platform::ui::NavigationType type);
-
     // ---- HTTP login (the role: WebsiteLogin, the delegate of the login
     // connections and of the screen's alerts) ----
     // Answers `challenge` with the user name and password, kept for the session.
@@ -345,6 +338,13 @@ public:
 private:
     // The screen's parse writes what the configuration sets.
     friend class ScreenParse;
+
+    // The default path of a navigation that names no command: lays an open
+    // website out again, dismisses the login alert on a link click, starts the
+    // HTTP-login probe while a protected site is open, notes the calendar
+    // sign-in page, and returns the web container's own decision.
+    bool defaultNavigationPath(platform::ui::WebView& webView, const platform::ui::URLRequest& request,
+                               platform::ui::NavigationType type);
 
     // ---- build steps of the view load, in order ----
     void resetFlagsBeforeLoad();
