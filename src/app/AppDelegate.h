@@ -134,10 +134,13 @@ public:
     std::filesystem::path applicationDocumentsDirectory() const;
 
     // ---- shared properties ----
-    std::shared_ptr<platform::ui::Window> window;
-    std::shared_ptr<MainViewController> viewController;
-    std::string appID;
-    std::string token;
+    // The app's only window and the main screen, made at launch.
+    const std::shared_ptr<platform::ui::Window>& window() const { return window_; }
+    const std::shared_ptr<MainViewController>& viewController() const { return viewController_; }
+    // The configuration's `appId` (the launch parse).
+    const std::string& appID() const { return appID_; }
+    // The push token text of this run (kept by the push role).
+    const std::string& token() const;
     PlayerLaunch checkVar = PlayerLaunch::None;
     std::string appName;
     std::shared_ptr<platform::ui::TextView> notificationText;
@@ -160,17 +163,20 @@ public:
     const std::optional<platform::Location>& currentLocationValue() const { return currentLocation; }
 
 private:
-    // The push role writes the token and host state it keeps on this object.
+    // The push role reads the launch parse's values and writes the service host
+    // it keeps on this object.
     friend class PushAndBadge;
 
     // The launch parse of `file` (LaunchParse fills the fields below).
     bool parseConfiguration(const std::filesystem::path& file);
 
+    std::shared_ptr<platform::ui::Window> window_;
+    std::shared_ptr<MainViewController> viewController_;
+    std::string appID_;
     std::string lang;
     std::string appLayout;
     std::string reseller;
     std::string resellerInitial;
-    std::string deviceTokenID;  // the token text of this run
     SingletonClass* singletonObj = nullptr;
     std::shared_ptr<platform::LocationManager> _locationManager;
     std::optional<platform::Location> currentLocation;

@@ -64,7 +64,7 @@ void LocalNotices::didReceiveLocalNotification(const platform::ui::LocalNotifica
 }
 
 platform::ui::ViewController* LocalNotices::frontScreen() const {
-    auto main = delegate_.viewController;
+    const auto& main = delegate_.viewController();
     auto* screen = main ? main->topmostViewController() : nullptr;
     while (dynamic_cast<platform::ui::MenuPresentation*>(screen) && screen->presentingViewController())
         screen = screen->presentingViewController();
@@ -111,7 +111,7 @@ bool LocalNotices::geofenceNotice(const platform::ui::LocalNotification& notific
 
 bool LocalNotices::presentDetails(const std::string& image, const std::string& web, const std::string& internal,
                                   const std::string& message, bool withWebView) {
-    auto main = delegate_.viewController;
+    const auto& main = delegate_.viewController();
     if (!main) return false;
     auto details = std::make_shared<NotificationDetailsViewController>();
     details->urlImage = image;
@@ -194,11 +194,12 @@ void LocalNotices::removeSubview() {
 
 void LocalNotices::gotoPage(const std::string& page) {
     evaluate("$('.tovimar-loader').hide();");
-    if (auto main = delegate_.viewController) main->evaluatePageCall(pageCall("openpagefromnotification('%@');", page));
+    if (const auto& main = delegate_.viewController())
+        main->evaluatePageCall(pageCall("openpagefromnotification('%@');", page));
 }
 
 void LocalNotices::evaluate(const std::string& script) {
-    if (auto main = delegate_.viewController) main->evaluatePageCall(platform::MarkedText(script));
+    if (const auto& main = delegate_.viewController()) main->evaluatePageCall(platform::MarkedText(script));
 }
 
 bool LocalNotices::beaconNotice(const platform::ui::LocalNotification& notification) {
@@ -213,7 +214,7 @@ bool LocalNotices::beaconNotice(const platform::ui::LocalNotification& notificat
                 page = value("selectedPage");
     const bool hasCoupon = coupon != "%20", hasPage = page != "%20";
     if (status == "1" && hasCoupon != hasPage) {
-        if (auto main = delegate_.viewController) {
+        if (const auto& main = delegate_.viewController()) {
             if (hasCoupon)
                 main->evaluatePageCall(pageCall("beacon('%@','%@')", coupon, std::string("coupon")));
             else

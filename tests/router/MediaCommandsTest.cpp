@@ -80,7 +80,7 @@ TEST(MediaCommands, VideoRecorderIsTitledWithThePayloadReadAsAscii) {
         EXPECT_EQ(recorder->mainView.lock().get(), &t.mainScreen());
         EXPECT_EQ(analytics.screenViews(), std::vector<std::string>{"Video Recorder Screen"});
         // Shown without animation: no transition on the window.
-        EXPECT_EQ(t.appDelegate().window->layer().animationForKey("presentation"), nullptr);
+        EXPECT_EQ(t.appDelegate().window()->layer().animationForKey("presentation"), nullptr);
     }
 }
 
