@@ -142,14 +142,11 @@ public:
     // The push token text of this run (kept by the push role).
     const std::string& token() const;
     PlayerLaunch checkVar = PlayerLaunch::None;
-    std::string appName;
-    std::shared_ptr<platform::ui::TextView> notificationText;
-    std::shared_ptr<platform::ui::View> subView;
-    std::shared_ptr<platform::ui::Button> urlButton;
-    bool viewCheck = false;
-    std::string imageUrl;
-    std::string webUrl;
-    std::string internUrl;
+    // The local notices' pop-up panel on screen, its message and its link
+    // button (the local-notice role keeps them); none while no panel is up.
+    std::shared_ptr<platform::ui::View> subView() const;
+    std::shared_ptr<platform::ui::TextView> notificationText() const;
+    std::shared_ptr<platform::ui::Button> urlButton() const;
     // Set when the inbox closes itself after a refresh: the update screen it
     // opened closes as it appears (and clears this).
     bool dismissView = false;

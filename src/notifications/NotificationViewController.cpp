@@ -443,9 +443,11 @@ void NotificationViewController::imageTapped(GestureRecognizer& sender) {
     if (!sender.view()) return;
     auto row = rowAt(*sender.view(), sender.locationInView(sender.view()));
     if (!row || *row >= lists.rows()) return;
-    auto screen = std::make_shared<DisplayNotificationViewController>(DisplayNotificationViewController::layoutName());
-    screen->appName = appName;
-    screen->urlString = entry(lists.notificationImage, *row);
+    DisplayNotificationViewController::Launch picture;
+    picture.nibName = DisplayNotificationViewController::layoutName();
+    picture.appName = appName;
+    picture.urlString = entry(lists.notificationImage, *row);
+    auto screen = std::make_shared<DisplayNotificationViewController>(std::move(picture));
     presentViewController(screen, true);
 }
 

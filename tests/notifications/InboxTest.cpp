@@ -318,8 +318,8 @@ TEST_F(Inbox, TappingAPictureOpensTheImageScreen) {
     t.runUntilIdle();
     auto* screen = dynamic_cast<DisplayNotificationViewController*>(t.topScreen());
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->urlString, pictures.url("/a.png"));
-    EXPECT_EQ(screen->appName, "Sample");
+    EXPECT_EQ(screen->launch().urlString, pictures.url("/a.png"));
+    EXPECT_EQ(screen->launch().appName, "Sample");
 }
 
 TEST_F(Inbox, LoadingResetsTheBadgeAndHidesThePageElement) {
