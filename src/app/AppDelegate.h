@@ -4,7 +4,8 @@
 // start page the configuration chooses, installs the crash report, takes one
 // location fix and schedules the deferred start-up steps. It answers the life
 // cycle (background, activation, termination, opening by URL), owns the token
-// store, and holds the flags and lists other screens share through it.
+// store, and gives the window, the main screen and the values its roles keep
+// through read-only accessors.
 
 #include <filesystem>
 #include <functional>
@@ -147,9 +148,6 @@ public:
     std::shared_ptr<platform::ui::View> subView() const;
     std::shared_ptr<platform::ui::TextView> notificationText() const;
     std::shared_ptr<platform::ui::Button> urlButton() const;
-    // Set when the inbox closes itself after a refresh: the update screen it
-    // opened closes as it appears (and clears this).
-    bool dismissView = false;
 
     // ---- internal state, readable by tests ----
     const std::string& langValue() const { return lang; }

@@ -157,8 +157,9 @@ TEST(ScreenColours, EachScreenReadsThemeNamesInItsOwnTable) {
     for (const auto& c : cases) {
         LoopbackServer store;
         TestApp t(menuApp(store, kNotInStore, "iphone6", {{"themecolor", c.themecolor}, {"textcolor", "none"}}));
-        auto inbox = presentOverMain(t, std::make_shared<NotificationViewController>());
-        EXPECT_EQ(inbox->themeView->backgroundColor().has_value(), c.inboxTinted) << c.themecolor;
+        auto inbox =
+            presentOverMain(t, std::make_shared<NotificationViewController>(NotificationViewController::Launch{}));
+        EXPECT_EQ(inbox->themeView()->backgroundColor().has_value(), c.inboxTinted) << c.themecolor;
         inbox->dismissViewController(false);
         t.runUntilIdle();
         auto image = presentOverMain(
@@ -174,8 +175,9 @@ TEST(ScreenColours, EachScreenReadsThemeNamesInItsOwnTable) {
         EXPECT_FALSE(detail->message()->textColor.has_value());
         detail->dismissViewController(false);
         t.runUntilIdle();
-        auto update = presentOverMain(t, std::make_shared<UpdateRefeshViewController>());
-        EXPECT_EQ(update->header.views.themeView->backgroundColor().has_value(), c.inboxTinted) << c.themecolor;
+        auto update =
+            presentOverMain(t, std::make_shared<UpdateRefeshViewController>(UpdateRefeshViewController::Launch{}));
+        EXPECT_EQ(update->header().views.themeView->backgroundColor().has_value(), c.inboxTinted) << c.themecolor;
     }
 }
 
