@@ -57,11 +57,13 @@ World& world() {
 
 // One gallery opened on the picture, loaded until the picture shows.
 bool showThroughGallery(World& w) {
-    auto gallery = std::make_shared<GalleryViewController>();
-    gallery->setCurrentIndexAndBigImages(0, {w.url()});
+    GalleryViewController::Launch launch;
+    launch.galleryImages = {w.url()};
+    auto gallery = std::make_shared<GalleryViewController>(std::move(launch));
     gallery->view();
-    bool shown = w.served.env->runLoop().runUntil([&] { return gallery->centerImgView->image().has_value(); }, 10);
-    return shown && gallery->centerImgView->image()->size.width == 1024;
+    const auto& centre = gallery->centreImageView();
+    bool shown = w.served.env->runLoop().runUntil([&] { return centre->image().has_value(); }, 10);
+    return shown && centre->image()->size.width == 1024;
 }
 
 bool showBare(World& w) {

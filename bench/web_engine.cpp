@@ -45,7 +45,10 @@ void BM_HostColdStart(benchmark::State& state, const char* engine) {
         }
     }
 }
-BENCHMARK_CAPTURE(BM_HostColdStart, recording, "recording")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_HostColdStart, recording, platform::ui::kRecordingWebEngine)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 // Seconds `run` takes; negative when it fails.
 template <class Run>
@@ -68,7 +71,7 @@ void BM_LiveColdStartBesideBareEngine(benchmark::State& state) {
     std::vector<double> host, engine;
     for (auto _ : state) {
         for (int i = 0; i < runs; ++i) {
-            host.push_back(seconds([] { return hostStart("webkit"); }));
+            host.push_back(seconds([] { return hostStart(platform::ui::kLiveWebEngine); }));
             engine.push_back(seconds([&] { return std::system(bare.c_str()) == 0; }));
             if (host.back() < 0 || engine.back() < 0) {
                 state.SkipWithError(host.back() < 0 ? "the host did not end well" : "the bare engine did not end well");
@@ -97,7 +100,7 @@ void BM_PageCallRoundTrip(benchmark::State& state, bool live) {
     options.bundle = root / "bundle";
     tovimar::test::writeFile(options.bundle / "www/index.html", "<script>function twice(x) { return x + x; }</script>");
     auto env = std::make_unique<platform::Environment>(options);
-    if (live) env->settings().set(platform::ui::kWebEngineSetting, platform::ui::kLiveWebEngine);
+    if (live) platform::ui::chooseWebEngine(env->settings(), platform::ui::WebEngineKind::Live);
     auto view = std::make_shared<platform::ui::WebView>(platform::ui::Rect(0, 0, 375, 667));
     view->loadRequest(platform::ui::URLRequest::withString(
         platform::Url::fileUrl((options.bundle / "www/index.html").string()).absoluteString()));

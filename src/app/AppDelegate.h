@@ -36,15 +36,6 @@ class PushAndBadge;
 class PushHistory;
 class LocalNotices;
 
-// Where the network video player's launcher stands (`checkVar`): the router
-// opens the launcher with its player, the player's Back marks the player
-// closed, and the launcher, seeing that, closes too and opens the way again.
-enum class PlayerLaunch {
-    None,          // no launcher opened yet
-    Playing,       // a launcher is open, or its player closed and it has closed as well
-    PlayerClosed,  // the player has closed; its launcher closes next
-};
-
 class AppDelegate : public platform::ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
 public:
     // The initialiser: audio session, cookies and the launch parse.
@@ -142,7 +133,6 @@ public:
     const std::string& appID() const { return appID_; }
     // The push token text of this run (kept by the push role).
     const std::string& token() const;
-    PlayerLaunch checkVar = PlayerLaunch::None;
     // The local notices' pop-up panel on screen, its message and its link
     // button (the local-notice role keeps them); none while no panel is up.
     std::shared_ptr<platform::ui::View> subView() const;

@@ -10,7 +10,6 @@
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/Sandbox.h"
-#include "platform/core/Settings.h"
 #include "platform/media/AudioPlayerItem.h"
 #include "platform/net/Http.h"
 #include "platform/services/Device.h"
@@ -273,14 +272,18 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
         err << std::endl;
         return 2;
     }
-    const bool live = options.engine == platform::ui::kLiveWebEngine;
-    if (!live && options.engine != "recording") {
-        err << "tovimar: unknown web engine '" << options.engine << "' (recording or webkit)" << std::endl;
+    using platform::ui::WebEngineKind;
+    const auto engine = platform::ui::webEngineNamed(options.engine);
+    if (!engine) {
+        err << "tovimar: unknown web engine '" << options.engine << "' (" << platform::ui::webEngineNames() << ")"
+            << std::endl;
         return 2;
     }
+    const bool live = *engine == WebEngineKind::Live;
     if (live) {
         if (auto why = platform::ui::startLiveWebEngine()) {
-            err << "tovimar: the webkit engine cannot start: " << *why << std::endl;
+            err << "tovimar: the " << platform::ui::webEngineName(*engine) << " engine cannot start: " << *why
+                << std::endl;
             return 2;
         }
     }
@@ -297,7 +300,7 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
         options.virtualClock ? platform::RunLoop::ClockKind::Virtual : platform::RunLoop::ClockKind::Real;
     platform::Environment env(envOptions);
     if (live) {
-        env.settings().set(platform::ui::kWebEngineSetting, platform::ui::kLiveWebEngine);
+        platform::ui::chooseWebEngine(env.settings(), WebEngineKind::Live);
         // The engine runs already: this ties it to the app's run loop and folders.
         platform::ui::startLiveWebEngine();
     }

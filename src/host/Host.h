@@ -22,6 +22,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/CellReuse.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/WebEngine.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -38,7 +39,8 @@ struct HostOptions {
     std::filesystem::path script;  // empty: standard input
     bool virtualClock = false;     // waits move a virtual clock instead of real time
     std::filesystem::path picture;  // when set, the last screen is drawn into this PNG file
-    std::string engine = "recording";  // the web engine: "recording" or "webkit"
+    // The web engine, by its name (WebEngine.h).
+    std::string engine = platform::ui::kRecordingWebEngine;
 };
 
 // The folder the app's sandbox lives in when no --home is given.

@@ -10,6 +10,7 @@
 #include "platform/core/Environment.h"
 #include "platform/services/CardTokenizer.h"
 #include "platform/text/TextEscape.h"
+#include "platform/ui/RecordingWebEngine.h"
 #include "platform/ui/WebView.h"
 
 namespace tovimar::host {

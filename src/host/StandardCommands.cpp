@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GestureRecognizers.h"
+#include "platform/ui/RecordingWebEngine.h"
 #include "platform/ui/ScreenDump.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/Text.h"

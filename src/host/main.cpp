@@ -28,12 +28,14 @@ int main(int argc, char** argv) {
     run->add_flag("--virtual-clock", options.virtualClock, "waits move a virtual clock instead of real time");
     run->add_option("--picture", options.picture,
                     "draw the screen the scenario ends on into this PNG file (<home>: the app's sandbox)");
-    run->add_option(
-           "--engine", options.engine,
-           "the web engine: recording (pages are recorded, not run; scripts answered by 'answer' lines) or "
-           "webkit (pages run in a real browser engine, which needs a display such as Xvfb; pages run in real time, "
-           "and with --virtual-clock only the app's own timers move on the virtual clock)")
-        ->default_val("recording");
+    using platform::ui::kLiveWebEngine;
+    using platform::ui::kRecordingWebEngine;
+    run->add_option("--engine", options.engine,
+                    std::string("the web engine: ") + kRecordingWebEngine +
+                        " (pages are recorded, not run; scripts answered by 'answer' lines) or " + kLiveWebEngine +
+                        " (pages run in a real browser engine, which needs a display such as Xvfb; pages run in "
+                        "real time, and with --virtual-clock only the app's own timers move on the virtual clock)")
+        ->default_val(kRecordingWebEngine);
     run->footer(
         "Scenario lines: navigate URL, wait SECONDS, show, tap TEXT, tap alert BUTTON, rotate portrait|landscape,\n"
         "background, foreground, open URL, answer SCRIPT => VALUE, offline on|off, exec SERVICE ACTION [JSON],\n"

@@ -21,6 +21,12 @@ std::string OpenMapViewController::mapPageAddress(const std::string& lat, const 
            platform::percentEscapeComponent(lon);
 }
 
+OpenMapViewController::OpenMapViewController(Launch launch)
+    : dirLat(std::move(launch.dirLat)),
+      dirLong(std::move(launch.dirLong)),
+      dirAdd(std::move(launch.dirAdd)),
+      appName(std::move(launch.appName)) {}
+
 unsigned OpenMapViewController::supportedInterfaceOrientations() const { return orientation_mask::Portrait; }
 
 void OpenMapViewController::viewDidLoad() {

@@ -16,9 +16,14 @@ namespace tovimar {
 
 class OpenMapViewController : public platform::ui::ViewController, public platform::ui::WebViewDelegate {
 public:
-    std::string className() const override { return "OpenMapViewController"; }
+    // What the opener gives: the place's latitude and longitude texts, its
+    // address (kept, not shown) and the title ("%20" shown as a blank).
+    struct Launch {
+        std::string dirLat, dirLong, dirAdd, appName;
+    };
 
-    std::string dirLat, dirLong, dirAdd, appName;
+    explicit OpenMapViewController(Launch launch);
+    std::string className() const override { return "OpenMapViewController"; }
 
     // The map page: "/maps?q=LAT,LONG" on the web maps host, each coordinate
     // percent-encoded as a query value.
@@ -31,6 +36,10 @@ public:
     void webViewDidFailLoadWithError(platform::ui::WebView& webView, const platform::ui::Error& error) override;
     void backButtonClicked();
 
+private:
+    void removeLoadingBox();
+
+    std::string dirLat, dirLong, dirAdd, appName;
     std::shared_ptr<platform::ui::WebView> webView;
     std::shared_ptr<platform::ui::View> loadingView;
     std::shared_ptr<platform::ui::ActivityIndicatorView> activityView;
@@ -38,9 +47,6 @@ public:
     std::shared_ptr<platform::ui::View> titlebar;
     std::shared_ptr<platform::ui::Button> pbackButton;
     std::shared_ptr<platform::ui::Label> titleLabel;
-
-private:
-    void removeLoadingBox();
 };
 
 }  // namespace tovimar

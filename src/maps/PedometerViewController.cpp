@@ -194,12 +194,16 @@ void PedometerViewController::viewDidDisappear(bool) { stopCounting(); }
 
 void PedometerViewController::Back() { dismissViewController(true); }
 
-void PedometerViewController::settings() { presentViewController(std::make_shared<SettingsViewController>(), true); }
+void PedometerViewController::settings() {
+    presentViewController(std::make_shared<SettingsViewController>(SettingsViewController::Launch{}), true);
+}
 
+// The history gets copies of the lists as they stand: later answers do not reach it.
 void PedometerViewController::report() {
-    auto history = std::make_shared<TableViewController>();
-    history->getDict(datArray, stepArray);
-    presentViewController(history, true);
+    TableViewController::Launch history;
+    history.dateArray = datArray;
+    history.stepCountArray = stepArray;
+    presentViewController(std::make_shared<TableViewController>(std::move(history)), true);
 }
 
 }  // namespace tovimar

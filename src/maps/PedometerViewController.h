@@ -22,7 +22,12 @@ namespace tovimar {
 
 class PedometerViewController : public platform::ui::ViewController {
 public:
-    PedometerViewController() : ViewController("PedometerViewController") {}
+    // The opener hands the screen nothing but its layout.
+    struct Launch {
+        std::string nibName = "PedometerViewController";
+    };
+
+    explicit PedometerViewController(Launch launch) : ViewController(std::move(launch.nibName)) {}
     std::string className() const override { return "PedometerViewController"; }
 
     void loadView() override;
@@ -38,18 +43,18 @@ public:
     // The distance figure of a live update for the unit word shown.
     static std::string distanceText(const std::string& unit, double metres);
 
+private:
+    void liveUpdate(const std::optional<platform::PedometerData>& data);
+    void dayAnswer(double day, const std::optional<platform::PedometerData>& data,
+                   const std::optional<platform::PedometerError>& error);
+    void stopCounting();
+
     std::shared_ptr<platform::Pedometer> pedometer;
     std::shared_ptr<platform::ui::Label> numberOfSteps, distance, unit, goal, startDate, distLbl, stpLbl, goalLbl,
         totStep;
     std::shared_ptr<platform::ui::Button> moveback, settingsButton, reportButton;
     double startOfToday = 0;
     std::vector<std::string> stepArray, datArray;
-
-private:
-    void liveUpdate(const std::optional<platform::PedometerData>& data);
-    void dayAnswer(double day, const std::optional<platform::PedometerData>& data,
-                   const std::optional<platform::PedometerError>& error);
-    void stopCounting();
     std::uint64_t appearance_ = 0;
     bool errorShown_ = false;
 };

@@ -15,7 +15,12 @@ namespace tovimar {
 
 class SettingsViewController : public platform::ui::ViewController, public platform::ui::TextFieldDelegate {
 public:
-    SettingsViewController() : ViewController("SettingsViewController") {}
+    // The opener hands the screen nothing but its layout.
+    struct Launch {
+        std::string nibName = "SettingsViewController";
+    };
+
+    explicit SettingsViewController(Launch launch) : ViewController(std::move(launch.nibName)) {}
     std::string className() const override { return "SettingsViewController"; }
 
     void loadView() override;
@@ -33,6 +38,7 @@ public:
     void textFieldDidEndEditing(platform::ui::TextField& field) override;
     void touchesBegan() override;
 
+private:
     std::shared_ptr<platform::ui::TextField> goalTextField;
     std::shared_ptr<platform::ui::SegmentedControl> segment;
     std::shared_ptr<platform::ui::Label> myGoal, dailyGoal, avgLbl, numLbl, steLbl, distLbl;

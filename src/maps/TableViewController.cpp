@@ -6,6 +6,11 @@ namespace tovimar {
 
 using namespace platform::ui;
 
+TableViewController::TableViewController(Launch launch)
+    : ViewController(std::move(launch.nibName)),
+      dateArray(std::move(launch.dateArray)),
+      stepCountArray(std::move(launch.stepCountArray)) {}
+
 void TableViewController::loadView() {
     ViewController::loadView();
     auto root = view();
@@ -22,11 +27,6 @@ void TableViewController::loadView() {
     tableView->setDelegate(std::shared_ptr<TableViewDelegate>(self, static_cast<TableViewDelegate*>(this)));
     root->addSubview(backButton);
     root->addSubview(tableView);
-}
-
-void TableViewController::getDict(const std::vector<std::string>& dates, const std::vector<std::string>& steps) {
-    dateArray = dates;
-    stepCountArray = steps;
 }
 
 int TableViewController::numberOfRowsInSection(TableView&, int) { return static_cast<int>(dateArray.size()); }

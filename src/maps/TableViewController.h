@@ -16,12 +16,17 @@ class TableViewController : public platform::ui::ViewController,
                             public platform::ui::TableViewDataSource,
                             public platform::ui::TableViewDelegate {
 public:
-    TableViewController() : ViewController("TableViewController") {}
+    // What the opener gives: the layout, and the rows' dates and step counts
+    // (the same length, in the order to show), which become the screen's own.
+    struct Launch {
+        std::string nibName = "TableViewController";
+        std::vector<std::string> dateArray, stepCountArray;
+    };
+
+    explicit TableViewController(Launch launch);
     std::string className() const override { return "TableViewController"; }
 
     void loadView() override;
-    // The screen's own copies of the dates and step counts.
-    void getDict(const std::vector<std::string>& dates, const std::vector<std::string>& steps);
 
     int numberOfRowsInSection(platform::ui::TableView& table, int section) override;
     std::shared_ptr<platform::ui::TableViewCell> cellForRowAtIndexPath(platform::ui::TableView& table,
@@ -30,6 +35,7 @@ public:
                                                   const platform::ui::IndexPath& path) override;
     void back();
 
+private:
     std::vector<std::string> dateArray, stepCountArray;
     std::shared_ptr<platform::ui::TableView> tableView;
     std::shared_ptr<platform::ui::Button> backButton;

@@ -3,7 +3,6 @@
 // player, next and previous, the play list's jump, seeking while a seek button
 // is held, the position slider, volume and mute, and the lock-screen controls.
 
-#include "app/MainViewController.h"
 #include "media/AVPlayerSampleViewController.h"
 #include "media/AudioPlayerRules.h"
 #include "platform/core/UserDefaults.h"
@@ -43,7 +42,7 @@ constexpr RemoteNotice kRemoteNotices[] = {
 
 void AVPlayerSampleViewController::setTrack(std::int64_t index) {
     TrackCount = index;
-    if (auto main = sendcontroller.lock()) main->setTrackCount(index);
+    if (sendcontroller.setTrackCount) sendcontroller.setTrackCount(index);
 }
 
 // ---- play/pause ----

@@ -259,9 +259,15 @@ void AVPlayerSampleViewController::playListButtonTapded2() {
 
 void AVPlayerSampleViewController::playListButtonTapded() {
     const double screenHeight = Screen::mainBounds().height();
-    auto overlay = std::make_shared<PlayListViewController>(audio::playListNibName(screenHeight));
-    overlay->setTemp2(audio::playListEntries(songArrayTitle, pubDateArray));
-    overlay->setAVPlayerSampleCntl(self());
+    std::weak_ptr<AVPlayerSampleViewController> player = self();
+    auto overlay = std::make_shared<PlayListViewController>(PlayListViewController::Launch{
+        .nibName = audio::playListNibName(screenHeight),
+        .temp2 = audio::playListEntries(songArrayTitle, pubDateArray),
+        .tocReturn =
+            [player](std::int64_t index) {
+                if (auto screen = player.lock()) screen->tocReturn(index);
+            },
+    });
     auto root = view();
     overlay->showOver(*root, Rect(0, 0, root->frame().width(), screenHeight));
 }

@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-#include "app/MainViewController.h"
 #include "common/SingletonClass.h"
 #include "media/AudioPlayerRules.h"
 #include "platform/core/Environment.h"
@@ -54,7 +53,19 @@ std::shared_ptr<AudioPlayerItem> itemForTrack(const std::string& address, const 
 
 }  // namespace
 
-AVPlayerSampleViewController::AVPlayerSampleViewController(std::string nibName) : ViewController(std::move(nibName)) {}
+AVPlayerSampleViewController::AVPlayerSampleViewController(Launch launch)
+    : ViewController(std::move(launch.nibName)),
+      songArray(std::move(launch.songArray)),
+      songArrayTitle(std::move(launch.songArrayTitle)),
+      audioType(std::move(launch.audioType)),
+      audioSongType(std::move(launch.audioSongType)),
+      imageUrl(std::move(launch.imageUrl)),
+      appName(std::move(launch.appName)),
+      disableAutoalbum(std::move(launch.disableAutoalbum)),
+      pubDateArray(std::move(launch.pubDateArray)),
+      sendcontroller(std::move(launch.sendcontroller)),
+      ReadPage(std::move(launch.ReadPage)),
+      TrackCount(launch.TrackCount) {}
 
 AVPlayerSampleViewController::~AVPlayerSampleViewController() = default;
 
@@ -69,6 +80,11 @@ const std::shared_ptr<AudioPlayer>& AVPlayerSampleViewController::sharedPlayer()
 bool AVPlayerSampleViewController::connected() {
     return platform::Reachability::reachabilityForInternetConnection().currentReachabilityStatus() !=
            platform::NetworkStatus::NotReachable;
+}
+
+const std::string& AVPlayerSampleViewController::scrollingTitle() const {
+    static const std::string none;
+    return albumLabel ? albumLabel->text : none;
 }
 
 const std::string& AVPlayerSampleViewController::currentTrackAddress() const {
@@ -334,9 +350,7 @@ void AVPlayerSampleViewController::handleAudioSessionInterruption(const platform
 // ---- closing ----
 
 void AVPlayerSampleViewController::back() {
-    if (auto main = sendcontroller.lock()) {
-        main->handBackAudioPlayer(sharedPlayer());
-    }
+    if (sendcontroller.handBackAudioPlayer) sendcontroller.handBackAudioPlayer(sharedPlayer());
     if (auto page = ReadPage.lock()) page->stringByEvaluatingJavaScriptFromString("backfromaudiopage()");
     // A screen that follows the shared player goes on doing so after it closes.
     if (following_) hold_ = platform::KeepAlive::current().keep(self(), "AVPlayerSampleViewController");

@@ -47,13 +47,38 @@
 
 namespace tovimar {
 
-class MainViewController;
 class SingletonClass;
 
 class AVPlayerSampleViewController : public platform::ui::ViewController {
 public:
-    // `nibName` is the layout the opener chose (see audio::playerNibName).
-    explicit AVPlayerSampleViewController(std::string nibName);
+    // What the screen tells its opener (the main screen) as it plays and closes.
+    struct HandBack {
+        // On closing: the shared player, still playing (none when no track was loaded).
+        std::function<void(std::shared_ptr<platform::AudioPlayer>)> handBackAudioPlayer;
+        // At each change of track: the index of the track now current.
+        std::function<void(std::int64_t)> setTrackCount;
+    };
+
+    // Everything the opener gives the screen.
+    struct Launch {
+        std::string nibName;                       // the layout the opener chose (see audio::playerNibName)
+        std::vector<std::string> songArray;        // track addresses, undecoded
+        std::vector<std::string> songArrayTitle;   // track titles, still percent-encoded
+        std::string audioType;                     // "CustomRadio", "SoundCloud", "Dirble", "Custom", "RssFeed", ...
+        std::optional<std::string> audioSongType;  // the radio's name
+        std::string imageUrl;                      // artwork address, or one per track separated by ","
+        std::string appName;
+        std::string disableAutoalbum = "0";  // "1": no online album art
+        std::vector<std::string> pubDateArray;
+        // The handed-back track index; the screen starts from its first track
+        // when it loads all the same (its own list may be shorter).
+        std::int64_t TrackCount = 0;
+        // The page web view, which hears "backfromaudiopage()" on closing.
+        std::weak_ptr<platform::ui::WebView> ReadPage;
+        HandBack sendcontroller;
+    };
+
+    explicit AVPlayerSampleViewController(Launch launch);
     ~AVPlayerSampleViewController() override;
     std::string className() const override { return "AVPlayerSampleViewController"; }
     unsigned supportedInterfaceOrientations() const override {
@@ -114,53 +139,24 @@ public:
     void buyClicked() { buy(); }
     void buy();
 
-    // ---- set by the opener ----
-    std::vector<std::string> songArray;
-    std::vector<std::string> songArrayTitle;
-    std::string audioType;
-    std::optional<std::string> audioSongType;
-    std::string imageUrl;
-    std::string appName;
-    std::string disableAutoalbum = "0";
-    std::vector<std::string> pubDateArray;
-    std::weak_ptr<MainViewController> sendcontroller;
-    std::weak_ptr<platform::ui::WebView> ReadPage;
-    std::int64_t TrackCount = 0;
-
-    // ---- engine state ----
-    SingletonClass* singletonObj = nullptr;
-    bool isPlay = false;
-    bool wasPlaying = false;
-    bool temp = false;
-    std::string checkRadio;
-    platform::TimeObserverToken timeObserver;
-    platform::ScopedTimer audioUpdateTimer;
-
-    // ---- controls state ----
-    bool scrubbing = false;
-    std::string durationTimeText;
-    platform::ScopedTimer forwardTimer, backwardTimer;
-    float volumeValue = 0;
-    bool checkMute = false;
-
-    // ---- share and buy state ----
-    std::string resultantTrackURL;
-    bool searching = false;
-
-    // ---- outlets (built for the chosen layout at load) ----
-    std::shared_ptr<platform::ui::ImageView> albumArtView;
-    std::shared_ptr<platform::ui::Label> titleLabel, songNameLabel, artistNameLabel, appNameLabel, onAirLabel,
-        currentTimeLabel;
-    std::shared_ptr<platform::ui::Slider> barSlider;
-    std::shared_ptr<platform::ui::Button> playButton, nextButton, previousButton, forwardButton, backwordButton,
-        playlistButton, btnShare, buyButton, muteUnmuteBtn, backtonext;
-    std::shared_ptr<platform::VolumeView> volumeSlider;
-    std::shared_ptr<platform::ui::ActivityIndicatorView> m_pSpinner;
-    // The scrolling title the controls keep up to date; never placed on screen.
-    std::shared_ptr<platform::ui::Label> albumLabel;
-
-    // Artwork addresses of the list (imageUrl split at ",").
-    std::vector<std::string> allimageUrl;
+    // ---- what tests read (the controls are found by their identifiers) ----
+    // The index of the current track in the list.
+    std::int64_t currentTrackIndex() const { return TrackCount; }
+    // Whether playback is wanted (set up or played, not paused by the play button).
+    bool playbackWanted() const { return wasPlaying; }
+    // The duration text of the current item ("-:-" before it is known).
+    const std::string& durationText() const { return durationTimeText; }
+    // "" while a track loads, "Default" while a radio stream loads, "Radio" once it named its title.
+    const std::string& radioState() const { return checkRadio; }
+    // Whether a held seek button is stepping forward now.
+    bool seekingForward() const { return forwardTimer.active(); }
+    // Whether the user moved the position slider (the clock leaves its texts alone from then on).
+    bool userScrubbed() const { return scrubbing; }
+    bool muted() const { return checkMute; }
+    // Whether a search for the song in the store is under way.
+    bool searchingStore() const { return searching; }
+    // The scrolling title the controls keep up to date (never placed on screen).
+    const std::string& scrollingTitle() const;
 
 private:
     // Where the common metadata is read (the rules differ a little).
@@ -206,12 +202,60 @@ private:
     void restoreVolumeAtLoad();
     void addSeekRecognizers();
     void observeRemoteControlNotifications();
-    // Makes `index` the current track, here and in the main screen's hand-back index.
+    // Makes `index` the current track, here and for the opener (`setTrackCount`).
     void setTrack(std::int64_t index);
     void stepSeek(double delta);
     void setMuteImage(const std::string& name);
     // The stored App Store look-up of this app (made once per screen).
     const AppStoreLookup& appInStore();
+
+    // ---- given by the opener ----
+    std::vector<std::string> songArray;
+    std::vector<std::string> songArrayTitle;
+    std::string audioType;
+    std::optional<std::string> audioSongType;
+    std::string imageUrl;
+    std::string appName;
+    std::string disableAutoalbum;
+    std::vector<std::string> pubDateArray;
+    HandBack sendcontroller;
+    std::weak_ptr<platform::ui::WebView> ReadPage;
+    std::int64_t TrackCount = 0;
+
+    // ---- engine state ----
+    SingletonClass* singletonObj = nullptr;
+    bool isPlay = false;
+    bool wasPlaying = false;
+    bool temp = false;
+    std::string checkRadio;
+    platform::TimeObserverToken timeObserver;
+    platform::ScopedTimer audioUpdateTimer;
+
+    // ---- controls state ----
+    bool scrubbing = false;
+    std::string durationTimeText;
+    platform::ScopedTimer forwardTimer, backwardTimer;
+    float volumeValue = 0;
+    bool checkMute = false;
+
+    // ---- share and buy state ----
+    std::string resultantTrackURL;
+    bool searching = false;
+
+    // ---- outlets (built for the chosen layout at load) ----
+    std::shared_ptr<platform::ui::ImageView> albumArtView;
+    std::shared_ptr<platform::ui::Label> titleLabel, songNameLabel, artistNameLabel, appNameLabel, onAirLabel,
+        currentTimeLabel;
+    std::shared_ptr<platform::ui::Slider> barSlider;
+    std::shared_ptr<platform::ui::Button> playButton, nextButton, previousButton, forwardButton, backwordButton,
+        playlistButton, btnShare, buyButton, muteUnmuteBtn, backtonext;
+    std::shared_ptr<platform::VolumeView> volumeSlider;
+    std::shared_ptr<platform::ui::ActivityIndicatorView> m_pSpinner;
+    // The scrolling title the controls keep up to date; never placed on screen.
+    std::shared_ptr<platform::ui::Label> albumLabel;
+
+    // Artwork addresses of the list (imageUrl split at ",").
+    std::vector<std::string> allimageUrl;
 
     AlbumArtwork artwork_{nullptr};
     // The title-bar frames as laid out (mirrored from these at each appearance).

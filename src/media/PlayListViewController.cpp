@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/ArabicFrame.h"
-#include "media/AVPlayerSampleViewController.h"
 #include "platform/net/Url.h"
 #include "platform/services/KeepAlive.h"
 #include "platform/text/Localization.h"
@@ -19,7 +18,10 @@ constexpr const char* kCellId = "cellID";
 
 }  // namespace
 
-PlayListViewController::PlayListViewController(std::string nibName) : ViewController(std::move(nibName)) {}
+PlayListViewController::PlayListViewController(Launch launch)
+    : ViewController(std::move(launch.nibName)),
+      temp2(std::move(launch.temp2)),
+      tocReturn(std::move(launch.tocReturn)) {}
 
 void PlayListViewController::viewDidLoad() {
     auto root = view();
@@ -117,7 +119,7 @@ void PlayListViewController::didSelectRowAtIndexPath(TableView&, const IndexPath
     }
     // Holds this overlay while the player works: the jump must not end it midway.
     auto keep = shared_from_this();
-    if (auto player = AVPlayerSampleCntl.lock()) player->tocReturn(index);
+    if (tocReturn) tocReturn(index);
     close();
 }
 

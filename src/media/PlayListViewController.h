@@ -8,6 +8,7 @@
 // keeps no reference to it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,21 +21,22 @@
 
 namespace tovimar {
 
-class AVPlayerSampleViewController;
-
 class PlayListViewController : public platform::ui::ViewController,
                                public platform::ui::TableViewDataSource,
                                public platform::ui::TableViewDelegate,
                                public platform::ui::SearchBarDelegate {
 public:
-    // `nibName`: the layout the player chose (see audio::playListNibName).
-    explicit PlayListViewController(std::string nibName);
-    std::string className() const override { return "PlayListViewController"; }
+    // What the player gives the overlay.
+    struct Launch {
+        std::string nibName;  // the layout the player chose (see audio::playListNibName)
+        // The player's display titles, one per track in track order (entries may be percent-encoded).
+        std::vector<std::string> temp2;
+        // The player's jump to the chosen track: the entry's index in `temp2`.
+        std::function<void(std::int64_t)> tocReturn;
+    };
 
-    void setTemp2(std::vector<std::string> titles) { temp2 = std::move(titles); }
-    void setAVPlayerSampleCntl(const std::shared_ptr<AVPlayerSampleViewController>& player) {
-        AVPlayerSampleCntl = player;
-    }
+    explicit PlayListViewController(Launch launch);
+    std::string className() const override { return "PlayListViewController"; }
 
     void viewDidLoad() override;
     // The frames set again from the root view's frame, the heading centred.
@@ -53,16 +55,21 @@ public:
     void textDidChange(platform::ui::SearchBar& bar, const std::string& searchText) override;
     void searchBarCancelButtonClicked(platform::ui::SearchBar& bar) override;
 
-    // ---- fields ----
+    // The titles as the player gave them.
+    const std::vector<std::string>& titles() const { return temp2; }
+    // Whether a search has matched a title since the overlay opened (the
+    // table then shows the matches).
+    bool filtered() const { return isFiltered; }
+
+private:
     std::vector<std::string> temp2;
-    std::weak_ptr<AVPlayerSampleViewController> AVPlayerSampleCntl;
+    std::function<void(std::int64_t)> tocReturn;
     std::shared_ptr<platform::ui::Label> headingLbl;
     std::shared_ptr<platform::ui::TableView> myTableView;
     std::shared_ptr<platform::ui::SearchBar> searchBard;
     std::vector<std::string> filteredTableData;
     bool isFiltered = false;
 
-private:
     const std::vector<std::string>& shownList() const { return isFiltered ? filteredTableData : temp2; }
     // Takes the view off the player's and lets the overlay go.
     void close();

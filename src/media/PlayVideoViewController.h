@@ -24,8 +24,6 @@
 
 namespace tovimar {
 
-class MainViewController;
-
 class PlayVideoViewController : public platform::ui::ViewController,
                                 public platform::ui::TableViewDataSource,
                                 public platform::ui::TableViewDelegate,
@@ -35,15 +33,6 @@ public:
     PlayVideoViewController();
     std::string className() const override { return "PlayVideoViewController"; }
     unsigned supportedInterfaceOrientations() const override { return platform::ui::orientation_mask::Portrait; }
-
-    std::weak_ptr<MainViewController> mainView;
-    std::shared_ptr<platform::ui::DocumentInteractionController> documentationInteractionController;
-    std::vector<std::string> videoFileUrl;
-    std::shared_ptr<platform::ui::TableView> listTableView;
-    std::shared_ptr<platform::ui::Button> selectedBtn;
-    std::shared_ptr<platform::ui::Label> Name;
-    std::shared_ptr<platform::ui::View> titlebar;
-    std::shared_ptr<platform::ui::Button> pbackButton;
 
     void loadView() override;
 
@@ -72,7 +61,20 @@ public:
                                                   platform::ui::MailComposeResult result,
                                                   const std::optional<platform::ui::Error>& error) override;
 
+    // ---- what tests read ----
+    // The rows: the names of the folder's entries, read at load.
+    const std::vector<std::string>& listedNames() const { return videoFileUrl; }
+    const std::shared_ptr<platform::ui::TableView>& table() const { return listTableView; }
+
 private:
+    std::shared_ptr<platform::ui::DocumentInteractionController> documentationInteractionController;
+    std::vector<std::string> videoFileUrl;
+    std::shared_ptr<platform::ui::TableView> listTableView;
+    std::shared_ptr<platform::ui::Button> selectedBtn;
+    std::shared_ptr<platform::ui::Label> Name;
+    std::shared_ptr<platform::ui::View> titlebar;
+    std::shared_ptr<platform::ui::Button> pbackButton;
+
     // The stored file of the row's entry, when there is one.
     std::optional<std::filesystem::path> fileOfRow(int row) const;
     std::optional<std::filesystem::path> fileOfSelectedButton() const;

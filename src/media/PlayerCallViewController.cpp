@@ -1,6 +1,5 @@
 #include "media/PlayerCallViewController.h"
 
-#include "app/AppDelegate.h"
 #include "common/PageCall.h"
 #include "platform/ui/Window.h"
 
@@ -8,7 +7,12 @@ namespace tovimar {
 
 using namespace platform::ui;
 
-PlayerCallViewController::PlayerCallViewController(std::string nibName) : ViewController(std::move(nibName)) {}
+PlayerCallViewController::PlayerCallViewController(Launch launch)
+    : ViewController(std::move(launch.nibName)),
+      url(std::move(launch.url)),
+      openAutoPlay(std::move(launch.openAutoPlay)),
+      appname(std::move(launch.appname)),
+      aawebview(std::move(launch.aawebview)) {}
 
 void PlayerCallViewController::loadView() {
     auto root = std::make_shared<View>(Screen::mainBounds());
@@ -21,18 +25,24 @@ void PlayerCallViewController::viewDidLoad() {
 }
 
 void PlayerCallViewController::openVideoPlayer() {
-    auto player = std::make_shared<PlayerController>("PlayerController");
     auto self = std::static_pointer_cast<PlayerCallViewController>(shared_from_this());
-    player->delegate = std::weak_ptr<PlayerControllerDelegate>(self);
-    player->appname = appname;
-    player->openAutoPlay = openAutoPlay;
+    std::weak_ptr<PlayerCallViewController> launcher = self;
+    auto player = std::make_shared<PlayerController>(PlayerController::Launch{
+        .nibName = "PlayerController",
+        .delegate = std::weak_ptr<PlayerControllerDelegate>(self),
+        .appname = appname,
+        .openAutoPlay = openAutoPlay,
+        .playerClosed =
+            [launcher] {
+                if (auto screen = launcher.lock()) screen->playerClosed_ = true;
+            },
+    });
     presentViewController(player, true);
 }
 
 void PlayerCallViewController::viewWillAppear(bool) {
-    AppDelegate* app = AppDelegate::shared();
-    if (!app || app->checkVar != PlayerLaunch::PlayerClosed) return;
-    app->checkVar = PlayerLaunch::Playing;
+    if (!playerClosed_) return;
+    playerClosed_ = false;
     // The player's dismissal is still running: the launcher's own starts on
     // the next turn, after it, so both finish.
     closeCall_ = platform::RunLoop::main().post([this] {

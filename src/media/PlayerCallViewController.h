@@ -1,11 +1,11 @@
 #pragma once
 // The launcher between the page command that asks for a video and the video
-// player. The router makes it from the nib "PlayerCallViewController", gives
-// it the video's URL text and the auto-play flag, and presents it; one second
-// after its view loaded it presents the player, as the player's delegate. When
-// the player has closed (the app delegate's `checkVar` says so) and the
-// launcher's view is about to show again, it closes itself and tells the page
-// "videoplayersuccess()" in the web view it was given, when one was.
+// player. The router makes it from the nib "PlayerCallViewController" with the
+// video's URL text and the auto-play flag, and presents it; one second after
+// its view loaded it presents the player, as the player's delegate. When the
+// player has told it that it closed and the launcher's view is about to show
+// again, the launcher closes itself and tells the page "videoplayersuccess()"
+// in the web view it was given, when one was.
 
 #include <cstdint>
 #include <memory>
@@ -21,14 +21,17 @@ namespace tovimar {
 
 class PlayerCallViewController : public platform::ui::ViewController, public PlayerControllerDelegate {
 public:
-    explicit PlayerCallViewController(std::string nibName = "PlayerCallViewController");
-    std::string className() const override { return "PlayerCallViewController"; }
+    // What the opener gives the launcher.
+    struct Launch {
+        std::string nibName = "PlayerCallViewController";
+        std::string url;                                   // the video's URL text, as the page sent it
+        std::optional<std::string> openAutoPlay;           // "NO": the player waits for its play button
+        std::string appname;                               // the player's title (the router gives none)
+        std::shared_ptr<platform::ui::WebView> aawebview;  // where the player's closing is told (the router gives none)
+    };
 
-    // ---- properties ----
-    std::string url;                        // the video's URL text, as the page sent it
-    std::optional<std::string> openAutoPlay;  // "NO": the player waits for its play button
-    std::string appname;                    // the player's title (nobody sets it)
-    std::shared_ptr<platform::ui::WebView> aawebview;  // where the player's closing is told
+    explicit PlayerCallViewController(Launch launch);
+    std::string className() const override { return "PlayerCallViewController"; }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -42,6 +45,13 @@ public:
     std::optional<platform::Url> playCtrlGetPrevMediaTitle(std::string& title, std::int64_t& lastPlayPos) override;
 
 private:
+    std::string url;
+    std::optional<std::string> openAutoPlay;
+    std::string appname;
+    std::shared_ptr<platform::ui::WebView> aawebview;
+    // Set when the player told of its closing; the launcher's next appearance
+    // then closes it too.
+    bool playerClosed_ = false;
     platform::ScopedTimer openTimer_;
     platform::ScopedTimer closeCall_;
 };

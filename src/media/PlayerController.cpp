@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "app/AppDelegate.h"
 #include "common/Colors.h"
 #include "common/Utilities.h"
 #include "media/VSegmentSlider.h"
@@ -44,7 +43,12 @@ std::shared_ptr<Label> makeTimeLabel(const Rect& frame) {
 
 int PlayerController::fillModeIndex() { return gFillModeIndex; }
 
-PlayerController::PlayerController(std::string nibName) : ViewController(std::move(nibName)) {}
+PlayerController::PlayerController(Launch launch)
+    : ViewController(std::move(launch.nibName)),
+      delegate(std::move(launch.delegate)),
+      appname(std::move(launch.appname)),
+      openAutoPlay(std::move(launch.openAutoPlay)),
+      playerClosed(std::move(launch.playerClosed)) {}
 
 PlayerController::~PlayerController() = default;
 
@@ -461,7 +465,7 @@ void PlayerController::goBackButtonAction() {
     stopObserving();
     engine().unSetupPlayer();
     leaveScreen();
-    if (auto* app = AppDelegate::shared()) app->checkVar = PlayerLaunch::PlayerClosed;
+    if (playerClosed) playerClosed();
     dismissViewController(true);
 }
 

@@ -7,9 +7,10 @@
 // progress slider that paints the cached stretches, position and duration
 // labels, a message bubble with an activity indicator, remote-control
 // handling, pausing while the app is inactive, and the closing hand-shake with
-// the launcher through the app delegate's `checkVar`.
+// the launcher (the launcher's `playerClosed` callback).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,31 +42,19 @@ public:
 
 class PlayerController : public platform::ui::ViewController, public platform::media::VideoPlayerDelegate {
 public:
-    explicit PlayerController(std::string nibName = "PlayerController");
+    // What the launcher gives the player.
+    struct Launch {
+        std::string nibName = "PlayerController";
+        std::weak_ptr<PlayerControllerDelegate> delegate;  // the source of the media URLs
+        std::string appname;                               // the title
+        std::optional<std::string> openAutoPlay;           // "NO": wait for the play button
+        // Told when the player has closed itself (back, or the end of the video).
+        std::function<void()> playerClosed;
+    };
+
+    explicit PlayerController(Launch launch);
     ~PlayerController() override;
     std::string className() const override { return "PlayerController"; }
-
-    // ---- set by the launcher ----
-    std::weak_ptr<PlayerControllerDelegate> delegate;
-    std::string appname;
-    std::optional<std::string> openAutoPlay;
-
-    // ---- state and outlets ----
-    std::optional<platform::Url> videoURL;
-    std::shared_ptr<platform::ui::ActivityIndicatorView> activityView;
-    bool progressDragging = false;
-    std::shared_ptr<platform::ui::View> carrier;
-    std::shared_ptr<platform::ui::View> headerView;
-    std::shared_ptr<platform::ui::Label> titleLabel;
-    std::shared_ptr<platform::ui::Button> startPause;
-    std::shared_ptr<platform::ui::Button> exit;
-    std::shared_ptr<VSegmentSlider> progressSld;
-    std::shared_ptr<platform::ui::Label> curPosLbl;
-    std::shared_ptr<platform::ui::Label> durationLbl;
-    std::shared_ptr<platform::ui::Label> bubbleMsgLbl;
-    std::shared_ptr<platform::ui::Label> downloadRate;
-    std::shared_ptr<platform::ui::Button> prevBtn, nextBtn, modeBtn, reset;
-    std::shared_ptr<platform::ui::View> img, backView, activityCarrier;
 
     // ---- lifecycle ----
     void loadView() override;
@@ -128,10 +117,52 @@ public:
     int openVideoState() const { return openVideo; }
     bool toggled() const { return isToggle; }
     bool refreshing() const { return mSyncSeekTimer.active(); }
+    // While true the refresh leaves the slider and the position label alone.
+    bool dragging() const { return progressDragging; }
+    // The media location as the screen understands it (a relative name made a Documents file).
+    const std::optional<platform::Url>& mediaURL() const { return videoURL; }
+    const std::shared_ptr<platform::ui::View>& titleBar() const { return headerView; }
+    const std::shared_ptr<platform::ui::Label>& titleBarLabel() const { return titleLabel; }
+    const std::shared_ptr<platform::ui::Button>& backButton() const { return exit; }
+    const std::shared_ptr<platform::ui::Button>& playPauseButton() const { return startPause; }
+    const std::shared_ptr<VSegmentSlider>& progressSlider() const { return progressSld; }
+    const std::shared_ptr<platform::ui::Label>& positionLabel() const { return curPosLbl; }
+    const std::shared_ptr<platform::ui::Label>& durationLabel() const { return durationLbl; }
+    const std::shared_ptr<platform::ui::Label>& messageBubble() const { return bubbleMsgLbl; }
+    const std::shared_ptr<platform::ui::Label>& downloadRateLabel() const { return downloadRate; }
+    const std::shared_ptr<platform::ui::ActivityIndicatorView>& activityIndicator() const { return activityView; }
+    // The previous, next, fill-mode and reset buttons (hidden from load on).
+    const std::shared_ptr<platform::ui::Button>& previousButton() const { return prevBtn; }
+    const std::shared_ptr<platform::ui::Button>& nextButton() const { return nextBtn; }
+    const std::shared_ptr<platform::ui::Button>& fillModeButton() const { return modeBtn; }
+    const std::shared_ptr<platform::ui::Button>& resetButton() const { return reset; }
     // The process-wide fill-mode index (kept across player screens).
     static int fillModeIndex();
 
 private:
+    // ---- given by the launcher ----
+    std::weak_ptr<PlayerControllerDelegate> delegate;
+    std::string appname;
+    std::optional<std::string> openAutoPlay;
+    std::function<void()> playerClosed;
+
+    // ---- state and outlets ----
+    std::optional<platform::Url> videoURL;
+    std::shared_ptr<platform::ui::ActivityIndicatorView> activityView;
+    bool progressDragging = false;
+    std::shared_ptr<platform::ui::View> carrier;
+    std::shared_ptr<platform::ui::View> headerView;
+    std::shared_ptr<platform::ui::Label> titleLabel;
+    std::shared_ptr<platform::ui::Button> startPause;
+    std::shared_ptr<platform::ui::Button> exit;
+    std::shared_ptr<VSegmentSlider> progressSld;
+    std::shared_ptr<platform::ui::Label> curPosLbl;
+    std::shared_ptr<platform::ui::Label> durationLbl;
+    std::shared_ptr<platform::ui::Label> bubbleMsgLbl;
+    std::shared_ptr<platform::ui::Label> downloadRate;
+    std::shared_ptr<platform::ui::Button> prevBtn, nextBtn, modeBtn, reset;
+    std::shared_ptr<platform::ui::View> img, backView, activityCarrier;
+
     // Asks the delegate for the current, previous or next media; logs when there is none.
     using MediaRequest = std::optional<platform::Url> (PlayerControllerDelegate::*)(std::string&, std::int64_t&);
     std::optional<platform::Url> askDelegate(MediaRequest request, const char* what, std::string& title,

@@ -21,7 +21,7 @@ using namespace platform::ui;
 using namespace media_screen;
 using platform::localized;
 
-RecoderViewController::RecoderViewController() = default;
+RecoderViewController::RecoderViewController(Launch launch) : appName(std::move(launch.appName)) {}
 
 std::string RecoderViewController::takeName(double secondsSince1970) {
     return platform::formatDate(secondsSince1970, platform::DateStyle::Medium, platform::DateStyle::Medium, "de-DE");
@@ -138,9 +138,8 @@ void RecoderViewController::disableAudioRecording() {
 }
 
 void RecoderViewController::openList() {
-    auto list = std::make_shared<RecordListViewController>();
-    list->appName = appName;
-    presentViewController(list, true);
+    presentViewController(
+        std::make_shared<RecordListViewController>(RecordListViewController::Launch{.appName = appName}), true);
 }
 
 void RecoderViewController::backButtonClicked() {

@@ -21,11 +21,14 @@ namespace tovimar {
 
 class RecoderViewController : public platform::ui::ViewController {
 public:
-    RecoderViewController();
+    // What the opener gives the recorder.
+    struct Launch {
+        std::string appName;  // the title
+    };
+
+    explicit RecoderViewController(Launch launch);
     std::string className() const override { return "RecoderViewController"; }
     unsigned supportedInterfaceOrientations() const override { return platform::ui::orientation_mask::Portrait; }
-
-    std::string appName;
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
@@ -43,7 +46,21 @@ public:
     // "mm:ss" of the seconds since the take began; whole hours are not shown.
     static std::string elapsedText(double seconds);
 
-    // ---- views and state ----
+    // ---- what tests read ----
+    bool isRecording() const { return timer.active(); }
+    // The take of the last Start (none before the first).
+    const std::shared_ptr<CCRecording>& lastTake() const { return currentRecording; }
+    const std::shared_ptr<platform::ui::Button>& backButton() const { return pbackButton; }
+    const std::shared_ptr<platform::ui::Button>& startButton() const { return m_pStartButton; }
+    const std::shared_ptr<platform::ui::Button>& stopButton() const { return m_pStopButton; }
+    const std::shared_ptr<platform::ui::Button>& listButton() const { return listViewButton; }
+    const std::shared_ptr<platform::ui::ImageView>& picture() const { return m_pImageView; }
+    const std::shared_ptr<platform::ui::Label>& elapsedTimeLabel() const { return m_pTimerLabel; }
+
+private:
+    void colourStartAndStop();
+
+    std::string appName;
     std::shared_ptr<platform::ui::View> titlebar;
     std::shared_ptr<platform::ui::Button> pbackButton;
     std::shared_ptr<platform::ui::Button> m_pStartButton, m_pStopButton;
@@ -53,10 +70,6 @@ public:
     std::shared_ptr<platform::ui::Label> titleLabel;
     std::shared_ptr<CCRecording> currentRecording;
     std::optional<std::string> buttonTextColor, primaryButtonBgColor, secondaryButtonBgColor;
-    bool isRecording() const { return timer.active(); }
-
-private:
-    void colourStartAndStop();
     platform::ScopedTimer timer;
     double startDate = 0;
 };

@@ -32,7 +32,7 @@ std::string upper(std::string text) {
 
 }  // namespace
 
-RecordListViewController::RecordListViewController() = default;
+RecordListViewController::RecordListViewController(Launch launch) : appName(std::move(launch.appName)) {}
 
 // ---- the recordings ---------------------------------------------------------------
 

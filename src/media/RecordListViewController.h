@@ -26,11 +26,14 @@ class RecordListViewController : public platform::ui::ViewController,
                                  public platform::ui::MailComposeDelegate,
                                  public CCRecordingDelegate {
 public:
-    RecordListViewController();
+    // What the recorder gives the list.
+    struct Launch {
+        std::string appName;  // the title
+    };
+
+    explicit RecordListViewController(Launch launch);
     std::string className() const override { return "RecordListViewController"; }
     unsigned supportedInterfaceOrientations() const override { return platform::ui::orientation_mask::Portrait; }
-
-    std::string appName;
 
     // The recordings folder, and a recording for each CAF file in it, in the listing's order.
     static std::optional<std::string> recodingsDirectory();
@@ -77,7 +80,20 @@ public:
                                                   platform::ui::MailComposeResult result,
                                                   const std::optional<platform::ui::Error>& error) override;
 
-    // ---- views and state ----
+    // ---- what tests read ----
+    // The rows' recordings, in row order.
+    const std::vector<std::shared_ptr<CCRecording>>& listedRecordings() const { return recordings; }
+    // Set by the play action, cleared by pause and whenever the screen is about to show.
+    bool playRequested() const { return isPlaying; }
+    // The picture the play button shows: "ply.png" or "stop.png".
+    const std::string& playButtonImage() const { return playImage_; }
+    const std::shared_ptr<platform::ui::TableView>& table() const { return tableView; }
+    const std::shared_ptr<platform::ui::Button>& previousButton() const { return prevEntryButton; }
+    const std::shared_ptr<platform::ui::Button>& playStopButton() const { return playButton; }
+    const std::shared_ptr<platform::ui::Button>& nextButton() const { return nextEntryButton; }
+
+private:
+    std::string appName;
     std::shared_ptr<platform::ui::TableView> tableView;
     std::shared_ptr<platform::ui::Button> editModeToggle;
     std::shared_ptr<platform::ui::View> titlebar;
@@ -88,10 +104,7 @@ public:
     bool isPlaying = false;
     bool isTableInEditMode = false;
     int rowToDelete = 0;
-    // The picture the play button shows: "ply.png" or "stop.png".
-    const std::string& playButtonImage() const { return playImage_; }
 
-private:
     void showPlayImage(const std::string& name);
     // The row that shows the playing recording (found by its name), if any.
     std::optional<int> playingRow() const;

@@ -41,10 +41,10 @@ ui::Size screenSize() {
 
 }  // namespace
 
-Camera::Camera(std::string nibName) : ui::ViewController(std::move(nibName)) {}
+Camera::Camera(Launch launch) : ui::ViewController(std::move(launch.nibName)) {}
 
-std::shared_ptr<Camera> Camera::create(const std::string& nibName) {
-    auto screen = std::make_shared<Camera>(nibName);
+std::shared_ptr<Camera> Camera::create(Launch launch) {
+    auto screen = std::make_shared<Camera>(std::move(launch));
     screen->view();
     return screen;
 }

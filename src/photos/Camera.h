@@ -8,9 +8,9 @@
 // close themselves after one second. It sends nothing to the page; Back
 // closes it.
 //
-// The page command `camera` makes it with the nib "Camera" on an iPhone or
-// iPod touch and "Camera_iPad" otherwise (`create`, which loads the view at
-// once as the nib does), and presents it.
+// The page command `camera` makes it from a Launch naming the nib "Camera" on
+// an iPhone or iPod touch and "Camera_iPad" otherwise (`create`, which loads
+// the view at once as the nib does), and presents it.
 
 #include <functional>
 #include <memory>
@@ -47,9 +47,14 @@ public:
     // Seconds a confirmation stays up.
     static constexpr double kToastSeconds = 1.0;
 
-    explicit Camera(std::string nibName);
+    // What the opener gives the screen: only its nib.
+    struct Launch {
+        std::string nibName;
+    };
+
+    explicit Camera(Launch launch);
     // Makes the screen and loads its view, as loading from the nib does.
-    static std::shared_ptr<Camera> create(const std::string& nibName);
+    static std::shared_ptr<Camera> create(Launch launch);
     std::string className() const override { return "Camera"; }
 
     // ---- the screen ----
@@ -92,7 +97,22 @@ public:
                                                   platform::ui::MailComposeResult result,
                                                   const std::optional<platform::ui::Error>& error) override;
 
-    // ---- views and values ----
+    // ---- what the screen shows ----
+    // The title bar, the footer with the camera button, and the photo view.
+    const std::shared_ptr<platform::ui::View>& titleBar() const { return titelbar; }
+    const std::shared_ptr<platform::ui::ImageView>& footer() const { return Footer; }
+    const std::shared_ptr<platform::ui::Button>& cameraButton() const { return CAMERA; }
+    const std::shared_ptr<platform::ui::ImageView>& photoView() const { return fullImage; }
+    // The layout's header and the social-network login view, both kept hidden.
+    const std::shared_ptr<platform::ui::ImageView>& hiddenHeader() const { return Hiddenheader; }
+    const std::shared_ptr<platform::ui::SocialLoginView>& hiddenLoginView() const { return loginView; }
+    // The share choice while it is open, and the last hand-off of the photo file to WhatsApp.
+    const std::shared_ptr<platform::ui::AlertView>& shareChoice() const { return popupQuery; }
+    const std::shared_ptr<platform::ui::DocumentInteractionController>& whatsAppHandOff() const {
+        return documentationInteractionController;
+    }
+
+private:
     std::shared_ptr<platform::ui::View> titelbar;
     std::shared_ptr<platform::ui::Label> titleLabel;
     std::shared_ptr<platform::ui::ImageView> fullImage;  // the photo view
@@ -108,7 +128,6 @@ public:
     std::shared_ptr<platform::ui::AlertView> popupQuery;
     std::shared_ptr<platform::ui::DocumentInteractionController> documentationInteractionController;
 
-private:
     template <class Delegate>
     std::shared_ptr<Delegate> as() {
         return std::shared_ptr<Delegate>(shared_from_this(), static_cast<Delegate*>(this));

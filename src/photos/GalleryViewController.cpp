@@ -29,23 +29,15 @@ void showAlert(const std::string& title, const std::string& message) {
 
 }  // namespace
 
-GalleryViewController::GalleryViewController() = default;
-
-void GalleryViewController::setCurrentIndexAndBigImages(std::int64_t index, const std::vector<std::string>& images) {
-    clickedIndex = index;
-    galleryImages = images;
-}
-
-void GalleryViewController::setCurrentIndexAndBigImages(std::int64_t index, const std::vector<std::string>& images,
-                                                        const std::vector<std::string>& captions,
-                                                        const std::vector<std::string>& likeCounts,
-                                                        const std::vector<std::string>& commentCounts) {
-    clickedIndex = index;
-    galleryImages = images;
-    tagComment_ = captions;
-    likeCount = likeCounts;
-    commentCount = commentCounts;
-}
+GalleryViewController::GalleryViewController(Launch launch)
+    : ViewController(std::move(launch.nibName)),
+      galleryImages(std::move(launch.galleryImages)),
+      tagComment_(std::move(launch.tagComment_)),
+      likeCount(std::move(launch.likeCount)),
+      commentCount(std::move(launch.commentCount)),
+      clickedIndex(launch.clickedIndex),
+      appName(std::move(launch.appName)),
+      photoShare(std::move(launch.photoShare)) {}
 
 unsigned GalleryViewController::supportedInterfaceOrientations() const { return orientation_mask::All; }
 

@@ -6,9 +6,9 @@
 // save-and-share menu (the share button, or a long press on the image) that
 // saves to the photo album or opens the share sheet.
 //
-// The caller creates it with the plain initialiser, fills it through the
-// setters and presents it; the back button closes it. The page's plugins
-// (OpenImageShow, PushToken) and the thumbnail grid open it.
+// The caller makes it from a Launch and presents it; the back button closes
+// it. The page's plugins (OpenImageShow, PushToken) and the thumbnail grid
+// open it.
 //
 // The pager: a host scroll view of three pages side by side that rests on the
 // middle one; only the middle page shows an image, the outer pages let a swipe
@@ -43,20 +43,22 @@ class ImageFetch;
 
 class GalleryViewController : public platform::ui::ViewController, public platform::ui::ScrollViewDelegate {
 public:
-    GalleryViewController();
-    std::string className() const override { return "GalleryViewController"; }
+    // What the opener gives the gallery. The lists are parallel: entry i of
+    // each belongs to image i; a gallery opened without captions or counts has
+    // none of those lists.
+    struct Launch {
+        std::string nibName;                                   // the thumbnail grid's; the plugins give none
+        std::int64_t clickedIndex = 0;                         // the start index, kept exactly as given
+        std::vector<std::string> galleryImages;                // image locations
+        std::optional<std::vector<std::string>> tagComment_;   // captions
+        std::optional<std::vector<std::string>> likeCount;     // like counts as text
+        std::optional<std::vector<std::string>> commentCount;  // comment counts as text
+        std::string appName;                                   // the title
+        std::optional<std::string> photoShare;                 // "Off": no saving or sharing
+    };
 
-    // ---- entry setters (before presenting) ----
-    // The start index (kept exactly as given) and a copy of the image list; the
-    // caption, like and comment lists stay as they are.
-    void setCurrentIndexAndBigImages(std::int64_t index, const std::vector<std::string>& images);
-    // The start index and copies of the four parallel lists, in this order.
-    void setCurrentIndexAndBigImages(std::int64_t index, const std::vector<std::string>& images,
-                                     const std::vector<std::string>& captions,
-                                     const std::vector<std::string>& likeCounts,
-                                     const std::vector<std::string>& commentCounts);
-    void setAppName(const std::string& name) { appName = name; }
-    void setPhotoShare(const std::string& flag) { photoShare = flag; }
+    explicit GalleryViewController(Launch launch);
+    std::string className() const override { return "GalleryViewController"; }
 
     // ---- the screen ----
     void loadView() override;
@@ -104,17 +106,39 @@ public:
     // Opens the share sheet on the centre image (a popover on a tablet).
     void shareButton();
 
-    // ---- fields ----
-    std::vector<std::string> galleryImages;                // image locations
-    std::optional<std::vector<std::string>> tagComment_;   // captions
-    std::optional<std::vector<std::string>> likeCount;     // like counts as text
-    std::optional<std::vector<std::string>> commentCount;  // comment counts as text
-    std::int64_t clickedIndex = 0;                         // the start index as given
-    std::int64_t currentIndex_ = 0;                        // the stored index (may lie outside 0..n-1)
-    std::int64_t previousPage_ = 0;                        // the host page when a drag began
+    // ---- what the gallery shows ----
+    // The start index as given, the stored index (which may lie outside
+    // 0..n-1), and the image locations.
+    std::int64_t startIndex() const { return clickedIndex; }
+    std::int64_t storedIndex() const { return currentIndex_; }
+    const std::vector<std::string>& imageLocations() const { return galleryImages; }
+    // The title bar (its views: titlebar, titleImage, Name, pbackButton, pbackShareBtn).
+    const theme::ThemedTitleBar& titleBar() const { return bar; }
+    // The pager's host, its centre page's image view, and the spinner of the image being loaded.
+    const std::shared_ptr<platform::ui::ScrollView>& hostScrollView() const { return imageHostScrollView; }
+    const std::shared_ptr<platform::ui::ImageView>& centreImageView() const { return centerImgView; }
+    const std::shared_ptr<platform::ui::ActivityIndicatorView>& spinner() const { return m_pIndicator; }
+    // The caption (when a frame rule placed it), the likes-and-comments bar and its like and comment texts.
+    const std::shared_ptr<platform::ui::TextView>& captionView() const { return textLabel; }
+    const std::shared_ptr<platform::ui::View>& likesBar() const { return bottomView; }
+    const std::shared_ptr<platform::ui::Label>& likesLabel() const { return fromLabel; }
+    const std::shared_ptr<platform::ui::Label>& commentsLabel() const { return fromLabel2; }
+    // The long press on the image that opens the save-and-share menu.
+    const std::shared_ptr<platform::ui::LongPressGestureRecognizer>& longPress() const { return m_pLongPress; }
+
+private:
+    bool sharingOff() const { return photoShare == "Off"; }
+
+    std::vector<std::string> galleryImages;
+    std::optional<std::vector<std::string>> tagComment_;
+    std::optional<std::vector<std::string>> likeCount;
+    std::optional<std::vector<std::string>> commentCount;
+    std::int64_t clickedIndex = 0;
+    std::int64_t currentIndex_ = 0;  // the stored index (may lie outside 0..n-1)
+    std::int64_t previousPage_ = 0;  // the host page when a drag began
     std::int64_t indexAfterRotation = 0;
-    std::string appName;                    // the title
-    std::optional<std::string> photoShare;  // "Off": no saving or sharing
+    std::string appName;
+    std::optional<std::string> photoShare;
 
     theme::ThemedTitleBar bar;  // titlebar, titleImage, Name, pbackButton, pbackShareBtn
     std::shared_ptr<platform::ui::ScrollView> imageHostScrollView;
@@ -129,8 +153,6 @@ public:
     // The share sheet's popover on a tablet, while it is up.
     std::shared_ptr<platform::ui::PopoverController> sharePopover;
 
-private:
-    bool sharingOff() const { return photoShare == "Off"; }
     // The host and its three pages for the root view's size, at page 1.
     void buildHostAndPages();
     void makeCaptionView();

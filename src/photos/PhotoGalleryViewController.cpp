@@ -26,14 +26,10 @@ bool isTabletModel() {
 
 }  // namespace
 
-PhotoGalleryViewController::PhotoGalleryViewController() = default;
-
-void PhotoGalleryViewController::loadvalueFromPlugin(const std::string& thumbUrls, const std::string& picUrls,
-                                                     const std::string& layout) {
-    thumbUrlInfo = thumbUrls;
-    PicUrlInfo = picUrls;
-    layoutInfo = layout;
-}
+PhotoGalleryViewController::PhotoGalleryViewController(Launch launch)
+    : thumbUrlInfo(std::move(launch.thumbUrlInfo)),
+      PicUrlInfo(std::move(launch.PicUrlInfo)),
+      layoutInfo(std::move(launch.layoutInfo)) {}
 
 unsigned PhotoGalleryViewController::supportedInterfaceOrientations() const { return orientation_mask::Portrait; }
 
@@ -128,9 +124,11 @@ std::shared_ptr<CollectionViewCell> PhotoGalleryViewController::cellForItemAtInd
 }
 
 void PhotoGalleryViewController::didSelectItemAtIndexPath(CollectionView&, const IndexPath& path) {
-    auto gallery = std::make_shared<GalleryViewController>();
-    gallery->setNibName(isTabletModel() ? "GalleryViewController_iPad" : "GalleryViewController");
-    gallery->setCurrentIndexAndBigImages(path.item(), array);
+    GalleryViewController::Launch launch;
+    launch.nibName = isTabletModel() ? "GalleryViewController_iPad" : "GalleryViewController";
+    launch.clickedIndex = path.item();
+    launch.galleryImages = array;
+    auto gallery = std::make_shared<GalleryViewController>(std::move(launch));
     gallery->modalTransitionStyle = ModalTransitionStyle::CoverVertical;
     presentViewController(gallery, true);
 }

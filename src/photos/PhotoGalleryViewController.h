@@ -4,8 +4,8 @@
 // another in list order. Once every picture has arrived the tiles take
 // touches, and a tap opens the image gallery at that picture. A failed
 // download stops the queue; the grid then never completes. Nothing of the app
-// creates the grid: a layout that instantiates it fills it through
-// `loadvalueFromPlugin` before its view loads.
+// creates the grid: a layout that instantiates it makes it from the three
+// inputs of its Launch.
 
 #include <cstddef>
 #include <memory>
@@ -30,12 +30,15 @@ class PhotoGalleryViewController : public platform::ui::ViewController,
                                    public platform::ui::CollectionViewDataSource,
                                    public platform::ui::CollectionViewDelegate {
 public:
-    PhotoGalleryViewController();
-    std::string className() const override { return "PhotoGalleryViewController"; }
+    // What the layout gives the grid (none of it set: nothing to download).
+    struct Launch {
+        std::optional<std::string> thumbUrlInfo;  // the thumbnail URLs; not used further
+        std::optional<std::string> PicUrlInfo;    // the picture URLs joined by ","
+        std::optional<std::string> layoutInfo;    // the page layout name; "bottom" matters at Back
+    };
 
-    // The thumbnail URLs (not used further), the picture URLs joined by ",", and
-    // the page layout name ("bottom" matters at Back). Before the view loads.
-    void loadvalueFromPlugin(const std::string& thumbUrls, const std::string& picUrls, const std::string& layout);
+    explicit PhotoGalleryViewController(Launch launch);
+    std::string className() const override { return "PhotoGalleryViewController"; }
 
     // The collection view with the grid's layout is the screen's view.
     void loadView() override;
@@ -52,7 +55,20 @@ public:
         platform::ui::CollectionView& view, const platform::ui::IndexPath& path) override;
     void didSelectItemAtIndexPath(platform::ui::CollectionView& view, const platform::ui::IndexPath& path) override;
 
-    // ---- fields ----
+    // ---- what the grid shows ----
+    // The download queue, the pictures arrived so far, the queue entry under
+    // way, and whether every picture has arrived (tiles take touches only then).
+    const std::vector<std::string>& downloadQueue() const { return array; }
+    const std::vector<platform::ui::Image>& downloadedPictures() const { return downloadedImage; }
+    std::size_t downloadIndex() const { return m_currentDownloadingURLIndex; }
+    bool isComplete() const { return m_bIsComplete; }
+    // The spinner while no picture has arrived, the title bar and its title, the grid.
+    const std::shared_ptr<platform::ui::ActivityIndicatorView>& spinner() const { return m_pIndicator; }
+    const std::shared_ptr<platform::ui::View>& titleBar() const { return titlebar; }
+    const std::shared_ptr<platform::ui::Label>& title() const { return titleLabel; }
+    const std::shared_ptr<platform::ui::CollectionView>& grid() const { return collectionView; }
+
+private:
     std::optional<std::string> thumbUrlInfo, PicUrlInfo, layoutInfo;
     std::vector<std::string> imageUrlForPic;
     std::vector<std::string> array;  // the download queue
@@ -66,7 +82,6 @@ public:
     std::shared_ptr<platform::ui::Label> titleLabel;
     std::shared_ptr<platform::ui::CollectionView> collectionView;
 
-private:
     // A download ended: the body (possibly empty), or none when it failed.
     void downloadEnded(const std::optional<std::string>& body);
     std::shared_ptr<photos::ImageFetch> fetch_;

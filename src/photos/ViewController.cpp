@@ -19,7 +19,19 @@ constexpr double kTabBarHeight = 49;
 
 }  // namespace
 
-ViewController::ViewController(std::string nibName) : ui::ViewController(std::move(nibName)) {}
+ViewController::ViewController(Launch launch)
+    : ui::ViewController(std::move(launch.nibName)),
+      appName(std::move(launch.appName)),
+      appUpdate(std::move(launch.appUpdate)),
+      updateButton(std::move(launch.updateButton)),
+      updateAvailable(std::move(launch.updateAvailable)),
+      appUpdateAvailable(std::move(launch.appUpdateAvailable)),
+      noUpdateAbailable(std::move(launch.noUpdateAbailable)),
+      m_pAutoUpdateValue(std::move(launch.m_pAutoUpdateValue)),
+      enableShare(std::move(launch.enableShare)),
+      rateNow(std::move(launch.rateNow)),
+      shareNow(std::move(launch.shareNow)),
+      m_pLoginAvailable(std::move(launch.m_pLoginAvailable)) {}
 
 unsigned ViewController::supportedInterfaceOrientations() const { return ui::orientation_mask::Portrait; }
 
@@ -36,24 +48,24 @@ void ViewController::loadView() {
 
     _scrollView = std::make_shared<ui::ScrollView>(ui::Rect(0, top, w, h - top - kTabBarHeight));
     _scrollView->delegate = as<ui::ScrollViewDelegate>();
-    pictureContainer =
+    pictureContainer_ =
         std::make_shared<ui::View>(ui::Rect(0, 0, _scrollView->frame().width(), _scrollView->frame().height()));
-    _imageView = std::make_shared<ui::ImageView>(pictureContainer->bounds());
+    _imageView = std::make_shared<ui::ImageView>(pictureContainer_->bounds());
     _imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
-    pictureContainer->addSubview(_imageView);
-    _scrollView->addSubview(pictureContainer);
+    pictureContainer_->addSubview(_imageView);
+    _scrollView->addSubview(pictureContainer_);
     root->addSubview(_scrollView);
 
-    tabBar = std::make_shared<ui::TabBar>(ui::Rect(0, h - kTabBarHeight, w, kTabBarHeight));
+    tabBar_ = std::make_shared<ui::TabBar>(ui::Rect(0, h - kTabBarHeight, w, kTabBarHeight));
     for (auto [title, tag] :
          std::initializer_list<std::pair<const char*, int>>{{"New", New}, {"Edit", Edit}, {"Save", Save}}) {
         auto item = std::make_shared<ui::TabBarItem>();
         item->title = title;
         item->tag = tag;
-        tabBar->items.push_back(item);
+        tabBar_->items.push_back(item);
     }
-    tabBar->delegate = as<ui::TabBarDelegate>();
-    root->addSubview(tabBar);
+    tabBar_->delegate = as<ui::TabBarDelegate>();
+    root->addSubview(tabBar_);
     setView(root);
 }
 
@@ -63,7 +75,7 @@ void ViewController::viewDidLoad() {
     refreshImageView();
     // Right to left: the back button and the update panel's texts and button.
     for (const std::shared_ptr<ui::View>& v : std::initializer_list<std::shared_ptr<ui::View>>{
-             header.pbackButton, header.updateHeading, header.updateDataLabel, header.updateBtn}) {
+             header_.pbackButton, header_.updateHeading, header_.updateDataLabel, header_.updateBtn}) {
         if (!v) continue;
         ui::Rect reference = v->superview() ? v->superview()->frame() : ui::Rect();
         v->setFrame(ArabicFrame::setSupportArabic(v->frame(), reference));
@@ -74,10 +86,10 @@ void ViewController::createHeader() {
     theme::HeaderSettings settings{appName,           appUpdate,    updateAvailable,   appUpdateAvailable,
                                    noUpdateAbailable, updateButton, m_pAutoUpdateValue};
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    header.build(*view(), {theme::HeaderScreen::Editor, settings, _imageView, [weak] {
-                               if (auto self = std::static_pointer_cast<ViewController>(weak.lock()))
-                                   self->backButtonClicked();
-                           }});
+    header_.build(*view(), {theme::HeaderScreen::Editor, settings, _imageView, [weak] {
+                                if (auto self = std::static_pointer_cast<ViewController>(weak.lock()))
+                                    self->backButtonClicked();
+                            }});
 }
 
 void ViewController::backButtonClicked() { dismissViewController(true); }
@@ -182,8 +194,8 @@ void ViewController::resetImageViewFrame() {
     _imageView->setFrame(ui::Rect(0, 0, f * s.width, f * s.height));
     // The container is zoomed: its frame is its bounds (the image view's) at the zoom scale.
     const double zoom = _scrollView->zoomScale();
-    ui::Rect c = pictureContainer->frame();
-    pictureContainer->setFrame(
+    ui::Rect c = pictureContainer_->frame();
+    pictureContainer_->setFrame(
         ui::Rect(c.x(), c.y(), _imageView->frame().width() * zoom, _imageView->frame().height() * zoom));
 }
 
@@ -209,14 +221,14 @@ ui::View* ViewController::viewForZoomingInScrollView(ui::ScrollView& scrollView)
 }
 
 void ViewController::scrollViewDidZoom(ui::ScrollView& scrollView) {
-    if (&scrollView != _scrollView.get() || !pictureContainer) return;
+    if (&scrollView != _scrollView.get() || !pictureContainer_) return;
     const ui::Rect area = scrollView.frame();
     const ui::EdgeInsets& inset = scrollView.contentInset;
     const double visibleWidth = area.width() - inset.left - inset.right;
     const double visibleHeight = area.height() - inset.top - inset.bottom;
-    ui::Rect c = pictureContainer->frame();
-    pictureContainer->setFrame(ui::Rect(std::max(0.0, (visibleWidth - c.width()) / 2),
-                                        std::max(0.0, (visibleHeight - c.height()) / 2), c.width(), c.height()));
+    ui::Rect c = pictureContainer_->frame();
+    pictureContainer_->setFrame(ui::Rect(std::max(0.0, (visibleWidth - c.width()) / 2),
+                                         std::max(0.0, (visibleHeight - c.height()) / 2), c.width(), c.height()));
 }
 
 }  // namespace tovimar

@@ -8,8 +8,8 @@
 // point. The screen talks nothing to the page, keeps only its picture, and
 // stays in portrait.
 //
-// The page command `imageeditor` creates it with the nib "ViewController",
-// sets `appName` and presents it.
+// The page command `imageeditor` makes it from a Launch with the nib
+// "ViewController" and the app name, and presents it.
 
 #include <memory>
 #include <optional>
@@ -38,10 +38,17 @@ public:
     // The tags of the tab bar's items.
     enum Tab { New = 0, Edit = 1, Save = 2 };
 
-    explicit ViewController(std::string nibName = "ViewController");
-    std::string className() const override { return "ViewController"; }
+    // What the opener gives the screen.
+    struct Launch {
+        std::string nibName = "ViewController";
+        std::string appName;  // the header's title
+        // The header's inputs; the router sets none of them.
+        std::optional<std::string> appUpdate, updateButton, updateAvailable, appUpdateAvailable, noUpdateAbailable,
+            m_pAutoUpdateValue, enableShare, rateNow, shareNow, m_pLoginAvailable;
+    };
 
-    void setAppName(const std::string& name) { appName = name; }
+    explicit ViewController(Launch launch);
+    std::string className() const override { return "ViewController"; }
 
     // ---- the screen ----
     // The nib: scroll view, the picture's container and image view, tab bar.
@@ -90,22 +97,29 @@ public:
     // Centres the picture's container in the visible area.
     void scrollViewDidZoom(platform::ui::ScrollView& scrollView) override;
 
-    // ---- properties ----
+    // ---- what the screen shows ----
+    // The settings header (titlebar, titleImage, pbackButton, bgImage, bgColor,
+    // themeView, overlayView, updateHeading and the rest of the update panel).
+    const theme::SettingsHeader& header() const { return header_; }
+    // The scroll view, the picture's container (the only zoomed view) and its
+    // image view, and the tab bar.
+    const std::shared_ptr<platform::ui::ScrollView>& scrollView() const { return _scrollView; }
+    const std::shared_ptr<platform::ui::View>& pictureContainer() const { return pictureContainer_; }
+    const std::shared_ptr<platform::ui::ImageView>& imageView() const { return _imageView; }
+    const std::shared_ptr<platform::ui::TabBar>& tabBar() const { return tabBar_; }
+
+private:
     std::string appName;
-    // The header's inputs; the router sets none of them.
     std::optional<std::string> appUpdate, updateButton, updateAvailable, appUpdateAvailable, noUpdateAbailable,
         m_pAutoUpdateValue, enableShare, rateNow, shareNow, m_pLoginAvailable;
-    // The header's views: titlebar, titleImage, pbackButton, bgImage, bgColor,
-    // themeView, overlayView, updateHeading and the rest of the update panel.
-    theme::SettingsHeader header;
+    theme::SettingsHeader header_;
 
     // ---- the nib's views ----
     std::shared_ptr<platform::ui::ScrollView> _scrollView;
-    std::shared_ptr<platform::ui::View> pictureContainer;  // the only zoomed view
+    std::shared_ptr<platform::ui::View> pictureContainer_;  // the only zoomed view
     std::shared_ptr<platform::ui::ImageView> _imageView;
-    std::shared_ptr<platform::ui::TabBar> tabBar;
+    std::shared_ptr<platform::ui::TabBar> tabBar_;
 
-private:
     template <class Delegate>
     std::shared_ptr<Delegate> as() {
         return std::shared_ptr<Delegate>(shared_from_this(), static_cast<Delegate*>(this));

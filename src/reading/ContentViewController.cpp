@@ -24,8 +24,8 @@ Size orientedScreenSize() {
     return {shorter, longer};
 }
 
-ContentViewController::ContentViewController(std::shared_ptr<const reading::PdfDocument> pdf)
-    : thePDF(std::move(pdf)) {}
+ContentViewController::ContentViewController(Launch launch)
+    : thePDF(std::move(launch.thePDF)), page(std::move(launch.page)) {}
 
 void ContentViewController::viewDidLoad() {
     auto number = plugins::integerValue(page);

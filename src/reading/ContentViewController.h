@@ -16,8 +16,14 @@ namespace tovimar {
 
 class ContentViewController : public platform::ui::ViewController, public platform::ui::ScrollViewDelegate {
 public:
-    // `initWithPDF:`: a page of `thePDF`; which one is set through `page`.
-    explicit ContentViewController(std::shared_ptr<const reading::PdfDocument> thePDF);
+    // What the book gives a page.
+    struct Launch {
+        std::shared_ptr<const reading::PdfDocument> thePDF;
+        std::string page;  // the page number as text, "1" for the first
+    };
+
+    // `initWithPDF:` and the page it shows.
+    explicit ContentViewController(Launch launch);
     std::string className() const override { return "ContentViewController"; }
 
     // The page view for the page numbered `page`, sized to the screen.
@@ -28,9 +34,13 @@ public:
     void scrollViewWillBeginZooming(platform::ui::ScrollView&, platform::ui::View* view) override;
     void scrollViewDidEndZooming(platform::ui::ScrollView&, platform::ui::View* view, double scale) override;
 
-    // ---- fields ----
+    // The number text of the page shown, and its zooming view.
+    const std::string& pageNumber() const { return page; }
+    const std::shared_ptr<PDFScrollView>& scrollView() const { return pdfScrollView; }
+
+private:
     std::shared_ptr<const reading::PdfDocument> thePDF;
-    std::string page;  // the page number as text, "1" for the first
+    std::string page;
     std::shared_ptr<PDFScrollView> pdfScrollView;
 };
 

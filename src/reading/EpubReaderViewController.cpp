@@ -23,20 +23,32 @@ using platform::localized;
 
 double interfaceSide(bool heightAlways) {
     const platform::Device& device = platform::Device::current();
-    bool landscape = platform::isLandscape(device.statusBarOrientation());
-    return landscape && !heightAlways ? device.screenWidth() : device.screenHeight();
+    return interfaceSide(device.screenWidth(), device.screenHeight(),
+                         platform::isLandscape(device.statusBarOrientation()), heightAlways);
 }
 
-std::string interfaceFileBySide(std::string_view base, double side) {
+double interfaceSide(double screenWidth, double screenHeight, bool landscape, bool heightAlways) {
+    return landscape && !heightAlways ? screenWidth : screenHeight;
+}
+
+std::string interfaceFileBySide(std::string_view base, double side, bool tablet) {
     std::string name(base);
-    if (platform::Device::current().isPad()) return name + "_iPad";
+    if (tablet) return name + "_iPad";
     if (side == 480) return name + "_iP4";
     if (side == 667) return name + "_ip6";
     if (side == 736) return name + "_ip6P";
     return name;
 }
 
-EpubReaderViewController::EpubReaderViewController(std::string nibName) : ViewController(std::move(nibName)) {}
+EpubReaderViewController::EpubReaderViewController(Launch launch)
+    : ViewController(std::move(launch.nibName)),
+      _strFileName(std::move(launch._strFileName)),
+      page_number(launch.page_number),
+      CurrentSpinepage_number(launch.CurrentSpinepage_number),
+      flagfornewstand(launch.flagfornewstand),
+      starttocflag(launch.starttocflag),
+      ReadPage(std::move(launch.ReadPage)),
+      appName(std::move(launch.appName)) {}
 
 EpubReaderViewController::~EpubReaderViewController() = default;
 
@@ -71,16 +83,16 @@ void EpubReaderViewController::loadView() {
     button("Contents", "toc:", Rect(56, y, 72, 30), &EpubReaderViewController::toc);
     button("A-", "MinusFont", Rect(132, y, 32, 30), &EpubReaderViewController::MinusFont);
     button("A+", "PlusFont", Rect(168, y, 32, 30), &EpubReaderViewController::PlusFont);
-    nightModeSwitch = std::make_shared<Switch>(Rect(204, (bar - 31) / 2, 51, 31));
-    nightModeSwitch->setIdentifier("nightModeSwitch");
+    nightModeSwitch_ = std::make_shared<Switch>(Rect(204, (bar - 31) / 2, 51, 31));
+    nightModeSwitch_->setIdentifier("nightModeSwitch");
     std::weak_ptr<ViewController> weak = weak_from_this();
-    nightModeSwitch->addTarget(
+    nightModeSwitch_->addTarget(
         "nightMode:",
         [weak] {
             if (auto self = weak.lock()) static_cast<EpubReaderViewController&>(*self).nightMode();
         },
         ControlEvent::ValueChanged);
-    titleBar_->addSubview(nightModeSwitch);
+    titleBar_->addSubview(nightModeSwitch_);
     button("Bookmark", "saveData:", Rect(w - 68, y, 64, 30), &EpubReaderViewController::saveData);
 
     _webview = std::make_shared<WebView>(Rect(0, bar, w, h - bar));
@@ -291,21 +303,23 @@ void EpubReaderViewController::evaluate(const platform::MarkedText& script) {
 // ---- the buttons ----
 
 void EpubReaderViewController::toc() {
-    auto list = std::make_shared<TableOfContentViewController>(
-        interfaceFileBySide("TableOfContentViewController", interfaceSide()));
-    list->ReadPage = ReadPage;
-    list->pathRoot = _rootPath;
-    list->bookFolder = bookFolder_;
+    TableOfContentViewController::Launch launch;
+    launch.nibName =
+        interfaceFileBySide("TableOfContentViewController", interfaceSide(), platform::Device::current().isPad());
+    launch.ReadPage = ReadPage;
+    launch.pathRoot = _rootPath;
+    launch.bookFolder = bookFolder_;
     if (_ePubContent) {
-        list->ncxDocument = _ePubContent->_ncx;
-        list->navDocument = _ePubContent->_nav;
+        launch.ncxDocument = _ePubContent->_ncx;
+        launch.navDocument = _ePubContent->_nav;
     }
-    list->_strFileName = _strFileName;
-    list->test = std::static_pointer_cast<EpubReaderViewController>(shared_from_this());
+    launch._strFileName = _strFileName;
+    launch.test = std::static_pointer_cast<EpubReaderViewController>(shared_from_this());
+    auto list = std::make_shared<TableOfContentViewController>(std::move(launch));
     auto listView = list->view();
     listView->setFrame(Rect(0, 0, listView->frame().width(), Screen::mainBounds().height()));
     view()->addSubview(listView);
-    tableOfContents = list;
+    tableOfContents_ = list;
 }
 
 void EpubReaderViewController::MinusFont() {
@@ -323,7 +337,7 @@ void EpubReaderViewController::PlusFont() {
 }
 
 void EpubReaderViewController::nightMode() {
-    bool on = nightModeSwitch && nightModeSwitch->on;
+    bool on = nightModeSwitch_ && nightModeSwitch_->on;
     view()->setBackgroundColor(on ? Color::black() : Color::white());
     nightModevalue = on ? 1 : 0;
     for (const auto& script : reading::nightModeScripts(on)) evaluate(script);

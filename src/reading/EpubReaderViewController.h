@@ -7,9 +7,9 @@
 // under the book name, page in the item under the name and "###Check") is
 // stored at every item load and page move.
 //
-// The caller fills the properties and presents the screen; its view's load
-// reads the book's container and package with the package parser, whose
-// callbacks (on the parser's queue) hand the screen work to the main thread.
+// The caller makes it from a Launch and presents it; its view's load reads
+// the book's container and package with the package parser, whose callbacks
+// (on the parser's queue) hand the screen work to the main thread.
 // A spine index that names no item (past the spine, an empty spine, an id the
 // manifest lacks, an href that leaves the book) shows an empty page, and an
 // item of no pages stays at page 0.
@@ -35,20 +35,33 @@ class TableOfContentViewController;
 
 // The side the reading screens choose their interface files by: the screen's
 // width while the status bar is in landscape, else its height; with
-// `heightAlways`, its height in either orientation.
+// `heightAlways`, its height in either orientation. The first form measures
+// this device.
 double interfaceSide(bool heightAlways = false);
+double interfaceSide(double screenWidth, double screenHeight, bool landscape, bool heightAlways);
 
-// The interface file of the screen `base` on this device: `base`_iPad on a
-// tablet; on a phone by the measured side: 480 `base`_iP4, 667 `base`_ip6,
-// 736 `base`_ip6P, any other `base`.
-std::string interfaceFileBySide(std::string_view base, double side);
+// The interface file of the screen `base`: `base`_iPad on a tablet; on a
+// phone by the measured side: 480 `base`_iP4, 667 `base`_ip6, 736
+// `base`_ip6P, any other `base`.
+std::string interfaceFileBySide(std::string_view base, double side, bool tablet);
 
 class EpubReaderViewController : public platform::ui::ViewController,
                                  public XMLHandlerDelegate,
                                  public platform::ui::WebViewDelegate {
 public:
-    // Made with one of the interface files that interfaceFileBySide names.
-    explicit EpubReaderViewController(std::string nibName);
+    // What the opener gives the reader.
+    struct Launch {
+        std::string nibName;                            // one of the interface files interfaceFileBySide names
+        std::string _strFileName;                       // the book name; its last element names the folder
+        std::int64_t page_number = 0;                   // spine index to open
+        std::int64_t CurrentSpinepage_number = 0;       // page to show once the item loaded; -1 none
+        std::int64_t flagfornewstand = 0;               // 1: under Documents/newStandData
+        std::int64_t starttocflag = 0;                  // 1: show the book; 0: close once read
+        std::weak_ptr<platform::ui::WebView> ReadPage;  // the main web view, which hears Back
+        std::string appName;                            // kept, not shown
+    };
+
+    explicit EpubReaderViewController(Launch launch);
     ~EpubReaderViewController() override;
     std::string className() const override { return "EpubReaderViewController"; }
 
@@ -97,14 +110,35 @@ public:
     void foundRootPath(const std::string& rootPath) override;
     void finishedParsing(std::shared_ptr<const EpubContent> content) override;
 
-    // ---- properties the caller sets ----
-    std::string _strFileName;                       // the book name; its last element names the folder
-    std::int64_t page_number = 0;                   // spine index to open
-    std::int64_t CurrentSpinepage_number = 0;       // page to show once the item loaded; -1 none
-    std::int64_t flagfornewstand = 0;               // 1: under Documents/newStandData
-    std::int64_t starttocflag = 0;                  // 1: show the book; 0: close once read
-    std::weak_ptr<platform::ui::WebView> ReadPage;  // the main web view
-    std::string appName;                            // kept, not shown
+    // ---- what the reader shows ----
+    // The spine index of the item shown, the page shown within it and its page count.
+    std::int64_t itemIndex() const { return _pageNumber; }
+    std::int64_t pageInItem() const { return currentPageInSpineIndex; }
+    std::int64_t pagesInItem() const { return pagesInCurrentSpineCount; }
+    // The page still to show once the item has loaded; -1 none.
+    std::int64_t pendingPage() const { return CurrentSpinepage_number; }
+    // The file of the item shown; empty for an empty page.
+    const std::string& itemPath() const { return _pagesPath; }
+    // The text size in percent, and whether night colours are on.
+    std::int64_t textSize() const { return fontSizeD; }
+    bool nightColours() const { return nightModevalue == 1; }
+    // Whether the book is read from Documents/newStandData.
+    bool readsNewsstandEdition() const { return flagfornewstand == 1; }
+    // The views of the interface file: the page's web view and the night-mode switch.
+    const std::shared_ptr<platform::ui::WebView>& webview() const { return _webview; }
+    const std::shared_ptr<platform::ui::Switch>& nightModeSwitch() const { return nightModeSwitch_; }
+    // The contents list while it lies over the page (the last one laid).
+    const std::shared_ptr<TableOfContentViewController>& tableOfContents() const { return tableOfContents_; }
+
+private:
+    // ---- what the opener gave ----
+    std::string _strFileName;
+    std::int64_t page_number = 0;
+    std::int64_t CurrentSpinepage_number = 0;
+    std::int64_t flagfornewstand = 0;
+    std::int64_t starttocflag = 0;
+    std::weak_ptr<platform::ui::WebView> ReadPage;
+    std::string appName;
 
     // ---- reading state ----
     std::int64_t _pageNumber = 0;
@@ -123,13 +157,11 @@ public:
     // ---- views of the interface file ----
     std::shared_ptr<platform::ui::WebView> _webview;
     std::shared_ptr<platform::ui::View> leftMargin, rightMargin;
-    std::shared_ptr<platform::ui::Switch> nightModeSwitch;
+    std::shared_ptr<platform::ui::Switch> nightModeSwitch_;
     // The bookmark alert's name field.
     std::shared_ptr<platform::ui::TextField> textField;
-    // The contents list while it lies over the page.
-    std::shared_ptr<TableOfContentViewController> tableOfContents;
+    std::shared_ptr<TableOfContentViewController> tableOfContents_;
 
-private:
     // Where the item at `_pageNumber` lies (file URL), or none.
     std::optional<std::filesystem::path> currentItem() const;
     // Loads the item into the web view, or an empty page when there is none.

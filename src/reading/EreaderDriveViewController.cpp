@@ -21,7 +21,10 @@ bool isDocumentAddress(const platform::Url& url) {
 
 }  // namespace
 
-EreaderDriveViewController::EreaderDriveViewController(std::string nibName) : ViewController(std::move(nibName)) {}
+EreaderDriveViewController::EreaderDriveViewController(Launch launch)
+    : ViewController(std::move(launch.nibName)),
+      _strFileName(std::move(launch._strFileName)),
+      appName(std::move(launch.appName)) {}
 
 std::string EreaderDriveViewController::interfaceFileForHeight(double height) {
     if (height <= 480) return "EreaderDriveViewController_iP4";

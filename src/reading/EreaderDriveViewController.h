@@ -16,16 +16,20 @@ namespace tovimar {
 
 class EreaderDriveViewController : public platform::ui::ViewController, public platform::ui::WebViewDelegate {
 public:
-    explicit EreaderDriveViewController(std::string nibName);
+    // What the opener gives the screen.
+    struct Launch {
+        std::string nibName;       // by the screen's height: interfaceFileForHeight
+        std::string _strFileName;  // the document's URL
+        std::string appName;       // the title, percent-escaped
+    };
+
+    explicit EreaderDriveViewController(Launch launch);
     std::string className() const override { return "EreaderDriveViewController"; }
 
     // The interface file for a screen `height` points high: up to 480
     // "EreaderDriveViewController_iP4", up to 568 "EreaderDriveViewController",
     // taller "EreaderDriveViewController_iPad".
     static std::string interfaceFileForHeight(double height);
-
-    void set_strFileName(const std::string& url) { _strFileName = url; }
-    void setAppName(const std::string& name) { appName = name; }
 
     // The interface file's views: title label, Back button, web view.
     void loadView() override;
@@ -38,9 +42,13 @@ public:
 
     void webViewDidFailLoadWithError(platform::ui::WebView& webView, const platform::ui::Error& error) override;
 
-    // ---- fields ----
-    std::string _strFileName;  // the document's URL
-    std::string appName;       // the title, percent-escaped
+    // The title label and the document's web view.
+    const std::shared_ptr<platform::ui::Label>& titleLabel() const { return appNameLabel; }
+    const std::shared_ptr<platform::ui::WebView>& documentView() const { return PdfWebview; }
+
+private:
+    std::string _strFileName;
+    std::string appName;
     std::shared_ptr<platform::ui::WebView> PdfWebview;
     std::shared_ptr<platform::ui::Label> appNameLabel;
     std::shared_ptr<platform::ui::Button> moveback;

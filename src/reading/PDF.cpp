@@ -9,7 +9,7 @@ namespace tovimar {
 
 using namespace platform::ui;
 
-PDF::PDF(std::string nibName) : ViewController(std::move(nibName)) {}
+PDF::PDF(Launch launch) : ViewController(std::move(launch.nibName)) {}
 
 unsigned PDF::supportedInterfaceOrientations() const { return orientation_mask::All; }
 

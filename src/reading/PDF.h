@@ -14,8 +14,12 @@ namespace tovimar {
 
 class PDF : public platform::ui::ViewController, public platform::ui::WebViewDelegate {
 public:
-    // Made with the interface file "PDF".
-    explicit PDF(std::string nibName = "PDF");
+    // What the opener gives the screen: only its interface file.
+    struct Launch {
+        std::string nibName = "PDF";
+    };
+
+    explicit PDF(Launch launch);
     std::string className() const override { return "PDF"; }
 
     // The interface file's views: a bar with Back over the web view.
@@ -33,6 +37,7 @@ public:
     void webViewDidFinishLoad(platform::ui::WebView& webView) override;
     void webViewDidFailLoadWithError(platform::ui::WebView& webView, const platform::ui::Error& error) override;
 
+private:
     std::shared_ptr<platform::ui::WebView> aWebView;
 };
 

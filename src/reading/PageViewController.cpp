@@ -19,8 +19,10 @@ constexpr const char* kIsPageScrolled = "isPageScrolled";
 
 }  // namespace
 
-PageViewController::PageViewController(const std::string& path)
-    : PDFDocument(reading::openPdfAtPath(path)), totalPages(PDFDocument->numberOfPages()) {}
+PageViewController::PageViewController(Launch launch)
+    : PDFDocument(reading::openPdfAtPath(launch.path)),
+      totalPages(PDFDocument->numberOfPages()),
+      appName(std::move(launch.appName)) {}
 
 unsigned PageViewController::supportedInterfaceOrientations() const { return ui::orientation_mask::All; }
 
@@ -74,8 +76,8 @@ void PageViewController::makePageView(std::int64_t index, double width, double h
                                                        ui::autoresizing::FlexibleHeight);
     // An empty book has no first page to show.
     if (index >= 0 && index < static_cast<std::int64_t>(modelArray.size())) {
-        auto first = std::make_shared<ContentViewController>(PDFDocument);
-        first->page = modelArray[static_cast<std::size_t>(index)];
+        auto first = std::make_shared<ContentViewController>(
+            ContentViewController::Launch{PDFDocument, modelArray[static_cast<std::size_t>(index)]});
         thePageViewController->setViewControllers({first}, ui::PageViewControllerNavigationDirection::Forward, false);
     }
     addChildViewController(thePageViewController);
@@ -88,16 +90,15 @@ void PageViewController::backButtonClicked() { dismissViewController(true); }
 std::shared_ptr<ui::ViewController> PageViewController::neighbour(ui::ViewController& current, int step) {
     auto* shown = dynamic_cast<ContentViewController*>(&current);
     if (!shown) return nullptr;
-    auto found = std::find(modelArray.begin(), modelArray.end(), shown->page);
+    auto found = std::find(modelArray.begin(), modelArray.end(), shown->pageNumber());
     if (found == modelArray.end()) return nullptr;
     currentIndex = found - modelArray.begin();
     std::int64_t target = currentIndex + step;
     if (target < 0 || target >= totalPages) return nullptr;
     playTurnSound();
-    auto page = std::make_shared<ContentViewController>(PDFDocument);
-    page->page = modelArray[static_cast<std::size_t>(target)];
     currentIndexForOrienation = target;
-    return page;
+    return std::make_shared<ContentViewController>(
+        ContentViewController::Launch{PDFDocument, modelArray[static_cast<std::size_t>(target)]});
 }
 
 std::shared_ptr<ui::ViewController> PageViewController::viewControllerBefore(ui::PageViewController&,

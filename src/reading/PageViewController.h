@@ -23,12 +23,16 @@ class PageViewController : public platform::ui::ViewController,
                            public platform::ui::PageViewControllerDataSource,
                            public platform::ui::PageViewControllerDelegate {
 public:
-    // `initWithPDFAtPath:`: every ":" removed from the path, its escapes
-    // decoded, the document opened and its pages counted.
-    explicit PageViewController(const std::string& path);
-    std::string className() const override { return "PageViewController"; }
+    // What the opener gives the book.
+    struct Launch {
+        std::string path;     // the PDF's path as the page gave it (see the constructor)
+        std::string appName;  // the title
+    };
 
-    void setAppName(const std::string& name) { appName = name; }
+    // `initWithPDFAtPath:` with the launch's path: every ":" removed from it,
+    // its escapes decoded, the document opened and its pages counted.
+    explicit PageViewController(Launch launch);
+    std::string className() const override { return "PageViewController"; }
 
     // A root view of white, the title bar with Back and the title, the page view.
     void viewDidLoad() override;
@@ -49,7 +53,18 @@ public:
     platform::ui::PageViewControllerSpineLocation spineLocationForInterfaceOrientation(
         platform::ui::PageViewController& pages, platform::Orientation) override;
 
-    // ---- fields ----
+    // ---- what the book shows ----
+    int pageCount() const { return totalPages; }
+    // The page numbers as texts, "1" to the page count.
+    const std::vector<std::string>& pageNumbers() const { return modelArray; }
+    // The index of the page last handed to the page view, shown again after a turn.
+    std::int64_t pageAfterRotation() const { return currentIndexForOrienation; }
+    // The page view, and the title bar with its title label.
+    const std::shared_ptr<platform::ui::PageViewController>& pageView() const { return thePageViewController; }
+    const std::shared_ptr<platform::ui::View>& titleBar() const { return titlebar; }
+    const std::shared_ptr<platform::ui::Label>& titleLabel() const { return Name; }
+
+private:
     std::shared_ptr<reading::PdfDocument> PDFDocument;
     int totalPages = 0;
     std::vector<std::string> modelArray;         // "1" ... the page count
@@ -61,7 +76,6 @@ public:
     std::shared_ptr<platform::ui::Label> Name;
     std::string appName;
 
-private:
     // A page view on the page at `index` of modelArray (none for an empty book),
     // placed below the bar in a frame `width` x `height`.
     void makePageView(std::int64_t index, double width, double height);

@@ -8,7 +8,15 @@ namespace tovimar {
 
 using namespace platform::ui;
 
-TableOfContentViewController::TableOfContentViewController(std::string nibName) : ViewController(std::move(nibName)) {}
+TableOfContentViewController::TableOfContentViewController(Launch launch)
+    : ViewController(std::move(launch.nibName)),
+      ReadPage(std::move(launch.ReadPage)),
+      pathRoot(std::move(launch.pathRoot)),
+      bookFolder(std::move(launch.bookFolder)),
+      ncxDocument(std::move(launch.ncxDocument)),
+      navDocument(std::move(launch.navDocument)),
+      _strFileName(std::move(launch._strFileName)),
+      test(std::move(launch.test)) {}
 
 void TableOfContentViewController::loadView() {
     ViewController::loadView();
@@ -27,8 +35,8 @@ void TableOfContentViewController::loadView() {
         if (auto self = weak.lock()) static_cast<TableOfContentViewController&>(*self).Back();
     });
     root->addSubview(back);
-    tableView = std::make_shared<TableView>(Rect(0, bar, w, h - bar));
-    root->addSubview(tableView);
+    tableView_ = std::make_shared<TableView>(Rect(0, bar, w, h - bar));
+    root->addSubview(tableView_);
 }
 
 void TableOfContentViewController::viewDidLoad() {
@@ -39,11 +47,11 @@ void TableOfContentViewController::viewDidLoad() {
         content_toc = std::move(contents.content_toc);
         content_toc2 = std::move(contents.content_toc2);
     }
-    tableView->rowHeight = 70;
+    tableView_->rowHeight = 70;
     auto self = shared_from_this();
-    tableView->dataSource = std::shared_ptr<TableViewDataSource>(self, static_cast<TableViewDataSource*>(this));
-    tableView->setDelegate(std::shared_ptr<TableViewDelegate>(self, static_cast<TableViewDelegate*>(this)));
-    tableView->reloadData();
+    tableView_->dataSource = std::shared_ptr<TableViewDataSource>(self, static_cast<TableViewDataSource*>(this));
+    tableView_->setDelegate(std::shared_ptr<TableViewDelegate>(self, static_cast<TableViewDelegate*>(this)));
+    tableView_->reloadData();
 }
 
 void TableOfContentViewController::Back() {

@@ -1,16 +1,13 @@
 // The handlers of the map and pedometer commands: the places map (one screen
-// object kept by the main screen and shown again by each command), the web
-// map, the route screen, the directions screen, directions handed to a maps
-// app, and the pedometer.
+// object kept in the router's state and opened again by each command), the
+// web map, the route screen, the directions screen, directions handed to a
+// maps app, and the pedometer; and the pure parses of their screens' launches.
 
 #include "router/MapCommands.h"
 
-#include "app/MainViewController.h"
+#include <vector>
+
 #include "common/MapHosts.h"
-#include "maps/DirectionMap/directionViewController.h"
-#include "maps/MapClasses/MapWithRoutesViewController.h"
-#include "maps/MapClasses/currentLocationViewController.h"
-#include "maps/OpenMapViewController.h"
 #include "maps/PedometerViewController.h"
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
@@ -24,62 +21,119 @@
 
 namespace tovimar::router::maps {
 
-namespace {
-
 using platform::localized;
 
-currentLocationViewController& placesMap(CommandContext& main) {
+// ---- the parses ----
+
+namespace {
+
+// The lists of the two pin-list commands, as carried: latitudes, longitudes and indexes.
+currentLocationViewController::Launch pinLists(const std::vector<std::string>& fields) {
+    currentLocationViewController::Launch launch;
+    launch.dirLat = fields[0];
+    launch.dirLong = fields[1];
+    launch.dirIndex = fields[2];
+    return launch;
+}
+
+}  // namespace
+
+std::optional<currentLocationViewController::Launch> parseMapLocation(const ParsedCommand& parsed,
+                                                                      const std::string& noAddress,
+                                                                      const std::string& noShareFlag) {
+    const auto& fields = parsed.fields;
+    if (fields.size() < 3) return std::nullopt;
+    currentLocationViewController::Launch launch;
+    launch.latitudee_javascript = fields[0];
+    launch.longitudee_javascript = fields[1];
+    launch.count = -2;
+    launch.appName = decodedUtf8OrEmpty(fields[2]);
+    launch.currentAddress = fields.size() >= 4 ? decodedUtf8OrEmpty(fields[3]) : noAddress;
+    launch.showValueLocationShare = fields.size() > 4 ? fields[4] : noShareFlag;
+    return launch;
+}
+
+std::optional<currentLocationViewController::Launch> parseMapLocationDir(const ParsedCommand& parsed) {
+    const auto& fields = parsed.fields;
+    if (fields.size() < 5) return std::nullopt;
+    auto launch = pinLists(fields);
+    launch.dirAdd = fields[3];
+    launch.appName = fields[4];
+    if (fields.size() > 5) launch.count = int32Value(fields[5]);
+    return launch;
+}
+
+std::optional<currentLocationViewController::Launch> parseMultipleMapLocationDir(const ParsedCommand& parsed) {
+    const auto& fields = parsed.fields;
+    if (fields.size() < 5) return std::nullopt;
+    auto launch = pinLists(fields);
+    launch.dirAdd = decodedUtf8OrEmpty(fields[3]);
+    launch.appName = decodedUtf8OrEmpty(fields[4]);
+    launch.count = -1;
+    if (fields.size() > 6) launch.isFrom = fields[6];
+    return launch;
+}
+
+std::optional<OpenMapViewController::Launch> parseMapLocationDirMultipleMaps(const ParsedCommand& parsed) {
+    const auto& fields = parsed.fields;
+    if (fields.size() < 5) return std::nullopt;
+    return OpenMapViewController::Launch{
+        .dirLat = fields[0], .dirLong = fields[1], .dirAdd = fields[3], .appName = fields[4]};
+}
+
+std::optional<MapWithRoutesViewController::Launch> parseDirectionLocation(const ParsedCommand& parsed) {
+    const auto& fields = parsed.fields;
+    if (fields.size() < 3) return std::nullopt;
+    return MapWithRoutesViewController::Launch{
+        .latitudee_javascript = fields[0], .longitudee_javascript = fields[1], .appName = fields[2]};
+}
+
+std::optional<directionViewController::Launch> parseDirectionMaps(const ParsedCommand& parsed) {
+    const auto& fields = parsed.fields;
+    if (fields.size() < 7) return std::nullopt;
+    directionViewController::Launch launch;
+    launch.currentLat = fields[2];
+    launch.currentLong = fields[3];
+    launch.annotationAddress = std::string(markerPayload(fields[0], "q=").value_or(""));
+    launch.appName = fields[6];
+    return launch;
+}
+
+namespace {
+
+// ---- the handlers ----
+
+// The places map: made by the first map command and opened again by each
+// later one, with the page web view its pin taps report to.
+void openPlacesMap(CommandContext& main, std::optional<currentLocationViewController::Launch> launch) {
+    if (!launch) return;
+    launch->mainWebView = main.webView();
     auto& screen = main.state().cLocationController;
-    if (!screen) screen = std::make_shared<currentLocationViewController>();
-    return *screen;
+    if (screen)
+        screen->reopen(std::move(*launch));
+    else
+        screen = std::make_shared<currentLocationViewController>(std::move(*launch));
+    main.presentViewController(screen, true);
 }
-
-std::weak_ptr<MainViewController> weakMain(CommandContext& main) {
-    return main.mainScreen();
-}
-
-void presentPlacesMap(CommandContext& main) { main.presentViewController(main.state().cLocationController, true); }
 
 void maplocation(CommandContext& main, const CommandRequest& command) {
-    auto& screen = placesMap(main);
-    const auto& fields = command.parsed.fields;
-    screen.latitudee_javascript = command.field(0);
-    screen.longitudee_javascript = command.field(1);
-    screen.count = -2;
-    screen.appName = decodedUtf8OrEmpty(command.field(2));
-    screen.currentAddress = fields.size() >= 4 ? decodedUtf8OrEmpty(command.field(3)) : localized("Current Location");
-    screen.showValueLocationShare = fields.size() > 4 ? command.field(4) : localized("FromOther");
-    presentPlacesMap(main);
+    openPlacesMap(main, parseMapLocation(command.parsed, localized("Current Location"), localized("FromOther")));
 }
 
 void maplocationdirmultiplemaps(CommandContext& main, const CommandRequest& command) {
-    auto screen = std::make_shared<OpenMapViewController>();
-    screen->dirLat = command.field(0);
-    screen->dirLong = command.field(1);
-    screen->dirAdd = command.field(3);
-    screen->appName = command.field(4);
-    main.presentViewController(screen, true);
+    auto launch = parseMapLocationDirMultipleMaps(command.parsed);
+    if (!launch) return;
+    main.presentViewController(std::make_shared<OpenMapViewController>(std::move(*launch)), true);
 }
 
 void maplocationdir(CommandContext& main, const CommandRequest& command) {
-    auto& screen = placesMap(main);
-    const auto& fields = command.parsed.fields;
-    screen.dirLat = command.field(0);
-    screen.dirLong = command.field(1);
-    screen.appName = command.field(4);
-    screen.dirIndex = command.field(2);
-    screen.mainWebView = weakMain(main);
-    if (fields.size() > 5) screen.count = int32Value(command.field(5));
-    screen.dirAdd = command.field(3);
-    presentPlacesMap(main);
+    openPlacesMap(main, parseMapLocationDir(command.parsed));
 }
 
 void directionlocation(CommandContext& main, const CommandRequest& command) {
-    auto screen = std::make_shared<MapWithRoutesViewController>();
-    screen->latitudee_javascript = command.field(0);
-    screen->longitudee_javascript = command.field(1);
-    screen->appName = command.field(2);
-    main.presentViewController(screen, true);
+    auto launch = parseDirectionLocation(command.parsed);
+    if (!launch) return;
+    main.presentViewController(std::make_shared<MapWithRoutesViewController>(std::move(*launch)), true);
 }
 
 void storeDirectionFields(CommandContext& main, const CommandRequest& command) {
@@ -110,32 +164,19 @@ void directionmapsthirdparty(CommandContext& main, const CommandRequest& command
 }
 
 void directionmaps(CommandContext& main, const CommandRequest& command) {
+    auto launch = parseDirectionMaps(command.parsed);
+    if (!launch) return;
     storeDirectionFields(main, command);
-    auto screen = std::make_shared<directionViewController>();
-    screen->currentLat = main.state().sourceLat;
-    screen->currentLong = main.state().sourceLong;
-    screen->annotationAddress = std::string(markerPayload(command.field(0), "q=").value_or(""));
-    screen->appName = command.field(6);
-    main.presentViewController(screen, true);
+    main.presentViewController(std::make_shared<directionViewController>(std::move(*launch)), true);
 }
 
 void multiplemaplocationdir(CommandContext& main, const CommandRequest& command) {
-    auto& screen = placesMap(main);
-    const auto& fields = command.parsed.fields;
-    screen.dirLat = command.field(0);
-    screen.dirLong = command.field(1);
-    screen.dirIndex = command.field(2);
-    screen.dirAdd = decodedUtf8OrEmpty(command.field(3));
-    screen.appName = decodedUtf8OrEmpty(command.field(4));
-    screen.mainWebView = weakMain(main);
-    screen.count = -1;
-    if (fields.size() > 6) screen.isFrom = command.field(6);
-    presentPlacesMap(main);
+    openPlacesMap(main, parseMultipleMapLocationDir(command.parsed));
 }
 
 void pedometer(CommandContext& main, const CommandRequest&) {
     if (platform::Pedometer::isStepCountingAvailable() && platform::Pedometer::isDistanceAvailable()) {
-        main.presentViewController(std::make_shared<PedometerViewController>(), true);
+        main.presentViewController(std::make_shared<PedometerViewController>(PedometerViewController::Launch{}), true);
         return;
     }
     platform::ui::AlertView::make(localized("Message"), localized("Health app is not availble in this device"), {},

@@ -1,17 +1,15 @@
 // The handlers of the audio and video commands: each is a function of this
-// file offered in `handlers()` under its command's name.
+// file offered in `handlers()` under its command's name. A handler that opens a
+// screen parses the command into the screen's Launch, adds the live links only
+// the running app has, and presents the screen.
 
 #include "router/MediaCommands.h"
 
 #include <filesystem>
 
-#include "app/AppDelegate.h"
+#include "app/MainViewController.h"
 #include "common/PageCall.h"
-#include "media/AVPlayerSampleViewController.h"
 #include "media/AudioPlayerRules.h"
-#include "media/PlayerCallViewController.h"
-#include "media/RecoderViewController.h"
-#include "media/VideoRecorder/XViewController.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/services/Analytics.h"
@@ -48,41 +46,30 @@ std::optional<std::string> afterMarker(std::string_view text, std::string_view m
     return std::string(*payload);
 }
 
-// The audio and radio player: fields track addresses, titles, type, artwork,
-// the app name (with an optional "disableAutoalbum" flag) and the dates.
+// The audio and radio player, unless one is open already.
 void musicplayer(CommandContext& main, const CommandRequest& command) {
+    auto launch = parseMusicPlayer(command.parsed, playerLayout(), main.audio());
+    if (!launch) return;
     if (!main.openAudioPlayerScreen()) {
         // The player screen is open already.
         hidePageLoader(main);
         return;
     }
-
-    const std::string& appField = command.field(4);
-    auto screen = std::make_shared<AVPlayerSampleViewController>(playerLayout());
-    screen->songArray = splitFields(command.field(0), ",");
-    screen->songArrayTitle = splitFields(command.field(1), ",");
-    screen->imageUrl = command.field(3);
-    screen->ReadPage = main.webView();
-    screen->sendcontroller = main.mainScreen();
-    screen->appName = decodedUtf8OrEmpty(appField.substr(0, appField.find(kDisableAutoalbum)));
-    screen->disableAutoalbum = afterMarker(appField, kDisableAutoalbum).value_or("0");
-    if (command.parsed.fields.size() > 5)
-        if (auto dates = decodedUtf8(command.field(5))) screen->pubDateArray = splitFields(*dates, ",");
-
-    const std::string& type = command.field(2);
-    if (type.find(kCustomRadio) == std::string::npos) {
-        screen->audioType = type;
-    } else {
-        screen->audioType = std::string(kCustomRadio);
-        if (auto station = afterMarker(type, kCustomRadio); station && !station->empty())
-            screen->audioSongType = *station;
-    }
-    // The hand-back index is offered; the screen starts from its first track
-    // when it loads (its own list may be shorter).
-    if (main.audio().checkvalue) screen->TrackCount = main.audio().TrackCount_avplayer;
-
+    launch->ReadPage = main.webView();
+    // The screen hands its player and its track back to the main screen.
+    std::weak_ptr<MainViewController> opener = main.mainScreen();
+    launch->sendcontroller = {
+        .handBackAudioPlayer =
+            [opener](std::shared_ptr<platform::AudioPlayer> player) {
+                if (auto screen = opener.lock()) screen->handBackAudioPlayer(std::move(player));
+            },
+        .setTrackCount =
+            [opener](std::int64_t index) {
+                if (auto screen = opener.lock()) screen->setTrackCount(index);
+            },
+    };
     hidePageLoader(main);
-    main.presentViewController(screen, true);
+    main.presentViewController(std::make_shared<AVPlayerSampleViewController>(std::move(*launch)), true);
 }
 
 // Pauses the player the audio screen handed back when it closed.
@@ -97,34 +84,30 @@ void sendScreenView(const std::string& name) {
         tracker->send(platform::screenViewHit(name));
 }
 
-// The network video player's launcher: the video's URL as the page sent it
-// (field 0) and the auto-play flag, decoded (field 2).
+// The network video player's launcher, which opens the player itself.
 void openvideoplayer(CommandContext& main, const CommandRequest& command) {
-    if (auto* app = AppDelegate::shared()) app->checkVar = PlayerLaunch::Playing;
-    auto launcher = std::make_shared<PlayerCallViewController>("PlayerCallViewController");
-    launcher->openAutoPlay = decodedUtf8(command.field(2));
-    launcher->url = command.field(0);
-    main.presentViewController(launcher, true);
+    auto launch = parseOpenVideoPlayer(command.parsed);
+    if (!launch) return;
+    main.presentViewController(std::make_shared<PlayerCallViewController>(std::move(*launch)), true);
 }
 
-// The video recorder, titled with the payload read as ASCII.
+// The video recorder, shown without animation.
 void videorecoder(CommandContext& main, const CommandRequest& command) {
     sendScreenView("Video Recorder Screen");
-    auto recorder = std::make_shared<XViewController>();
-    recorder->appName = decodedAscii(command.payload()).value_or("");
-    recorder->mainView = main.mainScreen();
-    main.presentViewController(recorder, false);
+    auto launch = parseVideoRecorder(command.parsed);
+    if (!launch) return;
+    main.presentViewController(std::make_shared<XViewController>(std::move(*launch)), false);
 }
 
 // The sound recorder, once the recordings folder is there.
-void record(CommandContext& main, const CommandRequest&) {
+void record(CommandContext& main, const CommandRequest& command) {
     sendScreenView(platform::localized("Brivanto Recorder  Screen"));
     fs::path documents = platform::Sandbox::current().documents();
     std::error_code ec;
     fs::create_directories(documents / "Recordings", ec);
-    auto recorder = std::make_shared<RecoderViewController>();
-    recorder->appName = main.configuration().m_pAppName;
-    main.presentViewController(recorder, true);
+    auto launch = parseRecord(command.parsed, main.configuration().m_pAppName);
+    if (!launch) return;
+    main.presentViewController(std::make_shared<RecoderViewController>(std::move(*launch)), true);
 }
 
 }  // namespace
@@ -138,6 +121,54 @@ std::span<const NamedHandler> handlers() {
         {"record", &record},
     };
     return list;
+}
+
+// ---- the parses ----
+
+std::optional<AVPlayerSampleViewController::Launch> parseMusicPlayer(const ParsedCommand& parsed, std::string nibName,
+                                                                     const AudioHandBack& handBack) {
+    const auto& fields = parsed.fields;
+    if (fields.size() < 5) return std::nullopt;
+    AVPlayerSampleViewController::Launch launch;
+    launch.nibName = std::move(nibName);
+    launch.songArray = splitFields(fields[0], ",");
+    launch.songArrayTitle = splitFields(fields[1], ",");
+    launch.imageUrl = fields[3];
+    const std::string& appField = fields[4];
+    launch.appName = decodedUtf8OrEmpty(appField.substr(0, appField.find(kDisableAutoalbum)));
+    launch.disableAutoalbum = afterMarker(appField, kDisableAutoalbum).value_or("0");
+    if (fields.size() > 5)
+        if (auto dates = decodedUtf8(fields[5])) launch.pubDateArray = splitFields(*dates, ",");
+
+    const std::string& type = fields[2];
+    if (type.find(kCustomRadio) == std::string::npos) {
+        launch.audioType = type;
+    } else {
+        launch.audioType = std::string(kCustomRadio);
+        if (auto station = afterMarker(type, kCustomRadio); station && !station->empty())
+            launch.audioSongType = *station;
+    }
+    // The hand-back index is offered; the screen starts from its first track
+    // when it loads (its own list may be shorter).
+    if (handBack.checkvalue) launch.TrackCount = handBack.TrackCount_avplayer;
+    return launch;
+}
+
+std::optional<PlayerCallViewController::Launch> parseOpenVideoPlayer(const ParsedCommand& parsed) {
+    if (parsed.fields.size() < 3) return std::nullopt;
+    PlayerCallViewController::Launch launch;
+    launch.nibName = "PlayerCallViewController";
+    launch.openAutoPlay = decodedUtf8(parsed.fields[2]);
+    launch.url = parsed.fields[0];
+    return launch;
+}
+
+std::optional<XViewController::Launch> parseVideoRecorder(const ParsedCommand& parsed) {
+    return XViewController::Launch{.appName = decodedAscii(parsed.payload).value_or("")};
+}
+
+std::optional<RecoderViewController::Launch> parseRecord(const ParsedCommand&, std::string appName) {
+    return RecoderViewController::Launch{.appName = std::move(appName)};
 }
 
 }  // namespace tovimar::router::media

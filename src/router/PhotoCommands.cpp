@@ -3,8 +3,6 @@
 
 #include "router/PhotoCommands.h"
 
-#include "photos/Camera.h"
-#include "photos/ViewController.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Device.h"
 #include "router/CommandContext.h"
@@ -15,11 +13,12 @@ namespace tovimar::router::photos {
 
 namespace {
 
-void camera(CommandContext& main, const CommandRequest&) {
+void camera(CommandContext& main, const CommandRequest& command) {
     if (auto tracker = platform::Analytics::sharedInstance().defaultTracker())
         tracker->send(platform::screenViewHit("Brivanto's Camera Screen"));
-    const std::string& model = platform::Device::current().model();
-    auto screen = Camera::create(model == "iPhone" || model == "iPod touch" ? "Camera" : "Camera_iPad");
+    auto launch = parseCamera(command.parsed, platform::Device::current().model());
+    if (!launch) return;
+    auto screen = Camera::create(std::move(*launch));
     screen->modalTransitionStyle = platform::ui::ModalTransitionStyle::CoverVertical;
     main.presentViewController(screen, true);
     // A screen the platform refused to present (another screen is in front) is
@@ -28,12 +27,24 @@ void camera(CommandContext& main, const CommandRequest&) {
 }
 
 void imageeditor(CommandContext& main, const CommandRequest& command) {
-    auto screen = std::make_shared<ViewController>("ViewController");
-    screen->setAppName(blankDecoded(command.field(1)));
-    main.presentViewController(screen, true);
+    auto launch = parseImageEditor(command.parsed);
+    if (!launch) return;
+    main.presentViewController(std::make_shared<ViewController>(std::move(*launch)), true);
 }
 
 }  // namespace
+
+std::optional<Camera::Launch> parseCamera(const ParsedCommand&, const std::string& deviceModel) {
+    return Camera::Launch{deviceModel == "iPhone" || deviceModel == "iPod touch" ? "Camera" : "Camera_iPad"};
+}
+
+std::optional<ViewController::Launch> parseImageEditor(const ParsedCommand& parsed) {
+    if (parsed.fields.size() < 2) return std::nullopt;
+    ViewController::Launch launch;
+    launch.nibName = "ViewController";
+    launch.appName = blankDecoded(parsed.fields[1]);
+    return launch;
+}
 
 std::span<const NamedHandler> handlers() {
     static constexpr NamedHandler list[] = {{"camera", &camera}, {"imageeditor", &imageeditor}};

@@ -14,15 +14,12 @@
 #include "common/PageCall.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Device.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Window.h"
 #include "reading/DBManager.h"
-#include "reading/EpubReaderViewController.h"
-#include "reading/EreaderDriveViewController.h"
 #include "reading/NewstandViewController.h"
 #include "reading/PDF.h"
-#include "reading/PageViewController.h"
-#include "reading/ReadingPosition.h"
 #include "reading/unzipepubcustom.h"
 #include "router/CommandContext.h"
 #include "router/Payload.h"
@@ -43,30 +40,54 @@ void screenView(const char* name) {
         tracker->send(platform::screenViewHit(name));
 }
 
-// The reader on `book`, at `spine` with `page` pending, presented animated.
-void presentReader(CommandContext& main, double side, const std::string& book, std::int64_t spine,
-                   std::int64_t page, bool newsstand) {
-    auto reader = std::make_shared<EpubReaderViewController>(interfaceFileBySide("EpubReaderViewController", side));
-    reader->_strFileName = book;
-    reader->page_number = spine;
-    reader->CurrentSpinepage_number = page;
-    reader->flagfornewstand = newsstand ? 1 : 0;
-    reader->starttocflag = 1;
-    reader->ReadPage = main.webView();
-    reader->appName = platform::UserDefaults::standard().stringForKey("appName").value_or("");
-    main.presentViewController(reader, true);
+// The reader on `book`, at `spine` with `page` pending, for a screen measured
+// with `heightAlways` or not.
+EpubReaderViewController::Launch readerLaunch(const ReaderInputs& inputs, bool heightAlways, std::string book,
+                                              std::int64_t spine, std::int64_t page, bool newsstand) {
+    const ReadingScreen& screen = inputs.screen;
+    EpubReaderViewController::Launch launch;
+    launch.nibName =
+        interfaceFileBySide("EpubReaderViewController",
+                            interfaceSide(screen.width, screen.height, screen.landscape, heightAlways), screen.tablet);
+    launch._strFileName = std::move(book);
+    launch.page_number = spine;
+    launch.CurrentSpinepage_number = page;
+    launch.flagfornewstand = newsstand ? 1 : 0;
+    launch.starttocflag = 1;
+    launch.appName = inputs.appName;
+    return launch;
+}
+
+books::ReadingPosition storedPosition(const ReaderInputs& inputs, const std::string& book) {
+    return inputs.storedPosition ? inputs.storedPosition(book) : books::ReadingPosition{};
 }
 
 // A newsstand edition where the reader left it.
-void presentEdition(CommandContext& main, const std::string& book) {
-    auto position = books::storedReadingPosition(book);
-    presentReader(main, interfaceSide(), book, position.spineIndex, position.pageInSpine, true);
+EpubReaderViewController::Launch editionLaunch(const ReaderInputs& inputs, const std::string& book) {
+    auto position = storedPosition(inputs, book);
+    return readerLaunch(inputs, false, book, position.spineIndex, position.pageInSpine, true);
+}
+
+// What the reader commands read of the app and the device.
+ReaderInputs readerInputs() {
+    const platform::Device& device = platform::Device::current();
+    return {{device.isPad(), device.screenWidth(), device.screenHeight(),
+             platform::isLandscape(device.statusBarOrientation())},
+            platform::UserDefaults::standard().stringForKey("appName").value_or(""),
+            [](const std::string& book) { return books::storedReadingPosition(book); }};
+}
+
+// The reader of `launch`, answering the page web view, presented animated.
+void presentReader(CommandContext& main, std::optional<EpubReaderViewController::Launch> launch) {
+    if (!launch) return;
+    launch->ReadPage = main.webView();
+    main.presentViewController(std::make_shared<EpubReaderViewController>(std::move(*launch)), true);
 }
 
 // ---- PDF books and the remote document ----
 
 void pdf(CommandContext& main, const CommandRequest&) {
-    auto screen = std::make_shared<PDF>("PDF");
+    auto screen = std::make_shared<PDF>(PDF::Launch{"PDF"});
     main.state().pdf = screen;
     screen->modalTransitionStyle = platform::ui::ModalTransitionStyle::FlipHorizontal;
     main.presentViewController(screen, true);
@@ -74,20 +95,17 @@ void pdf(CommandContext& main, const CommandRequest&) {
 
 void readerpdf(CommandContext& main, const CommandRequest& command) {
     screenView("PDF Reader Screen");
-    std::string path = blankDecoded(command.field(0));
     // Before the configuration was first read there is no app name: the last one stays.
     if (auto name = platform::UserDefaults::standard().stringForKey("appName")) main.setM_pAppName(*name);
-    auto book = std::make_shared<PageViewController>(path);
-    book->setAppName(main.configuration().m_pAppName);
-    main.presentViewController(book, true);
+    auto launch = parseReaderPdf(command.parsed, main.configuration().m_pAppName);
+    if (!launch) return;
+    main.presentViewController(std::make_shared<PageViewController>(std::move(*launch)), true);
 }
 
 void epubreaderotheurl(CommandContext& main, const CommandRequest& command) {
-    auto screen = std::make_shared<EreaderDriveViewController>(
-        EreaderDriveViewController::interfaceFileForHeight(platform::ui::Screen::mainBounds().height()));
-    screen->setAppName(command.field(2));
-    screen->set_strFileName(command.field(0));
-    main.presentViewController(screen, true);
+    auto launch = parseRemoteDocument(command.parsed, platform::ui::Screen::mainBounds().height());
+    if (!launch) return;
+    main.presentViewController(std::make_shared<EreaderDriveViewController>(std::move(*launch)), true);
 }
 
 // ---- newsstand purchases ----
@@ -116,40 +134,20 @@ void epubreaderrrrnewstand(CommandContext& main, const CommandRequest& command) 
     unzipepubcustom_newsstand unpacker;
     unpacker.set_strFileName(command.field(0));
     unpacker.test();
-    presentEdition(main, command.field(1));
+    presentReader(main, parseNewsstandEdition(command.parsed, readerInputs()));
 }
 
 void epubreaderrrrnewstandopen(CommandContext& main, const CommandRequest& command) {
     screenView("Ereader Screen");
-    presentEdition(main, command.payload());
+    presentReader(main, parseNewsstandEditionOpen(command.parsed, readerInputs()));
 }
 
-// "epubreader:BOOK:page_number:N": spine item N from its first page; N of 0
-// (or no number) where the reader left the book.
 void epubreader(CommandContext& main, const CommandRequest& command) {
-    std::string book;
-    std::int64_t spine = 0, page = 0;
-    if (command.parsed.fields.size() >= 2) {
-        book = command.field(0);
-        spine = integerValue(command.field(1));
-        if (spine == 0) {
-            auto position = books::storedReadingPosition(book);
-            spine = position.spineIndex;
-            page = position.pageInSpine;
-        }
-    }
-    presentReader(main, interfaceSide(true), book, spine, page, false);
+    presentReader(main, parseEpubReader(command.parsed, readerInputs()));
 }
 
-// "bookmarkreader:BOOK:page_number:N:current_page_number:P": page P of spine item N.
 void bookmarkreader(CommandContext& main, const CommandRequest& command) {
-    std::int64_t spine = 0, page = 0;
-    auto place = splitKeepingEmpty(command.field(1), kCurrentPageNumber);
-    if (place.size() >= 2) {
-        spine = integerValue(place[0]);
-        page = integerValue(place[1]);
-    }
-    presentReader(main, interfaceSide(), command.field(0), spine, page, false);
+    presentReader(main, parseBookmarkReader(command.parsed, readerInputs()));
 }
 
 // ---- bookmarks ----
@@ -188,6 +186,57 @@ void databasedeletebookmark(CommandContext& main, const CommandRequest& command)
 }
 
 }  // namespace
+
+// ---- the pure parses ----
+
+std::optional<EpubReaderViewController::Launch> parseEpubReader(const ParsedCommand& parsed,
+                                                                const ReaderInputs& inputs) {
+    const auto& fields = parsed.fields;
+    if (fields.size() < 2) return readerLaunch(inputs, true, "", 0, 0, false);
+    std::int64_t spine = integerValue(fields[1]), page = 0;
+    if (spine == 0) {
+        auto position = storedPosition(inputs, fields[0]);
+        spine = position.spineIndex;
+        page = position.pageInSpine;
+    }
+    return readerLaunch(inputs, true, fields[0], spine, page, false);
+}
+
+std::optional<EpubReaderViewController::Launch> parseBookmarkReader(const ParsedCommand& parsed,
+                                                                    const ReaderInputs& inputs) {
+    const auto& fields = parsed.fields;
+    if (fields.size() < 2) return std::nullopt;
+    std::int64_t spine = 0, page = 0;
+    auto place = splitKeepingEmpty(fields[1], kCurrentPageNumber);
+    if (place.size() >= 2) {
+        spine = integerValue(place[0]);
+        page = integerValue(place[1]);
+    }
+    return readerLaunch(inputs, false, fields[0], spine, page, false);
+}
+
+std::optional<EpubReaderViewController::Launch> parseNewsstandEdition(const ParsedCommand& parsed,
+                                                                      const ReaderInputs& inputs) {
+    if (parsed.fields.size() < 2) return std::nullopt;
+    return editionLaunch(inputs, parsed.fields[1]);
+}
+
+std::optional<EpubReaderViewController::Launch> parseNewsstandEditionOpen(const ParsedCommand& parsed,
+                                                                          const ReaderInputs& inputs) {
+    return editionLaunch(inputs, parsed.payload);
+}
+
+std::optional<PageViewController::Launch> parseReaderPdf(const ParsedCommand& parsed, const std::string& appName) {
+    if (parsed.fields.empty()) return std::nullopt;
+    return PageViewController::Launch{blankDecoded(parsed.fields[0]), appName};
+}
+
+std::optional<EreaderDriveViewController::Launch> parseRemoteDocument(const ParsedCommand& parsed,
+                                                                      double screenHeight) {
+    if (parsed.fields.size() < 3) return std::nullopt;
+    return EreaderDriveViewController::Launch{EreaderDriveViewController::interfaceFileForHeight(screenHeight),
+                                              parsed.fields[0], parsed.fields[2]};
+}
 
 std::span<const NamedHandler> handlers() {
     static constexpr NamedHandler list[] = {

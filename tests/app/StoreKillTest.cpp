@@ -85,7 +85,7 @@ fs::path downloadNote(TestApp& t) { return t.home() / "last-download"; }
 void storeVideo(TestApp& t, long k) {
     fs::path camera = t.home() / "tmp" / "camera.mov";
     platform::writeFileAtomically(camera, versioned(k, kVideoBytes));
-    auto recorder = std::make_shared<XViewController>();
+    auto recorder = std::make_shared<XViewController>(XViewController::Launch{});
     auto picker = std::make_shared<platform::ui::ImagePickerController>();
     platform::ui::PickedMedia movie;
     movie.mediaType = platform::ui::kMediaTypeMovie;
@@ -264,7 +264,7 @@ void checkStores(TestApp& t, Seen& seen, long firstVersion, const std::string& a
                   seen.video);
     auto list = std::make_shared<PlayVideoViewController>();
     list->loadView();
-    for (const auto& name : list->videoFileUrl) EXPECT_EQ(name, "clip.mov") << "listed among the videos";
+    for (const auto& name : list->listedNames()) EXPECT_EQ(name, "clip.mov") << "listed among the videos";
 
     // The last book downloaded is there, and each book is its archive, whole,
     // or the folder of its entries, whole.

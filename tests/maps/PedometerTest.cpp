@@ -6,6 +6,7 @@
 
 #include "MapsTestSupport.h"
 #include "app/MainViewController.h"
+#include "host/Host.h"
 #include "maps/PedometerViewController.h"
 #include "maps/SettingsViewController.h"
 #include "maps/TableViewCell.h"
@@ -22,6 +23,29 @@ namespace ui = platform::ui;
 
 // 2025-03-01 12:00:00 UTC.
 constexpr double kFirstOfMarch = 1740830400;
+
+// The texts of the labels under `root`, in the order they were added.
+std::vector<std::string> labelTexts(ui::View& root) {
+    std::vector<ui::Label*> labels;
+    host::collectTopmost(root, labels);
+    std::vector<std::string> texts;
+    for (auto it = labels.rbegin(); it != labels.rend(); ++it) texts.push_back((*it)->text);
+    return texts;
+}
+
+// The rows (date, steps) of a history screen.
+std::vector<std::pair<std::string, std::string>> historyRows(TableViewController& history) {
+    auto* table = host::findTopmost<ui::TableView>(*history.view());
+    if (!table) return {};
+    table->reloadData();
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
+        auto cell = std::dynamic_pointer_cast<TableViewCell>(table->cellForRowAtIndexPath({0, row}));
+        if (!cell) return {};
+        rows.emplace_back(cell->dateLabel->text, cell->stepLabel->text);
+    }
+    return rows;
+}
 
 struct PedometerFixture {
     TestApp t{mapsApp()};
@@ -50,18 +74,24 @@ TEST(Pedometer, DistanceFigureByUnit) {
 
 TEST(Pedometer, LiveUpdateShowsStepsAndTheUnit) {
     PedometerFixture f;
+    platform::UserDefaults::standard().setString("8000", "Value");
     auto* screen = f.open();
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->distance->text, "Dist");
+    // Date, steps caption, steps, total caption, distance caption, distance, unit, goal caption, goal.
+    using Texts = std::vector<std::string>;
+    const std::string today = "Sat,01 Mar 2025";
+    EXPECT_EQ(labelTexts(*screen->view()),
+              (Texts{today, "Steps", "", "TotalSteps", "Distance", "Dist", "", "Goal", "8000"}));
     f.sim.deliverLive(4321, 2500);
     f.t.runUntilIdle();
-    EXPECT_EQ(screen->numberOfSteps->text, "4321");
-    EXPECT_EQ(screen->unit->text, "ML") << "no unit stored";
-    EXPECT_EQ(screen->distance->text, "1.55");
+    EXPECT_EQ(labelTexts(*screen->view()),
+              (Texts{today, "Steps", "4321", "TotalSteps", "Distance", "1.55", "ML", "Goal", "8000"}))
+        << "no unit stored: miles";
     platform::UserDefaults::standard().setString("KM", "Unit");
     f.sim.deliverLive(4400, 2500);
     f.t.runUntilIdle();
-    EXPECT_EQ(screen->distance->text, "2.50");
+    EXPECT_EQ(labelTexts(*screen->view()),
+              (Texts{today, "Steps", "4400", "TotalSteps", "Distance", "2.50", "KM", "Goal", "8000"}));
 }
 
 TEST(Pedometer, AsksForTheSevenDaysBeforeToday) {
@@ -91,8 +121,6 @@ TEST(Pedometer, HistoryKeepsTheOrderOfArrivalAndTheCalendarYear) {
     ASSERT_TRUE(f.sim.answer(0));  // yesterday
     ASSERT_TRUE(f.sim.answer(0));  // two days ago
     f.t.runUntilIdle();
-    EXPECT_EQ(screen->stepArray, (std::vector<std::string>{"300", "100", "200"}));
-    EXPECT_EQ(screen->datArray, (std::vector<std::string>{"29/12/2025", "31/12/2025", "30/12/2025"}));
     auto& defaults = platform::UserDefaults::standard();
     EXPECT_EQ(defaults.stringForKey("Date"), "30/12/2025") << "the day answered last";
     EXPECT_EQ(defaults.stringForKey("Steps"), "200");
@@ -101,13 +129,15 @@ TEST(Pedometer, HistoryKeepsTheOrderOfArrivalAndTheCalendarYear) {
     f.t.runUntilIdle();
     auto* history = dynamic_cast<TableViewController*>(f.t.topScreen());
     ASSERT_TRUE(history);
-    history->tableView->reloadData();
-    ASSERT_EQ(history->tableView->numberOfRowsInSection(0), 3);
-    auto cell = std::dynamic_pointer_cast<TableViewCell>(history->tableView->cellForRowAtIndexPath({0, 1}));
-    ASSERT_TRUE(cell);
-    EXPECT_EQ(cell->dateLabel->text, "31/12/2025");
-    EXPECT_EQ(cell->stepLabel->text, "100");
-    EXPECT_EQ(history->tableView->rectForRowAtIndexPath({0, 2})->height(), 80);
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(historyRows(*history), (Rows{{"29/12/2025", "300"}, {"31/12/2025", "100"}, {"30/12/2025", "200"}}));
+    auto* table = host::findTopmost<ui::TableView>(*history->view());
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 2})->height(), 80);
+    // A copy of the lists as they stood: a later answer does not reach the open history.
+    ASSERT_TRUE(f.sim.answer(0));
+    f.t.runUntilIdle();
+    EXPECT_EQ(historyRows(*history).size(), 3u);
 }
 
 TEST(Pedometer, FailingDaysShowOneErrorPerAppearance) {
@@ -116,7 +146,11 @@ TEST(Pedometer, FailingDaysShowOneErrorPerAppearance) {
     auto* screen = f.open();
     f.t.runUntilIdle();
     EXPECT_EQ(alertTitles(f.t), std::vector<std::string>{"Error"});
-    EXPECT_TRUE(screen->stepArray.empty());
+    screen->report();
+    f.t.runUntilIdle();
+    auto* history = dynamic_cast<TableViewController*>(f.t.topScreen());
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(historyRows(*history).empty());
 }
 
 TEST(Pedometer, OneStepCounterRunsAndStopsWhenTheScreenGoes) {
@@ -158,17 +192,20 @@ TEST(PedometerSettings, GoalLengthRule) {
 TEST(PedometerSettings, SegmentColoursFollowTheChoiceAndBackStoresTheUnit) {
     PedometerFixture f;
     const ui::Color blue = ui::Color::rgba(0, 0.6313725, 0.8823529, 1), grey = ui::Color::rgba(0.4, 0.4, 0.4, 1);
-    auto settings = std::make_shared<SettingsViewController>();
+    auto settings = std::make_shared<SettingsViewController>(SettingsViewController::Launch{});
     f.t.mainScreen().presentViewController(settings, false);
     f.t.runUntilIdle();
-    EXPECT_EQ(settings->segment->selectedSegmentIndex(), 1) << "no unit stored";
-    EXPECT_EQ(settings->segment->subviews()[0]->backgroundColor(), blue);
-    ASSERT_TRUE(settings->segment->tapSegment(0));
-    EXPECT_EQ(settings->segment->subviews()[0]->backgroundColor(), grey);
-    EXPECT_EQ(settings->segment->subviews()[1]->backgroundColor(), blue);
-    settings->goalTextField->type("1234567");
-    EXPECT_EQ(settings->goalTextField->text, "");
-    settings->goalTextField->type("8000");
+    auto* segment = host::findTopmost<ui::SegmentedControl>(*settings->view());
+    auto* goalField = host::findTopmost<ui::TextField>(*settings->view());
+    ASSERT_TRUE(segment && goalField);
+    EXPECT_EQ(segment->selectedSegmentIndex(), 1) << "no unit stored";
+    EXPECT_EQ(segment->subviews()[0]->backgroundColor(), blue);
+    ASSERT_TRUE(segment->tapSegment(0));
+    EXPECT_EQ(segment->subviews()[0]->backgroundColor(), grey);
+    EXPECT_EQ(segment->subviews()[1]->backgroundColor(), blue);
+    goalField->type("1234567");
+    EXPECT_EQ(goalField->text, "");
+    goalField->type("8000");
     settings->save();
     settings->back();
     auto& defaults = platform::UserDefaults::standard();

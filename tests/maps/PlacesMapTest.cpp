@@ -1,19 +1,23 @@
 // The places map through its commands: the three modes, the pin lists, the
 // fit and final region, the share button, the layout, pin taps and their page
-// calls, the properties the reused screen carries, and the directions
-// commands.
+// calls, the values the reused screen carries from one opening to the next,
+// and the directions commands. What each command hands a screen is checked
+// on the parses alone (tests/router/MapLaunchTest.cpp).
 
 #include <gtest/gtest.h>
 
 #include "MapsTestSupport.h"
 #include "app/MainViewController.h"
 #include "common/SingletonClass.h"
+#include "host/Host.h"
 #include "maps/DirectionMap/directionViewController.h"
 #include "maps/MapClasses/currentLocationViewController.h"
 #include "maps/OpenMapViewController.h"
 #include "platform/services/Device.h"
+#include "platform/ui/ScreenDump.h"
 #include "platform/ui/Window.h"
 #include "router/RouterState.h"
+#include "support/MenuTestSupport.h"
 
 namespace tovimar::test {
 namespace {
@@ -24,31 +28,41 @@ currentLocationViewController& placesMap(TestApp& t) { return *t.mainScreen().ro
 
 std::shared_ptr<ui::MapView> pinMap() { return SingletonClass::singleton().mapViewDir(); }
 
+// The pins of the pin map, in the order they were placed.
+std::vector<std::shared_ptr<MyAnnotation>> placedPins() {
+    std::vector<std::shared_ptr<MyAnnotation>> pins;
+    for (const auto& a : pinMap()->annotations())
+        if (auto pin = std::dynamic_pointer_cast<MyAnnotation>(a)) pins.push_back(pin);
+    return pins;
+}
+
+// Whether the places map shows a view whose dump line holds `text`.
+bool shows(TestApp& t, const std::string& text) {
+    return ui::dumpView(*placesMap(t).view()).find(text) != std::string::npos;
+}
+
 TEST(PlacesMap, CountChoosesTheMode) {
     struct Case {
         std::string field;
-        int count;
         bool pins;  // a pin map (pin-list mode) rather than the route map view
     };
     LoopbackServer server;  // the route request of single-place mode
     const Case cases[] = {
-        {"-3", -3, false},
-        {"-2", -2, false},
-        {"0", 0, true},
-        {"7", 7, true},
+        {"-3", false},
+        {"-2", false},
+        {"0", true},
+        {"7", true},
         // Past the 32-bit range the mode is held at its end, never wrapped
         // round to directory mode (-1) or another mode.
-        {"4294967295", 2147483647, true},
-        {"-4294967297", -2147483647 - 1, false},
+        {"4294967295", true},
+        {"-4294967297", false},
     };
     for (const Case& c : cases) {
         TestApp t(mapsApp(&server));
         ASSERT_FALSE(t.navigate("maplocationdir:10$,$20$,$0$,$A$,$App$,$" + c.field));
         t.runUntilIdle();
-        auto& screen = placesMap(t);
-        EXPECT_EQ(screen.count, c.count) << c.field;
         EXPECT_EQ(pinMap() != nullptr, c.pins) << c.field;
-        EXPECT_EQ(screen.mapView != nullptr, !c.pins) << c.field;
+        EXPECT_EQ(shows(t, "RouteMapView"), !c.pins) << c.field;
     }
 }
 
@@ -56,29 +70,34 @@ TEST(PlacesMap, PinListModeIndexesPinsInOrderAndFitsThem) {
     TestApp t(mapsApp());
     t.navigate("maplocationdir:10,20,30$,$5,15,25$,$5,9,12$,$One,Main%20St%40%40%40%23%23%23%205%2523,Three$,$App$,$0");
     t.runUntilIdle();
-    auto& screen = placesMap(t);
-    ASSERT_EQ(screen.pins.size(), 3u);
-    for (std::int32_t i = 0; i < 3; ++i) EXPECT_EQ(screen.pins[i]->index, i);
-    EXPECT_EQ(screen.pins[1]->title(), "Main St, 5#");
     auto map = pinMap();
     ASSERT_TRUE(map);
-    EXPECT_EQ(map->annotations().size(), 3u);
+    const auto pins = placedPins();
+    ASSERT_EQ(pins.size(), 3u);
+    for (std::int32_t i = 0; i < 3; ++i) EXPECT_EQ(pins[i]->index, i);
+    EXPECT_EQ(pins[1]->title(), "Main St, 5#");
     const auto& region = map->region();
     EXPECT_NEAR(region.center.longitude, 15, 1e-6);
     EXPECT_NEAR(region.span.longitudeDelta, 20, 1e-6) << "the rectangle spans the three pins";
-    EXPECT_FALSE(screen.isCalloutOn);
+    // A tap on a pin's callout button closes the map and tells the page nothing.
+    ASSERT_TRUE(map->tapPin(0));
+    t.clearEvents();
+    ASSERT_TRUE(map->tapCallout(0));
+    t.runUntilIdle();
+    EXPECT_TRUE(screenPageCalls(t).empty());
+    EXPECT_EQ(t.topScreen(), &t.mainScreen()) << "dismissed";
 }
 
 TEST(PlacesMap, PinListStopsAtTheShortestListAndNoPinsKeepTheRegion) {
     TestApp t(mapsApp());
     t.navigate("maplocationdir:10,20$,$5$,$1,2,3$,$A,B,C$,$App$,$0");
     t.runUntilIdle();
-    EXPECT_EQ(placesMap(t).pins.size(), 1u) << "one longitude: one pin";
+    EXPECT_EQ(placedPins().size(), 1u) << "one longitude: one pin";
     placesMap(t).backButtonClicked();
     t.runUntilIdle();
     t.navigate("maplocationdir:%FF$,$5$,$1$,$A$,$App$,$0");
     t.runUntilIdle();
-    EXPECT_TRUE(placesMap(t).pins.empty());
+    EXPECT_TRUE(placedPins().empty());
     EXPECT_EQ(pinMap()->regionChanges(), 0) << "no pins leave the map's region alone";
 }
 
@@ -86,9 +105,7 @@ TEST(PlacesMap, DirectoryModeStopsAtTheFirstMissingEntry) {
     TestApp t(mapsApp());
     t.navigate("multiplemaplocationdir:10,20$,$5,15,25$,$1,2,3$,$A,B,C$,$App");
     t.runUntilIdle();
-    auto& screen = placesMap(t);
-    EXPECT_EQ(screen.count, -1);
-    EXPECT_EQ(screen.pins.size(), 2u);
+    EXPECT_EQ(placedPins().size(), 2u);
     EXPECT_TRUE(alertTitles(t).empty());
     EXPECT_EQ(pinMap()->region().center, (platform::Coordinate{20, 15})) << "no fit and no final region after the stop";
 }
@@ -105,7 +122,7 @@ TEST(PlacesMap, DirectoryModeWithMoreLatitudesThanLongitudesStillChecksAndFits) 
         TestApp t(mapsApp());
         t.navigate(std::string("multiplemaplocationdir:10,20,30$,$") + c.longitudes + "$,$1,2,3$,$A,B,C$,$App");
         t.runUntilIdle();
-        EXPECT_EQ(placesMap(t).pins.size(), 2u) << c.longitudes;
+        EXPECT_EQ(placedPins().size(), 2u) << c.longitudes;
         EXPECT_EQ(alertTitles(t), c.alert ? std::vector<std::string>{"Alert!"} : std::vector<std::string>{})
             << c.longitudes;
         const auto region = pinMap()->region();
@@ -119,7 +136,7 @@ TEST(PlacesMap, DirectoryModeEndsOnTheLastPlace) {
     t.navigate("multiplemaplocationdir:10,20,30$,$5,15,25$,$1,2,3$,$A,Main%20St%40%40%40%23%23%23%205%2523,C$,$App");
     t.runUntilIdle();
     auto map = pinMap();
-    EXPECT_EQ(placesMap(t).pins[1]->title(), "Main St, 5#");
+    EXPECT_EQ(placedPins()[1]->title(), "Main St, 5#");
     EXPECT_EQ(map->region().center, (platform::Coordinate{30, 25}));
     EXPECT_EQ(map->region().span.latitudeDelta, 0.4);
 }
@@ -164,15 +181,20 @@ TEST(PlacesMap, FromDirectoryTheDetailButtonOpensTheEntry) {
     // The screen keeps mode 1: a later pin list without a mode field is pin-list mode.
     t.navigate("maplocationdir:1$,$2$,$0$,$Cafe$,$App");
     t.runUntilIdle();
-    EXPECT_EQ(placesMap(t).count, 1);
     ASSERT_TRUE(pinMap());
     EXPECT_EQ(pinMap()->annotations().size(), 1u);
     EXPECT_NE(pinMap()->region().span.latitudeDelta, 0.4) << "fitted to the pin, not directory mode's final region";
     placesMap(t).backButtonClicked();
     t.runUntilIdle();
-    t.navigate("multiplemaplocationdir:1$,$2$,$0$,$Cafe$,$App");
+    // The origin is kept without a seventh field: the detail button opens the entry again.
+    t.navigate("multiplemaplocationdir:1$,$2$,$0$,$Bar$,$App");
     t.runUntilIdle();
-    EXPECT_EQ(placesMap(t).isFrom, "isFromDirectory") << "kept without a seventh field";
+    pinMap()->tapPin(0);
+    t.clearEvents();
+    pinMap()->tapCallout(0);
+    t.runUntilIdle();
+    EXPECT_EQ(screenPageCalls(t), std::vector<std::string>{"createServiceDetailFromMap(1,sessionStorage.getItem("
+                                                           "\"servicePageIndex\"),0,'locationMap','false','Bar');"});
 }
 
 TEST(PlacesMap, SinglePlaceSharesAnEscapedLinkAndShowsShareOnlyForTools) {
@@ -181,18 +203,16 @@ TEST(PlacesMap, SinglePlaceSharesAnEscapedLinkAndShowsShareOnlyForTools) {
     t.navigate("maplocation:48.85,2.35,My%20App,Caf%C3%A9%2C%20Paris,FromTools");
     t.runUntilIdle();
     auto& screen = placesMap(t);
-    EXPECT_EQ(screen.currentAddress, "Café, Paris") << "%2C reaches the address";
-    EXPECT_EQ(screen.resultantTrackURL, "http://sysmaps.test/?q=48.85,2.35&sll=48.85,2.35");
-    ASSERT_TRUE(screen.m_pShareBtn->superview());
-    EXPECT_EQ(screen.m_pShareBtn->frame(), ui::Rect(375 - 40, 0, 40, 40));
-    EXPECT_EQ(screen.titleLabel->text, "My App");
+    EXPECT_TRUE(shows(t, "red pin 48.850000,2.350000 title=\"Café, Paris\"")) << "%2C reaches the address";
+    EXPECT_EQ(screen.shareLink(), "http://sysmaps.test/?q=48.85,2.35&sll=48.85,2.35");
+    EXPECT_TRUE(shows(t, "Button (335, 0, 40, 40) action=OpenShareActivity"));
+    EXPECT_TRUE(shows(t, "Label (0, 0, 375, 35) \"My App\""));
     screen.backButtonClicked();
     t.runUntilIdle();
     t.navigate("maplocation:1,2,App");
     t.runUntilIdle();
-    EXPECT_EQ(placesMap(t).currentAddress, "Current Location");
-    EXPECT_EQ(placesMap(t).showValueLocationShare, "FromOther");
-    EXPECT_FALSE(placesMap(t).m_pShareBtn->superview());
+    EXPECT_TRUE(shows(t, "title=\"Current Location\""));
+    EXPECT_FALSE(shows(t, "action=OpenShareActivity"));
 }
 
 TEST(PlacesMap, EachBuildTakesAwayTheLastOne) {
@@ -229,15 +249,15 @@ TEST(DirectionCommands, ThirdPartyOpensTheMapsAppOrTheSystemMaps) {
     EXPECT_EQ(t.mainScreen().routerState().destLong, "4.5&z=1");
 }
 
-TEST(DirectionCommands, DirectionsScreenGetsTheAddressAfterQ) {
+TEST(DirectionCommands, DirectionsScreenShowsTheMapOfTheAddressAfterQ) {
     TestApp t(mapsApp());
     t.navigate("directionmaps:maps?q=12%20Main%20Street&&x&&1&&2&&3&&4&&My%20Shop");
     t.runUntilIdle();
     auto* screen = dynamic_cast<directionViewController*>(t.topScreen());
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->annotationAddress, "12%20Main%20Street");
-    EXPECT_EQ(screen->appName, "My Shop");
-    EXPECT_EQ(screen->webView->request().urlString, "http://maps.test/?q=12%20Main%20Street&t=m&z=15");
+    auto* web = host::findTopmost<ui::WebView>(*screen->view());
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->request().urlString, "http://maps.test/?q=12%20Main%20Street&t=m&z=15");
 }
 
 TEST(DirectionScreen, MapLinkKeepsTheAddressWhole) {
@@ -267,18 +287,19 @@ TEST(DirectionScreen, MapLinkKeepsTheAddressWhole) {
 // error) leaves it to the newer load; any other failure takes it away.
 TEST(WebMapScreen, TheLoadingBoxStaysForALoadCutShortAndGoesOnAFailure) {
     TestApp t;
-    auto map = std::make_shared<OpenMapViewController>();
-    map->dirLat = "48.85";
-    map->dirLong = "2.35";
-    map->view();  // built; its load waits on the run loop
-    auto& web = *map->webView;
-    map->webViewDidStartLoad(web);
-    map->webViewDidFailLoadWithError(web, ui::Error{"", ui::url_error::Cancelled, "cancelled", ""});
-    EXPECT_EQ(map->loadingView->superview(), &web);
-    EXPECT_TRUE(map->activityView->isAnimating());
-    map->webViewDidFailLoadWithError(web, ui::Error{"", ui::url_error::TimedOut, "timed out", ""});
-    EXPECT_EQ(map->loadingView->superview(), nullptr);
-    EXPECT_FALSE(map->activityView->isAnimating());
+    auto map = std::make_shared<OpenMapViewController>(
+        OpenMapViewController::Launch{.dirLat = "48.85", .dirLong = "2.35", .dirAdd = "", .appName = "App"});
+    auto* web = host::findTopmost<ui::WebView>(*map->view());  // built; its load waits on the run loop
+    ASSERT_TRUE(web);
+    const auto spinner = [&] { return host::findTopmost<ui::ActivityIndicatorView>(*web); };
+    map->webViewDidStartLoad(*web);
+    map->webViewDidFailLoadWithError(*web, ui::Error{"", ui::url_error::Cancelled, "cancelled", ""});
+    auto* shown = spinner();
+    ASSERT_TRUE(shown) << "the box is still over the web view";
+    EXPECT_TRUE(shown->isAnimating());
+    map->webViewDidFailLoadWithError(*web, ui::Error{"", ui::url_error::TimedOut, "timed out", ""});
+    EXPECT_FALSE(spinner()) << "the box is gone";
+    EXPECT_FALSE(shown->isAnimating());
 }
 
 }  // namespace

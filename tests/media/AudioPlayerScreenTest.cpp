@@ -26,8 +26,8 @@ namespace {
 using platform::PlayerStatus;
 using platform::UserDefaults;
 
-std::string imageName(const std::shared_ptr<platform::ui::Button>& b) {
-    auto image = b->image();
+std::string imageName(const platform::ui::Button& b) {
+    auto image = b.image();
     return image ? image->name : "";
 }
 
@@ -56,31 +56,31 @@ TEST_F(AudioPlayerScreen, WithAutoPlayOffNothingPlaysUntilTheFirstTapThenTheCloc
     auto& s = screen();
     EXPECT_EQ(s.nibName(), "AVPlayerSampleViewController_ip6");
     EXPECT_FALSE(player());
-    EXPECT_EQ(imageName(s.playButton), "play_inactivo.png");
+    EXPECT_EQ(imageName(button("play")), "play_inactivo.png");
 
     // The first tap sets up (the Stop look, the first track loaded), then the
     // toggle finds the Stop look and pauses.
-    ASSERT_TRUE(s.playButton->tap());
+    ASSERT_TRUE(button("play").tap());
     ASSERT_TRUE(player());
     EXPECT_EQ(SingletonClass::singleton().playerItem()->url().absoluteString(), one);
     EXPECT_EQ(player()->rate(), 0);
-    EXPECT_EQ(imageName(s.playButton), "play_inactivo.png");
-    EXPECT_FALSE(s.wasPlaying);
+    EXPECT_EQ(imageName(button("play")), "play_inactivo.png");
+    EXPECT_FALSE(s.playbackWanted());
 
     ASSERT_TRUE(waitForMedia());
     // Ready: the file's own title (percent-decoded) and artist.
-    EXPECT_EQ(s.songNameLabel->text, "One Song");
-    EXPECT_EQ(s.artistNameLabel->text, "Tester");
+    EXPECT_EQ(label("song").text, "One Song");
+    EXPECT_EQ(label("artist").text, "Tester");
     EXPECT_EQ(UserDefaults::standard().stringForKey("lastSongName").value_or(""), "One Song");
 
     // Within 0.1 s the clock sees 0:00 with nothing playing and starts playback.
     advance(0.1);
     EXPECT_EQ(player()->rate(), 1);
-    EXPECT_EQ(imageName(s.playButton), "stop_inactivo.png");
+    EXPECT_EQ(imageName(button("play")), "stop_inactivo.png");
     advance(1.0);
-    EXPECT_EQ(s.currentTimeLabel->text, "0:01");
-    EXPECT_EQ(s.durationTimeText, "0:03");
-    EXPECT_NEAR(s.barSlider->value, 1.0 / 3, 0.01);
+    EXPECT_EQ(label("time").text, "0:01");
+    EXPECT_EQ(s.durationText(), "0:03");
+    EXPECT_NEAR(part<platform::ui::Slider>("position").value, 1.0 / 3, 0.01);
 }
 
 TEST_F(AudioPlayerAutoPlay, PlaybackStartsAtTheFirstClockStepWithoutATap) {
@@ -91,7 +91,7 @@ TEST_F(AudioPlayerAutoPlay, PlaybackStartsAtTheFirstClockStepWithoutATap) {
     ASSERT_TRUE(waitForMedia());
     advance(0.1);
     EXPECT_EQ(player()->rate(), 1);
-    EXPECT_EQ(imageName(screen().playButton), "stop_inactivo.png");
+    EXPECT_EQ(imageName(button("play")), "stop_inactivo.png");
 }
 
 // ---- the end of a track, closing and reopening ----
@@ -103,7 +103,7 @@ TEST_F(AudioPlayerAutoPlay, ClosingTellsThePageOnceAndTheClosedListGoesOnToItsNe
     auto& main = app().mainScreen();
     EXPECT_TRUE(main.audio().checkFristTimeClick);
 
-    screen().backtonext->tap();
+    button("back").tap();
     app().runUntilIdle();
     EXPECT_EQ(app().topScreen(), &main);
     auto calls = app().pageCalls();
@@ -132,13 +132,13 @@ TEST_F(AudioPlayerScreen, ReopeningOnTheTrackThatPlaysReattachesWithoutAGap) {
     auto one = tone("one.mp3", toneOf(6, {{"title", "First"}, {"artist", "Band"}}));
     auto two = tone("two.mp3", toneOf(2));
     ASSERT_FALSE(openPlayer({one, two}, {"One", "Two"}));
-    screen().playButton->tap();
+    button("play").tap();
     ASSERT_TRUE(waitForMedia());
     advance(1.6);
     auto item = SingletonClass::singleton().playerItem();
     double before = position();
     EXPECT_NEAR(before, 1.5, 0.01);
-    screen().backtonext->tap();
+    button("back").tap();
     app().runUntilIdle();
     EXPECT_EQ(platform::KeepAlive::current().count(), 1u);
 
@@ -148,21 +148,21 @@ TEST_F(AudioPlayerScreen, ReopeningOnTheTrackThatPlaysReattachesWithoutAGap) {
     EXPECT_EQ(SingletonClass::singleton().playerItem(), item);
     EXPECT_EQ(player()->rate(), 1);
     EXPECT_NEAR(position(), before, 0.01);
-    EXPECT_EQ(s.songNameLabel->text, "First");
-    EXPECT_EQ(s.artistNameLabel->text, "Band");
+    EXPECT_EQ(label("song").text, "First");
+    EXPECT_EQ(label("artist").text, "Band");
     // The closed screen stopped following the player and was let go; nothing piles up.
     EXPECT_EQ(platform::KeepAlive::current().count(), 0u);
     EXPECT_EQ(player()->boundaryObserverCount(), 1u);
     advance(0.5);
     EXPECT_NEAR(position(), before + 0.5, 0.01);
-    EXPECT_EQ(s.TrackCount, 0);
+    EXPECT_EQ(s.currentTrackIndex(), 0);
 }
 
 TEST_F(AudioPlayerAutoPlay, ReopeningWithAnotherListReplacesTheStream) {
     auto one = tone("one.mp3", toneOf(3));
     auto other = tone("other.mp3", toneOf(2));
     openAndPlay({one}, {"One"});
-    screen().backtonext->tap();
+    button("back").tap();
     app().runUntilIdle();
     ASSERT_FALSE(openPlayer({other}, {"Other"}));
     EXPECT_EQ(SingletonClass::singleton().playerItem()->url().absoluteString(), other);
@@ -202,12 +202,12 @@ TEST_F(AudioPlayerScreen, AnEditionsAddressPlaysItsFileOnlyInsideTheEditionsFold
         UserDefaults::standard().removeObjectForKey("LastPlayAudioUrl");
         ASSERT_FALSE(openPlayer({c.address}, {"Edition"}));
         auto& s = screen();
-        s.playButton->tap();
+        button("play").tap();
         ASSERT_TRUE(waitForMedia());
         EXPECT_EQ(player()->status(), c.status);
         advance(0.1);
         if (c.status == PlayerStatus::Failed) {
-            EXPECT_EQ(s.onAirLabel->text, "Off Air");
+            EXPECT_EQ(label("onAir").text, "Off Air");
         }
         s.dismissViewController(false);
         app().runUntilIdle();
@@ -226,7 +226,7 @@ TEST_F(AudioPlayerAutoPlay, MusicPlaysOnUnderTheVideoPlayerAcrossTheBackground) 
     platform::media::VideoPlayerEngine::setSharedPlayer(engine);
     auto song = tone("song.mp3", toneOf(90));
     openAndPlay({song}, {"Song"});
-    screen().backtonext->tap();
+    button("back").tap();
     app().runUntilIdle();
     ASSERT_EQ(player()->rate(), 1);
 
@@ -282,10 +282,9 @@ TEST_F(AudioPlayerAutoPlay, AnObservationWhileOfflineWaitsForTheAppToComeBackOnl
     reach.setStatus(platform::NetworkStatus::NotReachable);
     ASSERT_FALSE(openPlayer({one}, {"One"}));
     ASSERT_TRUE(waitForMedia());
-    auto& s = screen();
     auto& defaults = UserDefaults::standard();
     EXPECT_TRUE(defaults.boolForKey("AudioFromOffline"));
-    EXPECT_EQ(s.songNameLabel->text, "");  // the observation did nothing else
+    EXPECT_EQ(label("song").text, "");  // the observation did nothing else
     auto item = SingletonClass::singleton().playerItem();
 
     // Back online: the next activation reloads the current track afresh.
@@ -298,7 +297,7 @@ TEST_F(AudioPlayerAutoPlay, AnObservationWhileOfflineWaitsForTheAppToComeBackOnl
     EXPECT_EQ(SingletonClass::singleton().playerItem()->url().absoluteString(), one);
     EXPECT_EQ(defaults.stringForKey("LastPlayAudioUrl").value_or(""), one);
     ASSERT_TRUE(waitForMedia());
-    EXPECT_EQ(s.songNameLabel->text, "One");
+    EXPECT_EQ(label("song").text, "One");
 }
 
 TEST_F(AudioPlayerScreen, ARadioThatHasNotStartedAfterTwentySecondsIsOffAir) {
@@ -306,8 +305,7 @@ TEST_F(AudioPlayerScreen, ARadioThatHasNotStartedAfterTwentySecondsIsOffAir) {
     StalledRadio radio(makeTone(toneOf(1)));
     ASSERT_FALSE(openPlayer({radio.url("/live")}, {"Radio%20One"}, "CustomRadioStation%20One"));
     auto& s = screen();
-    EXPECT_EQ(s.audioType, "CustomRadio");
-    s.playButton->tap();
+    button("play").tap();
     auto item = SingletonClass::singleton().playerItem();
     ASSERT_TRUE(loop().runUntil([&] { return item->status() != PlayerStatus::Unknown && item->loadedSeconds() > 0.5; },
                                 15));
@@ -316,15 +314,15 @@ TEST_F(AudioPlayerScreen, ARadioThatHasNotStartedAfterTwentySecondsIsOffAir) {
     // The station names what it plays: on the air, but no time has passed.
     item->receiveMetadataPacket("StreamTitle='Radio One - Morning Show';");
     advance(0.1);
-    EXPECT_EQ(s.onAirLabel->text, "On Air");
-    EXPECT_EQ(s.songNameLabel->text, "Morning Show");
-    EXPECT_EQ(s.currentTimeLabel->text, "0:00");
-    EXPECT_EQ(s.checkRadio, "Radio");
+    EXPECT_EQ(label("onAir").text, "On Air");
+    EXPECT_EQ(label("song").text, "Morning Show");
+    EXPECT_EQ(label("time").text, "0:00");
+    EXPECT_EQ(s.radioState(), "Radio");
     advance(18.0);
-    EXPECT_EQ(s.onAirLabel->text, "On Air");
+    EXPECT_EQ(label("onAir").text, "On Air");
     advance(1.5);
-    EXPECT_EQ(s.onAirLabel->text, "Off Air");
-    EXPECT_FALSE(s.m_pSpinner->isAnimating());
+    EXPECT_EQ(label("onAir").text, "Off Air");
+    EXPECT_FALSE(part<platform::ui::ActivityIndicatorView>("spinner").isAnimating());
 }
 
 // ---- sources that hold no sound ----
@@ -347,12 +345,13 @@ std::vector<std::string> writeSoundlessFiles(const std::filesystem::path& docume
 }
 
 void expectStoppedOffAir(AVPlayerSampleViewController& s, const platform::AudioPlayer& player) {
+    auto& root = *s.view();
     EXPECT_EQ(player.status(), PlayerStatus::Failed);
     EXPECT_EQ(player.rate(), 0);
-    EXPECT_EQ(imageName(s.playButton), "play_inactivo.png");
-    EXPECT_EQ(s.onAirLabel->text, "Off Air");
-    EXPECT_FALSE(s.m_pSpinner->isAnimating());
-    EXPECT_EQ(s.currentTimeLabel->text, "0:00");
+    EXPECT_EQ(imageName(viewNamed<platform::ui::Button>(root, "play")), "play_inactivo.png");
+    EXPECT_EQ(viewNamed<platform::ui::Label>(root, "onAir").text, "Off Air");
+    EXPECT_FALSE(viewNamed<platform::ui::ActivityIndicatorView>(root, "spinner").isAnimating());
+    EXPECT_EQ(viewNamed<platform::ui::Label>(root, "time").text, "0:00");
 }
 
 TEST_F(AudioPlayerScreen, ASourceThatCannotBeDecodedStopsOffAirInsteadOfPlaying) {
@@ -363,14 +362,14 @@ TEST_F(AudioPlayerScreen, ASourceThatCannotBeDecodedStopsOffAirInsteadOfPlaying)
             UserDefaults::standard().removeObjectForKey("LastPlayAudioUrl");
             ASSERT_FALSE(openPlayer({url}, {"Broken"}, type));
             auto& s = screen();
-            s.playButton->tap();
+            button("play").tap();
             ASSERT_TRUE(waitForMedia());
             advance(0.3);
             expectStoppedOffAir(s, *player());
             // The clock, the offline check and a second tap change nothing.
             advance(25);
             expectStoppedOffAir(s, *player());
-            s.playButton->tap();
+            button("play").tap();
             advance(0.3);
             expectStoppedOffAir(s, *player());
             s.dismissViewController(false);
@@ -403,7 +402,7 @@ TEST_F(AudioPlayerAutoPlay, AnInterruptionThatEndsWithResumePlaysAgain) {
     session.beginInterruption();
     EXPECT_EQ(player()->rate(), 0);
     advance(0.2);
-    EXPECT_EQ(imageName(screen().playButton), "play_inactivo.png");
+    EXPECT_EQ(imageName(button("play")), "play_inactivo.png");
     session.endInterruption(true);
     EXPECT_EQ(player()->rate(), 1);
     // An end without resume changes nothing.
@@ -424,13 +423,13 @@ TEST_F(AudioPlayerAutoPlay, LockScreenControlsActOnThePlayerAndTheList) {
     center.post("play pressed");
     EXPECT_EQ(player()->rate(), 1);
     center.post("other pressed");
-    EXPECT_EQ(screen().TrackCount, 0);
+    EXPECT_EQ(screen().currentTrackIndex(), 0);
     center.post("forward pressed");
-    EXPECT_EQ(screen().TrackCount, 1);
+    EXPECT_EQ(screen().currentTrackIndex(), 1);
     EXPECT_EQ(this->app().mainScreen().audio().TrackCount_avplayer, 1);
     center.post("backward pressed");
     center.post("backward pressed");
-    EXPECT_EQ(screen().TrackCount, 1);  // wrapped from 0 to the last track
+    EXPECT_EQ(screen().currentTrackIndex(), 1);  // wrapped from 0 to the last track
     EXPECT_EQ(SingletonClass::singleton().playerItem()->url().absoluteString(), two);
 }
 
@@ -440,11 +439,11 @@ TEST_F(AudioPlayerAutoPlay, HoldingTheForwardButtonOneSecondSeeksAboutTenSeconds
     auto one = tone("one.mp3", toneOf(16));
     openAndPlay({one}, {"One"});
     auto& s = screen();
-    ASSERT_EQ(s.forwardButton->gestureRecognizers().size(), 1u);
+    ASSERT_EQ(button("forward").gestureRecognizers().size(), 1u);
     auto press = std::static_pointer_cast<platform::ui::LongPressGestureRecognizer>(
-        s.forwardButton->gestureRecognizers().front());
-    s.forwardButton->sendActions(platform::ui::ControlEvent::TouchDown);
-    EXPECT_EQ(imageName(s.forwardButton), "img_btn_forward_pressed.png");
+        button("forward").gestureRecognizers().front());
+    button("forward").sendActions(platform::ui::ControlEvent::TouchDown);
+    EXPECT_EQ(imageName(button("forward")), "img_btn_forward_pressed.png");
     ASSERT_TRUE(press->pressDown());
     advance(press->minimumPressDuration);
     double start = position();
@@ -454,13 +453,13 @@ TEST_F(AudioPlayerAutoPlay, HoldingTheForwardButtonOneSecondSeeksAboutTenSeconds
         ASSERT_TRUE(waitForMedia());
     }
     ASSERT_TRUE(press->release());
-    EXPECT_EQ(imageName(s.forwardButton), "img_btn_forward.png");
-    EXPECT_FALSE(s.forwardTimer.active());
+    EXPECT_EQ(imageName(button("forward")), "img_btn_forward.png");
+    EXPECT_FALSE(s.seekingForward());
     EXPECT_NEAR(position() - start, 10.0, 1.1);
     EXPECT_EQ(player()->rate(), 1);
     // Set-up again does not add a second recogniser.
     s.playerInitialized();
-    EXPECT_EQ(s.forwardButton->gestureRecognizers().size(), 1u);
+    EXPECT_EQ(button("forward").gestureRecognizers().size(), 1u);
 }
 
 TEST_F(AudioPlayerAutoPlay, NextAndPreviousWrapAndTheJumpIgnoresAnIndexOffTheList) {
@@ -470,17 +469,17 @@ TEST_F(AudioPlayerAutoPlay, NextAndPreviousWrapAndTheJumpIgnoresAnIndexOffTheLis
     openAndPlay({one, two, three}, {"One", "Two", "Three%2520Song"});
     auto& s = screen();
     auto& main = app().mainScreen();
-    s.previousButton->tap();
-    EXPECT_EQ(s.TrackCount, 2);
+    button("previous").tap();
+    EXPECT_EQ(s.currentTrackIndex(), 2);
     EXPECT_EQ(main.audio().TrackCount_avplayer, 2);
-    EXPECT_EQ(s.albumLabel->text, "Three Song");
-    s.nextButton->tap();
-    EXPECT_EQ(s.TrackCount, 0);
+    EXPECT_EQ(s.scrollingTitle(), "Three Song");
+    button("next").tap();
+    EXPECT_EQ(s.currentTrackIndex(), 0);
     s.tocReturn(1);
-    EXPECT_EQ(s.TrackCount, 1);
-    EXPECT_EQ(s.songNameLabel->text, "Two");
+    EXPECT_EQ(s.currentTrackIndex(), 1);
+    EXPECT_EQ(label("song").text, "Two");
     for (std::int64_t off : {3, -1, 99}) s.tocReturn(off);
-    EXPECT_EQ(s.TrackCount, 1);
+    EXPECT_EQ(s.currentTrackIndex(), 1);
     EXPECT_EQ(SingletonClass::singleton().playerItem()->url().absoluteString(), two);
 }
 
@@ -489,11 +488,11 @@ TEST_F(AudioPlayerAutoPlay, TheSliderStopsTheClocksTextsForTheRestOfTheScreensLi
     openAndPlay({one}, {"One"});
     auto& s = screen();
     advance(1.0);
-    EXPECT_EQ(s.currentTimeLabel->text, "0:01");
-    s.barSlider->slide(0.9f);
-    EXPECT_TRUE(s.scrubbing);
+    EXPECT_EQ(label("time").text, "0:01");
+    part<platform::ui::Slider>("position").slide(0.9f);
+    EXPECT_TRUE(s.userScrubbed());
     advance(1.0);
-    EXPECT_EQ(s.currentTimeLabel->text, "0:01");  // moving the slider does not seek either
+    EXPECT_EQ(label("time").text, "0:01");  // moving the slider does not seek either
     EXPECT_NEAR(position(), 2.0, 0.05);
 }
 
@@ -502,27 +501,27 @@ TEST_F(AudioPlayerAutoPlay, MuteRestoresTheVolumeAndTheHardwareKeysUnmuteOnlyThe
     openAndPlay({one}, {"One"});
     auto& s = screen();
     auto& defaults = UserDefaults::standard();
-    s.volumeSlider->setValue(0.7f);
-    s.muteUnmuteBtn->tap();
-    EXPECT_TRUE(s.checkMute);
+    part<platform::VolumeView>("volume").setValue(0.7f);
+    button("mute").tap();
+    EXPECT_TRUE(s.muted());
     EXPECT_EQ(player()->volume(), 0);
-    EXPECT_EQ(s.volumeSlider->value(), 0);
-    EXPECT_EQ(imageName(s.muteUnmuteBtn), "mute.png");
+    EXPECT_EQ(part<platform::VolumeView>("volume").value(), 0);
+    EXPECT_EQ(imageName(button("mute")), "mute.png");
     EXPECT_NEAR(defaults.floatForKey("volume"), 0.7, 1e-6);
     EXPECT_FALSE(defaults.boolForKey("isFromMute"));  // cleared by the change it caused
 
     // Unmuting while the slider is still at 0 restores 0.4, not the stored volume.
-    s.muteUnmuteBtn->tap();
+    button("mute").tap();
     EXPECT_EQ(player()->volume(), 1);
-    EXPECT_NEAR(s.volumeSlider->value(), 0.4, 1e-6);
-    EXPECT_EQ(imageName(s.muteUnmuteBtn), "unmute.png");
+    EXPECT_NEAR(part<platform::VolumeView>("volume").value(), 0.4, 1e-6);
+    EXPECT_EQ(imageName(button("mute")), "unmute.png");
 
     // Muted again, the hardware keys show the unmuted look while checkMute stays.
-    s.muteUnmuteBtn->tap();
+    button("mute").tap();
     platform::SystemVolume::shared().setLevel(0.3f);
-    EXPECT_EQ(imageName(s.muteUnmuteBtn), "unmute.png");
+    EXPECT_EQ(imageName(button("mute")), "unmute.png");
     EXPECT_EQ(player()->volume(), 1);
-    EXPECT_TRUE(s.checkMute);
+    EXPECT_TRUE(s.muted());
     EXPECT_NEAR(defaults.floatForKey("volume"), 0.3, 1e-6);
 }
 
@@ -534,8 +533,8 @@ TEST_F(AudioPlayerScreen, AMutedScreenComesBackMuted) {
     defaults.setFloat(0.6f, "volume");
     defaults.setData({mute->begin(), mute->end()}, "muteImage");
     ASSERT_FALSE(openPlayer({tone("one.mp3", toneOf(2))}, {"One"}));
-    EXPECT_EQ(screen().volumeSlider->value(), 0);
-    EXPECT_EQ(imageName(screen().muteUnmuteBtn), "mute.png");
+    EXPECT_EQ(part<platform::VolumeView>("volume").value(), 0);
+    EXPECT_EQ(imageName(button("mute")), "mute.png");
 }
 
 // ---- artwork ----
@@ -548,14 +547,13 @@ TEST_F(AudioPlayerAutoPlay, AnEmbeddedCoverReplacesTheDefaultArtworkWhenThePlaye
     services.reply("/one.mp3", {200, makeTone(toneFile), "audio/mpeg", {}});
     services.hold("/one.mp3");
     ASSERT_FALSE(openPlayer({services.url("/one.mp3")}, {"One"}));
-    auto& s = screen();
-    ASSERT_TRUE(s.albumArtView->image());
-    EXPECT_EQ(s.albumArtView->image()->name, "sound_custom.jpg");
+    ASSERT_TRUE(artwork().image());
+    EXPECT_EQ(artwork().image()->name, "sound_custom.jpg");
     services.release("/one.mp3");
     ASSERT_TRUE(waitForMedia());
-    ASSERT_TRUE(s.albumArtView->image());
-    EXPECT_EQ(s.albumArtView->image()->size.width, 12);
-    EXPECT_EQ(s.albumArtView->image()->size.height, 9);
+    ASSERT_TRUE(artwork().image());
+    EXPECT_EQ(artwork().image()->size.width, 12);
+    EXPECT_EQ(artwork().image()->size.height, 9);
     auto info = platform::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();
     ASSERT_TRUE(info);
     EXPECT_EQ(info->title.value_or(""), "Covered");
@@ -569,33 +567,30 @@ TEST_F(AudioPlayerAutoPlay, AnArtworkDownloadOfAnEarlierPassNeverReplacesALaterC
     services.reply("/second.png", {200, makePng(20, 10), "image/png", {}});
     auto one = tone("one.mp3", toneOf(3));
     auto two = tone("two.mp3", toneOf(3));
-    openAndPlay({one, two}, {"One", "Two"}, "SoundCloud", services.url("/held.png") + "," + services.url("/second.png"));
-    auto& s = screen();
+    openAndPlay({one, two}, {"One", "Two"}, "SoundCloud",
+                services.url("/held.png") + "," + services.url("/second.png"));
     ASSERT_TRUE(services.waitForHeld("/held.png", 2));
-    s.nextButton->tap();
-    ASSERT_TRUE(loop().runUntil([&] { return s.albumArtView->image() && s.albumArtView->image()->size.width == 20; },
-                                15));
+    button("next").tap();
+    ASSERT_TRUE(loop().runUntil([&] { return artwork().image() && artwork().image()->size.width == 20; }, 15));
     services.release("/held.png");
     ASSERT_TRUE(waitForRequests());
-    ASSERT_TRUE(s.albumArtView->image());
-    EXPECT_EQ(s.albumArtView->image()->size.width, 20);
+    ASSERT_TRUE(artwork().image());
+    EXPECT_EQ(artwork().image()->size.width, 20);
 }
 
 TEST_F(AudioPlayerAutoPlay, RssFeedArtworkOfNullShowsTheFeedImageThenTheFailedDownloadEmptiesIt) {
     openAndPlay({tone("one.mp3", toneOf(2))}, {"One"}, "RssFeed", "null");
-    auto& s = screen();
     ASSERT_TRUE(waitForRequests());
-    EXPECT_FALSE(s.albumArtView->image());
+    EXPECT_FALSE(artwork().image());
 }
 
 TEST_F(AudioPlayerScreen, DirbleWithOneTrackHidesNextAndPrevious) {
     ASSERT_FALSE(openPlayer({tone("one.mp3", toneOf(2))}, {"One"}, "Dirble"));
-    auto& s = screen();
-    s.playButton->tap();
-    EXPECT_TRUE(s.nextButton->hidden());
-    EXPECT_TRUE(s.previousButton->hidden());
-    EXPECT_FALSE(s.barSlider->hidden());
-    EXPECT_EQ(s.appNameLabel->text, "Radio App");
+    button("play").tap();
+    EXPECT_TRUE(button("next").hidden());
+    EXPECT_TRUE(button("previous").hidden());
+    EXPECT_FALSE(part<platform::ui::Slider>("position").hidden());
+    EXPECT_EQ(label("appName").text, "Radio App");
 }
 
 }  // namespace

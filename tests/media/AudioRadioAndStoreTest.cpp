@@ -29,7 +29,7 @@ protected:
         ASSERT_FALSE(openPlayer({station_->url("/live")}, {"Station%20Name"}, "CustomRadio", image, appField));
         ASSERT_TRUE(waitForMedia());
         advance(1.5);
-        ASSERT_EQ(screen().checkRadio, "Radio");
+        ASSERT_EQ(screen().radioState(), "Radio");
         ASSERT_TRUE(waitForRequests());
     }
 
@@ -49,12 +49,11 @@ TEST_F(AudioRadio, ATimedTitleNamesSongAndArtistAndLooksUpTheirAlbumArt) {
     services.reply("/album.png", {200, makePng(16, 16), "image/png", {}});
     services.reply("/2.0/", {200, withArt(services), "application/json", {}});
     tuneIn("Simon & Garfunkel - The Boxer");
-    auto& s = screen();
-    EXPECT_EQ(s.songNameLabel->text, "The Boxer");
-    EXPECT_EQ(s.artistNameLabel->text, "Simon & Garfunkel");
-    EXPECT_EQ(s.onAirLabel->text, "On Air");
-    EXPECT_FALSE(s.buyButton->hidden());
-    EXPECT_TRUE(s.buyButton->enabled());
+    EXPECT_EQ(label("song").text, "The Boxer");
+    EXPECT_EQ(label("artist").text, "Simon & Garfunkel");
+    EXPECT_EQ(label("onAir").text, "On Air");
+    EXPECT_FALSE(button("buy").hidden());
+    EXPECT_TRUE(button("buy").enabled());
 
     auto lookups = services.requestsTo("/2.0/");
     ASSERT_EQ(lookups.size(), 1u);
@@ -69,8 +68,8 @@ TEST_F(AudioRadio, ATimedTitleNamesSongAndArtistAndLooksUpTheirAlbumArt) {
     }
     EXPECT_TRUE(recorded);
     ASSERT_TRUE(waitForRequests());
-    ASSERT_TRUE(s.albumArtView->image());
-    EXPECT_EQ(s.albumArtView->image()->size.width, 16);
+    ASSERT_TRUE(artwork().image());
+    EXPECT_EQ(artwork().image()->size.width, 16);
     // The lock screen learns it at the next observation.
     auto info = platform::NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();
     ASSERT_TRUE(info);
@@ -86,9 +85,9 @@ TEST_F(AudioRadio, WithAutoAlbumOffTheLookupIsSentButTheStationsArtworkStays) {
     ASSERT_TRUE(waitForRequests());
     EXPECT_EQ(services.requestsTo("/2.0/").size(), 1u);
     EXPECT_EQ(services.requestsTo("/album.png").size(), 0u);
-    ASSERT_TRUE(screen().albumArtView->image());
-    EXPECT_EQ(screen().albumArtView->image()->size.width, 30);
-    EXPECT_EQ(screen().appName, "Radio App");
+    ASSERT_TRUE(artwork().image());
+    EXPECT_EQ(artwork().image()->size.width, 30);
+    EXPECT_EQ(label("appName").text, "Radio App");
 }
 
 struct StationCase {
@@ -103,13 +102,12 @@ class StationRule : public AudioRadio, public ::testing::WithParamInterface<Stat
 TEST_P(StationRule, TitlesWithoutASongAndAnArtistShowTheStation) {
     const auto& c = GetParam();
     tuneIn(c.title);
-    auto& s = screen();
-    EXPECT_EQ(s.songNameLabel->text, c.song);
-    EXPECT_EQ(s.artistNameLabel->text, "");
-    EXPECT_EQ(!s.buyButton->hidden(), c.buy);
+    EXPECT_EQ(label("song").text, c.song);
+    EXPECT_EQ(label("artist").text, "");
+    EXPECT_EQ(!button("buy").hidden(), c.buy);
     EXPECT_EQ(services.requestsTo("/2.0/").size(), c.lookup ? 1u : 0u);
-    ASSERT_TRUE(s.albumArtView->image());
-    EXPECT_EQ(s.albumArtView->image()->name, "sound_Cradio_pls.png");
+    ASSERT_TRUE(artwork().image());
+    EXPECT_EQ(artwork().image()->name, "sound_Cradio_pls.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, StationRule,
@@ -140,7 +138,7 @@ TEST_P(ShareButton, FollowsTheAppStoreLookup) {
     ASSERT_FALSE(openPlayer({tone("one.mp3", toneOf(2, {{"title", "Song"}}))}, {"One"}));
     ASSERT_TRUE(waitForMedia());
     auto& s = screen();
-    EXPECT_EQ(!s.btnShare->hidden(), c.shareShown);
+    EXPECT_EQ(!button("share").hidden(), c.shareShown);
     s.shareBtnClick();
     app().runUntilIdle();
     if (c.alert) {
@@ -222,8 +220,8 @@ TEST_P(BuyButton, SearchesTheSongInTheUsersCountryAndOpensItsPage) {
     platform::Device::current().setLocaleIdentifier("de_DE");
     ASSERT_FALSE(openPlayer({tone("one.mp3", toneOf(2))}, {"One"}));
     auto& s = screen();
-    s.songNameLabel->text = "Ein Lied";
-    s.artistNameLabel->text = "Die Band";
+    label("song").text = "Ein Lied";
+    label("artist").text = "Die Band";
     s.buy();
     app().runUntilIdle();
     auto searches = services.requestsTo("/search");
@@ -240,7 +238,7 @@ TEST_P(BuyButton, SearchesTheSongInTheUsersCountryAndOpensItsPage) {
     } else {
         EXPECT_FALSE(app().topAlert());
     }
-    EXPECT_FALSE(s.searching);
+    EXPECT_FALSE(s.searchingStore());
 }
 
 INSTANTIATE_TEST_SUITE_P(

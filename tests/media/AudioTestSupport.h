@@ -20,6 +20,7 @@
 #include "support/LoopbackServer.h"
 #include "support/MediaFiles.h"
 #include "support/TestApp.h"
+#include "support/ViewLookup.h"
 
 namespace tovimar::test {
 
@@ -83,6 +84,14 @@ protected:
         if (!s) throw std::runtime_error("no audio player in front");
         return *s;
     }
+    // A part of the audio screen in front, by its identifier ("play", "song", "onAir", ...).
+    template <class T = platform::ui::View>
+    T& part(std::string_view id) {
+        return viewNamed<T>(*screen().view(), id);
+    }
+    platform::ui::Button& button(std::string_view id) { return part<platform::ui::Button>(id); }
+    platform::ui::Label& label(std::string_view id) { return part<platform::ui::Label>(id); }
+    platform::ui::ImageView& artwork() { return part<platform::ui::ImageView>("artwork"); }
     const std::shared_ptr<platform::AudioPlayer>& player() { return SingletonClass::singleton().avPlayer(); }
     double position() { return player() ? player()->currentTime().toSeconds() : 0; }
 

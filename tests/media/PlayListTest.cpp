@@ -20,8 +20,8 @@ protected:
         const std::string nowhere = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/";
         for (std::size_t i = 0; i < titles.size(); ++i) tracks.push_back(nowhere + std::to_string(i) + ".mp3");
         EXPECT_FALSE(openPlayer(tracks, titles, "Custom", "", "Radio%20App", dates));
-        screen().playlistButton->sendActions(platform::ui::ControlEvent::TouchDown);
-        screen().playlistButton->tap();
+        button("playlist").sendActions(platform::ui::ControlEvent::TouchDown);
+        button("playlist").tap();
         return overlay();
     }
     // The overlay shown over the player, found through its table's data source.
@@ -42,24 +42,31 @@ protected:
     std::vector<std::string> rows() {
         auto& list = overlay();
         std::vector<std::string> out;
-        for (int i = 0; i < list.myTableView->numberOfRowsInSection(0); ++i)
-            out.push_back(list.cellForRowAtIndexPath(*list.myTableView, {0, i})->textLabel()->text);
+        auto& table = this->table(list);
+        for (int i = 0; i < table.numberOfRowsInSection(0); ++i)
+            out.push_back(list.cellForRowAtIndexPath(table, {0, i})->textLabel()->text);
         return out;
     }
-    void search(const std::string& text) { overlay().searchBard->type(text); }
-    void choose(int row) { ASSERT_TRUE(overlay().myTableView->tapRow({0, row})); }
+    // The overlay's table and search bar.
+    static platform::ui::TableView& table(PlayListViewController& list) {
+        return viewNamed<platform::ui::TableView>(*list.view(), "playlist");
+    }
+    static platform::ui::SearchBar& searchBar(PlayListViewController& list) {
+        return viewNamed<platform::ui::SearchBar>(*list.view(), "playlist-search");
+    }
+    void search(const std::string& text) { searchBar(overlay()).type(text); }
+    void choose(int row) { ASSERT_TRUE(table(overlay()).tapRow({0, row})); }
 };
 
 TEST_F(PlayList, OpensOverThePlayerWithTheTitlesAsGivenAndTheLayoutOfTheScreenHeight) {
     auto& list = open({"Rock%20One", "Jazz", "rock%20two"});
     EXPECT_EQ(list.nibName(), "PlayListViewController_ip6");
     EXPECT_EQ(list.view()->frame(), platform::ui::Rect(0, 0, screen().view()->frame().width(), 667));
-    EXPECT_EQ(list.temp2, (std::vector<std::string>{"Rock%20One", "Jazz", "rock%20two"}));
+    EXPECT_EQ(list.titles(), (std::vector<std::string>{"Rock%20One", "Jazz", "rock%20two"}));
     EXPECT_EQ(rows(), (std::vector<std::string>{"Rock One", "Jazz", "rock two"}));
-    EXPECT_EQ(screen().playlistButton->image(platform::ui::ControlState::Highlighted)->name,
-              "img_btn_playlist_pressed.png");
-    EXPECT_EQ(list.searchBard->frame(), platform::ui::Rect(0, 44, list.view()->frame().width(), 44));
-    EXPECT_EQ(list.myTableView->frame().y(), 88);
+    EXPECT_EQ(button("playlist").image(platform::ui::ControlState::Highlighted)->name, "img_btn_playlist_pressed.png");
+    EXPECT_EQ(searchBar(list).frame(), platform::ui::Rect(0, 44, list.view()->frame().width(), 44));
+    EXPECT_EQ(table(list).frame().y(), 88);
     EXPECT_TRUE(platform::KeepAlive::current().holds(&list));
 }
 
@@ -74,7 +81,7 @@ TEST_F(PlayList, ASearchIgnoresCaseAndChoosingAFilteredRowSendsItsPlaceInTheFull
     search("ROCK");
     EXPECT_EQ(rows(), (std::vector<std::string>{"Rock One", "rock two"}));
     choose(1);
-    EXPECT_EQ(screen().TrackCount, 2);
+    EXPECT_EQ(screen().currentTrackIndex(), 2);
     EXPECT_FALSE(shown());
     EXPECT_EQ(platform::KeepAlive::current().count(), 0u);
 }
@@ -92,7 +99,7 @@ TEST_F(PlayList, OfTwoEqualTitlesTheFirstIsChosen) {
     search("sam");
     EXPECT_EQ(rows().size(), 2u);
     choose(1);
-    EXPECT_EQ(screen().TrackCount, 1);
+    EXPECT_EQ(screen().currentTrackIndex(), 1);
 }
 
 TEST_F(PlayList, AFirstSearchThatFindsNothingKeepsTheFullListALaterOneEmptiesIt) {
@@ -107,15 +114,15 @@ TEST_F(PlayList, AFirstSearchThatFindsNothingKeepsTheFullListALaterOneEmptiesIt)
     search("");
     EXPECT_EQ(rows().size(), 2u);
     choose(1);
-    EXPECT_EQ(screen().TrackCount, 1);
+    EXPECT_EQ(screen().currentTrackIndex(), 1);
 }
 
 TEST_F(PlayList, CancelShowsTheFullList) {
     open({"One", "Two", "Three"});
     search("two");
-    ASSERT_TRUE(overlay().searchBard->tapCancel());
+    ASSERT_TRUE(searchBar(overlay()).tapCancel());
     EXPECT_EQ(rows().size(), 3u);
-    EXPECT_TRUE(overlay().isFiltered);
+    EXPECT_TRUE(overlay().filtered());
 }
 
 TEST_F(PlayList, ATitleThatIsNotPercentEncodingShowsNoTextAndMatchesNothing) {
@@ -127,12 +134,9 @@ TEST_F(PlayList, ATitleThatIsNotPercentEncodingShowsNoTextAndMatchesNothing) {
 
 TEST_F(PlayList, CloseTellsThePlayerNothing) {
     open({"One", "Two"});
-    ASSERT_TRUE(overlay().myTableView);
-    auto* close = dynamic_cast<platform::ui::Button*>(overlay().view()->subviews()[1].get());
-    ASSERT_TRUE(close);
-    ASSERT_TRUE(close->tap());
+    ASSERT_TRUE(viewNamed<platform::ui::Button>(*overlay().view(), "playlist-close").tap());
     EXPECT_FALSE(shown());
-    EXPECT_EQ(screen().TrackCount, 0);
+    EXPECT_EQ(screen().currentTrackIndex(), 0);
     EXPECT_EQ(platform::KeepAlive::current().count(), 0u);
 }
 

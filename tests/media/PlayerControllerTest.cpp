@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppDelegate.h"
 #include "app/MainViewController.h"
 #include "media/FakeVideoEngine.h"
 #include "media/PlayerController.h"
@@ -43,10 +42,13 @@ protected:
     }
     std::shared_ptr<PlayerController> open(const std::string& url, std::optional<std::string> autoPlay = std::nullopt) {
         source = std::make_shared<OneVideo>(url);
-        player = std::make_shared<PlayerController>();
-        player->delegate = source;
-        player->appname = "Clips";
-        player->openAutoPlay = std::move(autoPlay);
+        closings = 0;
+        player = std::make_shared<PlayerController>(PlayerController::Launch{
+            .delegate = source,
+            .appname = "Clips",
+            .openAutoPlay = std::move(autoPlay),
+            .playerClosed = [this] { ++closings; },
+        });
         app.mainScreen().presentViewController(player, false);
         app.runUntilIdle();
         return player;
@@ -62,6 +64,8 @@ protected:
     std::shared_ptr<FakeVideoEngine> engine;
     std::shared_ptr<OneVideo> source;
     std::shared_ptr<PlayerController> player;
+    // How often the player told its launcher that it closed.
+    int closings = 0;
 };
 
 TEST_F(PlayerControllerTest, AppearingLoadsAndPlaysTheCurrentVideo) {
@@ -70,46 +74,47 @@ TEST_F(PlayerControllerTest, AppearingLoadsAndPlaysTheCurrentVideo) {
               (std::vector<std::string>{"setup", "reset", "source http://videos.test/a%20b.mp4", "hint 1",
                                         "autoswitch off", "prepare", "buffer 524288", "quality 16", "cache on",
                                         "cache folder MediasCaches"}));
-    EXPECT_EQ(p->titleLabel->text, "Clips");
-    EXPECT_EQ(p->bubbleMsgLbl->text, "Loading...");
-    EXPECT_TRUE(p->activityView && p->activityView->isAnimating());
-    EXPECT_EQ(image(*p->startPause), "btn_stop");
+    EXPECT_EQ(p->titleBarLabel()->text, "Clips");
+    EXPECT_EQ(p->messageBubble()->text, "Loading...");
+    EXPECT_TRUE(p->activityIndicator() && p->activityIndicator()->isAnimating());
+    EXPECT_EQ(image(*p->playPauseButton()), "btn_stop");
     auto& application = app.application();
     EXPECT_TRUE(application.isIdleTimerDisabled());
     EXPECT_TRUE(application.isStatusBarHidden());
     EXPECT_TRUE(p->isFirstResponder());
     EXPECT_TRUE(fs::is_directory(app.home() / "Library/Caches/MediasCaches"));
-    for (auto* hidden : {p->prevBtn.get(), p->nextBtn.get(), p->modeBtn.get(), p->reset.get()})
+    for (auto* hidden :
+         {p->previousButton().get(), p->nextButton().get(), p->fillModeButton().get(), p->resetButton().get()})
         EXPECT_TRUE(hidden->hidden());
 
     prepared(65000);
     EXPECT_TRUE(engine->playing);
-    EXPECT_TRUE(p->bubbleMsgLbl->hidden());
-    EXPECT_FALSE(p->activityView->isAnimating());
+    EXPECT_TRUE(p->messageBubble()->hidden());
+    EXPECT_FALSE(p->activityIndicator()->isAnimating());
     engine->position = 65000 / 2;
     app.advance(0.34);
-    EXPECT_EQ(p->curPosLbl->text, "00:00:32");
-    EXPECT_EQ(p->durationLbl->text, "00:01:05");
-    EXPECT_FLOAT_EQ(p->progressSld->value, 0.5f);
+    EXPECT_EQ(p->positionLabel()->text, "00:00:32");
+    EXPECT_EQ(p->durationLabel()->text, "00:01:05");
+    EXPECT_FLOAT_EQ(p->progressSlider()->value, 0.5f);
 }
 
 TEST_F(PlayerControllerTest, TheWaitingModeLoadsOnTheFirstPressOnly) {
     auto p = open("http://videos.test/a.mp4", "NO");
     EXPECT_EQ(engine->calls, (std::vector<std::string>{"setup"}));
-    EXPECT_TRUE(p->progressSld->hidden() && p->curPosLbl->hidden() && p->durationLbl->hidden());
-    EXPECT_EQ(image(*p->startPause), "start_play");
-    p->startPause->tap();
+    EXPECT_TRUE(p->progressSlider()->hidden() && p->positionLabel()->hidden() && p->durationLabel()->hidden());
+    EXPECT_EQ(image(*p->playPauseButton()), "start_play");
+    p->playPauseButton()->tap();
     EXPECT_EQ(p->openVideoState(), 1);
     EXPECT_TRUE(engine->called("prepare"));
-    EXPECT_FALSE(p->progressSld->hidden());
-    EXPECT_EQ(image(*p->startPause), "btn_stop");
+    EXPECT_FALSE(p->progressSlider()->hidden());
+    EXPECT_EQ(image(*p->playPauseButton()), "btn_stop");
     prepared(1000);
-    p->startPause->tap();
+    p->playPauseButton()->tap();
     EXPECT_FALSE(engine->playing);
-    EXPECT_EQ(image(*p->startPause), "start_play");
-    p->startPause->tap();
+    EXPECT_EQ(image(*p->playPauseButton()), "start_play");
+    p->playPauseButton()->tap();
     EXPECT_TRUE(engine->playing);
-    EXPECT_EQ(image(*p->startPause), "btn_stop");
+    EXPECT_EQ(image(*p->playPauseButton()), "btn_stop");
 }
 
 TEST_F(PlayerControllerTest, AnEngineErrorLeavesTheScreenOpenWithAnAlert) {
@@ -118,8 +123,8 @@ TEST_F(PlayerControllerTest, AnEngineErrorLeavesTheScreenOpenWithAnAlert) {
     engine->screen().failed(Error{"engine", -1, "no", ""});
     ASSERT_NE(app.topAlert(), nullptr);
     EXPECT_EQ(app.topAlert()->describe(), "\"\" | \"URL Not Supported.\" | [\"OK\"]");
-    EXPECT_TRUE(p->startPause->enabled());
-    EXPECT_TRUE(p->bubbleMsgLbl->hidden());
+    EXPECT_TRUE(p->playPauseButton()->enabled());
+    EXPECT_TRUE(p->messageBubble()->hidden());
     EXPECT_EQ(app.topScreen(), p.get());
 }
 
@@ -135,25 +140,25 @@ TEST_F(PlayerControllerTest, BufferingPausesNetworkMediaButNotLocalMedia) {
         prepared(1000);
         engine->calls.clear();
         engine->screen().bufferingStart();
-        EXPECT_TRUE(p->progressDragging);
+        EXPECT_TRUE(p->dragging());
         engine->screen().bufferingUpdate(42.7);
         engine->screen().downloadRateUpdate(12);
         if (c.local) {
             EXPECT_TRUE(engine->calls.empty());
-            EXPECT_TRUE(p->bubbleMsgLbl->hidden());
-            EXPECT_EQ(p->downloadRate->text, "");
+            EXPECT_TRUE(p->messageBubble()->hidden());
+            EXPECT_EQ(p->downloadRateLabel()->text, "");
         } else {
             EXPECT_EQ(engine->calls, (std::vector<std::string>{"pause"}));
-            EXPECT_EQ(p->bubbleMsgLbl->text, "Buffering... 42%");
-            EXPECT_EQ(image(*p->startPause), "start_play");
-            EXPECT_EQ(p->downloadRate->text, "12KB/s");
+            EXPECT_EQ(p->messageBubble()->text, "Buffering... 42%");
+            EXPECT_EQ(image(*p->playPauseButton()), "start_play");
+            EXPECT_EQ(p->downloadRateLabel()->text, "12KB/s");
         }
         bool toggled = p->toggled();
         engine->screen().bufferingEnd();
-        EXPECT_FALSE(p->progressDragging);
+        EXPECT_FALSE(p->dragging());
         EXPECT_NE(p->toggled(), toggled);
         EXPECT_EQ(engine->playing, true);
-        EXPECT_TRUE(c.local || p->bubbleMsgLbl->hidden());
+        EXPECT_TRUE(c.local || p->messageBubble()->hidden());
         p->goBackButtonAction();
         app.runUntilIdle();
     }
@@ -162,35 +167,35 @@ TEST_F(PlayerControllerTest, BufferingPausesNetworkMediaButNotLocalMedia) {
 TEST_F(PlayerControllerTest, ARelativeNameIsHandedOnAsGivenAndTestedAsADocumentsFile) {
     auto p = open("clips/a.mp4");
     EXPECT_TRUE(engine->called("source clips/a.mp4"));
-    ASSERT_TRUE(p->videoURL.has_value());
-    EXPECT_EQ(p->videoURL->path(), (app.home() / "Documents/clips/a.mp4").string());
+    ASSERT_TRUE(p->mediaURL().has_value());
+    EXPECT_EQ(p->mediaURL()->path(), (app.home() / "Documents/clips/a.mp4").string());
 }
 
 TEST_F(PlayerControllerTest, SeekingByDragAndByTap) {
     auto p = open("http://videos.test/a.mp4");
     prepared(10000);
-    auto& slider = *p->progressSld;
+    auto& slider = *p->progressSlider();
     ASSERT_TRUE(slider.touchDown());
-    EXPECT_TRUE(p->progressDragging);
+    EXPECT_TRUE(p->dragging());
     slider.slide(0.25f);
-    EXPECT_EQ(p->curPosLbl->text, "00:00:02");
+    EXPECT_EQ(p->positionLabel()->text, "00:00:02");
     // The refresh leaves slider and label alone while dragging.
     engine->position = 9000;
     app.advance(0.34);
-    EXPECT_EQ(p->curPosLbl->text, "00:00:02");
+    EXPECT_EQ(p->positionLabel()->text, "00:00:02");
     slider.touchUp();
     EXPECT_TRUE(engine->called("seek 2500"));
-    EXPECT_EQ(p->bubbleMsgLbl->text, "Buffering");
-    EXPECT_TRUE(p->progressDragging);  // until the engine's next report
+    EXPECT_EQ(p->messageBubble()->text, "Buffering");
+    EXPECT_TRUE(p->dragging());  // until the engine's next report
     engine->screen().notSeekable();
-    EXPECT_FALSE(p->progressDragging);
+    EXPECT_FALSE(p->dragging());
 
     auto& tap = static_cast<TapGestureRecognizer&>(*slider.gestureRecognizers().at(0));
     double width = slider.bounds().width();
     ASSERT_TRUE(tap.tap(Point{width * 0.8, 5}));
     EXPECT_TRUE(engine->called("seek 8000"));
     EXPECT_FLOAT_EQ(slider.value, 0.8f);
-    EXPECT_EQ(p->curPosLbl->text, "00:00:08");
+    EXPECT_EQ(p->positionLabel()->text, "00:00:08");
     // A tap while the thumb is held is the drag's.
     engine->calls.clear();
     slider.touchDown();
@@ -200,7 +205,7 @@ TEST_F(PlayerControllerTest, SeekingByDragAndByTap) {
 
 TEST_F(PlayerControllerTest, CacheReportsPaintTheSliderOnlyWithADuration) {
     auto p = open("http://videos.test/a.mp4");
-    auto& slider = *p->progressSld;
+    auto& slider = *p->progressSlider();
     engine->screen().cacheUpdate({0, 500});
     EXPECT_FALSE(slider.segments().has_value());  // no duration yet
     prepared(1000);
@@ -257,7 +262,7 @@ TEST_F(PlayerControllerTest, RemoteControlEventsReachThePlayerWhileItIsFirstResp
             EXPECT_TRUE(engine->called(c.call)) << c.subtype;
     }
     // The button's image is not the events' business.
-    EXPECT_EQ(image(*p->startPause), "btn_stop");
+    EXPECT_EQ(image(*p->playPauseButton()), "btn_stop");
     p->goBackButtonAction();
     app.runUntilIdle();
     EXPECT_FALSE(p->isFirstResponder());
@@ -270,31 +275,30 @@ TEST_F(PlayerControllerTest, ReturningToTheAppResumesOnlyAVideoThatWasPlaying) {
     application.enterBackground();
     EXPECT_FALSE(engine->playing);
     EXPECT_FALSE(engine->shown);
-    EXPECT_EQ(image(*p->startPause), "start_play");
+    EXPECT_EQ(image(*p->playPauseButton()), "start_play");
     application.enterForeground();
     EXPECT_TRUE(engine->playing);
     EXPECT_TRUE(engine->shown);
-    EXPECT_EQ(image(*p->startPause), "btn_stop");
+    EXPECT_EQ(image(*p->playPauseButton()), "btn_stop");
     // Paused by the user: it stays paused.
     p->startPauseButtonAction();
     application.enterBackground();
     application.enterForeground();
     EXPECT_FALSE(engine->playing);
-    EXPECT_EQ(image(*p->startPause), "start_play");
+    EXPECT_EQ(image(*p->playPauseButton()), "start_play");
 }
 
 TEST_F(PlayerControllerTest, BackAndTheEndCloseThePlayerAndTellTheLauncher) {
     for (bool byEnd : {false, true}) {
         auto p = open("http://videos.test/a.mp4");
         prepared(1000);
-        app.appDelegate().checkVar = PlayerLaunch::Playing;
         engine->calls.clear();
         if (byEnd)
             engine->screen().playbackComplete();
         else
-            p->exit->tap();
+            p->backButton()->tap();
         app.runUntilIdle();
-        EXPECT_EQ(app.appDelegate().checkVar, PlayerLaunch::PlayerClosed);
+        EXPECT_EQ(closings, 1);
         EXPECT_EQ(app.topScreen(), &app.mainScreen());
         EXPECT_FALSE(p->refreshing());
         EXPECT_FALSE(app.application().isIdleTimerDisabled());
@@ -307,18 +311,18 @@ TEST_F(PlayerControllerTest, BackAndTheEndCloseThePlayerAndTellTheLauncher) {
 
 TEST_F(PlayerControllerTest, TouchesShowAndHideTheControlsTogether) {
     auto p = open("http://videos.test/a.mp4");
-    ASSERT_FALSE(p->progressSld->hidden());
+    ASSERT_FALSE(p->progressSlider()->hidden());
     auto taps = visibleRecognizers(*p->view(), "Tap");
     auto viewTap = std::find_if(taps.begin(), taps.end(), [&](auto& r) { return r->view() == p->view().get(); });
     ASSERT_NE(viewTap, taps.end());
     static_cast<TapGestureRecognizer&>(**viewTap).tap();
-    EXPECT_TRUE(p->progressSld->hidden() && p->curPosLbl->hidden() && p->durationLbl->hidden() &&
-                p->headerView->hidden());
+    EXPECT_TRUE(p->progressSlider()->hidden() && p->positionLabel()->hidden() && p->durationLabel()->hidden() &&
+                p->titleBar()->hidden());
     EXPECT_TRUE(p->toggled());
-    EXPECT_EQ(p->modeBtn->alpha(), 0);
+    EXPECT_EQ(p->fillModeButton()->alpha(), 0);
     static_cast<TapGestureRecognizer&>(**viewTap).tap();
-    EXPECT_FALSE(p->progressSld->hidden() || p->headerView->hidden());
-    EXPECT_EQ(p->startPause->alpha(), 1);
+    EXPECT_FALSE(p->progressSlider()->hidden() || p->titleBar()->hidden());
+    EXPECT_EQ(p->playPauseButton()->alpha(), 1);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // The video player's launcher on a fake engine: its timeline from the page's
-// command to the player and back, the `checkVar` hand-shake, the page call
-// after both dismissals, and the URL it answers with.
+// command to the player and back, the hand-shake by which the player's closing
+// closes the launcher, the page call after both dismissals, and the URL it
+// answers with.
 
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
-#include "app/AppDelegate.h"
 #include "app/MainViewController.h"
 #include "media/FakeVideoEngine.h"
 #include "media/PlayerCallViewController.h"
@@ -41,7 +41,6 @@ protected:
 TEST_F(PlayerLauncherTest, TheLauncherShowsThePlayerAfterASecondAndClosesAfterIt) {
     EXPECT_FALSE(app.navigate("openvideoplayer:@@@http://videos.test/a%20b.mp4%23%23%23Title%23%23%23YES"));
     ASSERT_NE(launcher(), nullptr);
-    EXPECT_EQ(app.appDelegate().checkVar, PlayerLaunch::Playing);
     EXPECT_EQ(launcher()->nibName(), "PlayerCallViewController");
     // Its own view shows for a second.
     app.advance(0.99);
@@ -49,20 +48,32 @@ TEST_F(PlayerLauncherTest, TheLauncherShowsThePlayerAfterASecondAndClosesAfterIt
     app.advance(0.02);
     ASSERT_NE(player(), nullptr);
     EXPECT_EQ(player()->nibName(), "PlayerController");
-    EXPECT_EQ(player()->appname, "");
-    EXPECT_EQ(player()->openAutoPlay, "YES");
-    // The address reaches the engine exactly as the page sent it.
+    EXPECT_EQ(player()->titleBarLabel()->text, "");
+    // "YES": the player starts at once, with the address exactly as the page sent it.
+    EXPECT_TRUE(engine->called("prepare"));
     EXPECT_TRUE(engine->called("source http://videos.test/a%20b.mp4"));
 
-    // The page's web view, when the launcher was given one, hears of the end.
-    launcher()->aawebview = std::static_pointer_cast<WebView>(app.pageWebView().self());
     app.clearEvents();
     player()->goBackButtonAction();
-    // The player's "NO" is taken by the launcher as it shows again.
+    // The player's closing is taken by the launcher as it shows again.
     app.runUntilIdle();
     app.advance(0.5);
     EXPECT_EQ(app.topScreen(), &app.mainScreen());
-    EXPECT_EQ(app.appDelegate().checkVar, PlayerLaunch::Playing);
+    EXPECT_EQ(app.events("dismiss"), (std::vector<std::string>{"PlayerController", "PlayerCallViewController"}));
+}
+
+TEST_F(PlayerLauncherTest, TheWebViewTheLauncherWasGivenHearsOfTheEndOnce) {
+    PlayerCallViewController::Launch launch;
+    launch.url = "http://videos.test/a.mp4";
+    launch.aawebview = std::static_pointer_cast<WebView>(app.pageWebView().self());
+    app.mainScreen().presentViewController(std::make_shared<PlayerCallViewController>(std::move(launch)), true);
+    app.advance(1.5);
+    ASSERT_NE(player(), nullptr);
+    app.clearEvents();
+    player()->goBackButtonAction();
+    app.runUntilIdle();
+    app.advance(0.5);
+    EXPECT_EQ(app.topScreen(), &app.mainScreen());
     EXPECT_EQ(app.events("dismiss"), (std::vector<std::string>{"PlayerController", "PlayerCallViewController"}));
     EXPECT_EQ(videoCalls(), 1);
 }
@@ -71,7 +82,8 @@ TEST_F(PlayerLauncherTest, WithoutAWebViewNothingReachesThePageAndAnotherVideoCa
     app.navigate("openvideoplayer:@@@http://videos.test/a.mp4%23%23%23x%23%23%23NO");
     app.advance(1.0);
     ASSERT_NE(player(), nullptr);
-    EXPECT_EQ(player()->openAutoPlay, "NO");
+    // "NO": the player waits for its play button.
+    EXPECT_EQ(player()->playPauseButton()->image()->name, "start_play");
     EXPECT_FALSE(engine->called("prepare"));
     app.clearEvents();
     player()->goBackButtonAction();
@@ -85,10 +97,14 @@ TEST_F(PlayerLauncherTest, WithoutAWebViewNothingReachesThePageAndAnotherVideoCa
 }
 
 TEST_F(PlayerLauncherTest, EveryRequestOfThePlayerGetsTheSameAddressAndABlankGetsNone) {
-    auto launcher = std::make_shared<PlayerCallViewController>();
+    auto launcherOf = [](std::string url) {
+        PlayerCallViewController::Launch launch;
+        launch.url = std::move(url);
+        return std::make_shared<PlayerCallViewController>(std::move(launch));
+    };
+    auto launcher = launcherOf("http://videos.test/a.mp4");
     std::string title = "kept";
     std::int64_t position = 7;
-    launcher->url = "http://videos.test/a.mp4";
     for (auto answer : {launcher->playCtrlGetCurrMediaTitle(title, position),
                         launcher->playCtrlGetNextMediaTitle(title, position),
                         launcher->playCtrlGetPrevMediaTitle(title, position)}) {
@@ -97,7 +113,7 @@ TEST_F(PlayerLauncherTest, EveryRequestOfThePlayerGetsTheSameAddressAndABlankGet
     }
     EXPECT_EQ(title, "kept");
     EXPECT_EQ(position, 7);
-    launcher->url = " ";
+    launcher = launcherOf(" ");
     EXPECT_FALSE(launcher->playCtrlGetCurrMediaTitle(title, position).has_value());
 
     // The player then loads nothing and keeps turning its indicator.
@@ -105,7 +121,7 @@ TEST_F(PlayerLauncherTest, EveryRequestOfThePlayerGetsTheSameAddressAndABlankGet
     app.advance(1.0);
     ASSERT_NE(player(), nullptr);
     EXPECT_FALSE(engine->called("prepare"));
-    EXPECT_TRUE(player()->activityView && player()->activityView->isAnimating());
+    EXPECT_TRUE(player()->activityIndicator() && player()->activityIndicator()->isAnimating());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Composer.h"
 #include "platform/ui/MailComposer.h"
+#include "platform/ui/ScreenDump.h"
 #include "support/MediaFiles.h"
 #include "support/TempFiles.h"
 #include "support/TestApp.h"
@@ -35,20 +36,19 @@ protected:
         return *recorder;
     }
     RecordListViewController& openList() {
-        auto list = std::make_shared<RecordListViewController>();
-        list->appName = "Sounds";
+        auto list = std::make_shared<RecordListViewController>(RecordListViewController::Launch{.appName = "Sounds"});
         app.mainScreen().presentViewController(list, false);
         app.runUntilIdle();
         return *list;
     }
     void silent(const std::string& name, double seconds) { ASSERT_TRUE(writeSilentCaf(folder() / name, seconds)); }
     std::string detail(RecordListViewController& list, int row) {
-        auto cell = list.tableView->cellForRowAtIndexPath(IndexPath{0, row});
+        auto cell = list.table()->cellForRowAtIndexPath(IndexPath{0, row});
         return cell ? cell->detailTextLabel()->text : "(off screen)";
     }
     std::vector<std::string> names(RecordListViewController& list) {
         std::vector<std::string> out;
-        for (const auto& r : list.recordings) out.push_back(r->name().value_or(""));
+        for (const auto& r : list.listedRecordings()) out.push_back(r->name().value_or(""));
         return out;
     }
 
@@ -72,54 +72,56 @@ TEST(SoundRecorderFrames, TheLayoutFollowsTheDevice) {
         TestAppOptions options;
         options.device = c.device;
         TestApp app(options);
-        auto recorder = std::make_shared<RecoderViewController>();
+        auto recorder = std::make_shared<RecoderViewController>(RecoderViewController::Launch{});
         auto root = recorder->view();
         EXPECT_EQ(root->frame(), c.root);
-        EXPECT_EQ(recorder->m_pImageView->frame(), c.picture);
-        EXPECT_EQ(recorder->m_pTimerLabel->frame(), c.label);
-        EXPECT_EQ(recorder->m_pStartButton->frame(), c.start);
+        EXPECT_EQ(recorder->picture()->frame(), c.picture);
+        EXPECT_EQ(recorder->elapsedTimeLabel()->frame(), c.label);
+        EXPECT_EQ(recorder->startButton()->frame(), c.start);
     }
 }
 
 TEST_F(SoundRecorderScreens, StartAndStopMoveBetweenTheTwoStatesAndStoreATake) {
     platform::media::Microphone::current().hearTone(440);
+    app.mainScreen().setM_pAppName("Sounds");
     auto& recorder = openRecorder();
-    EXPECT_FALSE(recorder.m_pStopButton->enabled());
-    recorder.m_pStartButton->tap();
-    EXPECT_FALSE(recorder.m_pStartButton->enabled() || recorder.listViewButton->enabled() ||
-                 recorder.pbackButton->enabled());
-    EXPECT_TRUE(recorder.m_pStopButton->enabled());
+    EXPECT_FALSE(recorder.stopButton()->enabled());
+    recorder.startButton()->tap();
+    EXPECT_FALSE(recorder.startButton()->enabled() || recorder.listButton()->enabled() ||
+                 recorder.backButton()->enabled());
+    EXPECT_TRUE(recorder.stopButton()->enabled());
     // Back and List do nothing while a take runs.
-    EXPECT_FALSE(recorder.pbackButton->tap());
-    EXPECT_FALSE(recorder.listViewButton->tap());
+    EXPECT_FALSE(recorder.backButton()->tap());
+    EXPECT_FALSE(recorder.listButton()->tap());
     app.advance(0.9);
-    EXPECT_EQ(recorder.m_pTimerLabel->text, "00:00");
+    EXPECT_EQ(recorder.elapsedTimeLabel()->text, "00:00");
     app.advance(0.2);
-    EXPECT_EQ(recorder.m_pTimerLabel->text, "00:01");
+    EXPECT_EQ(recorder.elapsedTimeLabel()->text, "00:01");
     app.advance(1.0);
-    recorder.m_pStopButton->tap();
-    EXPECT_EQ(recorder.m_pTimerLabel->text, "00:00");
-    EXPECT_TRUE(recorder.m_pStartButton->enabled() && recorder.listViewButton->enabled());
-    const std::string stored = recorder.currentRecording->name().value_or("") + ".CAF";
+    recorder.stopButton()->tap();
+    EXPECT_EQ(recorder.elapsedTimeLabel()->text, "00:00");
+    EXPECT_TRUE(recorder.startButton()->enabled() && recorder.listButton()->enabled());
+    const std::string stored = recorder.lastTake()->name().value_or("") + ".CAF";
     EXPECT_TRUE(fs::exists(folder() / stored));
-    EXPECT_FALSE(fs::exists(folder() / (recorder.currentRecording->name().value_or("") + "_temp.CAF")));
+    EXPECT_FALSE(fs::exists(folder() / (recorder.lastTake()->name().value_or("") + "_temp.CAF")));
 
     // Two takes started in the same second: the later is kept beside the earlier.
-    recorder.m_pStartButton->tap();
-    recorder.m_pStopButton->tap();
-    const std::string earlier = recorder.currentRecording->name().value_or("");
-    recorder.m_pStartButton->tap();
-    recorder.m_pStopButton->tap();
-    EXPECT_EQ(recorder.currentRecording->name(), earlier + " 2");
+    recorder.startButton()->tap();
+    recorder.stopButton()->tap();
+    const std::string earlier = recorder.lastTake()->name().value_or("");
+    recorder.startButton()->tap();
+    recorder.stopButton()->tap();
+    EXPECT_EQ(recorder.lastTake()->name(), earlier + " 2");
     EXPECT_TRUE(fs::exists(folder() / (earlier + ".CAF")));
     EXPECT_TRUE(fs::exists(folder() / (earlier + " 2.CAF")));
 
-    recorder.listViewButton->tap();
+    recorder.listButton()->tap();
     app.runUntilIdle();
     auto* list = dynamic_cast<RecordListViewController*>(app.topScreen());
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->appName, recorder.appName);
-    EXPECT_EQ(list->recordings.size(), 3u);
+    // Titled with the recorder's title, the app's name.
+    EXPECT_NE(dumpView(*list->view()).find("\"Sounds\""), std::string::npos);
+    EXPECT_EQ(list->listedRecordings().size(), 3u);
 }
 
 TEST(SoundRecorderTexts, TakesAreNamedInGermanAndTheElapsedTimeShowsMinutesOfTheHour) {
@@ -147,7 +149,7 @@ TEST_F(SoundRecorderScreens, TheListShowsCafFilesLastFirstWithTheirDurations) {
     EXPECT_EQ(detail(list, 0), "00:00:59");
     EXPECT_EQ(detail(list, 1), "01:02:05");
     EXPECT_EQ(detail(list, 2), "00:00:01");
-    auto cell = list.tableView->cellForRowAtIndexPath(IndexPath{0, 1});
+    auto cell = list.table()->cellForRowAtIndexPath(IndexPath{0, 1});
     EXPECT_EQ(cell->reuseIdentifier(), "newCell01");
     EXPECT_NE(cell->contentView()->viewWithTag(100), nullptr);
 }
@@ -157,15 +159,15 @@ TEST_F(SoundRecorderScreens, PreviousAndNextStepThroughTheRowsWithoutWrapping) {
     for (const char* n : {"a.CAF", "b.CAF", "c.CAF"}) silent(n, 1);
     auto& list = openList();
     auto selected = [&] {
-        auto p = list.tableView->indexPathForSelectedRow();
+        auto p = list.table()->indexPathForSelectedRow();
         return p ? p->row : -1;
     };
-    list.nextEntryButton->tap();
+    list.nextButton()->tap();
     EXPECT_EQ(selected(), 0);
     list.previousEntryWithButton();
     EXPECT_EQ(selected(), 0);
-    list.tableView->selectRowAtIndexPath(std::nullopt, false);
-    list.prevEntryButton->tap();
+    list.table()->selectRowAtIndexPath(std::nullopt, false);
+    list.previousButton()->tap();
     EXPECT_EQ(selected(), 2);
     list.nextEntryWithButton();
     EXPECT_EQ(selected(), 2);
@@ -176,22 +178,22 @@ TEST_F(SoundRecorderScreens, PlayShowsProgressOnThePlayingRowAndNextPausesIt) {
     silent("a.CAF", 2);
     silent("b.CAF", 90);
     auto& list = openList();  // rows: b, a
-    list.playButton->tap();
+    list.playStopButton()->tap();
     EXPECT_EQ(list.playButtonImage(), "stop.png");
-    EXPECT_FALSE(list.tableView->indexPathForSelectedRow().has_value());  // row 0 plays without being selected
+    EXPECT_FALSE(list.table()->indexPathForSelectedRow().has_value());  // row 0 plays without being selected
     app.advance(65.2);
     EXPECT_EQ(detail(list, 0), "00:01:05 / 00:01:30");
     // A reload while it plays: the row still shows its progress.
     list.updateRecordings();
     app.advance(1.0);
     EXPECT_EQ(detail(list, 0), "00:01:06 / 00:01:30");
-    list.nextEntryButton->tap();
+    list.nextButton()->tap();
     EXPECT_EQ(list.playButtonImage(), "ply.png");
-    EXPECT_FALSE(list.isPlaying);
-    EXPECT_EQ(list.tableView->indexPathForSelectedRow()->row, 0);
+    EXPECT_FALSE(list.playRequested());
+    EXPECT_EQ(list.table()->indexPathForSelectedRow()->row, 0);
     EXPECT_EQ(detail(list, 0), "00:01:30");
     // Play again: the selected row from its start; at its end the button shows play.
-    list.playButton->tap();
+    list.playStopButton()->tap();
     app.advance(0.5);
     EXPECT_EQ(detail(list, 0), "00:00:00 / 00:01:30");
 }
@@ -200,10 +202,10 @@ TEST_F(SoundRecorderScreens, AnEndedRecordingResetsThePlayButton) {
     fs::create_directories(folder());
     silent("a.CAF", 2);
     auto& list = openList();
-    list.playButton->tap();
+    list.playStopButton()->tap();
     app.advance(2.5);
     EXPECT_EQ(list.playButtonImage(), "ply.png");
-    EXPECT_TRUE(list.isPlaying);
+    EXPECT_TRUE(list.playRequested());
     EXPECT_EQ(detail(list, 0), "00:00:02");
 }
 
@@ -220,9 +222,9 @@ TEST_F(SoundRecorderScreens, ARecordingThatCannotBeDecodedLeavesTheListIdle) {
         SCOPED_TRACE(name);
         writeFile(folder() / (name + ".CAF"), bytes);
         list.updateRecordings();
-        list.playButton->tap();
+        list.playStopButton()->tap();
         EXPECT_EQ(list.playButtonImage(), "ply.png");
-        EXPECT_FALSE(list.isPlaying);
+        EXPECT_FALSE(list.playRequested());
         app.advance(3);
         EXPECT_EQ(detail(list, 0), "00:00:00");  // no progress, ever
         fs::remove(folder() / (name + ".CAF"));
@@ -234,20 +236,21 @@ TEST_F(SoundRecorderScreens, DeletionAsksFirstAndMailAttachesTheFile) {
     silent("a.CAF", 1);
     silent("b.CAF", 1);
     auto& list = openList();  // rows: b, a
-    ASSERT_TRUE(list.tableView->swipeToDelete(IndexPath{0, 1}));
-    ASSERT_TRUE(list.tableView->tapDeleteConfirmation());
+    ASSERT_TRUE(list.table()->swipeToDelete(IndexPath{0, 1}));
+    ASSERT_TRUE(list.table()->tapDeleteConfirmation());
     ASSERT_NE(app.topAlert(), nullptr);
     EXPECT_EQ(app.topAlert()->describe(),
               "\"Confimation\" | \"Do you really want to delete the file\" | [\"No\", \"Yes\"]");
     app.topAlert()->tapButton("No");
     EXPECT_TRUE(fs::exists(folder() / "a.CAF"));
-    list.tableView->swipeToDelete(IndexPath{0, 1});
-    list.tableView->tapDeleteConfirmation();
+    list.table()->swipeToDelete(IndexPath{0, 1});
+    list.table()->tapDeleteConfirmation();
     app.topAlert()->tapButton("Yes");
     EXPECT_FALSE(fs::exists(folder() / "a.CAF"));
     EXPECT_EQ(names(list), std::vector<std::string>{"b"});
 
-    auto* mail = dynamic_cast<Button*>(list.tableView->cellForRowAtIndexPath(IndexPath{0, 0})->contentView()->viewWithTag(99));
+    auto* mail =
+        dynamic_cast<Button*>(list.table()->cellForRowAtIndexPath(IndexPath{0, 0})->contentView()->viewWithTag(99));
     ASSERT_NE(mail, nullptr);
     ComposeAccounts::current().mail = false;
     mail->tap();

@@ -10,14 +10,15 @@
 #include "media/PlayVideoViewController.h"
 #include "media/VideoRecorder/XViewController.h"
 #include "platform/core/Sandbox.h"
-#include "platform/media/MoviePlayer.h"
 #include "platform/media/MovieFiles.h"
+#include "platform/media/MoviePlayer.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Composer.h"
 #include "platform/ui/DocumentInteraction.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/MailComposer.h"
+#include "platform/ui/ScreenDump.h"
 #include "support/MediaFiles.h"
 #include "support/TestApp.h"
 
@@ -37,7 +38,7 @@ protected:
     }
     // The camera films `seconds`; the name prompt follows.
     void film(XViewController& recorder, double seconds) {
-        recorder.m_pStartButton->tap();
+        recorder.recordButton()->tap();
         app.runUntilIdle();
         auto picker = ImagePickerController::visiblePicker();
         ASSERT_NE(picker, nullptr);
@@ -68,8 +69,8 @@ protected:
 
 TEST_F(VideoRecorderScreens, ARecordingIsCutAt20SecondsStoredUnderItsNameAndListed) {
     auto& recorder = openRecorder();
-    EXPECT_EQ(recorder.appName, "Clips");
-    recorder.m_pStartButton->tap();
+    EXPECT_NE(dumpView(*recorder.view()).find("\"Clips\""), std::string::npos);
+    recorder.recordButton()->tap();
     app.runUntilIdle();
     auto picker = ImagePickerController::visiblePicker();
     ASSERT_NE(picker, nullptr);
@@ -78,8 +79,8 @@ TEST_F(VideoRecorderScreens, ARecordingIsCutAt20SecondsStoredUnderItsNameAndList
     EXPECT_TRUE(picker->allowsEditing);
     ASSERT_EQ(picker->film(30), std::nullopt);
     app.runUntilIdle();
-    ASSERT_TRUE(recorder.videoURL.has_value());
-    fs::path camerasFile = recorder.videoURL->path();
+    ASSERT_TRUE(recorder.recordingURL().has_value());
+    fs::path camerasFile = recorder.recordingURL()->path();
     auto length = platform::media::probeDurationSeconds(camerasFile);
     ASSERT_TRUE(length.has_value());
     EXPECT_NEAR(*length, 20.0, 0.2);
@@ -88,8 +89,7 @@ TEST_F(VideoRecorderScreens, ARecordingIsCutAt20SecondsStoredUnderItsNameAndList
     EXPECT_EQ(stored(), std::vector<std::string>{"clip.mov"});
     EXPECT_FALSE(fs::exists(camerasFile));  // the camera's own file goes once the video is stored
     ASSERT_NE(list(), nullptr);
-    EXPECT_EQ(list()->videoFileUrl, std::vector<std::string>{"clip.mov"});
-    EXPECT_EQ(list()->mainView.lock().get(), &app.mainScreen());
+    EXPECT_EQ(list()->listedNames(), std::vector<std::string>{"clip.mov"});
 }
 
 // A take the camera films goes on while the user is away: the app keeps the
@@ -97,7 +97,7 @@ TEST_F(VideoRecorderScreens, ARecordingIsCutAt20SecondsStoredUnderItsNameAndList
 // at 20 seconds of film, and then nothing keeps the app running.
 TEST_F(VideoRecorderScreens, ATakeGoesOnInTheBackgroundUntilItsLongest) {
     auto& recorder = openRecorder();
-    recorder.m_pStartButton->tap();
+    recorder.recordButton()->tap();
     app.runUntilIdle();
     auto picker = ImagePickerController::visiblePicker();
     ASSERT_NE(picker, nullptr);
@@ -148,8 +148,8 @@ TEST_F(VideoRecorderScreens, RetakeFilmsAgainAndAFailedStoreKeepsTheRecording) {
     answer("second");
     ASSERT_NE(app.application().topAlert(), nullptr);
     EXPECT_EQ(app.application().topAlert()->describe(), "\"Error\" | \"The video could not be stored.\" | [\"OK\"]");
-    ASSERT_TRUE(recorder.videoURL.has_value());
-    EXPECT_TRUE(fs::exists(recorder.videoURL->path()));
+    ASSERT_TRUE(recorder.recordingURL().has_value());
+    EXPECT_TRUE(fs::exists(recorder.recordingURL()->path()));
     app.application().topAlert()->tapButton("OK");
     fs::remove(folder());
     answer("second");
@@ -159,7 +159,7 @@ TEST_F(VideoRecorderScreens, RetakeFilmsAgainAndAFailedStoreKeepsTheRecording) {
 TEST_F(VideoRecorderScreens, WithoutACameraTheRecorderSaysSo) {
     ImagePickerSimulator::current().setCameraAvailable(false);
     auto& recorder = openRecorder();
-    recorder.m_pStartButton->tap();
+    recorder.recordButton()->tap();
     ASSERT_NE(app.application().topAlert(), nullptr);
     EXPECT_EQ(app.application().topAlert()->describe(), "\"Camera\" | \"Device does not have camera\" | [\"OK\"]");
     EXPECT_EQ(app.topScreen(), &recorder);
@@ -170,7 +170,7 @@ protected:
     void SetUp() override {
         fs::create_directories(folder());
         for (const char* name : {"a.mov", "b.mov", "c.mov"}) ASSERT_TRUE(writeMovie(folder() / name, MovieFile{0.5}));
-        auto recorder = std::make_shared<XViewController>();
+        auto recorder = std::make_shared<XViewController>(XViewController::Launch{});
         app.mainScreen().presentViewController(recorder, false);
         app.runUntilIdle();
         recorder->openList();
@@ -178,18 +178,18 @@ protected:
         ASSERT_NE(list(), nullptr);
     }
     Button& shareButton(int row) {
-        auto cell = list()->listTableView->cellForRowAtIndexPath(IndexPath{0, row});
+        auto cell = list()->table()->cellForRowAtIndexPath(IndexPath{0, row});
         return *cell->outletAs<Button>("share");
     }
 };
 
 TEST_F(VideoListScreen, ARowPlaysItsOwnVideoEvenAfterARowAboveWasDeleted) {
-    EXPECT_EQ(list()->videoFileUrl, (std::vector<std::string>{"a.mov", "b.mov", "c.mov"}));
-    list()->listTableView->swipeToDelete(IndexPath{0, 0});
-    list()->listTableView->tapDeleteConfirmation();
-    EXPECT_EQ(list()->videoFileUrl, (std::vector<std::string>{"b.mov", "c.mov"}));
+    EXPECT_EQ(list()->listedNames(), (std::vector<std::string>{"a.mov", "b.mov", "c.mov"}));
+    list()->table()->swipeToDelete(IndexPath{0, 0});
+    list()->table()->tapDeleteConfirmation();
+    EXPECT_EQ(list()->listedNames(), (std::vector<std::string>{"b.mov", "c.mov"}));
     EXPECT_TRUE(fs::exists(folder() / "a.mov"));  // only the row went
-    ASSERT_TRUE(list()->listTableView->tapRow(IndexPath{0, 0}));
+    ASSERT_TRUE(list()->table()->tapRow(IndexPath{0, 0}));
     app.runUntilIdle();
     auto player = platform::media::MoviePlayerViewController::visiblePlayer();
     ASSERT_NE(player, nullptr);

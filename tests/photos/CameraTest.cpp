@@ -23,7 +23,7 @@ namespace {
 namespace ui = platform::ui;
 using Strings = std::vector<std::string>;
 
-std::shared_ptr<Camera> openCamera(TestApp& t) { return present(t, Camera::create("Camera")); }
+std::shared_ptr<Camera> openCamera(TestApp& t) { return present(t, Camera::create({"Camera"})); }
 
 // The camera opens after its 2.0 s and the user takes a picture.
 void takePhoto(TestApp& t, Camera& camera) {
@@ -45,8 +45,8 @@ TEST(CameraScreen, WithoutACameraTheAlertComesAfterTwoSeconds) {
     t.advance(0.1);
     ASSERT_EQ(alertTitles(t), (Strings{"Camera"}));
     EXPECT_EQ(t.topAlert()->message, "Device does not have camera");
-    EXPECT_TRUE(camera->loginView && camera->loginView->hidden());
-    EXPECT_TRUE(camera->Hiddenheader->hidden());
+    EXPECT_TRUE(camera->hiddenLoginView() && camera->hiddenLoginView()->hidden());
+    EXPECT_TRUE(camera->hiddenHeader()->hidden());
 }
 
 TEST(CameraScreen, ShareWithoutAPhotoSaysSoAndOffersNoChoice) {
@@ -55,7 +55,7 @@ TEST(CameraScreen, ShareWithoutAPhotoSaysSoAndOffersNoChoice) {
     camera->showActionSheet();
     ASSERT_EQ(alertTitles(t), (Strings{"No picture found "}));
     EXPECT_EQ(t.topAlert()->message, "Please take a snap to share it");
-    EXPECT_EQ(camera->popupQuery, nullptr);
+    EXPECT_EQ(camera->shareChoice(), nullptr);
 }
 
 TEST(CameraScreen, APhotoGoesToTheAlbumOnceAndCancelSharesNothing) {
@@ -63,13 +63,13 @@ TEST(CameraScreen, APhotoGoesToTheAlbumOnceAndCancelSharesNothing) {
     auto camera = openCamera(t);
     takePhoto(t, *camera);
     EXPECT_EQ(camera->presentedViewController(), nullptr) << "the picker closed";
-    ASSERT_TRUE(camera->fullImage->image());
-    EXPECT_EQ(shownSize(*camera->fullImage), "40x30");
+    ASSERT_TRUE(camera->photoView()->image());
+    EXPECT_EQ(shownSize(*camera->photoView()), "40x30");
     EXPECT_EQ(platform::PhotoAlbum::current().assets().size(), 1u);
     camera->showActionSheet();
-    ASSERT_TRUE(camera->popupQuery);
-    EXPECT_EQ(camera->popupQuery->buttonTitles(), (Strings{"Cancel", "FaceBook", "Twitter", "EMail", "WhatsApp"}));
-    camera->popupQuery->tapButton("Cancel");
+    ASSERT_TRUE(camera->shareChoice());
+    EXPECT_EQ(camera->shareChoice()->buttonTitles(), (Strings{"Cancel", "FaceBook", "Twitter", "EMail", "WhatsApp"}));
+    camera->shareChoice()->tapButton("Cancel");
     t.runUntilIdle();
     EXPECT_EQ(camera->presentedViewController(), nullptr);
     EXPECT_EQ(platform::PhotoAlbum::current().assets().size(), 1u) << "sharing writes no second copy";
@@ -80,7 +80,7 @@ TEST(CameraScreen, MailCarriesTestJpegAndTheToastClosesAfterASecond) {
     auto camera = openCamera(t);
     takePhoto(t, *camera);
     camera->showActionSheet();
-    camera->popupQuery->tapButton("EMail");
+    camera->shareChoice()->tapButton("EMail");
     t.runUntilIdle();
     auto mail = std::dynamic_pointer_cast<ui::MailComposer>(camera->presentedViewController());
     ASSERT_TRUE(mail);
@@ -109,14 +109,14 @@ TEST(CameraScreen, WhatsAppGetsSavedImagePngOrAnAlertWhenMissing) {
         auto camera = openCamera(t);
         takePhoto(t, *camera);
         camera->showActionSheet();
-        camera->popupQuery->tapButton("WhatsApp");
+        camera->shareChoice()->tapButton("WhatsApp");
         t.runUntilIdle();
         auto file = platform::Sandbox::current().documents() / "savedImage.png";
         auto written = ui::Image::fromData(readFileOrEmpty(file));
         ASSERT_TRUE(written) << "the file is written either way";
         EXPECT_EQ(written->size.width, 40);
         if (installed) {
-            auto menu = camera->documentationInteractionController;
+            auto menu = camera->whatsAppHandOff();
             ASSERT_TRUE(menu);
             EXPECT_EQ(menu->UTI, "net.whatsapp.image");
             EXPECT_TRUE(menu->isMenuVisible());
@@ -134,7 +134,7 @@ TEST(CameraScreen, FacebookUploadsThePhotoOnceThePublishPermissionIsHeld) {
     auto camera = openCamera(t);
     takePhoto(t, *camera);
     camera->showActionSheet();
-    camera->popupQuery->tapButton("FaceBook");
+    camera->shareChoice()->tapButton("FaceBook");
     t.runUntilIdle();
     EXPECT_EQ(client.photoUploads(), 1u);
     ASSERT_TRUE(t.topAlert());
@@ -175,10 +175,10 @@ TEST(CameraScreen, ARotationLaysTheBarsOutForTheNewSize) {
     const auto& device = platform::Device::current();
     const double w = device.screenWidth(), h = device.screenHeight();
     ASSERT_GT(w, h);
-    EXPECT_EQ(camera->titelbar->frame(), ui::Rect(0, 0, w, 44));
-    EXPECT_EQ(camera->Footer->frame(), ui::Rect(0, h - 44, w, 44));
-    EXPECT_EQ(camera->fullImage->frame(), ui::Rect(0, 44, w, h - 88));
-    EXPECT_EQ(camera->CAMERA->frame(), ui::Rect(w - 50, 2, 50, 40));
+    EXPECT_EQ(camera->titleBar()->frame(), ui::Rect(0, 0, w, 44));
+    EXPECT_EQ(camera->footer()->frame(), ui::Rect(0, h - 44, w, 44));
+    EXPECT_EQ(camera->photoView()->frame(), ui::Rect(0, 44, w, h - 88));
+    EXPECT_EQ(camera->cameraButton()->frame(), ui::Rect(w - 50, 2, 50, 40));
 }
 
 }  // namespace

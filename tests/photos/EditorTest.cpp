@@ -19,9 +19,9 @@ using ui::Rect;
 using Strings = std::vector<std::string>;
 
 std::shared_ptr<ViewController> openEditor(TestApp& t) {
-    auto editor = std::make_shared<ViewController>();
-    editor->setAppName("My App");
-    return present(t, editor);
+    ViewController::Launch launch;
+    launch.appName = "My App";
+    return present(t, std::make_shared<ViewController>(std::move(launch)));
 }
 
 std::string picturePath(TestApp& t, int width, int height) {
@@ -45,17 +45,17 @@ TEST(EditorPicture, FitsTheScrollViewAndZoomsToOnePointPerUnit) {
                    Case{100, 50, Rect(0, 120, 320, 160), 2.5}}) {
         TestApp t(photoApp());
         auto editor = openEditor(t);
-        editor->_scrollView->setFrame(Rect(0, 44, 320, 400));
-        editor->_imageView->setImage(solidImage(static_cast<int>(c.width), static_cast<int>(c.height)));
+        editor->scrollView()->setFrame(Rect(0, 44, 320, 400));
+        editor->imageView()->setImage(solidImage(static_cast<int>(c.width), static_cast<int>(c.height)));
         editor->refreshImageView();
-        auto container = editor->pictureContainer->frame();
+        auto container = editor->pictureContainer()->frame();
         EXPECT_NEAR(container.x(), c.frame.x(), 1e-6);
         EXPECT_NEAR(container.y(), c.frame.y(), 1e-6) << c.width;
         EXPECT_NEAR(container.width(), c.frame.width(), 1e-6);
         EXPECT_NEAR(container.height(), c.frame.height(), 1e-6);
-        EXPECT_DOUBLE_EQ(editor->_scrollView->maximumZoomScale, c.maxZoom);
-        EXPECT_DOUBLE_EQ(editor->_scrollView->zoomScale(), 1.0);
-        EXPECT_EQ(editor->viewForZoomingInScrollView(*editor->_scrollView), editor->pictureContainer.get());
+        EXPECT_DOUBLE_EQ(editor->scrollView()->maximumZoomScale, c.maxZoom);
+        EXPECT_DOUBLE_EQ(editor->scrollView()->zoomScale(), 1.0);
+        EXPECT_EQ(editor->viewForZoomingInScrollView(*editor->scrollView()), editor->pictureContainer().get());
     }
 }
 
@@ -63,14 +63,14 @@ TEST(EditorTabs, EditOrSaveWithoutAPictureShowsTheNewSheetAndEveryTapCounts) {
     TestApp t(photoApp());
     auto editor = openEditor(t);
     for (const char* item : {"Edit", "Save", "Save"}) {
-        ASSERT_TRUE(editor->tabBar->tapItem(item)) << item;
+        ASSERT_TRUE(editor->tabBar()->tapItem(item)) << item;
         auto* sheet = visibleSheet(t);
         ASSERT_NE(sheet, nullptr) << item;
         EXPECT_EQ(sheet->buttonTitles(), (Strings{"Camera", "Photo Library", "Cancel"}));
         const_cast<ui::ActionSheet*>(sheet)->tapButton("Cancel");
-        EXPECT_TRUE(editor->tabBar->selectedItem()) << "lit until 0.2 s have passed";
+        EXPECT_TRUE(editor->tabBar()->selectedItem()) << "lit until 0.2 s have passed";
         t.advance(0.2);
-        EXPECT_FALSE(editor->tabBar->selectedItem());
+        EXPECT_FALSE(editor->tabBar()->selectedItem());
     }
     EXPECT_EQ(editor->presentedViewController(), nullptr) << "Cancel opens nothing";
 }
@@ -93,15 +93,15 @@ TEST(EditorPicking, CameraWithoutACameraOpensTheLibraryAndTheEditorClosesWithThe
     auto pushed = std::dynamic_pointer_cast<ui::PhotoEditorViewController>(picker->topViewController());
     ASSERT_TRUE(pushed);
     EXPECT_EQ(ui::PhotoEditorViewController::visibleEditor(), pushed);
-    EXPECT_FALSE(editor->_imageView->image()) << "only a finished edit changes the picture";
+    EXPECT_FALSE(editor->imageView()->image()) << "only a finished edit changes the picture";
     ASSERT_TRUE(pushed->cancel());
     t.runUntilIdle();
     EXPECT_EQ(editor->presentedViewController(), nullptr);
-    EXPECT_FALSE(editor->_imageView->image());
+    EXPECT_FALSE(editor->imageView()->image());
 
     // A finished edit becomes the picture, fitted at zoom 1, and closes both.
-    editor->actionSheetDidDismissWithButtonIndex(*ui::ActionSheet::make("", {}, "Cancel", "", {"Camera", "Photo Library"}),
-                                            1);
+    editor->actionSheetDidDismissWithButtonIndex(
+        *ui::ActionSheet::make("", {}, "Cancel", "", {"Camera", "Photo Library"}), 1);
     picker = std::dynamic_pointer_cast<ui::ImagePickerController>(editor->presentedViewController());
     ASSERT_TRUE(picker);
     ASSERT_FALSE(picker->pickFile(picturePath(t, 60, 30)));
@@ -110,9 +110,9 @@ TEST(EditorPicking, CameraWithoutACameraOpensTheLibraryAndTheEditorClosesWithThe
     ASSERT_TRUE(pushed && pushed->done());
     t.runUntilIdle();
     EXPECT_EQ(editor->presentedViewController(), nullptr);
-    ASSERT_TRUE(editor->_imageView->image());
-    EXPECT_DOUBLE_EQ(editor->_imageView->frame().width(), editor->_scrollView->frame().width());
-    EXPECT_DOUBLE_EQ(editor->_scrollView->zoomScale(), 1.0);
+    ASSERT_TRUE(editor->imageView()->image());
+    EXPECT_DOUBLE_EQ(editor->imageView()->frame().width(), editor->scrollView()->frame().width());
+    EXPECT_DOUBLE_EQ(editor->scrollView()->zoomScale(), 1.0);
 
     // Edit now opens the editor on the picture, presented.
     editor->pushedEditBtn();
@@ -126,7 +126,7 @@ TEST(EditorSaving, OnlyTheCameraRollSaysSavedSuccessfully) {
         SCOPED_TRACE(activity);
         TestApp t(photoApp());
         auto editor = openEditor(t);
-        editor->_imageView->setImage(solidImage(10, 10));
+        editor->imageView()->setImage(solidImage(10, 10));
         editor->pushedSaveBtn();
         auto sheet = ui::ActivityViewController::visibleSheet();
         ASSERT_TRUE(sheet);
@@ -153,13 +153,13 @@ TEST(EditorHeader, AutoUpdateIsStoredAndThePanelShowsOnlyWithBothFlags) {
          {Case{std::nullopt, std::nullopt, false, false, false}, Case{"true", std::nullopt, false, false, true},
           Case{"true", "true", true, true, true}, Case{"false", "true", true, false, false}}) {
         TestApp t(photoApp());
-        auto editor = std::make_shared<ViewController>();
-        editor->updateAvailable = c.available;
-        editor->m_pAutoUpdateValue = c.autoUpdate;
-        editor->appUpdateAvailable = "Version 2 is out";
-        editor->noUpdateAbailable = "Up to date";
-        present(t, editor);
-        auto& h = editor->header;
+        ViewController::Launch launch;
+        launch.updateAvailable = c.available;
+        launch.m_pAutoUpdateValue = c.autoUpdate;
+        launch.appUpdateAvailable = "Version 2 is out";
+        launch.noUpdateAbailable = "Up to date";
+        auto editor = present(t, std::make_shared<ViewController>(std::move(launch)));
+        auto& h = editor->header();
         EXPECT_EQ(platform::UserDefaults::standard().boolForKey("AutoUpdate"), c.stored);
         EXPECT_EQ(!h.upperView->hidden(), c.panelShown);
         EXPECT_EQ(!h.updateBtn->hidden(), c.buttonShown);
@@ -185,7 +185,7 @@ TEST(EditorHeader, BarColourFormsAndBarTypes) {
         if (c.type) o.defaults["barType"] = *c.type;
         TestApp t(o);
         auto editor = openEditor(t);
-        auto& h = editor->header;
+        auto& h = editor->header();
         SCOPED_TRACE(c.colour.value_or("-") + " " + c.type.value_or("-"));
         EXPECT_EQ(h.titlebar->backgroundColor(), c.barColour);
         EXPECT_EQ(h.titlebar->superview() == editor->view().get(), c.barOnScreen);
@@ -211,8 +211,8 @@ TEST(EditorHeader, ThemeTintRightToLeftAndTheFirstPicture) {
     EXPECT_NEAR(tint->red, 0x8B / 255.0, 1e-6);
     EXPECT_NEAR(tint->alpha, 0.6, 1e-6);
     const double w = editor->view()->bounds().width();
-    EXPECT_DOUBLE_EQ(editor->header.pbackButton->frame().x(), w - 40) << "right to left: the right edge";
-    EXPECT_EQ(shownSize(*editor->_imageView), "64x32") << "the first picture comes from Bgimage";
+    EXPECT_DOUBLE_EQ(editor->header().pbackButton->frame().x(), w - 40) << "right to left: the right edge";
+    EXPECT_EQ(shownSize(*editor->imageView()), "64x32") << "the first picture comes from Bgimage";
     editor->pushedEditBtn();
     t.runUntilIdle();
     auto shown = std::dynamic_pointer_cast<ui::PhotoEditorViewController>(editor->presentedViewController());
@@ -225,15 +225,15 @@ TEST(EditorHeader, ABgimageThatIsNoWebAddressIsNotReadAndTabletViewsLieBehind) {
     o.defaults["Bgimage"] = "file:///etc/hosts.png";
     TestApp t(o);
     auto editor = openEditor(t);
-    EXPECT_FALSE(editor->_imageView->image());
-    auto& h = editor->header;
+    EXPECT_FALSE(editor->imageView()->image());
+    auto& h = editor->header();
     EXPECT_EQ(h.titlebar->frame(), Rect(0, 0, 768, 52));
     EXPECT_EQ(h.titleLabel->frame(), Rect(290, 5, 200, 40));
     const auto& subs = editor->view()->subviews();
     auto at = [&](const std::shared_ptr<ui::View>& v) { return std::find(subs.begin(), subs.end(), v) - subs.begin(); };
     ASSERT_EQ(h.themeView->superview(), editor->view().get());
-    EXPECT_LT(at(h.themeView), at(editor->_scrollView)) << "behind the picture";
-    EXPECT_LT(at(h.themeView), at(editor->tabBar)) << "behind the tab bar";
+    EXPECT_LT(at(h.themeView), at(editor->scrollView())) << "behind the picture";
+    EXPECT_LT(at(h.themeView), at(editor->tabBar())) << "behind the tab bar";
 }
 
 TEST(EditorHeader, TheAppStoreLookUpIsMadeOnceWithATimeOut) {

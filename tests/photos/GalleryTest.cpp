@@ -23,25 +23,31 @@ using platform::Orientation;
 using platform::ui::Rect;
 using Strings = std::vector<std::string>;
 
+GalleryViewController::Launch launch(std::int64_t start, const Strings& images) {
+    GalleryViewController::Launch launch;
+    launch.clickedIndex = start;
+    launch.galleryImages = images;
+    launch.appName = "Album";
+    return launch;
+}
+
 std::shared_ptr<GalleryViewController> openGallery(TestApp& t, std::int64_t start, const Strings& images) {
-    auto g = std::make_shared<GalleryViewController>();
-    g->setCurrentIndexAndBigImages(start, images);
-    g->setAppName("Album");
-    return present(t, g);
+    return present(t, std::make_shared<GalleryViewController>(launch(start, images)));
 }
 
 std::shared_ptr<GalleryViewController> openWithCounts(TestApp& t, const Strings& images, const Strings& captions,
                                                       const Strings& likes, const Strings& comments,
                                                       std::int64_t start = 0) {
-    auto g = std::make_shared<GalleryViewController>();
-    g->setCurrentIndexAndBigImages(start, images, captions, likes, comments);
-    g->setAppName("Album");
-    return present(t, g);
+    auto counted = launch(start, images);
+    counted.tagComment_ = captions;
+    counted.likeCount = likes;
+    counted.commentCount = comments;
+    return present(t, std::make_shared<GalleryViewController>(std::move(counted)));
 }
 
 // A page turn as the user makes it: a drag of the host by one page.
 void turn(GalleryViewController& g, int direction) {
-    auto& host = *g.imageHostScrollView;
+    auto& host = *g.hostScrollView();
     ASSERT_TRUE(host.drag({host.contentOffset().x + direction * host.frame().width(), 0}));
 }
 
@@ -72,7 +78,7 @@ TEST(GalleryIndex, StartIndexShowsItsPositiveModuloAndSwipesWrapAround) {
         TestApp t(photoApp());
         auto g = openGallery(t, c.start, {"a.png", "b.png", "c.png", "d.png", "e.png"});
         EXPECT_EQ(g->currentIndex(), c.shown) << "start " << c.start;
-        EXPECT_EQ(g->clickedIndex, c.start);
+        EXPECT_EQ(g->startIndex(), c.start);
     }
     TestApp t(photoApp());
     auto g = openGallery(t, 4, {"a.png", "b.png", "c.png", "d.png", "e.png"});
@@ -80,7 +86,7 @@ TEST(GalleryIndex, StartIndexShowsItsPositiveModuloAndSwipesWrapAround) {
     EXPECT_EQ(g->currentIndex(), 0) << "forward from the last image";
     turn(*g, -1);
     EXPECT_EQ(g->currentIndex(), 4) << "back from the first image";
-    EXPECT_DOUBLE_EQ(g->imageHostScrollView->contentOffset().x, g->imageHostScrollView->frame().width());
+    EXPECT_DOUBLE_EQ(g->hostScrollView()->contentOffset().x, g->hostScrollView()->frame().width());
 }
 
 TEST(GalleryIndex, OneImageAndNoImage) {
@@ -88,33 +94,33 @@ TEST(GalleryIndex, OneImageAndNoImage) {
     auto one = openGallery(t, 0, {"a.png"});
     EXPECT_EQ(one->totalImages(), 1);
     one->setCurrentIndex(1);
-    EXPECT_EQ(one->currentIndex_, 0) << "n becomes 0";
+    EXPECT_EQ(one->storedIndex(), 0) << "n becomes 0";
     one->imageAtIndex(solidImage(4, 4));
-    EXPECT_FALSE(one->imageHostScrollView->scrollEnabled) << "a single shown image stops the host";
+    EXPECT_FALSE(one->hostScrollView()->scrollEnabled) << "a single shown image stops the host";
     one->dismissViewController(false);
     t.runUntilIdle();
 
     auto none = openGallery(t, 3, {});
     EXPECT_EQ(none->currentIndex(), 3) << "no images: the stored index as it is";
     EXPECT_EQ(none->relativeIndex(1), 4);
-    EXPECT_EQ(none->m_pIndicator, nullptr) << "nothing is loaded, no spinner";
+    EXPECT_EQ(none->spinner(), nullptr) << "nothing is loaded, no spinner";
     none->setCurrentIndex(-1);
-    EXPECT_EQ(none->currentIndex_, -1);
+    EXPECT_EQ(none->storedIndex(), -1);
 }
 
 TEST(GalleryIndex, ADragEndingOnItsOwnPageTurnsNothingAndTurnsResetTheZoom) {
     TestApp t(photoApp());
     auto g = openGallery(t, 1, {"a.png", "b.png", "c.png"});
-    auto& host = *g->imageHostScrollView;
+    auto& host = *g->hostScrollView();
     const double w = host.frame().width();
     host.setContentOffset({w + w / 3, 0}, false);  // left between pages
     g->scrollViewWillBeginDragging(host);
     g->scrollViewDidEndDecelerating(host);
     EXPECT_EQ(g->currentIndex(), 1);
 
-    auto* centrePage = dynamic_cast<platform::ui::ScrollView*>(g->centerImgView->superview());
+    auto* centrePage = dynamic_cast<platform::ui::ScrollView*>(g->centreImageView()->superview());
     ASSERT_NE(centrePage, nullptr);
-    EXPECT_EQ(g->viewForZoomingInScrollView(*centrePage), g->centerImgView.get());
+    EXPECT_EQ(g->viewForZoomingInScrollView(*centrePage), g->centreImageView().get());
     EXPECT_EQ(g->viewForZoomingInScrollView(host), nullptr);
     centrePage->setZoomScale(2.0);
     host.setContentOffset({w, 0}, false);
@@ -134,13 +140,13 @@ TEST(GalleryLoading, AnEarlierFetchThatArrivesLateNeverShows) {
     auto g = openGallery(t, 0, {server.url("/a.png"), server.url("/b.png")});
     ASSERT_TRUE(server.waitForHeld("/a.png", 1));
     turn(*g, +1);
-    ASSERT_TRUE(waitFor(t, [&] { return g->centerImgView->image().has_value(); }));
-    EXPECT_EQ(shownSize(*g->centerImgView), "20x10");
+    ASSERT_TRUE(waitFor(t, [&] { return g->centreImageView()->image().has_value(); }));
+    EXPECT_EQ(shownSize(*g->centreImageView()), "20x10");
     server.release("/a.png");
     t.advance(1);
     t.runUntilIdle();
-    EXPECT_EQ(shownSize(*g->centerImgView), "20x10") << "the cancelled fetch of image 0 shows nothing";
-    EXPECT_FALSE(g->m_pIndicator->isAnimating());
+    EXPECT_EQ(shownSize(*g->centreImageView()), "20x10") << "the cancelled fetch of image 0 shows nothing";
+    EXPECT_FALSE(g->spinner()->isAnimating());
 }
 
 TEST(GalleryLoading, NewsstandPicturesAreReadFromTheirFolderOnly) {
@@ -157,7 +163,7 @@ TEST(GalleryLoading, NewsstandPicturesAreReadFromTheirFolderOnly) {
                           Case{"Documents/newStandData/../secret.png", "none"},
                           Case{"Documents/newStandData/ed1/missing.png", "none"}, Case{"file:///etc/passwd", "none"}}) {
         auto g = openGallery(t, 0, {c.location});
-        EXPECT_EQ(shownSize(*g->centerImgView), c.shown) << c.location;
+        EXPECT_EQ(shownSize(*g->centreImageView()), c.shown) << c.location;
         g->dismissViewController(false);
         t.runUntilIdle();
     }
@@ -172,12 +178,12 @@ TEST(GalleryLoading, AFailedFetchLeavesThePageEmptyWithTheSpinnerTurning) {
         t, 0, {"http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/x.png", server.url("/junk")});
     t.advance(70);
     t.runUntilIdle();
-    EXPECT_EQ(shownSize(*g->centerImgView), "none");
-    EXPECT_TRUE(g->m_pIndicator->isAnimating());
+    EXPECT_EQ(shownSize(*g->centreImageView()), "none");
+    EXPECT_TRUE(g->spinner()->isAnimating());
     turn(*g, +1);
     ASSERT_TRUE(server.waitForRequests(1));
-    ASSERT_TRUE(waitFor(t, [&] { return !g->m_pIndicator->isAnimating(); }));
-    EXPECT_EQ(shownSize(*g->centerImgView), "none") << "bytes that are no picture show none";
+    ASSERT_TRUE(waitFor(t, [&] { return !g->spinner()->isAnimating(); }));
+    EXPECT_EQ(shownSize(*g->centreImageView()), "none") << "bytes that are no picture show none";
 }
 
 // ---- the themed title bar ----
@@ -207,7 +213,7 @@ TEST_P(GalleryBar, ColourImageAndTypeRules) {
     TestApp t(o);
     if (c.landscape) platform::Device::current().setStatusBarOrientation(Orientation::LandscapeLeft);
     auto g = openGallery(t, 0, {});
-    auto& bar = g->bar;
+    auto& bar = g->titleBar();
     EXPECT_EQ(bar.titlebar->backgroundColor(), c.barColour);
     EXPECT_EQ(bar.titleImage->superview() == bar.titlebar.get(), c.imageOnBar);
     EXPECT_EQ(bar.titlebar->superview() == g->view().get(), c.barOnScreen);
@@ -241,15 +247,15 @@ TEST(GalleryBar, RightToLeftMirrorsTheButtonsUntilARotation) {
     TestApp t(o);
     auto g = openGallery(t, 0, {"a.png"});
     const double w = g->view()->bounds().width();
-    EXPECT_DOUBLE_EQ(g->bar.pbackButton->frame().x(), w - 40);
-    EXPECT_DOUBLE_EQ(g->bar.pbackShareBtn->frame().x(), 10);
+    EXPECT_DOUBLE_EQ(g->titleBar().pbackButton->frame().x(), w - 40);
+    EXPECT_DOUBLE_EQ(g->titleBar().pbackShareBtn->frame().x(), 10);
     platform::Device::current().setOrientation(Orientation::LandscapeLeft);
     t.runUntilIdle();
     const double wide = g->view()->bounds().width();
     ASSERT_GT(wide, w);
-    EXPECT_DOUBLE_EQ(g->bar.pbackShareBtn->frame().x(), wide - 50) << "back at the right edge";
-    EXPECT_DOUBLE_EQ(g->bar.titlebar->frame().width(), wide);
-    EXPECT_DOUBLE_EQ(g->imageHostScrollView->frame().width(), wide);
+    EXPECT_DOUBLE_EQ(g->titleBar().pbackShareBtn->frame().x(), wide - 50) << "back at the right edge";
+    EXPECT_DOUBLE_EQ(g->titleBar().titlebar->frame().width(), wide);
+    EXPECT_DOUBLE_EQ(g->hostScrollView()->frame().width(), wide);
 }
 
 // ---- caption, likes bar, sharing switch ----
@@ -257,44 +263,44 @@ TEST(GalleryBar, RightToLeftMirrorsTheButtonsUntilARotation) {
 TEST(GalleryCaption, ShortCaptionsHideAndTheMarkerShowsEmpty) {
     TestApp t(photoApp());
     auto g = openWithCounts(t, {"a.png", "b.png", "c.png"}, {"x", "A longer caption", "@#@#@#"}, {}, {});
-    ASSERT_TRUE(g->textLabel);
-    EXPECT_TRUE(g->textLabel->hidden()) << "one character";
+    ASSERT_TRUE(g->captionView());
+    EXPECT_TRUE(g->captionView()->hidden()) << "one character";
     turn(*g, +1);
-    EXPECT_FALSE(g->textLabel->hidden());
-    EXPECT_EQ(g->textLabel->text, "A longer caption");
+    EXPECT_FALSE(g->captionView()->hidden());
+    EXPECT_EQ(g->captionView()->text, "A longer caption");
     turn(*g, +1);
-    EXPECT_FALSE(g->textLabel->hidden());
-    EXPECT_EQ(g->textLabel->text, "");
-    EXPECT_EQ(g->bottomView, nullptr) << "no like counts, no likes bar";
+    EXPECT_FALSE(g->captionView()->hidden());
+    EXPECT_EQ(g->captionView()->text, "");
+    EXPECT_EQ(g->likesBar(), nullptr) << "no like counts, no likes bar";
 }
 
 TEST(GalleryCaption, LikesBarReadsItsListsOnlyInsideTheirBounds) {
     TestApp t(photoApp());
     auto g = openWithCounts(t, {"a.png", "b.png", "c.png"}, {"", "", ""}, {"12@#@#@#", "@#@#@#"}, {"3@#@#@#"});
-    ASSERT_TRUE(g->bottomView);
-    EXPECT_EQ(g->fromLabel->text, "12 likes");
-    EXPECT_EQ(g->fromLabel2->text, "3 Comments");
+    ASSERT_TRUE(g->likesBar());
+    EXPECT_EQ(g->likesLabel()->text, "12 likes");
+    EXPECT_EQ(g->commentsLabel()->text, "3 Comments");
     turn(*g, +1);
-    EXPECT_EQ(g->fromLabel->text, " likes");
-    EXPECT_EQ(g->fromLabel2->text, "3 Comments") << "no comment entry 1: the text stays";
+    EXPECT_EQ(g->likesLabel()->text, " likes");
+    EXPECT_EQ(g->commentsLabel()->text, "3 Comments") << "no comment entry 1: the text stays";
     turn(*g, +1);
-    EXPECT_EQ(g->fromLabel->text, " likes");
+    EXPECT_EQ(g->likesLabel()->text, " likes");
     // A start outside the lists builds the bar without texts.
     g->dismissViewController(false);
     t.runUntilIdle();
     auto far = openWithCounts(t, {"a.png"}, {""}, {"1"}, {"1"}, 7);
-    EXPECT_EQ(far->fromLabel->text, "");
+    EXPECT_EQ(far->likesLabel()->text, "");
 }
 
 TEST(GallerySharing, OffLeavesNoShareButtonAndNoLongPressAcrossRotations) {
     TestApp t(photoApp());
-    auto g = std::make_shared<GalleryViewController>();
-    g->setCurrentIndexAndBigImages(0, {"a.png"});
-    g->setPhotoShare("Off");
-    present(t, g);
+    auto unshared = launch(0, {"a.png"});
+    unshared.appName.clear();
+    unshared.photoShare = "Off";
+    auto g = present(t, std::make_shared<GalleryViewController>(std::move(unshared)));
     auto check = [&](const char* when) {
-        EXPECT_EQ(g->bar.pbackShareBtn->superview(), nullptr) << when;
-        EXPECT_TRUE(g->centerImgView->gestureRecognizers().empty()) << when;
+        EXPECT_EQ(g->titleBar().pbackShareBtn->superview(), nullptr) << when;
+        EXPECT_TRUE(g->centreImageView()->gestureRecognizers().empty()) << when;
     };
     check("at load");
     for (auto o : {Orientation::LandscapeLeft, Orientation::Portrait, Orientation::LandscapeRight}) {
@@ -307,7 +313,7 @@ TEST(GallerySharing, OffLeavesNoShareButtonAndNoLongPressAcrossRotations) {
 TEST(GallerySharing, ALongPressOpensTheMenuOnce) {
     TestApp t(photoApp());
     auto g = openGallery(t, 0, {"a.png"});
-    auto press = g->m_pLongPress;
+    auto press = g->longPress();
     ASSERT_TRUE(press->pressDown());
     t.advance(0.5);
     EXPECT_TRUE(t.application().visibleAlerts().empty()) << "not yet a long press";

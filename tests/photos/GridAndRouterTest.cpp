@@ -1,5 +1,5 @@
 // The thumbnail grid (one-by-one downloads, completion, opening the gallery,
-// Back, snapping) and the router rows that open the camera and the editor.
+// Back, snapping) and the camera command as the running app shows it.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include "photos/CollectionViewLayout.h"
 #include "photos/GalleryViewController.h"
 #include "photos/PhotoGalleryViewController.h"
-#include "photos/ViewController.h"
 #include "platform/core/Log.h"
 #include "router/RouterState.h"
 
@@ -20,9 +19,8 @@ using Strings = std::vector<std::string>;
 
 std::shared_ptr<PhotoGalleryViewController> openGrid(TestApp& t, const std::string& pictures,
                                                      const std::string& layout = "side") {
-    auto grid = std::make_shared<PhotoGalleryViewController>();
-    grid->loadvalueFromPlugin("", pictures, layout);
-    return present(t, grid);
+    return present(
+        t, std::make_shared<PhotoGalleryViewController>(PhotoGalleryViewController::Launch{"", pictures, layout}));
 }
 
 TEST(ThumbnailGrid, TilesArriveOneByOneAndTakeTouchesOnlyWhenAllHave) {
@@ -32,23 +30,23 @@ TEST(ThumbnailGrid, TilesArriveOneByOneAndTakeTouchesOnlyWhenAllHave) {
     TestApp t(photoApp());
     auto grid = openGrid(t, server.url("/1.png") + "," + server.url("/2.png") + "," + server.url("/3.png"));
     ASSERT_TRUE(waitFor(t, [&] { return server.heldCount("/3.png") == 1; }));
-    ASSERT_TRUE(waitFor(t, [&] { return grid->downloadedImage.size() == 2; }));
+    ASSERT_TRUE(waitFor(t, [&] { return grid->downloadedPictures().size() == 2; }));
     EXPECT_EQ(server.requestCount(), 3u) << "one request after another";
-    EXPECT_FALSE(grid->m_bIsComplete);
-    EXPECT_TRUE(grid->m_pIndicator && grid->m_pIndicator->isAnimating()) << "made while no tile had arrived";
-    EXPECT_EQ(grid->collectionView->numberOfItemsInSection(0), 2);
-    EXPECT_FALSE(grid->collectionView->tapItem({0, 1})) << "not yet complete";
+    EXPECT_FALSE(grid->isComplete());
+    EXPECT_TRUE(grid->spinner() && grid->spinner()->isAnimating()) << "made while no tile had arrived";
+    EXPECT_EQ(grid->grid()->numberOfItemsInSection(0), 2);
+    EXPECT_FALSE(grid->grid()->tapItem({0, 1})) << "not yet complete";
     EXPECT_EQ(grid->presentedViewController(), nullptr);
 
     server.release("/3.png");
-    ASSERT_TRUE(waitFor(t, [&] { return grid->m_bIsComplete; }));
-    EXPECT_FALSE(grid->m_pIndicator->isAnimating());
-    ASSERT_TRUE(grid->collectionView->tapItem({0, 1}));
+    ASSERT_TRUE(waitFor(t, [&] { return grid->isComplete(); }));
+    EXPECT_FALSE(grid->spinner()->isAnimating());
+    ASSERT_TRUE(grid->grid()->tapItem({0, 1}));
     t.runUntilIdle();
     auto gallery = std::dynamic_pointer_cast<GalleryViewController>(grid->presentedViewController());
     ASSERT_TRUE(gallery);
-    EXPECT_EQ(gallery->clickedIndex, 1);
-    EXPECT_EQ(gallery->galleryImages, grid->array);
+    EXPECT_EQ(gallery->startIndex(), 1);
+    EXPECT_EQ(gallery->imageLocations(), grid->downloadQueue());
     EXPECT_EQ(gallery->nibName(), "GalleryViewController");
 }
 
@@ -59,18 +57,18 @@ TEST(ThumbnailGrid, AFailingDownloadStopsTheQueueAndNonWebAddressesAreNotFetched
     TestApp t(photoApp());
     auto refused = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/2.png";
     auto grid = openGrid(t, server.url("/1.png") + "," + refused + "," + server.url("/3.png"));
-    ASSERT_TRUE(waitFor(t, [&] { return grid->downloadedImage.size() == 1; }));
+    ASSERT_TRUE(waitFor(t, [&] { return grid->downloadedPictures().size() == 1; }));
     t.advance(70);
-    ASSERT_TRUE(waitFor(t, [&] { return grid->m_currentDownloadingURLIndex == 1 && !grid->m_bIsComplete; }));
+    ASSERT_TRUE(waitFor(t, [&] { return grid->downloadIndex() == 1 && !grid->isComplete(); }));
     t.runUntilIdle();
     EXPECT_EQ(server.requestsTo("/3.png").size(), 0u) << "the queue stopped at the failure";
-    EXPECT_EQ(grid->downloadedImage.size(), 1u);
-    EXPECT_TRUE(grid->m_pIndicator->isAnimating());
+    EXPECT_EQ(grid->downloadedPictures().size(), 1u);
+    EXPECT_TRUE(grid->spinner()->isAnimating());
 
     auto local = openGrid(t, "file:///etc/hosts,/etc/passwd");
     t.runUntilIdle();
-    EXPECT_TRUE(local->downloadedImage.empty());
-    EXPECT_FALSE(local->m_bIsComplete);
+    EXPECT_TRUE(local->downloadedPictures().empty());
+    EXPECT_FALSE(local->isComplete());
 }
 
 TEST(ThumbnailGrid, BackCallsThePluginOnlyForTheBottomLayoutAndTabletFrames) {
@@ -79,9 +77,9 @@ TEST(ThumbnailGrid, BackCallsThePluginOnlyForTheBottomLayoutAndTabletFrames) {
         platform::Log::capture(true);
         platform::Log::clearCaptured();
         auto grid = openGrid(t, "", layout);
-        EXPECT_EQ(grid->titlebar->frame(), ui::Rect(0, 0, 768, 51));
-        EXPECT_EQ(grid->titleLabel->frame().x(), 290);
-        EXPECT_EQ(grid->titleLabel->text, "PHOTO GALLERY");
+        EXPECT_EQ(grid->titleBar()->frame(), ui::Rect(0, 0, 768, 51));
+        EXPECT_EQ(grid->title()->frame().x(), 290);
+        EXPECT_EQ(grid->title()->text, "PHOTO GALLERY");
         grid->backButtonClicked();
         t.runUntilIdle();
         bool called = false;
@@ -99,26 +97,22 @@ TEST(ThumbnailGrid, SnappingCentresTheNearestTileAcross) {
     auto layout = std::make_shared<CollectionViewLayout>();
     EXPECT_EQ(layout->itemSize, (ui::Size{70, 70}));
     // No tiles: the proposed offset stays.
-    EXPECT_EQ(grid->collectionView->collectionViewLayout()->targetContentOffsetForProposedContentOffset({3, 40}),
+    EXPECT_EQ(grid->grid()->collectionViewLayout()->targetContentOffsetForProposedContentOffset({3, 40}),
               (ui::Point{3, 40}));
 }
 
-// ---- router rows ----
+// ---- router rows (the parses are tested in tests/router/PhotoLaunchTest.cpp) ----
 
-TEST(PhotoCommands, CameraOpensTheScreenOfTheModelsNibAndKeepsIt) {
-    for (auto [device, nib] : std::vector<std::pair<std::string, std::string>>{
-             {"iphone6", "Camera"}, {"iphone4", "Camera"}, {"ipad", "Camera_iPad"}}) {
-        SCOPED_TRACE(device);
-        TestApp t(photoApp(device));
-        t.clearEvents();
-        EXPECT_FALSE(t.navigate("camera:anything"));
-        auto* camera = dynamic_cast<Camera*>(t.topScreen());
-        ASSERT_NE(camera, nullptr);
-        EXPECT_EQ(camera->nibName(), nib);
-        EXPECT_EQ(t.mainScreen().routerState().cam.get(), camera);
-        EXPECT_EQ(camera->modalTransitionStyle, ui::ModalTransitionStyle::CoverVertical);
-        EXPECT_TRUE(t.pageCalls().empty());
-    }
+TEST(PhotoCommands, CameraPresentsTheScreenAndKeepsIt) {
+    TestApp t(photoApp("ipad"));
+    t.clearEvents();
+    EXPECT_FALSE(t.navigate("camera:anything"));
+    auto* camera = dynamic_cast<Camera*>(t.topScreen());
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->nibName(), "Camera_iPad");
+    EXPECT_EQ(t.mainScreen().routerState().cam.get(), camera);
+    EXPECT_EQ(camera->modalTransitionStyle, ui::ModalTransitionStyle::CoverVertical);
+    EXPECT_TRUE(t.pageCalls().empty());
 }
 
 TEST(PhotoCommands, ACameraTheDeviceRefusesIsNotKeptAndNeverOpensThePicker) {
@@ -128,8 +122,7 @@ TEST(PhotoCommands, ACameraTheDeviceRefusesIsNotKeptAndNeverOpensThePicker) {
     ASSERT_NE(first, nullptr);
     t.clearEvents();
     EXPECT_FALSE(t.navigate("camera:"));  // the main screen already presents the first one
-    EXPECT_EQ(t.events("refused"),
-              Strings{"present Camera on MainViewController which is already presenting Camera"});
+    EXPECT_EQ(t.events("refused"), Strings{"present Camera on MainViewController which is already presenting Camera"});
     EXPECT_EQ(t.mainScreen().routerState().cam.get(), first);
     t.advance(Camera::kCameraDelay);
     EXPECT_EQ(t.events("present"), Strings{"ImagePickerController"}) << "the first screen's camera only";
@@ -145,16 +138,6 @@ TEST(PhotoCommands, ACameraClosedBeforeItsDelayOpensNothing) {
     t.advance(Camera::kCameraDelay);
     EXPECT_TRUE(t.events("present").empty());
     EXPECT_TRUE(t.events("refused").empty());
-}
-
-TEST(PhotoCommands, ImageEditorTakesFieldOneBlankDecodedAsTheTitle) {
-    TestApp t(photoApp());
-    EXPECT_FALSE(t.navigate("imageeditor:x@$@My%20Photo%21App@$@z"));
-    auto* editor = dynamic_cast<ViewController*>(t.topScreen());
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->appName, "My Photo%21App");
-    EXPECT_EQ(editor->nibName(), "ViewController");
-    EXPECT_EQ(editor->header.titleLabel->text, "My Photo%21App");
 }
 
 }  // namespace

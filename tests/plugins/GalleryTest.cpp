@@ -1,11 +1,13 @@
 // The gallery actions of OpenImageShow and PushToken: what each hands to the
-// gallery screen, how arguments are read, and the screen's own least part
-// (presentation and its back button).
+// gallery screen (parsed with no app launched), how arguments are read, and
+// the screen's own least part (presentation and its back button).
 
 #include <gtest/gtest.h>
 
 #include "PluginTestSupport.h"
+#include "app/Plugins/OpenImageShow.h"
 #include "app/Plugins/PluginArguments.h"
+#include "app/Plugins/PushToken.h"
 #include "photos/GalleryViewController.h"
 
 namespace tovimar::test {
@@ -16,81 +18,131 @@ using Strings = std::vector<std::string>;
 
 GalleryViewController* gallery(TestApp& t) { return dynamic_cast<GalleryViewController*>(t.topScreen()); }
 
-TEST(GalleryActions, OpenImageHandsIndexUrlsAndTitleAndPresentsOnTheMainScreen) {
-    TestApp t(pluginApp());
-    t.clearEvents();
-    exec(t, "OpenImageShow", "openImage", json{"2", "a.jpg,b.jpg,c.jpg", "My Photos"});
-    auto* g = gallery(t);
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->presentingViewController(), static_cast<platform::ui::ViewController*>(&t.mainScreen()));
-    EXPECT_EQ(g->clickedIndex, 2);
-    EXPECT_EQ(g->galleryImages, (Strings{"a.jpg", "b.jpg", "c.jpg"}));
-    EXPECT_EQ(g->appName, "My Photos");
-    EXPECT_FALSE(g->tagComment_);
-    EXPECT_FALSE(g->likeCount);
-    EXPECT_FALSE(g->commentCount);
-    EXPECT_FALSE(g->photoShare);
-    EXPECT_TRUE(callsStartingWith(t, "tovimarBridge").empty()) << "no action answers through the bridge";
+// A plugin call as the page makes it, with no app launched.
+platform::ui::InvokedUrlCommand call(const std::string& service, const std::string& action, const json& args) {
+    return {service + "-callback", service, action, args};
 }
 
-struct TokenCase {
-    const char* name;
-    std::string urls;
-    std::string pageType;
-    Strings expected;
-};
+// ---- what each action hands the gallery (pure) ----
 
-class GetToken : public ::testing::TestWithParam<TokenCase> {};
-
-TEST_P(GetToken, ATextPageDropsTheLastUrlOtherPagesKeepAll) {
-    const auto& c = GetParam();
-    TestApp t(pluginApp());
-    exec(t, "PushToken", "getToken", json{"0", c.urls, "Album", c.pageType, "Off"});
-    auto* g = gallery(t);
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->galleryImages, c.expected);
-    EXPECT_EQ(g->appName, "Album");
-    EXPECT_EQ(g->photoShare, "Off");
-    EXPECT_FALSE(g->likeCount);
+TEST(GalleryLaunch, OpenImageHandsIndexUrlsAndTitleOnly) {
+    auto launch =
+        plugins::parseOpenImage(call("OpenImageShow", "openImage", json{"2", "a.jpg,b.jpg,c.jpg", "My Photos"}));
+    ASSERT_TRUE(launch);
+    EXPECT_EQ(launch->clickedIndex, 2);
+    EXPECT_EQ(launch->galleryImages, (Strings{"a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(launch->appName, "My Photos");
+    EXPECT_EQ(launch->nibName, "") << "the plain initialiser";
+    EXPECT_FALSE(launch->tagComment_);
+    EXPECT_FALSE(launch->likeCount);
+    EXPECT_FALSE(launch->commentCount);
+    EXPECT_FALSE(launch->photoShare);
+    // Too few arguments: nothing opens.
+    EXPECT_FALSE(plugins::parseOpenImage(call("OpenImageShow", "openImage", json{"2", "a.jpg"})));
+    EXPECT_FALSE(plugins::parseGetToken(call("PushToken", "getToken", json{"0", "a.jpg", "T", "photopage"})));
+    EXPECT_FALSE(plugins::parseGetInstagramData(
+        call("PushToken", "getInstagramData", json{"0", "a.jpg", "T", "photopage", "c", "1"})));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PageTypes, GetToken,
-    ::testing::Values(TokenCase{"TextPageOfThree", "a.jpg,b.jpg,c.jpg", "textpage", {"a.jpg", "b.jpg"}},
-                      TokenCase{"TextPageOfOne", "a.jpg", "textpage", {}},
-                      TokenCase{"TextPageOfNothing", "", "textpage", {}},
-                      TokenCase{"PhotoPage", "a.jpg,b.jpg,c.jpg", "photopage", {"a.jpg", "b.jpg", "c.jpg"}},
-                      TokenCase{"CaseCounts", "a.jpg,b.jpg", "TextPage", {"a.jpg", "b.jpg"}},
-                      TokenCase{"EmptyPieceKept", "a.jpg,,b.jpg,", "photopage", {"a.jpg", "", "b.jpg", ""}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(GalleryActions, GetTokenPassesTheShareFlagAsTheScreenGetsIt) {
-    for (const auto& [flag, expected] : std::vector<std::pair<json, std::optional<std::string>>>{
-             {json("On"), "On"}, {json(""), ""}, {json(nullptr), std::nullopt}}) {
-        TestApp t(pluginApp());
-        exec(t, "PushToken", "getToken", json{"0", "a.jpg", "Album", "photopage", flag});
-        ASSERT_NE(gallery(t), nullptr);
-        EXPECT_EQ(gallery(t)->photoShare, expected) << flag.dump();
+TEST(GalleryLaunch, ATextPageDropsTheLastUrlOtherPagesKeepAll) {
+    struct Case {
+        std::string urls;
+        std::string pageType;
+        Strings expected;
+    } cases[] = {
+        {"a.jpg,b.jpg,c.jpg", "textpage", {"a.jpg", "b.jpg"}},
+        {"a.jpg", "textpage", {}},
+        {"", "textpage", {}},
+        {"a.jpg,b.jpg,c.jpg", "photopage", {"a.jpg", "b.jpg", "c.jpg"}},
+        {"a.jpg,b.jpg", "TextPage", {"a.jpg", "b.jpg"}},  // letter case counts
+        {"a.jpg,,b.jpg,", "photopage", {"a.jpg", "", "b.jpg", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.urls + " " + c.pageType);
+        auto launch =
+            plugins::parseGetToken(call("PushToken", "getToken", json{"0", c.urls, "Album", c.pageType, "Off"}));
+        ASSERT_TRUE(launch);
+        EXPECT_EQ(launch->galleryImages, c.expected);
+        EXPECT_EQ(launch->appName, "Album");
+        EXPECT_EQ(launch->photoShare, "Off");
+        EXPECT_FALSE(launch->likeCount);
     }
 }
 
-TEST(GalleryActions, InstagramDataHandsCaptionsLikesAndCommentsAndATextPageKeepsThemWhole) {
+TEST(GalleryLaunch, GetTokenPassesTheShareFlagAsTheScreenGetsIt) {
+    for (const auto& [flag, expected] : std::vector<std::pair<json, std::optional<std::string>>>{
+             {json("On"), "On"}, {json(""), ""}, {json(nullptr), std::nullopt}}) {
+        auto launch =
+            plugins::parseGetToken(call("PushToken", "getToken", json{"0", "a.jpg", "Album", "photopage", flag}));
+        ASSERT_TRUE(launch);
+        EXPECT_EQ(launch->photoShare, expected) << flag.dump();
+    }
+}
+
+TEST(GalleryLaunch, InstagramDataHandsCaptionsLikesAndCommentsAndATextPageKeepsThemWhole) {
     for (const char* pageType : {"textpage", "photopage"}) {
         SCOPED_TRACE(pageType);
+        auto launch = plugins::parseGetInstagramData(
+            call("PushToken", "getInstagramData",
+                 json{"1", "a.jpg,b.jpg,c.jpg", "Insta", pageType, "sun@#@#@#,sea@#@#@#,@#@#@#",
+                      "3@#@#@#,0@#@#@#,9@#@#@#", "12@#@#@#,5@#@#@#,7@#@#@#"}));
+        ASSERT_TRUE(launch);
+        bool text = std::string(pageType) == "textpage";
+        EXPECT_EQ(launch->galleryImages, (text ? Strings{"a.jpg", "b.jpg"} : Strings{"a.jpg", "b.jpg", "c.jpg"}));
+        EXPECT_EQ(launch->clickedIndex, 1);
+        EXPECT_EQ(launch->appName, "Insta");
+        EXPECT_EQ(launch->tagComment_, (Strings{"sun", "sea", "@#@#@#"}));
+        EXPECT_EQ(launch->likeCount, (Strings{"12", "5", "7@#@#@#"}));    // argument 6
+        EXPECT_EQ(launch->commentCount, (Strings{"3", "0", "9@#@#@#"}));  // argument 5
+        EXPECT_FALSE(launch->photoShare);
+    }
+}
+
+TEST(GalleryLaunch, TheStartIndexIsTheLeadingWholeNumberOfTheArgument) {
+    struct Case {
+        json value;
+        std::int64_t expected;
+    } cases[] = {{"7", 7},
+                 {json(3), 3},
+                 {" -1", -1},
+                 {"+4", 4},
+                 {"2.9", 2},
+                 {json(2.9), 2},
+                 {"12abc", 12},
+                 {"abc", 0},
+                 {"", 0},
+                 {json(nullptr), 0},
+                 {"99999999999999999999", INT64_MAX},
+                 {"-99999999999999999999", INT64_MIN}};
+    for (const auto& c : cases) {
+        auto launch = plugins::parseOpenImage(call("OpenImageShow", "openImage", json::array({c.value, "a.jpg", "T"})));
+        ASSERT_TRUE(launch) << c.value.dump();
+        EXPECT_EQ(launch->clickedIndex, c.expected) << c.value.dump();
+    }
+}
+
+// ---- the running app ----
+
+TEST(GalleryActions, EachActionPresentsTheGalleryOnTheMainScreenAndAnswersNothing) {
+    struct Case {
+        std::string service, action;
+        json args;
+        Strings images;
+    } cases[] = {
+        {"OpenImageShow", "openImage", json{"2", "a.jpg,b.jpg,c.jpg", "My Photos"}, {"a.jpg", "b.jpg", "c.jpg"}},
+        {"PushToken", "getToken", json{"0", "a.jpg,b.jpg", "Album", "textpage", "Off"}, {"a.jpg"}},
+        {"PushToken", "getInstagramData", json{"0", "a.jpg", "Insta", "photopage", "c", "1", "2"}, {"a.jpg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
         TestApp t(pluginApp());
-        exec(t, "PushToken", "getInstagramData",
-             json{"1", "a.jpg,b.jpg,c.jpg", "Insta", pageType, "sun@#@#@#,sea@#@#@#,@#@#@#", "3@#@#@#,0@#@#@#,9@#@#@#",
-                  "12@#@#@#,5@#@#@#,7@#@#@#"});
+        t.clearEvents();
+        exec(t, c.service, c.action, c.args);
         auto* g = gallery(t);
         ASSERT_NE(g, nullptr);
-        bool text = std::string(pageType) == "textpage";
-        EXPECT_EQ(g->galleryImages, (text ? Strings{"a.jpg", "b.jpg"} : Strings{"a.jpg", "b.jpg", "c.jpg"}));
-        EXPECT_EQ(g->clickedIndex, 1);
-        EXPECT_EQ(g->appName, "Insta");
-        EXPECT_EQ(g->tagComment_, (Strings{"sun", "sea", "@#@#@#"}));
-        EXPECT_EQ(g->likeCount, (Strings{"12", "5", "7@#@#@#"}));    // argument 6
-        EXPECT_EQ(g->commentCount, (Strings{"3", "0", "9@#@#@#"}));  // argument 5
-        EXPECT_FALSE(g->photoShare);
+        EXPECT_EQ(g->presentingViewController(), static_cast<platform::ui::ViewController*>(&t.mainScreen()));
+        EXPECT_EQ(g->imageLocations(), c.images);
+        EXPECT_TRUE(callsStartingWith(t, "tovimarBridge").empty()) << "no action answers through the bridge";
     }
 }
 
@@ -112,31 +164,10 @@ TEST(GalleryActions, ASecondGalleryWhileOneIsShownIsRefusedAsThePlatformRefusesI
     exec(t, "OpenImageShow", "openImage", json{"0", "a.jpg", "First"});
     exec(t, "OpenImageShow", "openImage", json{"0", "b.jpg", "Second"});
     ASSERT_NE(gallery(t), nullptr);
-    EXPECT_EQ(gallery(t)->appName, "First");
+    EXPECT_EQ(gallery(t)->imageLocations(), Strings{"a.jpg"});
 }
 
 // ---- reading the page's arguments ----
-
-struct IndexCase {
-    json value;
-    std::int64_t expected;
-};
-
-class StartIndex : public ::testing::TestWithParam<IndexCase> {};
-
-TEST_P(StartIndex, IsTheLeadingWholeNumberOfTheArgument) {
-    TestApp t(pluginApp());
-    exec(t, "OpenImageShow", "openImage", json::array({GetParam().value, "a.jpg", "T"}));
-    ASSERT_NE(gallery(t), nullptr);
-    EXPECT_EQ(gallery(t)->clickedIndex, GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Values, StartIndex,
-                         ::testing::Values(IndexCase{"7", 7}, IndexCase{json(3), 3}, IndexCase{" -1", -1},
-                                           IndexCase{"+4", 4}, IndexCase{"2.9", 2}, IndexCase{json(2.9), 2},
-                                           IndexCase{"12abc", 12}, IndexCase{"abc", 0}, IndexCase{"", 0},
-                                           IndexCase{json(nullptr), 0}, IndexCase{"99999999999999999999", INT64_MAX},
-                                           IndexCase{"-99999999999999999999", INT64_MIN}));
 
 TEST(PluginArguments, SplittingKeepsEveryPiece) {
     using plugins::componentsSeparatedByString;

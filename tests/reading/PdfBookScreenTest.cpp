@@ -44,24 +44,24 @@ protected:
     }
     // The page the page view shows, as its number text.
     static std::string shownPage(PageViewController& book) {
-        const auto& pages = book.thePageViewController->viewControllers();
+        const auto& pages = book.pageView()->viewControllers();
         if (pages.empty()) return "";
-        return static_cast<ContentViewController&>(*pages.front()).page;
+        return static_cast<ContentViewController&>(*pages.front()).pageNumber();
     }
     std::size_t sounds() { return t.events("sound").size(); }
 };
 
 TEST_F(PdfBook, TurnsStopAtBothEndsAndOnlyRealTurnsPlayTheSound) {
     auto& book = open(3);
-    EXPECT_EQ(book.totalPages, 3);
-    EXPECT_EQ(book.modelArray, (std::vector<std::string>{"1", "2", "3"}));
-    auto& pages = *book.thePageViewController;
+    EXPECT_EQ(book.pageCount(), 3);
+    EXPECT_EQ(book.pageNumbers(), (std::vector<std::string>{"1", "2", "3"}));
+    auto& pages = *book.pageView();
     EXPECT_FALSE(pages.turnBackward());
     EXPECT_EQ(sounds(), 0u);
     EXPECT_TRUE(pages.turnForward());
     EXPECT_TRUE(pages.turnForward());
     EXPECT_EQ(shownPage(book), "3");
-    EXPECT_EQ(book.currentIndexForOrienation, 2);
+    EXPECT_EQ(book.pageAfterRotation(), 2);
     EXPECT_FALSE(pages.turnForward());
     EXPECT_EQ(sounds(), 2u);
     EXPECT_EQ(t.events("sound").front(), "button20.mp3");
@@ -73,8 +73,8 @@ TEST_F(PdfBook, TurnsStopAtBothEndsAndOnlyRealTurnsPlayTheSound) {
 
 TEST_F(PdfBook, AOnePageBookOffersNoTurn) {
     auto& book = open(1);
-    EXPECT_FALSE(book.thePageViewController->turnForward());
-    EXPECT_FALSE(book.thePageViewController->turnBackward());
+    EXPECT_FALSE(book.pageView()->turnForward());
+    EXPECT_FALSE(book.pageView()->turnBackward());
     EXPECT_EQ(sounds(), 0u);
 }
 
@@ -82,9 +82,9 @@ TEST_F(PdfBook, WhatIsNoReadablePdfShowsAnEmptyBook) {
     tovimar::test::writeFile(t.env().sandbox().documents() / "books/broken.pdf", "%PDF-1.4 not really");
     for (const char* name : {"broken.pdf", "missing.pdf"}) {
         auto& book = open(0, name);
-        EXPECT_EQ(book.totalPages, 0) << name;
-        EXPECT_TRUE(book.thePageViewController->viewControllers().empty()) << name;
-        EXPECT_FALSE(book.thePageViewController->turnForward()) << name;
+        EXPECT_EQ(book.pageCount(), 0) << name;
+        EXPECT_TRUE(book.pageView()->viewControllers().empty()) << name;
+        EXPECT_FALSE(book.pageView()->turnForward()) << name;
         book.backButtonClicked();
         t.runUntilIdle();
     }
@@ -93,43 +93,43 @@ TEST_F(PdfBook, WhatIsNoReadablePdfShowsAnEmptyBook) {
 TEST_F(PdfBook, ZoomingInMutesTheTurnsUntilTheZoomIsBackAtOne) {
     t.defaults().setBool(false, "isPageScrolled");
     auto& book = open(3);
-    auto& first = static_cast<ContentViewController&>(*book.thePageViewController->viewControllers().front());
-    auto& scroll = *first.pdfScrollView;
+    auto& first = static_cast<ContentViewController&>(*book.pageView()->viewControllers().front());
+    auto& scroll = *first.scrollView();
     const double scale = scroll._PDFScale;
     ASSERT_TRUE(scroll.pinch(2));
     EXPECT_TRUE(t.defaults().boolForKey("isPageScrolled"));
     EXPECT_DOUBLE_EQ(scroll._PDFScale, scale * 2);
     EXPECT_EQ(scroll.tiledPDFView->myScale, scroll._PDFScale);
-    EXPECT_TRUE(book.thePageViewController->turnForward());
+    EXPECT_TRUE(book.pageView()->turnForward());
     EXPECT_EQ(sounds(), 0u);
     // Zoomed back to where the page started: the turns sound again.
-    auto& second = static_cast<ContentViewController&>(*book.thePageViewController->viewControllers().front());
-    ASSERT_TRUE(second.pdfScrollView->pinch(2));
+    auto& second = static_cast<ContentViewController&>(*book.pageView()->viewControllers().front());
+    ASSERT_TRUE(second.scrollView()->pinch(2));
     EXPECT_TRUE(t.defaults().boolForKey("isPageScrolled"));
-    ASSERT_TRUE(second.pdfScrollView->pinch(0.5));
+    ASSERT_TRUE(second.scrollView()->pinch(0.5));
     EXPECT_FALSE(t.defaults().boolForKey("isPageScrolled"));
-    EXPECT_TRUE(book.thePageViewController->turnForward());
+    EXPECT_TRUE(book.pageView()->turnForward());
     EXPECT_EQ(sounds(), 1u);
 }
 
 TEST_F(PdfBook, RotationShowsTheSamePageAtTheLandscapeScale) {
     auto& book = open(3);
-    book.thePageViewController->turnForward();
-    book.thePageViewController->turnForward();
+    book.pageView()->turnForward();
+    book.pageView()->turnForward();
     t.env().device().setOrientation(platform::Orientation::LandscapeLeft);
     t.runUntilIdle();
     EXPECT_EQ(shownPage(book), "3");
-    auto& page = static_cast<ContentViewController&>(*book.thePageViewController->viewControllers().front());
+    auto& page = static_cast<ContentViewController&>(*book.pageView()->viewControllers().front());
     // 667 / 612 is above 0.3: a phone in landscape draws it at 0.4.
-    EXPECT_DOUBLE_EQ(page.pdfScrollView->_PDFScale, 0.4);
-    EXPECT_EQ(book.titlebar->frame().height(), 51);
-    EXPECT_EQ(book.thePageViewController->view()->frame().y(), 51);
+    EXPECT_DOUBLE_EQ(page.scrollView()->_PDFScale, 0.4);
+    EXPECT_EQ(book.titleBar()->frame().height(), 51);
+    EXPECT_EQ(book.pageView()->view()->frame().y(), 51);
 }
 
 TEST_F(PdfBook, TheTitleIsTheAppNameAndBackCloses) {
     t.defaults().setString("Sample Reader", "appName");
     auto& book = open(1);
-    EXPECT_EQ(book.Name->text, "Sample Reader");
+    EXPECT_EQ(book.titleLabel()->text, "Sample Reader");
     book.backButtonClicked();
     t.runUntilIdle();
     EXPECT_EQ(t.events("dismiss"), std::vector<std::string>{"PageViewController"});
@@ -151,10 +151,10 @@ TEST(RemoteDocument, LoadsWebAndFileAddressesOnlyUnderTheDecodedAppName) {
         t.runUntilIdle();
         auto* screen = dynamic_cast<EreaderDriveViewController*>(t.topScreen());
         ASSERT_TRUE(screen) << c.url;
-        EXPECT_EQ(screen->appNameLabel->text, "My App");
-        EXPECT_EQ(screen->PdfWebview->currentUrl().empty(), !c.loads) << c.url;
+        EXPECT_EQ(screen->titleLabel()->text, "My App");
+        EXPECT_EQ(screen->documentView()->currentUrl().empty(), !c.loads) << c.url;
         if (c.loads) {
-            EXPECT_EQ(screen->PdfWebview->currentUrl(), c.url);
+            EXPECT_EQ(screen->documentView()->currentUrl(), c.url);
         }
     }
 }

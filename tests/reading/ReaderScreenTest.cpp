@@ -15,6 +15,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/GestureRecognizers.h"
+#include "platform/ui/RecordingWebEngine.h"
 #include "platform/ui/WebView.h"
 #include "reading/EpubReaderViewController.h"
 #include "reading/Pagination.h"
@@ -58,7 +59,7 @@ EpubReaderViewController& reader(TestApp& t) {
     return *screen;
 }
 
-std::vector<std::string> scripts(EpubReaderViewController& r) { return r._webview->evaluatedScripts(); }
+std::vector<std::string> scripts(EpubReaderViewController& r) { return r.webview()->evaluatedScripts(); }
 
 std::string lastScroll(EpubReaderViewController& r) {
     auto all = scripts(r);
@@ -76,9 +77,10 @@ Position stored(TestApp& t, const std::string& book) {
 }
 
 void swipe(EpubReaderViewController& r, bool left, TestApp& t) {
-    for (const auto& g : r.rightMargin->gestureRecognizers())
-        if (auto* s = dynamic_cast<platform::ui::SwipeGestureRecognizer*>(g.get()))
-            if (s->swipe(left ? platform::ui::swipe_direction::Left : platform::ui::swipe_direction::Right)) break;
+    for (const auto& g : platform::ui::visibleRecognizers(*r.view(), "Swipe"))
+        if (static_cast<platform::ui::SwipeGestureRecognizer&>(*g).swipe(left ? platform::ui::swipe_direction::Left
+                                                                              : platform::ui::swipe_direction::Right))
+            break;
     t.runUntilIdle();
 }
 
@@ -131,29 +133,29 @@ TEST(Pagination, PageCountFromTheScrollWidth) {
 
 TEST_F(Reader, OpensTheFolderOfTheNameWithSpacesAndStoresUnderTheNameAsWritten) {
     auto& r = open("epubreader:my%20book:page_number:1");
-    EXPECT_NE(r._webview->currentUrl().find("/Downloads/my%20book/OEBPS/Text/two.xhtml"), std::string::npos)
-        << r._webview->currentUrl();
-    EXPECT_EQ(r.pagesInCurrentSpineCount, 2);
+    EXPECT_NE(r.webview()->currentUrl().find("/Downloads/my%20book/OEBPS/Text/two.xhtml"), std::string::npos)
+        << r.webview()->currentUrl();
+    EXPECT_EQ(r.pagesInItem(), 2);
     EXPECT_EQ(stored(t, "my%20book"), (Position{1, 0}));
     EXPECT_EQ(t.events("transition").front(), "pageCurl fromLeft 0.5s key=WebPageCurl");
 }
 
 TEST_F(Reader, APendingPagePastTheItemShowsItsLastPage) {
     auto& r = open("bookmarkreader:my%20book:page_number:2:current_page_number:7");
-    EXPECT_EQ(r.currentPageInSpineIndex, 4);
+    EXPECT_EQ(r.pageInItem(), 4);
     EXPECT_EQ(lastScroll(r), "pageScroll(1500.000000)");
-    EXPECT_EQ(r.CurrentSpinepage_number, -1);
+    EXPECT_EQ(r.pendingPage(), -1);
     EXPECT_EQ(stored(t, "my%20book"), (Position{2, 4}));
     // The "%40" of the href names the file with "@".
-    EXPECT_NE(r._pagesPath.find("three@home.xhtml"), std::string::npos);
+    EXPECT_NE(r.itemPath().find("three@home.xhtml"), std::string::npos);
 }
 
 TEST_F(Reader, ZeroAsSpineIndexResumesWhereTheBookWasLeft) {
     t.defaults().setInteger(2, "my%20book");
     t.defaults().setInteger(3, "my%20book###Check");
     auto& r = open("epubreader:my%20book:page_number:0");
-    EXPECT_EQ(r._pageNumber, 2);
-    EXPECT_EQ(r.currentPageInSpineIndex, 3);
+    EXPECT_EQ(r.itemIndex(), 2);
+    EXPECT_EQ(r.pageInItem(), 3);
     EXPECT_EQ(lastScroll(r), "pageScroll(1125.000000)");
 }
 
@@ -172,7 +174,7 @@ TEST_F(Reader, EscapedNamesFindTheirBooks) {
         t.clearEvents();
         auto& r = open("epubreader:" + sent + ":page_number:0");
         EXPECT_TRUE(t.events("alert").empty());
-        EXPECT_NE(r._pagesPath.find(folder + "/OEBPS/Text/two.xhtml"), std::string::npos) << r._pagesPath;
+        EXPECT_NE(r.itemPath().find(folder + "/OEBPS/Text/two.xhtml"), std::string::npos) << r.itemPath();
         r.Back();
         t.runUntilIdle();
     }
@@ -184,7 +186,7 @@ TEST_F(Reader, EscapedNamesFindTheirBooks) {
 TEST_F(Reader, MissingBookOrPackageIsAnErrorOnAnEmptyScreen) {
     auto& r = open("epubreader:no%20such%20book:page_number:1");
     EXPECT_EQ(t.events("alert"), std::vector<std::string>{"\"Error\" | \"Root File not Valid\" | [\"OK\"]"});
-    EXPECT_TRUE(r._webview->currentUrl().empty());
+    EXPECT_TRUE(r.webview()->currentUrl().empty());
     r.Back();
     t.runUntilIdle();
     tovimar::test::writeFile(t.env().sandbox().documents() / "Downloads/nopackage/META-INF/container.xml",
@@ -197,18 +199,18 @@ TEST_F(Reader, MissingBookOrPackageIsAnErrorOnAnEmptyScreen) {
 TEST_F(Reader, EditionsAreReadFromTheNewsstandFolder) {
     writeBook(t, "ed7", "newStandData");
     auto& r = open("epubreaderrrrnewstandopen:ed7");
-    EXPECT_NE(r._pagesPath.find("newStandData/ed7/OEBPS/Text/one.xhtml"), std::string::npos) << r._pagesPath;
-    EXPECT_EQ(r.flagfornewstand, 1);
+    EXPECT_NE(r.itemPath().find("newStandData/ed7/OEBPS/Text/one.xhtml"), std::string::npos) << r.itemPath();
+    EXPECT_TRUE(r.readsNewsstandEdition());
 }
 
 TEST_F(Reader, ASpineIndexPastTheSpineShowsAnEmptyPageAndTurnsNowhere) {
     auto& r = open("epubreader:my%20book:page_number:9");
-    EXPECT_EQ(r._webview->currentUrl(), "about:blank");
-    EXPECT_EQ(r.pagesInCurrentSpineCount, 0);
+    EXPECT_EQ(r.webview()->currentUrl(), "about:blank");
+    EXPECT_EQ(r.pagesInItem(), 0);
     swipe(r, true, t);
     swipe(r, false, t);
-    EXPECT_GE(r.currentPageInSpineIndex, 0);
-    EXPECT_EQ(r._pageNumber, 8);  // the right swipe goes back one item
+    EXPECT_GE(r.pageInItem(), 0);
+    EXPECT_EQ(r.itemIndex(), 8);  // the right swipe goes back one item
 }
 
 // ---- turning pages ----
@@ -218,8 +220,8 @@ TEST_F(Reader, SwipesTurnPagesAndCrossItems) {
     // Back from page 0 of item 1: item 0 opens from the left, then curls to its last page.
     t.clearEvents();
     swipe(r, false, t);
-    EXPECT_EQ(r._pageNumber, 0);
-    EXPECT_EQ(r.currentPageInSpineIndex, 2);
+    EXPECT_EQ(r.itemIndex(), 0);
+    EXPECT_EQ(r.pageInItem(), 2);
     EXPECT_EQ(lastScroll(r), "pageScroll(750.000000)");
     EXPECT_EQ(t.events("transition"), (std::vector<std::string>{"pageCurl fromLeft 0.5s key=WebPageCurl",
                                                                 "pageCurl fromLeft 0.5s key=WebPageCurl"}));
@@ -227,15 +229,15 @@ TEST_F(Reader, SwipesTurnPagesAndCrossItems) {
     // Within the first item a right swipe goes back a page; at its first page nothing happens.
     swipe(r, false, t);
     swipe(r, false, t);
-    EXPECT_EQ(r.currentPageInSpineIndex, 0);
+    EXPECT_EQ(r.pageInItem(), 0);
     t.clearEvents();
     swipe(r, false, t);
     EXPECT_TRUE(t.events("transition").empty());
     EXPECT_EQ(stored(t, "my%20book"), (Position{0, 0}));
     // Forward: pages 1 and 2, then item 1 from its first page, curling from the right.
     for (int i = 0; i < 3; ++i) swipe(r, true, t);
-    EXPECT_EQ(r._pageNumber, 1);
-    EXPECT_EQ(r.currentPageInSpineIndex, 0);
+    EXPECT_EQ(r.itemIndex(), 1);
+    EXPECT_EQ(r.pageInItem(), 0);
     EXPECT_EQ(t.events("transition").back(), "pageCurl fromRight 0.5s key=WebPageCurl");
 }
 
@@ -244,8 +246,8 @@ TEST_F(Reader, TheLastPageOfTheLastItemGoesNowhereAndWritesNothing) {
     t.defaults().setInteger(99, "my%20book###Check");
     t.clearEvents();
     swipe(r, true, t);
-    EXPECT_EQ(r._pageNumber, 2);
-    EXPECT_EQ(r.currentPageInSpineIndex, 4);
+    EXPECT_EQ(r.itemIndex(), 2);
+    EXPECT_EQ(r.pageInItem(), 4);
     EXPECT_TRUE(t.events("transition").empty());
     EXPECT_EQ(t.defaults().integerForKey("my%20book###Check"), 99);
 }
@@ -255,14 +257,14 @@ TEST_F(Reader, TheLastPageOfTheLastItemGoesNowhereAndWritesNothing) {
 TEST_F(Reader, TextSizeStepsAndReturnsToThePageWithoutACurl) {
     auto& r = open("bookmarkreader:my%20book:page_number:2:current_page_number:3");
     r.MinusFont();
-    EXPECT_EQ(r.fontSizeD, 100);
+    EXPECT_EQ(r.textSize(), 100);
     std::vector<std::int64_t> sizes;
     for (int i = 0; i < 7; ++i) {
         r.PlusFont();
-        sizes.push_back(r.fontSizeD);
+        sizes.push_back(r.textSize());
     }
     EXPECT_EQ(sizes, (std::vector<std::int64_t>{150, 200, 250, 300, 350, 400, 400}));
-    r._webview->clearEvaluatedScripts();
+    r.webview()->clearEvaluatedScripts();
     t.clearEvents();
     t.runUntilIdle();
     auto all = scripts(r);
@@ -273,10 +275,10 @@ TEST_F(Reader, TextSizeStepsAndReturnsToThePageWithoutACurl) {
 
 TEST_F(Reader, NightModeStaysOnIntoTheNextItem) {
     auto& r = open("epubreader:my%20book:page_number:1");
-    r.nightModeSwitch->on = true;
+    r.nightModeSwitch()->on = true;
     r.nightMode();
-    EXPECT_EQ(r.nightModevalue, 1);
-    r._webview->clearEvaluatedScripts();
+    EXPECT_TRUE(r.nightColours());
+    r.webview()->clearEvaluatedScripts();
     swipe(r, true, t);
     swipe(r, true, t);  // into item 2
     auto all = scripts(r);
@@ -288,19 +290,19 @@ TEST_F(Reader, NightModeStaysOnIntoTheNextItem) {
 TEST_F(Reader, ContentsJumpToTheTargetItemFromItsFirstPage) {
     auto& r = open("bookmarkreader:my%20book:page_number:0:current_page_number:2");
     r.toc();
-    ASSERT_TRUE(r.tableOfContents);
+    ASSERT_TRUE(r.tableOfContents());
     // The fragment is dropped; the jump has no curl.
     t.clearEvents();
     r.tocReturn("Text/three%40home.xhtml#part2");
     t.runUntilIdle();
-    EXPECT_EQ(r._pageNumber, 2);
-    EXPECT_EQ(r.currentPageInSpineIndex, 0);
+    EXPECT_EQ(r.itemIndex(), 2);
+    EXPECT_EQ(r.pageInItem(), 0);
     EXPECT_TRUE(t.events("transition").empty());
     EXPECT_EQ(stored(t, "my%20book"), (Position{2, 0}));
     // A target that names no item reloads the current one from its first page.
     r.tocReturn("Text/nowhere.xhtml");
     t.runUntilIdle();
-    EXPECT_EQ(r._pageNumber, 2);
+    EXPECT_EQ(r.itemIndex(), 2);
     EXPECT_EQ(stored(t, "my%20book"), (Position{2, 0}));
 }
 
@@ -311,19 +313,19 @@ TEST_F(Reader, ABookWithoutAnNcxListsItsNavigationDocument) {
         tovimar::test::writeFile(t.env().sandbox().documents() / "Downloads/modern" / entry.name, entry.data);
     auto& r = open("epubreader:modern:page_number:1");
     r.toc();
-    ASSERT_TRUE(r.tableOfContents);
-    auto& list = *r.tableOfContents;
-    EXPECT_EQ(list.content_toc, (std::vector<std::string>{"Part One", "Chapter Two", "Three"}));
-    EXPECT_EQ(list.content_toc2,
+    ASSERT_TRUE(r.tableOfContents());
+    auto& list = *r.tableOfContents();
+    EXPECT_EQ(list.titles(), (std::vector<std::string>{"Part One", "Chapter Two", "Three"}));
+    EXPECT_EQ(list.targets(),
               (std::vector<std::string>{"Text/one.xhtml", "Text/two.xhtml#s1", "Text/three%40home.xhtml"}));
-    ASSERT_TRUE(list.tableView->tapRow({0, 2}));
+    ASSERT_TRUE(list.tableView()->tapRow({0, 2}));
     t.runUntilIdle();
-    EXPECT_EQ(r._pageNumber, 2);
-    EXPECT_NE(r._pagesPath.find("modern/OEBPS/Text/three@home.xhtml"), std::string::npos) << r._pagesPath;
+    EXPECT_EQ(r.itemIndex(), 2);
+    EXPECT_NE(r.itemPath().find("modern/OEBPS/Text/three@home.xhtml"), std::string::npos) << r.itemPath();
     r.toc();
-    ASSERT_TRUE(r.tableOfContents->tableView->tapRow({0, 1}));
+    ASSERT_TRUE(r.tableOfContents()->tableView()->tapRow({0, 1}));
     t.runUntilIdle();
-    EXPECT_EQ(r._pageNumber, 1);
+    EXPECT_EQ(r.itemIndex(), 1);
 }
 
 // Some converters write the NCX beside the package folder and name it
@@ -350,12 +352,12 @@ TEST_F(Reader, ContentsTheManifestNamesOutsideThePackageFolderAreListed) {
             "</navPoint></navMap></ncx>");
         auto& r = open(command);
         r.toc();
-        ASSERT_TRUE(r.tableOfContents);
-        EXPECT_EQ(r.tableOfContents->content_toc, (std::vector<std::string>{"One", "Three"}));
-        ASSERT_TRUE(r.tableOfContents->tableView->tapRow({0, 1}));
+        ASSERT_TRUE(r.tableOfContents());
+        EXPECT_EQ(r.tableOfContents()->titles(), (std::vector<std::string>{"One", "Three"}));
+        ASSERT_TRUE(r.tableOfContents()->tableView()->tapRow({0, 1}));
         t.runUntilIdle();
-        EXPECT_EQ(r._pageNumber, 2);
-        EXPECT_NE(r._pagesPath.find("converted/OEBPS/Text/three@home.xhtml"), std::string::npos) << r._pagesPath;
+        EXPECT_EQ(r.itemIndex(), 2);
+        EXPECT_NE(r.itemPath().find("converted/OEBPS/Text/three@home.xhtml"), std::string::npos) << r.itemPath();
 
         // Named outside the book: not read, and the package folder has no NCX of its own.
         std::string away = opf;
@@ -366,8 +368,8 @@ TEST_F(Reader, ContentsTheManifestNamesOutsideThePackageFolderAreListed) {
         t.runUntilIdle();
         auto& again = open(command);
         again.toc();
-        ASSERT_TRUE(again.tableOfContents);
-        EXPECT_TRUE(again.tableOfContents->content_toc.empty());
+        ASSERT_TRUE(again.tableOfContents());
+        EXPECT_TRUE(again.tableOfContents()->titles().empty());
         again.Back();
         t.runUntilIdle();
     }
@@ -391,10 +393,10 @@ TEST_F(Reader, ABookWrittenWithPrefixedElementsOpensAndListsItsContents) {
         "</ncx:navPoint></ncx:navMap></ncx:ncx>");
     auto& r = open("epubreader:prefixed:page_number:1");
     EXPECT_TRUE(t.events("alert").empty());
-    EXPECT_NE(r._pagesPath.find("prefixed/OEBPS/Text/two.xhtml"), std::string::npos) << r._pagesPath;
+    EXPECT_NE(r.itemPath().find("prefixed/OEBPS/Text/two.xhtml"), std::string::npos) << r.itemPath();
     r.toc();
-    ASSERT_TRUE(r.tableOfContents);
-    EXPECT_EQ(r.tableOfContents->content_toc, std::vector<std::string>{"Two"});
+    ASSERT_TRUE(r.tableOfContents());
+    EXPECT_EQ(r.tableOfContents()->titles(), std::vector<std::string>{"Two"});
 }
 
 // ---- bookmarks from the reader ----
@@ -412,8 +414,8 @@ TEST_F(Reader, BookmarksAreSavedOnceAndAnEmptyNameSavesNothing) {
     for (const auto& s : steps) {
         t.clearEvents();
         r.saveData();
-        ASSERT_TRUE(r.textField);
-        r.textField->text = s.name;
+        ASSERT_TRUE(t.topAlert() && t.topAlert()->textFieldAtIndex(0));
+        t.topAlert()->textFieldAtIndex(0)->text = s.name;
         ASSERT_TRUE(t.topAlert()->tapButton(s.button));
         t.runUntilIdle();
         auto alerts = t.events("alert");

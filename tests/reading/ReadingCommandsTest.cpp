@@ -18,7 +18,6 @@
 namespace fs = std::filesystem;
 using namespace tovimar;
 using tovimar::test::TestApp;
-using tovimar::test::TestAppOptions;
 
 namespace {
 
@@ -42,27 +41,25 @@ TEST(ReadingCommands, AnEditionIsUnpackedThenOpenedWhereItWasLeft) {
     t.runUntilIdle();
     auto* reader = dynamic_cast<EpubReaderViewController*>(t.topScreen());
     ASSERT_TRUE(reader);
-    EXPECT_EQ(reader->flagfornewstand, 1);
-    EXPECT_EQ(reader->_pageNumber, 1);
-    EXPECT_NE(reader->_pagesPath.find("newStandData/ed7/OEBPS/Text/two.xhtml"), std::string::npos);
+    EXPECT_TRUE(reader->readsNewsstandEdition());
+    EXPECT_EQ(reader->itemIndex(), 1);
+    EXPECT_NE(reader->itemPath().find("newStandData/ed7/OEBPS/Text/two.xhtml"), std::string::npos);
 }
 
-TEST(ReadingCommands, ReaderInterfaceFilesByDeviceAndSide) {
+TEST(ReadingCommands, ReaderInterfaceFilesBySide) {
     struct Case {
-        const char* device;
         double side;
+        bool tablet;
         const char* file;
-    } cases[] = {{"iphone4", 480, "EpubReaderViewController_iP4"},
-                 {"iphone6", 667, "EpubReaderViewController_ip6"},
-                 {"iphone6plus", 736, "EpubReaderViewController_ip6P"},
-                 {"iphone5", 568, "EpubReaderViewController"},
-                 {"ipad", 1024, "EpubReaderViewController_iPad"}};
-    for (const auto& c : cases) {
-        TestAppOptions o;
-        o.device = c.device;
-        TestApp t(o);
-        EXPECT_EQ(interfaceFileBySide("EpubReaderViewController", c.side), c.file) << c.device;
-    }
+    } cases[] = {{480, false, "EpubReaderViewController_iP4"},  {667, false, "EpubReaderViewController_ip6"},
+                 {736, false, "EpubReaderViewController_ip6P"}, {568, false, "EpubReaderViewController"},
+                 {375, false, "EpubReaderViewController"},      {1024, true, "EpubReaderViewController_iPad"},
+                 {480, true, "EpubReaderViewController_iPad"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(interfaceFileBySide("EpubReaderViewController", c.side, c.tablet), c.file) << c.side;
+    EXPECT_EQ(interfaceSide(375, 667, false, false), 667);
+    EXPECT_EQ(interfaceSide(667, 375, true, false), 667) << "the width in landscape";
+    EXPECT_EQ(interfaceSide(667, 375, true, true), 375) << "the height whatever the orientation";
 }
 
 // ---- bookmarks ----

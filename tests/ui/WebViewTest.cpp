@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "platform/core/Settings.h"
 #include "platform/services/Device.h"
+#include "platform/ui/RecordingWebEngine.h"
 #include "platform/ui/WebView.h"
 
 using namespace platform::ui;
@@ -292,4 +294,34 @@ TEST_F(Web, UserAgentFollowsTheDevice) {
         WebView throwaway;
         EXPECT_EQ(throwaway.stringByEvaluatingJavaScriptFromString("navigator.userAgent"), c.agent);
     }
+}
+
+// The setting "web.engine" chooses the engine new web views run on by its
+// name, the name the host's --engine takes; no setting, or a name no engine
+// has, leaves the recording engine.
+TEST_F(Web, TheSettingChoosesTheEngineByItsName) {
+    EXPECT_EQ(chosenWebEngine(), WebEngineKind::Recording);
+    EXPECT_FALSE(web->engine()->runsPages());
+    struct Case {
+        const char* name;
+        std::optional<WebEngineKind> engine;
+    };
+    for (const Case& c : {
+             Case{"recording", WebEngineKind::Recording},
+             Case{"webkit", WebEngineKind::Live},
+             Case{"WebKit", std::nullopt},
+             Case{"webkit ", std::nullopt},
+             Case{"gecko", std::nullopt},
+             Case{"", std::nullopt},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(webEngineNamed(c.name), c.engine);
+        env().settings().set(kWebEngineSetting, c.name);
+        EXPECT_EQ(chosenWebEngine(), c.engine.value_or(WebEngineKind::Recording));
+    }
+    for (WebEngineKind kind : {WebEngineKind::Live, WebEngineKind::Recording}) {
+        chooseWebEngine(env().settings(), kind);
+        EXPECT_EQ(chosenWebEngine(), kind);
+    }
+    EXPECT_EQ(webEngineNames(), "recording or webkit");
 }

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "VirtualDisplay.h"
+#include "platform/ui/WebEngine.h"
 #include "support/HostRun.h"
 #include "support/TempFiles.h"
 
@@ -57,9 +58,9 @@ TEST(LiveInterrupt, CtrlCRemovesTheEnginesFolderAndEndsTheRunAsTheSignalDoes) {
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     const std::string err = (dir / "err.txt").string();
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> args = {
-        TOVIMAR_HOST_BINARY,     "run",      "--virtual-clock",      "--engine", "webkit", "--home",
-        (dir / "home").string(), "--bundle", sampleBundle().string()};
+    std::vector<std::string> args = {TOVIMAR_HOST_BINARY,          "run",    "--virtual-clock",       "--engine",
+                                     platform::ui::kLiveWebEngine, "--home", (dir / "home").string(), "--bundle",
+                                     sampleBundle().string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

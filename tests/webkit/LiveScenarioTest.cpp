@@ -85,6 +85,7 @@ const std::map<std::string, Runs>& allRuns() {
         for (const auto& e : examples()) out[e.name];
         std::mutex mutex;
         std::size_t next = 0;
+        const std::string liveEngine = std::string("--engine ") + platform::ui::kLiveWebEngine;
         auto work = [&] {
             for (;;) {
                 const Example* e = nullptr;
@@ -98,10 +99,10 @@ const std::map<std::string, Runs>& allRuns() {
                 fs::path bundle = fs::path(TOVIMAR_SOURCE_DIR) / "examples" / e->bundle;
                 if (e->after) {
                     runExample(e->after, recordingHome.path() / "home", bundle);
-                    runExample(e->after, liveHome.path() / "home", bundle, "--engine webkit");
+                    runExample(e->after, liveHome.path() / "home", bundle, liveEngine);
                 }
                 HostRun recording = runExample(e->name, recordingHome.path() / "home", bundle);
-                HostRun live = runExample(e->name, liveHome.path() / "home", bundle, "--engine webkit");
+                HostRun live = runExample(e->name, liveHome.path() / "home", bundle, liveEngine);
                 std::lock_guard<std::mutex> lock(mutex);
                 out[e->name] = Runs{std::move(recording), std::move(live)};
             }
@@ -244,7 +245,7 @@ TEST(LiveScenarios, HelpPagesDefineEveryFunctionThePageCallsName) {
         SCOPED_TRACE(entry.path().filename().string());
         ++bundles;
         ScratchEnvironment scratch;
-        scratch.env().settings().set(platform::ui::kWebEngineSetting, platform::ui::kLiveWebEngine);
+        platform::ui::chooseWebEngine(scratch.env().settings(), platform::ui::WebEngineKind::Live);
         fs::copy(www, scratch.bundle() / "www", fs::copy_options::recursive);
         platform::ui::WebView help(platform::ui::Rect(0, 0, 320, 480));
         help.loadRequest(platform::ui::URLRequest::withString(

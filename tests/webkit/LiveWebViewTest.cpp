@@ -59,7 +59,7 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(haveDisplay(&why)) << why;
-        scratch.env().settings().set(kWebEngineSetting, kLiveWebEngine);
+        chooseWebEngine(scratch.env().settings(), WebEngineKind::Live);
         web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
         web->setDelegate(delegate);
     }

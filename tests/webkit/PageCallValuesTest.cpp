@@ -88,7 +88,7 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(haveDisplay(&why)) << why;
-        scratch.env().settings().set(kWebEngineSetting, kLiveWebEngine);
+        chooseWebEngine(scratch.env().settings(), WebEngineKind::Live);
         writeFile(scratch.bundle() / "www/index.html", "<html><body><p>page</p></body></html>");
         page = std::make_shared<WebView>(Rect(0, 0, 375, 667));
         page->setIdentifier("page");

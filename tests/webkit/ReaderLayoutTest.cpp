@@ -34,25 +34,24 @@ TEST(LiveReader, CountsThePagesOfTheRealLayoutAndTurnsToTheirColumns) {
     t.navigate("epubreader:book:page_number:0");
     auto* reader = dynamic_cast<EpubReaderViewController*>(t.topScreen());
     ASSERT_NE(reader, nullptr);
-    auto& view = *reader->_webview;
-    ASSERT_TRUE(t.env().runLoop().runUntil([&] { return !view.isLoading() && reader->pagesInCurrentSpineCount > 0; },
-                                           20));
+    auto& view = *reader->webview();
+    ASSERT_TRUE(t.env().runLoop().runUntil([&] { return !view.isLoading() && reader->pagesInItem() > 0; }, 20));
     double width = view.bounds().width();
     std::string scrollWidth = view.runPageScript(std::string(reading::kScrollWidthScript)).value;
-    EXPECT_EQ(reader->pagesInCurrentSpineCount, static_cast<std::int64_t>(std::stoi(scrollWidth) / width));
-    EXPECT_GT(reader->pagesInCurrentSpineCount, 2);
+    EXPECT_EQ(reader->pagesInItem(), static_cast<std::int64_t>(std::stoi(scrollWidth) / width));
+    EXPECT_GT(reader->pagesInItem(), 2);
 
     reader->gotoNextPage();
     t.runUntilIdle();
     EXPECT_EQ(view.runPageScript("window.scrollX").value, std::to_string(static_cast<int>(width)));
 
     // The next chapter is short: one page.
-    reader->currentPageInSpineIndex = reader->pagesInCurrentSpineCount - 1;
+    while (reader->pageInItem() + 1 < reader->pagesInItem()) reader->gotoNextPage();
     reader->gotoNextPage();
     ASSERT_TRUE(t.env().runLoop().runUntil(
         [&] { return !view.isLoading() && view.currentUrl().find("two.xhtml") != std::string::npos; }, 20));
     t.runUntilIdle();
-    EXPECT_EQ(reader->pagesInCurrentSpineCount, 1);
+    EXPECT_EQ(reader->pagesInItem(), 1);
 }
 
 }  // namespace

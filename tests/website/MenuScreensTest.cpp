@@ -13,6 +13,7 @@
 #include "menu/Websites.h"
 #include "platform/core/Sandbox.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/RecordingWebEngine.h"
 #include "platform/ui/WebView.h"
 #include "router/RouterState.h"
 #include "support/MenuTestSupport.h"

@@ -1,7 +1,6 @@
 #include "app/Plugins/OpenImageShow.h"
 
 #include "app/Plugins/PluginArguments.h"
-#include "photos/GalleryViewController.h"
 
 namespace tovimar {
 
@@ -12,12 +11,22 @@ OpenImageShow::OpenImageShow() {
 }
 
 void OpenImageShow::openImage(const platform::ui::InvokedUrlCommand& command) {
-    if (!hasArguments(command, 3) || !viewController()) return;
-    auto gallery = std::make_shared<GalleryViewController>();
-    gallery->setCurrentIndexAndBigImages(integerValue(argumentText(command, 0)),
-                                         componentsSeparatedByString(argumentText(command, 1), ","));
-    gallery->setAppName(argumentText(command, 2));
-    viewController()->presentViewController(gallery, true);
+    auto launch = parseOpenImage(command);
+    if (!launch || !viewController()) return;
+    viewController()->presentViewController(std::make_shared<GalleryViewController>(std::move(*launch)), true);
 }
+
+namespace plugins {
+
+std::optional<GalleryViewController::Launch> parseOpenImage(const platform::ui::InvokedUrlCommand& command) {
+    if (!hasArguments(command, 3)) return std::nullopt;
+    GalleryViewController::Launch launch;
+    launch.clickedIndex = integerValue(argumentText(command, 0));
+    launch.galleryImages = componentsSeparatedByString(argumentText(command, 1), ",");
+    launch.appName = argumentText(command, 2);
+    return launch;
+}
+
+}  // namespace plugins
 
 }  // namespace tovimar

@@ -2,8 +2,10 @@
 // The plugin that opens the full-screen image gallery on a list of image URLs
 // (action `openImage`). It answers nothing through the bridge.
 
+#include <optional>
 #include <string>
 
+#include "photos/GalleryViewController.h"
 #include "platform/ui/WebContainer.h"
 
 namespace tovimar {
@@ -16,5 +18,14 @@ public:
     // Arguments: 0 start index, 1 image URLs joined by ",", 2 the title.
     void openImage(const platform::ui::InvokedUrlCommand& command);
 };
+
+namespace plugins {
+
+// The gallery `openImage` opens: argument 0 read as a whole number, argument 1
+// split at every ",", argument 2 the title; no share flag, captions or counts.
+// No value (nothing opens) with fewer than three arguments.
+std::optional<GalleryViewController::Launch> parseOpenImage(const platform::ui::InvokedUrlCommand& command);
+
+}  // namespace plugins
 
 }  // namespace tovimar

@@ -1,7 +1,6 @@
 #include "app/Plugins/PushToken.h"
 
 #include "app/Plugins/PluginArguments.h"
-#include "photos/GalleryViewController.h"
 #include "platform/core/Log.h"
 
 namespace tovimar {
@@ -29,26 +28,43 @@ PushToken::PushToken() {
 }
 
 void PushToken::getToken(const InvokedUrlCommand& command) {
-    if (!hasArguments(command, 5) || !viewController()) return;
-    auto gallery = std::make_shared<GalleryViewController>();
-    gallery->setCurrentIndexAndBigImages(integerValue(argumentText(command, 0)), imageList(command));
-    gallery->setAppName(argumentText(command, 2));
-    if (auto flag = command.argumentAt(4)) gallery->setPhotoShare(*flag);
-    viewController()->presentViewController(gallery, true);
+    auto launch = parseGetToken(command);
+    if (!launch || !viewController()) return;
+    viewController()->presentViewController(std::make_shared<GalleryViewController>(std::move(*launch)), true);
 }
 
 void PushToken::getInstagramData(const InvokedUrlCommand& command) {
-    if (!hasArguments(command, 7) || !viewController()) return;
-    auto captions = componentsSeparatedByString(argumentText(command, 4), kEntrySeparator);
-    auto commentCounts = componentsSeparatedByString(argumentText(command, 5), kEntrySeparator);
-    auto likeCounts = componentsSeparatedByString(argumentText(command, 6), kEntrySeparator);
-    auto gallery = std::make_shared<GalleryViewController>();
-    gallery->setCurrentIndexAndBigImages(integerValue(argumentText(command, 0)), imageList(command), captions,
-                                         likeCounts, commentCounts);
-    gallery->setAppName(argumentText(command, 2));
-    viewController()->presentViewController(gallery, true);
+    auto launch = parseGetInstagramData(command);
+    if (!launch || !viewController()) return;
+    viewController()->presentViewController(std::make_shared<GalleryViewController>(std::move(*launch)), true);
 }
 
 void PushToken::callBackFromController() { platform::debugLog("PushToken callBackFromController"); }
+
+namespace plugins {
+
+std::optional<GalleryViewController::Launch> parseGetToken(const InvokedUrlCommand& command) {
+    if (!hasArguments(command, 5)) return std::nullopt;
+    GalleryViewController::Launch launch;
+    launch.clickedIndex = integerValue(argumentText(command, 0));
+    launch.galleryImages = imageList(command);
+    launch.appName = argumentText(command, 2);
+    launch.photoShare = command.argumentAt(4);
+    return launch;
+}
+
+std::optional<GalleryViewController::Launch> parseGetInstagramData(const InvokedUrlCommand& command) {
+    if (!hasArguments(command, 7)) return std::nullopt;
+    GalleryViewController::Launch launch;
+    launch.clickedIndex = integerValue(argumentText(command, 0));
+    launch.galleryImages = imageList(command);
+    launch.tagComment_ = componentsSeparatedByString(argumentText(command, 4), kEntrySeparator);
+    launch.commentCount = componentsSeparatedByString(argumentText(command, 5), kEntrySeparator);
+    launch.likeCount = componentsSeparatedByString(argumentText(command, 6), kEntrySeparator);
+    launch.appName = argumentText(command, 2);
+    return launch;
+}
+
+}  // namespace plugins
 
 }  // namespace tovimar

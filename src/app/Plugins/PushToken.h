@@ -3,8 +3,10 @@
 // pages: `getToken` (with the photo-share flag) and `getInstagramData` (with
 // captions, like counts and comment counts). It answers nothing through the bridge.
 
+#include <optional>
 #include <string>
 
+#include "photos/GalleryViewController.h"
 #include "platform/ui/WebContainer.h"
 
 namespace tovimar {
@@ -23,5 +25,17 @@ public:
     // Only writes a log line.
     void callBackFromController();
 };
+
+namespace plugins {
+
+// The galleries the two actions open; no value (nothing opens) with fewer
+// than five (`getToken`) or seven (`getInstagramData`) arguments. The share
+// flag is argument 4 as the page gave it (none for a null); the instagram
+// gallery has none, and its like counts are argument 6, its comment counts
+// argument 5.
+std::optional<GalleryViewController::Launch> parseGetToken(const platform::ui::InvokedUrlCommand& command);
+std::optional<GalleryViewController::Launch> parseGetInstagramData(const platform::ui::InvokedUrlCommand& command);
+
+}  // namespace plugins
 
 }  // namespace tovimar

@@ -27,6 +27,14 @@ bool onlyBlanks(const std::string& text) { return text.find_first_not_of(" \t\r\
 
 }  // namespace
 
+directionViewController::directionViewController(Launch launch)
+    : currentLat(std::move(launch.currentLat)),
+      currentLong(std::move(launch.currentLong)),
+      annotationAddress(std::move(launch.annotationAddress)),
+      annotationLat(std::move(launch.annotationLat)),
+      annotationLong(std::move(launch.annotationLong)),
+      appName(std::move(launch.appName)) {}
+
 std::string directionViewController::makeMapLink(const std::string& annotationAddress, const std::string& annotationLat,
                                                  const std::string& annotationLong) {
     const std::string base = "http://" + settings::mapsWebHost() + "/?q=";

@@ -20,10 +20,17 @@ namespace tovimar {
 
 class directionViewController : public platform::ui::ViewController, public platform::XmlParserDelegate {
 public:
-    std::string className() const override { return "directionViewController"; }
+    // What the opener gives: the start's latitude and longitude texts, the
+    // destination's address (with "%20", "%23" and "@@@###" escapes) and the
+    // title. The destination's latitude and longitude are optional: when
+    // `annotationLat` holds more than blanks the map shows them instead of the
+    // address (the directions command leaves both empty).
+    struct Launch {
+        std::string currentLat, currentLong, annotationAddress, annotationLat, annotationLong, appName;
+    };
 
-    std::string currentLat, currentLong, annotationAddress, annotationLat, annotationLong, appName;
-    std::string mapLink;
+    explicit directionViewController(Launch launch);
+    std::string className() const override { return "directionViewController"; }
 
     // The map page's address: the destination's coordinates when `annotationLat`
     // holds more than blanks, else the address, decoded once and sent as one
@@ -42,6 +49,9 @@ public:
     void foundCharacters(platform::XmlParser& parser, std::string_view text) override;
     void didEndElement(platform::XmlParser& parser, const platform::XmlName& element) override;
 
+private:
+    std::string currentLat, currentLong, annotationAddress, annotationLat, annotationLong, appName;
+    std::string mapLink;
     std::shared_ptr<platform::ui::WebView> webView;
     std::shared_ptr<platform::ui::ImageView> titleImage;
     std::shared_ptr<platform::ui::View> titlebar;
@@ -50,8 +60,6 @@ public:
     std::string layout;
     std::string currentStringValue;
     int pmodifiedSize = 57;
-
-private:
     double portraitWidth_ = 0, portraitHeight_ = 0;
 };
 

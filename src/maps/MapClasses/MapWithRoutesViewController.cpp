@@ -10,6 +10,11 @@ namespace tovimar {
 
 using namespace platform::ui;
 
+MapWithRoutesViewController::MapWithRoutesViewController(Launch launch)
+    : latitudee_javascript(std::move(launch.latitudee_javascript)),
+      longitudee_javascript(std::move(launch.longitudee_javascript)),
+      appName(std::move(launch.appName)) {}
+
 void MapWithRoutesViewController::viewDidLoad() {
     const double W = Screen::mainBounds().width();
     appName = platform::replaceAll(appName, "%20", " ");

@@ -19,9 +19,14 @@ namespace tovimar {
 
 class MapWithRoutesViewController : public platform::ui::ViewController, public platform::LocationManagerDelegate {
 public:
-    std::string className() const override { return "MapWithRoutesViewController"; }
+    // What the opener gives: the destination's latitude and longitude texts
+    // and the title ("%20" shown as a blank).
+    struct Launch {
+        std::string latitudee_javascript, longitudee_javascript, appName;
+    };
 
-    std::string latitudee_javascript, longitudee_javascript, appName;
+    explicit MapWithRoutesViewController(Launch launch);
+    std::string className() const override { return "MapWithRoutesViewController"; }
 
     void viewDidLoad() override;
     void viewDidDisappear(bool animated) override;
@@ -32,6 +37,10 @@ public:
     void mapRootUpdate();
     void backButtonClicked();
 
+private:
+    void stopUpdates();
+
+    std::string latitudee_javascript, longitudee_javascript, appName;
     std::shared_ptr<platform::LocationManager> myLocationManager;
     std::optional<platform::Location> currentLocation;
     std::shared_ptr<MapView> mapView;
@@ -39,9 +48,6 @@ public:
     std::shared_ptr<platform::ui::View> titlebar;
     std::shared_ptr<platform::ui::Button> pbackButton;
     std::shared_ptr<platform::ui::Label> titleLabel;
-
-private:
-    void stopUpdates();
 };
 
 }  // namespace tovimar

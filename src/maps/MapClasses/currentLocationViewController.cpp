@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/MainViewController.h"
 #include "common/ArabicFrame.h"
 #include "common/MapHosts.h"
 #include "common/PageCall.h"
@@ -99,7 +98,25 @@ std::vector<PinEntry> directoryEntries(const std::string& dirLat, const std::str
 
 // ---- the screen ----
 
-currentLocationViewController::currentLocationViewController() = default;
+currentLocationViewController::currentLocationViewController(Launch launch) { reopen(std::move(launch)); }
+
+void currentLocationViewController::reopen(Launch launch) {
+    const auto take = [](auto& field, auto& value) {
+        if (value) field = std::move(*value);
+    };
+    take(count, launch.count);
+    take(appName, launch.appName);
+    take(latitudee_javascript, launch.latitudee_javascript);
+    take(longitudee_javascript, launch.longitudee_javascript);
+    take(currentAddress, launch.currentAddress);
+    take(showValueLocationShare, launch.showValueLocationShare);
+    take(dirLat, launch.dirLat);
+    take(dirLong, launch.dirLong);
+    take(dirIndex, launch.dirIndex);
+    take(dirAdd, launch.dirAdd);
+    take(isFrom, launch.isFrom);
+    mainWebView = std::move(launch.mainWebView);
+}
 
 std::shared_ptr<currentLocationViewController> currentLocationViewController::self() {
     return std::static_pointer_cast<currentLocationViewController>(shared_from_this());
@@ -274,8 +291,8 @@ std::shared_ptr<PinAnnotationView> currentLocationViewController::viewForAnnotat
 void currentLocationViewController::showDetails(Button& sender) {
     count = 1;
     if (isFrom == "isFromDirectory")
-        if (auto main = mainWebView.lock())
-            main->evaluatePageCall(
+        if (auto page = mainWebView.lock())
+            page->stringByEvaluatingJavaScriptFromString(
                 pageCall("createServiceDetailFromMap(%d,sessionStorage.getItem(\"servicePageIndex\"),%d,'locationMap','"
                          "false','%@');",
                          count, 0, sender.title()));
@@ -289,9 +306,10 @@ void currentLocationViewController::calloutAccessoryControlTapped(platform::ui::
     const auto& annotation = view.annotation();
     if (!annotation) return;
     const platform::Coordinate c = annotation->coordinate();
-    if (auto main = mainWebView.lock())
-        main->evaluatePageCall(pageCall("directionAddressEvents('%@','%@','%f','%f')", std::string(),
-                                        annotation->title(), c.latitude, c.longitude));
+    if (auto page = mainWebView.lock())
+        page->stringByEvaluatingJavaScriptFromString(pageCall("directionAddressEvents('%@','%@','%f','%f')",
+                                                              std::string(), annotation->title(), c.latitude,
+                                                              c.longitude));
 }
 
 }  // namespace tovimar

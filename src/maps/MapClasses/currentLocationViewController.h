@@ -10,11 +10,12 @@
 //
 // The router keeps one screen object and presents it again for every map
 // command, so the screen builds its views each time it appears; each build
-// takes away the views of the one before. Page calls go to the main screen's
-// page web view, built through pageCall (titles and coordinates escaped).
+// takes away the views of the one before. Page calls go to the page web view
+// the opener gives, built through pageCall (titles and coordinates escaped).
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,10 @@
 #include "platform/ui/MapView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 
 namespace tovimar {
 
-class MainViewController;
 class SingletonClass;
 
 // A pin of the pin modes.
@@ -72,18 +73,31 @@ class currentLocationViewController : public platform::ui::ViewController,
                                       public platform::ui::MapViewDelegate,
                                       public platform::ui::MailComposeDelegate {
 public:
-    currentLocationViewController();
-    std::string className() const override { return "currentLocationViewController"; }
+    // What a map command hands the screen. The one screen is opened again by
+    // every map command, and each command sets only some of the values: a value
+    // left empty keeps what the screen holds, from an earlier opening or from
+    // the screen itself (the pin detail button sets the mode to 1).
+    struct Launch {
+        std::optional<std::int32_t> count;  // the mode (see above)
+        std::optional<std::string> appName;
+        // Single-place mode: the place's latitude and longitude texts, its name
+        // (percent-decoded at each build) and the share switch ("FromTools"
+        // shows the share button).
+        std::optional<std::string> latitudee_javascript, longitudee_javascript;
+        std::optional<std::string> currentAddress;
+        std::optional<std::string> showValueLocationShare;
+        // The pin modes: comma-separated latitudes, longitudes, indexes and
+        // titles; "isFromDirectory" in `isFrom` makes a pin open its directory entry.
+        std::optional<std::string> dirLat, dirLong, dirIndex, dirAdd;
+        std::optional<std::string> isFrom;
+        // The page web view that the pin taps report to.
+        std::weak_ptr<platform::ui::WebView> mainWebView;
+    };
 
-    // ---- set by the router ----
-    std::int32_t count = 0;
-    std::string appName;
-    std::string latitudee_javascript, longitudee_javascript;
-    std::string currentAddress;
-    std::string showValueLocationShare;
-    std::string dirLat, dirLong, dirIndex, dirAdd;
-    std::string isFrom;
-    std::weak_ptr<MainViewController> mainWebView;
+    explicit currentLocationViewController(Launch launch);
+    std::string className() const override { return "currentLocationViewController"; }
+    // Takes the values of a later opening; the opener then presents the screen again.
+    void reopen(Launch launch);
 
     void viewDidAppear(bool animated) override;
     unsigned supportedInterfaceOrientations() const override;
@@ -111,7 +125,21 @@ public:
     // The mail body: the place's name, a line break and the link in bold, both HTML-escaped.
     static std::string mailBody(const std::string& address, const std::string& link);
 
-    // ---- the screen's own fields ----
+    // The share link of the last single-place build (empty before one).
+    const std::string& shareLink() const { return resultantTrackURL; }
+
+private:
+    // ---- set by the opener ----
+    std::int32_t count = 0;
+    std::string appName;
+    std::string latitudee_javascript, longitudee_javascript;
+    std::string currentAddress;
+    std::string showValueLocationShare;
+    std::string dirLat, dirLong, dirIndex, dirAdd;
+    std::string isFrom;
+    std::weak_ptr<platform::ui::WebView> mainWebView;
+
+    // ---- the screen's own ----
     SingletonClass* singletonObj = nullptr;
     std::shared_ptr<platform::ui::View> titlebar;
     std::shared_ptr<platform::ui::Button> pbackButton;
@@ -124,7 +152,6 @@ public:
     // The pins of the last pin build.
     std::vector<std::shared_ptr<MyAnnotation>> pins;
 
-private:
     std::shared_ptr<currentLocationViewController> self();
     void buildPinMap(double W, double H);
     void pinListMode();

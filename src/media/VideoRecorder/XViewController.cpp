@@ -16,7 +16,7 @@ using namespace platform::ui;
 using namespace media_screen;
 using platform::localized;
 
-XViewController::XViewController() = default;
+XViewController::XViewController(Launch launch) : appName(std::move(launch.appName)) {}
 
 void XViewController::loadView() {
     const double w = screenWidth(), h = screenHeight();
@@ -135,10 +135,6 @@ void XViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index)
     openList();
 }
 
-void XViewController::openList() {
-    auto list = std::make_shared<PlayVideoViewController>();
-    list->mainView = mainView;
-    presentViewController(list, true);
-}
+void XViewController::openList() { presentViewController(std::make_shared<PlayVideoViewController>(), true); }
 
 }  // namespace tovimar

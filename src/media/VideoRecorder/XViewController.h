@@ -19,8 +19,6 @@
 
 namespace tovimar {
 
-class MainViewController;
-
 class XViewController : public platform::ui::ViewController,
                         public platform::ui::ImagePickerControllerDelegate,
                         public platform::ui::AlertViewDelegate {
@@ -28,13 +26,14 @@ public:
     // The longest recording the camera makes.
     static constexpr double kMaximumDuration = 20.0;
 
-    XViewController();
+    // What the opener gives the recorder.
+    struct Launch {
+        std::string appName;  // the title
+    };
+
+    explicit XViewController(Launch launch);
     std::string className() const override { return "XViewController"; }
     unsigned supportedInterfaceOrientations() const override { return platform::ui::orientation_mask::Portrait; }
-
-    std::string appName;
-    std::weak_ptr<MainViewController> mainView;
-    std::optional<platform::Url> videoURL;
 
     void loadView() override;
 
@@ -52,12 +51,20 @@ public:
     void imagePickerControllerDidCancel(platform::ui::ImagePickerController& picker) override;
     void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
+    // ---- what tests read ----
+    // The camera's file of the last recording, until it is stored.
+    const std::optional<platform::Url>& recordingURL() const { return videoURL; }
+    // The transparent button over the picture that starts the camera.
+    const std::shared_ptr<platform::ui::Button>& recordButton() const { return m_pStartButton; }
+
+private:
+    std::string appName;
+    std::optional<platform::Url> videoURL;
     std::shared_ptr<platform::ui::View> titlebar;
     std::shared_ptr<platform::ui::Button> pbackButton, listViewButton;
     std::shared_ptr<platform::ui::ImageView> m_pImageView;
     std::shared_ptr<platform::ui::Button> m_pStartButton;
 
-private:
     void askForName();
     // Stores the recording under `name`; false when it could not.
     bool store(const std::string& name);

@@ -21,12 +21,12 @@
 #include "platform/core/OnDemandLibrary.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
-#include "platform/core/Settings.h"
 #include "platform/net/FormBody.h"
 #include "platform/services/Keychain.h"
 #include "platform/text/TextEscape.h"
 #include "platform/ui/WebContainer.h"
 #include "platform/ui/WebKitModule.h"
+#include "platform/ui/WebView.h"
 
 namespace platform::ui {
 
@@ -837,10 +837,6 @@ void endProgramWithLiveWebEngine(int code) {
     ::_exit(code);
 }
 
-bool liveWebEngineChosen() {
-    return Environment::hasCurrent() && Settings::current().get(kWebEngineSetting, "") == kLiveWebEngine;
-}
-
 std::optional<std::string> startLiveWebEngine() {
     if (!engineStarted()) {
         std::error_code ec;
@@ -881,8 +877,7 @@ std::optional<std::string> startLiveWebEngine() {
     return std::nullopt;
 }
 
-std::shared_ptr<WebEngine> makeWebEngine(WebView& view) {
-    if (!liveWebEngineChosen()) return nullptr;
+std::shared_ptr<WebEngine> makeLiveWebEngine(WebView& view) {
     if (auto why = startLiveWebEngine()) {
         std::fprintf(stderr, "tovimar: the live web engine cannot start: %s\n", why->c_str());
         std::abort();

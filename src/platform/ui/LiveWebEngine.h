@@ -1,8 +1,8 @@
 #pragma once
 // The live web engine: web views whose pages run in a real browser engine
 // (WebKitGTK, reached through the module of WebKitModule.h), chosen by the
-// setting "web.engine" = "webkit" (the host's --engine webkit). The recording
-// engine stays the default.
+// setting "web.engine" = "webkit" (WebEngine.h; the host's --engine webkit).
+// The recording engine stays the default.
 //
 // Pages run in real time; the engine's events are run by the main run loop
 // while it waits (RunLoop::setForeignLoop), and on the virtual clock the
@@ -15,17 +15,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "platform/ui/WebView.h"
+#include "platform/ui/WebEngine.h"
 
 namespace platform::ui {
-
-// The settings key that chooses the web engine, and its value for the live one.
-inline constexpr const char* kWebEngineSetting = "web.engine";
-inline constexpr const char* kLiveWebEngine = "webkit";
-
-// Whether the current environment's settings choose the live engine.
-bool liveWebEngineChosen();
 
 // Starts the live engine for this process and, when there is one, the current
 // environment; the reason when it cannot run (no display, the module missing).
@@ -44,9 +38,10 @@ bool liveWebEngineStarted();
 // among them) cannot walk.
 [[noreturn]] void endProgramWithLiveWebEngine(int code);
 
-// The engine the settings choose for a new web view: a live one, or none (the
-// view then records).
-std::shared_ptr<WebEngine> makeWebEngine(WebView& view);
+// A live engine for a new web view (makeWebEngine makes it when the settings
+// choose it); it starts the engine first, and stops the program when the engine
+// cannot run.
+std::shared_ptr<WebEngine> makeLiveWebEngine(WebView& view);
 
 // The visible part of a live engine's page as RGBA pixels, row by row from the
 // top; nothing for a recording view or when the engine gives no picture.

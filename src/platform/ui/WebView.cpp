@@ -1,41 +1,12 @@
 #include "platform/ui/WebView.h"
 
-#include <cctype>
 #include <utility>
 
-#include "platform/core/Environment.h"
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
-#include "platform/core/RunLoop.h"
-#include "platform/core/Sandbox.h"
-#include "platform/services/Device.h"
-#include "platform/text/Crypto.h"
-#include "platform/text/TextEscape.h"
-#include "platform/ui/PageLinks.h"
-#include "platform/ui/LiveWebEngine.h"
 #include "platform/ui/ScrollView.h"
 
 namespace platform::ui {
-
-namespace fs = std::filesystem;
-
-// ---- Requests -----------------------------------------------------------------
-
-URLRequest URLRequest::withString(const std::string& s) {
-    URLRequest r;
-    r.urlString = s;
-    if (!s.empty()) r.url = Url::parse(s);
-    return r;
-}
-
-URLRequest URLRequest::withUrl(const Url& u) {
-    URLRequest r;
-    r.urlString = u.absoluteString();
-    r.url = u;
-    return r;
-}
-
-URLRequest URLRequest::empty() { return URLRequest{}; }
 
 const char* navigationTypeName(NavigationType t) {
     switch (t) {
@@ -49,209 +20,6 @@ const char* navigationTypeName(NavigationType t) {
     return "Other";
 }
 
-bool isInsideAppFolders(const fs::path& path) {
-    if (!Environment::hasCurrent()) return false;
-    Environment& env = Environment::current();
-    return resolveInsideFolder(env.bundle().root(), env.bundle().canonicalRoot(), path) ||
-           resolveInsideFolder(env.sandbox().home(), env.sandbox().canonicalHome(), path);
-}
-
-// ---- The recording engine -----------------------------------------------------
-
-namespace {
-
-WebLoadResult failure(int code, const std::string& url, const std::string& description) {
-    WebLoadResult r;
-    r.ok = false;
-    r.error = Error{url_error::Domain, code, description, url};
-    return r;
-}
-
-WebLoadResult page(std::string html) {
-    WebLoadResult r;
-    r.content = std::move(html);
-    return r;
-}
-
-WebLoadResult loadData(const URLRequest& request) {
-    // data:[<media type>][;base64],<data>
-    std::string rest = request.url->resourceSpecifier();
-    auto comma = rest.find(',');
-    if (comma == std::string::npos) return failure(url_error::BadURL, request.urlString, "bad data URL");
-    std::string meta = rest.substr(0, comma), data = rest.substr(comma + 1);
-    bool base64 = meta.size() >= 7 && asciiLower(meta.substr(meta.size() - 7)) == ";base64";
-    auto text = percentDecodeUtf8(data);
-    if (!text) return failure(url_error::BadURL, request.urlString, "bad data URL");
-    if (!base64) return page(*text);
-    auto bytes = crypto::base64Decode(*text);
-    if (!bytes) return failure(url_error::BadURL, request.urlString, "bad data URL");
-    return page(*bytes);
-}
-
-// What the recording engine shows for a request: app files, data URLs and
-// network addresses answered from the environment's NetworkConditions; it
-// never fetches anything.
-WebLoadResult readPage(const URLRequest& request) {
-    if (request.urlString.empty()) return page("");
-    if (!request.url) return failure(url_error::BadURL, request.urlString, "bad URL");
-    const Url& url = *request.url;
-    std::string scheme = asciiLower(url.scheme());
-    if (scheme == "about") return page("");
-    if (scheme == "data") return loadData(request);
-    if (scheme == "file") {
-        fs::path path = url.path();
-        // The app reaches only its own bundle and sandbox.
-        if (!isInsideAppFolders(path))
-            return failure(url_error::NoPermissionsToReadFile, request.urlString, "no permission to read the file");
-        auto content = readFile(path);
-        if (!content) return failure(url_error::FileDoesNotExist, request.urlString, "the file does not exist");
-        return page(*content);
-    }
-    if (scheme == "http" || scheme == "https") {
-        if (url.host().empty()) return failure(url_error::BadURL, request.urlString, "bad URL");
-        NetworkConditions& net = NetworkConditions::current();
-        if (auto error = net.failureFor(url)) {
-            WebLoadResult r;
-            r.ok = false;
-            r.error = *error;
-            return r;
-        }
-        auto served = net.pages.find(request.urlString);
-        if (served != net.pages.end()) return page(served->second);
-        return page("");
-    }
-    return failure(url_error::UnsupportedURL, request.urlString, "unsupported URL");
-}
-
-// The recording engine: a load starts on the next turn of the run loop and
-// ends on the one after; scripts are answered by the ScriptResponder.
-class RecordingEngine : public WebEngine {
-public:
-    void startLoad(WebView& view, const EngineLoad& load) override {
-        std::weak_ptr<bool> alive = view.aliveToken();
-        WebView* target = &view;
-        RunLoop::main().post([target, alive, load] {
-            if (alive.expired() || !target->isCurrentLoad(load.generation)) return;
-            target->engineDidStartLoad(load.generation);
-            if (alive.expired() || !target->isCurrentLoad(load.generation)) return;
-            WebLoadResult result;
-            if (load.kind == EngineLoad::Kind::Data)
-                result.content = load.data;
-            else
-                result = readPage(load.request);
-            RunLoop::main().post([target, alive, load, result] {
-                if (alive.expired()) return;
-                target->engineDidFinishLoad(load.generation, load.request, result);
-            });
-        });
-    }
-
-    ScriptOutcome evaluate(WebView& view, const std::string& script) override {
-        return {ScriptResponder::current().respond(view, script), std::nullopt};
-    }
-};
-
-std::string trimScript(const std::string& script) {
-    std::size_t b = 0, e = script.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(script[b]))) ++b;
-    while (e > b && (std::isspace(static_cast<unsigned char>(script[e - 1])) || script[e - 1] == ';')) --e;
-    return script.substr(b, e - b);
-}
-
-}  // namespace
-
-std::string deviceUserAgent() {
-    const Device& d = Device::current();
-    std::string version = d.systemVersion();
-    for (char& c : version)
-        if (c == '.') c = '_';
-    // Engine and build numbers of the system release the version belongs to.
-    std::string engine = "600.1.4", build = "12H143";
-    if (d.systemVersionNumber() < 8) {
-        engine = "537.51.2";
-        build = "11D167";
-    }
-    std::string platform = d.isPad() ? "iPad; CPU OS " : "iPhone; CPU iPhone OS ";
-    return "Mozilla/5.0 (" + platform + version + " like Mac OS X) AppleWebKit/" + engine +
-           " (KHTML, like Gecko) Mobile/" + build;
-}
-
-namespace {
-
-// The text of the page's <title> element, blanks collapsed.
-std::string titleOf(const std::string& html) {
-    std::string lower = asciiLower(html);
-    std::size_t open = lower.find("<title");
-    while (open != std::string::npos) {
-        char next = open + 6 < lower.size() ? lower[open + 6] : '\0';
-        if (next == '>' || std::isspace(static_cast<unsigned char>(next))) break;
-        open = lower.find("<title", open + 6);
-    }
-    if (open == std::string::npos) return "";
-    std::size_t start = lower.find('>', open);
-    if (start == std::string::npos) return "";
-    std::size_t end = lower.find("</title", start);
-    if (end == std::string::npos) return "";
-    std::string raw = decodeHtmlCharacterReferences(html.substr(start + 1, end - start - 1));
-    std::string out;
-    bool blank = false;
-    for (char c : raw) {
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            blank = true;
-            continue;
-        }
-        if (blank && !out.empty()) out.push_back(' ');
-        blank = false;
-        out.push_back(c);
-    }
-    return out;
-}
-
-}  // namespace
-
-NetworkConditions& NetworkConditions::current() { return Environment::current().service<NetworkConditions>(); }
-
-std::optional<Error> NetworkConditions::failureFor(const Url& url) const {
-    if (offline) return Error{url_error::Domain, url_error::NotConnectedToInternet, "not connected to the internet",
-                              url.absoluteString()};
-    std::string host = asciiLower(url.host());
-    for (const auto& [failingHost, code] : failingHosts)
-        if (asciiLower(failingHost) == host)
-            return Error{url_error::Domain, code, "the host failed (" + url.host() + ")", url.absoluteString()};
-    return std::nullopt;
-}
-
-// ---- Script answers -----------------------------------------------------------
-
-ScriptResponder::ScriptResponder() {
-    handlers_.push_back([](WebView& webView, const std::string& script) -> std::optional<std::string> {
-        std::string s = trimScript(script);
-        if (s == "navigator.userAgent") return deviceUserAgent();
-        if (s == "document.title") return titleOf(webView.content());
-        return std::nullopt;
-    });
-}
-
-void ScriptResponder::answer(const std::string& script, const std::string& value) { exact_[script] = value; }
-
-void ScriptResponder::addHandler(std::function<std::optional<std::string>(WebView&, const std::string&)> handler) {
-    if (handler) handlers_.push_back(std::move(handler));
-}
-
-std::string ScriptResponder::respond(WebView& webView, const std::string& script) {
-    auto it = exact_.find(script);
-    if (it == exact_.end()) it = exact_.find(trimScript(script));
-    if (it != exact_.end()) return it->second;
-    // The built-in answers come first in the list; scripted handlers follow in order.
-    // A copy keeps the loop safe from handlers that add handlers.
-    auto handlers = handlers_;
-    for (auto& h : handlers)
-        if (auto value = h(webView, script)) return *value;
-    return "";
-}
-
-ScriptResponder& ScriptResponder::current() { return Environment::current().service<ScriptResponder>(); }
-
 // ---- WebView ------------------------------------------------------------------
 
 WebView::WebView() : WebView(Rect()) {}
@@ -259,14 +27,9 @@ WebView::WebView() : WebView(Rect()) {}
 WebView::WebView(const Rect& frame)
     : View(frame), scrollView_(std::make_shared<ScrollView>(Rect(0, 0, frame.width(), frame.height()))) {
     engine_ = makeWebEngine(*this);
-    if (!engine_) engine_ = std::make_shared<RecordingEngine>();
 }
 
 WebView::~WebView() = default;
-
-void WebView::setEngine(std::shared_ptr<WebEngine> engine) {
-    engine_ = engine ? std::move(engine) : std::make_shared<RecordingEngine>();
-}
 
 std::string WebView::transcriptName() const { return identifier().empty() ? "WebView" : identifier(); }
 
@@ -521,13 +284,7 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const MarkedText& sc
 
 ScriptOutcome WebView::runPageScript(const std::string& script) { return engine_->evaluate(*this, script); }
 
-bool WebView::clickElement(const std::string& selector) {
-    if (engine_->runsPages()) return engine_->click(*this, selector);
-    auto href = findLinkTarget(content_, selector);
-    if (!href) return false;
-    navigate(resolveLink(request_.urlString, *href), NavigationType::LinkClicked);
-    return true;
-}
+bool WebView::clickElement(const std::string& selector) { return engine_->click(*this, selector); }
 
 void WebView::setScriptObject(const std::string& name, ScriptObject object) {
     std::vector<std::string> methods;
@@ -548,12 +305,10 @@ bool WebView::callScriptObject(const std::string& name, const std::string& metho
 }
 
 bool WebView::sendBridgeMessage(const std::optional<std::string>& message) {
-    auto bridge = bridge_.lock();
-    if (!bridge) return false;
-    // A page that runs sends it itself; the reply comes back to it through the engine.
-    if (engine_->runsPages()) return engine_->pageSendsBridgeMessage(*this, message);
-    bridge->receive(*this, message, [](const std::string& reply) { platform::record("bridge-reply", reply); });
-    return true;
+    if (bridge_.expired()) return false;
+    // The page sends it (the engine brings it back as engineBridgeMessage); the
+    // reply goes back to the page through the engine.
+    return engine_->pageSendsBridgeMessage(*this, message);
 }
 
 }  // namespace platform::ui

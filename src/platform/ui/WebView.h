@@ -1,14 +1,13 @@
 #pragma once
 // The web view: loads requests, HTML and files; asks its delegate before every
 // navigation; reports start, finish and failure on the run loop; keeps a
-// back/forward history; evaluates scripts. The engine behind it (WebEngine) is
-// the recording one, whose script answers come from the environment's
-// ScriptResponder (which tests and the host can script), unless the settings
-// ask for a live engine that runs the pages (LiveWebEngine.h); the web view's
-// users never know which.
+// back/forward history; evaluates scripts. The engine behind it (WebEngine.h)
+// is the one the settings choose: the recording one, whose script answers come
+// from the environment's ScriptResponder (RecordingWebEngine.h), or a live
+// engine that runs the pages (LiveWebEngine.h); the web view's users never
+// know which.
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,31 +16,13 @@
 #include <vector>
 
 #include "platform/core/Recorder.h"
-#include "platform/net/Http.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WebEngine.h"
 
 namespace platform::ui {
-
-struct URLRequest {
-    std::string urlString;   // as given
-    std::optional<Url> url;  // empty when the string is not a URL (or is empty)
-    std::string method = "GET";
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-    double timeoutInterval = 60;
-
-    static URLRequest withString(const std::string& s);
-    static URLRequest withUrl(const Url& u);
-    // A request with no URL at all.
-    static URLRequest empty();
-};
-
-// Whether a file lies in the app's bundle or its sandbox, links resolved: the
-// only files the app's web views may read.
-bool isInsideAppFolders(const std::filesystem::path& path);
 
 enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
 const char* navigationTypeName(NavigationType t);
@@ -73,119 +54,6 @@ public:
     virtual void webViewDidStartLoad(WebView& webView) {}
     virtual void webViewDidFinishLoad(WebView& webView) {}
     virtual void webViewDidFailLoadWithError(WebView& webView, const Error& error) {}
-};
-
-// Error codes of the URL-loading domain that loads report.
-// Error codes of the URL-loading domain that loads report (the same codes as
-// the HTTP client's).
-namespace url_error = platform::http_error;
-
-struct WebLoadResult {
-    bool ok = true;
-    Error error;
-    std::string content;  // the page's HTML when the engine has it
-};
-
-// A load the view's delegate has allowed, handed to the view's engine.
-struct EngineLoad {
-    enum class Kind { Request, Data, History, Reload };
-    std::uint64_t generation = 0;  // names the load in the view's engine events
-    Kind kind = Kind::Request;
-    URLRequest request{};  // what the view asked its delegate about
-    std::string data{};    // a data load's bytes, with their type and encoding
-    std::string mimeType{};
-    std::string textEncodingName{};
-    int historyOffset = 0;  // a history step: -1 back, 1 forward
-};
-
-// How a script ended: the page's answer as text, or the page's error message.
-struct ScriptOutcome {
-    std::string value;
-    std::optional<std::string> error;
-};
-
-// The engine behind a web view. The view keeps what its users see (its
-// delegate, the request shown, loading, the record of loads and page calls,
-// its script objects and message bridge); the engine loads, runs scripts and
-// reports back through the view's engine events (below), always on a later
-// turn of the main run loop, never from inside a call the view made into it.
-//
-// The default engine records: it reads bundle and sandbox files, takes HTML
-// strings, answers network addresses from NetworkConditions without fetching
-// them, and answers scripts from the ScriptResponder. A live engine runs the
-// pages in a real browser engine (LiveWebEngine.h): navigations the page
-// starts itself come to the view to decide, and pages talk back through
-// script objects, the message bridge and their console.
-class WebEngine {
-public:
-    virtual ~WebEngine() = default;
-    // Whether pages run (a live engine) or are recorded.
-    virtual bool runsPages() const { return false; }
-    // Starts a load the delegate allowed. Older loads of the view are over:
-    // their reports are dropped by the view.
-    virtual void startLoad(WebView& view, const EngineLoad& load) = 0;
-    virtual void stopLoading(WebView& view) {}
-    // A live engine keeps the history of what the page did itself: the
-    // request `offset` steps away (-1 back, 1 forward), if any. The recording
-    // engine leaves the history to the view (nothing here).
-    virtual bool keepsHistory() const { return false; }
-    virtual std::optional<URLRequest> historyItem(int offset) const { return std::nullopt; }
-    virtual ScriptOutcome evaluate(WebView& view, const std::string& script) = 0;
-    // A live engine's side of the page's script objects and message bridge:
-    // an object bound as a global of the page shown now, and a message the
-    // page sends (the page's reply function gets `reply` through replyToPage).
-    virtual void bindScriptObject(WebView& view, const std::string& name, const std::vector<std::string>& methods) {}
-    virtual bool pageSendsBridgeMessage(WebView& view, const std::optional<std::string>& message) { return false; }
-    virtual void replyToPage(WebView& view, std::uint64_t replyId, const std::string& reply) {}
-    // A user taps the element the CSS selector names; false when there is none.
-    virtual bool click(WebView& view, const std::string& selector) { return false; }
-    virtual void resize(WebView& view, const Rect& bounds) {}
-    // Work still under way that will reach the view (a live engine's loads,
-    // decisions and the page's scheduled navigations).
-    virtual bool busy() const { return false; }
-};
-
-// Whether any live engine still has work under way that will reach its view.
-bool webEnginesBusy();
-
-// Schemes that only pages of the app's files may navigate to: the app's
-// commands that need a trusted sender. A live engine refuses a navigation to
-// one where it starts when the document that starts it is not a file's (an
-// outside page or any frame of one, a frame inside such a frame, a page given
-// as text, a redirect of a site), so no delegate hears of it. The recording
-// engine runs no pages. Later calls add to the list, for the whole process.
-void reserveSchemesForFilePages(const std::vector<std::string>& schemes);
-
-// What the network looks like to web views: offline, or hosts that fail with a
-// given error code. Tests and the host set it; it is an environment service.
-class NetworkConditions {
-public:
-    bool offline = false;
-    std::map<std::string, int> failingHosts;  // host (any letter case) -> error code
-    // HTML served for an address (exact match), for pages tests want to show.
-    std::map<std::string, std::string> pages;
-    // The failure the network gives a load of `url` (a web address): offline,
-    // or a failing host; nothing when it may go ahead.
-    std::optional<Error> failureFor(const Url& url) const;
-    static NetworkConditions& current();
-};
-
-// The user agent the device's web views send and report.
-std::string deviceUserAgent();
-
-// Answers to scripts evaluated in web views. Exact scripts first, then handlers
-// in the order added; unknown scripts answer "".
-class ScriptResponder {
-public:
-    ScriptResponder();
-    void answer(const std::string& script, const std::string& value);
-    void addHandler(std::function<std::optional<std::string>(WebView&, const std::string&)> handler);
-    std::string respond(WebView& webView, const std::string& script);
-    static ScriptResponder& current();
-
-private:
-    std::map<std::string, std::string> exact_;
-    std::vector<std::function<std::optional<std::string>(WebView&, const std::string&)>> handlers_;
 };
 
 class WebView : public View {
@@ -280,7 +148,6 @@ public:
     std::uint32_t dataDetectorTypes = 0;
 
     // The engine this view runs on (made when the view is, as the settings say).
-    void setEngine(std::shared_ptr<WebEngine> engine);
     const std::shared_ptr<WebEngine>& engine() const { return engine_; }
 
     // Loads finished so far (addresses), for tests.
