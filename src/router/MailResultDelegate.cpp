@@ -9,9 +9,11 @@ namespace tovimar {
 
 namespace router {
 
-std::shared_ptr<MailResultDelegate> MailResultDelegate::of(MainViewController& main) {
-    if (!main.routerState().mailResultDelegate) main.routerState().mailResultDelegate = std::make_shared<MailResultDelegate>();
-    return main.routerState().mailResultDelegate;
+std::shared_ptr<MailResultDelegate> MailResultDelegate::of(MainViewController& main) { return of(main.routerState()); }
+
+std::shared_ptr<MailResultDelegate> MailResultDelegate::of(RouterState& state) {
+    if (!state.mailResultDelegate) state.mailResultDelegate = std::make_shared<MailResultDelegate>();
+    return state.mailResultDelegate;
 }
 
 void MailResultDelegate::mailComposeControllerDidFinishWithResult(platform::ui::MailComposer& controller,
