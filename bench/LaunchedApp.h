@@ -38,7 +38,7 @@ struct LaunchedApp {
     LaunchedApp& operator=(const LaunchedApp&) = delete;
     tovimar::MainViewController& main() {
         auto* delegate = dynamic_cast<tovimar::AppDelegate*>(platform::ui::Application::shared().delegate().get());
-        return *delegate->viewController;
+        return *delegate->viewController();
     }
 };
 

@@ -88,10 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     auto* delegate = dynamic_cast<tovimar::AppDelegate*>(platform::ui::Application::shared().delegate().get());
-    if (!delegate || !delegate->viewController) std::abort();
+    if (!delegate || !delegate->viewController()) std::abort();
     delegate->loadDataFromXMLAfterFirstLaunch();
 
-    auto& screen = *delegate->viewController;
+    auto& screen = *delegate->viewController();
     // Every parse builds the regions again, from none.
     a.env->defaults().removeObjectForKey("geofencetocreate");
     auto manager = platform::LocationManager::create();

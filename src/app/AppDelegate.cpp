@@ -84,26 +84,26 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::ui::Application& app, 
     resellerInitial = defaults().stringForKey("servernamekulo").value_or("") + ".";
 
     // 6.-7. The window over the whole screen.
-    window = std::make_shared<platform::ui::Window>(platform::ui::Screen::mainBounds());
-    window->autoresizesSubviews = true;
+    window_ = std::make_shared<platform::ui::Window>(platform::ui::Screen::mainBounds());
+    window_->autoresizesSubviews = true;
     auto frame = platform::ui::Screen::applicationFrame();
 
     // 8.-10. The main screen on the start page the configuration chooses.
-    viewController = std::make_shared<MainViewController>();
-    viewController->wwwFolderName = "www";
+    viewController_ = std::make_shared<MainViewController>();
+    viewController_->wwwFolderName = "www";
     if (lang == "sa")
-        viewController->startPage = appLayout == "slidemenu" ? "index4.html" : "index3.html";
+        viewController_->startPage = appLayout == "slidemenu" ? "index4.html" : "index3.html";
     else
-        viewController->startPage = appLayout == "slidemenu" ? "index2.html" : "index.html";
-    viewController->view()->setFrame(frame);
+        viewController_->startPage = appLayout == "slidemenu" ? "index2.html" : "index.html";
+    viewController_->view()->setFrame(frame);
 
     // 11. The copy of the configuration file into Documents.
     timers_.add(env.runLoop().after(8.0, [this] { updateXMLFileLocation(); }));
 
     // 12.
-    app.addWindow(window);
-    window->setRootViewController(viewController);
-    window->makeKeyAndVisible();
+    app.addWindow(window_);
+    window_->setRootViewController(viewController_);
+    window_->makeKeyAndVisible();
 
     // 13. Push registration.
     timers_.add(env.runLoop().after(5.0, [this] { SetUpPushNotification(); }));
@@ -164,13 +164,13 @@ void AppDelegate::applicationDidEnterBackground(platform::ui::Application& app) 
     // running, it would be suspended at once and the take would stop capturing.
     if (!session.inUse(platform::AudioUse::Recording))
         setPlaybackCategory("AppDelegate::applicationDidEnterBackground");
-    if (viewController) viewController->torchtest();
+    if (viewController_) viewController_->torchtest();
 }
 
 void AppDelegate::applicationDidBecomeActive(platform::ui::Application& app) {
     timers_.add(platform::RunLoop::main().after(1.0, [this] { showNotificationBadge(); }));
     platform::SocialNetworkClient::shared().activateApp();
-    if (viewController) viewController->torchtest();
+    if (viewController_) viewController_->torchtest();
     if (connectedToInternet() && defaults().boolForKey("AudioFromOffline")) {
         defaults().setBool(false, "AudioFromOffline");
         platform::NotificationCenter::defaultCenter().post("TestNotification", std::any(this));
@@ -191,7 +191,7 @@ bool AppDelegate::openURL(platform::ui::Application&, const platform::Url& url, 
 
 bool AppDelegate::handleOpenURL(platform::ui::Application&, const std::optional<platform::Url>& url) {
     if (!url || url->absoluteString().empty()) return false;
-    if (viewController) viewController->evaluatePageCall(pageCall("handleOpenURL(\"%@\");", url->absoluteString()));
+    if (viewController_) viewController_->evaluatePageCall(pageCall("handleOpenURL(\"%@\");", url->absoluteString()));
     platform::NotificationCenter::defaultCenter().post(platform::ui::kPluginHandleOpenURLNotification, std::any(*url));
     return true;
 }
@@ -212,6 +212,8 @@ bool AppDelegate::didReceiveRemoteNotificationWithCompletion(platform::ui::Appli
     push_->didReceiveRemoteNotification(userInfo, completion);
     return true;
 }
+
+const std::string& AppDelegate::token() const { return push_->token(); }
 
 void AppDelegate::registerDeviceToken(const std::string& token, const std::string& deviceId, const std::string& appId,
                                       const std::string& domenName) {

@@ -4,7 +4,8 @@
 // start page the configuration chooses, installs the crash report, takes one
 // location fix and schedules the deferred start-up steps. It answers the life
 // cycle (background, activation, termination, opening by URL), owns the token
-// store, and holds the flags and lists other screens share through it.
+// store, and gives the window, the main screen and the values its roles keep
+// through read-only accessors.
 
 #include <filesystem>
 #include <functional>
@@ -125,21 +126,18 @@ public:
     std::filesystem::path applicationDocumentsDirectory() const;
 
     // ---- shared properties ----
-    std::shared_ptr<platform::ui::Window> window;
-    std::shared_ptr<MainViewController> viewController;
-    std::string appID;
-    std::string token;
-    std::string appName;
-    std::shared_ptr<platform::ui::TextView> notificationText;
-    std::shared_ptr<platform::ui::View> subView;
-    std::shared_ptr<platform::ui::Button> urlButton;
-    bool viewCheck = false;
-    std::string imageUrl;
-    std::string webUrl;
-    std::string internUrl;
-    // Set when the inbox closes itself after a refresh: the update screen it
-    // opened closes as it appears (and clears this).
-    bool dismissView = false;
+    // The app's only window and the main screen, made at launch.
+    const std::shared_ptr<platform::ui::Window>& window() const { return window_; }
+    const std::shared_ptr<MainViewController>& viewController() const { return viewController_; }
+    // The configuration's `appId` (the launch parse).
+    const std::string& appID() const { return appID_; }
+    // The push token text of this run (kept by the push role).
+    const std::string& token() const;
+    // The local notices' pop-up panel on screen, its message and its link
+    // button (the local-notice role keeps them); none while no panel is up.
+    std::shared_ptr<platform::ui::View> subView() const;
+    std::shared_ptr<platform::ui::TextView> notificationText() const;
+    std::shared_ptr<platform::ui::Button> urlButton() const;
 
     // ---- internal state, readable by tests ----
     const std::string& langValue() const { return lang; }
@@ -150,17 +148,20 @@ public:
     const std::optional<platform::Location>& currentLocationValue() const { return currentLocation; }
 
 private:
-    // The push role writes the token and host state it keeps on this object.
+    // The push role reads the launch parse's values and writes the service host
+    // it keeps on this object.
     friend class PushAndBadge;
 
     // The launch parse of `file` (LaunchParse fills the fields below).
     bool parseConfiguration(const std::filesystem::path& file);
 
+    std::shared_ptr<platform::ui::Window> window_;
+    std::shared_ptr<MainViewController> viewController_;
+    std::string appID_;
     std::string lang;
     std::string appLayout;
     std::string reseller;
     std::string resellerInitial;
-    std::string deviceTokenID;  // the token text of this run
     SingletonClass* singletonObj = nullptr;
     std::shared_ptr<platform::LocationManager> _locationManager;
     std::optional<platform::Location> currentLocation;

@@ -23,7 +23,7 @@ std::filesystem::path documentsCopyPath() { return platform::Sandbox::current().
 }  // namespace
 
 bool AppDelegate::parseConfiguration(const std::filesystem::path& file) {
-    LaunchParse parse(LaunchFields{&appID, &reseller, &resellerInitial, &appLayout, &lang});
+    LaunchParse parse(LaunchFields{&appID_, &reseller, &resellerInitial, &appLayout, &lang});
     return parse.parseFile(file);
 }
 

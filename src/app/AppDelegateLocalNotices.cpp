@@ -22,4 +22,16 @@ void AppDelegate::removeSubview() { localNotices().removeSubview(); }
 
 void AppDelegate::gotoPage(const std::string& page) { localNotices().gotoPage(page); }
 
+std::shared_ptr<platform::ui::View> AppDelegate::subView() const {
+    return localNotices_ ? localNotices_->subView() : nullptr;
+}
+
+std::shared_ptr<platform::ui::TextView> AppDelegate::notificationText() const {
+    return localNotices_ ? localNotices_->notificationText() : nullptr;
+}
+
+std::shared_ptr<platform::ui::Button> AppDelegate::urlButton() const {
+    return localNotices_ ? localNotices_->urlButton() : nullptr;
+}
+
 }  // namespace tovimar

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/MainViewController.h"
 #include "menu/UpdateRefeshViewController.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
@@ -73,13 +72,13 @@ void AppShareSheet::actionSheetClickedButtonAtIndex(ActionSheet&, int index) {
 
 void AppShareSheet::displayText(const std::string& text) {
     // The main screen's notice: a title-only alert that closes after 1 second.
-    if (auto main = screen_.webviewController.lock()) main->displayText(text);
+    if (const auto& show = screen_.launch().notices.displayText) show(text);
 }
 
 // ---- Facebook ----------------------------------------------------------------
 
 void AppShareSheet::postPhotoClick() {
-    const std::string& address = screen_.resultantTrackURL;
+    const std::string& address = screen_.resultantTrackURL();
     auto url = platform::Url::parse(address);
     platform::Pasteboard::general().setString(address);
     auto notice = AlertView::make(localized("Share on Facebook"), localized("Kindly paste on clipboard to share"), {},
@@ -89,7 +88,7 @@ void AppShareSheet::postPhotoClick() {
     EditMenu::shared().setMenuVisible(true);
 
     std::weak_ptr<AppShareSheet> weak = weak_from_this();
-    bool shown = FacebookComposer::presentShareDialog(screen_, screen_.shareMessage, std::nullopt, url,
+    bool shown = FacebookComposer::presentShareDialog(screen_, screen_.shareMessage(), std::nullopt, url,
                                                       [weak](ComposeResult result) {
                                                           auto self = weak.lock();
                                                           if (self && result == ComposeResult::Done)
@@ -116,7 +115,7 @@ void AppShareSheet::performPublishAction(std::function<void()> action) {
 
 void AppShareSheet::postStatus() {
     // The store page is the post's text: a post without it would share nothing.
-    std::string message = screen_.resultantTrackURL;
+    std::string message = screen_.resultantTrackURL();
     std::weak_ptr<AppShareSheet> weak = weak_from_this();
     platform::SocialNetworkClient::shared().postStatusUpdate(
         message, [weak](const nlohmann::json& result, std::optional<std::string> error) {
@@ -150,7 +149,7 @@ void AppShareSheet::sendEasyTweet() {
             ->show();
         return;
     }
-    const std::string& address = screen_.resultantTrackURL;
+    const std::string& address = screen_.resultantTrackURL();
     auto sheet = std::make_shared<TweetComposer>();
     sheet->setInitialText(address);
     if (auto url = platform::Url::parse(address)) sheet->addURL(*url);
@@ -177,7 +176,7 @@ void AppShareSheet::canMailPhoto() {
     mail->mailComposeDelegate = weak_from_this();
     mail->setSubject("");
     mail->setToRecipients({""});
-    mail->setMessageBody("</br><b>" + screen_.resultantTrackURL + "<u></u></b>", true);
+    mail->setMessageBody("</br><b>" + screen_.resultantTrackURL() + "<u></u></b>", true);
     if (auto icon = appIcon())
         if (auto jpeg = icon->jpegData(1.0)) mail->addAttachmentData(*jpeg, "image/jpeg", "test.jpeg");
     screen_.presentViewController(mail, true);
@@ -186,8 +185,8 @@ void AppShareSheet::canMailPhoto() {
 void AppShareSheet::mailComposeControllerDidFinishWithResult(MailComposer& controller, MailComposeResult result,
                                                              const std::optional<Error>& error) {
     // The main screen's mail result: the same notices, and the composer goes.
-    if (auto main = screen_.webviewController.lock()) {
-        main->mailComposeControllerDidFinishWithResult(controller, result, error);
+    if (auto results = screen_.launch().notices.mailResults.lock()) {
+        results->mailComposeControllerDidFinishWithResult(controller, result, error);
         return;
     }
     if (controller.presentingViewController() && !controller.isBeingDismissed()) controller.dismissViewController(true);

@@ -1,7 +1,5 @@
 #include "menu/UpdateRefeshViewController.h"
 
-#include "app/AppDelegate.h"
-#include "app/MainViewController.h"
 #include "common/AppStoreLookup.h"
 #include "common/PageCall.h"
 #include "menu/AppShareSheet.h"
@@ -17,7 +15,7 @@ namespace tovimar {
 
 using namespace platform::ui;
 
-UpdateRefeshViewController::UpdateRefeshViewController() = default;
+UpdateRefeshViewController::UpdateRefeshViewController(Launch launch) : launch_(std::move(launch)) {}
 UpdateRefeshViewController::~UpdateRefeshViewController() = default;
 
 void UpdateRefeshViewController::viewDidLoad() {
@@ -36,16 +34,15 @@ void UpdateRefeshViewController::viewDidLoad() {
     actions.searchFieldDelegate =
         std::shared_ptr<TextFieldDelegate>(shared_from_this(), static_cast<TextFieldDelegate*>(this));
 
-    MenuHeaderTexts texts{appName,      appUpdate, updateButton,     noUpdateAbailable, rateAndShare,
-                          rateAndShareDesc, rateNow, shareNow, enableShare, m_pLoginAvailable, m_pAutoUpdateValue};
-    header.build(view(), texts, actions);
+    const Launch& l = launch_;
+    MenuHeaderTexts texts{l.appName,      l.appUpdate,         l.updateButton,      l.noUpdateAbailable,
+                          l.rateAndShare, l.rateAndShareDesc,  l.rateNow,           l.shareNow,
+                          l.enableShare,  l.m_pLoginAvailable, l.m_pAutoUpdateValue};
+    header_.build(view(), texts, actions);
 }
 
 void UpdateRefeshViewController::viewDidAppear(bool) {
-    AppDelegate* delegate = AppDelegate::shared();
-    if (!delegate || !delegate->dismissView) return;
-    delegate->dismissView = false;
-    dismissViewController(true);
+    if (launch_.dismissView && launch_.dismissView()) dismissViewController(true);
 }
 
 unsigned UpdateRefeshViewController::supportedInterfaceOrientations() const { return orientation_mask::Portrait; }
@@ -55,12 +52,12 @@ bool UpdateRefeshViewController::shouldAutorotateToInterfaceOrientation(platform
 }
 
 void UpdateRefeshViewController::sendPageCall(const platform::MarkedText& call) {
-    if (auto main = webviewController.lock()) main->evaluatePageCall(call);
+    if (auto web = launch_.webView.lock()) web->stringByEvaluatingJavaScriptFromString(call);
 }
 
 void UpdateRefeshViewController::backButtonClicked() {
-    if (m_pSpinner) m_pSpinner->stopAnimating();
-    accountMenu.remove();
+    if (m_pSpinner_) m_pSpinner_->stopAnimating();
+    accountMenu_.remove();
     sendPageCall(pageCall("firstPageCall('%@');", isUpdate));
     dismissViewController(true);
 }
@@ -74,14 +71,14 @@ bool UpdateRefeshViewController::lookUpStorePage() {
         return false;
     }
     if (!lookup.storeAddress) return false;
-    resultantTrackURL = *lookup.storeAddress;
+    resultantTrackURL_ = *lookup.storeAddress;
     return true;
 }
 
 void UpdateRefeshViewController::rateButtonClick() {
     if (!lookUpStorePage()) return;
     // Only a web address is handed to the system: the store page is one.
-    auto url = platform::Url::parse(resultantTrackURL);
+    auto url = platform::Url::parse(resultantTrackURL_);
     std::string scheme = url ? platform::asciiLower(url->scheme()) : "";
     if (scheme == "http" || scheme == "https") Application::shared().openURL(*url);
 }
@@ -96,8 +93,8 @@ void UpdateRefeshViewController::shareButtonClick() {
 }
 
 std::vector<std::shared_ptr<View>> UpdateRefeshViewController::addslideMenu() {
-    return accountMenu.addslideMenu(*view(), weakAction(&UpdateRefeshViewController::profileButtonClick),
-                                    weakAction(&UpdateRefeshViewController::logoutButtonClick));
+    return accountMenu_.addslideMenu(*view(), weakAction(&UpdateRefeshViewController::profileButtonClick),
+                                     weakAction(&UpdateRefeshViewController::logoutButtonClick));
 }
 
 std::function<void()> UpdateRefeshViewController::weakAction(void (UpdateRefeshViewController::*method)()) {
@@ -107,17 +104,17 @@ std::function<void()> UpdateRefeshViewController::weakAction(void (UpdateRefeshV
     };
 }
 
-void UpdateRefeshViewController::performApplicationMenu() { accountMenu.toggle(); }
+void UpdateRefeshViewController::performApplicationMenu() { accountMenu_.toggle(); }
 
 void UpdateRefeshViewController::profileButtonClick() {
-    accountMenu.toggle();
+    accountMenu_.toggle();
     ProfileChangePwdController::Launch launch;
-    if (auto main = webviewController.lock()) launch.page = main->webView();
+    launch.page = launch_.webView;
     presentViewController(std::make_shared<ProfileChangePwdController>(std::move(launch)), true);
 }
 
 void UpdateRefeshViewController::logoutButtonClick() {
-    accountMenu.toggle();
+    accountMenu_.toggle();
     auto delegate = std::shared_ptr<AlertViewDelegate>(shared_from_this(), static_cast<AlertViewDelegate*>(this));
     AlertView::make(platform::localized("Log Out"), platform::localized("Log out now"), delegate,
                     platform::localized("NO"), {platform::localized("YES")})
@@ -130,10 +127,10 @@ void UpdateRefeshViewController::alertViewClickedButtonAtIndex(AlertView&, int i
 
 void UpdateRefeshViewController::logOut() {
     auto root = view();
-    m_pSpinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);
-    m_pSpinner->setCenter({root->frame().width() / 2, root->frame().height() / 2});
-    root->addSubview(m_pSpinner);
-    m_pSpinner->startAnimating();
+    m_pSpinner_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);
+    m_pSpinner_->setCenter({root->frame().width() / 2, root->frame().height() / 2});
+    root->addSubview(m_pSpinner_);
+    m_pSpinner_->startAnimating();
 
     // Back runs 4 seconds later, after this screen has closed: the step's hold
     // keeps it until then.
@@ -148,11 +145,11 @@ void UpdateRefeshViewController::logOut() {
 bool UpdateRefeshViewController::textFieldShouldBeginEditing(TextField& field) {
     field.resignFirstResponder();
     SearchTableViewController::Launch launch;
-    launch.webView12 = webView;
-    launch.appName = appName;
+    launch.webView12 = launch_.webView;
+    launch.appName = launch_.appName;
     launch.pageNameStr = pageName;
-    launch.m_pAutoUpdateValue = m_pAutoUpdateValue;
-    launch.m_pLoginAvailable = m_pLoginAvailable == "true" ? "true" : "false";
+    launch.m_pAutoUpdateValue = launch_.m_pAutoUpdateValue;
+    launch.m_pLoginAvailable = launch_.m_pLoginAvailable == "true" ? "true" : "false";
     auto search = std::make_shared<SearchTableViewController>(std::move(launch));
     search->modalTransitionStyle = ModalTransitionStyle::CoverVertical;
     presentViewController(search, false);

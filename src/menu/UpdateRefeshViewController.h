@@ -1,8 +1,9 @@
 #pragma once
 // The app's menu screen behind the notification inbox's bell: the rate-and-
 // share panel (rate the app in the App Store, share it), the account menu and
-// a search bar along the bottom edge. The inbox creates it with the plain
-// initialiser, fills its properties and presents it over itself.
+// a search bar along the bottom edge. The inbox makes it from a `Launch` (the
+// texts it hands on, and the links to the main screen) and presents it over
+// itself.
 //
 // Its view is the menu screen header (MenuHeader), built in code when the view
 // loads; the share sheet is AppShareSheet and the account menu AccountMenu,
@@ -21,6 +22,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/MailComposer.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
@@ -28,49 +30,49 @@
 namespace tovimar {
 
 class AppShareSheet;
-class MainViewController;
+
+// The main screen's answers the share sheet ends with: its self-closing notice
+// and its mail results (the same notices its own mail commands show).
+struct MainScreenNotices {
+    std::function<void(const std::string&)> displayText;
+    std::weak_ptr<platform::ui::MailComposeDelegate> mailResults;
+};
 
 class UpdateRefeshViewController : public platform::ui::ViewController,
                                    public platform::ui::TextFieldDelegate,
                                    public platform::ui::AlertViewDelegate {
 public:
-    UpdateRefeshViewController();
+    // What the opener gives the screen.
+    struct Launch {
+        std::string appName;  // the title; handed on to the page search
+        std::string appUpdate, appUpdateAvailable, autoUpdate, appUpdateAvailableDesc;
+        std::string updateButton, noUpdateAbailable;
+        std::string rateAndShare, rateAndShareDesc, rateNow, shareNow;
+        std::string applicationUpdated, date, lastNotification;
+        std::string enableShare;         // "Off" hides the rate-and-share controls
+        std::string m_pLoginAvailable;   // "false" leaves the account button out
+        std::string m_pAutoUpdateValue;  // "true" stores `AutoUpdate` YES
+
+        // ---- live links ----
+        // The main web view: this screen's page calls go there; handed on to
+        // the page search and the change-password screen.
+        std::weak_ptr<platform::ui::WebView> webView;
+        MainScreenNotices notices;
+        // Asked as the screen appears: whether the screen that opened it has
+        // closed itself since (its answer is given once); this screen then
+        // closes too. None: it never closes so.
+        std::function<bool()> dismissView;
+    };
+
+    explicit UpdateRefeshViewController(Launch launch);
     ~UpdateRefeshViewController() override;
     std::string className() const override { return "UpdateRefeshViewController"; }
-
-    // ---- properties, filled by the opener before presentation ----
-    std::string appName;
-    std::string appUpdate, appUpdateAvailable, autoUpdate, appUpdateAvailableDesc;
-    std::string updateButton, noUpdateAbailable;
-    std::string rateAndShare, rateAndShareDesc, rateNow, shareNow;
-    std::string applicationUpdated, date, lastNotification;
-    std::string enableShare;         // "Off" hides the rate-and-share controls
-    std::string m_pLoginAvailable;   // "false" leaves the account button out
-    std::string m_pAutoUpdateValue;  // "true" stores `AutoUpdate` YES
-    std::string updateAvailable;     // overwritten with "false" when the view loads
-    // The main screen, whose web view receives this screen's page calls.
-    std::weak_ptr<MainViewController> webviewController;
-    // The main web view, handed on to the page search.
-    std::weak_ptr<platform::ui::WebView> webView;
-    // Lists for the inbox the bell would open (the bell is never shown).
-    std::vector<std::string> notificationName, notificationDate, notificationId, notificationImage, notificationLink,
-        internalLink;
-    // Initial text of the Facebook share dialog; nobody fills it.
-    std::string shareMessage;
-
-    // ---- fields ----
-    std::string isUpdate = "false";  // the word sent back to the page on Back
-    std::string resultantTrackURL;   // the store page of the last successful look-up
-    std::string pageName;            // handed to the page search; nothing fills it
-    std::shared_ptr<platform::ui::ActivityIndicatorView> m_pSpinner;
-    MenuHeader header;
-    AccountMenu accountMenu;
 
     // ---- life cycle ----
     void viewDidLoad() override;
     // Does nothing (not even the platform's own step).
     void viewWillAppear(bool animated) override {}
-    // Closes the screen when the app delegate's `dismissView` is set (and clears it).
+    // Closes the screen when the launch's `dismissView` says its opener has closed.
     void viewDidAppear(bool animated) override;
     unsigned supportedInterfaceOrientations() const override;
     bool shouldAutorotate() const override { return true; }
@@ -107,6 +109,16 @@ public:
     // The share sheet (made on first use).
     AppShareSheet& shareSheet();
 
+    // ---- what the screen holds, for its share sheet and the tests ----
+    const Launch& launch() const { return launch_; }
+    // The store page of the last successful look-up.
+    const std::string& resultantTrackURL() const { return resultantTrackURL_; }
+    // Initial text of the Facebook share dialog; nobody fills it.
+    const std::string& shareMessage() const { return shareMessage_; }
+    const MenuHeader& header() const { return header_; }
+    const AccountMenu& accountMenu() const { return accountMenu_; }
+    const std::shared_ptr<platform::ui::ActivityIndicatorView>& m_pSpinner() const { return m_pSpinner_; }
+
 private:
     // `method` of this screen, run only while the screen exists.
     std::function<void()> weakAction(void (UpdateRefeshViewController::*method)());
@@ -115,6 +127,16 @@ private:
     void logOut();
     // A page call through the main screen's web view.
     void sendPageCall(const platform::MarkedText& call);
+
+    Launch launch_;
+    std::string updateAvailable;  // overwritten with "false" when the view loads
+    std::string shareMessage_;
+    std::string isUpdate = "false";  // the word sent back to the page on Back
+    std::string resultantTrackURL_;
+    std::string pageName;  // handed to the page search; nothing fills it
+    std::shared_ptr<platform::ui::ActivityIndicatorView> m_pSpinner_;
+    MenuHeader header_;
+    AccountMenu accountMenu_;
     std::shared_ptr<AppShareSheet> shareSheet_;
     platform::TimerGroup timers_;
 };

@@ -36,8 +36,8 @@ double DisplayNotificationViewController::centreOffset(bool tablet, double scree
     return 130;
 }
 
-DisplayNotificationViewController::DisplayNotificationViewController(std::string layout)
-    : ViewController(std::move(layout)) {}
+DisplayNotificationViewController::DisplayNotificationViewController(Launch launch)
+    : ViewController(launch.nibName.empty() ? layoutName() : launch.nibName), launch_(std::move(launch)) {}
 
 unsigned DisplayNotificationViewController::supportedInterfaceOrientations() const {
     return orientation_mask::Portrait;
@@ -53,21 +53,21 @@ void DisplayNotificationViewController::loadView() {
     root->setBackgroundColor(Color::white());
     bgImage = std::make_shared<ImageView>(Rect(0, 0, w, h));
     bgColor = std::make_shared<View>(Rect(0, bar, w, h - bar));
-    themeView = std::make_shared<View>(Rect(0, bar, w, h - bar));
-    overlayView = std::make_shared<View>(Rect(0, 0, w, h - bar));
-    themeView->addSubview(overlayView);
+    themeView_ = std::make_shared<View>(Rect(0, bar, w, h - bar));
+    overlayView_ = std::make_shared<View>(Rect(0, 0, w, h - bar));
+    themeView_->addSubview(overlayView_);
     auto header = NoticeHeader::make(w, bar);
-    headerView = header.bar;
+    headerView_ = header.bar;
     titleFrameImage = header.picture;
-    titleLabel = header.title;
-    backButton = header.back;
-    imageView = std::make_shared<ImageView>(Rect(0, bar + 20, w, h / 2));
-    imageView->setContentMode(ContentMode::ScaleAspectFit);
+    titleLabel_ = header.title;
+    backButton_ = header.back;
+    imageView_ = std::make_shared<ImageView>(Rect(0, bar + 20, w, h / 2));
+    imageView_->setContentMode(ContentMode::ScaleAspectFit);
     for (const std::shared_ptr<View>& v :
-         std::initializer_list<std::shared_ptr<View>>{bgImage, bgColor, themeView, headerView, imageView})
+         std::initializer_list<std::shared_ptr<View>>{bgImage, bgColor, themeView_, headerView_, imageView_})
         root->addSubview(v);
     std::weak_ptr<ViewController> weak = weak_from_this();
-    backButton->addTarget("backClicked", [weak] {
+    backButton_->addTarget("backClicked", [weak] {
         if (auto self = std::static_pointer_cast<DisplayNotificationViewController>(weak.lock())) self->backClicked();
     });
     setView(root);
@@ -75,26 +75,26 @@ void DisplayNotificationViewController::loadView() {
 
 void DisplayNotificationViewController::viewDidLoad() {
     auto keys = theme::ThemeKeys::read();
-    theme::ThemedViews views{bgImage, bgColor, themeView, overlayView, headerView, titleFrameImage, titleLabel};
+    theme::ThemedViews views{bgImage, bgColor, themeView_, overlayView_, headerView_, titleFrameImage, titleLabel_};
     theme::applyTitleImageAndBarColour(views, keys, keys.headerImageForOrientation(), kHexNoneWhiteForm);
     theme::applyBackground(views, keys, kHexNoneWhiteForm, theme::BackgroundSource::Fetched);
     theme::applyTint(views, keys, colors::ThemeTable::LowerCase);
-    titleLabel->text = appName;
-    titleLabel->textColor = theme::keyColor(keys.barTextColor, kHexNoneWhiteForm);
+    titleLabel_->text = launch_.appName;
+    titleLabel_->textColor = theme::keyColor(keys.barTextColor, kHexNoneWhiteForm);
     theme::applyTitleType(views, keys.barType, true);
-    NoticeHeader::keepBackWithoutBar(*view(), *headerView, backButton);
+    NoticeHeader::keepBackWithoutBar(*view(), *headerView_, backButton_);
 
     // The picture is fetched before the screen shows; without one the view stays empty.
-    auto picture = ImageLoader::imageSynchronously(urlString);
+    auto picture = ImageLoader::imageSynchronously(launch_.urlString);
     if (!picture) return;
     bool tablet = platform::Device::current().isPad();
     auto root = view();
     Size size = limitedSize(picture->size, tablet);
-    imageView->setFrame(Rect(0, 0, size.width, size.height));
-    imageView->setAutoresizingMask(autoresizing::FlexibleLeftMargin | autoresizing::FlexibleRightMargin);
-    imageView->setCenter(
+    imageView_->setFrame(Rect(0, 0, size.width, size.height));
+    imageView_->setAutoresizingMask(autoresizing::FlexibleLeftMargin | autoresizing::FlexibleRightMargin);
+    imageView_->setCenter(
         {root->frame().width() / 2, root->frame().height() / 2 + centreOffset(tablet, Screen::mainBounds().height())});
-    imageView->setImage(picture);
+    imageView_->setImage(picture);
 }
 
 void DisplayNotificationViewController::backClicked() { dismissViewController(true); }

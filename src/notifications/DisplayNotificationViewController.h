@@ -26,23 +26,37 @@ public:
     // tablet; on a phone 20 up to 480 points high, 60 up to 667, else 130.
     static double centreOffset(bool tablet, double screenHeight);
 
-    explicit DisplayNotificationViewController(std::string layout = layoutName());
-    std::string className() const override { return "DisplayNotificationViewController"; }
+    // What the inbox gives the screen.
+    struct Launch {
+        std::string nibName;    // the layout file; empty: this device's (layoutName())
+        std::string appName;    // the header's title
+        std::string urlString;  // the picture's address
+    };
 
-    // ---- properties, set by the inbox ----
-    std::string appName;
-    std::string urlString;
+    explicit DisplayNotificationViewController(Launch launch);
+    std::string className() const override { return "DisplayNotificationViewController"; }
 
     void loadView() override;
     void viewDidLoad() override;
     unsigned supportedInterfaceOrientations() const override;
     void backClicked();
 
+    // ---- what the screen holds, for the tests ----
+    const Launch& launch() const { return launch_; }
+    const std::shared_ptr<platform::ui::Label>& titleLabel() const { return titleLabel_; }
+    const std::shared_ptr<platform::ui::View>& headerView() const { return headerView_; }
+    const std::shared_ptr<platform::ui::View>& themeView() const { return themeView_; }
+    const std::shared_ptr<platform::ui::View>& overlayView() const { return overlayView_; }
+    const std::shared_ptr<platform::ui::ImageView>& imageView() const { return imageView_; }
+    const std::shared_ptr<platform::ui::Button>& backButton() const { return backButton_; }
+
+private:
+    Launch launch_;
     // ---- outlets ----
-    std::shared_ptr<platform::ui::Label> titleLabel;
-    std::shared_ptr<platform::ui::View> headerView, bgColor, themeView, overlayView;
-    std::shared_ptr<platform::ui::ImageView> titleFrameImage, imageView, bgImage;
-    std::shared_ptr<platform::ui::Button> backButton;
+    std::shared_ptr<platform::ui::Label> titleLabel_;
+    std::shared_ptr<platform::ui::View> headerView_, bgColor, themeView_, overlayView_;
+    std::shared_ptr<platform::ui::ImageView> titleFrameImage, imageView_, bgImage;
+    std::shared_ptr<platform::ui::Button> backButton_;
 };
 
 }  // namespace tovimar

@@ -6,7 +6,6 @@
 #include "app/MainViewController.h"
 #include "common/PageCall.h"
 #include "notifications/GeofenceRules.h"
-#include "notifications/NotificationDetailsViewController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Alert.h"
@@ -64,7 +63,7 @@ void LocalNotices::didReceiveLocalNotification(const platform::ui::LocalNotifica
 }
 
 platform::ui::ViewController* LocalNotices::frontScreen() const {
-    auto main = delegate_.viewController;
+    const auto& main = delegate_.viewController();
     auto* screen = main ? main->topmostViewController() : nullptr;
     while (dynamic_cast<platform::ui::MenuPresentation*>(screen) && screen->presentingViewController())
         screen = screen->presentingViewController();
@@ -81,14 +80,12 @@ bool LocalNotices::presentInFront(const std::shared_ptr<platform::ui::ViewContro
 
 bool LocalNotices::geofenceNotice(const platform::ui::LocalNotification& notification) {
     const auto& info = notification.userInfo;
-    delegate_.imageUrl = preparedLink(infoText(info, notice_keys::kImage));
-    delegate_.webUrl = preparedLink(infoText(info, notice_keys::kUrl));
-    delegate_.internUrl = geofence::withoutBlanks(infoText(info, notice_keys::kLocalUrl));
-    delegate_.appName = platform::UserDefaults::standard().stringForKey("appName").value_or("");
+    const std::string image = preparedLink(infoText(info, notice_keys::kImage));
+    webUrl = preparedLink(infoText(info, notice_keys::kUrl));
+    const std::string internal = geofence::withoutBlanks(infoText(info, notice_keys::kLocalUrl));
+    appName = platform::UserDefaults::standard().stringForKey("appName").value_or("");
     const std::string& message = notification.alertBody;
-    const std::string& image = delegate_.imageUrl;
-    const std::string& web = delegate_.webUrl;
-    const std::string& internal = delegate_.internUrl;
+    const std::string& web = webUrl;
 
     if (message.empty()) {
         // A notice without text but with a page and a link shows nothing, by its rule.
@@ -96,8 +93,22 @@ bool LocalNotices::geofenceNotice(const platform::ui::LocalNotification& notific
         alert(localized("Notification"), "");
         return true;
     }
-    if (!image.empty() && !web.empty()) return presentDetails(image, web, "", message, false);
-    if (!image.empty()) return presentDetails(image, "", internal, message, true);
+    if (!image.empty()) {
+        NotificationDetailsViewController::Launch details;
+        details.urlImage = image;
+        details.msg = message;
+        details.nameApp = appName;
+        if (!web.empty()) {
+            details.webUrl = web;
+        } else {
+            // An internal page is asked of the main page.
+            const auto& main = delegate_.viewController();
+            if (!main) return false;
+            details.internalUrl = internal;
+            details.webView = main->webView();
+        }
+        return presentDetails(std::move(details));
+    }
     if (!web.empty()) return showPopup(message);
     if (!internal.empty()) {
         evaluate("$('.tovimar-loader').show()");
@@ -109,21 +120,9 @@ bool LocalNotices::geofenceNotice(const platform::ui::LocalNotification& notific
     return true;
 }
 
-bool LocalNotices::presentDetails(const std::string& image, const std::string& web, const std::string& internal,
-                                  const std::string& message, bool withWebView) {
-    auto main = delegate_.viewController;
-    if (!main) return false;
-    auto details = std::make_shared<NotificationDetailsViewController>();
-    details->urlImage = image;
-    details->webUrl = web;
-    details->internalUrl = internal;
-    if (withWebView) details->webView = main->webView();
-    details->msg = message;
-    details->nameApp = delegate_.appName;
-    // Only the pop-up's link button opens the link at once; every other
-    // opening clears that flag, so it acts once.
-    delegate_.viewCheck = false;
-    return presentInFront(details);
+bool LocalNotices::presentDetails(NotificationDetailsViewController::Launch launch) {
+    if (!delegate_.viewController()) return false;
+    return presentInFront(std::make_shared<NotificationDetailsViewController>(std::move(launch)));
 }
 
 bool LocalNotices::showPopup(const std::string& message) {
@@ -131,7 +130,7 @@ bool LocalNotices::showPopup(const std::string& message) {
     auto view = front ? front->view() : nullptr;
     if (!view || !view->window()) return false;
     // One panel at a time: a new notice replaces the one on screen.
-    if (delegate_.subView) delegate_.subView->removeFromSuperview();
+    if (subView_) subView_->removeFromSuperview();
     const double W = view->frame().width(), H = view->frame().height();
 
     auto panel = std::make_shared<platform::ui::View>(Rect(20, H / 2 - 80, W - 40, 200));
@@ -160,7 +159,7 @@ bool LocalNotices::showPopup(const std::string& message) {
 
     auto link = std::make_shared<Button>();
     link->setFrame(Rect(56, 100, 200, 30));
-    link->setTitle(delegate_.webUrl);
+    link->setTitle(webUrl);
     link->titleUnderlined = true;
     link->titleAlignment = platform::ui::TextAlignment::Left;
     link->addTarget("buttonAction:", [this] { buttonAction(); });
@@ -170,35 +169,37 @@ bool LocalNotices::showPopup(const std::string& message) {
     ok->addTarget("removeSubview", [this] { removeSubview(); });
     panel->addSubview(ok);
 
-    delegate_.subView = panel;
-    delegate_.notificationText = text;
-    delegate_.urlButton = link;
+    subView_ = panel;
+    notificationText_ = text;
+    urlButton_ = link;
     return true;
 }
 
 void LocalNotices::buttonAction() {
-    auto details = std::make_shared<NotificationDetailsViewController>();
-    details->webUrl = delegate_.webUrl;
-    delegate_.viewCheck = true;
-    details->nameApp = delegate_.appName;
+    NotificationDetailsViewController::Launch details;
+    details.webUrl = webUrl;
+    details.nameApp = appName;
+    // Only the pop-up's link button opens the link at once.
+    details.viewCheck = true;
     // The panel stays while the link could not be opened.
-    if (presentInFront(details)) removeSubview();
+    if (presentInFront(std::make_shared<NotificationDetailsViewController>(std::move(details)))) removeSubview();
 }
 
 void LocalNotices::removeSubview() {
-    if (delegate_.subView) delegate_.subView->removeFromSuperview();
-    delegate_.subView.reset();
-    delegate_.notificationText.reset();
-    delegate_.urlButton.reset();
+    if (subView_) subView_->removeFromSuperview();
+    subView_.reset();
+    notificationText_.reset();
+    urlButton_.reset();
 }
 
 void LocalNotices::gotoPage(const std::string& page) {
     evaluate("$('.tovimar-loader').hide();");
-    if (auto main = delegate_.viewController) main->evaluatePageCall(pageCall("openpagefromnotification('%@');", page));
+    if (const auto& main = delegate_.viewController())
+        main->evaluatePageCall(pageCall("openpagefromnotification('%@');", page));
 }
 
 void LocalNotices::evaluate(const std::string& script) {
-    if (auto main = delegate_.viewController) main->evaluatePageCall(platform::MarkedText(script));
+    if (const auto& main = delegate_.viewController()) main->evaluatePageCall(platform::MarkedText(script));
 }
 
 bool LocalNotices::beaconNotice(const platform::ui::LocalNotification& notification) {
@@ -213,7 +214,7 @@ bool LocalNotices::beaconNotice(const platform::ui::LocalNotification& notificat
                 page = value("selectedPage");
     const bool hasCoupon = coupon != "%20", hasPage = page != "%20";
     if (status == "1" && hasCoupon != hasPage) {
-        if (auto main = delegate_.viewController) {
+        if (const auto& main = delegate_.viewController()) {
             if (hasCoupon)
                 main->evaluatePageCall(pageCall("beacon('%@','%@')", coupon, std::string("coupon")));
             else

@@ -6,13 +6,19 @@
 // it was made with); the stored kind of the last scheduled notice is used only
 // for a notice that names none. A notice comes from outside the page, whatever
 // screen the user has opened: its detail screen and pop-up panel come over the
-// screen in front, and the icon badge counts it down once it was shown.
+// screen in front, and the icon badge counts it down once it was shown. The
+// role keeps the pop-up panel on screen and what its link button opens; the
+// detail screen gets its notice in its `Launch`.
 
 #include <memory>
 #include <string>
 
+#include "notifications/NotificationDetailsViewController.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
 namespace tovimar {
@@ -39,14 +45,20 @@ public:
     // Hides the page's loader and asks the page to open `page`.
     void gotoPage(const std::string& page);
 
+    // The pop-up panel on screen, its message and its link button; none while
+    // no panel is up.
+    const std::shared_ptr<platform::ui::View>& subView() const { return subView_; }
+    const std::shared_ptr<platform::ui::TextView>& notificationText() const { return notificationText_; }
+    const std::shared_ptr<platform::ui::Button>& urlButton() const { return urlButton_; }
+
 private:
     // Each shows the notice; false when nothing could show it (the screen in
     // front refused the detail screen).
     bool geofenceNotice(const platform::ui::LocalNotification& notification);
     bool beaconNotice(const platform::ui::LocalNotification& notification);
     bool showPopup(const std::string& message);
-    bool presentDetails(const std::string& image, const std::string& web, const std::string& internal,
-                        const std::string& message, bool withWebView);
+    // The detail screen over the screen in front; whether it came up.
+    bool presentDetails(NotificationDetailsViewController::Launch launch);
     // The screen in front: the topmost screen the main screen presents (the
     // main screen itself when it presents none), under any menu or sheet that
     // is up, which draws itself apart.
@@ -57,6 +69,12 @@ private:
     void evaluate(const std::string& script);
 
     AppDelegate& delegate_;
+    // The last geofence notice's web link (prepared) and the app's name: what
+    // the pop-up's link button opens.
+    std::string webUrl, appName;
+    std::shared_ptr<platform::ui::View> subView_;
+    std::shared_ptr<platform::ui::TextView> notificationText_;
+    std::shared_ptr<platform::ui::Button> urlButton_;
     platform::TimerGroup timers_;
 };
 

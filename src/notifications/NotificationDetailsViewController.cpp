@@ -1,6 +1,5 @@
 #include "notifications/NotificationDetailsViewController.h"
 
-#include "app/AppDelegate.h"
 #include "common/ArabicFrame.h"
 #include "common/Colors.h"
 #include "common/PageCall.h"
@@ -41,8 +40,8 @@ std::string NotificationDetailsViewController::layoutName() {
     return base + "_ip5";
 }
 
-NotificationDetailsViewController::NotificationDetailsViewController(std::string layout)
-    : ViewController(std::move(layout)) {}
+NotificationDetailsViewController::NotificationDetailsViewController(Launch launch)
+    : ViewController(launch.nibName.empty() ? layoutName() : launch.nibName), launch_(std::move(launch)) {}
 
 unsigned NotificationDetailsViewController::supportedInterfaceOrientations() const {
     return orientation_mask::Portrait;
@@ -58,23 +57,23 @@ void NotificationDetailsViewController::loadView() {
     root->setBackgroundColor(Color::white());
     bgImage = std::make_shared<ImageView>(Rect(0, 0, w, h));
     bgColor = std::make_shared<View>(Rect(0, bar, w, h - bar));
-    overlayView = std::make_shared<View>(Rect(0, bar, w, h - bar));
+    overlayView_ = std::make_shared<View>(Rect(0, bar, w, h - bar));
     auto header = NoticeHeader::make(w, bar);
-    headerView = header.bar;
+    headerView_ = header.bar;
     titleFrameImage = header.picture;
     appName = header.title;
-    backButton = header.back;
-    message = std::make_shared<TextView>(Rect(20, bar + 15, w - 40, h * 0.25));
-    message->editable = false;
+    backButton_ = header.back;
+    message_ = std::make_shared<TextView>(Rect(20, bar + 15, w - 40, h * 0.25));
+    message_->editable = false;
     imageUrl = std::make_shared<ImageView>(Rect(20, bar + 25 + h * 0.25, w - 40, h * 0.3));
     imageUrl->setContentMode(ContentMode::ScaleAspectFit);
-    urlButton = Button::withType(ButtonType::Custom);
-    urlButton->setFrame(Rect(20, bar + 35 + h * 0.55, w - 40, 30));
+    urlButton_ = Button::withType(ButtonType::Custom);
+    urlButton_->setFrame(Rect(20, bar + 35 + h * 0.55, w - 40, 30));
     for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>>{
-             bgImage, bgColor, overlayView, headerView, message, imageUrl, urlButton})
+             bgImage, bgColor, overlayView_, headerView_, message_, imageUrl, urlButton_})
         root->addSubview(v);
     std::weak_ptr<ViewController> weak = weak_from_this();
-    backButton->addTarget("back", [weak] {
+    backButton_->addTarget("back", [weak] {
         if (auto self = std::static_pointer_cast<NotificationDetailsViewController>(weak.lock())) self->back();
     });
     setView(root);
@@ -82,13 +81,12 @@ void NotificationDetailsViewController::loadView() {
 
 void NotificationDetailsViewController::viewDidLoad() {
     applyTheme();
-    AppDelegate* delegate = AppDelegate::shared();
-    if (delegate && delegate->viewCheck) {
+    if (launch_.viewCheck) {
         urlClicked();
     } else {
         fillNotice();
     }
-    for (View* v : std::initializer_list<View*>{appName.get(), imageUrl.get(), urlButton.get(), message.get()})
+    for (View* v : std::initializer_list<View*>{appName.get(), imageUrl.get(), urlButton_.get(), message_.get()})
         ArabicFrame::mirrorInSuperview(*v);
 }
 
@@ -96,51 +94,53 @@ void NotificationDetailsViewController::applyTheme() {
     const auto& defaults = platform::UserDefaults::standard();
     auto keys = theme::ThemeKeys::read();
     std::string headerimage = defaults.stringForKey("headerimage").value_or("");
-    appName->text = nameApp;
+    appName->text = launch_.nameApp;
     appName->textColor = theme::keyColor(keys.barTextColor, kHexForm);
 
     // The header's picture and the background are fetched before the screen shows.
     if (!headerimage.empty()) titleFrameImage->setImage(ImageLoader::imageSynchronously(headerimage));
     if (!keys.barBackgroundColor.empty())
-        headerView->setBackgroundColor(keys.barBackgroundColor == "none"
-                                           ? OptColor(Color::clear())
-                                           : theme::keyColor(keys.barBackgroundColor, kHexForm));
-    theme::ThemedViews views{bgImage, bgColor, nullptr, overlayView, headerView, titleFrameImage, appName};
+        headerView_->setBackgroundColor(keys.barBackgroundColor == "none"
+                                            ? OptColor(Color::clear())
+                                            : theme::keyColor(keys.barBackgroundColor, kHexForm));
+    theme::ThemedViews views{bgImage, bgColor, nullptr, overlayView_, headerView_, titleFrameImage, appName};
     theme::applyBackground(views, keys, kHexForm, theme::BackgroundSource::FetchedNow);
-    message->textColor = theme::keyColor(keys.textcolor, kHexForm);
+    message_->textColor = theme::keyColor(keys.textcolor, kHexForm);
 
     // The tint: the overlay itself takes the theme colour.
     if (platform::characterCount(keys.themecolor) > 2) {
-        overlayView->setBackgroundColor(colors::getThemeColor(keys.themecolor, colors::ThemeTable::Capitalised));
-        overlayView->setAlpha(keys.themecolor == "Transparent" ? 0 : 0.6);
+        overlayView_->setBackgroundColor(colors::getThemeColor(keys.themecolor, colors::ThemeTable::Capitalised));
+        overlayView_->setAlpha(keys.themecolor == "Transparent" ? 0 : 0.6);
     }
     theme::applyTitleType(views, keys.barType, true);
-    NoticeHeader::keepBackWithoutBar(*view(), *headerView, backButton);
+    NoticeHeader::keepBackWithoutBar(*view(), *headerView_, backButton_);
 }
 
 void NotificationDetailsViewController::fillNotice() {
     auto keys = theme::ThemeKeys::read();
-    message->text = "Message:" + msg;
-    message->textColor = theme::keyColor(keys.textcolor, kHexForm);
-    message->setBackgroundColor(theme::keyColor(keys.Bgimage, kHexForm));
-    message->textAlignment =
-        platform::characterCount(message->text) < 30 ? TextAlignment::Center : TextAlignment::Natural;
+    message_->text = "Message:" + launch_.msg;
+    message_->textColor = theme::keyColor(keys.textcolor, kHexForm);
+    message_->setBackgroundColor(theme::keyColor(keys.Bgimage, kHexForm));
+    message_->textAlignment =
+        platform::characterCount(message_->text) < 30 ? TextAlignment::Center : TextAlignment::Natural;
 
-    std::string title = !webUrl.empty() ? webUrl : !internalUrl.empty() ? "openInternalPage" : "";
+    std::string title = !launch_.webUrl.empty()        ? launch_.webUrl
+                        : !launch_.internalUrl.empty() ? "openInternalPage"
+                                                       : "";
     if (!title.empty()) {
-        urlButton->setTitle(title);
-        urlButton->titleUnderlined = true;
+        urlButton_->setTitle(title);
+        urlButton_->titleUnderlined = true;
         std::weak_ptr<ViewController> weak = weak_from_this();
-        urlButton->addTarget("urlClicked", [weak] {
+        urlButton_->addTarget("urlClicked", [weak] {
             if (auto self = std::static_pointer_cast<NotificationDetailsViewController>(weak.lock()))
                 self->urlClicked();
         });
     }
-    if (!urlImage.empty()) imageUrl->setImage(ImageLoader::imageSynchronously(urlImage));
+    if (!launch_.urlImage.empty()) imageUrl->setImage(ImageLoader::imageSynchronously(launch_.urlImage));
 }
 
 void NotificationDetailsViewController::sendPageCall(const platform::MarkedText& call) {
-    if (auto web = webView.lock()) web->stringByEvaluatingJavaScriptFromString(call);
+    if (auto web = launch_.webView.lock()) web->stringByEvaluatingJavaScriptFromString(call);
 }
 
 void NotificationDetailsViewController::later(double seconds,
@@ -152,26 +152,26 @@ void NotificationDetailsViewController::later(double seconds,
 
 void NotificationDetailsViewController::urlClicked() {
     auto root = view();
-    if (!webUrl.empty()) {
+    if (!launch_.webUrl.empty()) {
         // Only web pages open inside the screen.
-        if (!notifications::isWebAddress(webUrl)) return;
-        innerWebView =
-            std::make_shared<WebView>(Rect(0, 46, overlayView->frame().width(), overlayView->frame().height() + 90));
-        innerWebView->setDelegate(std::shared_ptr<WebViewDelegate>(shared_from_this(), this));
-        root->addSubview(innerWebView);
-        webSpinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);
-        webSpinner->color = Color::black();
-        webSpinner->setHidden(true);
-        webSpinner->setCenter({root->frame().width() / 2, root->frame().height() / 2});
-        innerWebView->addSubview(webSpinner);
-        check = true;
-        innerWebView->loadRequest(URLRequest::withString(webUrl));
+        if (!notifications::isWebAddress(launch_.webUrl)) return;
+        innerWebView_ =
+            std::make_shared<WebView>(Rect(0, 46, overlayView_->frame().width(), overlayView_->frame().height() + 90));
+        innerWebView_->setDelegate(std::shared_ptr<WebViewDelegate>(shared_from_this(), this));
+        root->addSubview(innerWebView_);
+        webSpinner_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);
+        webSpinner_->color = Color::black();
+        webSpinner_->setHidden(true);
+        webSpinner_->setCenter({root->frame().width() / 2, root->frame().height() / 2});
+        innerWebView_->addSubview(webSpinner_);
+        check_ = true;
+        innerWebView_->loadRequest(URLRequest::withString(launch_.webUrl));
         return;
     }
-    if (internalUrl.empty()) return;
+    if (launch_.internalUrl.empty()) return;
     dismissViewController(true);
     sendPageCall(pageCall("$('.tovimar-loader').show()"));
-    later(6.0, [page = internalUrl](NotificationDetailsViewController& screen) { screen.getPage(page); });
+    later(6.0, [page = launch_.internalUrl](NotificationDetailsViewController& screen) { screen.getPage(page); });
 }
 
 void NotificationDetailsViewController::getPage(const std::string& page) {
@@ -194,19 +194,19 @@ void NotificationDetailsViewController::dismiss() {
 void NotificationDetailsViewController::back() { dismissViewController(true); }
 
 void NotificationDetailsViewController::webViewDidStartLoad(WebView&) {
-    if (!webSpinner) return;
-    webSpinner->setHidden(false);
-    webSpinner->startAnimating();
+    if (!webSpinner_) return;
+    webSpinner_->setHidden(false);
+    webSpinner_->startAnimating();
 }
 
 void NotificationDetailsViewController::webViewDidFinishLoad(WebView&) {
-    if (webSpinner) webSpinner->setHidden(true);
+    if (webSpinner_) webSpinner_->setHidden(true);
 }
 
 void NotificationDetailsViewController::webViewDidFailLoadWithError(WebView&, const Error& error) {
     // The load is over, so is its spinner; a load cut short by a newer one leaves
     // it to that one.
-    if (webSpinner && error.code != platform::http_error::Cancelled) webSpinner->setHidden(true);
+    if (webSpinner_ && error.code != platform::http_error::Cancelled) webSpinner_->setHidden(true);
     if (error.code != platform::http_error::NotConnectedToInternet) return;
     AlertView::make(localized("Error"), localized("You are not coonected to internet"), {}, localized("Ok"))->show();
 }

@@ -3,7 +3,7 @@
 // the app's themed header. The link opens in a web view inside the screen; an
 // internal page closes the screen and asks the main page to open it (the page
 // calls follow 6 and then 3 seconds later, on this screen kept alive until then).
-// The local-notification handler of the app delegate opens it.
+// The local-notification role of the app delegate opens it from a `Launch`.
 
 #include <functional>
 #include <memory>
@@ -26,17 +26,22 @@ public:
     // other "_ip5".
     static std::string layoutName();
 
-    explicit NotificationDetailsViewController(std::string layout = layoutName());
-    std::string className() const override { return "NotificationDetailsViewController"; }
+    // What the opener gives the screen (each opening the part its notice has).
+    struct Launch {
+        std::string nibName;                           // the layout file; empty: this device's (layoutName())
+        std::string nameApp;                           // the header's title
+        std::string msg;                               // the notice's text
+        std::string urlImage;                          // the notice's picture
+        std::string webUrl;                            // the notice's web link
+        std::string internalUrl;                       // the notice's internal page
+        std::weak_ptr<platform::ui::WebView> webView;  // the main web view: the page calls go there
+        // Opened by the pop-up's link button: the link opens at once, and the
+        // notice is not filled in.
+        bool viewCheck = false;
+    };
 
-    // ---- properties, set by the opener ----
-    std::string nameApp;      // the header's title
-    std::string msg;          // the notice's text
-    std::string urlImage;     // the notice's picture
-    std::string webUrl;       // the notice's web link
-    std::string internalUrl;  // the notice's internal page
-    std::weak_ptr<platform::ui::WebView> webView;  // the main web view: the page calls go there
-    std::string appBg;                              // set by one opener, not used
+    explicit NotificationDetailsViewController(Launch launch);
+    std::string className() const override { return "NotificationDetailsViewController"; }
 
     // ---- life cycle and actions ----
     void loadView() override;
@@ -56,15 +61,17 @@ public:
     void webViewDidFinishLoad(platform::ui::WebView& webView) override;
     void webViewDidFailLoadWithError(platform::ui::WebView& webView, const platform::ui::Error& error) override;
 
-    // ---- outlets and state ----
-    std::shared_ptr<platform::ui::Label> appName;
-    std::shared_ptr<platform::ui::View> headerView, bgColor, overlayView;
-    std::shared_ptr<platform::ui::ImageView> titleFrameImage, imageUrl, bgImage;
-    std::shared_ptr<platform::ui::TextView> message;
-    std::shared_ptr<platform::ui::Button> urlButton, backButton;
-    std::shared_ptr<platform::ui::WebView> innerWebView;
-    std::shared_ptr<platform::ui::ActivityIndicatorView> webSpinner, pageSpinner;
-    bool check = false;  // the inner web view is open
+    // ---- what the screen holds, for the tests ----
+    const Launch& launch() const { return launch_; }
+    const std::shared_ptr<platform::ui::View>& headerView() const { return headerView_; }
+    const std::shared_ptr<platform::ui::View>& overlayView() const { return overlayView_; }
+    const std::shared_ptr<platform::ui::TextView>& message() const { return message_; }
+    const std::shared_ptr<platform::ui::Button>& urlButton() const { return urlButton_; }
+    const std::shared_ptr<platform::ui::Button>& backButton() const { return backButton_; }
+    const std::shared_ptr<platform::ui::WebView>& innerWebView() const { return innerWebView_; }
+    const std::shared_ptr<platform::ui::ActivityIndicatorView>& webSpinner() const { return webSpinner_; }
+    // The inner web view is open.
+    bool check() const { return check_; }
 
 private:
     void applyTheme();
@@ -73,6 +80,18 @@ private:
     // Runs `step` on this screen after `seconds`; the step holds the screen
     // alive until it has run.
     void later(double seconds, std::function<void(NotificationDetailsViewController&)> step);
+
+    Launch launch_;
+    // ---- outlets ----
+    std::shared_ptr<platform::ui::Label> appName;
+    std::shared_ptr<platform::ui::View> headerView_, bgColor, overlayView_;
+    std::shared_ptr<platform::ui::ImageView> titleFrameImage, imageUrl, bgImage;
+    std::shared_ptr<platform::ui::TextView> message_;
+    std::shared_ptr<platform::ui::Button> urlButton_, backButton_;
+    // ---- state ----
+    std::shared_ptr<platform::ui::WebView> innerWebView_;
+    std::shared_ptr<platform::ui::ActivityIndicatorView> webSpinner_, pageSpinner;
+    bool check_ = false;  // the inner web view is open
     platform::TimerGroup timers_;
 };
 

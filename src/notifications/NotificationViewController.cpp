@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "app/AppDelegate.h"
-#include "app/MainViewController.h"
 #include "common/AppStoreLookup.h"
 #include "common/ArabicFrame.h"
 #include "common/PageCall.h"
@@ -12,7 +10,6 @@
 #include "notifications/DisplayNotificationViewController.h"
 #include "notifications/NotificationTableViewCell.h"
 #include "notifications/WebAddress.h"
-#include "platform/text/TextPieces.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/Http.h"
@@ -20,6 +17,7 @@
 #include "platform/services/Device.h"
 #include "platform/text/Localization.h"
 #include "platform/text/TextEscape.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/Transition.h"
@@ -150,13 +148,13 @@ bool NotificationViewController::bellShown(bool replyIsObject, std::size_t resul
 
 // ---- the screen ------------------------------------------------------------------
 
-NotificationViewController::NotificationViewController() = default;
+NotificationViewController::NotificationViewController(Launch launch) : launch_(std::move(launch)) {}
 NotificationViewController::~NotificationViewController() = default;
 
 unsigned NotificationViewController::supportedInterfaceOrientations() const { return orientation_mask::Portrait; }
 
 void NotificationViewController::sendPageCall(const platform::MarkedText& call) {
-    if (auto web = webView.lock()) web->stringByEvaluatingJavaScriptFromString(call);
+    if (auto web = launch_.webView.lock()) web->stringByEvaluatingJavaScriptFromString(call);
 }
 
 void NotificationViewController::viewDidLoad() {
@@ -176,17 +174,17 @@ void NotificationViewController::viewDidLoad() {
 
     auto root = view();
     double width = root->frame().width(), height = root->frame().height();
-    table = std::make_shared<TableView>(
+    table_ = std::make_shared<TableView>(
         platform::Device::current().isPad() ? Rect(0, 65, 768, height - 65) : Rect(0, 45, width, height - 45),
         TableViewStyle::Grouped);
-    table->dataSource = selfAs<TableViewDataSource>();
-    table->setDelegate(selfAs<TableViewDelegate>().lock());
-    table->separatorColor = Color::black();
-    table->separatorInset = EdgeInsets{};
-    table->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
-    table->setBackgroundColor(Color::clear());
+    table_->dataSource = selfAs<TableViewDataSource>();
+    table_->setDelegate(selfAs<TableViewDelegate>().lock());
+    table_->separatorColor = Color::black();
+    table_->separatorInset = EdgeInsets{};
+    table_->setAutoresizingMask(autoresizing::FlexibleWidth | autoresizing::FlexibleHeight);
+    table_->setBackgroundColor(Color::clear());
     std::weak_ptr<ViewController> weak = weak_from_this();
-    table->registerCellFactory(NotificationTableViewCell::kReuseIdentifier, [weak] {
+    table_->registerCellFactory(NotificationTableViewCell::kReuseIdentifier, [weak] {
         return NotificationTableViewCell::fromLayout(NotificationTableViewCell::layoutName(), [weak](Button& b) {
             if (auto self = std::static_pointer_cast<NotificationViewController>(weak.lock())) self->urlClicked(b);
         });
@@ -195,16 +193,16 @@ void NotificationViewController::viewDidLoad() {
     titlebar->setFrame(Rect(0, 0, width, titlebar->frame().height()));
     titleLabel->setFrame(Rect(0, 0, width, titlebar->frame().height()));
 
-    bell = Button::withType(ButtonType::Custom);
-    bell->setFrame(Rect(isIpadModel() ? 728 : width - 40, 0, 40, 44));
-    bell->setImage(Image::named("notification-icon.png"));
-    bell->addTarget("updateviewcontroller", [weak] {
+    bell_ = Button::withType(ButtonType::Custom);
+    bell_->setFrame(Rect(isIpadModel() ? 728 : width - 40, 0, 40, 44));
+    bell_->setImage(Image::named("notification-icon.png"));
+    bell_->addTarget("updateviewcontroller", [weak] {
         if (auto self = std::static_pointer_cast<NotificationViewController>(weak.lock())) self->updateviewcontroller();
     });
 
-    root->addSubview(table);
+    root->addSubview(table_);
     headingLabel = std::make_shared<Label>(Rect(40, 44, width, 35));
-    headingLabel->text = refresh.lastNotification;
+    headingLabel->text = launch_.refresh.lastNotification;
     headingLabel->font = Font::system(20);
     headingLabel->textAlignment = TextAlignment::Left;
     headingLabel->textColor = theme::keyColor(keys.barTextColor, kFullHexForm);
@@ -212,8 +210,8 @@ void NotificationViewController::viewDidLoad() {
 
     placeBell();
 
-    ArabicFrame::mirrorInSuperview(*backButton);
-    ArabicFrame::mirrorInSuperview(*bell);
+    ArabicFrame::mirrorInSuperview(*backButton_);
+    ArabicFrame::mirrorInSuperview(*bell_);
 }
 
 void NotificationViewController::buildViews() {
@@ -223,12 +221,12 @@ void NotificationViewController::buildViews() {
     root->setFrame(Rect(0, 0, w, h));
     bgImage = std::make_shared<ImageView>(Rect(0, 0, w, h));
     bgColor = std::make_shared<View>(Rect(0, 45, w, h - 45));
-    themeView = std::make_shared<View>(Rect(0, 45, w, h - 45));
+    themeView_ = std::make_shared<View>(Rect(0, 45, w, h - 45));
     overlayView = std::make_shared<View>(Rect(0, 0, w, h - 45));
-    themeView->addSubview(overlayView);
+    themeView_->addSubview(overlayView);
     root->addSubview(bgImage);
     root->addSubview(bgColor);
-    root->addSubview(themeView);
+    root->addSubview(themeView_);
 }
 
 void NotificationViewController::buildTitleBar() {
@@ -238,25 +236,25 @@ void NotificationViewController::buildTitleBar() {
     titleImage = std::make_shared<ImageView>(pad ? Rect(0, 0, 768, 51) : Rect(0, 0, w, 44));
     titleImage->setUserInteractionEnabled(true);
     titlebar->addSubview(titleImage);
-    backButton = Button::withType(ButtonType::Custom);
-    backButton->setFrame(pad ? Rect(0, 0, 40, 50) : Rect(0, 0, 40, 44));
-    backButton->setImage(Image::named("back1.png"));
+    backButton_ = Button::withType(ButtonType::Custom);
+    backButton_->setFrame(pad ? Rect(0, 0, 40, 50) : Rect(0, 0, 40, 44));
+    backButton_->setImage(Image::named("back1.png"));
     std::weak_ptr<ViewController> weak = weak_from_this();
-    backButton->addTarget("backButtonClicked", [weak] {
+    backButton_->addTarget("backButtonClicked", [weak] {
         if (auto self = std::static_pointer_cast<NotificationViewController>(weak.lock())) self->backButtonClicked();
     });
     titleLabel = std::make_shared<Label>(pad ? Rect(290, 5, 200, 40) : Rect(40, 5, 220, 35));
-    titleLabel->text = appName;
+    titleLabel->text = launch_.appName;
     titleLabel->font = Font::system(20);
     titleLabel->textAlignment = TextAlignment::Center;
     view()->addSubview(titlebar);
-    view()->addSubview(backButton);
+    view()->addSubview(backButton_);
 }
 
 void NotificationViewController::applyTheme() {
     auto keys = theme::ThemeKeys::read();
     titleLabel->textColor = theme::keyColor(keys.barTextColor, kFullHexForm);
-    theme::ThemedViews views{bgImage, bgColor, themeView, overlayView, titlebar, titleImage, titleLabel};
+    theme::ThemedViews views{bgImage, bgColor, themeView_, overlayView, titlebar, titleImage, titleLabel};
     theme::applyTitleImageAndBarColour(views, keys, keys.headerImageForOrientation(), kFullHexForm);
     theme::applyBackground(views, keys, kFullHexForm, theme::BackgroundSource::StoredOrFetched);
     theme::applyTint(views, keys, colors::ThemeTable::LowerCase);
@@ -269,20 +267,20 @@ void NotificationViewController::placeBell() {
     // the answer or the look-up's time-out).
     AppStoreLookup lookup = lookUpAppInStore();
     if (bellShown(lookup.isObject, lookup.resultCount, platform::Bundle::main().bundleIdentifier()))
-        view()->addSubview(bell);
+        view()->addSubview(bell_);
 }
 
-// ---- table -------------------------------------------------------------------
+// ---- table --------------------------------------------------------------------
 
 int NotificationViewController::numberOfRowsInSection(TableView&, int) {
-    return static_cast<int>(lists.notificationName.size());
+    return static_cast<int>(launch_.lists.notificationName.size());
 }
 
 std::shared_ptr<View> NotificationViewController::viewForHeaderInSection(TableView& tableView, int) {
     auto header = std::make_shared<View>(Rect(0, 0, tableView.frame().width(), 30));
     header->setBackgroundColor(Color::clear());
     auto label = std::make_shared<Label>(Rect(12, 0, tableView.frame().width(), 30));
-    label->text = lastNotification;
+    label->text = launch_.lastNotification;
     label->font = Font::boldSystem(20);
     label->textColor = Color::white();
     label->setBackgroundColor(Color::clear());
@@ -303,7 +301,7 @@ std::shared_ptr<TableViewCell> NotificationViewController::cellForRowAtIndexPath
     auto i = static_cast<std::size_t>(path.row);
     auto readIds =
         platform::UserDefaults::standard().stringArrayForKey(kReadIdsKey).value_or(std::vector<std::string>{});
-    RowDisplay row = rowDisplay(lists, i, readIds);
+    RowDisplay row = rowDisplay(launch_.lists, i, readIds);
 
     cell->read_unread->setImage(Image::named(row.read ? "open_envelope.png" : "close_envelope.png"));
     cell->read_unread->tintColor =
@@ -322,7 +320,7 @@ std::shared_ptr<TableViewCell> NotificationViewController::cellForRowAtIndexPath
         return cell;
     }
     cell->message->text = row.message;
-    cell->date->text = entry(lists.notificationDate, i);
+    cell->date->text = entry(launch_.lists.notificationDate, i);
     tableView.separatorColor = Color::clear();
     if (row.imageUrl) {
         ImageLoader::setImageWithURL(cell->image, *row.imageUrl);
@@ -341,9 +339,9 @@ std::shared_ptr<TableViewCell> NotificationViewController::cellForRowAtIndexPath
 
 void NotificationViewController::didSelectRowAtIndexPath(TableView& tableView, const IndexPath& path) {
     auto i = static_cast<std::size_t>(path.row);
-    if (i >= lists.rows()) return;
-    std::string text = messageText(lists.notificationName[i]);
-    RowSelection selection = rowSelection(lists, i);
+    if (i >= launch_.lists.rows()) return;
+    std::string text = messageText(launch_.lists.notificationName[i]);
+    RowSelection selection = rowSelection(launch_.lists, i);
     auto delegate = selfAs<AlertViewDelegate>();
     auto alert = [&](std::vector<std::string> others, int tag) {
         auto a = AlertView::make(localized("Notification Message"), text, delegate, localized("OK"), std::move(others));
@@ -357,7 +355,7 @@ void NotificationViewController::didSelectRowAtIndexPath(TableView& tableView, c
     auto& defaults = platform::UserDefaults::standard();
     checkId = defaults.stringArrayForKey(kReadIdsKey).value_or(std::vector<std::string>{});
     std::optional<std::string> id;
-    if (i < lists.notificationId.size()) id = lists.notificationId[i];
+    if (i < launch_.lists.notificationId.size()) id = launch_.lists.notificationId[i];
     auto marked = markRead(checkId, id);
     if (marked != checkId) defaults.setStringArray(marked, kReadIdsKey);
     checkId = std::move(marked);
@@ -373,9 +371,9 @@ void NotificationViewController::alertViewClickedButtonAtIndex(AlertView& alert,
 }
 
 std::optional<std::size_t> NotificationViewController::rowAt(View& v, const Point& point) const {
-    if (!table) return std::nullopt;
-    Point inTable = v.convertPoint(point, table.get());
-    auto path = table->indexPathForRowAtPoint(inTable);
+    if (!table_) return std::nullopt;
+    Point inTable = v.convertPoint(point, table_.get());
+    auto path = table_->indexPathForRowAtPoint(inTable);
     if (!path) return std::nullopt;
     return static_cast<std::size_t>(path->row);
 }
@@ -385,12 +383,12 @@ void NotificationViewController::urlClicked(Button& sender) {
 }
 
 void NotificationViewController::openRow(std::size_t row) {
-    if (row >= lists.rows()) return;
-    switch (rowTarget(lists, row)) {
-        case RowTarget::Link: openLink(lists.notificationLink[row]); break;
+    if (row >= launch_.lists.rows()) return;
+    switch (rowTarget(launch_.lists, row)) {
+        case RowTarget::Link: openLink(launch_.lists.notificationLink[row]); break;
         case RowTarget::Page: {
             std::weak_ptr<ViewController> weak = weak_from_this();
-            std::string page = lists.internalLink[row];
+            std::string page = launch_.lists.internalLink[row];
             timers_.add(platform::RunLoop::main().post([weak, page] {
                 if (auto self = std::static_pointer_cast<NotificationViewController>(weak.lock())) self->getPage(page);
             }));
@@ -405,33 +403,33 @@ void NotificationViewController::openLink(const std::string& link) {
     if (!notifications::isWebAddress(link)) return;
     auto root = view();
     double w = root->frame().width(), h = root->frame().height();
-    if (innerWebView) innerWebView->removeFromSuperview();
-    innerWebView = std::make_shared<WebView>(Rect(0, 46, w, h - 46));
-    innerWebView->setDelegate(selfAs<WebViewDelegate>());
-    root->addSubview(innerWebView);
-    webSpinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);
-    webSpinner->color = Color::black();
-    webSpinner->setHidden(true);
-    webSpinner->setCenter(root->convertPoint({w / 2, h / 2}, innerWebView.get()));
-    innerWebView->addSubview(webSpinner);
-    check = true;
-    innerWebView->loadRequest(URLRequest::withString(link));
+    if (innerWebView_) innerWebView_->removeFromSuperview();
+    innerWebView_ = std::make_shared<WebView>(Rect(0, 46, w, h - 46));
+    innerWebView_->setDelegate(selfAs<WebViewDelegate>());
+    root->addSubview(innerWebView_);
+    webSpinner_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);
+    webSpinner_->color = Color::black();
+    webSpinner_->setHidden(true);
+    webSpinner_->setCenter(root->convertPoint({w / 2, h / 2}, innerWebView_.get()));
+    innerWebView_->addSubview(webSpinner_);
+    check_ = true;
+    innerWebView_->loadRequest(URLRequest::withString(link));
 }
 
 void NotificationViewController::webViewDidStartLoad(WebView&) {
-    if (!webSpinner) return;
-    webSpinner->setHidden(false);
-    webSpinner->startAnimating();
+    if (!webSpinner_) return;
+    webSpinner_->setHidden(false);
+    webSpinner_->startAnimating();
 }
 
 void NotificationViewController::webViewDidFinishLoad(WebView&) {
-    if (webSpinner) webSpinner->setHidden(true);
+    if (webSpinner_) webSpinner_->setHidden(true);
 }
 
 void NotificationViewController::webViewDidFailLoadWithError(WebView&, const Error& error) {
     // The load is over, so is its spinner; a load cut short by a newer one leaves
     // it to that one.
-    if (webSpinner && error.code != platform::http_error::Cancelled) webSpinner->setHidden(true);
+    if (webSpinner_ && error.code != platform::http_error::Cancelled) webSpinner_->setHidden(true);
     if (error.code != platform::http_error::NotConnectedToInternet) return;
     auto alert = AlertView::make(localized("Error"), localized("You are not coonected to internet"),
                                  selfAs<AlertViewDelegate>(), localized("OK"));
@@ -442,21 +440,23 @@ void NotificationViewController::webViewDidFailLoadWithError(WebView&, const Err
 void NotificationViewController::imageTapped(GestureRecognizer& sender) {
     if (!sender.view()) return;
     auto row = rowAt(*sender.view(), sender.locationInView(sender.view()));
-    if (!row || *row >= lists.rows()) return;
-    auto screen = std::make_shared<DisplayNotificationViewController>(DisplayNotificationViewController::layoutName());
-    screen->appName = appName;
-    screen->urlString = entry(lists.notificationImage, *row);
+    if (!row || *row >= launch_.lists.rows()) return;
+    DisplayNotificationViewController::Launch picture;
+    picture.nibName = DisplayNotificationViewController::layoutName();
+    picture.appName = launch_.appName;
+    picture.urlString = entry(launch_.lists.notificationImage, *row);
+    auto screen = std::make_shared<DisplayNotificationViewController>(std::move(picture));
     presentViewController(screen, true);
 }
 
 void NotificationViewController::getPage(const std::string& page) {
     sendPageCall(pageCall("openpagefromnotification('%@');", page));
     auto root = view();
-    pageSpinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);
-    pageSpinner->color = Color::white();
-    pageSpinner->setCenter(root->convertPoint({root->frame().width() / 2, root->frame().height() / 2}, table.get()));
-    table->addSubview(pageSpinner);
-    pageSpinner->startAnimating();
+    pageSpinner_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::WhiteLarge);
+    pageSpinner_->color = Color::white();
+    pageSpinner_->setCenter(root->convertPoint({root->frame().width() / 2, root->frame().height() / 2}, table_.get()));
+    table_->addSubview(pageSpinner_);
+    pageSpinner_->startAnimating();
     std::weak_ptr<ViewController> weak = weak_from_this();
     timers_.add(platform::RunLoop::main().after(3.0, [weak] {
         if (auto self = std::static_pointer_cast<NotificationViewController>(weak.lock())) self->dismiss();
@@ -464,35 +464,45 @@ void NotificationViewController::getPage(const std::string& page) {
 }
 
 void NotificationViewController::dismiss() {
-    if (AppDelegate* delegate = AppDelegate::shared()) delegate->dismissView = true;
-    if (pageSpinner) pageSpinner->stopAnimating();
+    dismissView = true;
+    if (pageSpinner_) pageSpinner_->stopAnimating();
     dismissViewController(false);
 }
 
-// ---- the bell and Back ---------------------------------------------------------
+// ---- the bell and Back ----------------------------------------------------------
 
 void NotificationViewController::updateviewcontroller() {
-    auto screen = std::make_shared<UpdateRefeshViewController>();
-    screen->m_pAutoUpdateValue = updateAvailable;
-    screen->appName = appName;
-    UpdateScreenTexts t = refresh.withDefaults();
-    screen->appUpdate = t.appUpdate;
-    screen->appUpdateAvailable = t.appUpdateAvailable;
-    screen->autoUpdate = t.autoUpdate;
-    screen->updateButton = t.updateButton;
-    screen->rateAndShare = t.rateAndShare;
-    screen->appUpdateAvailableDesc = t.appUpdateAvailableDesc;
-    screen->rateAndShareDesc = t.rateAndShareDesc;
-    screen->rateNow = t.rateNow;
-    screen->shareNow = t.shareNow;
-    screen->date = t.date;
-    screen->applicationUpdated = t.applicationUpdated;
-    screen->lastNotification = t.lastNotification;
-    screen->noUpdateAbailable = t.noUpdateAbailable;
-    screen->enableShare = refresh_enableShare;
-    screen->m_pLoginAvailable = m_pLoginAvailable == "true" ? "true" : "false";
-    screen->webviewController = webviewController;
-    screen->webView = webView;
+    UpdateRefeshViewController::Launch update;
+    update.m_pAutoUpdateValue = launch_.updateAvailable;
+    update.appName = launch_.appName;
+    UpdateScreenTexts t = launch_.refresh.withDefaults();
+    update.appUpdate = t.appUpdate;
+    update.appUpdateAvailable = t.appUpdateAvailable;
+    update.autoUpdate = t.autoUpdate;
+    update.updateButton = t.updateButton;
+    update.rateAndShare = t.rateAndShare;
+    update.appUpdateAvailableDesc = t.appUpdateAvailableDesc;
+    update.rateAndShareDesc = t.rateAndShareDesc;
+    update.rateNow = t.rateNow;
+    update.shareNow = t.shareNow;
+    update.date = t.date;
+    update.applicationUpdated = t.applicationUpdated;
+    update.lastNotification = t.lastNotification;
+    update.noUpdateAbailable = t.noUpdateAbailable;
+    update.enableShare = launch_.refresh_enableShare;
+    update.m_pLoginAvailable = launch_.m_pLoginAvailable == "true" ? "true" : "false";
+    update.webView = launch_.webView;
+    update.notices = launch_.notices;
+    // The update screen closes as it appears once this inbox has closed itself
+    // (after asking for an internal page); it takes the request.
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    update.dismissView = [weak] {
+        auto self = std::static_pointer_cast<NotificationViewController>(weak.lock());
+        if (!self || !self->dismissView) return false;
+        self->dismissView = false;
+        return true;
+    };
+    auto screen = std::make_shared<UpdateRefeshViewController>(std::move(update));
 
     auto& app = Application::shared();
     if (app.applicationIconBadgeNumber() > 0)
@@ -501,9 +511,8 @@ void NotificationViewController::updateviewcontroller() {
                      app.applicationIconBadgeNumber()));
     screen->modalTransitionStyle = ModalTransitionStyle::CoverVertical;
     // A close request left from before must not close the new screen as it appears.
-    if (AppDelegate* delegate = AppDelegate::shared()) delegate->dismissView = false;
+    dismissView = false;
 
-    std::weak_ptr<ViewController> weak = weak_from_this();
     afterBackgroundImage([weak, screen] {
         if (auto self = weak.lock()) self->presentViewController(screen, false);
     });
@@ -527,11 +536,11 @@ void NotificationViewController::afterBackgroundImage(std::function<void()> pres
 }
 
 void NotificationViewController::backButtonClicked() {
-    if (check) {
-        if (innerWebView) innerWebView->removeFromSuperview();
-        innerWebView.reset();
-        webSpinner.reset();
-        check = false;
+    if (check_) {
+        if (innerWebView_) innerWebView_->removeFromSuperview();
+        innerWebView_.reset();
+        webSpinner_.reset();
+        check_ = false;
         return;
     }
     if (Window* window = view()->window()) {

@@ -6,6 +6,7 @@
 // screen; its internal page is asked of the main page; its picture opens in
 // DisplayNotificationViewController. The bell, shown when the App Store knows
 // the app, opens the update screen with the update-screen texts handed in.
+// The opener makes it from a `Launch`.
 //
 // The row rules are pure functions (rowDisplay, rowSelection, markRead) so
 // they can be read and tested apart from the screen.
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "menu/UpdateRefeshViewController.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Controls.h"
@@ -28,8 +30,6 @@
 #include "platform/ui/WebView.h"
 
 namespace tovimar {
-
-class MainViewController;
 
 // The update screen's texts as the inbox hands them on, each given text or its
 // default: an empty text takes the default (through the localisation lookup,
@@ -91,22 +91,28 @@ class NotificationViewController : public platform::ui::ViewController,
                                    public platform::ui::AlertViewDelegate,
                                    public platform::ui::WebViewDelegate {
 public:
-    NotificationViewController();
+    // What the opener gives the inbox.
+    struct Launch {
+        InboxLists lists;
+        std::string appName;           // the title; handed to the picture and update screens
+        std::string lastNotification;  // the section header
+        std::string dateLabelText;     // kept, shown nowhere
+        std::string updateAvailable;   // the update screen's `m_pAutoUpdateValue`
+        std::string m_pLoginAvailable;
+        std::string refresh_enableShare;
+        // The update screen's texts (`refresh.lastNotification` is also the heading under the bar).
+        UpdateScreenTexts refresh;
+
+        // ---- live links ----
+        // The main web view: every page call goes there; handed to the update screen.
+        std::weak_ptr<platform::ui::WebView> webView;
+        // The main screen's notices, handed to the update screen.
+        MainScreenNotices notices;
+    };
+
+    explicit NotificationViewController(Launch launch);
     ~NotificationViewController() override;
     std::string className() const override { return "NotificationViewController"; }
-
-    // ---- properties, set by the opener ----
-    InboxLists lists;
-    std::string appName;
-    std::weak_ptr<platform::ui::WebView> webView;  // the main web view: every page call goes there
-    std::weak_ptr<MainViewController> webviewController;
-    std::string lastNotification;  // the section header
-    std::string dateLabelText;     // kept, shown nowhere
-    std::string updateAvailable;   // the update screen's `m_pAutoUpdateValue`
-    std::string m_pLoginAvailable;
-    std::string refresh_enableShare;
-    // The update screen's texts (`refresh_lastNotification` is also the heading under the bar).
-    UpdateScreenTexts refresh;
 
     // ---- life cycle ----
     void viewDidLoad() override;
@@ -140,17 +146,18 @@ public:
     void webViewDidFinishLoad(platform::ui::WebView& webView) override;
     void webViewDidFailLoadWithError(platform::ui::WebView& webView, const platform::ui::Error& error) override;
 
-    // ---- views and state, readable by tests ----
-    std::shared_ptr<platform::ui::TableView> table;
-    std::shared_ptr<platform::ui::ImageView> bgImage, titleImage;
-    std::shared_ptr<platform::ui::View> bgColor, themeView, overlayView, titlebar;
-    std::shared_ptr<platform::ui::Label> titleLabel, headingLabel;
-    std::shared_ptr<platform::ui::Button> backButton, bell;
-    std::shared_ptr<platform::ui::WebView> innerWebView;
-    std::shared_ptr<platform::ui::ActivityIndicatorView> webSpinner, pageSpinner;
-    bool check = false;  // the inner web view is open
-    std::vector<std::string> checkId;
-    std::string primaryButtonBgColor, secondaryButtonBgColor, textcolor;
+    // ---- what the inbox holds, for the tests ----
+    // Its launch, with the lists as the rows have rewritten them.
+    const Launch& launch() const { return launch_; }
+    const std::shared_ptr<platform::ui::TableView>& table() const { return table_; }
+    const std::shared_ptr<platform::ui::View>& themeView() const { return themeView_; }
+    const std::shared_ptr<platform::ui::Button>& backButton() const { return backButton_; }
+    const std::shared_ptr<platform::ui::Button>& bell() const { return bell_; }
+    const std::shared_ptr<platform::ui::WebView>& innerWebView() const { return innerWebView_; }
+    const std::shared_ptr<platform::ui::ActivityIndicatorView>& webSpinner() const { return webSpinner_; }
+    const std::shared_ptr<platform::ui::ActivityIndicatorView>& pageSpinner() const { return pageSpinner_; }
+    // The inner web view is open.
+    bool check() const { return check_; }
 
     // Runs `present` at once when the bytes stored under `BgImgData` form a
     // picture; otherwise after the fetch of the `Bgimage` address has ended,
@@ -173,6 +180,23 @@ private:
     std::weak_ptr<Delegate> selfAs() {
         return std::shared_ptr<Delegate>(shared_from_this(), static_cast<Delegate*>(this));
     }
+
+    Launch launch_;
+    // ---- views ----
+    std::shared_ptr<platform::ui::TableView> table_;
+    std::shared_ptr<platform::ui::ImageView> bgImage, titleImage;
+    std::shared_ptr<platform::ui::View> bgColor, themeView_, overlayView, titlebar;
+    std::shared_ptr<platform::ui::Label> titleLabel, headingLabel;
+    std::shared_ptr<platform::ui::Button> backButton_, bell_;
+    std::shared_ptr<platform::ui::WebView> innerWebView_;
+    std::shared_ptr<platform::ui::ActivityIndicatorView> webSpinner_, pageSpinner_;
+    // ---- state ----
+    bool check_ = false;  // the inner web view is open
+    std::vector<std::string> checkId;
+    std::string primaryButtonBgColor, secondaryButtonBgColor, textcolor;
+    // Set when the inbox closes itself after asking for an internal page: an
+    // update screen it opened closes as it appears (and clears this).
+    bool dismissView = false;
     platform::TimerGroup timers_;
 };
 

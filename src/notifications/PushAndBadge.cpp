@@ -29,7 +29,7 @@ constexpr const char* kHideLoader = "$('.tovimar-loader').hide();";
 }  // namespace
 
 void PushAndBadge::evaluatePageCall(const platform::MarkedText& script) {
-    if (delegate_.viewController) delegate_.viewController->evaluatePageCall(script);
+    if (const auto& main = delegate_.viewController()) main->evaluatePageCall(script);
 }
 
 // ---- registration and the device token ----
@@ -46,15 +46,14 @@ void PushAndBadge::SetUpPushNotification() {
 
 void PushAndBadge::didRegisterForRemoteNotificationsWithDeviceToken(const std::string& tokenBytes) {
     auto& d = delegate_;
-    d.deviceTokenID = deviceTokenText(tokenBytes);
-    platform::UserDefaults::standard().setString(d.deviceTokenID, "savedDeviceTokenID");
+    deviceTokenID_ = deviceTokenText(tokenBytes);
+    platform::UserDefaults::standard().setString(deviceTokenID_, "savedDeviceTokenID");
     platform::UserDefaults::standard().synchronize();
     std::string saved = platform::UserDefaults::standard().stringForKey("savedDeviceTokenID").value_or("(null)");
     evaluatePageCall(pageCall("setDeviceToken(\"%@\");", secret(saved)));
-    d.token = d.deviceTokenID;
-    SaveDataInTable(d.managedObjectContext()).saveDeviceToken(d.deviceTokenID);
+    SaveDataInTable(d.managedObjectContext()).saveDeviceToken(deviceTokenID_);
     d.resellerInitial = platform::UserDefaults::standard().stringForKey("servernamekulo").value_or("") + ".";
-    registerDeviceToken(d.deviceTokenID, "", d.appID, d.reseller);
+    registerDeviceToken(deviceTokenID_, "", d.appID(), d.reseller);
 }
 
 void PushAndBadge::registerDeviceToken(const std::string& tokenText, const std::string&, const std::string& appId,

@@ -3,9 +3,9 @@
 // notifications, the token callback that keeps the device token (user
 // defaults, the delegate, the token store), hands it to the page and reports it
 // to the builder's server, the handler of a push that resets the badge, keeps
-// the push in the history and shows it, and the badge shown in the page. The
-// state that other screens read (the token, the push-history lists) stays on
-// the delegate; this object keeps only its own delayed calls.
+// the push in the history and shows it, and the badge shown in the page. It
+// keeps the token of this run and the push history, which the delegate hands
+// out read-only.
 
 #include <functional>
 #include <string>
@@ -50,6 +50,8 @@ public:
     void loadPushHistory();
     // The push history as last read or written.
     const PushHistory& history() const { return history_; }
+    // The token text of this run (the delegate's `deviceTokenID` and `token`).
+    const std::string& token() const { return deviceTokenID_; }
     // The token callback writes user defaults first and the token store second,
     // so a kill between them leaves the store behind: at launch the store takes
     // the token of `savedDeviceTokenID` when the two differ.
@@ -60,6 +62,7 @@ private:
 
     AppDelegate& delegate_;
     PushHistory history_;
+    std::string deviceTokenID_;
     // Delayed calls of the push handling and the badge; cancelled with the delegate.
     platform::TimerGroup timers_;
 };

@@ -13,11 +13,11 @@
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
 #include "common/PageCall.h"
-#include "notifications/NotificationViewController.h"
 #include "platform/core/RunLoop.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Application.h"
 #include "router/CommandContext.h"
+#include "router/MailResultDelegate.h"
 #include "router/Payload.h"
 #include "router/RouterState.h"
 
@@ -39,45 +39,114 @@ namespace {
 
 using platform::localized;
 
-std::vector<std::string> pageList(const CommandRequest& command, std::size_t field) {
-    return splitFields(command.field(field), ",");
+std::vector<std::string> pageList(const ParsedCommand& parsed, std::size_t field) {
+    return splitFields(parsed.fields.at(field), ",");
 }
 
 // The page's rows of fields `messages`, `dates`, `images`, `links`, `pages`
-// merged with the delegate's history, and the ids of field `ids`.
-InboxLists rowsOf(const CommandRequest& command, std::size_t messages, std::size_t dates, std::size_t images,
-                  std::size_t links, std::size_t pages, std::size_t ids) {
-    InboxRows rows{pageList(command, messages), pageList(command, dates), pageList(command, images),
-                   pageList(command, links), pageList(command, pages)};
-    if (AppDelegate* d = AppDelegate::shared())
-        rows = mergeHistory(std::move(rows), d->pushHistory().entries());
+// merged with the stored pushes, and the ids of field `ids`.
+InboxLists rowsOf(const ParsedCommand& parsed, const std::vector<PushEntry>& history, std::size_t messages,
+                  std::size_t dates, std::size_t images, std::size_t links, std::size_t pages, std::size_t ids) {
+    InboxRows rows = mergeHistory({pageList(parsed, messages), pageList(parsed, dates), pageList(parsed, images),
+                                   pageList(parsed, links), pageList(parsed, pages)},
+                                  history);
     InboxLists lists;
     lists.notificationName = std::move(rows.messages);
     lists.notificationDate = std::move(rows.dates);
     lists.notificationImage = std::move(rows.images);
     lists.notificationLink = std::move(rows.links);
     lists.internalLink = std::move(rows.pages);
-    lists.notificationId = pageList(command, ids);
+    lists.notificationId = pageList(parsed, ids);
     return lists;
-}
-
-std::shared_ptr<NotificationViewController> newInbox(CommandContext& main, InboxLists lists) {
-    auto inbox = std::make_shared<NotificationViewController>();
-    inbox->lists = std::move(lists);
-    inbox->webView = main.webView();
-    inbox->webviewController = main.mainScreen();
-    return inbox;
 }
 
 std::string orLocalized(const std::string& text, const char* fallback) {
     return text.empty() ? localized(fallback) : text;
 }
 
+// The configured update-screen texts, each with its default.
+UpdateScreenTexts configuredTexts(const ScreenConfiguration& c) {
+    UpdateScreenTexts t;
+    t.appUpdate = c.refresh_appUpdate;
+    t.appUpdateAvailable = c.refresh_appUpdateAvailable;
+    t.autoUpdate = c.refresh_autoUpdate;
+    t.updateButton = c.refresh_updateButton;
+    t.rateAndShare = c.refresh_rateAndShare;
+    t.appUpdateAvailableDesc = c.refresh_appUpdateAvailableDesc;
+    t.rateAndShareDesc = c.refresh_rateAndShareDesc;
+    t.rateNow = c.refresh_rateNow;
+    t.shareNow = c.refresh_shareNow;
+    t.date = c.refresh_date;
+    t.applicationUpdated = c.refresh_applicationUpdated;
+    t.lastNotification = c.refresh_lastNotification;
+    t.noUpdateAbailable = c.refresh_noUpdateAbailable;
+    return t.withDefaults();
+}
+
+}  // namespace
+
+std::optional<NotificationViewController::Launch> parseNotificationPage(const ParsedCommand& parsed,
+                                                                        const std::vector<PushEntry>& history,
+                                                                        const ScreenConfiguration& configuration) {
+    if (parsed.fields.size() < 6) return std::nullopt;
+    NotificationViewController::Launch launch;
+    launch.lists = rowsOf(parsed, history, 0, 1, 2, 3, 4, 5);
+    launch.appName = configuration.appName;
+    launch.dateLabelText = orLocalized(configuration.refresh_date, "Date");
+    launch.lastNotification = orLocalized(configuration.refresh_lastNotification, "Last Notifications");
+    return launch;
+}
+
+std::optional<NotificationViewController::Launch> parseRefreshAndNot(const ParsedCommand& parsed,
+                                                                     const std::vector<PushEntry>& history,
+                                                                     const ScreenConfiguration& configuration,
+                                                                     const std::optional<std::string>& loginAvailable) {
+    if (parsed.fields.size() < 10) return std::nullopt;
+    NotificationViewController::Launch launch;
+    launch.lists = rowsOf(parsed, history, 0, 1, 6, 7, 8, 9);
+    launch.refresh_enableShare = configuration.refresh_enableShare;
+    launch.m_pLoginAvailable = loginAvailable.value_or("") == "true" ? "true" : "false";
+    launch.updateAvailable = parsed.fields[2];
+    launch.appName = replaceAll(decodedUtf8OrEmpty(parsed.fields[3]), "%20", " ");
+    UpdateScreenTexts texts = configuredTexts(configuration);
+    // The configured heading goes to the list's header; the inbox's own copy stays empty.
+    launch.lastNotification = texts.lastNotification;
+    texts.lastNotification.clear();
+    launch.refresh = texts;
+    return launch;
+}
+
+MainScreenNotices mainScreenNotices(RouterState& state) {
+    auto mail = MailResultDelegate::of(state);
+    MainScreenNotices notices;
+    notices.mailResults = mail;
+    notices.displayText = [weak = std::weak_ptr<MailResultDelegate>(mail)](const std::string& text) {
+        if (auto delegate = weak.lock()) delegate->displayText(text);
+    };
+    return notices;
+}
+
+namespace {
+
+// The pushes stored so far (none before the first push of the run).
+const std::vector<PushEntry>& storedPushes() {
+    static const std::vector<PushEntry> none;
+    AppDelegate* delegate = AppDelegate::shared();
+    return delegate ? delegate->pushHistory().entries() : none;
+}
+
+// The inbox over the main screen: its page calls go to the page web view, and
+// its update screen's share sheet ends with the main screen's notices.
+std::shared_ptr<NotificationViewController> newInbox(CommandContext& main, NotificationViewController::Launch launch) {
+    launch.webView = main.webView();
+    launch.notices = mainScreenNotices(main.state());
+    return std::make_shared<NotificationViewController>(std::move(launch));
+}
+
 void notificationpage(CommandContext& main, const CommandRequest& command) {
-    auto inbox = newInbox(main, rowsOf(command, 0, 1, 2, 3, 4, 5));
-    inbox->appName = main.configuration().appName;
-    inbox->dateLabelText = orLocalized(main.configuration().refresh_date, "Date");
-    inbox->lastNotification = orLocalized(main.configuration().refresh_lastNotification, "Last Notifications");
+    auto launch = parseNotificationPage(command.parsed, storedPushes(), main.configuration());
+    if (!launch) return;
+    auto inbox = newInbox(main, std::move(*launch));
     inbox->modalTransitionStyle = platform::ui::ModalTransitionStyle::CoverVertical;
     if (platform::ui::Application::shared().applicationIconBadgeNumber() > 0) {
         std::weak_ptr<platform::ui::ViewController> weak = main.mainScreen();
@@ -89,39 +158,14 @@ void notificationpage(CommandContext& main, const CommandRequest& command) {
     main.presentViewController(inbox, false);
 }
 
-// The configured update-screen texts, each with its default.
-UpdateScreenTexts configuredTexts(const CommandContext& main) {
-    UpdateScreenTexts t;
-    t.appUpdate = main.configuration().refresh_appUpdate;
-    t.appUpdateAvailable = main.configuration().refresh_appUpdateAvailable;
-    t.autoUpdate = main.configuration().refresh_autoUpdate;
-    t.updateButton = main.configuration().refresh_updateButton;
-    t.rateAndShare = main.configuration().refresh_rateAndShare;
-    t.appUpdateAvailableDesc = main.configuration().refresh_appUpdateAvailableDesc;
-    t.rateAndShareDesc = main.configuration().refresh_rateAndShareDesc;
-    t.rateNow = main.configuration().refresh_rateNow;
-    t.shareNow = main.configuration().refresh_shareNow;
-    t.date = main.configuration().refresh_date;
-    t.applicationUpdated = main.configuration().refresh_applicationUpdated;
-    t.lastNotification = main.configuration().refresh_lastNotification;
-    t.noUpdateAbailable = main.configuration().refresh_noUpdateAbailable;
-    return t.withDefaults();
-}
-
 void refreshandnot(CommandContext& main, const CommandRequest& command) {
     main.loadDataFromXML();
     main.evaluatePageCall(pageCall("$('.tovimar-loader').hide();"));
 
-    auto inbox = newInbox(main, rowsOf(command, 0, 1, 6, 7, 8, 9));
-    inbox->refresh_enableShare = main.configuration().refresh_enableShare;
-    inbox->m_pLoginAvailable = main.state().m_pLoginAvailable.value_or("") == "true" ? "true" : "false";
-    inbox->updateAvailable = command.field(2);
-    inbox->appName = replaceAll(decodedUtf8OrEmpty(command.field(3)), "%20", " ");
-    UpdateScreenTexts texts = configuredTexts(main);
-    // The configured heading goes to the list's header; the inbox's own copy stays empty.
-    inbox->lastNotification = texts.lastNotification;
-    texts.lastNotification.clear();
-    inbox->refresh = texts;
+    auto launch =
+        parseRefreshAndNot(command.parsed, storedPushes(), main.configuration(), main.state().m_pLoginAvailable);
+    if (!launch) return;
+    auto inbox = newInbox(main, std::move(*launch));
 
     // Nothing shows until the background picture is there, or its fetch has failed.
     std::weak_ptr<platform::ui::ViewController> weak = main.mainScreen();

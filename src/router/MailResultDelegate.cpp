@@ -7,8 +7,9 @@
 
 namespace tovimar::router {
 
-std::shared_ptr<MailResultDelegate> MailResultDelegate::of(CommandContext& main) {
-    auto& state = main.state();
+std::shared_ptr<MailResultDelegate> MailResultDelegate::of(CommandContext& main) { return of(main.state()); }
+
+std::shared_ptr<MailResultDelegate> MailResultDelegate::of(RouterState& state) {
     if (!state.mailResultDelegate) state.mailResultDelegate = std::make_shared<MailResultDelegate>();
     return state.mailResultDelegate;
 }

@@ -16,12 +16,14 @@
 namespace tovimar::router {
 
 class CommandContext;
+struct RouterState;
 
 class MailResultDelegate : public platform::ui::MailComposeDelegate {
 public:
     MailResultDelegate() = default;
-    // The main screen's mail delegate.
+    // The main screen's mail delegate, kept in its router state.
     static std::shared_ptr<MailResultDelegate> of(CommandContext& main);
+    static std::shared_ptr<MailResultDelegate> of(RouterState& state);
 
     void mailComposeControllerDidFinishWithResult(platform::ui::MailComposer& controller,
                                                   platform::ui::MailComposeResult result,

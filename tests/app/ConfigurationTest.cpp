@@ -56,7 +56,7 @@ TEST(LaunchParse, AppliesItsEightElements) {
     auto& d = t.appDelegate();
     auto& ud = t.defaults();
     EXPECT_EQ(ud.stringForKey("barBackgroundColor"), "#112233");
-    EXPECT_EQ(d.appID, "10452");
+    EXPECT_EQ(d.appID(), "10452");
     EXPECT_EQ(ud.stringForKey("appID"), "10452");
     EXPECT_EQ(ud.stringForKey("appCategory"), "Food");
     EXPECT_EQ(d.resellerValue(), "example.net");
@@ -73,7 +73,7 @@ TEST(LaunchParse, AppliesItsEightElements) {
 
 TEST(LaunchParse, LaterElementWinsAndValuesAreNotTrimmed) {
     TestApp t(withBundleConfig(configXml("<appId>1</appId><appId> 2 \n</appId>")));
-    EXPECT_EQ(t.appDelegate().appID, " 2 \n");
+    EXPECT_EQ(t.appDelegate().appID(), " 2 \n");
 }
 
 TEST(LaunchParse, EntityInsideAValueArrivesWhole) {
@@ -92,7 +92,7 @@ TEST(LaunchParse, ValuesAreTheSameWhereverItsElementsStand) {
         <servernamekulo><![CDATA[svc]]></servernamekulo>)")));
     auto& d = t.appDelegate();
     EXPECT_EQ(d.langValue(), "sa");
-    EXPECT_EQ(d.appID, "23");
+    EXPECT_EQ(d.appID(), "23");
     EXPECT_EQ(d.resellerValue(), "9");
     EXPECT_EQ(d.appLayoutValue(), "menu");
     EXPECT_EQ(d.resellerInitialValue(), "svc.");
@@ -101,7 +101,7 @@ TEST(LaunchParse, ValuesAreTheSameWhereverItsElementsStand) {
 
 TEST(LaunchParse, MalformedDocumentKeepsWhatCameBeforeTheError) {
     TestApp t(withBundleConfig("<app><appId>5</appId><lang>sa</lang <reseller>r</reseller></app>"));
-    EXPECT_EQ(t.appDelegate().appID, "5");
+    EXPECT_EQ(t.appDelegate().appID(), "5");
     EXPECT_EQ(t.appDelegate().langValue(), "");
     EXPECT_EQ(t.appDelegate().resellerValue(), "");
     EXPECT_EQ(t.mainScreen().startPage, "index.html");
@@ -111,7 +111,7 @@ TEST(LaunchParse, MissingBundleCopyLeavesEverythingEmpty) {
     TestAppOptions o;
     o.sampleBundle = false;
     TestApp t(o);
-    EXPECT_EQ(t.appDelegate().appID, "");
+    EXPECT_EQ(t.appDelegate().appID(), "");
     EXPECT_EQ(t.mainScreen().startPage, "index.html");
     EXPECT_TRUE(t.defaults().boolForKey("HasLaunchedOnce"));
 }
@@ -131,7 +131,7 @@ std::string amplifiedConfiguration() {
 TEST(HostileConfiguration, EntityAmplificationStopsBothParsesAndStoresNothingLarge) {
     auto xml = amplifiedConfiguration();
     TestApp t(withBundleConfig(xml));
-    EXPECT_EQ(t.appDelegate().appID, "77");
+    EXPECT_EQ(t.appDelegate().appID(), "77");
     EXPECT_EQ(t.appDelegate().langValue(), "sa");
     EXPECT_EQ(t.appDelegate().resellerValue(), "");  // after the stop
 
@@ -150,7 +150,7 @@ TEST(HostileConfiguration, ValueLongerThanTheCeilingIsNotStored) {
     const std::string atCeiling(kConfigurationValueCeiling, 'c');
     TestApp t(withBundleConfig(
         configXml("<appId>" + huge + "</appId><reseller>" + atCeiling + "</reseller><lang>sa</lang>")));
-    EXPECT_EQ(t.appDelegate().appID, "");
+    EXPECT_EQ(t.appDelegate().appID(), "");
     EXPECT_FALSE(t.defaults().hasKey("appID"));
     EXPECT_EQ(t.appDelegate().resellerValue(), atCeiling);
     EXPECT_EQ(t.appDelegate().langValue(), "sa");

@@ -76,7 +76,7 @@ TEST(Startup, WindowShowsTheMainScreenOverTheWholeScreen) {
     EXPECT_EQ(app.className(), "RCApplication");
     auto* window = app.keyWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window, t.appDelegate().window.get());
+    EXPECT_EQ(window, t.appDelegate().window().get());
     EXPECT_EQ(window->rootViewController().get(), &t.mainScreen());
     EXPECT_TRUE(app.isStatusBarHidden());
     EXPECT_EQ(t.mainScreen().view()->frame(), platform::ui::Screen::mainBounds());
@@ -129,7 +129,7 @@ TEST(FirstLaunch, ReadsTheBundleCopyClearsBadgeAndNotificationsAndMarksItself) {
     TestApp t(o);
     launchWithBadgeAndNotification(t);
     EXPECT_EQ(t.mainScreen().startPage, "index4.html");
-    EXPECT_EQ(t.appDelegate().appID, "77");
+    EXPECT_EQ(t.appDelegate().appID(), "77");
     EXPECT_TRUE(t.defaults().boolForKey("HasLaunchedOnce"));
     EXPECT_EQ(t.defaults().stringForKey("firsttime"), "defined");
     EXPECT_EQ(t.application().applicationIconBadgeNumber(), 0);

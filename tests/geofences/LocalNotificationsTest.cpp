@@ -81,11 +81,14 @@ TEST(GeofenceNotice, ImageAndLinkOpenTheDetailScreen) {
     a.receive(geofenceNotice("Hello", {{"image", "www.localhost:9/ a.png"}, {"url", "http://example.com"}}));
     auto* d = a.details();
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->urlImage, "http://www.localhost:9/a.png");  // blanks gone, "www" made a web address
-    EXPECT_EQ(d->webUrl, "http://example.com");
-    EXPECT_EQ(d->msg, "Hello");
-    EXPECT_EQ(d->nameApp, "Fence App");  // from the stored app name
-    EXPECT_TRUE(d->webView.expired());
+    const auto& given = d->launch();
+    EXPECT_EQ(given.urlImage, "http://www.localhost:9/a.png");  // blanks gone, "www" made a web address
+    EXPECT_EQ(given.webUrl, "http://example.com");
+    EXPECT_EQ(given.msg, "Hello");
+    EXPECT_EQ(given.nameApp, "Fence App");  // from the stored app name
+    EXPECT_TRUE(given.webView.expired());
+    EXPECT_FALSE(given.viewCheck);
+    EXPECT_EQ(d->nibName(), NotificationDetailsViewController::layoutName());
 }
 
 TEST(GeofenceNotice, ImageAndPageOpenTheDetailScreenWithTheMainWebView) {
@@ -93,8 +96,8 @@ TEST(GeofenceNotice, ImageAndPageOpenTheDetailScreenWithTheMainWebView) {
     a.receive(geofenceNotice("Hello", {{"image", "http://127.0.0.1:9/a.png"}, {"localUrl", "menu .html"}}));
     auto* d = a.details();
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->internalUrl, "menu.html");
-    EXPECT_EQ(d->webView.lock().get(), &a.t.pageWebView());
+    EXPECT_EQ(d->launch().internalUrl, "menu.html");
+    EXPECT_EQ(d->launch().webView.lock().get(), &a.t.pageWebView());
 }
 
 TEST(GeofenceNotice, PageOnlyShowsTheLoaderAndOpensThePageSixSecondsLater) {
@@ -146,37 +149,41 @@ TEST(GeofenceNotice, LinkOnlyShowsOnePopUpAndItsLinkOpensTheDetailScreenOnce) {
     a.receive(geofenceNotice("Second", {{"url", "http://two.example"}}));
     auto main = a.t.mainScreen().view();
     int panels = 0;
-    for (const auto& v : main->subviews()) panels += v == delegate.subView;
-    ASSERT_TRUE(delegate.subView);
+    for (const auto& v : main->subviews()) panels += v == delegate.subView();
+    ASSERT_TRUE(delegate.subView());
     EXPECT_EQ(panels, 1);
-    EXPECT_EQ(delegate.subView->superview(), main.get());
+    EXPECT_EQ(delegate.subView()->superview(), main.get());
     // The first panel is gone: a new notice replaces it.
     std::size_t popUps = 0;
     for (const auto& v : main->subviews())
         if (v->frame().width() == main->frame().width() - 40 && v->frame().height() == 200) ++popUps;
     EXPECT_EQ(popUps, 1u);
-    EXPECT_EQ(delegate.notificationText->text, "Message:Second");
-    EXPECT_EQ(delegate.urlButton->title(), "http://two.example");
-    EXPECT_TRUE(delegate.urlButton->titleUnderlined);
-    EXPECT_EQ(delegate.subView->frame().y(), main->frame().height() / 2 - 80);
+    EXPECT_EQ(delegate.notificationText()->text, "Message:Second");
+    EXPECT_EQ(delegate.urlButton()->title(), "http://two.example");
+    EXPECT_TRUE(delegate.urlButton()->titleUnderlined);
+    EXPECT_EQ(delegate.subView()->frame().y(), main->frame().height() / 2 - 80);
 
-    delegate.urlButton->sendActions(platform::ui::ControlEvent::TouchUpInside);
+    delegate.urlButton()->sendActions(platform::ui::ControlEvent::TouchUpInside);
     a.t.runUntilIdle();
     ASSERT_NE(a.details(), nullptr);
-    EXPECT_EQ(a.details()->webUrl, "http://two.example");
-    EXPECT_TRUE(delegate.viewCheck);
-    EXPECT_FALSE(delegate.subView);
+    EXPECT_EQ(a.details()->launch().webUrl, "http://two.example");
+    // The link opens at once on the screen the panel's button opened.
+    EXPECT_TRUE(a.details()->launch().viewCheck);
+    EXPECT_TRUE(a.details()->check());
+    EXPECT_FALSE(delegate.subView());
     a.details()->dismissViewController(false);
     a.t.runUntilIdle();
-    // Any other opening of the detail screen clears the flag again.
+    // No other opening of the detail screen opens its link at once.
     a.receive(geofenceNotice("Third", {{"image", "http://127.0.0.1:9/a.png"}, {"url", "http://x.com"}}));
-    EXPECT_FALSE(delegate.viewCheck);
+    ASSERT_NE(a.details(), nullptr);
+    EXPECT_FALSE(a.details()->launch().viewCheck);
+    EXPECT_FALSE(a.details()->check());
 }
 
 TEST(GeofenceNotice, OkRemovesThePopUp) {
     NoticeApp a;
     a.receive(geofenceNotice("Hello", {{"url", "http://one.example"}}));
-    auto panel = a.t.appDelegate().subView;
+    auto panel = a.t.appDelegate().subView();
     ASSERT_TRUE(panel);
     a.t.appDelegate().removeSubview();
     EXPECT_EQ(panel->superview(), nullptr);
@@ -208,7 +215,7 @@ TEST(LocalNotice, WhatANoticeShowsComesOverTheScreenInFront) {
         a.receive(geofenceNotice("Hello", {{"image", "http://127.0.0.1:9/a.png"}, {"url", "http://x.example"}}));
         ASSERT_NE(a.details(), nullptr);
         EXPECT_EQ(a.details()->presentingViewController(), opened);
-        EXPECT_EQ(a.details()->msg, "Hello");
+        EXPECT_EQ(a.details()->launch().msg, "Hello");
         EXPECT_EQ(app.applicationIconBadgeNumber(), 2);
         a.details()->dismissViewController(false);
         a.t.runUntilIdle();
@@ -217,15 +224,15 @@ TEST(LocalNotice, WhatANoticeShowsComesOverTheScreenInFront) {
         // A link alone: the panel on the screen in front, and its link opens
         // the detail screen over that screen.
         a.receive(geofenceNotice("Only a link", {{"url", "http://y.example"}}));
-        ASSERT_TRUE(delegate.subView);
-        EXPECT_EQ(delegate.subView->superview(), opened->view().get());
+        ASSERT_TRUE(delegate.subView());
+        EXPECT_EQ(delegate.subView()->superview(), opened->view().get());
         EXPECT_EQ(app.applicationIconBadgeNumber(), 1);
-        delegate.urlButton->sendActions(platform::ui::ControlEvent::TouchUpInside);
+        delegate.urlButton()->sendActions(platform::ui::ControlEvent::TouchUpInside);
         a.t.runUntilIdle();
         ASSERT_NE(a.details(), nullptr);
         EXPECT_EQ(a.details()->presentingViewController(), opened);
-        EXPECT_EQ(a.details()->webUrl, "http://y.example");
-        EXPECT_FALSE(delegate.subView);
+        EXPECT_EQ(a.details()->launch().webUrl, "http://y.example");
+        EXPECT_FALSE(delegate.subView());
     }
 }
 
@@ -239,10 +246,10 @@ TEST(LocalNotice, WithASheetUpThePanelLiesUnderItAndTheDetailScreenTakesItsPlace
         if (panel) {
             // The sheet draws itself apart: the panel goes on the screen under it.
             a.receive(geofenceNotice("Only a link", {{"url", "http://y.example"}}));
-            ASSERT_TRUE(delegate.subView);
-            EXPECT_EQ(delegate.subView->superview(), a.t.mainScreen().view().get());
+            ASSERT_TRUE(delegate.subView());
+            EXPECT_EQ(delegate.subView()->superview(), a.t.mainScreen().view().get());
             EXPECT_EQ(a.t.topScreen()->className(), "ActionSheet");
-            delegate.urlButton->sendActions(platform::ui::ControlEvent::TouchUpInside);
+            delegate.urlButton()->sendActions(platform::ui::ControlEvent::TouchUpInside);
             a.t.runUntilIdle();
         } else {
             a.receive(geofenceNotice("Hello", {{"image", "http://127.0.0.1:9/a.png"}, {"url", "http://x.example"}}));
@@ -270,22 +277,22 @@ TEST(LocalNotice, ANoticeNothingCanShowKeepsItsBadgeAndItsPanelsLink) {
     a.receive(geofenceNotice("Hello", {{"image", "http://127.0.0.1:9/a.png"}, {"url", "http://x.example"}}));
     a.receive(geofenceNotice("Only a link", {{"url", "http://y.example"}}));
     EXPECT_EQ(a.details(), nullptr);
-    EXPECT_FALSE(delegate.subView);
+    EXPECT_FALSE(delegate.subView());
     EXPECT_EQ(app.applicationIconBadgeNumber(), 3) << "notices nobody saw stay counted";
 
     // A panel whose link cannot open its screen stays, with its link.
     a.t.application().keyWindow()->addSubview(view);
     a.receive(geofenceNotice("Only a link", {{"url", "http://y.example"}}));
-    ASSERT_TRUE(delegate.subView);
+    ASSERT_TRUE(delegate.subView());
     EXPECT_EQ(app.applicationIconBadgeNumber(), 2);
     auto blocker = std::make_shared<FeatureScreen>();
     screen->presentViewController(blocker, false);
     a.t.runUntilIdle();
     blocker->view()->removeFromSuperview();
-    delegate.urlButton->sendActions(platform::ui::ControlEvent::TouchUpInside);
+    delegate.urlButton()->sendActions(platform::ui::ControlEvent::TouchUpInside);
     a.t.runUntilIdle();
     EXPECT_EQ(a.details(), nullptr);
-    EXPECT_TRUE(delegate.subView);
+    EXPECT_TRUE(delegate.subView());
 }
 
 LocalNotification beaconNotice(const std::string& status, const std::string& coupon, const std::string& page) {
@@ -364,8 +371,8 @@ TEST(LocalNotice, ATapOnANoticeThatLaunchesTheAppOpensIt) {
     t.launch({{platform::ui::kLaunchOptionsLocalNotificationKey, platform::localNotificationJson(notice)}});
     auto* details = dynamic_cast<NotificationDetailsViewController*>(t.topScreen());
     ASSERT_NE(details, nullptr);
-    EXPECT_EQ(details->msg, "Hello");
-    EXPECT_EQ(details->webUrl, "http://x.example");
+    EXPECT_EQ(details->launch().msg, "Hello");
+    EXPECT_EQ(details->launch().webUrl, "http://x.example");
     EXPECT_EQ(details->presentingViewController(), &t.mainScreen());
 
     // Launch options without a notice, or with a damaged one, open nothing.
@@ -397,8 +404,8 @@ TEST(LocalNotice, ANoticeScheduledBeforeTheAppEndsIsShownByTheSystemAndOpensAfte
     ASSERT_TRUE(app.openShownLocalNotification(0));
     a.t.runUntilIdle();
     ASSERT_NE(a.details(), nullptr);
-    EXPECT_EQ(a.details()->msg, "Hello");
-    EXPECT_EQ(a.details()->webUrl, "http://x.example");
+    EXPECT_EQ(a.details()->launch().msg, "Hello");
+    EXPECT_EQ(a.details()->launch().webUrl, "http://x.example");
 }
 
 }  // namespace

@@ -21,18 +21,17 @@ using platform::ui::Rect;
 std::shared_ptr<UpdateRefeshViewController> openUpdateScreen(TestApp& t, const std::string& login = "true",
                                                              const std::string& autoUpdate = "false",
                                                              const std::string& enableShare = "On") {
-    auto screen = std::make_shared<UpdateRefeshViewController>();
-    screen->appName = "Sample";
-    screen->rateAndShare = "Rate and Share";
-    screen->rateAndShareDesc = "Tell your friends";
-    screen->rateNow = "Rate Now";
-    screen->shareNow = "Share Now";
-    screen->noUpdateAbailable = "No updates";
-    screen->m_pLoginAvailable = login;
-    screen->m_pAutoUpdateValue = autoUpdate;
-    screen->enableShare = enableShare;
-    screen->webviewController = std::static_pointer_cast<MainViewController>(t.mainScreen().shared_from_this());
-    return presentOverMain(t, screen);
+    auto launch = updateLaunch(t);
+    launch.appName = "Sample";
+    launch.rateAndShare = "Rate and Share";
+    launch.rateAndShareDesc = "Tell your friends";
+    launch.rateNow = "Rate Now";
+    launch.shareNow = "Share Now";
+    launch.noUpdateAbailable = "No updates";
+    launch.m_pLoginAvailable = login;
+    launch.m_pAutoUpdateValue = autoUpdate;
+    launch.enableShare = enableShare;
+    return presentOverMain(t, std::make_shared<UpdateRefeshViewController>(std::move(launch)));
 }
 
 // Texts of a screen that shows only the app's name.
@@ -65,13 +64,13 @@ TEST(MenuHeader, FramesFollowTheDeviceClass) {
         LoopbackServer store;
         TestApp t(menuApp(store, storeListing("https://store.example/app/id7"), c.device));
         auto screen = openUpdateScreen(t);
-        const MenuHeader& h = screen->header;
+        const MenuHeader& h = screen->header();
         EXPECT_EQ(h.pbackButton->frame(), c.back) << c.device;
         EXPECT_EQ(h.views.titlebar->frame(), c.bar) << c.device;
         EXPECT_EQ(h.lowerView->frame(), c.lower) << c.device;
         EXPECT_EQ(h.accountBtn->frame(), c.account) << c.device;
         EXPECT_EQ(h._searchBgLabel->frame(), c.search) << c.device;
-        EXPECT_EQ(screen->accountMenu.menu()->frame(), c.menu) << c.device;
+        EXPECT_EQ(screen->accountMenu().menu()->frame(), c.menu) << c.device;
         EXPECT_EQ(h.rateButton->frame().x(), c.rateX) << c.device;
         EXPECT_TRUE(h.upperView->hidden()) << c.device;
         // The bell is made but never placed.
@@ -94,62 +93,62 @@ TEST(MenuHeader, ThemeKeysEdgeCases) {
         {"a bar colour of none clears the bar and the search bar",
          {{"barBackgroundColor", "none"}},
          [](UpdateRefeshViewController& s) {
-             EXPECT_EQ(s.header.views.titlebar->backgroundColor(), Color::clear());
-             EXPECT_EQ(s.header._searchBgLabel->backgroundColor(), Color::clear());
-             EXPECT_EQ(s.header.views.titleImage->superview(), nullptr);  // no picture address
+             EXPECT_EQ(s.header().views.titlebar->backgroundColor(), Color::clear());
+             EXPECT_EQ(s.header()._searchBgLabel->backgroundColor(), Color::clear());
+             EXPECT_EQ(s.header().views.titleImage->superview(), nullptr);  // no picture address
          }},
         {"an empty bar colour leaves the bar and keeps its picture view",
          {{"barBackgroundColor", ""}},
          [](UpdateRefeshViewController& s) {
-             EXPECT_FALSE(s.header.views.titlebar->backgroundColor());
-             EXPECT_NE(s.header.views.titleImage->superview(), nullptr);
+             EXPECT_FALSE(s.header().views.titlebar->backgroundColor());
+             EXPECT_NE(s.header().views.titleImage->superview(), nullptr);
          }},
         {"a two-character address is neither fetched nor removed",
          {{"barBackgroundColor", "#102030"}, {"iphonecustomportraitheaderimage", "ab"}},
          [](UpdateRefeshViewController& s) {
-             EXPECT_NE(s.header.views.titleImage->superview(), nullptr);
-             EXPECT_TRUE(s.header.views.titleImage->imageUrl.empty());
-             EXPECT_TRUE(s.header.views.titlebar->backgroundColor()->sameColor(Color::rgb255(0x10, 0x20, 0x30)));
+             EXPECT_NE(s.header().views.titleImage->superview(), nullptr);
+             EXPECT_TRUE(s.header().views.titleImage->imageUrl.empty());
+             EXPECT_TRUE(s.header().views.titlebar->backgroundColor()->sameColor(Color::rgb255(0x10, 0x20, 0x30)));
          }},
         {"a title address is fetched into the bar",
          {{"iphonecustomportraitheaderimage", title}},
-         [](UpdateRefeshViewController& s) { EXPECT_TRUE(s.header.views.titleImage->image()); }},
+         [](UpdateRefeshViewController& s) { EXPECT_TRUE(s.header().views.titleImage->image()); }},
         {"a background without a dot is a colour",
          {{"Bgimage", "#aabbcc"}},
          [](UpdateRefeshViewController& s) {
-             EXPECT_EQ(s.header.views.bgImage->superview(), nullptr);
-             EXPECT_TRUE(s.header.views.bgColor->backgroundColor()->sameColor(Color::rgb255(0xaa, 0xbb, 0xcc)));
+             EXPECT_EQ(s.header().views.bgImage->superview(), nullptr);
+             EXPECT_TRUE(s.header().views.bgColor->backgroundColor()->sameColor(Color::rgb255(0xaa, 0xbb, 0xcc)));
          }},
         {"a background with a dot is a picture",
          {{"Bgimage", background}},
          [](UpdateRefeshViewController& s) {
-             EXPECT_EQ(s.header.views.bgColor->superview(), nullptr);
-             EXPECT_TRUE(s.header.views.bgImage->image());
+             EXPECT_EQ(s.header().views.bgColor->superview(), nullptr);
+             EXPECT_TRUE(s.header().views.bgImage->image());
          }},
         {"transparent gives no tint",
          {{"themecolor", "transparent"}},
          [](UpdateRefeshViewController& s) {
-             EXPECT_EQ(s.header.views.overlayView->alpha(), 0);
-             EXPECT_FALSE(s.header.views.themeView->backgroundColor());
+             EXPECT_EQ(s.header().views.overlayView->alpha(), 0);
+             EXPECT_FALSE(s.header().views.themeView->backgroundColor());
          }},
         {"an unknown theme name leaves a clear tint over black at 0.6",
          {{"themecolor", "purple"}},
          [](UpdateRefeshViewController& s) {
-             EXPECT_FALSE(s.header.views.themeView->backgroundColor());
-             EXPECT_EQ(s.header.views.overlayView->backgroundColor(), Color::white(0, 0.6));
+             EXPECT_FALSE(s.header().views.themeView->backgroundColor());
+             EXPECT_EQ(s.header().views.overlayView->backgroundColor(), Color::white(0, 0.6));
          }},
         {"bar type image hides the title",
          {{"barType", "image"}},
-         [](UpdateRefeshViewController& s) { EXPECT_TRUE(s.header.views.titleLabel->hidden()); }},
+         [](UpdateRefeshViewController& s) { EXPECT_TRUE(s.header().views.titleLabel->hidden()); }},
         {"bar type none takes only the picture away",
          {{"barType", "none"}},
          [](UpdateRefeshViewController& s) {
-             EXPECT_EQ(s.header.views.titleImage->superview(), nullptr);
-             EXPECT_NE(s.header.views.titlebar->superview(), nullptr);
+             EXPECT_EQ(s.header().views.titleImage->superview(), nullptr);
+             EXPECT_NE(s.header().views.titlebar->superview(), nullptr);
          }},
         {"right to left puts the account button at x 2",
          {{"lang", "sa"}},
-         [](UpdateRefeshViewController& s) { EXPECT_EQ(s.header.accountBtn->frame().x(), 2); }},
+         [](UpdateRefeshViewController& s) { EXPECT_EQ(s.header().accountBtn->frame().x(), 2); }},
     };
     for (const auto& c : cases) {
         LoopbackServer store;
@@ -172,7 +171,7 @@ TEST(MenuHeader, OnlyTheExactWordsSwitchAutoUpdateAndShare) {
         TestApp t(menuApp(store, storeListing("https://store.example/app/id7")));
         auto screen = openUpdateScreen(t, "true", c.autoUpdate, c.enableShare);
         EXPECT_EQ(t.defaults().boolForKey("AutoUpdate"), c.stored) << c.autoUpdate;
-        const auto& h = screen->header;
+        const auto& h = screen->header();
         for (auto* v : {static_cast<platform::ui::View*>(h.shareButton.get()), static_cast<platform::ui::View*>(h.rateButton.get()),
                         static_cast<platform::ui::View*>(h.shareRateHeading.get()), static_cast<platform::ui::View*>(h.shareLabel.get())})
             EXPECT_EQ(v->hidden(), c.hidden) << c.enableShare;
@@ -197,9 +196,9 @@ TEST(MenuHeader, TheStoreLookupDecidesThePanel) {
         LoopbackServer store;
         TestApp t(menuApp(store, c.answer));
         auto screen = openUpdateScreen(t);
-        EXPECT_EQ(screen->header.shareButton->enabled(), c.enabled) << c.name;
-        EXPECT_EQ(screen->header.rateButton->enabled(), c.enabled) << c.name;
-        EXPECT_EQ(screen->header.shareLabel->text, c.text) << c.name;
+        EXPECT_EQ(screen->header().shareButton->enabled(), c.enabled) << c.name;
+        EXPECT_EQ(screen->header().rateButton->enabled(), c.enabled) << c.name;
+        EXPECT_EQ(screen->header().shareLabel->text, c.text) << c.name;
     }
 }
 
@@ -207,8 +206,8 @@ TEST(MenuHeader, WithoutLoginTheAccountButtonIsLeftOut) {
     LoopbackServer store;
     TestApp t(menuApp(store));
     auto screen = openUpdateScreen(t, "false");
-    EXPECT_EQ(screen->header.accountBtn->superview(), nullptr);
-    EXPECT_EQ(screen->header.NotificationBtn->superview(), nullptr);
+    EXPECT_EQ(screen->header().accountBtn->superview(), nullptr);
+    EXPECT_EQ(screen->header().NotificationBtn->superview(), nullptr);
 }
 
 // The presets of the other screens, on a root view of their own.

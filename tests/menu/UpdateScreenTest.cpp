@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppDelegate.h"
 #include "menu/AppShareSheet.h"
 #include "menu/UpdateRefeshViewController.h"
 #include "platform/core/Sandbox.h"
@@ -42,12 +41,12 @@ TestAppOptions appWithIcon(LoopbackServer& store, const std::string& answer = st
 
 class UpdateScreen : public ::testing::Test {
 protected:
-    std::shared_ptr<UpdateRefeshViewController> open(TestApp& t) {
-        auto screen = std::make_shared<UpdateRefeshViewController>();
-        screen->appName = "Sample";
-        screen->m_pLoginAvailable = "true";
-        screen->webviewController = std::static_pointer_cast<MainViewController>(t.mainScreen().shared_from_this());
-        presentOverMain(t, screen);
+    std::shared_ptr<UpdateRefeshViewController> open(TestApp& t, std::function<bool()> dismissView = {}) {
+        auto launch = updateLaunch(t);
+        launch.appName = "Sample";
+        launch.m_pLoginAvailable = "true";
+        launch.dismissView = std::move(dismissView);
+        auto screen = presentOverMain(t, std::make_shared<UpdateRefeshViewController>(std::move(launch)));
         t.clearEvents();
         return screen;
     }
@@ -57,26 +56,32 @@ protected:
 TEST_F(UpdateScreen, BackTellsThePageFalseThenCloses) {
     TestApp t(menuApp(store));
     auto screen = open(t);
-    ASSERT_TRUE(screen->header.pbackButton->tap());
+    ASSERT_TRUE(screen->header().pbackButton->tap());
     t.runUntilIdle();
     EXPECT_EQ(screenPageCalls(t), Calls{"firstPageCall('false');"});
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
 }
 
-TEST_F(UpdateScreen, TheCloseFlagClosesItWhenItAppearsAndIsReset) {
-    TestApp t(menuApp(store));
-    t.appDelegate().dismissView = true;
-    auto screen = open(t);
-    EXPECT_FALSE(t.appDelegate().dismissView);
-    EXPECT_EQ(t.topScreen(), &t.mainScreen());
+TEST_F(UpdateScreen, ItClosesAsItAppearsWhenItsOpenerHasClosed) {
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed);
+        TestApp t(menuApp(store));
+        int asked = 0;
+        auto screen = open(t, [&] {
+            ++asked;
+            return closed;
+        });
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(t.topScreen() == screen.get(), !closed);
+    }
 }
 
 TEST_F(UpdateScreen, TheSearchFieldNeverStartsEditing) {
     TestApp t(menuApp(store));
     auto screen = open(t);
-    screen->header._searchTF->type("news");
-    EXPECT_FALSE(screen->header._searchTF->isFirstResponder());
-    EXPECT_EQ(screen->header._searchTF->text, "");
+    screen->header()._searchTF->type("news");
+    EXPECT_FALSE(screen->header()._searchTF->isFirstResponder());
+    EXPECT_EQ(screen->header()._searchTF->text, "");
 }
 
 struct RateCase {
@@ -166,7 +171,8 @@ TEST_F(UpdateScreen, TwitterNeedsAnAccountAndReportsTheResult) {
     EXPECT_EQ(t.topAlert()->title, "No Twitter Account");
     t.topAlert()->tapButton(0);
     ComposeAccounts::current().twitter = true;
-    screen->resultantTrackURL = kStorePage;
+    ASSERT_TRUE(screen->lookUpStorePage());
+    EXPECT_EQ(screen->resultantTrackURL(), kStorePage);
     screen->shareSheet().sendEasyTweet();
     t.runUntilIdle();
     auto* sheet = dynamic_cast<TweetComposer*>(t.topScreen());
@@ -188,7 +194,7 @@ TEST_F(UpdateScreen, MailCarriesTheStorePageAndTheIconAndNamesEachResult) {
         LoopbackServer server;
         TestApp t(appWithIcon(server));
         auto screen = open(t);
-        screen->resultantTrackURL = kStorePage;
+        ASSERT_TRUE(screen->lookUpStorePage());
         screen->shareSheet().canMailPhoto();
         t.runUntilIdle();
         auto* mail = dynamic_cast<MailComposer*>(t.topScreen());
@@ -233,12 +239,12 @@ TEST_F(UpdateScreen, WhatsAppWritesTheIconEvenWhenNotInstalled) {
 TEST_F(UpdateScreen, TheAccountButtonSlidesTheMenuDownAndUp) {
     TestApp t(menuApp(store));
     auto screen = open(t);
-    auto& menu = screen->accountMenu;
-    screen->header.accountBtn->tap();
+    const auto& menu = screen->accountMenu();
+    screen->header().accountBtn->tap();
     EXPECT_TRUE(menu.isVisible());
     EXPECT_EQ(menu.menu()->frame(), Rect(255, 44, 120, 80));
     EXPECT_EQ(recordedAnimations().back().duration, 0.5);
-    screen->header.accountBtn->tap();
+    screen->header().accountBtn->tap();
     EXPECT_FALSE(menu.isVisible());
     EXPECT_EQ(menu.menu()->frame(), Rect(255, -80, 120, 80));
 }
@@ -247,22 +253,22 @@ TEST_F(UpdateScreen, RightToLeftTheShownMenuSitsAtTheLeftEdge) {
     TestApp t(menuApp(store, kNotInStore, "iphone6", {{"lang", "sa"}}));
     auto screen = open(t);
     screen->performApplicationMenu();
-    EXPECT_EQ(screen->accountMenu.menu()->frame().x(), 0);
+    EXPECT_EQ(screen->accountMenu().menu()->frame().x(), 0);
 }
 
 TEST_F(UpdateScreen, LogoutClosesEveryScreenTellsThePageAndBacksOutFourSecondsLater) {
     TestApp t(menuApp(store));
     auto screen = open(t);
     screen->performApplicationMenu();
-    ASSERT_TRUE(screen->accountMenu.logoutButton()->tap());
-    EXPECT_FALSE(screen->accountMenu.isVisible());
+    ASSERT_TRUE(screen->accountMenu().logoutButton()->tap());
+    EXPECT_FALSE(screen->accountMenu().isVisible());
     ASSERT_TRUE(t.topAlert());
     EXPECT_EQ(t.topAlert()->describe(), R"("Log Out" | "Log out now" | ["NO", "YES"])");
     t.topAlert()->tapButton("YES");
     t.runUntilIdle();
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
     EXPECT_EQ(screenPageCalls(t), Calls{"logoutUser();"});
-    EXPECT_TRUE(screen->m_pSpinner->isAnimating());
+    EXPECT_TRUE(screen->m_pSpinner()->isAnimating());
     std::weak_ptr<UpdateRefeshViewController> weak = screen;
     screen.reset();
     t.advance(3.9);

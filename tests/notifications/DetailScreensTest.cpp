@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppDelegate.h"
 #include "menu/UpdateRefeshViewController.h"
 #include "notifications/DisplayNotificationViewController.h"
 #include "notifications/NotificationDetailsViewController.h"
@@ -38,13 +37,16 @@ TEST(DetailLayout, FollowsTheDeviceClass) {
 class Detail : public ::testing::Test {
 protected:
     std::shared_ptr<NotificationDetailsViewController> open(TestApp& t, const std::string& message,
-                                                            const std::string& web, const std::string& page) {
-        auto screen = std::make_shared<NotificationDetailsViewController>();
-        screen->nameApp = "Sample";
-        screen->msg = message;
-        screen->webUrl = web;
-        screen->internalUrl = page;
-        screen->webView = t.mainScreen().webView();
+                                                            const std::string& web, const std::string& page,
+                                                            bool viewCheck = false) {
+        NotificationDetailsViewController::Launch launch;
+        launch.nameApp = "Sample";
+        launch.msg = message;
+        launch.webUrl = web;
+        launch.internalUrl = page;
+        launch.webView = t.mainScreen().webView();
+        launch.viewCheck = viewCheck;
+        auto screen = std::make_shared<NotificationDetailsViewController>(std::move(launch));
         presentOverMain(t, screen);
         t.clearEvents();
         return screen;
@@ -55,9 +57,9 @@ protected:
 TEST_F(Detail, AnInternalPageClosesAtOnceAndAsksForThePageSixSecondsLater) {
     TestApp t(menuApp(store));
     auto screen = open(t, "Hello", "", "offers");
-    EXPECT_EQ(screen->urlButton->title(), "openInternalPage");
-    EXPECT_TRUE(screen->urlButton->titleUnderlined);
-    screen->urlButton->tap();
+    EXPECT_EQ(screen->urlButton()->title(), "openInternalPage");
+    EXPECT_TRUE(screen->urlButton()->titleUnderlined);
+    screen->urlButton()->tap();
     t.runUntilIdle();
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
     EXPECT_EQ(screenPageCalls(t), Calls{"$('.tovimar-loader').show()"});
@@ -75,10 +77,10 @@ TEST_F(Detail, AnInternalPageClosesAtOnceAndAsksForThePageSixSecondsLater) {
 TEST_F(Detail, AWebLinkIsUnderlinedAndOpensInside) {
     TestApp t(menuApp(store));
     auto screen = open(t, "Hello", "http://shop.test/sale", "");
-    EXPECT_EQ(screen->urlButton->title(), "http://shop.test/sale");
-    screen->urlButton->tap();
-    ASSERT_TRUE(screen->check);
-    EXPECT_EQ(screen->innerWebView->currentUrl(), "http://shop.test/sale");
+    EXPECT_EQ(screen->urlButton()->title(), "http://shop.test/sale");
+    screen->urlButton()->tap();
+    ASSERT_TRUE(screen->check());
+    EXPECT_EQ(screen->innerWebView()->currentUrl(), "http://shop.test/sale");
     screen->back();
     t.runUntilIdle();
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
@@ -91,31 +93,30 @@ TEST_F(Detail, TheWebViewsSpinnerEndsWithItsLoadFailedOrNot) {
         TestApp t(menuApp(store));
         if (failure) NetworkConditions::current().failingHosts["shop.test"] = *failure;
         auto screen = open(t, "Hello", "http://shop.test/sale", "");
-        screen->urlButton->tap();
-        ASSERT_TRUE(screen->webSpinner);
+        screen->urlButton()->tap();
+        ASSERT_TRUE(screen->webSpinner());
         t.runUntilIdle();
-        EXPECT_TRUE(screen->webSpinner->hidden());
+        EXPECT_TRUE(screen->webSpinner()->hidden());
     }
 }
 
 TEST_F(Detail, WithViewCheckTheLinkOpensAtOnceAndTheNoticeIsNotFilled) {
     TestApp t(menuApp(store));
-    t.appDelegate().viewCheck = true;
-    auto screen = open(t, "Hello", "http://shop.test/sale", "");
-    EXPECT_TRUE(screen->check);
-    EXPECT_EQ(screen->message->text, "");
-    EXPECT_EQ(screen->urlButton->title(), "");
+    auto screen = open(t, "Hello", "http://shop.test/sale", "", true);
+    EXPECT_TRUE(screen->check());
+    EXPECT_EQ(screen->message()->text, "");
+    EXPECT_EQ(screen->urlButton()->title(), "");
 }
 
 TEST_F(Detail, ShortMessagesAreCentred) {
     TestApp t(menuApp(store));
     auto shortOne = open(t, std::string(21, 'a'), "", "");  // "Message:" and 21: 29 characters
-    EXPECT_EQ(shortOne->message->textAlignment, TextAlignment::Center);
+    EXPECT_EQ(shortOne->message()->textAlignment, TextAlignment::Center);
     shortOne->back();
     t.runUntilIdle();
     auto longOne = open(t, std::string(22, 'a'), "", "");
-    EXPECT_EQ(longOne->message->textAlignment, TextAlignment::Natural);
-    EXPECT_EQ(longOne->message->text, "Message:" + std::string(22, 'a'));
+    EXPECT_EQ(longOne->message()->textAlignment, TextAlignment::Natural);
+    EXPECT_EQ(longOne->message()->text, "Message:" + std::string(22, 'a'));
 }
 
 TEST(ImageScreen, LimitsEachAxisAndPlacesThePictureBelowTheCentre) {
@@ -132,14 +133,14 @@ TEST(ImageScreen, ShowsTheFetchedPictureSized) {
     LoopbackServer store, pictures;
     std::string big = servePicture(pictures, "/big.png", 1000, 1000);
     TestApp t(menuApp(store));
-    auto screen = std::make_shared<DisplayNotificationViewController>();
-    screen->appName = "Sample";
-    screen->urlString = big;
+    auto screen = std::make_shared<DisplayNotificationViewController>(
+        DisplayNotificationViewController::Launch{"", "Sample", big});
     presentOverMain(t, screen);
-    EXPECT_EQ(screen->imageView->frame().size, (Size{320, 200}));
-    EXPECT_EQ(screen->imageView->center(), (Point{375 / 2.0, 667 / 2.0 + 60}));
-    EXPECT_TRUE(screen->imageView->image());
-    EXPECT_EQ(screen->titleLabel->text, "Sample");
+    EXPECT_EQ(screen->nibName(), "DisplayNotificationViewController");
+    EXPECT_EQ(screen->imageView()->frame().size, (Size{320, 200}));
+    EXPECT_EQ(screen->imageView()->center(), (Point{375 / 2.0, 667 / 2.0 + 60}));
+    EXPECT_TRUE(screen->imageView()->image());
+    EXPECT_EQ(screen->titleLabel()->text, "Sample");
 }
 
 // Each screen's own colour form and theme-name table.
@@ -156,39 +157,45 @@ TEST(ScreenColours, EachScreenReadsThemeNamesInItsOwnTable) {
     for (const auto& c : cases) {
         LoopbackServer store;
         TestApp t(menuApp(store, kNotInStore, "iphone6", {{"themecolor", c.themecolor}, {"textcolor", "none"}}));
-        auto inbox = presentOverMain(t, std::make_shared<NotificationViewController>());
-        EXPECT_EQ(inbox->themeView->backgroundColor().has_value(), c.inboxTinted) << c.themecolor;
+        auto inbox =
+            presentOverMain(t, std::make_shared<NotificationViewController>(NotificationViewController::Launch{}));
+        EXPECT_EQ(inbox->themeView()->backgroundColor().has_value(), c.inboxTinted) << c.themecolor;
         inbox->dismissViewController(false);
         t.runUntilIdle();
-        auto image = presentOverMain(t, std::make_shared<DisplayNotificationViewController>());
-        EXPECT_EQ(image->themeView->backgroundColor().has_value(), c.imageTinted) << c.themecolor;
+        auto image = presentOverMain(
+            t, std::make_shared<DisplayNotificationViewController>(DisplayNotificationViewController::Launch{}));
+        EXPECT_EQ(image->themeView()->backgroundColor().has_value(), c.imageTinted) << c.themecolor;
         image->dismissViewController(false);
         t.runUntilIdle();
-        auto detail = presentOverMain(t, std::make_shared<NotificationDetailsViewController>());
+        auto detail = presentOverMain(
+            t, std::make_shared<NotificationDetailsViewController>(NotificationDetailsViewController::Launch{}));
         // The detail screen's overlay takes the colour itself; an unknown name leaves none.
-        EXPECT_EQ(detail->overlayView->backgroundColor().has_value(), c.detailTinted) << c.themecolor;
+        EXPECT_EQ(detail->overlayView()->backgroundColor().has_value(), c.detailTinted) << c.themecolor;
         // "none" is white only in the none-white form; the detail screen's hex form reads no colour.
-        EXPECT_FALSE(detail->message->textColor.has_value());
+        EXPECT_FALSE(detail->message()->textColor.has_value());
         detail->dismissViewController(false);
         t.runUntilIdle();
-        auto update = presentOverMain(t, std::make_shared<UpdateRefeshViewController>());
-        EXPECT_EQ(update->header.views.themeView->backgroundColor().has_value(), c.inboxTinted) << c.themecolor;
+        auto update =
+            presentOverMain(t, std::make_shared<UpdateRefeshViewController>(UpdateRefeshViewController::Launch{}));
+        EXPECT_EQ(update->header().views.themeView->backgroundColor().has_value(), c.inboxTinted) << c.themecolor;
     }
 }
 
 TEST(ScreenColours, TransparentAndNoneFollowEachForm) {
     LoopbackServer store;
     TestApp t(menuApp(store, kNotInStore, "iphone6", {{"themecolor", "transparent"}, {"barBackgroundColor", "none"}}));
-    auto image = presentOverMain(t, std::make_shared<DisplayNotificationViewController>());
-    EXPECT_EQ(image->overlayView->alpha(), 0);
-    EXPECT_EQ(image->headerView->backgroundColor(), Color::clear());
+    auto image = presentOverMain(
+        t, std::make_shared<DisplayNotificationViewController>(DisplayNotificationViewController::Launch{}));
+    EXPECT_EQ(image->overlayView()->alpha(), 0);
+    EXPECT_EQ(image->headerView()->backgroundColor(), Color::clear());
     image->dismissViewController(false);
     t.runUntilIdle();
-    auto detail = presentOverMain(t, std::make_shared<NotificationDetailsViewController>());
+    auto detail = presentOverMain(
+        t, std::make_shared<NotificationDetailsViewController>(NotificationDetailsViewController::Launch{}));
     // "transparent" is no name in the detail screen's table ("Transparent" is).
-    EXPECT_FALSE(detail->overlayView->backgroundColor());
-    EXPECT_EQ(detail->overlayView->alpha(), 0.6);
-    EXPECT_EQ(detail->headerView->backgroundColor(), Color::clear());
+    EXPECT_FALSE(detail->overlayView()->backgroundColor());
+    EXPECT_EQ(detail->overlayView()->alpha(), 0.6);
+    EXPECT_EQ(detail->headerView()->backgroundColor(), Color::clear());
 }
 
 // The bar type "none" takes the whole header away, back button included; both
@@ -202,8 +209,8 @@ TEST(NoticeScreens, EveryBarTypeLeavesAWayBack) {
         SCOPED_TRACE(c.barType);
         LoopbackServer store;
         TestApp t(menuApp(store, kNotInStore, "iphone6", {{"barType", c.barType}}));
-        auto picture = std::make_shared<DisplayNotificationViewController>();
-        auto detail = std::make_shared<NotificationDetailsViewController>();
+        auto picture = std::make_shared<DisplayNotificationViewController>(DisplayNotificationViewController::Launch{});
+        auto detail = std::make_shared<NotificationDetailsViewController>(NotificationDetailsViewController::Launch{});
         auto check = [&](ViewController& screen, View& header, Button& back) {
             EXPECT_EQ(header.superview() != nullptr, c.headerShown);
             EXPECT_EQ(back.superview(), c.headerShown ? &header : screen.view().get());
@@ -214,9 +221,9 @@ TEST(NoticeScreens, EveryBarTypeLeavesAWayBack) {
             EXPECT_EQ(t.topScreen(), &t.mainScreen());
         };
         presentOverMain(t, picture);
-        check(*picture, *picture->headerView, *picture->backButton);
+        check(*picture, *picture->headerView(), *picture->backButton());
         presentOverMain(t, detail);
-        check(*detail, *detail->headerView, *detail->backButton);
+        check(*detail, *detail->headerView(), *detail->backButton());
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppDelegate.h"
 #include "menu/UpdateRefeshViewController.h"
 #include "notifications/DisplayNotificationViewController.h"
 #include "notifications/NotificationTableViewCell.h"
@@ -100,12 +99,10 @@ TEST(InboxRows, ReadMarksKeepTheLastElevenAndAreTrimmedOnlyWhenOneIsAdded) {
 class Inbox : public ::testing::Test {
 protected:
     std::shared_ptr<NotificationViewController> open(TestApp& t, InboxLists lists) {
-        auto inbox = std::make_shared<NotificationViewController>();
-        inbox->lists = std::move(lists);
-        inbox->appName = "Sample";
-        inbox->lastNotification = "Last Notifications";
-        inbox->webView = t.mainScreen().webView();
-        inbox->webviewController = std::static_pointer_cast<MainViewController>(t.mainScreen().shared_from_this());
+        return open(t, launchOf(t, std::move(lists)));
+    }
+    std::shared_ptr<NotificationViewController> open(TestApp& t, NotificationViewController::Launch launch) {
+        auto inbox = std::make_shared<NotificationViewController>(std::move(launch));
         presentOverMain(t, inbox);
         t.clearEvents();
         return inbox;
@@ -115,9 +112,18 @@ protected:
         auto l = rows(1);
         l.notificationLink[0] = "www.shop.test/sale";
         auto inbox = open(t, l);
-        inbox->table->tapRow({0, 0});
+        inbox->table()->tapRow({0, 0});
         if (auto alert = t.topAlert()) alert->tapButton("View");
         return inbox;
+    }
+    // An inbox of `lists` over the main screen, as the inbox commands link it.
+    static NotificationViewController::Launch launchOf(TestApp& t, InboxLists lists) {
+        NotificationViewController::Launch l;
+        l.lists = std::move(lists);
+        l.appName = "Sample";
+        l.lastNotification = "Last Notifications";
+        l.webView = t.mainScreen().webView();
+        return l;
     }
     static InboxLists rows(std::size_t n) {
         InboxLists l;
@@ -138,7 +144,7 @@ TEST_F(Inbox, TwelveSelectionsThenAReadRowKeepTheLastElevenIds) {
     TestApp t(menuApp(store));
     auto inbox = open(t, rows(12));
     for (int i = 0; i < 12; ++i) {
-        ASSERT_TRUE(inbox->table->tapRow({0, i}));
+        ASSERT_TRUE(inbox->table()->tapRow({0, i}));
         ASSERT_TRUE(t.topAlert());
         EXPECT_EQ(t.topAlert()->describe(), "\"Notification Message\" | \"Message " + std::to_string(i) + "\" | [\"OK\"]");
         t.topAlert()->tapButton(0);
@@ -146,10 +152,10 @@ TEST_F(Inbox, TwelveSelectionsThenAReadRowKeepTheLastElevenIds) {
     auto stored = *t.defaults().stringArrayForKey("idArray");
     EXPECT_EQ(stored.size(), 11u);
     EXPECT_EQ(stored.front(), "id1");
-    inbox->table->tapRow({0, 5});
+    inbox->table()->tapRow({0, 5});
     t.topAlert()->tapButton(0);
     EXPECT_EQ(*t.defaults().stringArrayForKey("idArray"), stored);
-    auto cell = std::dynamic_pointer_cast<NotificationTableViewCell>(inbox->table->cellForRowAtIndexPath({0, 5}));
+    auto cell = std::dynamic_pointer_cast<NotificationTableViewCell>(inbox->table()->cellForRowAtIndexPath({0, 5}));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->message->text, "Message 5");
 }
@@ -160,7 +166,7 @@ TEST_F(Inbox, TheEmptyListShowsOneRowThatCannotBeSelected) {
     l.notificationName = {""};
     l.notificationDate = {""};
     auto inbox = open(t, l);
-    auto cell = std::dynamic_pointer_cast<NotificationTableViewCell>(inbox->table->cellForRowAtIndexPath({0, 0}));
+    auto cell = std::dynamic_pointer_cast<NotificationTableViewCell>(inbox->table()->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->date->text, "No New Notification");
     EXPECT_TRUE(cell->message->hidden());
@@ -197,20 +203,20 @@ TEST_F(Inbox, TheBellFollowsTheStoreLookup) {
                 "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/lookup";
         TestApp t(o);
         auto inbox = open(t, rows(1));
-        EXPECT_EQ(inbox->bell->superview() != nullptr, c.shown) << c.name;
+        EXPECT_EQ(inbox->bell()->superview() != nullptr, c.shown) << c.name;
     }
 }
 
 TEST_F(Inbox, BackClosesTheWebViewFirstThenTheInbox) {
     TestApp t(menuApp(store));
     auto inbox = openShopLink(t);
-    ASSERT_TRUE(inbox->check);
-    EXPECT_EQ(inbox->innerWebView->currentUrl(), "http://www.shop.test/sale");
-    inbox->backButton->tap();
-    EXPECT_FALSE(inbox->check);
-    EXPECT_EQ(inbox->innerWebView, nullptr);
+    ASSERT_TRUE(inbox->check());
+    EXPECT_EQ(inbox->innerWebView()->currentUrl(), "http://www.shop.test/sale");
+    inbox->backButton()->tap();
+    EXPECT_FALSE(inbox->check());
+    EXPECT_EQ(inbox->innerWebView(), nullptr);
     EXPECT_EQ(t.topScreen(), inbox.get());
-    inbox->backButton->tap();
+    inbox->backButton()->tap();
     t.runUntilIdle();
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
     const Transition* push = t.application().keyWindow()->layer().animationForKey("transition");
@@ -234,9 +240,9 @@ TEST_F(Inbox, TheWebViewsSpinnerEndsWithItsLoad) {
         TestApp t(menuApp(store));
         if (c.failure) NetworkConditions::current().failingHosts["www.shop.test"] = *c.failure;
         auto inbox = openShopLink(t);
-        ASSERT_TRUE(inbox->webSpinner);
+        ASSERT_TRUE(inbox->webSpinner());
         t.runUntilIdle();
-        EXPECT_TRUE(inbox->webSpinner->hidden());
+        EXPECT_TRUE(inbox->webSpinner()->hidden());
         EXPECT_EQ(t.topAlert() != nullptr, c.alert);
     }
 }
@@ -246,9 +252,10 @@ TEST_F(Inbox, OnlyWebLinksOpenInside) {
     auto l = rows(1);
     l.notificationLink[0] = "javascript:alert(1)";
     auto inbox = open(t, l);
-    inbox->urlClicked(*std::dynamic_pointer_cast<NotificationTableViewCell>(inbox->table->cellForRowAtIndexPath({0, 0}))
-                           ->urlButton);
-    EXPECT_FALSE(inbox->check);
+    inbox->urlClicked(
+        *std::dynamic_pointer_cast<NotificationTableViewCell>(inbox->table()->cellForRowAtIndexPath({0, 0}))
+             ->urlButton);
+    EXPECT_FALSE(inbox->check());
 }
 
 TEST_F(Inbox, AnInternalPageIsAskedForAndTheInboxClosesThreeSecondsLater) {
@@ -256,35 +263,56 @@ TEST_F(Inbox, AnInternalPageIsAskedForAndTheInboxClosesThreeSecondsLater) {
     auto l = rows(1);
     l.internalLink[0] = "offers";
     auto inbox = open(t, l);
-    auto cell = std::dynamic_pointer_cast<NotificationTableViewCell>(inbox->table->cellForRowAtIndexPath({0, 0}));
+    auto cell = std::dynamic_pointer_cast<NotificationTableViewCell>(inbox->table()->cellForRowAtIndexPath({0, 0}));
     cell->urlButton->tap();
     t.runUntilIdle();
     EXPECT_EQ(screenPageCalls(t), Calls{"openpagefromnotification('offers');"});
-    EXPECT_TRUE(inbox->pageSpinner->isAnimating());
+    EXPECT_TRUE(inbox->pageSpinner()->isAnimating());
     t.advance(2.9);
     EXPECT_EQ(t.topScreen(), inbox.get());
     t.advance(0.1);
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
-    EXPECT_TRUE(t.appDelegate().dismissView);
+}
 
-    // A later update screen opened from an inbox's bell stays open.
-    auto next = open(t, rows(1));
-    t.defaults().setData(std::vector<std::uint8_t>(0), "BgImgData");
-    next->updateviewcontroller();
-    settleFetches(t);
+// The update screen the bell opens hears once that its inbox has closed itself
+// (after asking for an internal page); the bell clears a request left from before.
+TEST_F(Inbox, TheUpdateScreenHearsOnceThatItsInboxClosedItself) {
+    TestApp t(menuApp(store));
+    std::string png = pngBytes(2, 2);
+    t.defaults().setData(std::vector<std::uint8_t>(png.begin(), png.end()), "BgImgData");
+    auto inbox = open(t, rows(1));
+    inbox->updateviewcontroller();
+    auto* update = dynamic_cast<UpdateRefeshViewController*>(t.topScreen());
+    ASSERT_TRUE(update);
+    auto closed = update->launch().dismissView;
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(closed());
+
+    // The inbox closes what it presents 3 seconds after asking for a page.
+    inbox->getPage("offers");
+    t.advance(3);
+    EXPECT_EQ(t.topScreen(), inbox.get());
+    // The bell clears the request: its new update screen stays as it appears.
+    inbox->updateviewcontroller();
     EXPECT_EQ(t.topScreen()->className(), "UpdateRefeshViewController");
-    EXPECT_FALSE(t.appDelegate().dismissView);
+    EXPECT_FALSE(closed());
+
+    inbox->getPage("offers");
+    t.advance(3);
+    EXPECT_TRUE(closed());
+    EXPECT_FALSE(closed()) << "the request is given once";
 }
 
 TEST_F(Inbox, TheBellHandsTheTextsOnWithTheirDefaults) {
     LoopbackServer pictures;
     std::string background = servePicture(pictures, "/bg.png");
     TestApp t(menuApp(store, kNotInStore, "iphone6", {{"Bgimage", background}}));
-    auto inbox = open(t, rows(1));
-    inbox->refresh.appUpdateAvailableDesc = "Auto Update Description";
-    inbox->refresh.rateNow = "Rate us";
-    inbox->updateAvailable = "true";
-    inbox->m_pLoginAvailable = "True";
+    auto launch = launchOf(t, rows(1));
+    launch.refresh.appUpdateAvailableDesc = "Auto Update Description";
+    launch.refresh.rateNow = "Rate us";
+    launch.updateAvailable = "true";
+    launch.m_pLoginAvailable = "True";
+    auto inbox = open(t, std::move(launch));
     t.application().setApplicationIconBadgeNumber(2);
     inbox->updateviewcontroller();
     EXPECT_EQ(screenPageCalls(t),
@@ -293,12 +321,15 @@ TEST_F(Inbox, TheBellHandsTheTextsOnWithTheirDefaults) {
     settleFetches(t);
     auto* screen = dynamic_cast<UpdateRefeshViewController*>(t.topScreen());
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->appUpdateAvailableDesc, "");
-    EXPECT_EQ(screen->rateNow, "Rate us");
-    EXPECT_EQ(screen->shareNow, "Share Now");
-    EXPECT_EQ(screen->date, "Date");
-    EXPECT_EQ(screen->m_pLoginAvailable, "false");
-    EXPECT_EQ(screen->m_pAutoUpdateValue, "true");
+    const auto& given = screen->launch();
+    EXPECT_EQ(given.appUpdateAvailableDesc, "");
+    EXPECT_EQ(given.rateNow, "Rate us");
+    EXPECT_EQ(given.shareNow, "Share Now");
+    EXPECT_EQ(given.date, "Date");
+    EXPECT_EQ(given.m_pLoginAvailable, "false");
+    EXPECT_EQ(given.m_pAutoUpdateValue, "true");
+    EXPECT_EQ(given.appName, "Sample");
+    EXPECT_EQ(given.webView.lock().get(), t.mainScreen().webView().get());
     EXPECT_TRUE(t.defaults().dataForKey("BgImgData"));  // kept for the next time
 }
 
@@ -310,7 +341,7 @@ TEST_F(Inbox, TappingAPictureOpensTheImageScreen) {
     l.notificationImage[1] = pictures.url("/a.png");
     auto inbox = open(t, l);
     settleFetches(t);
-    auto cell = std::dynamic_pointer_cast<NotificationTableViewCell>(inbox->table->cellForRowAtIndexPath({0, 1}));
+    auto cell = std::dynamic_pointer_cast<NotificationTableViewCell>(inbox->table()->cellForRowAtIndexPath({0, 1}));
     ASSERT_TRUE(cell && cell->image->image());
     auto taps = visibleRecognizers(*cell, "Tap");
     ASSERT_EQ(taps.size(), 1u);
@@ -318,17 +349,17 @@ TEST_F(Inbox, TappingAPictureOpensTheImageScreen) {
     t.runUntilIdle();
     auto* screen = dynamic_cast<DisplayNotificationViewController*>(t.topScreen());
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->urlString, pictures.url("/a.png"));
-    EXPECT_EQ(screen->appName, "Sample");
+    EXPECT_EQ(screen->launch().urlString, pictures.url("/a.png"));
+    EXPECT_EQ(screen->launch().appName, "Sample");
 }
 
 TEST_F(Inbox, LoadingResetsTheBadgeAndHidesThePageElement) {
     TestApp t(menuApp(store));
     t.application().setApplicationIconBadgeNumber(4);
     t.clearEvents();
-    auto inbox = std::make_shared<NotificationViewController>();
-    inbox->webView = t.mainScreen().webView();
-    presentOverMain(t, inbox);
+    NotificationViewController::Launch launch;
+    launch.webView = t.mainScreen().webView();
+    presentOverMain(t, std::make_shared<NotificationViewController>(std::move(launch)));
     EXPECT_EQ(t.application().applicationIconBadgeNumber(), 0);
     EXPECT_EQ(screenPageCalls(t),
               Calls{"$('#supValueChange').empty();$('#supValueChange').hide();$('#supValueChange').append('0');"});

@@ -60,7 +60,7 @@ TEST_F(Registration, TokenIsKeptHandedToThePageAndReportedByteForByte) {
     EXPECT_EQ(t.pageWebView().evaluatedScripts(),
               Calls{std::string("setDeviceToken(\"") + kRegistrationToken + "\");"});
     EXPECT_EQ(t.pageCalls(), Calls{"setDeviceToken(\"<secret>\");"});
-    EXPECT_EQ(t.appDelegate().token, kRegistrationToken);
+    EXPECT_EQ(t.appDelegate().token(), kRegistrationToken);
     EXPECT_EQ(tokenStore(t).fetchDeviceTokenText(), kRegistrationToken);
 
     auto requests = server.requestsTo("/services/angular-soap");

@@ -1,52 +1,22 @@
-// The inbox commands: the merge of the page's rows with the push history, and
-// what `notificationpage` and `refreshandnot` hand the inbox and when they
-// present it.
+// The inbox commands in the running app: the inbox presented with the stored
+// pushes of the app delegate, the badge reset a second later, `refreshandnot`
+// reading the configuration afresh and waiting for the background picture,
+// and the update screen of a command's inbox ending its mail with the main
+// screen's notice. What a command hands the inbox is InboxLaunchTest's.
 
 #include <gtest/gtest.h>
 
-#include "app/AppDelegate.h"
+#include "menu/AppShareSheet.h"
 #include "notifications/NotificationViewController.h"
 #include "platform/ui/Application.h"
-#include "router/InboxCommands.h"
+#include "platform/ui/Composer.h"
+#include "platform/ui/MailComposer.h"
 #include "support/MenuTestSupport.h"
 
 namespace tovimar::test {
 namespace {
 
-using router::inbox::InboxRows;
-using router::inbox::mergeHistory;
 using Calls = std::vector<std::string>;
-
-InboxRows pageRows(Calls messages) {
-    std::size_t n = messages.size();
-    return InboxRows{std::move(messages), Calls(n, "d"), Calls(n, "0"), Calls(n, "0"), Calls(n, "")};
-}
-
-TEST(InboxMerge, AddsOnlyStoredPushesThePageDoesNotList) {
-    struct Case {
-        const char* name;
-        Calls page, stored, expected;
-    };
-    const Case cases[] = {
-        {"same text", {"Hello world"}, {"Hello world"}, {"Hello world"}},
-        {"an escaped comma is another text", {"Sale%2C today"}, {"Sale, today"}, {"Sale%2C today", "Sale, today"}},
-        {"a push stored twice comes once", {"a"}, {"b", "b", "c"}, {"a", "b", "c"}},
-        {"nothing stored", {"a"}, {}, {"a"}},
-    };
-    for (const auto& c : cases) {
-        std::vector<PushEntry> stored;
-        for (const auto& text : c.stored) stored.push_back({text, "sd", "si", "sw", "sp"});
-        auto merged = mergeHistory(pageRows(c.page), stored);
-        EXPECT_EQ(merged.messages, c.expected) << c.name;
-        EXPECT_EQ(merged.dates.size(), c.expected.size()) << c.name;
-        EXPECT_EQ(merged.pages.size(), c.expected.size()) << c.name;
-    }
-    auto merged = mergeHistory(pageRows({"a"}), {PushEntry{"b", "bd", "bi", "bw", "bp"}});
-    EXPECT_EQ(merged.dates, (Calls{"d", "bd"}));
-    EXPECT_EQ(merged.images, (Calls{"0", "bi"}));
-    EXPECT_EQ(merged.links, (Calls{"0", "bw"}));
-    EXPECT_EQ(merged.pages, (Calls{"", "bp"}));
-}
 
 NotificationViewController* shownInbox(TestApp& t) { return dynamic_cast<NotificationViewController*>(t.topScreen()); }
 
@@ -68,13 +38,10 @@ TEST_F(InboxCommands, NotificationPageListsThePageAndTheStoredPushes) {
     EXPECT_FALSE(t.navigate("notificationpage:Hello%20world,Second@$@d0,d1@$@0,0@$@0,0@$@,@$@id0,id1"));
     auto* inbox = shownInbox(t);
     ASSERT_TRUE(inbox);
-    // "%20" became a blank before the merge, so the stored text matched.
-    EXPECT_EQ(inbox->lists.notificationName, (Calls{"Hello world", "Second", "Stored one"}));
-    EXPECT_EQ(inbox->lists.notificationDate, (Calls{"d0", "d1", "sd1"}));
-    EXPECT_EQ(inbox->lists.notificationId, (Calls{"id0", "id1"}));
-    EXPECT_EQ(inbox->lastNotification, "Last Notifications");
-    EXPECT_EQ(inbox->dateLabelText, "Date");
-    EXPECT_EQ(inbox->table->numberOfRowsInSection(0), 3);
+    // The stored push the page does not list is the third row.
+    EXPECT_EQ(inbox->table()->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(inbox->launch().lists.notificationName.back(), "Stored one");
+    EXPECT_EQ(inbox->launch().webView.lock().get(), &t.pageWebView());
     // The badge is reset one second later.
     t.advance(0.9);
     EXPECT_EQ(t.application().applicationIconBadgeNumber(), 0);  // the inbox itself set it to 0 on loading
@@ -84,13 +51,6 @@ TEST_F(InboxCommands, NotificationPageListsThePageAndTheStoredPushes) {
     EXPECT_EQ(t.application().applicationIconBadgeNumber(), 0);
     EXPECT_EQ(screenPageCalls(t),
               Calls{"$('#supValueChange').empty();$('#supValueChange').hide();$('#supValueChange').append('0');"});
-}
-
-TEST_F(InboxCommands, AShortPayloadOpensNothing) {
-    TestApp t(menuApp(store));
-    EXPECT_FALSE(t.navigate("notificationpage:a@$@b@$@c"));
-    EXPECT_FALSE(t.navigate("refreshandnot:a@$@b@$@c@$@d@$@e@$@f@$@g@$@h@$@i"));
-    EXPECT_EQ(t.topScreen(), &t.mainScreen());
 }
 
 const char* kConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -103,7 +63,7 @@ const char* kConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 </app>
 )";
 
-TEST_F(InboxCommands, RefreshAndNotHandsTheConfiguredTextsAndPresentsAfterAFailedFetch) {
+TEST_F(InboxCommands, RefreshAndNotReadsTheConfigurationAndPresentsAfterAFailedFetch) {
     // The background picture's request is held until the test lets it fail, so
     // what happens before and after its answer is seen apart.
     LoopbackServer server;
@@ -123,16 +83,9 @@ TEST_F(InboxCommands, RefreshAndNotHandsTheConfiguredTextsAndPresentsAfterAFaile
                      "$('#supValueChange').empty();$('#supValueChange').hide();$('#supValueChange').append('0');"}));
     auto* inbox = shownInbox(t);
     ASSERT_TRUE(inbox);
-    EXPECT_EQ(inbox->appName, "My App");
-    EXPECT_EQ(inbox->updateAvailable, "true");
-    EXPECT_EQ(inbox->refresh.date, "Date");
-    EXPECT_EQ(inbox->refresh.appUpdateAvailableDesc, "");
-    EXPECT_EQ(inbox->refresh.rateNow, "Rate us");
-    EXPECT_EQ(inbox->refresh_enableShare, "Off");
-    EXPECT_EQ(inbox->m_pLoginAvailable, "false");
-    EXPECT_EQ(inbox->lastNotification, "Last Notifications");
-    EXPECT_EQ(inbox->refresh.lastNotification, "");
-    EXPECT_EQ(inbox->dateLabelText, "");
+    // The texts are those of the configuration read afresh.
+    EXPECT_EQ(inbox->launch().refresh.rateNow, "Rate us");
+    EXPECT_EQ(inbox->launch().refresh_enableShare, "Off");
     EXPECT_FALSE(t.defaults().dataForKey("BgImgData"));
 }
 
@@ -143,6 +96,32 @@ TEST_F(InboxCommands, RefreshAndNotPresentsAtOnceWithAStoredPicture) {
     t.defaults().setData(std::vector<std::uint8_t>(png.begin(), png.end()), "BgImgData");
     EXPECT_FALSE(t.navigate("refreshandnot:m1@$@d1@$@false@$@App@$@x@$@y@$@0@$@0@$@@$@id1"));
     ASSERT_TRUE(shownInbox(t));
+}
+
+// The update screen the inbox's bell opens shares through the main screen's
+// mail delegate: its mail ends with the main screen's notice.
+TEST_F(InboxCommands, TheUpdateScreensMailEndsWithTheMainScreensNotice) {
+    TestApp t(menuApp(store, storeListing("https://store.example/app/id7")));
+    std::string png = pngBytes(2, 2);
+    t.defaults().setData(std::vector<std::uint8_t>(png.begin(), png.end()), "BgImgData");
+    EXPECT_FALSE(t.navigate("refreshandnot:m1@$@d1@$@false@$@App@$@x@$@y@$@0@$@0@$@@$@id1"));
+    auto* inbox = shownInbox(t);
+    ASSERT_TRUE(inbox);
+    inbox->updateviewcontroller();
+    auto* update = dynamic_cast<UpdateRefeshViewController*>(t.topScreen());
+    ASSERT_TRUE(update);
+    ASSERT_TRUE(update->lookUpStorePage());
+    update->shareSheet().canMailPhoto();
+    t.runUntilIdle();
+    auto* mail = dynamic_cast<platform::ui::MailComposer*>(t.topScreen());
+    ASSERT_TRUE(mail);
+    mail->finish(platform::ui::ComposeAnswer::Send);
+    t.runUntilIdle();
+    ASSERT_TRUE(t.topAlert());
+    EXPECT_EQ(t.topAlert()->title, "Sent mail");
+    EXPECT_EQ(t.topScreen(), update);
+    t.advance(1);
+    EXPECT_FALSE(t.topAlert()) << "the notice closes itself";
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(MediaCommands, VideoRecorderOpensTitledWithoutAnimation) {
     EXPECT_TRUE(shows(*recorder, "My Clips"));
     EXPECT_EQ(analytics.screenViews(), std::vector<std::string>{"Video Recorder Screen"});
     // Shown without animation: no transition on the window.
-    EXPECT_EQ(t.appDelegate().window->layer().animationForKey("presentation"), nullptr);
+    EXPECT_EQ(t.appDelegate().window()->layer().animationForKey("presentation"), nullptr);
 }
 
 TEST(MediaCommands, RecordMakesTheRecordingsFolderAndOpensTheRecorderTitledWithTheAppsName) {

@@ -189,8 +189,9 @@ TEST_F(WebsiteSender, AnOutsideSiteMaySendOnlyTheHarmlessCommands) {
     EXPECT_FALSE(fromWebsite("coupan:stolen"));
     EXPECT_FALSE(pasted());
     EXPECT_FALSE(fromWebsite("updatecountappforlock:"));
-    EXPECT_TRUE(app->pageCalls().empty() ||
-                std::none_of(app->pageCalls().begin(), app->pageCalls().end(),
+    // One copy of the calls: each call of pageCalls() makes a new list.
+    const auto calls = app->pageCalls();
+    EXPECT_TRUE(std::none_of(calls.begin(), calls.end(),
                              [](const std::string& c) { return c.starts_with("updatecountapplock"); }));
     EXPECT_FALSE(fromWebsite("hidestatusbar:"));
     app->clearEvents();

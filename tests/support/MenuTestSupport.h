@@ -11,9 +11,11 @@
 
 #include "app/MainViewController.h"
 #include "common/AppSettings.h"
+#include "menu/UpdateRefeshViewController.h"
 #include "platform/net/Http.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
+#include "router/InboxCommands.h"
 #include "support/LoopbackServer.h"
 #include "support/TestApp.h"
 
@@ -44,6 +46,15 @@ inline TestAppOptions menuApp(LoopbackServer& store, const std::string& answer =
     o.settings[settings::kAppStoreLookupTimeout] = "5";
     o.settings[platform::ui::ImageLoader::kTimeoutKey] = "5";
     return o;
+}
+
+// An update screen's launch linked to the main screen of `t` as an inbox the
+// router opened links it: the page web view and the main screen's notices.
+inline UpdateRefeshViewController::Launch updateLaunch(TestApp& t) {
+    UpdateRefeshViewController::Launch launch;
+    launch.webView = t.mainScreen().webView();
+    launch.notices = router::inbox::mainScreenNotices(t.mainScreen().routerState());
+    return launch;
 }
 
 // PNG bytes of a `width` x `height` picture.

@@ -60,8 +60,8 @@ AppDelegate& TestApp::appDelegate() {
 
 MainViewController& TestApp::mainScreen() {
     auto& delegate = appDelegate();
-    if (!delegate.viewController) throw std::runtime_error("the app has no main screen");
-    return *delegate.viewController;
+    if (!delegate.viewController()) throw std::runtime_error("the app has no main screen");
+    return *delegate.viewController();
 }
 
 TestApp::~TestApp() {

@@ -114,14 +114,13 @@ class PageSearchScreen : public ::testing::Test {
 protected:
     PageSearchScreen() : t(options()) {
         inbox = presentOverMain(t, std::make_shared<ViewController>());
-        update = std::make_shared<UpdateRefeshViewController>();
-        update->appName = "Sample";
-        update->m_pLoginAvailable = "true";
-        update->webviewController = std::static_pointer_cast<MainViewController>(t.mainScreen().shared_from_this());
-        update->webView = std::static_pointer_cast<WebView>(t.pageWebView().shared_from_this());
+        auto launch = updateLaunch(t);
+        launch.appName = "Sample";
+        launch.m_pLoginAvailable = "true";
+        update = std::make_shared<UpdateRefeshViewController>(std::move(launch));
         inbox->presentViewController(update, false);
         t.runUntilIdle();
-        update->header._searchTF->type("x");
+        update->header()._searchTF->type("x");
         t.runUntilIdle();
         search = std::dynamic_pointer_cast<SearchTableViewController>(update->presentedViewController());
     }
@@ -224,12 +223,11 @@ TEST_F(PageSearchScreen, BackClosesOnlyItself) {
 class ChangePassword : public ::testing::Test {
 protected:
     std::shared_ptr<ProfileChangePwdController> open(TestApp& t) {
-        auto update = std::make_shared<UpdateRefeshViewController>();
-        update->m_pLoginAvailable = "true";
-        update->webviewController = std::static_pointer_cast<MainViewController>(t.mainScreen().shared_from_this());
-        presentOverMain(t, update);
-        update->header.accountBtn->tap();
-        update->accountMenu.profileButton()->tap();
+        auto launch = updateLaunch(t);
+        launch.m_pLoginAvailable = "true";
+        auto update = presentOverMain(t, std::make_shared<UpdateRefeshViewController>(std::move(launch)));
+        update->header().accountBtn->tap();
+        update->accountMenu().profileButton()->tap();
         t.runUntilIdle();
         return std::dynamic_pointer_cast<ProfileChangePwdController>(update->presentedViewController());
     }
