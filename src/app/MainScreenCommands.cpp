@@ -24,6 +24,8 @@ MainScreenAds& MainScreenCommands::ads() { return screen_.ads(); }
 
 BeaconRanging& MainScreenCommands::beacons() { return screen_.beaconRanging(); }
 
+MainScreenPush& MainScreenCommands::push() { return screen_.push(); }
+
 router::RouterState& MainScreenCommands::state() { return screen_.routerState(); }
 
 const ScreenConfiguration& MainScreenCommands::configuration() const { return screen_.configuration(); }
@@ -45,9 +47,5 @@ void MainScreenCommands::handBackAudioPlayer(std::shared_ptr<platform::AudioPlay
 }
 
 void MainScreenCommands::setTrackCount(std::int64_t index) { screen_.setTrackCount(index); }
-
-std::shared_ptr<MainViewController> MainScreenCommands::mainScreen() {
-    return std::static_pointer_cast<MainViewController>(screen_.shared_from_this());
-}
 
 }  // namespace tovimar

@@ -24,6 +24,7 @@ public:
     WebsiteLogin& login() override;
     MainScreenAds& ads() override;
     BeaconRanging& beacons() override;
+    MainScreenPush& push() override;
     router::RouterState& state() override;
     const ScreenConfiguration& configuration() const override;
     const AudioHandBack& audio() const override;
@@ -35,8 +36,6 @@ public:
     bool openAudioPlayerScreen() override;
     void handBackAudioPlayer(std::shared_ptr<platform::AudioPlayer> player) override;
     void setTrackCount(std::int64_t index) override;
-
-    std::shared_ptr<MainViewController> mainScreen() override;
 
 private:
     MainViewController& screen_;  // owns this object

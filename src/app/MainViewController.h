@@ -290,6 +290,7 @@ public:
     WebsiteLogin& login() { return *login_; }
     const WebsiteLogin& login() const { return *login_; }
     MainScreenAds& ads() const;
+    MainScreenPush& push() { return *push_; }
     // The router's state kept across commands (made with the router).
     router::RouterState& routerState();
 

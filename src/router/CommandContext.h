@@ -23,7 +23,7 @@ class AudioPlayer;
 namespace tovimar {
 class BeaconRanging;
 class MainScreenAds;
-class MainViewController;
+class MainScreenPush;
 class WebsiteLogin;
 class WebsiteViews;
 }  // namespace tovimar
@@ -60,6 +60,8 @@ public:
     virtual WebsiteLogin& login() = 0;
     virtual MainScreenAds& ads() = 0;
     virtual BeaconRanging& beacons() = 0;
+    // The push token handed to the page and the badge reset.
+    virtual MainScreenPush& push() = 0;
     virtual RouterState& state() = 0;
     virtual const ScreenConfiguration& configuration() const = 0;
     virtual const AudioHandBack& audio() const = 0;
@@ -76,10 +78,6 @@ public:
     // The player screen hands its running player back as it closes, and the track it plays.
     virtual void handBackAudioPlayer(std::shared_ptr<platform::AudioPlayer> player) = 0;
     virtual void setTrackCount(std::int64_t index) = 0;
-
-    // The main screen itself, for the inbox commands alone while the inbox
-    // still keeps it as its way back.
-    virtual std::shared_ptr<MainViewController> mainScreen() = 0;
 };
 
 }  // namespace tovimar::router

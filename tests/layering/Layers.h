@@ -69,6 +69,11 @@ inline std::vector<Edge> allowedEdges() {
          {"PushHistory.h"},
          "the inbox commands merge the push history into the page's rows"},
         {"router", "notifications", {"BeaconRanging.h"}, "beaconcheck hands the page's beacon list to the beacon role"},
+        {"router",
+         "notifications",
+         {"MainScreenPush.h"},
+         "setdevicetoken and notificationpage hand the page the token and reset the badge through the main screen's "
+         "push role"},
         {"router", "ads", {"MainScreenAds.h"}, "iad and admobinterstitial are the main screen's ads role's"},
     };
     auto appIncludes = [&edges](std::string_view subsystem) {
