@@ -290,6 +290,7 @@ public:
     WebsiteLogin& login() { return *login_; }
     const WebsiteLogin& login() const { return *login_; }
     MainScreenAds& ads() const;
+    // The push role: the token handed to the page, the badge reset.
     MainScreenPush& push() { return *push_; }
     // The router's state kept across commands (made with the router).
     router::RouterState& routerState();
