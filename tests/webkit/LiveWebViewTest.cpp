@@ -308,7 +308,12 @@ TEST_F(LiveWebRealTime, ALoadCutShortFailsAsCancelledOnceTheNewerOneHasStarted) 
     std::string slow = server.url("/slow");
     delegate->log.clear();
     web->loadRequest(URLRequest::withString(slow));
-    ASSERT_TRUE(waitFor([&] { return server.heldCount("/slow") == 1; }));
+    // The first load has reached the server and the delegate has heard it start
+    // (on a busy machine the start may reach the view after the request left).
+    ASSERT_TRUE(waitFor([&] {
+        return server.heldCount("/slow") == 1 &&
+               std::find(delegate->log.begin(), delegate->log.end(), "start " + slow) != delegate->log.end();
+    }));
     web->loadRequest(URLRequest::withString(page));
     ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
     settle();
