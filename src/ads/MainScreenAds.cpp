@@ -1,14 +1,13 @@
 #include "ads/MainScreenAds.h"
 
 #include "ads/ScreenSize.h"
-#include "app/MainViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Window.h"
 
 namespace tovimar {
@@ -25,11 +24,11 @@ Rect bottomBannerFrame() {
 
 }  // namespace
 
-MainScreenAds::MainScreenAds(MainViewController& screen)
-    : AdHost(screen, Slot{bannerView1_, btnClose_, orientation_}), main_(screen) {}
+MainScreenAds::MainScreenAds(platform::ui::ViewController& screen, LayoutAfterParse layoutAfterParse)
+    : AdHost(screen, Slot{bannerView1_, btnClose_, orientation_}), layoutAfterParse_(std::move(layoutAfterParse)) {}
 
 void MainScreenAds::buildSlotCloseButton() {
-    std::weak_ptr<platform::ui::ViewController> alive = main_.weak_from_this();
+    std::weak_ptr<platform::ui::ViewController> alive = screen_.weak_from_this();
     button11_ = platform::ui::Button::withType(platform::ui::ButtonType::Custom);
     button11_->setImage(platform::ui::Image::named("close_ad.png"));
     button11_->setIdentifier("button11");
@@ -37,7 +36,7 @@ void MainScreenAds::buildSlotCloseButton() {
         if (alive.lock()) aMethod();
     });
     button11_->setHidden(true);
-    main_.view()->addSubview(button11_);
+    screen_.view()->addSubview(button11_);
 }
 
 void MainScreenAds::resetBeforeLoad() {
@@ -52,7 +51,7 @@ void MainScreenAds::planIsFree() {
 
 void MainScreenAds::requestInHouseBanner() {
     brezmontflagparsecheck_ = true;
-    if (!brezmontflag_) main_.createBannerView();
+    if (!brezmontflag_) createBannerView();
 }
 
 // ---- the in-house banner ----
@@ -89,7 +88,7 @@ void MainScreenAds::btnCloseenable(const std::shared_ptr<platform::ui::Button>& 
 Rect MainScreenAds::bannerCloseFrame(float W, float H) const { return Rect(W - 85, H - 65, 42, 50); }
 
 void MainScreenAds::tapThrough(platform::ui::View* sender) {
-    auto keep = main_.shared_from_this();
+    auto keep = screen_.shared_from_this();
     closeAd(sender);
 }
 
@@ -114,10 +113,9 @@ void MainScreenAds::fixupAdView(platform::Orientation) {
     if (!button11_) return;
     if (auto* window = platform::ui::Application::shared().keyWindow())
         window->bringSubviewToFront(button11_.get());
-    if (auto* root = main_.viewIfLoaded()) root->bringSubviewToFront(button11_.get());
+    if (auto* root = screen_.viewIfLoaded()) root->bringSubviewToFront(button11_.get());
     platform::ui::animate(0.2, [this] {
-        main_.loadDataFromXML();
-        bottomSize_ = main_.configuration().layout == "bottom" ? 56 : 0;
+        bottomSize_ = layoutAfterParse_() == "bottom" ? 56 : 0;
         placeSlot();
         if (!adBannerViewIsVisible_) {
             button11_->setHidden(true);
@@ -150,17 +148,17 @@ void MainScreenAds::aMethod() {
 void MainScreenAds::iad(const std::string& word) {
     platform::Orientation orientation = platform::Device::current().orientation();
     if (word == "bottom") {
-        if (adBannerViewIsVisible_) main_.fixupAdView(orientation);
+        if (adBannerViewIsVisible_) fixupAdView(orientation);
     } else if (word == "hide") {
         bottomSize_ = -100;
-        main_.fixupAdViewFromHide(orientation);
+        fixupAdViewFromHide(orientation);
     } else {
-        main_.fixupAdView(orientation);
+        fixupAdView(orientation);
     }
 }
 
 void MainScreenAds::presentInterstitial() {
-    if (interstitial_ && interstitial_->isReady()) interstitial_->presentFromRootViewController(main_);
+    if (interstitial_ && interstitial_->isReady()) interstitial_->presentFromRootViewController(screen_);
 }
 
 // ---- mobile ads ----
@@ -173,9 +171,9 @@ void MainScreenAds::createAdmobBanner() {
     }
     auto banner = std::make_shared<platform::MobileAdsBannerView>(frame);
     banner->adUnitID = platform::UserDefaults::standard().stringForKey("appMobIdBannerIphone").value_or("");
-    banner->rootViewController = main_.weak_from_this();
+    banner->rootViewController = screen_.weak_from_this();
     admobBanner_ = banner;
-    main_.view()->addSubview(banner);
+    screen_.view()->addSubview(banner);
     banner->loadRequest();
 }
 
@@ -183,7 +181,7 @@ void MainScreenAds::createAndLoadInterstitial() {
     auto ad = platform::MobileAdsInterstitial::create(
         platform::UserDefaults::standard().stringForKey("appMobIdInterstitialIphone").value_or(""));
     interstitial_ = ad;
-    if (auto owner = main_.weak_from_this().lock())
+    if (auto owner = screen_.weak_from_this().lock())
         ad->setDelegate(std::shared_ptr<platform::MobileAdsInterstitialDelegate>(owner, this));
     ad->loadRequest();
 }

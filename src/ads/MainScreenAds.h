@@ -6,9 +6,13 @@
 // router's `iad` command and the rotation ask for, and the mobile ads client's
 // banner (made once, moved afterwards) and interstitial (a fresh one at every
 // configuration parse and after every dismissal). The main screen's ad methods
-// forward here, and this object keeps the ads' state.
+// forward here, and this object keeps the ads' state. Of the main screen it
+// takes only the screen itself, as the platform knows it (its view, the root
+// the ads present from, its lifetime), and the layout that a fresh read of the
+// configuration gives.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,11 +22,12 @@
 
 namespace tovimar {
 
-class MainViewController;
-
 class MainScreenAds : public AdHost, public platform::MobileAdsInterstitialDelegate {
 public:
-    explicit MainScreenAds(MainViewController& screen);
+    // Reads the configuration again and answers its layout ("bottom", ...).
+    using LayoutAfterParse = std::function<std::string()>;
+
+    MainScreenAds(platform::ui::ViewController& screen, LayoutAfterParse layoutAfterParse);
 
     // ---- the screen's view load and configuration parse ----
     // The iAd slot's hidden close button, on the screen's view.
@@ -110,7 +115,7 @@ private:
     // Places the slot's banner, when there is one, and its close button.
     void placeSlot();
 
-    MainViewController& main_;
+    LayoutAfterParse layoutAfterParse_;
     std::shared_ptr<platform::ui::View> _adBannerView_;
     std::string adBannerContentSize_;
     bool adBannerViewIsVisible_ = false;

@@ -3,6 +3,7 @@
 #include "ads/MainScreenAds.h"
 #include "app/AppDelegate.h"
 #include "app/GeofenceRegions.h"
+#include "app/MainScreenCommands.h"
 #include "app/RotationLayout.h"
 #include "app/WebsiteLogin.h"
 #include "app/WebsiteViews.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "router/MainScreenRouter.h"
 
 namespace tovimar {
 
@@ -54,7 +56,8 @@ ManagedObjectContext* appTokenStore() {
 }  // namespace
 
 MainViewController::MainViewController()
-    : routerState_(makeRouterState()),
+    : commands_(std::make_unique<MainScreenCommands>(*this)),
+      router_(std::make_unique<router::MainScreenRouter>(*commands_)),
       login_(std::make_unique<WebsiteLogin>(*this)),
       website_(std::make_unique<WebsiteViews>(*this, *login_)),
       rotation_(std::make_unique<RotationLayout>(*this)),

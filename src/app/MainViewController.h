@@ -18,9 +18,12 @@
 // rotation layout (RotationLayout), the geofences and beacons (GeofenceRegions,
 // notifications/GeofenceNotices and BeaconRanging), the push token and badge
 // calls (notifications/MainScreenPush), the ads (ads/MainScreenAds) and the
-// router's state across commands (router/RouterState). The screen itself keeps
-// its splash views, what its parse of the configuration sets and the audio
-// player handed back to it; nothing outside it writes them.
+// router (router/MainScreenRouter: the navigation decision and the router's
+// state, with the sheets, composers, contact and sharing its commands use).
+// The router reaches the screen through a context of its own
+// (app/MainScreenCommands). The screen itself keeps its splash views, what its
+// parse of the configuration sets and the audio player handed back to it;
+// nothing outside it writes them.
 
 #include <cstdint>
 #include <functional>
@@ -52,15 +55,15 @@ class AudioPlayer;
 
 namespace tovimar {
 
-// The router's state: its sender rule, the delegates of the sheets and screens
-// its commands open, and what one command leaves for the next.
 namespace router {
+class MainScreenRouter;
 struct RouterState;
 }  // namespace router
 class BeaconRanging;
 class GeofenceNotices;
 class GeofenceRegions;
 class MainScreenAds;
+class MainScreenCommands;
 class MainScreenPush;
 class RotationLayout;
 class WebsiteLogin;
@@ -103,7 +106,7 @@ public:
     // The device identifier kept in the keychain (the same as the delegate's).
     std::string getUniqueDeviceIdentifierAsString();
 
-    // ---- PayU checkout (MainViewControllerPayments.cpp) ----
+    // ---- PayU checkout (the router's: router/PayUTransactions) ----
     // A transaction id: the calendar clock's date and time as "yyyyMMddHHmmss"
     // (24-hour clock, ASCII digits); never the same twice in a run (a second
     // checkout in the same second takes the next free second).
@@ -206,21 +209,14 @@ public:
     void webViewDidStartLoad(platform::ui::WebView& webView) override;
     void webViewDidFinishLoad(platform::ui::WebView& webView) override;
     void webViewDidFailLoadWithError(platform::ui::WebView& webView, const platform::ui::Error& error) override;
-    // The navigation decision: the router (src/router/Router.cpp). A "newtab:"
-    // link goes to the system browser and is allowed; a command URL runs its
-    // command and is refused; any other URL takes the default path.
+    // The navigation decision: the router (router/MainScreenRouter). A
+    // "newtab:" link goes to the system browser and is allowed; a command URL
+    // runs its command and is refused; any other URL takes the default path.
     bool shouldStartLoadWithRequest(platform::ui::WebView& webView, const platform::ui::URLRequest& request,
                                     platform::ui::NavigationType type) override;
     // Whether the page web view's page may call plugins: the router's sender
-    // rule, the same trust test as for commands (src/router/Router.cpp).
+    // rule, the same trust test as for commands.
     bool pageMayCallPlugins(const platform::ui::WebView& page) const override;
-    // The default path of a navigation that names no command: lays an open
-    // website out again, dismisses the login alert on a link click, starts the
-    // HTTP-login probe while a protected site is open, notes the calendar
-    // sign-in page, and returns the web container's own decision.
-    bool defaultNavigationPath(platform::ui::WebView& webView, const platform::ui::URLRequest& request,
-                               platform::ui::NavigationType type);
-
     // ---- HTTP login (the role: WebsiteLogin, the delegate of the login
     // connections and of the screen's alerts) ----
     // Answers `challenge` with the user name and password, kept for the session.
@@ -239,38 +235,39 @@ public:
     // challenge, every other alert only closes.
     std::weak_ptr<platform::ui::AlertViewDelegate> alertDelegate();
 
-    // ---- the router's operations (src/router) ----
+    // ---- the router's operations (MainViewControllerRouter.cpp; each forwards
+    // to an object of the router's state) ----
     // Full percent decoding as UTF-8; no value when the escapes are not valid UTF-8.
     std::optional<std::string> decodeFromPercentEscapeString(const std::string& text) const;
-    // A new contact: asks the address book for permission as needed, then adds it.
+    // A new contact: asks the address book for permission as needed, then adds
+    // it (router/NewContact).
     void petTapped(const std::string& name, const std::string& phno, const std::string& email, const std::string& url);
     // Builds, checks and saves the contact, and shows the outcome.
     void addPetToContacts(const std::string& name, const std::string& phno, const std::string& email,
                           const std::string& url);
     // The choice in the phone-number sheet: a number is dialled as the page gave
-    // it (forwards to `phoneSheetDelegate`).
+    // it (router/PhoneSheetDelegate).
     void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index);
     // The end of a mail composer this screen presented: a short notice of the
-    // result, and the composer goes (forwards to `mailResultDelegate`).
+    // result, and the composer goes (router/MailResultDelegate).
     void mailComposeControllerDidFinishWithResult(platform::ui::MailComposer& controller,
                                                   platform::ui::MailComposeResult result,
                                                   const std::optional<platform::ui::Error>& error);
-    // A title-only notice that closes itself after 1 second (`mailResultDelegate`).
+    // A title-only notice that closes itself after 1 second (router/MailResultDelegate).
     void displayText(const std::string& text);
     // The barcode reader's result: one page call per symbol read, then the
-    // reader goes (forwards to `scannerDelegate`).
+    // reader goes (router/ScannerDelegate).
     void barcodeReaderDidFinish(platform::ui::BarcodeReaderController& reader,
                                 const std::vector<platform::ui::BarcodeSymbol>& symbols);
-    // Opens the address of a "newtab:" link in the system browser.
-    void openNewTabLink(const std::string& absolute);
 
-    // ---- sharing and the social-network account (src/router) ----
+    // ---- sharing and the social-network account (the router's) ----
     // Look up the signed-in user and answer the page with "loadFBUser" (the
-    // first) or "loadFBUser_social" (the second); nothing without an access token.
+    // first) or "loadFBUser_social" (the second); nothing without an access
+    // token (router/SocialAccount).
     void fetchUserInfo();
     void fetchUserInfo1();
     // The share sheet for one picture and one text, and its three branches
-    // (forward to `shareSheet`).
+    // (router/ShareSheet).
     void socialShareimage(const std::optional<platform::ui::Image>& picture, const std::string& text);
     void shareimageOnFacebook(const std::optional<platform::ui::Image>& picture, const std::string& text);
     void shareTextOnTwitter(const std::optional<platform::ui::Image>& picture, const std::string& text);
@@ -293,8 +290,10 @@ public:
     WebsiteLogin& login() { return *login_; }
     const WebsiteLogin& login() const { return *login_; }
     MainScreenAds& ads() const;
+    // The push role: the token handed to the page, the badge reset.
+    MainScreenPush& push() { return *push_; }
     // The router's state kept across commands (made with the router).
-    router::RouterState& routerState() { return *routerState_; }
+    router::RouterState& routerState();
 
     // ---- the screen's own views, and the website views by their names ----
     const std::shared_ptr<platform::ui::ImageView>& splash() const { return splash_; }
@@ -335,20 +334,19 @@ public:
     bool copyCutAndPasteEnabled() const { return copyCutAndPasteEnabled_; }
     void setCopyCutAndPasteEnabled(bool enabled) { copyCutAndPasteEnabled_ = enabled; }
 
-    // The last request that reached the navigation decision.
-    const platform::ui::URLRequest& hostRequest() const { return hostRequest_; }
-
-    // This screen as the delegate of the objects it answers (expires with it).
-    template <class Delegate>
-    std::weak_ptr<Delegate> selfAs() {
-        return std::shared_ptr<Delegate>(shared_from_this(), static_cast<Delegate*>(this));
-    }
+    // The last request that reached the navigation decision's command tests.
+    const platform::ui::URLRequest& hostRequest() const;
 
 private:
     // The screen's parse writes what the configuration sets.
     friend class ScreenParse;
-    // The router's state of a new screen; defined with the router.
-    static std::shared_ptr<router::RouterState> makeRouterState();
+
+    // The default path of a navigation that names no command: lays an open
+    // website out again, dismisses the login alert on a link click, starts the
+    // HTTP-login probe while a protected site is open, notes the calendar
+    // sign-in page, and returns the web container's own decision.
+    bool defaultNavigationPath(platform::ui::WebView& webView, const platform::ui::URLRequest& request,
+                               platform::ui::NavigationType type);
 
     // ---- build steps of the view load, in order ----
     void resetFlagsBeforeLoad();
@@ -366,8 +364,10 @@ private:
     std::shared_ptr<GeofenceNotices> geofenceNotices_;
     std::shared_ptr<BeaconRanging> beaconRanging_;
 
-    // The roles of this screen.
-    std::shared_ptr<router::RouterState> routerState_;
+    // The roles of this screen. The router reaches the screen through its
+    // context, made first and gone last.
+    std::unique_ptr<MainScreenCommands> commands_;
+    std::unique_ptr<router::MainScreenRouter> router_;
     std::unique_ptr<WebsiteLogin> login_;
     std::unique_ptr<WebsiteViews> website_;
     std::unique_ptr<RotationLayout> rotation_;
@@ -383,9 +383,6 @@ private:
     std::string currentStringValue_;
     AudioHandBack audio_;
     bool copyCutAndPasteEnabled_ = false;
-    platform::ui::URLRequest hostRequest_;
-    // The last second given out as a PayU transaction id (-1: none yet).
-    double lastTransactionSecond_ = -1;
     // Delayed calls of this screen; cancelled when it goes.
     platform::TimerGroup timers_;
 };

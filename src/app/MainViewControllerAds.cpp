@@ -7,7 +7,14 @@
 namespace tovimar {
 
 MainScreenAds& MainViewController::ads() const {
-    if (!ads_) ads_ = std::make_shared<MainScreenAds>(const_cast<MainViewController&>(*this));
+    if (!ads_) {
+        // The screen owns its ads, so they never outlive it.
+        auto& screen = const_cast<MainViewController&>(*this);
+        ads_ = std::make_shared<MainScreenAds>(screen, [&screen] {
+            screen.loadDataFromXML();
+            return screen.configuration().layout;
+        });
+    }
     return *ads_;
 }
 

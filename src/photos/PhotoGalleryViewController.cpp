@@ -1,6 +1,5 @@
 #include "photos/PhotoGalleryViewController.h"
 
-#include "app/Plugins/PushToken.h"
 #include "common/ArabicFrame.h"
 #include "common/BackgroundLayer.h"
 #include "photos/Cell.h"
@@ -29,7 +28,8 @@ bool isTabletModel() {
 PhotoGalleryViewController::PhotoGalleryViewController(Launch launch)
     : thumbUrlInfo(std::move(launch.thumbUrlInfo)),
       PicUrlInfo(std::move(launch.PicUrlInfo)),
-      layoutInfo(std::move(launch.layoutInfo)) {}
+      layoutInfo(std::move(launch.layoutInfo)),
+      callBackFromController(std::move(launch.callBackFromController)) {}
 
 unsigned PhotoGalleryViewController::supportedInterfaceOrientations() const { return orientation_mask::Portrait; }
 
@@ -134,7 +134,7 @@ void PhotoGalleryViewController::didSelectItemAtIndexPath(CollectionView&, const
 }
 
 void PhotoGalleryViewController::backButtonClicked() {
-    if (layoutInfo == "bottom") PushToken().callBackFromController();
+    if (layoutInfo == "bottom" && callBackFromController) callBackFromController();
     dismissViewController(true);
 }
 

@@ -8,6 +8,7 @@
 // inputs of its Launch.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ public:
         std::optional<std::string> thumbUrlInfo;  // the thumbnail URLs; not used further
         std::optional<std::string> PicUrlInfo;    // the picture URLs joined by ","
         std::optional<std::string> layoutInfo;    // the page layout name; "bottom" matters at Back
+        // Called at Back under the "bottom" layout: the gallery plugin's
+        // `callBackFromController`, as the layout that makes the grid wires it.
+        std::function<void()> callBackFromController;
     };
 
     explicit PhotoGalleryViewController(Launch launch);
@@ -70,6 +74,7 @@ public:
 
 private:
     std::optional<std::string> thumbUrlInfo, PicUrlInfo, layoutInfo;
+    std::function<void()> callBackFromController;
     std::vector<std::string> imageUrlForPic;
     std::vector<std::string> array;  // the download queue
     std::vector<platform::ui::Image> downloadedImage;

@@ -10,7 +10,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/CoreDataStack.h"
-#include "app/MainViewController.h"
 #include "common/AppSettings.h"
 #include "common/PageCall.h"
 #include "common/SoapFrame.h"
@@ -89,7 +88,7 @@ void uploadmultiplefilesappointment(CommandContext& main, const CommandRequest& 
     FormUpload upload = appointmentFilesUpload(command.parsed.fields, ServiceKeys::stored());
     std::weak_ptr<platform::ui::ProgressOverlay> overlay =
         platform::ui::ProgressOverlay::showAddedTo(*main.view(), true, localized("Sending"));
-    std::weak_ptr<MainViewController> screen = main.mainScreen();
+    std::weak_ptr<CommandContext> screen = main.later();
     sendUploadInBackground(upload, [screen, overlay](const UploadOutcome& outcome) {
         if (auto shown = overlay.lock()) shown->hide(true);
         auto main = screen.lock();

@@ -1,26 +1,29 @@
 #pragma once
 // What a command handler reaches of the main screen: page calls, presenting a
-// screen over it, the page web view and the main screen that opened screens
-// keep as their way back to the page, the roles a command works with, the
+// screen over it, the page web view, the roles a command works with, the
 // router's own state, and the few operations of the screen that commands run.
-// Handlers never see the screen's other members, nor need its header.
+// The main screen gives its router one (a small object of the app's,
+// app/MainScreenCommands); handlers and the router's own objects never see the
+// screen's class, nor need its header.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
 
 #include "app/ScreenState.h"
 #include "platform/core/Recorder.h"
 #include "platform/ui/Alert.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
+
+namespace platform {
+class AudioPlayer;
+}  // namespace platform
 
 namespace tovimar {
 class BeaconRanging;
 class MainScreenAds;
-class MainViewController;
+class MainScreenPush;
 class WebsiteLogin;
 class WebsiteViews;
 }  // namespace tovimar
@@ -31,49 +34,50 @@ struct RouterState;
 
 class CommandContext {
 public:
-    explicit CommandContext(MainViewController& screen) : screen_(screen) {}
-    CommandContext(const CommandContext&) = delete;
-    CommandContext& operator=(const CommandContext&) = delete;
+    virtual ~CommandContext() = default;
 
     // ---- the page and the screens over it ----
-    void evaluatePageCall(const platform::MarkedText& script);
+    // Evaluates a page call in the page web view (nothing when there is none).
+    virtual void evaluatePageCall(const platform::MarkedText& script) = 0;
+    // The page web view, as the screens a command opens keep it.
+    virtual const std::shared_ptr<platform::ui::WebView>& webView() const = 0;
+    // The main screen as the platform knows it: screens, sheets and dialogs
+    // are presented from it, overlays shown in its view.
+    virtual platform::ui::ViewController& presenter() = 0;
     void presentViewController(std::shared_ptr<platform::ui::ViewController> screen, bool animated,
-                               std::function<void()> completion = {});
-    // The page web view, and the main screen as an opened screen keeps it.
-    const std::shared_ptr<platform::ui::WebView>& webView() const;
-    std::shared_ptr<MainViewController> mainScreen() const;
-    // The main screen's view, for sheets and overlays shown in it.
-    std::shared_ptr<platform::ui::View> view() const;
+                               std::function<void()> completion = {}) {
+        presenter().presentViewController(std::move(screen), animated, std::move(completion));
+    }
+    std::shared_ptr<platform::ui::View> view() { return presenter().view(); }
+    // This context for a call that comes later (an upload's answer, the
+    // player's hand-back): it expires with the main screen.
+    virtual std::weak_ptr<CommandContext> later() = 0;
     // The delegate of the alerts the commands show (they only close).
-    std::weak_ptr<platform::ui::AlertViewDelegate> alertDelegate();
+    virtual std::weak_ptr<platform::ui::AlertViewDelegate> alertDelegate() = 0;
 
     // ---- the roles and the state commands work with ----
-    WebsiteViews& website();
-    WebsiteLogin& login();
-    MainScreenAds& ads();
-    BeaconRanging& beacons();
-    RouterState& state();
-    const ScreenConfiguration& configuration() const;
-    const AudioHandBack& audio() const;
+    virtual WebsiteViews& website() = 0;
+    virtual WebsiteLogin& login() = 0;
+    virtual MainScreenAds& ads() = 0;
+    virtual BeaconRanging& beacons() = 0;
+    // The push token handed to the page and the badge reset.
+    virtual MainScreenPush& push() = 0;
+    virtual RouterState& state() = 0;
+    virtual const ScreenConfiguration& configuration() const = 0;
+    virtual const AudioHandBack& audio() const = 0;
 
     // ---- operations of the screen that commands run ----
-    void loadDataFromXML();
-    void removeSplashScreen();
-    bool openAudioPlayerScreen();
-    void setM_pAppName(const std::string& name);
-    void useBottomLayout();
-    std::string getUniqueDeviceIdentifierAsString();
-    std::string getTransactionID();
-    std::string createCheckSumString(const std::string& text) const;
-    void petTapped(const std::string& name, const std::string& phno, const std::string& email,
-                   const std::string& url);
-    void socialShareimage(const std::optional<platform::ui::Image>& picture, const std::string& text);
-    // The main screen as the owner of the router's sheet and reader delegates,
-    // which answer for it.
-    MainViewController& owner() { return screen_; }
-
-private:
-    MainViewController& screen_;
+    // Re-reads the Documents copy of the configuration.
+    virtual void loadDataFromXML() = 0;
+    virtual void removeSplashScreen() = 0;
+    // The app name the reading commands hand on; the "bottom" layout from now on.
+    virtual void setM_pAppName(const std::string& name) = 0;
+    virtual void useBottomLayout() = 0;
+    // `musicplayer`: false when a player screen is open already; else notes one open.
+    virtual bool openAudioPlayerScreen() = 0;
+    // The player screen hands its running player back as it closes, and the track it plays.
+    virtual void handBackAudioPlayer(std::shared_ptr<platform::AudioPlayer> player) = 0;
+    virtual void setTrackCount(std::int64_t index) = 0;
 };
 
 }  // namespace tovimar::router

@@ -8,6 +8,7 @@
 #include "router/DeviceCommands.h"
 
 #include "common/AppSettings.h"
+#include "common/DeviceIdentifier.h"
 #include "common/PageCall.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/MailComposer.h"
 #include "router/CommandContext.h"
 #include "router/MailResultDelegate.h"
+#include "router/NewContact.h"
 #include "router/Payload.h"
 #include "router/PhoneSheetDelegate.h"
 #include "router/RouterState.h"
@@ -110,7 +112,7 @@ void coupan(CommandContext&, const CommandRequest& command) {
 
 void dirtell(CommandContext& main, const CommandRequest& command) {
     main.state().DirCallarray = command.parsed.fields;
-    auto sheet = ActionSheet::make(localized("Call"), PhoneSheetDelegate::of(main.owner()), localized("Cancel"), "");
+    auto sheet = ActionSheet::make(localized("Call"), PhoneSheetDelegate::of(main), localized("Cancel"), "");
     for (const auto& number : main.state().DirCallarray) sheet->addButtonWithTitle(decodedUtf8OrEmpty(number));
     sheet->showInView(main.view().get());
 }
@@ -124,7 +126,7 @@ void mail(CommandContext&, const CommandRequest& command) { dial(command.payload
 void mailto(CommandContext& main, const CommandRequest& command) {
     if (!MailComposer::canSendMail()) return;
     auto composer = std::make_shared<MailComposer>();
-    composer->mailComposeDelegate = MailResultDelegate::of(main.owner());
+    composer->mailComposeDelegate = MailResultDelegate::of(main);
     composer->setToRecipients({command.payload()});
     composer->setSubject("");
     main.presentViewController(composer, true);
@@ -137,7 +139,7 @@ void mailwithrecipientsubjectbodyccbcc(CommandContext& main, const CommandReques
         return;
     }
     auto composer = std::make_shared<MailComposer>();
-    composer->mailComposeDelegate = MailResultDelegate::of(main.owner());
+    composer->mailComposeDelegate = MailResultDelegate::of(main);
     composer->setSubject(command.field(1));
     composer->setMessageBody(command.field(2), false);
     composer->setToRecipients(addressList(command.field(0)));
@@ -153,7 +155,7 @@ void enableaudioautoplay(CommandContext&, const CommandRequest& command) {
 }
 
 void updatecountappforlock(CommandContext& main, const CommandRequest&) {
-    main.evaluatePageCall(pageCall("updatecountapplock(\"%@\",\"%@\");", main.getUniqueDeviceIdentifierAsString(),
+    main.evaluatePageCall(pageCall("updatecountapplock(\"%@\",\"%@\");", keychainDeviceIdentifier(),
                                    platform::Bundle::main().bundleIdentifier()));
 }
 
@@ -180,7 +182,8 @@ void hidestatusbar(CommandContext&, const CommandRequest&) {
 
 void contactaddd(CommandContext& main, const CommandRequest& command) {
     auto noneIsEmpty = [](const std::string& field) { return field == "NONE" ? std::string() : field; };
-    main.petTapped(command.field(0), command.field(1), noneIsEmpty(command.field(2)), noneIsEmpty(command.field(3)));
+    NewContact::of(main)->petTapped(command.field(0), command.field(1), noneIsEmpty(command.field(2)),
+                                    noneIsEmpty(command.field(3)));
 }
 
 // ---- barcode scanner ----
@@ -189,7 +192,7 @@ void scanner(CommandContext& main, const CommandRequest&) {
     if (auto tracker = platform::Analytics::sharedInstance().defaultTracker())
         tracker->send(platform::screenViewHit(localized("Brivanto Scanner Screen")));
     auto reader = std::make_shared<platform::ui::BarcodeReaderController>();
-    reader->readerDelegate = ScannerDelegate::of(main.owner());
+    reader->readerDelegate = ScannerDelegate::of(main);
     reader->supportedOrientationsMask = platform::ui::orientation_mask::All;
     reader->setSymbology(platform::ui::symbology::I25, false);
     main.presentViewController(reader, true);

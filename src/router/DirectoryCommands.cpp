@@ -15,6 +15,7 @@
 #include "router/CommandContext.h"
 #include "router/Payload.h"
 #include "router/RouterState.h"
+#include "router/ShareSheet.h"
 
 namespace tovimar::router::directory {
 
@@ -77,7 +78,7 @@ void dirctoryform(CommandContext& main, const CommandRequest& command) {
 void sharedirectory(CommandContext& main, const CommandRequest& command) {
     std::optional<platform::ui::Image> picture;
     if (auto bytes = platform::ui::readPictureBytes(command.field(0))) picture = platform::ui::Image::fromData(*bytes);
-    main.socialShareimage(picture, directoryShareText(command.parsed.fields));
+    ShareSheet::of(main)->socialShareimage(picture, directoryShareText(command.parsed.fields));
     main.state().sharedirectory = true;
 }
 

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "app/AppDelegate.h"
-#include "app/MainViewController.h"
 #include "common/PageCall.h"
+#include "notifications/MainScreenPush.h"
 #include "platform/core/RunLoop.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Application.h"
@@ -149,10 +149,9 @@ void notificationpage(CommandContext& main, const CommandRequest& command) {
     auto inbox = newInbox(main, std::move(*launch));
     inbox->modalTransitionStyle = platform::ui::ModalTransitionStyle::CoverVertical;
     if (platform::ui::Application::shared().applicationIconBadgeNumber() > 0) {
-        std::weak_ptr<platform::ui::ViewController> weak = main.mainScreen();
-        platform::RunLoop::main().after(1.0, [weak] {
-            if (auto screen = std::static_pointer_cast<MainViewController>(weak.lock()))
-                screen->setnotificationbadgemain();
+        std::weak_ptr<CommandContext> later = main.later();
+        platform::RunLoop::main().after(1.0, [later] {
+            if (auto screen = later.lock()) screen->push().setnotificationbadgemain();
         });
     }
     main.presentViewController(inbox, false);
@@ -168,9 +167,9 @@ void refreshandnot(CommandContext& main, const CommandRequest& command) {
     auto inbox = newInbox(main, std::move(*launch));
 
     // Nothing shows until the background picture is there, or its fetch has failed.
-    std::weak_ptr<platform::ui::ViewController> weak = main.mainScreen();
-    NotificationViewController::afterBackgroundImage([weak, inbox] {
-        if (auto screen = weak.lock()) screen->presentViewController(inbox, false);
+    std::weak_ptr<CommandContext> later = main.later();
+    NotificationViewController::afterBackgroundImage([later, inbox] {
+        if (auto screen = later.lock()) screen->presentViewController(inbox, false);
     });
 }
 

@@ -1,15 +1,13 @@
 #include "router/MailResultDelegate.h"
 
-#include "app/MainViewController.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Alert.h"
+#include "router/CommandContext.h"
 #include "router/RouterState.h"
 
-namespace tovimar {
+namespace tovimar::router {
 
-namespace router {
-
-std::shared_ptr<MailResultDelegate> MailResultDelegate::of(MainViewController& main) { return of(main.routerState()); }
+std::shared_ptr<MailResultDelegate> MailResultDelegate::of(CommandContext& main) { return of(main.state()); }
 
 std::shared_ptr<MailResultDelegate> MailResultDelegate::of(RouterState& state) {
     if (!state.mailResultDelegate) state.mailResultDelegate = std::make_shared<MailResultDelegate>();
@@ -40,16 +38,4 @@ void MailResultDelegate::displayText(const std::string& text) {
     timers_.add(platform::RunLoop::main().after(1.0, [alert] { alert->dismissWithClickedButtonIndex(-1, true); }));
 }
 
-}  // namespace router
-
-void MainViewController::mailComposeControllerDidFinishWithResult(platform::ui::MailComposer& controller,
-                                                                  platform::ui::MailComposeResult result,
-                                                                  const std::optional<platform::ui::Error>& error) {
-    router::MailResultDelegate::of(*this)->mailComposeControllerDidFinishWithResult(controller, result, error);
-}
-
-void MainViewController::displayText(const std::string& text) {
-    router::MailResultDelegate::of(*this)->displayText(text);
-}
-
-}  // namespace tovimar
+}  // namespace tovimar::router

@@ -2,8 +2,9 @@
 // The delegate of the mail composers the main screen presents (the mail
 // commands and the share sheet): the result becomes a short notice, "Sent mail",
 // "Cancelled Mail" and the like, shown on the next turn of the main run loop
-// with `displayText`, and the composer goes. The main screen holds one, made on
-// first use; its delayed calls end with it.
+// with `displayText`, and the composer goes. The router's state holds one,
+// made on first use; the main screen's methods of these names forward here,
+// and its delayed calls end with it.
 
 #include <memory>
 #include <optional>
@@ -12,19 +13,16 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/MailComposer.h"
 
-namespace tovimar {
-class MainViewController;
-}  // namespace tovimar
-
 namespace tovimar::router {
 
+class CommandContext;
 struct RouterState;
 
 class MailResultDelegate : public platform::ui::MailComposeDelegate {
 public:
     MailResultDelegate() = default;
     // The main screen's mail delegate, kept in its router state.
-    static std::shared_ptr<MailResultDelegate> of(MainViewController& main);
+    static std::shared_ptr<MailResultDelegate> of(CommandContext& main);
     static std::shared_ptr<MailResultDelegate> of(RouterState& state);
 
     void mailComposeControllerDidFinishWithResult(platform::ui::MailComposer& controller,

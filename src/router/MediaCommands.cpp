@@ -7,7 +7,6 @@
 
 #include <filesystem>
 
-#include "app/MainViewController.h"
 #include "common/PageCall.h"
 #include "media/AudioPlayerRules.h"
 #include "platform/core/Sandbox.h"
@@ -57,7 +56,7 @@ void musicplayer(CommandContext& main, const CommandRequest& command) {
     }
     launch->ReadPage = main.webView();
     // The screen hands its player and its track back to the main screen.
-    std::weak_ptr<MainViewController> opener = main.mainScreen();
+    std::weak_ptr<CommandContext> opener = main.later();
     launch->sendcontroller = {
         .handBackAudioPlayer =
             [opener](std::shared_ptr<platform::AudioPlayer> player) {

@@ -1,15 +1,15 @@
-// The main screen's new contact for `contactaddd` (name, phone numbers, e-mail
-// and web address): added once the user has given the app access. On a phone a
-// name that is already in the address book is not added twice.
+#include "router/NewContact.h"
 
-#include "app/MainViewController.h"
 #include "platform/core/Log.h"
 #include "platform/services/AddressBook.h"
 #include "platform/services/Device.h"
 #include "platform/text/Localization.h"
+#include "platform/ui/Alert.h"
+#include "router/CommandContext.h"
 #include "router/Payload.h"
+#include "router/RouterState.h"
 
-namespace tovimar {
+namespace tovimar::router {
 
 namespace {
 
@@ -26,19 +26,25 @@ void showCannotAdd() {
 
 }  // namespace
 
-void MainViewController::petTapped(const std::string& name, const std::string& phno, const std::string& email,
-                                   const std::string& url) {
+std::shared_ptr<NewContact> NewContact::of(CommandContext& main) {
+    auto& state = main.state();
+    if (!state.newContact) state.newContact = std::make_shared<NewContact>();
+    return state.newContact;
+}
+
+void NewContact::petTapped(const std::string& name, const std::string& phno, const std::string& email,
+                           const std::string& url) {
     switch (AddressBook::authorizationStatus()) {
         case AddressBookAuthorization::Denied:
         case AddressBookAuthorization::Restricted: showCannotAdd(); return;
         case AddressBookAuthorization::Authorized: addPetToContacts(name, phno, email, url); return;
         case AddressBookAuthorization::NotDetermined: {
-            auto weak = std::weak_ptr<ViewController>(shared_from_this());
+            std::weak_ptr<NewContact> weak = weak_from_this();
             AddressBook().requestAccess([weak, name, phno, email, url](bool granted) {
                 auto self = weak.lock();
                 if (!self) return;
                 if (granted)
-                    static_cast<MainViewController&>(*self).addPetToContacts(name, phno, email, url);
+                    self->addPetToContacts(name, phno, email, url);
                 else
                     showCannotAdd();
             });
@@ -47,15 +53,14 @@ void MainViewController::petTapped(const std::string& name, const std::string& p
     }
 }
 
-void MainViewController::addPetToContacts(const std::string& name, const std::string& phno, const std::string& email,
-                                          const std::string& url) {
+void NewContact::addPetToContacts(const std::string& name, const std::string& phno, const std::string& email,
+                                  const std::string& url) {
     platform::PersonRecord person;
-    person.firstName = router::decodedUtf8OrEmpty(name);
+    person.firstName = decodedUtf8OrEmpty(name);
     person.lastName = " ";
     if (!email.empty()) person.emails.emplace_back(platform::kLabelWork, email);
     if (!url.empty()) person.urls.emplace_back(platform::kLabelHomePage, url);
-    for (const auto& number : router::splitFields(phno, ","))
-        person.phones.emplace_back(platform::kLabelMainPhone, number);
+    for (const auto& number : splitFields(phno, ",")) person.phones.emplace_back(platform::kLabelMainPhone, number);
 
     AddressBook book;
     book.addRecord(person);
@@ -80,4 +85,4 @@ void MainViewController::addPetToContacts(const std::string& name, const std::st
     AlertView::make(localized("Contact Added"), "", {}, localized("OK"))->show();
 }
 
-}  // namespace tovimar
+}  // namespace tovimar::router

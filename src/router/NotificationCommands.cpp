@@ -5,11 +5,12 @@
 #include "router/NotificationCommands.h"
 
 #include "app/AppDelegate.h"
-#include "app/MainViewController.h"
 #include "app/WebsiteViews.h"
 #include "common/PageCall.h"
 #include "notifications/BeaconRanging.h"
+#include "notifications/MainScreenPush.h"
 #include "notifications/SaveDataInTable.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "router/CommandContext.h"
@@ -42,9 +43,9 @@ void removegeofenceuserdefaults(CommandContext&, const CommandRequest&) {
 }
 
 void setdevicetoken(CommandContext& main, const CommandRequest&) {
-    std::weak_ptr<platform::ui::ViewController> weak = main.mainScreen();
-    platform::RunLoop::main().after(2.0, [weak] {
-        if (auto screen = std::static_pointer_cast<MainViewController>(weak.lock())) screen->getSavedDeviceToken();
+    std::weak_ptr<CommandContext> later = main.later();
+    platform::RunLoop::main().after(2.0, [later] {
+        if (auto screen = later.lock()) screen->push().getSavedDeviceToken();
     });
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Window.h"
 #include "router/CommandContext.h"
+#include "router/PayUTransactions.h"
 #include "router/Payload.h"
 
 namespace tovimar::router::payments {
@@ -123,8 +124,8 @@ namespace {
 void callpayumoney(CommandContext& main, const CommandRequest& command) {
     const PayUSettings payu{settings::payuMerchantKey(), settings::payuSalt(), settings::builderServiceHost(),
                             settings::payuCheckoutUrl()};
-    auto launch = parseCallPayUMoney(command.parsed, main.getTransactionID(), payu,
-                                     [&main](const std::string& text) { return main.createCheckSumString(text); });
+    auto launch = parseCallPayUMoney(command.parsed, PayUTransactions::of(main)->getTransactionID(), payu,
+                                     &PayUTransactions::createCheckSumString);
     if (!launch) return;
     auto& defaults = platform::UserDefaults::standard();
     defaults.setString(command.field(11), "orderfrom");

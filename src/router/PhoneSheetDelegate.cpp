@@ -1,22 +1,21 @@
 #include "router/PhoneSheetDelegate.h"
 
-#include "app/MainViewController.h"
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Application.h"
+#include "router/CommandContext.h"
 #include "router/RouterState.h"
 
-namespace tovimar {
+namespace tovimar::router {
 
-namespace router {
-
-std::shared_ptr<PhoneSheetDelegate> PhoneSheetDelegate::of(MainViewController& main) {
-    if (!main.routerState().phoneSheetDelegate) main.routerState().phoneSheetDelegate = std::make_shared<PhoneSheetDelegate>(main);
-    return main.routerState().phoneSheetDelegate;
+std::shared_ptr<PhoneSheetDelegate> PhoneSheetDelegate::of(CommandContext& main) {
+    auto& state = main.state();
+    if (!state.phoneSheetDelegate) state.phoneSheetDelegate = std::make_shared<PhoneSheetDelegate>(state);
+    return state.phoneSheetDelegate;
 }
 
 void PhoneSheetDelegate::actionSheetClickedButtonAtIndex(platform::ui::ActionSheet&, int index) {
-    const auto& numbers = main_.routerState().DirCallarray;
+    const auto& numbers = state_.DirCallarray;
     if (index < 0 || static_cast<std::size_t>(index) >= numbers.size()) return;  // Cancel
     dial(numbers[static_cast<std::size_t>(index)]);
 }
@@ -30,10 +29,4 @@ void dial(const std::string& number) {
     platform::ui::Application::shared().openURL(*url);
 }
 
-}  // namespace router
-
-void MainViewController::actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) {
-    router::PhoneSheetDelegate::of(*this)->actionSheetClickedButtonAtIndex(sheet, index);
-}
-
-}  // namespace tovimar
+}  // namespace tovimar::router

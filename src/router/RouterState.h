@@ -2,7 +2,7 @@
 // What the router keeps across commands for the main screen it routes for:
 // its sender rule, the delegates of the sheets and screens its commands open
 // (each made on first use), and what one command leaves for the next. The
-// main screen holds it; only the router's code reads and writes it.
+// router (MainScreenRouter) holds it; only the router's code reads and writes it.
 
 #include <memory>
 #include <optional>
@@ -19,9 +19,12 @@ class currentLocationViewController;
 namespace tovimar::router {
 
 class MailResultDelegate;
+class NewContact;
+class PayUTransactions;
 class PhoneSheetDelegate;
 class ScannerDelegate;
 class ShareSheet;
+class SocialAccount;
 class WebsiteSenderRule;
 
 struct RouterState {
@@ -35,11 +38,15 @@ struct RouterState {
     // The numbers of the last phone-number sheet, as the page gave them.
     std::vector<std::string> DirCallarray;
     // The delegates of the phone-number sheet, the mail composers and the
-    // barcode reader, and the share sheet with its branches.
+    // barcode reader, the share sheet with its branches, the new contact, the
+    // social-network account and the PayU transaction ids.
     std::shared_ptr<PhoneSheetDelegate> phoneSheetDelegate;
     std::shared_ptr<MailResultDelegate> mailResultDelegate;
     std::shared_ptr<ScannerDelegate> scannerDelegate;
     std::shared_ptr<ShareSheet> shareSheet;
+    std::shared_ptr<NewContact> newContact;
+    std::shared_ptr<SocialAccount> socialAccount;
+    std::shared_ptr<PayUTransactions> payU;
     // Set while a share sheet of a directory entry has not yet led to a mail:
     // the next mail of the share sheet gets the directory subject.
     bool sharedirectory = false;

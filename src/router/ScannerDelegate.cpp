@@ -1,16 +1,15 @@
 #include "router/ScannerDelegate.h"
 
-#include "app/MainViewController.h"
 #include "common/PageCall.h"
+#include "router/CommandContext.h"
 #include "router/RouterState.h"
 
-namespace tovimar {
+namespace tovimar::router {
 
-namespace router {
-
-std::shared_ptr<ScannerDelegate> ScannerDelegate::of(MainViewController& main) {
-    if (!main.routerState().scannerDelegate) main.routerState().scannerDelegate = std::make_shared<ScannerDelegate>(main);
-    return main.routerState().scannerDelegate;
+std::shared_ptr<ScannerDelegate> ScannerDelegate::of(CommandContext& main) {
+    auto& state = main.state();
+    if (!state.scannerDelegate) state.scannerDelegate = std::make_shared<ScannerDelegate>(main);
+    return state.scannerDelegate;
 }
 
 void ScannerDelegate::barcodeReaderDidFinish(platform::ui::BarcodeReaderController& reader,
@@ -20,11 +19,4 @@ void ScannerDelegate::barcodeReaderDidFinish(platform::ui::BarcodeReaderControll
     if (reader.presentingViewController() && !reader.isBeingDismissed()) reader.dismissViewController(true);
 }
 
-}  // namespace router
-
-void MainViewController::barcodeReaderDidFinish(platform::ui::BarcodeReaderController& reader,
-                                                const std::vector<platform::ui::BarcodeSymbol>& symbols) {
-    router::ScannerDelegate::of(*this)->barcodeReaderDidFinish(reader, symbols);
-}
-
-}  // namespace tovimar
+}  // namespace tovimar::router

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/MainViewController.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/services/SocialNetworkClient.h"
 #include "platform/text/Localization.h"
@@ -14,12 +13,11 @@
 #include "platform/ui/FacebookComposer.h"
 #include "platform/ui/MailComposer.h"
 #include "platform/ui/TweetComposer.h"
+#include "router/CommandContext.h"
 #include "router/MailResultDelegate.h"
 #include "router/RouterState.h"
 
-namespace tovimar {
-
-namespace router {
+namespace tovimar::router {
 
 namespace {
 
@@ -35,27 +33,27 @@ void showLocalizedAlert(const std::string& title, const std::string& message, co
 
 }  // namespace
 
-std::shared_ptr<ShareSheet> ShareSheet::of(MainViewController& main) {
-    if (!main.routerState().shareSheet) main.routerState().shareSheet = std::make_shared<ShareSheet>(main);
-    return main.routerState().shareSheet;
+std::shared_ptr<ShareSheet> ShareSheet::of(CommandContext& main) {
+    auto& state = main.state();
+    if (!state.shareSheet) state.shareSheet = std::make_shared<ShareSheet>(main);
+    return state.shareSheet;
 }
 
 void ShareSheet::socialShareimage(const Picture& picture, const std::string& text) {
     using platform::ui::AlertActionStyle;
-    using Branch = void (MainViewController::*)(const Picture&, const std::string&);
-    auto screen = main_.selfAs<MainViewController>();
-    auto run = [screen, picture, text](Branch branch) {
-        return [screen, picture, text, branch] {
-            if (auto main = screen.lock()) ((*main).*branch)(picture, text);
+    using Branch = void (ShareSheet::*)(const Picture&, const std::string&);
+    std::weak_ptr<ShareSheet> self = weak_from_this();
+    auto run = [self, picture, text](Branch branch) {
+        return [self, picture, text, branch] {
+            if (auto sheet = self.lock()) ((*sheet).*branch)(picture, text);
         };
     };
     auto sheet = platform::ui::AlertController::make(localized("Share"), "", platform::ui::AlertControllerStyle::Alert);
-    sheet->addAction(
-        {localized("FaceBook"), AlertActionStyle::Default, run(&MainViewController::shareimageOnFacebook)});
-    sheet->addAction({localized("EMail"), AlertActionStyle::Default, run(&MainViewController::shareTextOnMail)});
-    sheet->addAction({localized("Twitter"), AlertActionStyle::Default, run(&MainViewController::shareTextOnTwitter)});
+    sheet->addAction({localized("FaceBook"), AlertActionStyle::Default, run(&ShareSheet::shareimageOnFacebook)});
+    sheet->addAction({localized("EMail"), AlertActionStyle::Default, run(&ShareSheet::shareTextOnMail)});
+    sheet->addAction({localized("Twitter"), AlertActionStyle::Default, run(&ShareSheet::shareTextOnTwitter)});
     sheet->addAction({localized("Cancel"), AlertActionStyle::Cancel, {}});
-    sheet->present(main_, true);
+    sheet->present(main_.presenter(), true);
 }
 
 void ShareSheet::shareimageOnFacebook(const Picture& picture, const std::string& text) {
@@ -67,14 +65,15 @@ void ShareSheet::shareimageOnFacebook(const Picture& picture, const std::string&
         timers_.add(platform::RunLoop::main().after(kPasteNoticeSeconds,
                                                     [notice] { notice->dismissWithClickedButtonIndex(-1, true); }));
         platform::ui::EditMenu::shared().setMenuVisible(true, true);
-        if (platform::ui::FacebookComposer::presentShareDialog(main_, "", picture, std::nullopt, {})) return;
+        if (platform::ui::FacebookComposer::presentShareDialog(main_.presenter(), "", picture, std::nullopt, {}))
+            return;
 
         // No native dialog: a status update through the login session.
-        auto screen = main_.selfAs<MainViewController>();
-        main_.performPublishAction([screen] {
+        std::weak_ptr<ShareSheet> self = weak_from_this();
+        performPublishAction([self] {
             platform::SocialNetworkClient::shared().postStatusUpdate(
-                "", [screen](const nlohmann::json& result, std::optional<std::string> error) {
-                    if (auto main = screen.lock()) main->showAlert(result, error);
+                "", [self](const nlohmann::json&, std::optional<std::string> error) {
+                    if (auto sheet = self.lock()) sheet->showAlert(error);
                 });
         });
     } catch (const std::exception&) {
@@ -132,9 +131,9 @@ void ShareSheet::shareTextOnMail(const Picture& picture, const std::string& text
         mail->addAttachmentData(std::move(*jpeg), "image/jpeg", "images.jpeg");
     mail->mailComposeDelegate = MailResultDelegate::of(main_);
     std::string subject;
-    if (main_.routerState().sharedirectory) {
+    if (main_.state().sharedirectory) {
         subject = main_.configuration().appName + "-Directory details";
-        main_.routerState().sharedirectory = false;
+        main_.state().sharedirectory = false;
     }
     mail->setSubject(subject);
     mail->setMessageBody(text, false);
@@ -142,32 +141,4 @@ void ShareSheet::shareTextOnMail(const Picture& picture, const std::string& text
     main_.presentViewController(mail, true);
 }
 
-}  // namespace router
-
-void MainViewController::socialShareimage(const std::optional<platform::ui::Image>& picture, const std::string& text) {
-    router::ShareSheet::of(*this)->socialShareimage(picture, text);
-}
-
-void MainViewController::shareimageOnFacebook(const std::optional<platform::ui::Image>& picture,
-                                              const std::string& text) {
-    router::ShareSheet::of(*this)->shareimageOnFacebook(picture, text);
-}
-
-void MainViewController::shareTextOnTwitter(const std::optional<platform::ui::Image>& picture,
-                                            const std::string& text) {
-    router::ShareSheet::of(*this)->shareTextOnTwitter(picture, text);
-}
-
-void MainViewController::shareTextOnMail(const std::optional<platform::ui::Image>& picture, const std::string& text) {
-    router::ShareSheet::of(*this)->shareTextOnMail(picture, text);
-}
-
-void MainViewController::performPublishAction(std::function<void()> action) {
-    router::ShareSheet::of(*this)->performPublishAction(std::move(action));
-}
-
-void MainViewController::showAlert(const nlohmann::json&, const std::optional<std::string>& error) {
-    router::ShareSheet::of(*this)->showAlert(error);
-}
-
-}  // namespace tovimar
+}  // namespace tovimar::router

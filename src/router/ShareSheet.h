@@ -10,8 +10,8 @@
 //   body, and the directory subject when the sheet was a directory entry's;
 // - Twitter: a tweet sheet with the picture and the text cut to 140
 //   characters.
-// The main screen holds one, made on first use, and its methods of these
-// names forward to it; its delayed calls end with it.
+// The router's state holds one, made on first use, and the main screen's
+// methods of these names forward to it; its delayed calls end with it.
 
 #include <functional>
 #include <memory>
@@ -21,19 +21,17 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Image.h"
 
-namespace tovimar {
-class MainViewController;
-}  // namespace tovimar
-
 namespace tovimar::router {
 
-class ShareSheet {
+class CommandContext;
+
+class ShareSheet : public std::enable_shared_from_this<ShareSheet> {
 public:
     using Picture = std::optional<platform::ui::Image>;
 
-    explicit ShareSheet(MainViewController& main) : main_(main) {}
+    explicit ShareSheet(CommandContext& main) : main_(main) {}
     // The main screen's share sheet.
-    static std::shared_ptr<ShareSheet> of(MainViewController& main);
+    static std::shared_ptr<ShareSheet> of(CommandContext& main);
 
     void socialShareimage(const Picture& picture, const std::string& text);
     void shareimageOnFacebook(const Picture& picture, const std::string& text);
@@ -43,8 +41,8 @@ public:
     void showAlert(const std::optional<std::string>& error);
 
 private:
-    // The main screen owns this object, so it outlives every call made here.
-    MainViewController& main_;
+    // The main screen's context, which outlives this sheet.
+    CommandContext& main_;
     platform::TimerGroup timers_;
 };
 

@@ -2,6 +2,7 @@
 // of allowed folder edges, on the real source tree and on a small tree made at
 // test time with one offender of each kind.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,10 @@ TEST_P(IncludeEdges, AreCheckedByTheFolderTheyReachAndTheHeaderTheyName) {
     const auto& c = GetParam();
     TempDir root("tovimar-layers");
     // The headers the includes name, so relative includes find them.
-    for (const char* header :
-         {"app/MainViewController.h", "router/CommandTable.h", "photos/GalleryViewController.h", "photos/PhotoCache.h",
-          "notifications/PushAndBadge.h", "notifications/PushHistory.h", "platform/core/RunLoop.h", "common/PageCall.h",
-          "host/Host.h", "feeds/Youtube/YoutubeViewController.h"})
+    for (const char* header : {"app/MainViewController.h", "app/Plugins/PushToken.h", "router/CommandTable.h",
+                               "router/MainScreenRouter.h", "photos/GalleryViewController.h", "photos/PhotoCache.h",
+                               "notifications/PushAndBadge.h", "notifications/PushHistory.h", "platform/core/RunLoop.h",
+                               "common/PageCall.h", "host/Host.h", "feeds/Youtube/YoutubeViewController.h"})
         writeFile(root.path() / header, "#pragma once\n");
     writeFile(root.path() / c.file, std::string("#pragma once\n// what this file is\n") + c.line + "\n");
 
@@ -72,8 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"router/MediaCommands.cpp", "#include \"photos/GalleryViewController.h\"", true, ""},
         IncludeCase{"router/FeedCommands.cpp", "#include <feeds/Youtube/YoutubeViewController.h>", true, ""},
         IncludeCase{"photos/GalleryViewController.cpp", "#include \"PhotoCache.h\"", true, ""},
-        IncludeCase{"photos/GalleryViewController.cpp", "#include \"app/MainViewController.h\"", true, ""},
+        IncludeCase{"media/PlayListViewController.cpp", "#include \"app/MainViewController.h\"", true, ""},
         IncludeCase{"host/Host.cpp", "#include \"router/CommandTable.h\"", true, ""},
+        IncludeCase{"app/MainViewControllerRouter.cpp", "#include \"router/MainScreenRouter.h\"", true, ""},
         IncludeCase{"platform/ui/View.cpp", "#include <vector>", true, ""},
         IncludeCase{"app/main.cpp", "// #include \"router/CommandTable.h\"", true, ""},
         // Refused: up the layers, sideways between subsystems, past an interface list.
@@ -87,6 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"photos/GalleryViewController.cpp", "#include \"notifications/PushHistory.h\"", false,
                     "notifications"},
         IncludeCase{"feeds/RSSViewController.cpp", "#include \"router/CommandTable.h\"", false, "router"},
+        // Back up to the app from a subsystem whose headers the app includes.
+        IncludeCase{"ads/MainScreenAds.cpp", "#include \"app/MainViewController.h\"", false, "app"},
+        IncludeCase{"photos/PhotoGalleryViewController.cpp", "#include \"app/Plugins/PushToken.h\"", false, "app"},
         IncludeCase{"notifications/PushHistory.cpp", "#include \"host/Host.h\"", false, "host"},
         IncludeCase{"app/WebsiteViews.cpp", "#include \"../router/CommandTable.h\"", false, "router"}));
 
@@ -123,6 +128,26 @@ TEST(Layering, AFolderWithoutARowMayIncludeOnlyItself) {
     EXPECT_EQ(violations[0].to, "common");
 }
 
+TEST(Layering, TiesBetweenTheAppAndASubsystemRunOneWay) {
+    auto edges = allowedEdges();
+    auto allowed = [&edges](std::string_view from, std::string_view to) {
+        for (const auto& e : edges)
+            if (e.from == from && e.to == to) return true;
+        return false;
+    };
+    for (auto subsystem : kSubsystems) {
+        SCOPED_TRACE(std::string(subsystem));
+        bool twoWay = std::find(kTwoWayTies.begin(), kTwoWayTies.end(), subsystem) != kTwoWayTies.end();
+        if (allowed("app", subsystem) && !twoWay) {
+            EXPECT_FALSE(allowed(subsystem, "app"));
+        }
+        if (twoWay) {
+            EXPECT_TRUE(allowed("app", subsystem)) << "a tie listed as two-way that is none";
+        }
+    }
+    EXPECT_TRUE(allowed("media", "app")) << "a subsystem the app does not include may include the app";
+}
+
 TEST(Layering, TheTableKeepsThePlatformAtTheBottomAndTheHostAtTheTop) {
     for (const auto& e : allowedEdges()) {
         SCOPED_TRACE(std::string(e.from) + " -> " + std::string(e.to));
@@ -131,7 +156,10 @@ TEST(Layering, TheTableKeepsThePlatformAtTheBottomAndTheHostAtTheTop) {
         }
         EXPECT_NE(e.to, "host");
         EXPECT_FALSE(e.why.empty());
-        if (e.from != "host" && e.to == "router") ADD_FAILURE() << "only the host includes the router";
+        if (e.to == "router" && e.from != "host" && e.from != "router") {
+            EXPECT_EQ(e.from, "app") << "only the host and the main screen include the router";
+            EXPECT_FALSE(e.headers.empty()) << "the main screen includes only the router headers it names";
+        }
     }
 }
 

@@ -19,6 +19,12 @@ inline const std::vector<std::string_view> kSubsystems = {"notifications", "menu
 // screens; nothing else of a subsystem is theirs to include.
 inline constexpr std::string_view kScreenHeaders = "*ViewController.h";
 
+// Subsystems whose role headers the app includes while they still include the
+// app's headers: ties that run both ways. Every other subsystem the app
+// includes takes what it needs of the main screen through a narrow interface
+// of its own folder and has no edge back to the app.
+inline const std::vector<std::string_view> kTwoWayTies = {"notifications"};
+
 // One allowed edge: `from` may include the headers `headers` of `to` (paths
 // below `to`, or kScreenHeaders); an empty list allows every header of `to`.
 struct Edge {
@@ -47,22 +53,45 @@ inline std::vector<Edge> allowedEdges() {
          "their roles"},
         {"app", "photos", {"GalleryViewController.h"}, "the app's own plugins open the gallery screen"},
         {"router", "photos", {"Camera.h"}, "the camera command creates the camera screen, whose class is Camera"},
+        {"app", "ads", {"MainScreenAds.h"}, "the main screen's ad methods are named there and forward to its ads role"},
         {"app",
-         "ads",
-         {"MainScreenAds.h"},
-         "the main screen's ad methods are named there and forward to its ads role"},
-        {"router", "app", {}, "the router is the main screen's navigation decision"},
+         "router",
+         {"MainScreenRouter.h", "CommandContext.h", "NewContact.h", "PhoneSheetDelegate.h", "MailResultDelegate.h",
+          "ScannerDelegate.h", "ShareSheet.h", "SocialAccount.h", "PayUTransactions.h", "Payload.h"},
+         "the main screen's navigation decision and its contact, sheet, composer, reader, sharing and PayU methods "
+         "forward to the router's objects named there; the screen gives the router its context"},
+        {"router", "app", {}, "the router works on the main screen's roles and the app's stores"},
         {"router", "common", {}, "shared helpers"},
         {"router", "platform", {}, "the platform"},
         {"router", "notifications", {"SaveDataInTable.h"}, "the appointment request carries the stored push token"},
-        {"router", "notifications", {"PushHistory.h"}, "the inbox commands merge the push history into the page's rows"},
+        {"router",
+         "notifications",
+         {"PushHistory.h"},
+         "the inbox commands merge the push history into the page's rows"},
         {"router", "notifications", {"BeaconRanging.h"}, "beaconcheck hands the page's beacon list to the beacon role"},
+        {"router",
+         "notifications",
+         {"MainScreenPush.h"},
+         "setdevicetoken and notificationpage hand the page the token and reset the badge through the main screen's "
+         "push role"},
         {"router", "ads", {"MainScreenAds.h"}, "iad and admobinterstitial are the main screen's ads role's"},
+    };
+    auto appIncludes = [&edges](std::string_view subsystem) {
+        for (const auto& e : edges)
+            if (e.from == "app" && e.to == subsystem) return true;
+        return false;
+    };
+    auto tiedBothWays = [](std::string_view subsystem) {
+        for (auto tie : kTwoWayTies)
+            if (tie == subsystem) return true;
+        return false;
     };
     for (auto subsystem : kSubsystems) {
         if (subsystem != "reading")  // its router row names more (below)
             edges.push_back({"router", subsystem, {kScreenHeaders}, "the command handlers create the screens"});
-        edges.push_back({subsystem, "app", {}, "screens reach the page and shared flags through the main screen"});
+        // A subsystem whose headers the app includes does not include the app's.
+        if (!appIncludes(subsystem) || tiedBothWays(subsystem))
+            edges.push_back({subsystem, "app", {}, "screens reach the page and shared flags through the main screen"});
         edges.push_back({subsystem, "common", {}, "shared helpers"});
         edges.push_back({subsystem, "platform", {}, "the platform"});
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PhotosTestSupport.h"
+#include "app/Plugins/PushToken.h"
 #include "photos/Camera.h"
 #include "photos/CollectionViewLayout.h"
 #include "photos/GalleryViewController.h"
@@ -17,10 +18,11 @@ namespace {
 namespace ui = platform::ui;
 using Strings = std::vector<std::string>;
 
+// The grid as a layout makes it: Back under "bottom" calls the gallery plugin.
 std::shared_ptr<PhotoGalleryViewController> openGrid(TestApp& t, const std::string& pictures,
                                                      const std::string& layout = "side") {
-    return present(
-        t, std::make_shared<PhotoGalleryViewController>(PhotoGalleryViewController::Launch{"", pictures, layout}));
+    PhotoGalleryViewController::Launch launch{"", pictures, layout, [] { PushToken().callBackFromController(); }};
+    return present(t, std::make_shared<PhotoGalleryViewController>(std::move(launch)));
 }
 
 TEST(ThumbnailGrid, TilesArriveOneByOneAndTakeTouchesOnlyWhenAllHave) {

@@ -1,0 +1,29 @@
+#include "router/PayUTransactions.h"
+
+#include <cmath>
+
+#include "platform/text/Crypto.h"
+#include "platform/text/Locale.h"
+#include "router/CommandContext.h"
+#include "router/RouterState.h"
+
+namespace tovimar::router {
+
+std::shared_ptr<PayUTransactions> PayUTransactions::of(CommandContext& main) {
+    auto& state = main.state();
+    if (!state.payU) state.payU = std::make_shared<PayUTransactions>();
+    return state.payU;
+}
+
+std::string PayUTransactions::getTransactionID() {
+    double second = std::floor(platform::currentDate());
+    if (second <= lastTransactionSecond_) second = lastTransactionSecond_ + 1;
+    lastTransactionSecond_ = second;
+    return platform::formatDateWithPattern(second, "yyyyMMddHHmmss");
+}
+
+std::string PayUTransactions::createCheckSumString(const std::string& hashText) {
+    return platform::crypto::sha512Hex(hashText);
+}
+
+}  // namespace tovimar::router
