@@ -122,6 +122,53 @@ TEST_F(LiveApp, NoRouteLetsAFrameOfAnAppPageRunACommand) {
     ASSERT_TRUE(waitFor([&] { return !callsStartingWith(*app, "torchstatus(").empty(); }));
 }
 
+// A link of an outside frame that asks for a new window never replaces the
+// app's page: a web address goes to the system browser, as the page's own
+// new-window links do (rewritten to "newtab:"), anything else nowhere.
+TEST_F(LiveApp, ANewWindowAFrameAsksForNeverReplacesTheAppsPage) {
+    TestAppOptions options;
+    options.sampleBundle = false;
+    options.bundleFiles["config.xml"] = "<widget><access origin=\"*\" /></widget>";
+    LoopbackServer site;
+    const std::string lookAlike = site.url("/login");
+    options.bundleFiles["www/index.html"] =
+        "<html><body><a id='own' target='_blank' href='" + site.url("/own") +
+        "'>own</a><script>var done = 0, ready = false;"
+        "window.addEventListener('message', function (e) { if (e.data === 'done') ++done; "
+        "if (e.data === 'ready') ready = true; });"
+        "var f = document.createElement('iframe'); f.src = '" +
+        outside.url("/ad") + "'; document.body.appendChild(f);</script></body></html>";
+    // The frame's links: one to a look-alike login page, one to mail. A tap of
+    // the user's reaches the frame with the page's message (which carries it).
+    outside.reply("/ad", html("<a id='login' target='_blank' href='" + lookAlike +
+                              "'>login</a><a id='mail' target='_blank' href='mailto:a@b.c'>mail</a><script>"
+                              "window.addEventListener('message', function () {"
+                              "document.getElementById('mail').click(); document.getElementById('login').click();" +
+                              std::string(kDone) + "}); top.postMessage('ready', '*');</script>"));
+    launch(options);
+    ui::WebView& page = app->pageWebView();
+    ASSERT_TRUE(waitFor([&] { return !page.isLoading() && page.currentUrl().ends_with("/www/index.html"); }));
+    ASSERT_TRUE(waitInPage(page, "ready"));
+    page.runPageScript("frames[0].postMessage('tap', '*')");
+    ASSERT_TRUE(waitInPage(page, "done >= 1"));
+    ASSERT_TRUE(waitFor([&] { return !app->openedURLs().empty(); }));
+    app->runUntilIdle();
+    EXPECT_TRUE(page.currentUrl().ends_with("/www/index.html")) << page.currentUrl();
+    EXPECT_EQ(app->openedURLs(), std::vector<std::string>{lookAlike});
+    EXPECT_EQ(site.requestsTo("/login").size(), 0u);
+    // Nor did the app hear of either link as a navigation of its page (the mail link would open the composer).
+    for (const auto& n : page.pageNavigations()) {
+        EXPECT_NE(n.url, lookAlike);
+        EXPECT_FALSE(n.url.starts_with("mailto:")) << n.url;
+    }
+
+    // The page's own new-window link, rewritten once the page loaded, still goes to the system browser.
+    EXPECT_TRUE(page.clickElement("#own"));
+    ASSERT_TRUE(waitFor([&] { return app->openedURLs().size() == 2; }));
+    EXPECT_EQ(app->openedURLs().back(), site.url("/own"));
+    EXPECT_TRUE(page.currentUrl().ends_with("/www/index.html")) << page.currentUrl();
+}
+
 // A PayU checkout on the live engine: the gateway's page runs on a loopback
 // server (host 127.0.0.1), the outside pages on another host (localhost).
 class LiveCheckout : public LiveApp {

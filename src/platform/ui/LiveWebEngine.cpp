@@ -24,6 +24,7 @@
 #include "platform/net/FormBody.h"
 #include "platform/services/Keychain.h"
 #include "platform/text/TextEscape.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/WebContainer.h"
 #include "platform/ui/WebKitModule.h"
 #include "platform/ui/WebView.h"
@@ -159,6 +160,16 @@ NavigationType navigationType(int type) {
         case TOVIMAR_WEB_FORM_RESUBMITTED: return NavigationType::FormResubmitted;
         default: return NavigationType::Other;
     }
+}
+
+// A page asks for a new window at `url`: the system browser opens a web
+// address, as it opens the app's own new-window links; anything else goes nowhere.
+void openNewWindowInSystemBrowser(const std::string& url) {
+    auto address = Url::parse(url);
+    if (address && address->isWebUrl())
+        Application::shared().openURL(*address);
+    else
+        debugLog("live web engine: a new window for %s is not opened", url.c_str());
 }
 
 class LiveEngine;
@@ -341,9 +352,11 @@ public:
         debugLog("live web engine: navigation %s (type %d%s%s)", url.c_str(), type, redirect ? ", redirect" : "",
                  newWindow ? ", new window" : "");
         if (newWindow) {
-            // No second window: a link that asks for one is followed in this view, if the delegate allows it.
+            // No second window, and never this view in its place (a frame's link
+            // would replace the app's page): a web address opens in the system
+            // browser, anything else nowhere.
             module().tovimar_web_decide(decision, 0);
-            post([url, type](WebView& view) { view.navigate(url, navigationType(type)); });
+            post([url](WebView&) { openNewWindowInSystemBrowser(url); });
             return;
         }
         if (!redirect && !approvals_.empty()) {
