@@ -529,7 +529,8 @@ TEST_F(LiveWeb, APageReadsTheFilesOfItsOwnTrustOnly) {
 }
 
 // Web storage (local and session storage, IndexedDB, cookies) is kept by
-// trust: the app's pages, the pages the user keeps in Documents, each book.
+// trust: the app's pages, the pages the user keeps in Documents, each book,
+// the app's own pages given as text (its code pages).
 // A page from outside the bundle sees none of the bundle pages' values, and
 // what it writes never reaches them, in the same view or in another. A page
 // downloaded into Documents that read the app page's stored values and wrote
@@ -571,14 +572,18 @@ TEST_F(LiveWeb, EachTrustKeepsItsOwnWebStorage) {
                            "idb(function (s) { s.put(" + v + ", 'k').onsuccess = function () { window.written = true; }; });");
         EXPECT_TRUE(waitFor([&] { return view.runPageScript("window.written").value == "true"; }));
     };
-    // The app loads the page, or the page shown goes there itself.
-    enum class By { App, Page };
+    // The app loads the page (or gives it as its own text), or the page shown goes there itself.
+    enum class By { App, AppText, Page };
+    const std::string code = "<p>code page</p>";
     auto showIn = [&](WebView& view, const std::string& url, By by) {
         if (by == By::App)
             view.loadRequest(URLRequest::withString(url));
+        else if (by == By::AppText)
+            view.loadAppHTMLString(url);
         else
             view.runPageScript("location.href = '" + url + "'");
-        ASSERT_TRUE(waitFor([&] { return view.currentUrl() == url && !view.isLoading(); }));
+        std::string shown = by == By::AppText ? "about:blank" : url;
+        ASSERT_TRUE(waitFor([&] { return view.currentUrl() == shown && !view.isLoading(); }));
         settle();
     };
 
@@ -599,7 +604,9 @@ TEST_F(LiveWeb, EachTrustKeepsItsOwnWebStorage) {
         {web.get(), app, By::Page, "app|-|app|app", ""},
         {web.get(), chapterA, By::App, "-|-|-|-", "bookA"},
         {web.get(), chapterB, By::Page, "-|-|-|-", "bookB"},
+        {web.get(), code, By::AppText, "-|-|-|-", "code"},
         {&other, chapterA, By::App, "bookA|-|bookA|bookA", ""},
+        {&other, code, By::AppText, "code|-|code|code", ""},
         {&other, app, By::App, "app|-|app|app", ""},
     };
     for (const Step& step : steps) {

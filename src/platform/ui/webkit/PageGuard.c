@@ -97,14 +97,16 @@ static gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, 
     } else if (next && strcmp(next, uri) == 0) {
         /* The document the main frame goes to (the program decided that
          * navigation): read as itself, once, when its storage is this
-         * process's; the program shows one of another group elsewhere. */
+         * process's, a file of the app's folders or of this process's own (the
+         * program's folder of the app's own pages); the program shows one of
+         * another group elsewhere. */
         gchar* group = storage_group(file, folders.bundle, folders.home, folders.documents);
-        allowed = inside(file, folders.bundle) || inside(file, folders.home);
-        if (allowed && g_strcmp0(group, own_group) != 0) {
-            allowed = FALSE;
+        gboolean app = inside(file, folders.bundle) || inside(file, folders.home);
+        gboolean own = g_strcmp0(group, own_group) == 0;
+        allowed = own && (app || inside(file, own_group));
+        if (app && !own)
             webkit_web_page_send_message_to_view(
                 page, webkit_user_message_new(OTHER_GROUP_DOCUMENT, g_variant_new_string(uri)), NULL, NULL, NULL);
-        }
         g_free(group);
         g_object_set_data(G_OBJECT(page), NEXT_DOCUMENT, NULL);
     } else {
