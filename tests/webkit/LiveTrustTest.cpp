@@ -193,7 +193,7 @@ TEST_F(LiveApp, ACodePageSendsCommandsAndAFrameInItCannot) {
     app->runUntilIdle();
 
     outside.reply("/script", html(std::string("<script>location.href = 'torchstatus:frame';") + kDone + "</script>"));
-    const std::string code = "<p>isfromService</p><script>var done = 0;"
+    const std::string code = "<p>isfromService Grüße</p><script>var done = 0;"
                              "window.addEventListener('message', function (e) { if (e.data === 'done') ++done; });"
                              "var f = document.createElement('iframe'); f.src = '" +
                              outside.url("/script") + "'; document.body.appendChild(f);</script>";
@@ -203,6 +203,7 @@ TEST_F(LiveApp, ACodePageSendsCommandsAndAFrameInItCannot) {
     ASSERT_TRUE(waitInPage(site, "done >= 1"));
     app->runUntilIdle();
     EXPECT_TRUE(callsStartingWith(*app, "torchstatus(").empty());
+    EXPECT_EQ(site.runPageScript("document.querySelector('p').textContent").value, "isfromService Grüße");
     EXPECT_EQ(site.runPageScript("var x = new XMLHttpRequest(); try { x.open('GET', '" +
                                  platform::Url::fileUrl((app->bundle() / "www/data.txt").string()).absoluteString() +
                                  "', false); x.send(); } catch (e) {} x.responseText || 'refused'")

@@ -616,6 +616,10 @@ TEST_F(LiveWeb, EachTrustKeepsItsOwnWebStorage) {
         EXPECT_EQ(values, step.sees);
         if (!step.writes.empty()) write(*step.view, step.writes);
     }
+    // A page of another group still talks to the app (the view's page script runs there too).
+    web->runPageScript("console.log('heard')");
+    settle();
+    EXPECT_EQ(events("console"), Log{"WebView: heard"});
 }
 
 // An address with a query or a fragment names its file: a link to a part of

@@ -212,14 +212,10 @@ bool& engineStarted() {
 // engine gives no page made from text; the page guard lets them read no file,
 // their own included, and the engine gives them web storage of their own (that
 // of a folder outside the app's). The view shows them as "about:blank".
+fs::path appPagesFolder() { return engineFolder().path / "app-pages"; }
+
 const std::string& appPagesAddress() {
-    static const std::string address = [] {
-        fs::path folder = engineFolder().path / "app-pages";
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        fs::permissions(folder, fs::perms::owner_all, ec);
-        return normalized(Url::fileUrl(folder.string() + "/").absoluteString());
-    }();
+    static const std::string address = normalized(Url::fileUrl(appPagesFolder().string() + "/").absoluteString());
     return address;
 }
 
@@ -228,9 +224,11 @@ const std::string& appPagesAddress() {
 std::optional<std::string> writeAppPage(const std::string& html) {
     static int pages = 0;
     std::string name = "page-" + std::to_string(++pages) + ".html";
-    auto folder = Url::parse(appPagesAddress());
+    std::error_code ec;
+    fs::create_directories(appPagesFolder(), ec);
+    fs::permissions(appPagesFolder(), fs::perms::owner_all, ec);
     // The byte order mark says the text is UTF-8, which a file says nowhere else.
-    if (!folder || !writeFileAtomically(fs::path(folder->path()) / name, "\xEF\xBB\xBF" + html)) return std::nullopt;
+    if (!writeFileAtomically(appPagesFolder() / name, "\xEF\xBB\xBF" + html)) return std::nullopt;
     return appPagesAddress() + name;
 }
 
