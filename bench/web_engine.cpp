@@ -116,4 +116,35 @@ void BM_PageCallRoundTrip(benchmark::State& state, bool live) {
 BENCHMARK_CAPTURE(BM_PageCallRoundTrip, recording, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PageCallRoundTrip, webkit, true)->Unit(benchmark::kMicrosecond);
 
+// A live view loading pages of files in turn, two of the bundle (one storage
+// group) or one of the bundle and one the user keeps in Documents (two groups:
+// each load goes on in a new engine view of the other group, with its own page process).
+void BM_LiveLoadByStorageGroup(benchmark::State& state, bool twoGroups) {
+    tovimar::test::TempDir root("tovimar-bench-groups");
+    platform::EnvironmentOptions options;
+    options.home = root / "home";
+    options.bundle = root / "bundle";
+    const fs::path first = options.bundle / "www/index.html";
+    const fs::path second = twoGroups ? options.home / "Documents/page/offer.html" : options.bundle / "www/other.html";
+    for (const fs::path& page : {first, second}) tovimar::test::writeFile(page, "<p>page</p>");
+    auto env = std::make_unique<platform::Environment>(options);
+    platform::ui::chooseWebEngine(env->settings(), platform::ui::WebEngineKind::Live);
+    auto view = std::make_shared<platform::ui::WebView>(platform::ui::Rect(0, 0, 375, 667));
+    const std::string pages[] = {platform::Url::fileUrl(first.string()).absoluteString(),
+                                 platform::Url::fileUrl(second.string()).absoluteString()};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::string& page = pages[next++ % 2];
+        view->loadRequest(platform::ui::URLRequest::withString(page));
+        if (!env->runLoop().runUntil([&] { return !view->isLoading(); }, 30) || view->currentUrl() != page) {
+            state.SkipWithError("the page did not load");
+            break;
+        }
+    }
+    view.reset();
+    env.reset();
+}
+BENCHMARK_CAPTURE(BM_LiveLoadByStorageGroup, one_group, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LiveLoadByStorageGroup, two_groups, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
