@@ -193,10 +193,11 @@ TEST_F(LiveApp, ACodePageSendsCommandsAndAFrameInItCannot) {
     app->runUntilIdle();
 
     outside.reply("/script", html(std::string("<script>location.href = 'torchstatus:frame';") + kDone + "</script>"));
-    const std::string code = "<p>isfromService Grüße</p><script>var done = 0;"
-                             "window.addEventListener('message', function (e) { if (e.data === 'done') ++done; });"
-                             "var f = document.createElement('iframe'); f.src = '" +
-                             outside.url("/script") + "'; document.body.appendChild(f);</script>";
+    const std::string code =
+        "<p>isfromService Grüße</p><script>var done = 0;"
+        "window.addEventListener('message', function (e) { if (e.data === 'done') ++done; });"
+        "var f = document.createElement('iframe'); f.src = '" +
+        outside.url("/script") + "'; document.body.appendChild(f);</script>";
     app->clearEvents();
     EXPECT_FALSE(app->navigate("codepage:" + platform::percentEscapeComponent(code)));
     ASSERT_TRUE(waitFor([&] { return !site.isLoading() && site.currentUrl() == "about:blank"; }));

@@ -558,18 +558,22 @@ TEST_F(LiveWeb, EachTrustKeepsItsOwnWebStorage) {
             "  r.onsuccess = function () { run(r.result.transaction('s', 'readwrite').objectStore('s')); };"
             "  r.onerror = function () { window.stored = 'error'; }; };"
             "window.stored = undefined;"
-            "idb(function (s) { var g = s.get('k'); g.onsuccess = function () { window.stored = g.result || '-'; }; });");
+            "idb(function (s) { var g = s.get('k'); g.onsuccess = function () { window.stored = g.result || '-'; }; "
+            "});");
         EXPECT_TRUE(waitFor([&] { return view.runPageScript("window.stored !== undefined").value == "true"; }));
         return view
-            .runPageScript("[localStorage.getItem('k') || '-', sessionStorage.getItem('k') || '-', stored, "
-                           "(document.cookie.match(/k=(\\w+)/) || [0, '-'])[1]].join('|')")
+            .runPageScript(
+                "[localStorage.getItem('k') || '-', sessionStorage.getItem('k') || '-', stored, "
+                "(document.cookie.match(/k=(\\w+)/) || [0, '-'])[1]].join('|')")
             .value;
     };
     auto write = [&](WebView& view, const std::string& value) {
         std::string v = "'" + value + "'";
         view.runPageScript("localStorage.setItem('k', " + v + "); sessionStorage.setItem('k', " + v +
-                           "); document.cookie = 'k=' + " + v + " + '; path=/'; window.written = false;"
-                           "idb(function (s) { s.put(" + v + ", 'k').onsuccess = function () { window.written = true; }; });");
+                           "); document.cookie = 'k=' + " + v +
+                           " + '; path=/'; window.written = false;"
+                           "idb(function (s) { s.put(" +
+                           v + ", 'k').onsuccess = function () { window.written = true; }; });");
         EXPECT_TRUE(waitFor([&] { return view.runPageScript("window.written").value == "true"; }));
     };
     // The app loads the page (or gives it as its own text), or the page shown goes there itself.

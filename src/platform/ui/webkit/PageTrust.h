@@ -95,8 +95,7 @@ static inline gchar* book_of(const gchar* folder, const gchar* documents) {
  * page's own folder for a file anywhere else (a page the program gave as text
  * under an empty folder of its own). Every file page shares one origin in the
  * engine, so pages of two groups must never run with the same storage. */
-static inline gchar* storage_group(const gchar* page, const gchar* bundle, const gchar* home,
-                                   const gchar* documents) {
+static inline gchar* storage_group(const gchar* page, const gchar* bundle, const gchar* home, const gchar* documents) {
     if (inside(page, bundle)) return g_strdup("");
     gchar* own = own_folder(page);
     if (!inside(own, home)) return own;

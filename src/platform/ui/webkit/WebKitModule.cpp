@@ -337,8 +337,8 @@ void onInitializeExtensions(WebKitWebContext* context, gpointer data) {
     GVariant* folders = engine().appFolders;
     const gchar* none[] = {nullptr};
     if (!folders) folders = g_variant_new("(ssss^as)", "", "", "", "", none);
-    GVariant* start = g_variant_ref_sink(
-        g_variant_new("(@(ssssas)s)", folders, static_cast<StorageGroup*>(data)->name.c_str()));
+    GVariant* start =
+        g_variant_ref_sink(g_variant_new("(@(ssssas)s)", folders, static_cast<StorageGroup*>(data)->name.c_str()));
     webkit_web_context_set_web_extensions_initialization_user_data(context, start);
     g_variant_unref(start);
 }
@@ -484,7 +484,6 @@ void onSnapshot(GObject* source, GAsyncResult* result, gpointer data) {
     snapshot->surface = surface;
     snapshot->done = true;
 }
-
 
 // ---- Web storage groups: a page runs with its own group's storage only ----
 
@@ -633,6 +632,7 @@ gboolean onOtherGroupDocument(WebKitWebView*, WebKitUserMessage* message, gpoint
     webkit_web_view_load_uri(view->web, uri.c_str());
     return TRUE;
 }
+
 }  // namespace
 
 TOVIMAR_EXPORT int tovimar_web_start(const TovimarWebSetup* setup, char* error, size_t errorSize) {
