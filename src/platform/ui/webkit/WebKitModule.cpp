@@ -89,6 +89,10 @@ struct View {
     std::string moved;
     bool movedStartReported = false;
     bool movedDecided = false;
+    // The caller asked for a load since the page's last navigation was decided:
+    // the page guard's word of a page's document that comes now is of a
+    // navigation that load cut short.
+    bool callerLoadSince = false;
     // A main-frame load between its start and its end (finished or failed).
     bool loadUnderWay = false;
     // A load started since the engine last got busy with a navigation.
@@ -112,8 +116,11 @@ bool hasViewSize(View* view) {
     return a.width == view->width && a.height == view->height;
 }
 
-// A navigation the caller asks for now: what was moved to this engine view before is no longer awaited.
-void forgetMove(View* view) { view->movedStartReported = view->movedDecided = false; }
+// A navigation the caller asks for now: what the page started before is no longer awaited.
+void forgetMove(View* view) {
+    view->movedStartReported = view->movedDecided = false;
+    view->callerLoadSince = true;
+}
 
 // `text` as the inside of a JSON string.
 std::string jsonEscaped(const char* text) {
@@ -166,6 +173,7 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         return TRUE;
     }
     const char* method = webkit_uri_request_get_http_method(request);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) view->callerLoadSince = false;
     g_object_ref(decision);
     engine().events.decide(view->user, decision, webkit_uri_request_get_uri(request), method ? method : "GET",
                            navigationType(webkit_navigation_action_get_navigation_type(action)),
@@ -622,7 +630,7 @@ gboolean onOtherGroupDocument(WebKitWebView*, WebKitUserMessage* message, gpoint
     if (g_strcmp0(webkit_user_message_get_name(message), kOtherGroupDocument) != 0) return FALSE;
     auto* view = static_cast<View*>(data);
     GVariant* text = webkit_user_message_get_parameters(message);
-    if (!text || !g_variant_is_of_type(text, G_VARIANT_TYPE_STRING)) return TRUE;
+    if (view->callerLoadSince || !text || !g_variant_is_of_type(text, G_VARIANT_TYPE_STRING)) return TRUE;
     std::string uri = g_variant_get_string(text, nullptr);
     auto group = groupOfFile(uri);
     if (!group || *group == view->group) return TRUE;
