@@ -550,30 +550,37 @@ TEST_F(LiveWeb, EachTrustKeepsItsOwnWebStorage) {
     const std::string chapterA = page(documents / "Downloads/bookA/OEBPS/one.html");
     const std::string chapterB = page(documents / "Downloads/bookB/OEBPS/one.html");
 
+    // The name the values are kept under: one of this run's own, since the
+    // engine's storage lasts as long as the process (other runs of this test
+    // in it keep theirs).
+    static int runs = 0;
+    const std::string key = "trust" + std::to_string(++runs);
     // The page's values as "local|session|indexeddb|cookie" ("-" for none), read once IndexedDB answered.
     auto seen = [&](WebView& view) {
         view.runPageScript(
-            "window.idb = function (run) { var r = indexedDB.open('trust');"
+            "window.key = '" + key +
+            "';"
+            "window.idb = function (run) { var r = indexedDB.open(key);"
             "  r.onupgradeneeded = function () { r.result.createObjectStore('s'); };"
             "  r.onsuccess = function () { run(r.result.transaction('s', 'readwrite').objectStore('s')); };"
             "  r.onerror = function () { window.stored = 'error'; }; };"
             "window.stored = undefined;"
-            "idb(function (s) { var g = s.get('k'); g.onsuccess = function () { window.stored = g.result || '-'; }; "
-            "});");
+            "idb(function (s) { var g = s.get(key); g.onsuccess = function () { "
+            "window.stored = g.result || '-'; }; });");
         EXPECT_TRUE(waitFor([&] { return view.runPageScript("window.stored !== undefined").value == "true"; }));
         return view
             .runPageScript(
-                "[localStorage.getItem('k') || '-', sessionStorage.getItem('k') || '-', stored, "
-                "(document.cookie.match(/k=(\\w+)/) || [0, '-'])[1]].join('|')")
+                "[localStorage.getItem(key) || '-', sessionStorage.getItem(key) || '-', stored, "
+                "(document.cookie.match(new RegExp(key + '=(\\\\w+)')) || [0, '-'])[1]].join('|')")
             .value;
     };
     auto write = [&](WebView& view, const std::string& value) {
         std::string v = "'" + value + "'";
-        view.runPageScript("localStorage.setItem('k', " + v + "); sessionStorage.setItem('k', " + v +
-                           "); document.cookie = 'k=' + " + v +
+        view.runPageScript("localStorage.setItem(key, " + v + "); sessionStorage.setItem(key, " + v +
+                           "); document.cookie = key + '=' + " + v +
                            " + '; path=/'; window.written = false;"
                            "idb(function (s) { s.put(" +
-                           v + ", 'k').onsuccess = function () { window.written = true; }; });");
+                           v + ", key).onsuccess = function () { window.written = true; }; });");
         EXPECT_TRUE(waitFor([&] { return view.runPageScript("window.written").value == "true"; }));
     };
     // The app loads the page (or gives it as its own text), or the page shown goes there itself.
