@@ -17,6 +17,8 @@ bool date(Scenario& s, const Arguments& args) {
         return false;
     }
     platform::setCurrentDate(*when);
+    // What waited for a date the clock passed (a notice, a midnight) comes now.
+    settle();
     return true;
 }
 
