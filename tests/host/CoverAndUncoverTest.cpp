@@ -38,17 +38,22 @@ struct Covered;
 
 // One screen, the user's step on it, and what must hold after each cover.
 struct Row {
-    const char* screen;             // the screen in front once the lines of `open` ran
+    const char* screen;                  // the screen in front once the lines of `open` ran
     std::vector<std::string> open = {};  // scenario lines that open it
     std::vector<std::string> step = {};  // the user's step
     // Lines that open the screen's own share sheet, and lines that close it
     // again; none when the screen offers none.
     std::vector<std::string> share = {}, unshare = {};
     // Where the screen's own rules make each appearance reload: what they say.
-    // The screen then may change as the rule says; `keeps` checks what the
-    // user keeps even so.
+    // The screen then may change as the rule says; the checks below say what
+    // the user keeps even so.
     const char* reloads = nullptr;
-    // What else holds once the screen is uncovered (may run more lines).
+    // Once uncovered: lines the user goes on with, then texts the screen must
+    // show and must not show, and the screen then in front (when it changed).
+    std::vector<std::string> then = {};
+    std::vector<std::string> shows = {}, hides = {};
+    const char* front = nullptr;
+    // What else holds then.
     std::function<void(Covered&)> keeps = {};
     // Set-up before the lines of `open` (files the user has).
     std::function<void(Covered&)> prepare = {};
@@ -114,8 +119,8 @@ Seen look(Covered& c) {
 // its screens coming and going, its picture asked for, its alert, the badge,
 // what its sheets share, the status bar of the screen in front.
 std::vector<std::string> screensOwnEvents(Covered& c) {
-    static const std::set<std::string> coversOwn = {"present", "dismiss", "badge", "alert", "push", "share",
-                                                    "compose", "mail", "statusbar"};
+    static const std::set<std::string> coversOwn = {"present", "dismiss", "badge", "alert",    "push",
+                                                    "share",   "compose", "mail",  "statusbar"};
     std::vector<std::string> out;
     for (const auto& e : c.app.env().recorder().events()) {
         if (coversOwn.contains(e.kind)) continue;
@@ -193,6 +198,13 @@ void checkRow(const Row& row) {
             EXPECT_EQ(events, std::vector<std::string>{}) << "the screen did nothing of its own";
         }
     }
+    for (const auto& line : row.then) c.run(line);
+    const std::string shown = c.screen();
+    for (const auto& text : row.shows) EXPECT_NE(shown.find(text), std::string::npos) << text << " in\n" << shown;
+    for (const auto& text : row.hides) EXPECT_EQ(shown.find(text), std::string::npos) << text << " in\n" << shown;
+    if (row.front) {
+        EXPECT_EQ(c.front(), row.front);
+    }
     if (row.keeps) row.keeps(c);
 }
 
@@ -202,14 +214,16 @@ const std::vector<Row>& rows() {
     static const std::vector<Row> table = {
         // ---- feeds ----
         {.screen = "FBFeedsViewController",
-         .open = {"serve graph.url", "reply /oauth/access_token 200 access_token=55|secret",
-                  R"(reply /123/feed 200 {"data":[{"from":{"name":"Ann"},"message":"Fresh bread"},{"message":"Cakes?"}]})",
-                  R"(reply /123 200 {"name":"Corner Bakery","category":"Bakery","likes":1520})", "click #facebook-feed"},
+         .open =
+             {"serve graph.url", "reply /oauth/access_token 200 access_token=55|secret",
+              R"(reply /123/feed 200 {"data":[{"from":{"name":"Ann"},"message":"Fresh bread"},{"message":"Cakes?"}]})",
+              R"(reply /123 200 {"name":"Corner Bakery","category":"Bakery","likes":1520})", "click #facebook-feed"},
          .step = {"row 1"}},
         {.screen = "YouTubeViewController",
-         .open = {"serve youtube.url",
-                  R"(reply /youtube/v3/search 200 {"items":[{"id":{"videoId":"vid0001"},"snippet":{"title":"First"}},{"id":{"videoId":"vid0002"},"snippet":{"title":"Second"}}]})",
-                  "click #videos"},
+         .open =
+             {"serve youtube.url",
+              R"(reply /youtube/v3/search 200 {"items":[{"id":{"videoId":"vid0001"},"snippet":{"title":"First"}},{"id":{"videoId":"vid0002"},"snippet":{"title":"Second"}}]})",
+              "click #videos"},
          .step = {"wait 4", "youtube playing", "wait 2"}},
         {.screen = "RSSViewController",
          .open = {"serve feeds.sample /feed.xml",
@@ -240,26 +254,23 @@ const std::vector<Row>& rows() {
                   "wait 1", "tap \"Type to search\"", "wait 1"},
          .step = {"type weekly", "key search"}},
         {.screen = "ProfileChangePwdController",
-         .open = {"appstore live https://store.example/app/id7", "click #show-logout", "click #inbox-two", "tap updateviewcontroller", "wait 1",
-                  "tap performApplicationMenu", "tap profileButtonClick", "wait 1"},
+         .open = {"appstore live https://store.example/app/id7", "click #show-logout", "click #inbox-two",
+                  "tap updateviewcontroller", "wait 1", "tap performApplicationMenu", "tap profileButtonClick",
+                  "wait 1"},
          // A field being edited ends its editing as a screen comes over it (its view leaves the window):
          // the keyboard goes and the view moves back down; what was typed stays.
          .step = {"tap pwdTextField", "type longer12", "tap confirmTextField", "type longer", "key return"}},
         {.screen = "Websites",
          .open = {"click #chat", "wait 1"},
          .step = {"web https://chat.example.com/room/thread-7"},
-         .keeps =
-             [](Covered& c) {
-                 const std::string page = c.screen();
-                 EXPECT_NE(page.find("url=https://chat.example.com/room/thread-7"), std::string::npos) << page;
-             }},
+         .shows = {"url=https://chat.example.com/room/thread-7"}},
         // ---- maps ----
         {.screen = "currentLocationViewController",
          .open = {"click #harbour-directions", "wait 1"},
          .step = {"tap pin 1"},
          .reloads = "each time the screen becomes visible it builds its title bar and the map of its mode again "
                     "(a pin's open callout closes)",
-         .keeps = [](Covered& c) { EXPECT_NE(c.screen().find("pins=2"), std::string::npos) << "the places stay"; }},
+         .shows = {"pins=2"}},
         {.screen = "currentLocationViewController",
          .open = {"serve maps.webHost", R"(reply /maps 200 routes:[{points:"_p~iF~ps|U_ulLnnqC",levels:"BB"}])",
                   "click #harbour-map", "wait 1"},
@@ -267,23 +278,19 @@ const std::vector<Row>& rows() {
          .unshare = {"compose cancel", "wait 1"},
          .reloads = "each time the screen becomes visible, a closed share sheet's composer included, it builds its "
                     "title bar and its map again and asks for the route again",
-         .keeps =
-             [](Covered& c) {
-                 const std::string map = c.screen();
-                 EXPECT_NE(map.find("title=\"Pier 1\""), std::string::npos) << "the place stays: " << map;
-             }},
+         .shows = {"title=\"Pier 1\""}},
         {.screen = "OpenMapViewController", .open = {"click #louvre-map", "wait 1"}},
         {.screen = "MapWithRoutesViewController",
          .open = {"serve maps.webHost", R"(reply /maps 200 routes:[{points:"_p~iF~ps|U_ulLnnqC",levels:"BB"}])",
                   "click #directions"},
          .step = {"location 38.5 -120.2", "wait 1"},
+         // The route still follows the user: a new fix asks for the route again.
          .keeps =
              [](Covered& c) {
-                 // The route still follows the user.
                  c.app.clearEvents();
                  c.run("location 38.6 -120.3");
                  c.run("wait 1");
-                 EXPECT_FALSE(c.app.events("request").empty()) << "a new fix asks for the route again";
+                 EXPECT_FALSE(c.app.events("request").empty());
              }},
         {.screen = "directionViewController",
          .open = {"navigate directionmaps:maps?q=Pier%201&&x&&38.5&&-120.2&&40.7&&-120.95&&Harbour%20Guide"}},
@@ -292,13 +299,9 @@ const std::vector<Row>& rows() {
          .step = {"steps 4321 2500"},
          .reloads = "every appearance runs the set-up in full: new lists, a new step counter, seven history queries, "
                     "the goal read again",
-         .keeps =
-             [](Covered& c) {
-                 // The count shown still follows today's count.
-                 c.run("steps 4400 2600");
-                 const std::string shown = c.screen();
-                 EXPECT_NE(shown.find("4400"), std::string::npos) << shown;
-             }},
+         // The count shown still follows today's count.
+         .then = {"steps 4400 2600"},
+         .shows = {"\"4400\""}},
         {.screen = "SettingsViewController",
          .open = {"click #pedometer", "wait 1", "tap settings:"},
          .step = {"segment 0", "tap \"Enter Value\"", "type 8000"}},
@@ -311,11 +314,8 @@ const std::vector<Row>& rows() {
          .step = {"tap play", "wait 1.2", "tap forward", "wait 1", "slide position 0.25", "wait 0.5"}},
         {.screen = "PlayerCallViewController",
          .open = {"navigate openvideoplayer:@@@MyFolder/clip.mov%23%23%23clip%23%23%23YES"},
-         .keeps =
-             [](Covered& c) {
-                 c.run("wait 1");
-                 EXPECT_EQ(c.front(), "PlayerController") << "the player still follows its launcher";
-             },
+         .then = {"wait 1"},
+         .front = "PlayerController",  // the player still follows its launcher
          .prepare = storeClip},
         {.screen = "PlayerController",
          .open = {"navigate openvideoplayer:@@@MyFolder/clip.mov%23%23%23clip%23%23%23YES", "wait 1"},
@@ -324,14 +324,9 @@ const std::vector<Row>& rows() {
         {.screen = "XViewController",
          .open = {"navigate videorecoder:My%20Clips", "wait 1"},
          .step = {"tap loadCamera", "wait 1", "film start", "wait 3"},
-         .keeps =
-             [](Covered& c) {
-                 c.run("film stop");
-                 c.run("type holiday");
-                 c.run("tap alert \"Use Video\"");
-                 c.run("wait 1");
-                 EXPECT_EQ(c.front(), "PlayVideoViewController");
-             }},
+         .then = {"film stop", "type holiday", "tap alert \"Use Video\"", "wait 1"},
+         .shows = {"\"holiday.mov\""},
+         .front = "PlayVideoViewController"},
         {.screen = "PlayVideoViewController",
          .open = {"navigate videorecoder:My%20Clips", "wait 1", "tap loadCamera", "wait 1", "film 2", "type first",
                   "tap alert \"Use Video\"", "wait 1", "tap backButtonClicked", "wait 1", "tap loadCamera", "wait 1",
@@ -340,30 +335,19 @@ const std::vector<Row>& rows() {
         {.screen = "RecoderViewController",
          .open = {"microphone tone 440", "navigate record:", "wait 1"},
          .step = {"tap enableAudioRecording", "wait 3"},
-         .keeps =
-             [](Covered& c) {
-                 // Stop stores the whole take, and only then is it listed.
-                 c.run("wait 6");
-                 c.run("tap disableAudioRecording");
-                 c.run("tap openList");
-                 c.run("wait 1");
-                 const std::string list = c.screen();
-                 EXPECT_EQ(list.find("_temp"), std::string::npos) << list;
-                 EXPECT_NE(list.find("\"00:00:09\""), std::string::npos) << list;
-             }},
+         // Stop stores the whole take, and only then is it listed.
+         .then = {"wait 6", "tap disableAudioRecording", "tap openList", "wait 1"},
+         .shows = {"\"00:00:09\""},
+         .hides = {"_temp"}},
         {.screen = "RecordListViewController",
          .open = {"microphone tone 440", "navigate record:", "wait 1", "tap enableAudioRecording", "wait 3",
                   "tap disableAudioRecording", "tap openList", "wait 1"},
          .step = {"tap playCurrentItemWithButton", "wait 1"},
          .reloads = "the list is read from the folder again each time the screen is about to be shown, and the "
                     "play button's state is cleared",
-         .keeps =
-             [](Covered& c) {
-                 // The recording plays on, and its row shows its progress again.
-                 c.run("wait 1");
-                 const std::string list = c.screen();
-                 EXPECT_NE(list.find("/ 00:00:03\""), std::string::npos) << list;
-             }},
+         // The recording plays on, and its row shows its progress again.
+         .then = {"wait 1"},
+         .shows = {"/ 00:00:03\""}},
         // ---- payments ----
         {.screen = "PayUResultWebViewController",
          .open = {"serve payu.checkoutUrl", "reply /_payment 200 <html><body>PayU checkout</body></html>",
@@ -383,9 +367,10 @@ const std::vector<Row>& rows() {
          .share = {"tab Save"},
          .unshare = {"share cancel"}},
         {.screen = "GalleryViewController",
-         .open = {"document <source>/examples/bundle/back1.png newStandData/ed1/p1.png",
-                  "document <source>/examples/bundle/close_ad.png newStandData/ed1/p2.png",
-                  R"(exec OpenImageShow openImage ["0","Documents/newStandData/ed1/p1.png,Documents/newStandData/ed1/p2.png","Edition"])"},
+         .open =
+             {"document <source>/examples/bundle/back1.png newStandData/ed1/p1.png",
+              "document <source>/examples/bundle/close_ad.png newStandData/ed1/p2.png",
+              R"(exec OpenImageShow openImage ["0","Documents/newStandData/ed1/p1.png,Documents/newStandData/ed1/p2.png","Edition"])"},
          .step = {"swipe left", "zoom 2"},
          .share = {"longpress", "tap alert \"Share Image\""},
          .unshare = {"share cancel", "tap alert OK"}},
@@ -413,11 +398,12 @@ const std::vector<Row>& rows() {
         {.screen = "MainViewController",
          .reloads = "20 seconds after every appearance the screen parses its configuration again and sends its "
                     "analytics screen view; each appearance asks the page to lay itself out (callOnOrientation)",
+         // The page is not loaded again.
          .keeps =
              [](Covered& c) {
                  c.app.clearEvents();
                  c.run("wait 21");
-                 EXPECT_TRUE(c.app.events("load").empty()) << "the page is not loaded again";
+                 EXPECT_TRUE(c.app.events("load").empty());
              }},
     };
     return table;
