@@ -96,14 +96,24 @@ bool CCRecording::createPath() {
     return true;
 }
 
+namespace {
+
+// The app's takes under way; none before the first take (or once the app has ended).
+TakesUnderWay* takesUnderWay() {
+    if (!platform::Environment::hasCurrent()) return nullptr;
+    auto& env = platform::Environment::current();
+    return env.hasService<TakesUnderWay>() ? &env.service<TakesUnderWay>() : nullptr;
+}
+
+}  // namespace
+
 bool CCRecording::isTakeUnderWay(const std::string& path) {
-    return platform::Environment::hasCurrent() &&
-           platform::Environment::current().service<TakesUnderWay>().paths.contains(path);
+    auto* takes = takesUnderWay();
+    return takes && takes->paths.contains(path);
 }
 
 void CCRecording::endTake() {
-    if (tempFilePath_.empty() || !platform::Environment::hasCurrent()) return;
-    platform::Environment::current().service<TakesUnderWay>().paths.erase(tempFilePath_);
+    if (auto* takes = takesUnderWay()) takes->paths.erase(tempFilePath_);
 }
 
 std::optional<std::string> CCRecording::pathWithSuffix(const std::string& suffix) const {
