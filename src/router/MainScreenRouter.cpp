@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Application.h"
+#include "router/AreaHandlers.h"
 #include "router/CommandContext.h"
 #include "router/CommandTable.h"
 #include "router/MailResultDelegate.h"
@@ -69,11 +70,12 @@ std::optional<bool> MainScreenRouter::decide(platform::ui::WebView& webView, con
         platform::debugLog("command %s refused: its payload is not in the command's format", scheme.c_str());
         return false;
     }
-    if (!row->handler) {
+    CommandHandler handler = handlerOf(*row);
+    if (!handler) {
         platform::debugLog("command %s is not available in this app", scheme.c_str());
         return false;
     }
-    row->handler(main_, CommandRequest{webView, request, type, absolute, scheme, *parsed});
+    handler(main_, CommandRequest{webView, request, type, absolute, scheme, *parsed});
     return false;
 }
 
