@@ -30,7 +30,7 @@ class WebsiteViews;
 
 namespace tovimar::router {
 
-struct RouterState;
+class RouterState;
 
 class CommandContext {
 public:

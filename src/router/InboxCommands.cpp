@@ -162,7 +162,7 @@ void refreshandnot(CommandContext& main, const CommandRequest& command) {
     main.evaluatePageCall(pageCall("$('.tovimar-loader').hide();"));
 
     auto launch =
-        parseRefreshAndNot(command.parsed, storedPushes(), main.configuration(), main.state().m_pLoginAvailable);
+        parseRefreshAndNot(command.parsed, storedPushes(), main.configuration(), main.state().m_pLoginAvailable());
     if (!launch) return;
     auto inbox = newInbox(main, std::move(*launch));
 

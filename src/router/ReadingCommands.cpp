@@ -23,7 +23,6 @@
 #include "reading/unzipepubcustom.h"
 #include "router/CommandContext.h"
 #include "router/Payload.h"
-#include "router/RouterState.h"
 
 namespace tovimar::router::reading {
 
@@ -88,7 +87,6 @@ void presentReader(CommandContext& main, std::optional<EpubReaderViewController:
 
 void pdf(CommandContext& main, const CommandRequest&) {
     auto screen = std::make_shared<PDF>(PDF::Launch{"PDF"});
-    main.state().pdf = screen;
     screen->modalTransitionStyle = platform::ui::ModalTransitionStyle::FlipHorizontal;
     main.presentViewController(screen, true);
 }
