@@ -4,7 +4,7 @@
 
 #include "app/GeofenceRegions.h"
 #include "app/MainViewController.h"
-#include "app/Plugins/PluginArguments.h"
+#include "common/IntegerValue.h"
 #include "notifications/BeaconEntries.h"
 #include "notifications/LocalNotices.h"
 #include "platform/core/Log.h"
@@ -100,7 +100,7 @@ void BeaconRanging::callWebservice(const std::string& uuid, const std::string& m
     if (deviceservice2_ != 0) return;
     deviceservice2_ = 1;
     const std::string key = beacons::rateKey(uuid, major, minor);
-    const long long hours = plugins::integerValue(notifytime);
+    const long long hours = integerValue(notifytime);
     const double noticeTime = platform::currentDate() + 5;
     if (hours > 0) {
         deviceservice2_ = 0;
