@@ -1,9 +1,9 @@
 #include "app/AppDelegate.h"
 
-#include "app/CoreDataStack.h"
 #include "app/CrashReport.h"
 #include "app/LaunchLocationFix.h"
 #include "app/MainViewController.h"
+#include "common/CoreDataStack.h"
 #include "common/DeviceIdentifier.h"
 #include "common/PageCall.h"
 #include "common/SingletonClass.h"

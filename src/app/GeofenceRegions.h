@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Fences.h"
+#include "notifications/Fences.h"
 #include "platform/services/Location.h"
 
 namespace tovimar {

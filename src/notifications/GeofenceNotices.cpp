@@ -1,8 +1,8 @@
 #include "notifications/GeofenceNotices.h"
 
-#include "app/Fences.h"
 #include "app/MainViewController.h"
 #include "common/IntegerValue.h"
+#include "notifications/Fences.h"
 #include "notifications/GeofenceRules.h"
 #include "notifications/LocalNotices.h"
 #include "platform/core/UserDefaults.h"

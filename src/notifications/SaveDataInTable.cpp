@@ -1,6 +1,6 @@
 #include "notifications/SaveDataInTable.h"
 
-#include "app/CoreDataStack.h"
+#include "common/CoreDataStack.h"
 #include "platform/core/Log.h"
 
 namespace tovimar {

@@ -9,8 +9,8 @@
 #include <cctype>
 
 #include "app/AppDelegate.h"
-#include "app/CoreDataStack.h"
 #include "common/AppSettings.h"
+#include "common/CoreDataStack.h"
 #include "common/PageCall.h"
 #include "common/SoapFrame.h"
 #include "common/XmlText.h"

@@ -5,8 +5,8 @@
 
 #include "PushTestSupport.h"
 #include "app/AppDelegate.h"
-#include "app/CoreDataStack.h"
 #include "app/MainViewController.h"
+#include "common/CoreDataStack.h"
 #include "notifications/PushRegistration.h"
 #include "notifications/SaveDataInTable.h"
 #include "platform/services/Device.h"
