@@ -51,6 +51,10 @@ inline std::vector<Edge> allowedEdges() {
          {"LocalNotices.h", "GeofenceNotices.h", "BeaconRanging.h"},
          "the local-notification, geofence and beacon methods of the app delegate and the main screen forward to "
          "their roles"},
+        {"app",
+         "notifications",
+         {"Fences.h"},
+         "the main screen's parse reads the configuration's fences into the records its geofence role keeps"},
         {"app", "photos", {"GalleryViewController.h"}, "the app's own plugins open the gallery screen"},
         {"router", "photos", {"Camera.h"}, "the camera command creates the camera screen, whose class is Camera"},
         {"app", "ads", {"MainScreenAds.h"}, "the main screen's ad methods are named there and forward to its ads role"},
