@@ -1,10 +1,10 @@
 #include "notifications/GeofenceNotices.h"
 
-#include "app/MainViewController.h"
 #include "common/IntegerValue.h"
 #include "notifications/Fences.h"
 #include "notifications/GeofenceRules.h"
 #include "notifications/LocalNotices.h"
+#include "notifications/MainScreenLocation.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Location.h"
 #include "platform/text/Locale.h"
@@ -77,7 +77,7 @@ void GeofenceNotices::didFailWithError(const platform::LocationError& error) {
 }
 
 bool GeofenceNotices::isFence(long long n) const {
-    return n >= 0 && static_cast<std::size_t>(n) < screen_.fences().size();
+    return n >= 0 && static_cast<std::size_t>(n) < location_.fences().size();
 }
 
 void GeofenceNotices::entryTest(long long n) {
@@ -98,7 +98,7 @@ void GeofenceNotices::getDate(const std::string& index) {
     long long n = integerValue(index);
     if (!isFence(n)) return;
     // A copy: the fences may change while the notice is scheduled.
-    const Fence fence = screen_.fences()[static_cast<std::size_t>(n)];
+    const Fence fence = location_.fences()[static_cast<std::size_t>(n)];
     double now = platform::currentDate();
     geofence::Schedule schedule;
     schedule.window = fence.weekdayWindow(platform::weekday(now));
@@ -144,7 +144,7 @@ void GeofenceNotices::notification(const std::string& message, const std::option
     platform::UserDefaults::standard().setString(day, "dateCompare");
     platform::UserDefaults::standard().setString(loc, "uniqueLoc");
     if (isFence(n)) {
-        const Fence& fence = screen_.fences()[static_cast<std::size_t>(n)];
+        const Fence& fence = location_.fences()[static_cast<std::size_t>(n)];
         platform::UserDefaults::standard().setString(fence.latitude, "latitude");
         platform::UserDefaults::standard().setString(fence.longitude, "longitude");
     }
