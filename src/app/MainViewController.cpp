@@ -54,9 +54,8 @@ MainViewController::MainViewController()
       login_(std::make_unique<WebsiteLogin>(*this)),
       website_(std::make_unique<WebsiteViews>(*this, *login_)),
       rotation_(std::make_unique<RotationLayout>(*this)),
-      push_(std::make_unique<MainScreenPush>(
-          [this](const platform::MarkedText& script) { evaluatePageCall(script); },
-          [this] { return commands_->tokenStore(); })) {
+      push_(std::make_unique<MainScreenPush>([this](const platform::MarkedText& script) { evaluatePageCall(script); },
+                                             [this] { return commands_->tokenStore(); })) {
     std::string error;
     if (!platform::AudioSession::sharedInstance().setCategory(platform::AudioCategory::Playback, &error))
         platform::debugLog("%s setCategoryError=%s", "MainViewController::MainViewController", error.c_str());

@@ -15,7 +15,8 @@ class MainScreenPush {
 public:
     // `page` takes the page calls; `tokenStore` gives the store that holds the
     // device token (the app delegate's), asked for at each reset.
-    MainScreenPush(PageCalls page, TokenStore tokenStore) : page_(std::move(page)), tokenStore_(std::move(tokenStore)) {}
+    MainScreenPush(PageCalls page, TokenStore tokenStore)
+        : page_(std::move(page)), tokenStore_(std::move(tokenStore)) {}
 
     // Hands the page the token kept under `savedDeviceTokenID` ("setDeviceToken").
     void getSavedDeviceToken();
