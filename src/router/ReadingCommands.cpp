@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Plugins/PluginArguments.h"
+#include "common/IntegerValue.h"
 #include "common/PageCall.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Analytics.h"
@@ -29,7 +29,6 @@ namespace tovimar::router::reading {
 namespace {
 
 namespace books = ::tovimar::reading;
-using plugins::integerValue;
 
 constexpr std::string_view kPageNumber = ":page_number:";
 constexpr std::string_view kCurrentPageNumber = ":current_page_number:";
