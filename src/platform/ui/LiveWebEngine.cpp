@@ -59,6 +59,7 @@ namespace {
     X(tovimar_web_settle)           \
     X(tovimar_web_end_page)         \
     X(tovimar_web_set_message_limits) \
+    X(tovimar_web_on_display_lost)  \
     X(tovimar_web_snapshot)         \
     X(tovimar_web_free)
 
@@ -955,11 +956,14 @@ std::optional<std::string> startLiveWebEngine() {
         if (!module().tovimar_web_start(&setup, error, sizeof error)) return std::string(error);
         module().tovimar_web_set_message_limits(pageTextLimit(), pageMessageRate());
         engineStarted() = true;
-        // An interrupted program removes the folder too, as endProgramWithLiveWebEngine does.
+        // An interrupted program removes the folder too, as endProgramWithLiveWebEngine does,
+        // and so does one whose display goes (the X server ended, by the same Ctrl-C, say).
         cleanUpOnInterrupt([] {
             std::error_code removed;
             fs::remove_all(engineFolder().path, removed);
         });
+        module().tovimar_web_on_display_lost(
+            [] { cleanUpAndEnd(1, "tovimar: the display went away; the live web engine cannot go on"); });
     }
     if (Environment::hasCurrent()) runEngineEventsOnThisEnvironment();
     return std::nullopt;

@@ -109,6 +109,10 @@ typedef struct TovimarAppFolders {
 // Starts the engine for this process (once: later calls change nothing).
 // 1 when it runs; 0 with the reason in `error` otherwise (no display, say).
 int tovimar_web_start(const TovimarWebSetup* setup, char* error, size_t errorSize);
+// What runs when the connection to the display is lost (the X server went):
+// `ended` must end the program (it must not return); until it is set, or when
+// it returns, the program ends at once with the code 1.
+void tovimar_web_on_display_lost(void (*ended)(void));
 // The running app's folders, from now on.
 void tovimar_web_set_app_folders(const TovimarAppFolders* folders);
 // Schemes (null-ended) that only documents of files may navigate to: the

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -33,6 +36,7 @@ constexpr double kResizeTimeout = 2;
 
 struct Engine {
     bool started = false;
+    void (*displayLost)() = nullptr;  // tovimar_web_on_display_lost
     TovimarWebEvents events{};
     WebKitWebContext* context = nullptr;
     WebKitUserScript* pageScript = nullptr;
@@ -268,6 +272,14 @@ void makePageScript(Engine& e) {
 }
 
 // ---- end of the bounds ----
+
+// The X server went (its connection closed): GDK's own handler would end the
+// program at once, before anything is cleaned up. Xlib ends the program if
+// this returns.
+int onDisplayLost(Display*) {
+    if (engine().displayLost) engine().displayLost();
+    ::_exit(1);
+}
 
 // What the main frame's document sent, through the page guard: no frame has
 // the function that sends it, so no frame speaks for the page.
@@ -506,6 +518,7 @@ TOVIMAR_EXPORT int tovimar_web_start(const TovimarWebSetup* setup, char* error, 
     // No accessibility bus to look for: there is no desktop session.
     g_setenv("NO_AT_BRIDGE", "1", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) return fail("GTK found no display (set DISPLAY, or run under xvfb-run)");
+    if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(onDisplayLost);
     e.events = *setup->events;
 
     std::string data = std::string(setup->dataFolder) + "/data";
@@ -525,6 +538,8 @@ TOVIMAR_EXPORT int tovimar_web_start(const TovimarWebSetup* setup, char* error, 
     e.started = true;
     return 1;
 }
+
+TOVIMAR_EXPORT void tovimar_web_on_display_lost(void (*ended)(void)) { engine().displayLost = ended; }
 
 TOVIMAR_EXPORT void tovimar_web_set_app_folders(const TovimarAppFolders* folders) {
     Engine& e = engine();
