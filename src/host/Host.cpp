@@ -32,9 +32,18 @@ std::vector<HostCommand>& registrations() {
     return list;
 }
 
-std::vector<std::pair<std::string, std::string>>& transcriptAliases() {
-    static std::vector<std::pair<std::string, std::string>> list;
-    return list;
+// The addresses of the loopback servers a run started, each with the name the
+// transcript shows for it: one list per running app, so a run (or a test that
+// runs scenario lines in its own process) starts with none.
+using Aliases = std::vector<std::pair<std::string, std::string>>;
+struct TranscriptAliases {
+    Aliases list;
+};
+
+const Aliases& transcriptAliases() {
+    static const Aliases none;
+    return platform::Environment::hasCurrent() ? platform::Environment::current().service<TranscriptAliases>().list
+                                               : none;
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -117,7 +126,7 @@ std::string shortenPaths(std::string text, const std::string& bundle, const std:
 }
 
 void addTranscriptAlias(const std::string& from, const std::string& to) {
-    if (!from.empty()) transcriptAliases().emplace_back(from, to);
+    if (!from.empty()) platform::Environment::current().service<TranscriptAliases>().list.emplace_back(from, to);
 }
 
 std::string expandTranscriptAliases(std::string text) {
@@ -376,7 +385,6 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
         env.runLoop().stop();
     });
 
-    transcriptAliases().clear();
     Scenario scenario(out, err);
     addRegisteredCommands(scenario);
 

@@ -17,6 +17,8 @@ bool date(Scenario& s, const Arguments& args) {
         return false;
     }
     platform::setCurrentDate(*when);
+    // What waited for a date the clock passed (a notice, a midnight) comes now.
+    settle();
     return true;
 }
 
@@ -89,7 +91,7 @@ bool notification(Scenario& s, const Arguments& args) {
 }
 
 const HostCommands registration{
-    {"date", "date YYYY-MM-DD HH:MM:SS  set the device's calendar clock", &date},
+    {"date", "date YYYY-MM-DD HH:MM:SS  set the device's calendar clock (the notices whose dates it passes come, a shown pedometer turns to the new day)", &date},
     {"beacons", "beacons UUID:MAJOR:MINOR ...|none  a beacon ranging report, the last listed last", &beacons},
     {"location-error", "location-error denied|network  the location service reports an error", &locationError},
     {"notification", "notification open [N]     the user opens shown notice N (from 0)", &notification},

@@ -1,5 +1,6 @@
 #include "maps/PedometerViewController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "platform/text/Locale.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
 
 namespace tovimar {
 
@@ -98,8 +100,11 @@ void PedometerViewController::viewWillAppear(bool) {
     goal->font = Font::named("System-Italic", 35);
     totStep->font = Font::named("Oswald-Light", 20);
     startDate->font = Font::named("Oswald-Light", 40);
+    startCounting();
+}
 
-    const std::uint64_t appearance = ++appearance_;
+void PedometerViewController::startCounting() {
+    const std::uint64_t start = ++start_;
     errorShown_ = false;
     stepArray.clear();
     datArray.clear();
@@ -108,6 +113,7 @@ void PedometerViewController::viewWillAppear(bool) {
     auto& defaults = platform::UserDefaults::standard();
     goal->text = defaults.stringForKey("Value").value_or("");
 
+    stopCounting();
     if (!platform::Pedometer::isStepCountingAvailable() || !platform::Pedometer::isDistanceAvailable()) {
         AlertView::make(localized("Error"),
                         localized("Step Counting or Distance Measuring  is not availble in this device"), {},
@@ -115,7 +121,6 @@ void PedometerViewController::viewWillAppear(bool) {
             ->show();
         return;
     }
-    stopCounting();
     pedometer = platform::Pedometer::create();
 
     // Yesterday back to seven days ago, in that order.
@@ -127,15 +132,44 @@ void PedometerViewController::viewWillAppear(bool) {
     startOfToday = platform::dateFromComponents(today.year, today.month, today.day);
     std::weak_ptr<ViewController> weak = weak_from_this();
     pedometer->startPedometerUpdatesFromDate(startOfToday,
-                                             [weak, appearance](const std::optional<platform::PedometerData>& data,
-                                                                const std::optional<platform::PedometerError>&) {
-                                                 platform::dispatchMain([weak, appearance, data] {
+                                             [weak, start](const std::optional<platform::PedometerData>& data,
+                                                           const std::optional<platform::PedometerError>&) {
+                                                 platform::dispatchMain([weak, start, data] {
                                                      auto s = weak.lock();
                                                      if (!s) return;
                                                      auto& screen = static_cast<PedometerViewController&>(*s);
-                                                     if (screen.appearance_ == appearance) screen.liveUpdate(data);
+                                                     if (screen.start_ == start) screen.liveUpdate(data);
                                                  });
                                              });
+
+    // Today's count goes on being today's: past midnight, after the app was
+    // away, and when the device's clock is set.
+    armMidnight();
+    auto follow = [weak](const platform::Notification&) {
+        if (auto s = weak.lock()) static_cast<PedometerViewController&>(*s).followToday();
+    };
+    auto& center = platform::NotificationCenter::defaultCenter();
+    becameActive_ = center.addObserver(kApplicationDidBecomeActiveNotification, follow);
+    clockSet_ = center.addObserver(platform::kSystemClockDidChangeNotification, follow);
+}
+
+void PedometerViewController::followToday() {
+    const platform::DayComponents today = platform::dayComponents(platform::currentDate());
+    if (platform::dateFromComponents(today.year, today.month, today.day) != startOfToday)
+        startCounting();
+    else
+        armMidnight();
+}
+
+void PedometerViewController::armMidnight() {
+    const double now = platform::currentDate();
+    const platform::DayComponents today = platform::dayComponents(now);
+    const double next = platform::dateFromComponents(today.year, today.month, today.day + 1);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    // At least a millisecond: a timer a rounding early finds the old day and waits again.
+    midnight_ = platform::RunLoop::main().after(std::max(next - now, 0.001), [weak] {
+        if (auto s = weak.lock()) static_cast<PedometerViewController&>(*s).followToday();
+    });
 }
 
 void PedometerViewController::liveUpdate(const std::optional<platform::PedometerData>& data) {
@@ -155,16 +189,16 @@ void PedometerViewController::weekData(double date) {
     const double start = platform::dateFromComponents(d.year, d.month, d.day);
     const double end = platform::dateFromComponents(d.year, d.month, d.day, 23, 59, 59);
     std::weak_ptr<ViewController> weak = weak_from_this();
-    const std::uint64_t appearance = appearance_;
+    const std::uint64_t counting = start_;
     pedometer->queryPedometerDataFromDate(
         start, end,
-        [weak, appearance, date](const std::optional<platform::PedometerData>& data,
-                                 const std::optional<platform::PedometerError>& error) {
-            platform::dispatchMain([weak, appearance, date, data, error] {
+        [weak, counting, date](const std::optional<platform::PedometerData>& data,
+                               const std::optional<platform::PedometerError>& error) {
+            platform::dispatchMain([weak, counting, date, data, error] {
                 auto s = weak.lock();
                 if (!s) return;
                 auto& screen = static_cast<PedometerViewController&>(*s);
-                if (screen.appearance_ == appearance) screen.dayAnswer(date, data, error);
+                if (screen.start_ == counting) screen.dayAnswer(date, data, error);
             });
         });
 }
@@ -188,6 +222,9 @@ void PedometerViewController::dayAnswer(double day, const std::optional<platform
 
 void PedometerViewController::stopCounting() {
     if (pedometer) pedometer->stopPedometerUpdates();
+    midnight_.cancel();
+    becameActive_.reset();
+    clockSet_.reset();
 }
 
 void PedometerViewController::viewDidDisappear(bool) { stopCounting(); }

@@ -4,8 +4,11 @@
 // for the seven days before today, kept as a week of history for the history
 // screen. One step counter runs at a time: the screen stops it when it goes
 // (also under the settings and history screens) and starts a new one when it
-// appears again. Answers of an earlier appearance are dropped, and a day that
-// fails shows at most one "Error" alert per appearance.
+// appears again. While it is shown it follows today: at midnight of the
+// calendar clock, and when the app becomes active or the clock is set on
+// another day than the count's, the count starts again from the new day's
+// start with a new week of history. Answers of an earlier start are dropped,
+// and a day that fails shows at most one "Error" alert per start.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "platform/services/Pedometer.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Text.h"
@@ -44,6 +49,14 @@ public:
     static std::string distanceText(const std::string& unit, double metres);
 
 private:
+    // The count's set-up, at every appearance and on every new day: new
+    // lists, today's date and goal, a new step counter, the week's queries,
+    // live updates from today's start.
+    void startCounting();
+    // A count of another day than today's starts again; otherwise the
+    // midnight timer is armed for the calendar clock as it stands.
+    void followToday();
+    void armMidnight();
     void liveUpdate(const std::optional<platform::PedometerData>& data);
     void dayAnswer(double day, const std::optional<platform::PedometerData>& data,
                    const std::optional<platform::PedometerError>& error);
@@ -55,8 +68,11 @@ private:
     std::shared_ptr<platform::ui::Button> moveback, settingsButton, reportButton;
     double startOfToday = 0;
     std::vector<std::string> stepArray, datArray;
-    std::uint64_t appearance_ = 0;
+    std::uint64_t start_ = 0;  // counts the starts of the count
     bool errorShown_ = false;
+    // While a count runs: its midnight, and the moments that may bring a new day.
+    platform::ScopedTimer midnight_;
+    platform::ObserverToken becameActive_, clockSet_;
 };
 
 }  // namespace tovimar

@@ -123,6 +123,11 @@ void AVPlayerSampleViewController::viewDidLoad() {
 
 void AVPlayerSampleViewController::viewDidAppear(bool) {
     mirrorTitleBarForRightToLeft();
+    // The start belongs to the first appearance: uncovered later (a notice or
+    // the share dialog closed over it) the screen goes on with what it plays,
+    // with no set-up run again over it.
+    if (started_) return;
+    started_ = true;
     auto& defaults = UserDefaults::standard();
     if (defaults.boolForKey("isAudioAutoPlay")) {
         playerInitialized();

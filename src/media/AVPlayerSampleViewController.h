@@ -86,6 +86,8 @@ public:
     }
 
     void viewDidLoad() override;
+    // The title bar mirrored for right-to-left apps each time; the first time
+    // also the start (auto-play, or re-attaching to the track still playing).
     void viewDidAppear(bool animated) override;
 
     // ---- the engine ----
@@ -260,6 +262,7 @@ private:
     AlbumArtwork artwork_{nullptr};
     // The title-bar frames as laid out (mirrored from these at each appearance).
     platform::ui::Rect backtonextFrame_, playlistButtonFrame_;
+    bool started_ = false;  // the first appearance ran the start
     bool inSetUp_ = false;
     bool recognizersAdded_ = false;
     bool remoteObserved_ = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <set>
 
 #include "platform/core/Environment.h"
 #include "platform/core/Log.h"
@@ -17,6 +18,15 @@ namespace tovimar {
 namespace fs = std::filesystem;
 using platform::media::AudioDataPlayer;
 using platform::media::AudioRecorder;
+
+namespace {
+
+// The temporary files of the app's takes under way.
+struct TakesUnderWay {
+    std::set<std::string> paths;
+};
+
+}  // namespace
 
 platform::media::AudioRecordSettings CCRecording::recordSettings() {
     platform::media::AudioRecordSettings s;
@@ -44,6 +54,8 @@ std::shared_ptr<CCRecording> CCRecording::initWithName(std::optional<std::string
 }
 
 std::shared_ptr<CCRecording> CCRecording::init() { return initWithName(std::nullopt, std::nullopt); }
+
+CCRecording::~CCRecording() { endTake(); }
 
 void CCRecording::encodeWithCoder(KeyedValues& coder) const {
     coder["name"] = name_;
@@ -82,6 +94,26 @@ bool CCRecording::createPath() {
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The app's takes under way; none before the first take (or once the app has ended).
+TakesUnderWay* takesUnderWay() {
+    if (!platform::Environment::hasCurrent()) return nullptr;
+    auto& env = platform::Environment::current();
+    return env.hasService<TakesUnderWay>() ? &env.service<TakesUnderWay>() : nullptr;
+}
+
+}  // namespace
+
+bool CCRecording::isTakeUnderWay(const std::string& path) {
+    auto* takes = takesUnderWay();
+    return takes && takes->paths.contains(path);
+}
+
+void CCRecording::endTake() {
+    if (auto* takes = takesUnderWay()) takes->paths.erase(tempFilePath_);
 }
 
 std::optional<std::string> CCRecording::pathWithSuffix(const std::string& suffix) const {
@@ -147,12 +179,16 @@ void CCRecording::initializeRecorder() {
 }
 
 void CCRecording::startRecording() {
+    endTake();
     initializeRecorder();
-    if (recorder_) recorder_->record();
+    if (!recorder_) return;
+    platform::Environment::current().service<TakesUnderWay>().paths.insert(tempFilePath_);
+    recorder_->record();
 }
 
 void CCRecording::stopRecording() {
     if (recorder_) recorder_->stop();
+    endTake();
     auto data = tempFilePath_.empty() ? std::nullopt : platform::readFile(tempFilePath_);
     if (!data) return;
     audioData_ = std::move(data);

@@ -45,6 +45,9 @@ public:
                                                      std::optional<std::string> audioData);
     static std::shared_ptr<CCRecording> initWithName(std::optional<std::string> name);
     static std::shared_ptr<CCRecording> init();
+    ~CCRecording() override;
+    CCRecording(const CCRecording&) = delete;
+    CCRecording& operator=(const CCRecording&) = delete;
 
     // Keyed coding: the name under "name", the data under "audioData".
     using KeyedValues = std::map<std::string, std::optional<std::string>>;
@@ -55,6 +58,9 @@ public:
     static std::optional<std::string> recodingsDirectory();
     // Makes the recordings folder (with parents); false, and a log line, when it cannot.
     static bool createPath();
+    // Whether `path` is the temporary file of a take under way (started and not
+    // yet stopped): a file still being written, which no list may offer.
+    static bool isTakeUnderWay(const std::string& path);
 
     // ---- properties ----
     const std::optional<std::string>& name() const { return name_; }
@@ -103,6 +109,8 @@ private:
     void initializePlayer();
     std::optional<std::string> pathWithSuffix(const std::string& suffix) const;
     std::shared_ptr<CCRecordingDelegate> answering(bool (CCRecordingDelegate::*answers)() const) const;
+    // The take's temporary file is no longer being written.
+    void endTake();
 
     std::optional<std::string> name_;
     std::optional<std::string> audioData_;

@@ -223,6 +223,16 @@ void PlayerController::viewDidAppear(bool) {
     app.setStatusBarHidden(true);
     app.beginReceivingRemoteControlEvents();
     becomeFirstResponder();
+    // Uncovered (a notice closed over it): the video goes on from where it was.
+    if (appeared_) {
+        if (playingWhenCovered_) {
+            engine().start();
+            startPause->setImage(Image::named(kStopImage));
+        }
+        playingWhenCovered_ = false;
+        return;
+    }
+    appeared_ = true;
     openVideo = 0;
     if (waitingMode()) {
         progressSld->setHidden(true);
@@ -470,6 +480,18 @@ void PlayerController::goBackButtonAction() {
 }
 
 void PlayerController::viewWillDisappear(bool) {
+    // Covered by a screen (a notice's detail screen): the video pauses where it
+    // is, with the engine kept; only the screen's going stops it and lets the
+    // engine go.
+    if (!isBeingDismissed()) {
+        playingWhenCovered_ = engine().isPlaying();
+        if (playingWhenCovered_) {
+            engine().pause();
+            startPause->setImage(Image::named(kPlayImage));
+        }
+        leaveScreen();
+        return;
+    }
     quicklyStopMovie();
     stopObserving();
     engine().unSetupPlayer();

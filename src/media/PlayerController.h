@@ -59,7 +59,11 @@ public:
     // ---- lifecycle ----
     void loadView() override;
     void viewDidLoad() override;
+    // Each time: the status bar hidden, remote control and first responder
+    // taken; the first time the video starts (or waits for its button), later
+    // a video paused under a covering screen goes on.
     void viewDidAppear(bool animated) override;
+    // Dismissed: the video stops and the engine goes; covered: it pauses.
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     bool shouldAutorotate() const override { return true; }
@@ -182,6 +186,8 @@ private:
     bool isToggle = false;
     // The player was playing when the app resigned active.
     bool playingAtResign_ = false;
+    bool appeared_ = false;            // the first appearance started the screen
+    bool playingWhenCovered_ = false;  // a screen came over it while the video played
     std::shared_ptr<platform::ui::TapGestureRecognizer> viewTap_;
     platform::ObserverToken becameActive_, resignsActive_;
 };

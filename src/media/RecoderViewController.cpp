@@ -99,6 +99,12 @@ void RecoderViewController::colourStartAndStop() {
 }
 
 void RecoderViewController::viewWillAppear(bool) {
+    // Uncovered during a take (a notice closed over it): the take goes on, its
+    // clock shows its time and List stays off; only Stop ends the take.
+    if (isRecording()) {
+        updateCountdown();
+        return;
+    }
     if (m_pTimerLabel) m_pTimerLabel->text = "00:00";
     if (listViewButton && !listViewButton->enabled()) listViewButton->setEnabled(true);
 }

@@ -51,8 +51,9 @@ std::vector<std::shared_ptr<CCRecording>> RecordListViewController::loadRecoding
     }
     // The listing is in name order; the list shows it the other way round.
     std::sort(entries.begin(), entries.end());
+    // A take under way is no recording yet: its file is still being written.
     for (const auto& entry : entries)
-        if (upper(entry.extension().string()) == ".CAF")
+        if (upper(entry.extension().string()) == ".CAF" && !CCRecording::isTakeUnderWay(entry.string()))
             list.push_back(CCRecording::initWithName(entry.stem().string()));
     return list;
 }

@@ -132,6 +132,13 @@ void Websites::viewDidLoad() {
 void Websites::viewDidAppear(bool) {
     const Measures m = measures();
     appNameLabel_->setFrame(m.landscape ? Rect(m.L / 2, 5, m.L, 40) : Rect(m.S / 2, 5, m.S, 40));
+    // The page loads on the first appearance only: a screen closed over it (a
+    // notice, a sheet) leaves the user where they were in it.
+    if (pageRequested_) {
+        showTitle();
+        return;
+    }
+    pageRequested_ = true;
     setWebURL();
 }
 
@@ -155,10 +162,7 @@ void Websites::setWebURL() {
         aWebView_->loadHTMLString(launch_.websiteHTML);
         return;
     }
-    appNameLabel_->setFrame(Rect(0, 5, Screen::mainBounds().width(), 40));
-    appNameLabel_->textAlignment = TextAlignment::Center;
-    appNameLabel_->textColor = Color::white();
-    appNameLabel_->text = displayTitle(launch_.app_Name);
+    showTitle();
     auto url = platform::Url::parse(launch_.webURL);
     if (url && webScheme(url->scheme())) {
         aWebView_->loadRequest(URLRequest::withUrl(*url));
@@ -167,6 +171,15 @@ void Websites::setWebURL() {
         platform::debugLog("Websites: the address is not a web address; blank page shown");
         aWebView_->loadHTMLString("");
     }
+}
+
+void Websites::showTitle() {
+    // Without an address the title keeps its text and its place.
+    if (launch_.webURL.empty()) return;
+    appNameLabel_->setFrame(Rect(0, 5, Screen::mainBounds().width(), 40));
+    appNameLabel_->textAlignment = TextAlignment::Center;
+    appNameLabel_->textColor = Color::white();
+    appNameLabel_->text = displayTitle(launch_.app_Name);
 }
 
 void Websites::Back() {

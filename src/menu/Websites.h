@@ -35,7 +35,7 @@ public:
     void loadView() override;
     // The back button moved, the bar across the long side, the bar's theme.
     void viewDidLoad() override;
-    // The title placed, then the page loaded (each time the screen shows).
+    // The title placed each time the screen shows; the page loaded the first time.
     void viewDidAppear(bool animated) override;
     void didRotateFromInterfaceOrientation(platform::Orientation from) override;
     bool canPerformAction(const std::string& action) const override;
@@ -66,6 +66,8 @@ public:
 
 private:
     std::weak_ptr<platform::ui::WebViewDelegate> asDelegate();
+    // The title across the bar, showing the app's name (when an address is given).
+    void showTitle();
 
     Launch launch_;
     // ---- the layout's views ----
@@ -76,6 +78,8 @@ private:
     std::shared_ptr<platform::ui::WebView> aWebView_;
     std::shared_ptr<platform::ui::ActivityIndicatorView> Spiner;
     std::shared_ptr<platform::ui::Label> lodingLBL;
+    // The page was asked for (at the first appearance).
+    bool pageRequested_ = false;
     // Answers for copy, cut and paste; nothing switches it on.
     bool acopyCutAndPasteEnabled = false;
 };

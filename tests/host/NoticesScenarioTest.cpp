@@ -1,8 +1,8 @@
 // The host and the notices: the geofence, beacon and local-notification
-// scenarios end to end on their bundle (notices over the screen in front, a
-// notice the app ends before, which launches it the next day), and the host's
-// lines for the calendar clock, beacon reports, location errors, shown notices
-// and a launch from a notice, with their errors.
+// scenarios end to end on their bundle (notices over the screen in front and
+// over the user's work there, a notice the app ends before, which launches it
+// the next day), and the host's lines for the calendar clock, beacon reports,
+// location errors, shown notices and a launch from a notice, with their errors.
 
 #include <string>
 #include <vector>
@@ -27,6 +27,11 @@ TEST(HostNotices, NoticesScenarioPrintsTheExpectedTranscript) {
 TEST(HostNotices, NoticesOpenOverTheScreenInFront) {
     TempDir dir("tovimar-notices-host");
     expectTranscript(runExample("notices-screens", dir.path() / "home", noticesBundle()), "notices-screens");
+}
+
+TEST(HostNotices, ANoticeOpenedOverTheUsersWorkLeavesItAsItWas) {
+    TempDir dir("tovimar-notices-host");
+    expectTranscript(runExample("notices-over-work", dir.path() / "home", noticesBundle()), "notices-over-work");
 }
 
 TEST(HostNotices, ANoticeTheAppEndsBeforeIsShownAtTheNextStartAndItsTapLaunchesTheApp) {

@@ -170,6 +170,112 @@ TEST(Pedometer, OneStepCounterRunsAndStopsWhenTheScreenGoes) {
     EXPECT_EQ(f.sim.liveCount(), 0u);
 }
 
+// 2025-03-01 23:50:00 UTC, a Saturday ten minutes before midnight.
+constexpr double kSaturdayLate = kFirstOfMarch + 11 * 3600 + 50 * 60;
+
+// The first start of each query, as "dd/MM" (the days asked, in order).
+std::vector<std::string> queriedDays(const platform::PedometerSimulator& sim, std::size_t from) {
+    std::vector<std::string> days;
+    for (std::size_t i = from; i < sim.queries().size(); ++i)
+        days.push_back(platform::formatDateWithPattern(sim.queries()[i].first, "dd/MM"));
+    return days;
+}
+
+// The date label and the step label of the screen.
+std::pair<std::string, std::string> dateAndSteps(PedometerViewController& screen) {
+    auto texts = labelTexts(*screen.view());
+    return {texts.at(0), texts.at(2)};
+}
+
+TEST(Pedometer, PastMidnightTheShownScreenCountsTheNewDayAndAsksForItsWeek) {
+    PedometerFixture f(kSaturdayLate);
+    auto* screen = f.open();
+    ASSERT_TRUE(screen);
+    f.t.advance(599);
+    EXPECT_EQ(dateAndSteps(*screen).first, "Sat,01 Mar 2025");
+    ASSERT_EQ(f.sim.queries().size(), 7u);
+
+    f.sim.setDay(1, 9000);  // Saturday, once it is yesterday
+    f.t.advance(1);
+    EXPECT_EQ(dateAndSteps(*screen).first, "Sun,02 Mar 2025");
+    EXPECT_EQ(queriedDays(f.sim, 7),
+              (std::vector<std::string>{"01/03", "28/02", "27/02", "26/02", "25/02", "24/02", "23/02"}));
+    EXPECT_EQ(f.sim.liveCount(), 1u) << "Saturday's counter stopped";
+    // Today's count alone: a counter from Saturday's start would add its 9000.
+    f.sim.deliverLive(300, 200);
+    f.t.runUntilIdle();
+    EXPECT_EQ(dateAndSteps(*screen).second, "300");
+    screen->report();
+    f.t.runUntilIdle();
+    auto* history = dynamic_cast<TableViewController*>(f.t.topScreen());
+    ASSERT_TRUE(history);
+    ASSERT_FALSE(historyRows(*history).empty());
+    EXPECT_EQ(historyRows(*history).front(), (std::pair<std::string, std::string>{"01/03/2025", "9000"}));
+
+    // Covered, the screen counts nothing and has no midnight; uncovered, it
+    // counts the day it appears on.
+    f.t.advance(86400);
+    EXPECT_EQ(f.sim.queries().size(), 14u);
+    history->back();
+    f.t.runUntilIdle();
+    EXPECT_EQ(dateAndSteps(*screen).first, "Mon,03 Mar 2025");
+    EXPECT_EQ(f.sim.queries().size(), 21u);
+    screen->Back();
+    f.t.runUntilIdle();
+    f.t.advance(86400);
+    EXPECT_EQ(f.sim.queries().size(), 21u) << "nothing comes to a closed screen";
+    EXPECT_EQ(f.sim.liveCount(), 0u);
+}
+
+TEST(Pedometer, BackFromTheBackgroundOnANewDayTheCountStartsAgainAsTheAppBecomesActive) {
+    PedometerFixture f(kSaturdayLate);
+    auto* screen = f.open();
+    ASSERT_TRUE(screen);
+    auto& app = f.t.application();
+    // Away and back on the same day: the count goes on.
+    app.enterBackground();
+    f.t.advance(60);
+    app.enterForeground();
+    f.t.runUntilIdle();
+    EXPECT_EQ(f.sim.queries().size(), 7u);
+
+    // Away over midnight (suspended, nothing of the app's runs meanwhile).
+    app.enterBackground();
+    f.t.advance(1200);
+    f.sim.setDay(1, 9000);
+    app.enterForeground();
+    EXPECT_EQ(dateAndSteps(*screen).first, "Sun,02 Mar 2025") << "as the app becomes active";
+    f.t.runUntilIdle();
+    ASSERT_EQ(f.sim.queries().size(), 14u) << "once";
+    EXPECT_EQ(queriedDays(f.sim, 7).front(), "01/03");
+    EXPECT_EQ(f.sim.liveCount(), 1u);
+    f.sim.deliverLive(300, 200);
+    f.t.runUntilIdle();
+    EXPECT_EQ(dateAndSteps(*screen).second, "300");
+}
+
+TEST(Pedometer, SettingTheCalendarMovesTheScreensMidnight) {
+    PedometerFixture f;  // Saturday noon
+    auto* screen = f.open();
+    ASSERT_TRUE(screen);
+    // Later the same day: the count goes on, and the day ends a minute on.
+    platform::setCurrentDate(kSaturdayLate + 9 * 60);
+    f.t.runUntilIdle();
+    EXPECT_EQ(f.sim.queries().size(), 7u);
+    f.t.advance(59);
+    EXPECT_EQ(dateAndSteps(*screen).first, "Sat,01 Mar 2025");
+    f.t.advance(1);
+    EXPECT_EQ(dateAndSteps(*screen).first, "Sun,02 Mar 2025");
+    EXPECT_EQ(f.sim.queries().size(), 14u);
+    // Set to another day: the count starts again at once.
+    platform::setCurrentDate(kFirstOfMarch + 5 * 86400);
+    EXPECT_EQ(dateAndSteps(*screen).first, "Thu,06 Mar 2025");
+    f.t.runUntilIdle();
+    ASSERT_EQ(f.sim.queries().size(), 21u);
+    EXPECT_EQ(queriedDays(f.sim, 14).front(), "05/03");
+    EXPECT_EQ(f.sim.liveCount(), 1u);
+}
+
 TEST(Pedometer, CommandShowsANoticeWithoutDistance) {
     PedometerFixture f;
     f.sim.distanceAvailable = false;

@@ -1,5 +1,6 @@
 // The route map view: the polyline decoding, the route text of a reply, and
-// the route asked of a loopback web maps service (request, pins, line, fit).
+// the route asked of a loopback web maps service (request, pins, line, fit);
+// the route screen following the user until it goes.
 
 #include <cstdio>
 
@@ -8,6 +9,7 @@
 #include "MapsTestSupport.h"
 #include "maps/MapClasses/MapView.h"
 #include "platform/net/Http.h"
+#include "platform/services/Location.h"
 
 namespace tovimar::test {
 namespace {
@@ -128,6 +130,36 @@ TEST(RouteMap, ASecondCallReplacesThePinsAndTheRequest) {
     f.t.runUntilIdle();
     EXPECT_EQ(f.view->routes->size(), 2u);
     EXPECT_EQ(f.view->mapView->annotations()[1]->title(), "D");
+}
+
+TEST(RouteScreen, FollowsTheUserUnderAScreenClosedOverItAndStopsWhenItGoes) {
+    LoopbackServer server;
+    server.reply("/maps", ServerReply{200, R"(points:"_p~iF~ps|U_ulLnnqC")", "text/plain", {}});
+    TestApp t(mapsApp(&server));
+    auto& location = platform::LocationSimulator::current();
+    location.setServicesEnabled(true);
+    t.navigate("directionlocation:40.7,-120.95,Harbour%20Guide");
+    auto* route = t.topScreen();
+    ASSERT_EQ(route->className(), "MapWithRoutesViewController");
+    auto fixGivesARequest = [&](double latitude) {
+        const std::size_t before = server.requests().size();
+        location.deliverFix(latitude, -120.2);
+        platform::HttpClient::waitForAll(10);
+        t.runUntilIdle();
+        return server.requests().size() > before;
+    };
+    EXPECT_TRUE(fixGivesARequest(38.5));
+
+    // A screen comes over it and goes (a notice's detail screen, say).
+    route->presentViewController(std::make_shared<ui::ViewController>(), false);
+    t.runUntilIdle();
+    route->dismissViewController(false);
+    t.runUntilIdle();
+    EXPECT_TRUE(fixGivesARequest(38.6)) << "the route still follows the user";
+
+    route->dismissViewController(false);
+    t.runUntilIdle();
+    EXPECT_FALSE(fixGivesARequest(38.7)) << "a closed screen asks for nothing";
 }
 
 }  // namespace

@@ -288,6 +288,31 @@ TEST_F(PlayerControllerTest, ReturningToTheAppResumesOnlyAVideoThatWasPlaying) {
     EXPECT_EQ(image(*p->playPauseButton()), "start_play");
 }
 
+TEST_F(PlayerControllerTest, AScreenClosedOverThePlayerPausesTheVideoWhereItIsAndItGoesOn) {
+    for (bool playing : {true, false}) {
+        SCOPED_TRACE(playing ? "playing" : "paused by the user");
+        auto p = open("http://videos.test/a.mp4");
+        prepared(1000);
+        if (!playing) p->startPauseButtonAction();
+        engine->calls.clear();
+        // A notice's detail screen comes over the player and goes.
+        p->presentViewController(std::make_shared<ViewController>(), false);
+        app.runUntilIdle();
+        EXPECT_FALSE(engine->playing) << "nothing plays unseen";
+        p->dismissViewController(false);
+        app.runUntilIdle();
+        EXPECT_EQ(engine->playing, playing);
+        EXPECT_EQ(image(*p->playPauseButton()), playing ? "btn_stop" : "start_play");
+        // The same video goes on: not stopped, loaded again or torn down.
+        for (const char* call : {"reset", "source http://videos.test/a.mp4", "prepare", "teardown"})
+            EXPECT_EQ(std::count(engine->calls.begin(), engine->calls.end(), call), 0) << call;
+        EXPECT_TRUE(p->refreshing());
+        EXPECT_TRUE(app.application().isStatusBarHidden());
+        p->backButton()->tap();
+        app.runUntilIdle();
+    }
+}
+
 TEST_F(PlayerControllerTest, BackAndTheEndCloseThePlayerAndTellTheLauncher) {
     for (bool byEnd : {false, true}) {
         auto p = open("http://videos.test/a.mp4");

@@ -154,6 +154,26 @@ TEST_F(SoundRecorderScreens, TheListShowsCafFilesLastFirstWithTheirDurations) {
     EXPECT_NE(cell->contentView()->viewWithTag(100), nullptr);
 }
 
+TEST_F(SoundRecorderScreens, ATakeUnderWayIsNeverListedOnlyTheStoredTake) {
+    fs::create_directories(folder());
+    silent("d_temp.CAF", 2);  // a leftover of an earlier run is listed as it stands
+    auto take = CCRecording::initWithName("now", std::string());
+    take->startRecording();
+    app.advance(2);
+    ASSERT_TRUE(fs::exists(folder() / "now_temp.CAF"));
+    auto& list = openList();
+    EXPECT_EQ(names(list), (std::vector<std::string>{"d_temp"}));
+    // Appearing again lists the folder again: still not the take under way.
+    list.viewWillAppear(false);
+    EXPECT_EQ(names(list), (std::vector<std::string>{"d_temp"}));
+
+    take->stopRecording();
+    take->saveFile();
+    list.updateRecordings();
+    EXPECT_EQ(names(list), (std::vector<std::string>{"now", "d_temp"}));
+    EXPECT_EQ(detail(list, 0), "00:00:02");
+}
+
 TEST_F(SoundRecorderScreens, PreviousAndNextStepThroughTheRowsWithoutWrapping) {
     fs::create_directories(folder());
     for (const char* n : {"a.CAF", "b.CAF", "c.CAF"}) silent(n, 1);

@@ -1,6 +1,7 @@
 // The services the feature screens share: the social network's current login
 // generation and its posts, the movie player against the run loop's clock, the
-// keep-alive registry, and the HTTP client's cap on answer length.
+// step counter's live figures, the keep-alive registry, and the HTTP client's
+// cap on answer length.
 
 #include <fstream>
 
@@ -12,9 +13,13 @@
 #include "platform/media/MovieFiles.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/net/Http.h"
+#include "platform/services/Device.h"
 #include "platform/services/KeepAlive.h"
 #include "platform/services/Keychain.h"
+#include "platform/services/Pedometer.h"
 #include "platform/services/SocialNetworkClient.h"
+#include "platform/text/Calendar.h"
+#include "platform/text/Locale.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "support/LoopbackServer.h"
@@ -245,6 +250,36 @@ TEST_F(MoviePlayer, AFilesClipRunsItsOwnLengthAndShowsWhereItStands) {
     network->prepareToPlay();
     EXPECT_EQ(network->duration(), 10);
     EXPECT_FALSE(network->view()->currentFrame());
+}
+
+// ---- step counter ----
+
+TEST(StepCounter, ACounterHearsTheStepsSinceItsStartDateEarlierDaysIncluded) {
+    ScratchEnvironment scratch;
+    platform::Device::current().setTimeZone("UTC");
+    platform::setCurrentDate(1740830400);  // 2025-03-01 12:00:00 UTC
+    auto& sim = platform::PedometerSimulator::current();
+    sim.setDay(1, 4000);
+    sim.setDay(2, 2500);
+    sim.setDayFailure(3, "refused");  // a day without an answer adds nothing
+    struct Case {
+        const char* what;
+        double start;
+        std::int64_t heard;
+    };
+    for (const Case& c : {Case{"today's start", platform::dateFromComponents(2025, 3, 1), 300},
+                          Case{"yesterday's start", platform::dateFromComponents(2025, 2, 28), 4300},
+                          Case{"four days ago", platform::dateFromComponents(2025, 2, 25, 18), 6800}}) {
+        SCOPED_TRACE(c.what);
+        auto counter = platform::Pedometer::create();
+        std::int64_t heard = -1;
+        counter->startPedometerUpdatesFromDate(c.start, [&heard](const std::optional<platform::PedometerData>& data,
+                                                                 const std::optional<platform::PedometerError>&) {
+            heard = data ? data->numberOfSteps : -2;
+        });
+        sim.deliverLive(300, 200);
+        EXPECT_EQ(heard, c.heard);
+    }
 }
 
 // ---- keep-alive ----

@@ -223,6 +223,55 @@ TEST_F(App, ScheduledNoticesOutliveTheAppAndThoseDueMeanwhileAreShownAsTheSystem
     EXPECT_TRUE(app().scheduledLocalNotifications().empty());
 }
 
+TEST_F(App, SettingTheCalendarBringsTheNoticesItPassesAndTheOthersKeepTheirDates) {
+    app().launch();
+    delegate->log.clear();
+    app().scheduleLocalNotification(notice("In an hour", 3600));
+    app().scheduleLocalNotification(notice("Tomorrow", 86400));
+    loop().runUntilIdle();
+
+    // The device's clock moves on two hours: the first notice's date has passed.
+    platform::setCurrentDate(platform::currentDate() + 7200);
+    loop().runUntilIdle();
+    EXPECT_EQ(delegate->log, Log{"local In an hour"});
+    ASSERT_EQ(app().scheduledLocalNotifications().size(), 1u);
+    EXPECT_DOUBLE_EQ(app().scheduledLocalNotifications()[0].fireDate, 86400 - 7200);
+    // Set back an hour: the other comes at its calendar date, not before.
+    platform::setCurrentDate(platform::currentDate() - 3600);
+    loop().advance(86400 - 3600 - 1);
+    EXPECT_EQ(delegate->log, Log{"local In an hour"});
+    loop().advance(1);
+    EXPECT_EQ(delegate->log, (Log{"local In an hour", "local Tomorrow"}));
+}
+
+TEST_F(App, AKeptNoticeComesWhenTheCalendarPassesItsDateAfterTheNextStart) {
+    app().launch();
+    const double start = platform::currentDate();
+    app().scheduleLocalNotification(notice("Next day", 86400 + 600));
+    loop().runUntilIdle();
+    // The clock is set back a day, and the store written again after it: the
+    // kept notice keeps its date.
+    platform::setCurrentDate(start - 86400);
+    app().scheduleLocalNotification(notice("Other", 10 * 86400));
+    loop().runUntilIdle();
+    app().terminate();
+
+    makeEnvironment("iphone6");  // the system starts again on the first date
+    auto later = std::make_shared<LoggingDelegate>();
+    app().setDelegate(later);
+    EXPECT_TRUE(events("notification-shown").empty());
+    ASSERT_EQ(app().scheduledLocalNotifications().size(), 2u);
+    EXPECT_NEAR(app().scheduledLocalNotifications()[0].fireDate, 86400 + 600, 1e-6);
+    app().launch();
+    later->log.clear();
+    // The device's clock moves past the notice's date.
+    platform::setCurrentDate(start + 86400 + 601);
+    loop().runUntilIdle();
+    EXPECT_EQ(later->log, Log{"local Next day"});
+    ASSERT_EQ(app().scheduledLocalNotifications().size(), 1u);
+    EXPECT_EQ(app().scheduledLocalNotifications()[0].alertBody, "Other");
+}
+
 TEST_F(App, ADamagedNoticeStoreLosesOnlyTheEntriesItCannotRead) {
     const std::string kept = R"({"fireDate": 4000000000, "alertBody": "Kept"})";
     const struct {

@@ -57,6 +57,7 @@ const std::vector<Example>& examples() {
         {"notices", "notices-bundle"},
         {"notices-leave", "notices-bundle"},
         {"notices-return", "notices-bundle", nullptr, "notices-leave"},
+        {"notices-over-work", "notices-bundle"},
         {"notices-screens", "notices-bundle"},
         {"outside-services", "bundle", "a page follows a link to an outside site"},
         {"payments", "bundle", "the checkouts run on the payment services' sites"},

@@ -76,7 +76,13 @@ void MapWithRoutesViewController::stopUpdates() {
     if (mapView) mapView->cancelRoute();
 }
 
-void MapWithRoutesViewController::viewDidDisappear(bool) { stopUpdates(); }
+MapWithRoutesViewController::~MapWithRoutesViewController() { stopUpdates(); }
+
+// Only when the screen goes: under a notice or a sheet the route goes on
+// following the user.
+void MapWithRoutesViewController::viewWillDisappear(bool) {
+    if (isBeingDismissed()) stopUpdates();
+}
 
 void MapWithRoutesViewController::backButtonClicked() {
     stopUpdates();

@@ -26,10 +26,12 @@ public:
     };
 
     explicit MapWithRoutesViewController(Launch launch);
+    ~MapWithRoutesViewController() override;
     std::string className() const override { return "MapWithRoutesViewController"; }
 
     void viewDidLoad() override;
-    void viewDidDisappear(bool animated) override;
+    // Dismissed, the screen stops its position updates and its route request.
+    void viewWillDisappear(bool animated) override;
     void didUpdateToLocation(platform::LocationManager& manager, const platform::Location& newLocation,
                              const std::optional<platform::Location>& oldLocation) override;
     void didFailWithError(platform::LocationManager& manager, const platform::LocationError& error) override;

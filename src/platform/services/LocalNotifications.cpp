@@ -63,9 +63,11 @@ LocalNotificationService::LocalNotificationService() {
     store_ = std::make_unique<StoreFile>(
         env.sandbox().library() / "LocalNotifications.json", [this] { return render(); }, &env.runLoop());
     if (auto bytes = store_->read()) load(*bytes);
+    clockObserver_ = env.notifications().addObserver(kSystemClockDidChangeNotification,
+                                                     [this](const Notification&) { calendarMoved(); });
     // What came due while the app was not running is shown now; the rest waits.
     deliverDue();
-    for (const auto& n : scheduled_) arm(n.fireDate);
+    rearm();
 }
 
 LocalNotificationService::~LocalNotificationService() = default;
@@ -74,15 +76,34 @@ LocalNotificationService& LocalNotificationService::current() {
     return Environment::current().service<LocalNotificationService>();
 }
 
+double LocalNotificationService::heldOffset() {
+    if (!calendarOffset_) calendarOffset_ = calendarOffset();
+    return *calendarOffset_;
+}
+
 void LocalNotificationService::changed() {
-    calendarOffset_ = calendarOffset();
+    heldOffset();
     store_->changed();
+}
+
+void LocalNotificationService::calendarMoved() {
+    // No offset held: nothing was scheduled or read yet, so no fire date moves.
+    if (!calendarOffset_) return;
+    const double offset = calendarOffset();
+    const double moved = offset - *calendarOffset_;
+    if (moved == 0) return;
+    calendarOffset_ = offset;
+    // The calendar dates stay, and so does the store: only the run-loop times move.
+    for (auto* list : {&scheduled_, &shown_})
+        for (auto& n : *list) n.fireDate -= moved;
+    rearm();
 }
 
 std::string LocalNotificationService::render() const {
     // Fire dates go to the calendar clock, which goes on while the app is not
-    // running (as it stood at the change: the write may come as the environment ends).
-    const double offset = calendarOffset_;
+    // running (with the offset the fire dates are held at: the write may come
+    // as the environment ends).
+    const double offset = calendarOffset_.value_or(0);
     auto list = [offset](const std::vector<LocalNotification>& notices) {
         nlohmann::json out = nlohmann::json::array();
         for (auto n : notices) {
@@ -97,7 +118,7 @@ std::string LocalNotificationService::render() const {
 void LocalNotificationService::load(const std::string& bytes) {
     auto doc = nlohmann::json::parse(bytes, nullptr, false);
     if (!doc.is_object()) return;
-    const double offset = calendarOffset();
+    const double offset = heldOffset();
     auto read = [offset](const nlohmann::json& entries, std::vector<LocalNotification>& into) {
         for (const auto& entry : entries)
             if (auto n = localNotificationFromJson(entry)) {
@@ -115,6 +136,11 @@ void LocalNotificationService::arm(double fireDate) {
     timers_.add(loop.systemAfter(std::max(0.0, fireDate - loop.now()), [this] { deliverDue(); }));
 }
 
+void LocalNotificationService::rearm() {
+    timers_.cancelAll();
+    for (const auto& n : scheduled_) arm(n.fireDate);
+}
+
 void LocalNotificationService::schedule(const LocalNotification& n) {
     scheduled_.push_back(n);
     changed();
@@ -129,10 +155,9 @@ void LocalNotificationService::cancelAll() {
 }
 
 void LocalNotificationService::setScheduled(std::vector<LocalNotification> list) {
-    timers_.cancelAll();
     scheduled_ = std::move(list);
     changed();
-    for (const auto& n : scheduled_) arm(n.fireDate);
+    rearm();
 }
 
 void LocalNotificationService::deliverDue() {

@@ -6,7 +6,10 @@
 // comes due goes to the running app when it is in front; otherwise the system
 // shows it and keeps it in its list of shown notices (also kept in the home)
 // until the user opens it. A notice that came due while the app was not
-// running is shown as the system starts, before the app launches.
+// running is shown as the system starts, before the app launches. A notice
+// comes due when the calendar clock passes its date: setting the clock (the
+// device's clock moving on) brings the notices it passes, whether they were
+// scheduled in this run or kept from an earlier one.
 //
 // The application object (ui/Application) is the app's way to this service and
 // the one that hears due notices while the app is in front.
@@ -20,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 
 namespace platform {
@@ -27,6 +31,9 @@ namespace platform {
 class StoreFile;
 
 // A local notification: fire date on the run-loop clock (seconds), texts, user info.
+// The system keeps the calendar date that fire date stands for: when the
+// calendar clock is set, the fire dates of the notices it keeps move on the
+// run-loop clock so that their calendar dates stay.
 struct LocalNotification {
     double fireDate = 0;
     std::string alertBody;
@@ -80,6 +87,11 @@ public:
 
 private:
     void arm(double fireDate);
+    // Arms a timer for every scheduled notice, in place of those armed before.
+    void rearm();
+    // The calendar clock was set: every kept notice keeps its calendar date,
+    // so its run-loop fire date moves; those the clock passed come due now.
+    void calendarMoved();
     void show(const LocalNotification& n);
     // The lists changed: the store is written at the end of the turn.
     void changed();
@@ -91,7 +103,12 @@ private:
     std::vector<LocalNotification> shown_;
     TimerGroup timers_;
     std::unique_ptr<StoreFile> store_;
-    double calendarOffset_ = 0;  // calendar date minus run-loop time at the last change
+    // The calendar date minus the run-loop time that the fire dates held stand
+    // for: taken when the first list changes or is read (the calendar clock
+    // starts when it is first read), then moved with every setting of the clock.
+    double heldOffset();
+    std::optional<double> calendarOffset_;
+    ObserverToken clockObserver_;
 };
 
 }  // namespace platform

@@ -57,11 +57,33 @@ void PedometerSimulator::onQueue(std::function<void()> task) {
     finished.wait();
 }
 
+namespace {
+
+// How many days before today the day of `date` is (0: today).
+int daysBeforeToday(double date) {
+    const DayComponents today = dayComponents(currentDate());
+    const double todayStart = dateFromComponents(today.year, today.month, today.day);
+    const DayComponents day = dayComponents(date);
+    const double dayStart = dateFromComponents(day.year, day.month, day.day);
+    return static_cast<int>(std::lround((todayStart - dayStart) / 86400.0));
+}
+
+}  // namespace
+
+std::int64_t PedometerSimulator::stepsOfEarlierDays(double from) const {
+    std::int64_t steps = 0;
+    for (int daysAgo = daysBeforeToday(from); daysAgo > 0; --daysAgo)
+        if (auto s = steps_.find(daysAgo); s != steps_.end()) steps += s->second;
+    return steps;
+}
+
 void PedometerSimulator::deliverLive(std::int64_t steps, double metres) {
     for (auto& weak : counters_) {
         auto counter = weak.lock();
         if (!counter || !counter->live_) continue;
-        PedometerData data{counter->liveStart_, currentDate(), steps, metres};
+        // A counter counts from its start: one started on an earlier day has
+        // that day's steps too.
+        PedometerData data{counter->liveStart_, currentDate(), steps + stepsOfEarlierDays(counter->liveStart_), metres};
         auto handler = counter->live_;
         onQueue([handler, data] { handler(data, std::nullopt); });
     }
@@ -109,9 +131,7 @@ bool PedometerSimulator::answer(std::size_t index) {
 
 void PedometerSimulator::respond(const Query& query) {
     // Which day before today the query starts on.
-    const DayComponents today = dayComponents(currentDate());
-    const double todayStart = dateFromComponents(today.year, today.month, today.day);
-    const int daysAgo = static_cast<int>(std::lround((todayStart - query.from) / 86400.0));
+    const int daysAgo = daysBeforeToday(query.from);
     std::optional<PedometerData> data;
     std::optional<PedometerError> error;
     if (auto f = failures_.find(daysAgo); f != failures_.end()) {

@@ -68,7 +68,8 @@ public:
     bool distanceAvailable = true;
 
     // Today's figures: every updating counter hears them (on its queue); this
-    // returns once the handlers have run.
+    // returns once the handlers have run. A counter that started on an earlier
+    // day also counts the steps of the days since (the days' answers below).
     void deliverLive(std::int64_t steps, double metres);
     // The answer for the day `daysAgo` days before today: a count, or an error
     // with this description.
@@ -97,6 +98,8 @@ private:
     void add(const std::shared_ptr<Pedometer>& p);
     void ask(Query query);
     void respond(const Query& query);
+    // The steps of the whole days from the day of `from` to yesterday.
+    std::int64_t stepsOfEarlierDays(double from) const;
     // Runs `task` on the counter's queue and waits until it has run.
     void onQueue(std::function<void()> task);
 

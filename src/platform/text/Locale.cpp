@@ -12,6 +12,7 @@
 #include <unicode/unistr.h>
 
 #include "platform/core/Environment.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/services/Device.h"
 #include "platform/text/Calendar.h"
 
@@ -72,6 +73,7 @@ double currentDate() {
 void setCurrentDate(double secondsSince1970) {
     auto& env = Environment::current();
     env.service<CalendarClock>().base = secondsSince1970 - env.runLoop().now();
+    env.notifications().post(kSystemClockDidChangeNotification);
 }
 
 std::string currentCountryCode() { return currentLocale().getCountry(); }

@@ -14,7 +14,11 @@ namespace platform {
 // real clock it starts at the machine's time.
 double currentDate();
 // Sets the calendar clock to `secondsSince1970` now; it moves on from there.
+// Then posts kSystemClockDidChangeNotification on the default notification centre.
 void setCurrentDate(double secondsSince1970);
+// The calendar clock was set (the device's clock changed): whatever waits for
+// a calendar date (a notice's fire date, the next midnight) reckons again.
+inline constexpr const char* kSystemClockDidChangeNotification = "SystemClockDidChangeNotification";
 
 // The country code of the current locale (Device::localeIdentifier), such as
 // "US"; empty when the locale names no country.
