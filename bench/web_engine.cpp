@@ -174,8 +174,9 @@ struct LivePages {
 void BM_PageLogPeakMemory(benchmark::State& state) {
     const bool bounded = state.range(0) != 0;
     LivePages pages({{"quiet.html", "<p>quiet</p>"},
-                     {"noisy.html", "<script>var line = 'x'.repeat(4 * 1024 * 1024);"
-                                    "for (var i = 0; i < 30; ++i) console.log(i + line);</script>"}},
+                     {"noisy.html",
+                      "<script>var line = 'x'.repeat(4 * 1024 * 1024);"
+                      "for (var i = 0; i < 30; ++i) console.log(i + line);</script>"}},
                     bounded);
     for (auto _ : state) {
         resetPeakMemory();
@@ -197,8 +198,9 @@ BENCHMARK(BM_PageLogPeakMemory)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->UseRe
 // A page that sends 200,000 bridge messages at once: the time from its load
 // until the app has taken what passed the rate and heard how many were dropped.
 void BM_PageMessageFlood(benchmark::State& state) {
-    LivePages pages({{"flood.html", "<script>for (var i = 0; i < 200000; ++i) tovimarMessageBridge.send('m' + i);"
-                                    "</script>"}},
+    LivePages pages({{"flood.html",
+                      "<script>for (var i = 0; i < 200000; ++i) tovimarMessageBridge.send('m' + i);"
+                      "</script>"}},
                     true);
     for (auto _ : state) {
         if (!pages.show("flood.html", [&] { return pages.count("dropped") > 0; })) {

@@ -155,9 +155,7 @@ void settle() {
     auto& loop = platform::Environment::current().runLoop();
     const double limit = settleLimit();
     const auto start = std::chrono::steady_clock::now();
-    auto left = [&] {
-        return limit - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
+    auto left = [&] { return limit - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     // Work off the main thread (HTTP exchanges, media loading) hands its results
     // back on its own time: wait for it, in real time and within limits, so that
     // what the transcript shows next does not depend on the machine's speed.

@@ -26,9 +26,9 @@ HostRun runHostCommandIn(const std::filesystem::path& folder, const std::string&
     TempDir dir("tovimar-host-run");
     writeFile(dir.path() / "in.txt", input);
     std::string limit = limitSeconds > 0 ? "timeout -s KILL " + std::to_string(limitSeconds) + " " : "";
-    std::string cmd = limit + quoted(TOVIMAR_HOST_BINARY) + " " + args + " < " + quoted((dir.path() / "in.txt").string()) +
-                      " > " + quoted((dir.path() / "out.txt").string()) + " 2> " +
-                      quoted((dir.path() / "err.txt").string());
+    std::string cmd = limit + quoted(TOVIMAR_HOST_BINARY) + " " + args + " < " +
+                      quoted((dir.path() / "in.txt").string()) + " > " + quoted((dir.path() / "out.txt").string()) +
+                      " 2> " + quoted((dir.path() / "err.txt").string());
     if (!folder.empty()) cmd = "cd " + quoted(folder.string()) + " && " + cmd;
     HostRun r;
     int status = std::system(cmd.c_str());

@@ -143,7 +143,8 @@ TEST_F(Web, APagesTextsReachTheAppCutAtTheLimitAndTheRecordSaysSo) {
     std::vector<std::optional<std::string>> received;
     auto endpoint = std::make_shared<RecordingEndpoint>();
     web->attachMessageBridge(endpoint);
-    web->setScriptObject("PayU", {{"onPayuSuccess", [&](const std::optional<std::string>& a) { received.push_back(a); }}});
+    web->setScriptObject("PayU",
+                         {{"onPayuSuccess", [&](const std::optional<std::string>& a) { received.push_back(a); }}});
 
     EXPECT_TRUE(web->sendBridgeMessage(std::string("0123456789")));
     EXPECT_TRUE(web->sendBridgeMessage(std::string("01234567")));

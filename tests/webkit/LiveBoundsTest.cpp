@@ -64,8 +64,10 @@ TEST_F(LiveBounds, APagesTextsAreCutBeforeTheAppKeepsThemAndTheRecordSaysSo) {
     showPage("<p>page</p>");
     Messages bridged, called;
     auto bridge = WebViewMessageBridge::bridgeForWebView(
-        web, {}, [&](const std::optional<std::string>& m, const WebViewMessageBridge::Reply&) { bridged.push_back(m); });
-    web->setScriptObject("PayU", {{"onPayuSuccess", [&](const std::optional<std::string>& a) { called.push_back(a); }}});
+        web, {},
+        [&](const std::optional<std::string>& m, const WebViewMessageBridge::Reply&) { bridged.push_back(m); });
+    web->setScriptObject("PayU",
+                         {{"onPayuSuccess", [&](const std::optional<std::string>& a) { called.push_back(a); }}});
     web->runPageScript(
         "var big = 'x'.repeat(4 * 1024 * 1024);"
         "console.log(big); console.log('\\u00e9'.repeat(100)); alert(big);"
@@ -76,8 +78,9 @@ TEST_F(LiveBounds, APagesTextsAreCutBeforeTheAppKeepsThemAndTheRecordSaysSo) {
     const std::string x32(32, 'x');
     std::string e16;
     for (int i = 0; i < 16; ++i) e16 += "\xC3\xA9";
-    EXPECT_EQ(events("console"), (Texts{"WebView: " + x32 + " [cut at 32 bytes]", "WebView: " + e16 + " [cut at 32 bytes]",
-                                        "WebView: alert: " + x32 + " [cut at 32 bytes]"}));
+    EXPECT_EQ(events("console"),
+              (Texts{"WebView: " + x32 + " [cut at 32 bytes]", "WebView: " + e16 + " [cut at 32 bytes]",
+                     "WebView: alert: " + x32 + " [cut at 32 bytes]"}));
     EXPECT_EQ(bridged, Messages{x32});
     EXPECT_EQ(called, Messages{x32});
     EXPECT_EQ(events("cut"), (Texts{"WebView: the argument of PayU.onPayuSuccess [cut at 32 bytes]",
@@ -98,11 +101,13 @@ TEST_F(LiveBounds, APagesTextsAreCutBeforeTheAppKeepsThemAndTheRecordSaysSo) {
 TEST_F(LiveBounds, AMessageLongerThanThePageScriptSendsIsDroppedAndCounted) {
     set(kPageTextBytesKey, "32");
     showPage("<p>page</p>");
-    web->runPageScript("Object.prototype.toJSON = function () { return 'y'.repeat(1000000); };"
-                       "console.log('a'); console.log('b');");
+    web->runPageScript(
+        "Object.prototype.toJSON = function () { return 'y'.repeat(1000000); };"
+        "console.log('a'); console.log('b');");
     ASSERT_TRUE(waitFor([&] { return !events("dropped").empty(); }));
     EXPECT_EQ(events("console"), Texts{});
-    EXPECT_EQ(events("dropped"), Texts{"WebView: 2 messages of the page past 100 a second (web.pageMessagesPerSecond)"});
+    EXPECT_EQ(events("dropped"),
+              Texts{"WebView: 2 messages of the page past 100 a second (web.pageMessagesPerSecond)"});
 }
 
 TEST_F(LiveBounds, AFloodOfMessagesIsDroppedPastTheRateWithOneLineSayingHowMany) {
@@ -110,13 +115,16 @@ TEST_F(LiveBounds, AFloodOfMessagesIsDroppedPastTheRateWithOneLineSayingHowMany)
     showPage("<p>page</p>");
     Messages bridged;
     auto bridge = WebViewMessageBridge::bridgeForWebView(
-        web, {}, [&](const std::optional<std::string>& m, const WebViewMessageBridge::Reply&) { bridged.push_back(m); });
-    web->runPageScript("for (var i = 0; i < 1000; ++i) console.log(i);"
-                       "for (var j = 0; j < 1000; ++j) tovimarMessageBridge.send('m' + j);");
+        web, {},
+        [&](const std::optional<std::string>& m, const WebViewMessageBridge::Reply&) { bridged.push_back(m); });
+    web->runPageScript(
+        "for (var i = 0; i < 1000; ++i) console.log(i);"
+        "for (var j = 0; j < 1000; ++j) tovimarMessageBridge.send('m' + j);");
     ASSERT_TRUE(waitFor([&] { return !events("dropped").empty(); }));
     EXPECT_EQ(events("console"), (Texts{"WebView: 0", "WebView: 1", "WebView: 2", "WebView: 3", "WebView: 4"}));
     EXPECT_EQ(bridged, Messages{});
-    EXPECT_EQ(events("dropped"), Texts{"WebView: 1995 messages of the page past 5 a second (web.pageMessagesPerSecond)"});
+    EXPECT_EQ(events("dropped"),
+              Texts{"WebView: 1995 messages of the page past 5 a second (web.pageMessagesPerSecond)"});
 }
 
 // What the page logs while the app's own script runs is recorded with that
@@ -166,8 +174,9 @@ TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
                                 "wait 1\njs 2 + 2\nquit\n",
                                 std::string("--engine ") + kLiveWebEngine, 120);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(contains(r.out, "> js while (true) {}\n  script error: the page did not answer within 1 s "
-                                "(web.scriptTimeoutSeconds); its process was ended\n> js 1 + 1\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "> js while (true) {}\n  script error: the page did not answer within 1 s "
+                         "(web.scriptTimeoutSeconds); its process was ended\n> js 1 + 1\n"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "> wait 1\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "> quit\n")) << r.out;

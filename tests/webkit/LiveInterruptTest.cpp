@@ -153,8 +153,9 @@ private:
 };
 
 std::vector<std::string> hostCommand(const fs::path& home) {
-    return {TOVIMAR_HOST_BINARY, "run", "--engine", platform::ui::kLiveWebEngine, "--home", home.string(),
-            "--bundle", sampleBundle().string()};
+    return {
+        TOVIMAR_HOST_BINARY,    "run", "--engine", platform::ui::kLiveWebEngine, "--home", home.string(), "--bundle",
+        sampleBundle().string()};
 }
 
 TEST(LiveInterrupt, CtrlCRemovesTheEnginesFolderAndEndsTheRunAsTheSignalDoes) {
@@ -169,7 +170,8 @@ TEST(LiveInterrupt, CtrlCRemovesTheEnginesFolderAndEndsTheRunAsTheSignalDoes) {
 
     // The run has started and waits for its next line, which does not come.
     host.send("wait 1\n");
-    EXPECT_TRUE(host.waitForOutput("> wait 1\n", std::chrono::seconds(60))) << host.out << readFileOrEmpty(dir / "err.txt");
+    EXPECT_TRUE(host.waitForOutput("> wait 1\n", std::chrono::seconds(60)))
+        << host.out << readFileOrEmpty(dir / "err.txt");
     std::vector<std::string> during = entries(dir / "tmp");
     ASSERT_EQ(during.size(), 1u);
     EXPECT_EQ(during[0].rfind("tovimar-webkit-", 0), 0u) << during[0];

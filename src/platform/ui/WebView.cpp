@@ -230,10 +230,11 @@ void WebView::engineBridgeMessage(const std::optional<std::string>& message, std
     auto bridge = bridge_.lock();
     if (!bridge) return;
     std::weak_ptr<bool> alive = alive_;
-    bridge->receive(*this, boundedPageText(message, cut, "a bridge message"), [this, alive, replyId](const std::string& reply) {
-        platform::record("bridge-reply", reply);
-        if (!alive.expired()) engine_->replyToPage(*this, replyId, reply);
-    });
+    bridge->receive(*this, boundedPageText(message, cut, "a bridge message"),
+                    [this, alive, replyId](const std::string& reply) {
+                        platform::record("bridge-reply", reply);
+                        if (!alive.expired()) engine_->replyToPage(*this, replyId, reply);
+                    });
 }
 
 void WebView::stopLoading() {
