@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -184,25 +185,33 @@ TEST(LiveInterrupt, CtrlCRemovesTheEnginesFolderAndEndsTheRunAsTheSignalDoes) {
     EXPECT_TRUE(entries(dir / "tmp").empty()) << ::testing::PrintToString(entries(dir / "tmp"));
 }
 
-// As a terminal's Ctrl-C under xvfb-run (the way a run without a display goes):
-// the signal reaches the whole group, the X server too, while the host runs the
-// engine's events. Several tries, as the host, the engine's processes and the
-// display end in whatever order they like.
+// The host under xvfb-run (the way a run without a display goes), with the
+// temporary folder `dir`/tmp, once it waits in real time (the engine's events
+// running) in its second line; none when it did not get there.
+std::unique_ptr<HostProcess> hostWaitingUnderXvfbRun(const TempDir& dir) {
+    fs::create_directory(dir / "tmp");
+    std::vector<std::string> command = hostCommand(dir / "home");
+    command.insert(command.begin(), {"xvfb-run", "-a"});
+    auto host = std::make_unique<HostProcess>(command, dir / "tmp", dir / "err.txt");
+    if (!host->started()) return nullptr;
+    // The first line's output shows once it has run; the second waits in real time.
+    host->send("wait 0.5\nwait 30\n");
+    if (!host->waitForOutput("> wait 0.5\n", std::chrono::seconds(60))) return nullptr;
+    return host;
+}
+
+// As a terminal's Ctrl-C under xvfb-run: the signal reaches the whole group,
+// the X server too, while the host runs the engine's events. Several tries, as
+// the host, the engine's processes and the display end in whatever order they
+// like.
 TEST(LiveInterrupt, CtrlCToAGroupUnderXvfbRunLeavesNoEngineFolderInAnyTry) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         SCOPED_TRACE("try " + std::to_string(attempt));
         TempDir dir("tovimar-live-interrupt");
-        fs::create_directory(dir / "tmp");
-        std::vector<std::string> command = hostCommand(dir / "home");
-        command.insert(command.begin(), {"xvfb-run", "-a"});
-        HostProcess host(command, dir / "tmp", dir / "err.txt");
-        ASSERT_TRUE(host.started());
-        // The first line's output shows once it has run; the second waits in real time.
-        host.send("wait 0.5\nwait 30\n");
-        ASSERT_TRUE(host.waitForOutput("> wait 0.5\n", std::chrono::seconds(60)))
-            << host.out << readFileOrEmpty(dir / "err.txt");
-        ASSERT_EQ(::kill(-host.group(), SIGINT), 0);
-        ASSERT_TRUE(host.ended(std::chrono::seconds(30))) << readFileOrEmpty(dir / "err.txt");
+        auto host = hostWaitingUnderXvfbRun(dir);
+        ASSERT_TRUE(host) << readFileOrEmpty(dir / "err.txt");
+        ASSERT_EQ(::kill(-host->group(), SIGINT), 0);
+        ASSERT_TRUE(host->ended(std::chrono::seconds(30))) << readFileOrEmpty(dir / "err.txt");
         EXPECT_TRUE(engineFolders(dir / "tmp").empty()) << ::testing::PrintToString(entries(dir / "tmp")) << "\n"
                                                         << readFileOrEmpty(dir / "err.txt");
     }
@@ -212,19 +221,14 @@ TEST(LiveInterrupt, CtrlCToAGroupUnderXvfbRunLeavesNoEngineFolderInAnyTry) {
 // with an error and leaves nothing behind.
 TEST(LiveInterrupt, TheDisplaysLossEndsTheRunWithoutAnEngineFolderLeft) {
     TempDir dir("tovimar-live-interrupt");
-    fs::create_directory(dir / "tmp");
-    std::vector<std::string> command = hostCommand(dir / "home");
-    command.insert(command.begin(), {"xvfb-run", "-a"});
-    HostProcess host(command, dir / "tmp", dir / "err.txt");
-    ASSERT_TRUE(host.started());
-    host.send("wait 0.5\nwait 30\n");
-    ASSERT_TRUE(host.waitForOutput("> wait 0.5\n", std::chrono::seconds(60))) << readFileOrEmpty(dir / "err.txt");
+    auto host = hostWaitingUnderXvfbRun(dir);
+    ASSERT_TRUE(host) << readFileOrEmpty(dir / "err.txt");
     pid_t server = -1;
-    for (const auto& [pid, name] : processesOfGroup(host.group()))
+    for (const auto& [pid, name] : processesOfGroup(host->group()))
         if (name == "Xvfb") server = pid;
     ASSERT_GT(server, 0);
     ASSERT_EQ(::kill(server, SIGTERM), 0);
-    auto status = host.ended(std::chrono::seconds(30));
+    auto status = host->ended(std::chrono::seconds(30));
     ASSERT_TRUE(status);
     // xvfb-run ends as its command did.
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "status " << *status;
