@@ -37,10 +37,17 @@ all: build
 deps:
 	@scripts/install-deps
 
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIMAR_SANITIZE=ON -DTOVIMAR_WERROR=ON
+# The sanitized build is made with clang, unoptimised: it compiles in about half the
+# time GCC takes for the same instrumented code (see bench/README.md).
+CONFIGURE_TEST := cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTOVIMAR_SANITIZE=ON -DTOVIMAR_WERROR=ON
 
+$(BUILD)/build.ninja: | deps
+	$(CONFIGURE_TEST)
+
+# A build folder configured earlier with another compiler is configured afresh.
 configure: $(BUILD)/build.ninja
+	@grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$$' $(BUILD)/CMakeCache.txt || $(CONFIGURE_TEST) --fresh
 
 build: deps configure
 	cmake --build $(BUILD) -j $(JOBS)

@@ -78,7 +78,8 @@ void expectOneOfEach(const UserDefaults& d) {
     EXPECT_EQ((*dict)["count"], 3);
     EXPECT_EQ((*dict)["nested"]["inner"], Json::array({1, "two"}));
     ASSERT_TRUE((*dict)["blob"].is_binary());
-    EXPECT_EQ((*dict)["blob"].get_binary(), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(static_cast<const std::vector<std::uint8_t>&>((*dict)["blob"].get_binary()),
+              (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST_F(Web, NewerLoadCutsTheOlderOneShort) {
                                   "start http://fast.example/", "finish http://fast.example/"}));
 
     delegate->log.clear();
-    delegate->onStart = [this](WebView& w) {
+    delegate->onStart = [](WebView& w) {
         if (w.currentUrl() == "http://slow.example/") w.loadRequest(URLRequest::withString("http://b.example/"));
     };
     web->loadRequest(URLRequest::withString("http://slow.example/"));

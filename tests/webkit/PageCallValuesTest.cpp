@@ -129,9 +129,11 @@ TEST_F(PageCallValues, ThePageFunctionReceivesEveryTextExactly) {
             ASSERT_TRUE(received.is_array()) << "the page function was not called";
             // Every text place is a whole argument in quotes: each such argument is the value itself.
             long textPlaces = std::count_if(places.begin(), places.end(), [](const Place& p) { return p.text; });
-            long exact = std::count_if(received.begin(), received.end(), [&](const nlohmann::json& argument) {
-                return argument.is_string() && argument.get<std::string>() == value;
-            });
+            // (a structured binding is captured by an init-capture: clang 14 takes no other)
+            long exact = std::count_if(received.begin(), received.end(),
+                                       [&text = value](const nlohmann::json& argument) {
+                                           return argument.is_string() && argument.get<std::string>() == text;
+                                       });
             EXPECT_EQ(exact, textPlaces) << received.dump();
             ++checked;
         }
