@@ -7,7 +7,8 @@
 namespace platform::ui {
 
 std::size_t pageTextLimit() {
-    return static_cast<std::size_t>(std::floor(Settings::positiveNumber(kPageTextBytesKey, kDefaultPageTextBytes)));
+    double bytes = std::floor(Settings::positiveNumber(kPageTextBytesKey, kDefaultPageTextBytes));
+    return bytes >= 1 ? static_cast<std::size_t>(bytes) : 1;
 }
 
 double pageMessageRate() { return Settings::positiveNumber(kPageMessagesPerSecondKey, kDefaultPageMessagesPerSecond); }
