@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Plugins/PluginArguments.h"
+#include "common/IntegerValue.h"
 #include "notifications/BeaconEntries.h"
 #include "platform/text/TextPieces.h"
 #include "platform/text/Uuid.h"
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(platform::splitFields(entry, "@@").size() >= 8);
         check(beacons::rateKey(entryFields->uuid, entryFields->major, entryFields->minor).size() ==
               entryFields->uuid.size() + entryFields->major.size() + entryFields->minor.size() + 8);
-        plugins::integerValue(entryFields->notifyHours);
+        integerValue(entryFields->notifyHours);
     }
     check(total <= text.size());
     return 0;

@@ -18,9 +18,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/ConfigurationReader.h"
-#include "app/Fences.h"
 #include "app/MainViewController.h"
 #include "app/main.h"
+#include "notifications/Fences.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/Sandbox.h"

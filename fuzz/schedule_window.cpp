@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Plugins/PluginArguments.h"
+#include "common/IntegerValue.h"
 #include "notifications/GeofenceRules.h"
 #include "platform/text/TextPieces.h"
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     schedule.window = lines[0];
     schedule.dateStart = lines[1];
     schedule.dateEnd = lines[2];
-    schedule.now = static_cast<int>(static_cast<unsigned>(plugins::integerValue(lines[3])) % 86400);
+    schedule.now = static_cast<int>(static_cast<unsigned>(integerValue(lines[3])) % 86400);
     bool allowed = geofence::scheduleAllows(schedule);
 
     // A readable window: allowed only strictly between its start and its end.

@@ -1,9 +1,9 @@
 #include "app/AppDelegate.h"
 
-#include "app/CoreDataStack.h"
 #include "app/CrashReport.h"
 #include "app/LaunchLocationFix.h"
 #include "app/MainViewController.h"
+#include "common/CoreDataStack.h"
 #include "common/DeviceIdentifier.h"
 #include "common/PageCall.h"
 #include "common/SingletonClass.h"
@@ -39,7 +39,9 @@ void setPlaybackCategory(const char* where) {
 
 AppDelegate::AppDelegate()
     : locationFix_(std::make_shared<LaunchLocationFix>(_locationManager, currentLocation)),
-      push_(std::make_unique<PushAndBadge>(*this)) {
+      push_(std::make_unique<PushAndBadge>(
+          PushAndBadge::Owner{[this](const platform::MarkedText& script) { evaluatePageCall(script); },
+                              [this] { return managedObjectContext(); }, appID_, reseller, resellerInitial})) {
     setPlaybackCategory("AppDelegate::AppDelegate");
     platform::CookieStorage::shared().setCookieAcceptPolicy(platform::CookieAcceptPolicy::Always);
     if (defaults().boolForKey("HasLaunchedOnce")) {
@@ -191,9 +193,13 @@ bool AppDelegate::openURL(platform::ui::Application&, const platform::Url& url, 
 
 bool AppDelegate::handleOpenURL(platform::ui::Application&, const std::optional<platform::Url>& url) {
     if (!url || url->absoluteString().empty()) return false;
-    if (viewController_) viewController_->evaluatePageCall(pageCall("handleOpenURL(\"%@\");", url->absoluteString()));
+    evaluatePageCall(pageCall("handleOpenURL(\"%@\");", url->absoluteString()));
     platform::NotificationCenter::defaultCenter().post(platform::ui::kPluginHandleOpenURLNotification, std::any(*url));
     return true;
+}
+
+void AppDelegate::evaluatePageCall(const platform::MarkedText& script) {
+    if (viewController_) viewController_->evaluatePageCall(script);
 }
 
 // ---- push and badge ----

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
 #include "platform/services/Location.h"
 #include "platform/ui/Application.h"
@@ -148,12 +149,11 @@ public:
     const std::optional<platform::Location>& currentLocationValue() const { return currentLocation; }
 
 private:
-    // The push role reads the launch parse's values and writes the service host
-    // it keeps on this object.
-    friend class PushAndBadge;
-
     // The launch parse of `file` (LaunchParse fills the fields below).
     bool parseConfiguration(const std::filesystem::path& file);
+    // The page calls of this object and its roles: evaluated in the main
+    // screen's page (nothing before the launch made it).
+    void evaluatePageCall(const platform::MarkedText& script);
 
     std::shared_ptr<platform::ui::Window> window_;
     std::shared_ptr<MainViewController> viewController_;

@@ -2,12 +2,18 @@
 // (notifications/LocalNotices).
 
 #include "app/AppDelegate.h"
+#include "app/MainViewController.h"
 #include "notifications/LocalNotices.h"
 
 namespace tovimar {
 
 LocalNotices& AppDelegate::localNotices() {
-    if (!localNotices_) localNotices_ = std::make_shared<LocalNotices>(*this);
+    if (!localNotices_) {
+        // The role sees the main screen as the platform knows it, and its page.
+        localNotices_ = std::make_shared<LocalNotices>(LocalNotices::Owner{
+            [this]() -> platform::ui::WebContainerViewController* { return viewController_.get(); },
+            [this](const platform::MarkedText& script) { evaluatePageCall(script); }});
+    }
     return *localNotices_;
 }
 

@@ -7,20 +7,24 @@
 // location managers, which hands every report to the screen's method of the
 // same name (in geofence mode a started region is watched unless it is
 // watched already). It owns the screen's location manager, which beacon mode
-// replaces with its own.
+// replaces with its own, and is the main screen's location as the geofence
+// and beacon roles see it (notifications/MainScreenLocation).
 
 #include <map>
 #include <memory>
 #include <string>
 
-#include "app/Fences.h"
+#include "notifications/Fences.h"
+#include "notifications/MainScreenLocation.h"
 #include "platform/services/Location.h"
 
 namespace tovimar {
 
 class MainViewController;
 
-class GeofenceRegions : public platform::LocationManagerDelegate, public std::enable_shared_from_this<GeofenceRegions> {
+class GeofenceRegions : public MainScreenLocation,
+                        public platform::LocationManagerDelegate,
+                        public std::enable_shared_from_this<GeofenceRegions> {
 public:
     // The screen owns this object.
     explicit GeofenceRegions(MainViewController& screen) : screen_(screen) {}
@@ -29,14 +33,16 @@ public:
     void regionStep();
 
     // The fences: replaced by each parse, emptied before each parse and at each appearance.
-    const std::vector<Fence>& fences() const { return fences_; }
+    const std::vector<Fence>& fences() const override { return fences_; }
     void setFences(const FenceColumns& parsed);
     void clearFences();
     // Geofence mode (the switch) or beacon mode (the page's `beaconcheck`).
-    bool geofenceFlag() const { return geofenceFlag_; }
-    void leaveGeofenceMode() { geofenceFlag_ = false; }
+    bool geofenceFlag() const override { return geofenceFlag_; }
+    void leaveGeofenceMode() override { geofenceFlag_ = false; }
     // The screen's location manager (none before a mode made one).
-    std::shared_ptr<platform::LocationManager>& manager() { return manager_; }
+    std::shared_ptr<platform::LocationManager>& manager() override { return manager_; }
+    // This object: every location manager of the screen reports here.
+    std::weak_ptr<platform::LocationManagerDelegate> managerDelegate() override { return weak_from_this(); }
 
     // A circular region from its description: the texts "identifier",
     // "latitude", "longitude" and "radius" (metres).

@@ -1,6 +1,8 @@
 #include "app/MainScreenCommands.h"
 
+#include "app/AppDelegate.h"
 #include "app/MainViewController.h"
+#include "notifications/PushHistory.h"
 
 namespace tovimar {
 
@@ -47,5 +49,22 @@ void MainScreenCommands::handBackAudioPlayer(std::shared_ptr<platform::AudioPlay
 }
 
 void MainScreenCommands::setTrackCount(std::int64_t index) { screen_.setTrackCount(index); }
+
+// ---- the app: the app delegate's, when the app runs one ----
+
+ManagedObjectContext* MainScreenCommands::tokenStore() {
+    auto* delegate = AppDelegate::shared();
+    return delegate ? delegate->managedObjectContext() : nullptr;
+}
+
+const PushHistory& MainScreenCommands::pushHistory() const {
+    static const PushHistory none{};
+    auto* delegate = AppDelegate::shared();
+    return delegate ? delegate->pushHistory() : none;
+}
+
+void MainScreenCommands::showNotificationBadge() {
+    if (auto* delegate = AppDelegate::shared()) delegate->showNotificationBadge();
+}
 
 }  // namespace tovimar

@@ -1,8 +1,9 @@
 #pragma once
 // The main screen as its router's commands reach it: the router's narrow
 // context (router::CommandContext), each answer forwarded to the screen or one
-// of its roles. The screen holds one, made before its router and gone after
-// it; handed out for later calls, it shares the screen's lifetime.
+// of its roles, and what commands need of the app to the app delegate. The
+// screen holds one, made before its router and gone after it; handed out for
+// later calls, it shares the screen's lifetime.
 
 #include "router/CommandContext.h"
 
@@ -36,6 +37,11 @@ public:
     bool openAudioPlayerScreen() override;
     void handBackAudioPlayer(std::shared_ptr<platform::AudioPlayer> player) override;
     void setTrackCount(std::int64_t index) override;
+
+    // The app delegate's token store, push history and badge in the page.
+    ManagedObjectContext* tokenStore() override;
+    const PushHistory& pushHistory() const override;
+    void showNotificationBadge() override;
 
 private:
     MainViewController& screen_;  // owns this object

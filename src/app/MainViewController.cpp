@@ -1,7 +1,6 @@
 #include "app/MainViewController.h"
 
 #include "ads/MainScreenAds.h"
-#include "app/AppDelegate.h"
 #include "app/GeofenceRegions.h"
 #include "app/MainScreenCommands.h"
 #include "app/RotationLayout.h"
@@ -47,12 +46,6 @@ using platform::ui::WebView;
 // Notification types asked for at load: badge, sound and alert.
 constexpr unsigned kBadgeSoundAlert = 7;
 
-// The store of the device token: the app delegate's.
-ManagedObjectContext* appTokenStore() {
-    auto* delegate = AppDelegate::shared();
-    return delegate ? delegate->managedObjectContext() : nullptr;
-}
-
 }  // namespace
 
 MainViewController::MainViewController()
@@ -61,7 +54,8 @@ MainViewController::MainViewController()
       login_(std::make_unique<WebsiteLogin>(*this)),
       website_(std::make_unique<WebsiteViews>(*this, *login_)),
       rotation_(std::make_unique<RotationLayout>(*this)),
-      push_(std::make_unique<MainScreenPush>(*this, appTokenStore)) {
+      push_(std::make_unique<MainScreenPush>([this](const platform::MarkedText& script) { evaluatePageCall(script); },
+                                             [this] { return commands_->tokenStore(); })) {
     std::string error;
     if (!platform::AudioSession::sharedInstance().setCategory(platform::AudioCategory::Playback, &error))
         platform::debugLog("%s setCategoryError=%s", "MainViewController::MainViewController", error.c_str());

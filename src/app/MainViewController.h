@@ -57,7 +57,7 @@ namespace tovimar {
 
 namespace router {
 class MainScreenRouter;
-struct RouterState;
+class RouterState;
 }  // namespace router
 class BeaconRanging;
 class GeofenceNotices;

@@ -1,7 +1,8 @@
 // The main screen's location-manager methods: the geofence notices and the
 // beacon ranging. Each named method forwards to its role in src/notifications
-// (GeofenceNotices, BeaconRanging); the region set-up stays with the parse
-// (MainViewControllerConfig.cpp, GeofenceRegions).
+// (GeofenceNotices, BeaconRanging), which sees the screen's location through
+// the geofence role (GeofenceRegions, a MainScreenLocation); the region set-up
+// stays with the parse (MainViewControllerConfig.cpp, GeofenceRegions).
 
 #include "app/GeofenceRegions.h"
 #include "app/MainViewController.h"
@@ -11,12 +12,12 @@
 namespace tovimar {
 
 GeofenceNotices& MainViewController::geofenceNotices() {
-    if (!geofenceNotices_) geofenceNotices_ = std::make_shared<GeofenceNotices>(*this);
+    if (!geofenceNotices_) geofenceNotices_ = std::make_shared<GeofenceNotices>(geofenceRegions());
     return *geofenceNotices_;
 }
 
 BeaconRanging& MainViewController::beaconRanging() {
-    if (!beaconRanging_) beaconRanging_ = std::make_shared<BeaconRanging>(*this, geofenceRegions());
+    if (!beaconRanging_) beaconRanging_ = std::make_shared<BeaconRanging>(geofenceRegions());
     return *beaconRanging_;
 }
 

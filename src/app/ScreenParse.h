@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "app/ConfigurationReader.h"
-#include "app/Fences.h"
 #include "app/MainViewController.h"
+#include "notifications/Fences.h"
 
 namespace tovimar {
 

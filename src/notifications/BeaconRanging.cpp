@@ -2,11 +2,10 @@
 
 #include <cmath>
 
-#include "app/GeofenceRegions.h"
-#include "app/MainViewController.h"
-#include "app/Plugins/PluginArguments.h"
+#include "common/IntegerValue.h"
 #include "notifications/BeaconEntries.h"
 #include "notifications/LocalNotices.h"
+#include "notifications/MainScreenLocation.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/text/Locale.h"
@@ -27,7 +26,7 @@ void storeSynced(const std::string& value, const std::string& key) {
 }  // namespace
 
 void BeaconRanging::beaconcheck(const std::vector<std::string>& fields) {
-    geofences_.leaveGeofenceMode();
+    location_.leaveGeofenceMode();
     // The list keeps its entries up to the last "$,$": the piece after it is dropped.
     beaconarray_ = fields;
     beaconarray_.pop_back();
@@ -37,7 +36,11 @@ void BeaconRanging::beaconcheck(const std::vector<std::string>& fields) {
     }
     startBeaconManager();
     initRegion();
-    if (beaconRegion_ && manager()) screen_.didStartMonitoringForRegion(*manager(), *beaconRegion_);
+    // The started region is reported to the screen's location delegate, as the
+    // platform reports one.
+    if (!beaconRegion_ || !manager()) return;
+    if (auto delegate = location_.managerDelegate().lock())
+        delegate->didStartMonitoringForBeaconRegion(*manager(), *beaconRegion_);
 }
 
 void BeaconRanging::reset() {
@@ -45,7 +48,7 @@ void BeaconRanging::reset() {
     beaconarray_.clear();
 }
 
-std::shared_ptr<platform::LocationManager>& BeaconRanging::manager() { return geofences_.manager(); }
+std::shared_ptr<platform::LocationManager>& BeaconRanging::manager() { return location_.manager(); }
 
 void BeaconRanging::startBeaconManager() {
     if (manager() && beaconRegion_) {
@@ -53,11 +56,11 @@ void BeaconRanging::startBeaconManager() {
         manager()->stopMonitoringForBeaconRegion(*beaconRegion_);
     }
     manager() = platform::LocationManager::create();
-    manager()->setDelegate(geofences_.weak_from_this());
+    manager()->setDelegate(location_.managerDelegate());
 }
 
 void BeaconRanging::initRegion() {
-    if (geofences_.geofenceFlag() || !manager()) return;
+    if (location_.geofenceFlag() || !manager()) return;
     auto uuid = platform::Uuid::parse(beaconUUID_);
     if (!uuid) {
         platform::debugLog("the beacon list's UUID is not a valid UUID; no beacon region");
@@ -100,7 +103,7 @@ void BeaconRanging::callWebservice(const std::string& uuid, const std::string& m
     if (deviceservice2_ != 0) return;
     deviceservice2_ = 1;
     const std::string key = beacons::rateKey(uuid, major, minor);
-    const long long hours = plugins::integerValue(notifytime);
+    const long long hours = integerValue(notifytime);
     const double noticeTime = platform::currentDate() + 5;
     if (hours > 0) {
         deviceservice2_ = 0;

@@ -13,17 +13,17 @@
 
 namespace tovimar {
 
-class GeofenceRegions;
-class MainViewController;
+class MainScreenLocation;
 
 // The identifier of the beacon region, the same in every app.
 inline constexpr const char* kBeaconRegionIdentifier = "com.tovimar.beaconregion";
 
 class BeaconRanging {
 public:
-    // The screen's location manager is the geofence role's, which answers
-    // every location manager of the screen.
-    BeaconRanging(MainViewController& screen, GeofenceRegions& geofences) : screen_(screen), geofences_(geofences) {}
+    // Of the main screen the role takes its location (MainScreenLocation): the
+    // mode, and the one location manager with the delegate that answers every
+    // location manager of the screen.
+    explicit BeaconRanging(MainScreenLocation& location) : location_(location) {}
 
     // The page's beacon list (`beaconcheck`): beacon mode, the list without
     // its last piece, the UUID of its first entry (once), a fresh location
@@ -52,8 +52,7 @@ public:
 private:
     std::shared_ptr<platform::LocationManager>& manager();
 
-    MainViewController& screen_;
-    GeofenceRegions& geofences_;
+    MainScreenLocation& location_;
     std::optional<platform::BeaconRegion> beaconRegion_;
     // The busy flag of once-per-stay notices.
     int deviceservice2_ = 0;

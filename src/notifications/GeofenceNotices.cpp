@@ -1,10 +1,10 @@
 #include "notifications/GeofenceNotices.h"
 
-#include "app/Fences.h"
-#include "app/MainViewController.h"
-#include "app/Plugins/PluginArguments.h"
+#include "common/IntegerValue.h"
+#include "notifications/Fences.h"
 #include "notifications/GeofenceRules.h"
 #include "notifications/LocalNotices.h"
+#include "notifications/MainScreenLocation.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Location.h"
 #include "platform/text/Locale.h"
@@ -27,7 +27,7 @@ std::string today() { return platform::formatDateWithPattern(platform::currentDa
 // no fence (an emptied list is not fence 0).
 bool listed(const std::string& indexes, long long n) {
     for (const auto& part : platform::splitFields(indexes, ","))
-        if (!part.empty() && plugins::integerValue(part) == n) return true;
+        if (!part.empty() && integerValue(part) == n) return true;
     return false;
 }
 
@@ -48,7 +48,7 @@ void GeofenceNotices::didUpdateToLocation(platform::LocationManager& manager, co
     for (const auto& region : regions) {
         double distance = platform::distanceInMeters(newLocation.coordinate, region.center);
         if (!geofence::insideRadius(distance, region.radius)) continue;
-        long long n = plugins::integerValue(region.identifier);
+        long long n = integerValue(region.identifier);
         // Only the regions this screen made: their identifier is a fence's position.
         if (std::to_string(n) != region.identifier || !isFence(n)) continue;
         entryTest(n);
@@ -56,7 +56,7 @@ void GeofenceNotices::didUpdateToLocation(platform::LocationManager& manager, co
 }
 
 void GeofenceNotices::didEnterRegion(const platform::CircularRegion& region) {
-    long long n = plugins::integerValue(region.identifier);
+    long long n = integerValue(region.identifier);
     if (std::to_string(n) != region.identifier || !isFence(n)) return;
     entryTest(n);
 }
@@ -77,7 +77,7 @@ void GeofenceNotices::didFailWithError(const platform::LocationError& error) {
 }
 
 bool GeofenceNotices::isFence(long long n) const {
-    return n >= 0 && static_cast<std::size_t>(n) < screen_.fences().size();
+    return n >= 0 && static_cast<std::size_t>(n) < location_.fences().size();
 }
 
 void GeofenceNotices::entryTest(long long n) {
@@ -95,10 +95,10 @@ void GeofenceNotices::clearDataForDateChange() {
 }
 
 void GeofenceNotices::getDate(const std::string& index) {
-    long long n = plugins::integerValue(index);
+    long long n = integerValue(index);
     if (!isFence(n)) return;
     // A copy: the fences may change while the notice is scheduled.
-    const Fence fence = screen_.fences()[static_cast<std::size_t>(n)];
+    const Fence fence = location_.fences()[static_cast<std::size_t>(n)];
     double now = platform::currentDate();
     geofence::Schedule schedule;
     schedule.window = fence.weekdayWindow(platform::weekday(now));
@@ -140,11 +140,11 @@ void GeofenceNotices::notification(const std::string& message, const std::option
     content(notice_keys::kLocalUrl, local);
     platform::ui::Application::shared().scheduleLocalNotification(notice);
 
-    long long n = plugins::integerValue(loc);
+    long long n = integerValue(loc);
     platform::UserDefaults::standard().setString(day, "dateCompare");
     platform::UserDefaults::standard().setString(loc, "uniqueLoc");
     if (isFence(n)) {
-        const Fence& fence = screen_.fences()[static_cast<std::size_t>(n)];
+        const Fence& fence = location_.fences()[static_cast<std::size_t>(n)];
         platform::UserDefaults::standard().setString(fence.latitude, "latitude");
         platform::UserDefaults::standard().setString(fence.longitude, "longitude");
     }

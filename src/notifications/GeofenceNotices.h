@@ -3,7 +3,8 @@
 // monitored fence regions; a fix inside a fence, or the entry into its region,
 // runs the fence's once-a-day and schedule tests and schedules its local
 // notice. Location errors are reported by alerts. It reads the fences of the
-// geofence role and keeps the user-defaults keys of the day's notices.
+// screen's geofence role (MainScreenLocation) and keeps the user-defaults keys
+// of the day's notices.
 
 #include <optional>
 #include <string>
@@ -12,11 +13,11 @@
 
 namespace tovimar {
 
-class MainViewController;
+class MainScreenLocation;
 
 class GeofenceNotices {
 public:
-    explicit GeofenceNotices(MainViewController& screen) : screen_(screen) {}
+    explicit GeofenceNotices(const MainScreenLocation& location) : location_(location) {}
 
     void didChangeAuthorizationStatus(platform::LocationManager& manager, platform::AuthorizationStatus status);
     void didUpdateToLocation(platform::LocationManager& manager, const platform::Location& newLocation);
@@ -39,7 +40,7 @@ private:
     // Fence `n` when it is a current, complete fence.
     bool isFence(long long n) const;
 
-    MainViewController& screen_;
+    const MainScreenLocation& location_;
 };
 
 }  // namespace tovimar

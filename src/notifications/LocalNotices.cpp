@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "app/AppDelegate.h"
-#include "app/MainViewController.h"
 #include "common/PageCall.h"
 #include "notifications/GeofenceRules.h"
 #include "platform/core/UserDefaults.h"
@@ -12,6 +10,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/WebContainer.h"
 
 namespace tovimar {
 
@@ -63,7 +62,7 @@ void LocalNotices::didReceiveLocalNotification(const platform::ui::LocalNotifica
 }
 
 platform::ui::ViewController* LocalNotices::frontScreen() const {
-    const auto& main = delegate_.viewController();
+    auto* main = owner_.mainScreen();
     auto* screen = main ? main->topmostViewController() : nullptr;
     while (dynamic_cast<platform::ui::MenuPresentation*>(screen) && screen->presentingViewController())
         screen = screen->presentingViewController();
@@ -102,7 +101,7 @@ bool LocalNotices::geofenceNotice(const platform::ui::LocalNotification& notific
             details.webUrl = web;
         } else {
             // An internal page is asked of the main page.
-            const auto& main = delegate_.viewController();
+            auto* main = owner_.mainScreen();
             if (!main) return false;
             details.internalUrl = internal;
             details.webView = main->webView();
@@ -121,7 +120,7 @@ bool LocalNotices::geofenceNotice(const platform::ui::LocalNotification& notific
 }
 
 bool LocalNotices::presentDetails(NotificationDetailsViewController::Launch launch) {
-    if (!delegate_.viewController()) return false;
+    if (!owner_.mainScreen()) return false;
     return presentInFront(std::make_shared<NotificationDetailsViewController>(std::move(launch)));
 }
 
@@ -194,13 +193,10 @@ void LocalNotices::removeSubview() {
 
 void LocalNotices::gotoPage(const std::string& page) {
     evaluate("$('.tovimar-loader').hide();");
-    if (const auto& main = delegate_.viewController())
-        main->evaluatePageCall(pageCall("openpagefromnotification('%@');", page));
+    owner_.page(pageCall("openpagefromnotification('%@');", page));
 }
 
-void LocalNotices::evaluate(const std::string& script) {
-    if (const auto& main = delegate_.viewController()) main->evaluatePageCall(platform::MarkedText(script));
-}
+void LocalNotices::evaluate(const std::string& script) { owner_.page(platform::MarkedText(script)); }
 
 bool LocalNotices::beaconNotice(const platform::ui::LocalNotification& notification) {
     const auto& info = notification.userInfo;
@@ -214,12 +210,10 @@ bool LocalNotices::beaconNotice(const platform::ui::LocalNotification& notificat
                 page = value("selectedPage");
     const bool hasCoupon = coupon != "%20", hasPage = page != "%20";
     if (status == "1" && hasCoupon != hasPage) {
-        if (const auto& main = delegate_.viewController()) {
-            if (hasCoupon)
-                main->evaluatePageCall(pageCall("beacon('%@','%@')", coupon, std::string("coupon")));
-            else
-                main->evaluatePageCall(pageCall("beacon('%@','%@')", page, std::string("anypage")));
-        }
+        if (hasCoupon)
+            owner_.page(pageCall("beacon('%@','%@')", coupon, std::string("coupon")));
+        else
+            owner_.page(pageCall("beacon('%@','%@')", page, std::string("anypage")));
         return true;
     }
     platform::ui::AlertView::make(message, "", {}, localized("OK"))->show();

@@ -8,12 +8,17 @@
 // screen the user has opened: its detail screen and pop-up panel come over the
 // screen in front, and the icon badge counts it down once it was shown. The
 // role keeps the pop-up panel on screen and what its link button opens; the
-// detail screen gets its notice in its `Launch`.
+// detail screen gets its notice in its `Launch`. Of the app delegate it takes
+// a narrow view (`Owner`): the main screen as the platform knows it and page
+// calls to its page.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "notifications/NotificationDetailsViewController.h"
+#include "notifications/PageCalls.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
@@ -21,9 +26,11 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
-namespace tovimar {
+namespace platform::ui {
+class WebContainerViewController;
+}  // namespace platform::ui
 
-class AppDelegate;
+namespace tovimar {
 
 // User-info keys of the notices this app schedules.
 namespace notice_keys {
@@ -35,7 +42,16 @@ inline constexpr const char* kLocalUrl = "localUrl";
 
 class LocalNotices {
 public:
-    explicit LocalNotices(AppDelegate& delegate) : delegate_(delegate) {}
+    // What the role takes of the app delegate: its main screen as the
+    // platform knows it, a web container with its page web view, over which
+    // the notices come (null before the launch made it), and page calls to
+    // that screen's page.
+    struct Owner {
+        std::function<platform::ui::WebContainerViewController*()> mainScreen;
+        PageCalls page;
+    };
+
+    explicit LocalNotices(Owner owner) : owner_(std::move(owner)) {}
 
     void didReceiveLocalNotification(const platform::ui::LocalNotification& notification);
     // The pop-up's link button: the detail screen for the web link.
@@ -68,7 +84,7 @@ private:
     bool presentInFront(const std::shared_ptr<platform::ui::ViewController>& screen);
     void evaluate(const std::string& script);
 
-    AppDelegate& delegate_;
+    Owner owner_;
     // The last geofence notice's web link (prepared) and the app's name: what
     // the pop-up's link button opens.
     std::string webUrl, appName;

@@ -1,6 +1,5 @@
 #include "notifications/MainScreenPush.h"
 
-#include "app/MainViewController.h"
 #include "common/PageCall.h"
 #include "notifications/BadgeCount.h"
 #include "notifications/SaveDataInTable.h"
@@ -14,15 +13,15 @@ void MainScreenPush::getSavedDeviceToken() {
     // that there is no token yet. The token itself is masked in the record.
     auto saved = platform::UserDefaults::standard().stringForKey("savedDeviceTokenID");
     if (saved)
-        screen_.evaluatePageCall(pageCall("setDeviceToken(\"%@\");", secret(*saved)));
+        page_(pageCall("setDeviceToken(\"%@\");", secret(*saved)));
     else
-        screen_.evaluatePageCall(pageCall("setDeviceToken(\"%@\");", "(null)"));
+        page_(pageCall("setDeviceToken(\"%@\");", "(null)"));
 }
 
 void MainScreenPush::setnotificationbadgemain() {
     auto& app = platform::ui::Application::shared();
     app.setApplicationIconBadgeNumber(0);
-    screen_.evaluatePageCall(pageCall(kHideBadgeCall, app.applicationIconBadgeNumber()));
+    page_(pageCall(kHideBadgeCall, app.applicationIconBadgeNumber()));
     sendBadgeReset(SaveDataInTable(tokenStore_ ? tokenStore_() : nullptr));
 }
 

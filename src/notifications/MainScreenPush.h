@@ -1,21 +1,22 @@
 #pragma once
 // The main screen's push calls, which the router's notification commands and
 // the notification bells of other screens use: the stored device token handed
-// to the page, and the badge reset (icon, page element, builder's server).
+// to the page, and the badge reset (icon, page element, builder's server). Of
+// the main screen it takes only its page calls.
 
-#include <functional>
+#include <utility>
+
+#include "notifications/PageCalls.h"
+#include "notifications/SaveDataInTable.h"
 
 namespace tovimar {
 
-class MainViewController;
-class ManagedObjectContext;
-
 class MainScreenPush {
 public:
-    // `tokenStore` gives the store that holds the device token (the app
-    // delegate's), asked for at each reset.
-    MainScreenPush(MainViewController& screen, std::function<ManagedObjectContext*()> tokenStore)
-        : screen_(screen), tokenStore_(std::move(tokenStore)) {}
+    // `page` takes the page calls; `tokenStore` gives the store that holds the
+    // device token (the app delegate's), asked for at each reset.
+    MainScreenPush(PageCalls page, TokenStore tokenStore)
+        : page_(std::move(page)), tokenStore_(std::move(tokenStore)) {}
 
     // Hands the page the token kept under `savedDeviceTokenID` ("setDeviceToken").
     void getSavedDeviceToken();
@@ -24,8 +25,8 @@ public:
     void setnotificationbadgemain();
 
 private:
-    MainViewController& screen_;
-    std::function<ManagedObjectContext*()> tokenStore_;
+    PageCalls page_;
+    TokenStore tokenStore_;
 };
 
 }  // namespace tovimar

@@ -1,7 +1,5 @@
 #include "notifications/PushAndBadge.h"
 
-#include "app/AppDelegate.h"
-#include "app/MainViewController.h"
 #include "common/PageCall.h"
 #include "common/SoapFrame.h"
 #include "notifications/BadgeCount.h"
@@ -28,9 +26,7 @@ constexpr const char* kHideLoader = "$('.tovimar-loader').hide();";
 
 }  // namespace
 
-void PushAndBadge::evaluatePageCall(const platform::MarkedText& script) {
-    if (const auto& main = delegate_.viewController()) main->evaluatePageCall(script);
-}
+void PushAndBadge::evaluatePageCall(const platform::MarkedText& script) { owner_.page(script); }
 
 // ---- registration and the device token ----
 
@@ -45,15 +41,14 @@ void PushAndBadge::SetUpPushNotification() {
 }
 
 void PushAndBadge::didRegisterForRemoteNotificationsWithDeviceToken(const std::string& tokenBytes) {
-    auto& d = delegate_;
     deviceTokenID_ = deviceTokenText(tokenBytes);
     platform::UserDefaults::standard().setString(deviceTokenID_, "savedDeviceTokenID");
     platform::UserDefaults::standard().synchronize();
     std::string saved = platform::UserDefaults::standard().stringForKey("savedDeviceTokenID").value_or("(null)");
     evaluatePageCall(pageCall("setDeviceToken(\"%@\");", secret(saved)));
-    SaveDataInTable(d.managedObjectContext()).saveDeviceToken(deviceTokenID_);
-    d.resellerInitial = platform::UserDefaults::standard().stringForKey("servernamekulo").value_or("") + ".";
-    registerDeviceToken(deviceTokenID_, "", d.appID(), d.reseller);
+    SaveDataInTable(owner_.tokenStore()).saveDeviceToken(deviceTokenID_);
+    owner_.resellerInitial = platform::UserDefaults::standard().stringForKey("servernamekulo").value_or("") + ".";
+    registerDeviceToken(deviceTokenID_, "", owner_.appID, owner_.reseller);
 }
 
 void PushAndBadge::registerDeviceToken(const std::string& tokenText, const std::string&, const std::string& appId,
@@ -61,7 +56,7 @@ void PushAndBadge::registerDeviceToken(const std::string& tokenText, const std::
     if (tokenText.empty()) return;
     // Without a configured sub-domain and domain the request would name a host
     // nobody chose, and the token would go there.
-    const std::string& resellerInitial = delegate_.resellerInitial;
+    const std::string& resellerInitial = owner_.resellerInitial;
     if (resellerInitial.size() <= 1 || domenName.empty()) return;
     sendSoapRequest(addDeviceTokenRequest(deviceTokenRegistration(tokenText, appId, resellerInitial, domenName)));
 }
@@ -81,7 +76,7 @@ void PushAndBadge::loadPushHistory() { history_ = PushHistory::load(platform::Us
 void PushAndBadge::repairTokenStore() {
     auto saved = platform::UserDefaults::standard().stringForKey("savedDeviceTokenID");
     if (!saved || saved->empty()) return;
-    SaveDataInTable store(delegate_.managedObjectContext());
+    SaveDataInTable store(owner_.tokenStore());
     if (store.fetchDeviceTokenText() != *saved) store.saveDeviceToken(*saved);
 }
 
@@ -89,7 +84,7 @@ void PushAndBadge::didReceiveRemoteNotification(const nlohmann::json& userInfo,
                                                 const std::function<void(int)>& completion) {
     // 1. The badge goes back to 0, here and on the builder's server.
     platform::ui::Application::shared().setApplicationIconBadgeNumber(0);
-    sendBadgeReset(SaveDataInTable(delegate_.managedObjectContext()));
+    sendBadgeReset(SaveDataInTable(owner_.tokenStore()));
 
     // 2.-5. The push joins the history.
     auto notice = PushNotice::fromPayload(userInfo);

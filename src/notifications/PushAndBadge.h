@@ -5,24 +5,38 @@
 // to the builder's server, the handler of a push that resets the badge, keeps
 // the push in the history and shows it, and the badge shown in the page. It
 // keeps the token of this run and the push history, which the delegate hands
-// out read-only.
+// out read-only. Of the app delegate it takes a narrow view (`Owner`).
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "notifications/PageCalls.h"
 #include "notifications/PushHistory.h"
+#include "notifications/SaveDataInTable.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
 
 namespace tovimar {
 
-class AppDelegate;
-
 class PushAndBadge {
 public:
-    explicit PushAndBadge(AppDelegate& delegate) : delegate_(delegate) {}
+    // What the role takes of the app delegate: page calls to the main screen,
+    // the token store, and the launch values the registration names (the
+    // configuration's `appId`, the reseller's domain, and the service
+    // sub-domain with its dot, which the token callback sets again from user
+    // defaults). The delegate owns the role, so the values outlive it.
+    struct Owner {
+        PageCalls page;
+        TokenStore tokenStore;
+        const std::string& appID;
+        const std::string& reseller;
+        std::string& resellerInitial;
+    };
+
+    explicit PushAndBadge(Owner owner) : owner_(std::move(owner)) {}
     PushAndBadge(const PushAndBadge&) = delete;
     PushAndBadge& operator=(const PushAndBadge&) = delete;
 
@@ -60,7 +74,7 @@ public:
 private:
     void evaluatePageCall(const platform::MarkedText& script);
 
-    AppDelegate& delegate_;
+    Owner owner_;
     PushHistory history_;
     std::string deviceTokenID_;
     // Delayed calls of the push handling and the badge; cancelled with the delegate.

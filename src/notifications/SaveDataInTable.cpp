@@ -1,6 +1,6 @@
 #include "notifications/SaveDataInTable.h"
 
-#include "app/CoreDataStack.h"
+#include "common/CoreDataStack.h"
 #include "platform/core/Log.h"
 
 namespace tovimar {
@@ -43,10 +43,13 @@ std::shared_ptr<ManagedObject> SaveDataInTable::fetchDeviceToken() {
     return objects->front();
 }
 
-std::string SaveDataInTable::fetchDeviceTokenText() {
+std::optional<std::string> SaveDataInTable::storedDeviceToken() {
     auto object = fetchDeviceToken();
-    return object ? object->valueForKey(kAttribute).value_or("") : "";
+    if (!object) return std::nullopt;
+    return object->valueForKey(kAttribute).value_or("");
 }
+
+std::string SaveDataInTable::fetchDeviceTokenText() { return storedDeviceToken().value_or(""); }
 
 std::int64_t SaveDataInTable::tableRecordCount(const std::string& entity) {
     if (!context_) return 0;

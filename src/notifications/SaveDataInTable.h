@@ -5,13 +5,19 @@
 // the latest one saved.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tovimar {
 
 class ManagedObject;
 class ManagedObjectContext;
+
+// The store that keeps the device token, asked for where it is used: the app
+// delegate's, made on first use; null when it cannot be opened.
+using TokenStore = std::function<ManagedObjectContext*()>;
 
 class SaveDataInTable {
 public:
@@ -25,6 +31,9 @@ public:
     // The first `DeviceTokenID` object, or null (logged "No matches") when
     // there is none or the store fails.
     std::shared_ptr<ManagedObject> fetchDeviceToken();
+    // The stored token text; none when no token is stored (an empty text when
+    // the stored object has none).
+    std::optional<std::string> storedDeviceToken();
     // The stored token text, or empty when there is none.
     std::string fetchDeviceTokenText();
     // The number of objects of `entity`; 0 when the store fails.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Plugins/PluginArguments.h"
+#include "common/IntegerValue.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Window.h"
@@ -28,7 +28,7 @@ ContentViewController::ContentViewController(Launch launch)
     : thePDF(std::move(launch.thePDF)), page(std::move(launch.page)) {}
 
 void ContentViewController::viewDidLoad() {
-    auto number = plugins::integerValue(page);
+    auto number = integerValue(page);
     Size size = orientedScreenSize();
     pdfScrollView = std::make_shared<PDFScrollView>(Rect(0, 0, size.width, size.height));
     pdfScrollView->setPDFPage(thePDF, static_cast<int>(std::clamp<std::int64_t>(number, 0, 1 << 30)));

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/Plugins/PluginArguments.h"
+#include "common/IntegerValue.h"
 #include "common/PageCall.h"
 
 namespace tovimar::reading {
@@ -49,7 +49,7 @@ std::vector<platform::MarkedText> nightModeScripts(bool on) {
 
 std::int64_t pageCountFromScrollWidth(std::string_view answer, double boundsWidth) {
     if (!(boundsWidth > 0)) return 0;
-    float width = static_cast<float>(plugins::integerValue(answer));
+    float width = static_cast<float>(integerValue(answer));
     float pages = width / static_cast<float>(boundsWidth);
     if (!std::isfinite(pages) || pages <= 0) return 0;
     return static_cast<std::int64_t>(pages);

@@ -8,8 +8,6 @@
 
 #include <cctype>
 
-#include "app/AppDelegate.h"
-#include "app/CoreDataStack.h"
 #include "common/AppSettings.h"
 #include "common/PageCall.h"
 #include "common/SoapFrame.h"
@@ -46,13 +44,9 @@ constexpr const char* kAppointmentFormFields[] = {
 constexpr std::size_t kAppointmentPictures = 18;
 constexpr std::size_t kSignupPictures = 6;
 
-// The push token kept in the token store, or "(null)" when none is kept.
-std::string storedPushToken() {
-    AppDelegate* delegate = AppDelegate::shared();
-    SaveDataInTable store(delegate ? delegate->managedObjectContext() : nullptr);
-    auto record = store.fetchDeviceToken();
-    if (!record) return "(null)";
-    return record->valueForKey("deviceToken").value_or("");
+// The push token kept in the app's token store, or "(null)" when none is kept.
+std::string storedPushToken(CommandContext& main) {
+    return SaveDataInTable(main.tokenStore()).storedDeviceToken().value_or("(null)");
 }
 
 // One file part per picture of the list, each numbered by its place.
@@ -67,10 +61,10 @@ void showAppointmentAlert(const std::string& message) {
 
 // ---- handlers ----
 
-void apointment(CommandContext&, const CommandRequest& command) {
+void apointment(CommandContext& main, const CommandRequest& command) {
     if (auto tracker = platform::Analytics::sharedInstance().defaultTracker())
         tracker->send(platform::screenViewHit("Appointment Screen"));
-    auto request = appointmentRequest(command.parsed.fields, storedPushToken());
+    auto request = appointmentRequest(command.parsed.fields, storedPushToken(main));
     if (!request) {
         platform::debugLog("apointment: the service host is not a host name; nothing sent");
         return;

@@ -1,10 +1,11 @@
 #pragma once
 // What a command handler reaches of the main screen: page calls, presenting a
 // screen over it, the page web view, the roles a command works with, the
-// router's own state, and the few operations of the screen that commands run.
-// The main screen gives its router one (a small object of the app's,
-// app/MainScreenCommands); handlers and the router's own objects never see the
-// screen's class, nor need its header.
+// router's own state, and the few operations of the screen that commands run;
+// and what it reaches of the app: the token store, the push history, the badge
+// in the page. The main screen gives its router one (a small object of the
+// app's, app/MainScreenCommands); handlers and the router's own objects never
+// see the screen's class nor the app delegate, nor need their headers.
 
 #include <cstdint>
 #include <functional>
@@ -24,13 +25,15 @@ namespace tovimar {
 class BeaconRanging;
 class MainScreenAds;
 class MainScreenPush;
+class ManagedObjectContext;
+class PushHistory;
 class WebsiteLogin;
 class WebsiteViews;
 }  // namespace tovimar
 
 namespace tovimar::router {
 
-struct RouterState;
+class RouterState;
 
 class CommandContext {
 public:
@@ -78,6 +81,14 @@ public:
     // The player screen hands its running player back as it closes, and the track it plays.
     virtual void handBackAudioPlayer(std::shared_ptr<platform::AudioPlayer> player) = 0;
     virtual void setTrackCount(std::int64_t index) = 0;
+
+    // ---- what commands reach of the app ----
+    // The store that keeps the device token; null when it cannot be opened.
+    virtual ManagedObjectContext* tokenStore() = 0;
+    // The pushes received so far, one record each (none before the app read them).
+    virtual const PushHistory& pushHistory() const = 0;
+    // Shows the icon badge number in the page when it is above 0.
+    virtual void showNotificationBadge() = 0;
 };
 
 }  // namespace tovimar::router

@@ -1,22 +1,7 @@
 #include "router/CommandTable.h"
 
 #include "platform/ui/MailComposer.h"
-#include "router/AdCommands.h"
-#include "router/AppointmentCommands.h"
-#include "router/DeviceCommands.h"
-#include "router/DirectoryCommands.h"
-#include "router/FeedCommands.h"
-#include "router/InboxCommands.h"
-#include "router/MapCommands.h"
-#include "router/MediaCommands.h"
-#include "router/MenuCommands.h"
-#include "router/NotificationCommands.h"
 #include "router/Payload.h"
-#include "router/PaymentCommands.h"
-#include "router/PhotoCommands.h"
-#include "router/ReadingCommands.h"
-#include "router/SharingCommands.h"
-#include "router/WebsiteCommands.h"
 
 namespace tovimar::router {
 
@@ -47,19 +32,10 @@ bool mailFieldsWhenMailCanBeSent(const ParsedCommand& p) {
 // Map pages and directions: field 0 is a query that holds "q=".
 bool queryInFirstField(const ParsedCommand& p) { return p.fields.at(0).find("q=") != std::string::npos; }
 
-// Each row's handler, from the area file that offers it under the row's name.
-std::vector<CommandRow> withHandlers(std::vector<CommandRow> table) {
-    for (const AreaHandlers& area : areaHandlers())
-        for (const NamedHandler& offered : area.handlers)
-            for (CommandRow& row : table)
-                if (row.name() == offered.command) row.handler = offered.handler;
-    return table;
-}
-
 // One row per line, in test order.
 // clang-format off
 const std::vector<CommandRow>& rows() {
-    static const std::vector<CommandRow> table = withHandlers({
+    static const std::vector<CommandRow> table = {
         {1, {"scheme"}, S::Marker, "eme:", "", 1, nullptr, A::Device, "opens the payload in the system browser"},
         {2, {"enableaudioautoplay"}, S::Marker, "enableaudioautoplay:", "", 1, nullptr, A::Device, "sets the stored audio auto-play switch"},
         {3, {"callpayumoney"}, S::Marker, "callpayumoney:", "$", 12, nullptr, A::Payments, "PayU checkout in the PayU result screen"},
@@ -147,7 +123,7 @@ const std::vector<CommandRow>& rows() {
         {85, {"epubdatabase"}, S::None, "", "", 0, nullptr, A::Reading, "answers all bookmarks to successBookmark"},
         {86, {"databasedeletebookmark"}, S::Marker, "deletebookmark", "@$@$", 1, nullptr, A::Reading, "deletes bookmarks; answers bookmarks_after_delete()"},
         {87, {"authenticatewebsites"}, S::Marker, "sites:", "", 1, nullptr, A::Website, "opens a password-protected web site"},
-    });
+    };
     return table;
 }
 // clang-format on
@@ -169,29 +145,6 @@ const char* areaName(CommandArea area) {
         case A::Payments: return "payments";
     }
     return "";
-}
-
-std::span<const AreaHandlers> areaHandlers() {
-    // The screen commands' files, one per subsystem whose screens they open, and
-    // the inbox commands' file, which opens the notification screens.
-    static const AreaHandlers list[] = {
-        {A::Device, "DeviceCommands", device::handlers()},
-        {A::Notifications, "NotificationCommands", notifications::handlers()},
-        {A::Notifications, "InboxCommands", inbox::handlers()},
-        {A::Sharing, "SharingCommands", sharing::handlers()},
-        {A::Directory, "DirectoryCommands", directory::handlers()},
-        {A::Screens, "FeedCommands", feeds::handlers()},
-        {A::Screens, "MediaCommands", media::handlers()},
-        {A::Screens, "PhotoCommands", photos::handlers()},
-        {A::Screens, "MenuCommands", menu::handlers()},
-        {A::Reading, "ReadingCommands", reading::handlers()},
-        {A::Website, "WebsiteCommands", website::handlers()},
-        {A::Maps, "MapCommands", maps::handlers()},
-        {A::Ads, "AdCommands", ads::handlers()},
-        {A::Appointments, "AppointmentCommands", appointments::handlers()},
-        {A::Payments, "PaymentCommands", payments::handlers()},
-    };
-    return list;
 }
 
 bool CommandRow::matches(std::string_view scheme) const {

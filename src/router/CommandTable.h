@@ -2,14 +2,15 @@
 // The page commands: one table, in the order the router tests them. Each row
 // names the command's scheme (one row takes five), where its payload comes
 // from, the separator of its fields, how many fields it needs at least (and,
-// for a few commands, a further shape rule), and its handler. A row whose
-// handler is not built yet still refuses its URL, so a command URL never loads
-// a page; it does nothing else.
+// for a few commands, a further shape rule) and its area.
 //
 // Handlers live in the file of their command area (DeviceCommands.cpp,
 // FeedCommands.cpp, ...), which offers them by command name in its `handlers()`
-// list; the table takes each row's handler from those lists, so a new handler
-// is added in its area file alone.
+// list; the registry of those lists (AreaHandlers) gives each row its handler,
+// so a new handler is added in its area file alone. The table names no area
+// file: the area files build on it, the registry on them. A row whose handler
+// is not built yet still refuses its URL, so a command URL never loads a page;
+// it does nothing else.
 //
 // Deciding a URL is pure: `findCommand` compares the scheme with the rows one
 // after the other, `parseCommand` cuts the payload and fields and says whether
@@ -88,8 +89,7 @@ struct CommandRow {
     std::size_t minFields;       // least number of fields (0: none needed)
     FieldRule rule;              // further shape rule, or none
     CommandArea area;
-    std::string_view does;             // one line: what the command does
-    CommandHandler handler = nullptr;  // from its area file; none: not built yet (refused, nothing done)
+    std::string_view does;  // one line: what the command does
 
     bool matches(std::string_view scheme) const;
     std::string_view name() const { return schemes.front(); }
@@ -101,16 +101,6 @@ struct NamedHandler {
     std::string_view command;
     CommandHandler handler;
 };
-
-// The handlers of one area file, with the area whose rows they fill.
-struct AreaHandlers {
-    CommandArea area;
-    std::string_view file;
-    std::span<const NamedHandler> handlers;
-};
-
-// Every area file's handlers, in the order the table takes them.
-std::span<const AreaHandlers> areaHandlers();
 
 // The table, in test order (87 rows).
 std::span<const CommandRow> commandTable();

@@ -111,9 +111,10 @@ void coupan(CommandContext&, const CommandRequest& command) {
 // ---- phone ----
 
 void dirtell(CommandContext& main, const CommandRequest& command) {
-    main.state().DirCallarray = command.parsed.fields;
-    auto sheet = ActionSheet::make(localized("Call"), PhoneSheetDelegate::of(main), localized("Cancel"), "");
-    for (const auto& number : main.state().DirCallarray) sheet->addButtonWithTitle(decodedUtf8OrEmpty(number));
+    auto numbers = PhoneSheetDelegate::of(main);
+    numbers->setDirCallarray(command.parsed.fields);
+    auto sheet = ActionSheet::make(localized("Call"), numbers, localized("Cancel"), "");
+    for (const auto& number : numbers->DirCallarray()) sheet->addButtonWithTitle(decodedUtf8OrEmpty(number));
     sheet->showInView(main.view().get());
 }
 
@@ -166,9 +167,9 @@ void performupdate(CommandContext& main, const CommandRequest&) {
     alert->show();
 }
 
-void showlogoutbutton(CommandContext& main, const CommandRequest&) { main.state().m_pLoginAvailable = "true"; }
+void showlogoutbutton(CommandContext& main, const CommandRequest&) { main.state().setLoginAvailable(true); }
 
-void hidelogoutbutton(CommandContext& main, const CommandRequest&) { main.state().m_pLoginAvailable = "false"; }
+void hidelogoutbutton(CommandContext& main, const CommandRequest&) { main.state().setLoginAvailable(false); }
 
 void removesplashscreen(CommandContext& main, const CommandRequest&) { main.removeSplashScreen(); }
 

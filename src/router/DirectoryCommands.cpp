@@ -14,7 +14,6 @@
 #include "platform/ui/PictureReader.h"
 #include "router/CommandContext.h"
 #include "router/Payload.h"
-#include "router/RouterState.h"
 #include "router/ShareSheet.h"
 
 namespace tovimar::router::directory {
@@ -78,8 +77,7 @@ void dirctoryform(CommandContext& main, const CommandRequest& command) {
 void sharedirectory(CommandContext& main, const CommandRequest& command) {
     std::optional<platform::ui::Image> picture;
     if (auto bytes = platform::ui::readPictureBytes(command.field(0))) picture = platform::ui::Image::fromData(*bytes);
-    ShareSheet::of(main)->socialShareimage(picture, directoryShareText(command.parsed.fields));
-    main.state().sharedirectory = true;
+    ShareSheet::of(main)->shareDirectoryEntry(picture, directoryShareText(command.parsed.fields));
 }
 
 void savesetting(CommandContext& main, const CommandRequest& command) {

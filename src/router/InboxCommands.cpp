@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/AppDelegate.h"
 #include "common/PageCall.h"
 #include "notifications/MainScreenPush.h"
 #include "platform/core/RunLoop.h"
@@ -129,11 +128,7 @@ MainScreenNotices mainScreenNotices(RouterState& state) {
 namespace {
 
 // The pushes stored so far (none before the first push of the run).
-const std::vector<PushEntry>& storedPushes() {
-    static const std::vector<PushEntry> none;
-    AppDelegate* delegate = AppDelegate::shared();
-    return delegate ? delegate->pushHistory().entries() : none;
-}
+const std::vector<PushEntry>& storedPushes(const CommandContext& main) { return main.pushHistory().entries(); }
 
 // The inbox over the main screen: its page calls go to the page web view, and
 // its update screen's share sheet ends with the main screen's notices.
@@ -144,7 +139,7 @@ std::shared_ptr<NotificationViewController> newInbox(CommandContext& main, Notif
 }
 
 void notificationpage(CommandContext& main, const CommandRequest& command) {
-    auto launch = parseNotificationPage(command.parsed, storedPushes(), main.configuration());
+    auto launch = parseNotificationPage(command.parsed, storedPushes(main), main.configuration());
     if (!launch) return;
     auto inbox = newInbox(main, std::move(*launch));
     inbox->modalTransitionStyle = platform::ui::ModalTransitionStyle::CoverVertical;
@@ -162,7 +157,7 @@ void refreshandnot(CommandContext& main, const CommandRequest& command) {
     main.evaluatePageCall(pageCall("$('.tovimar-loader').hide();"));
 
     auto launch =
-        parseRefreshAndNot(command.parsed, storedPushes(), main.configuration(), main.state().m_pLoginAvailable);
+        parseRefreshAndNot(command.parsed, storedPushes(main), main.configuration(), main.state().m_pLoginAvailable());
     if (!launch) return;
     auto inbox = newInbox(main, std::move(*launch));
 

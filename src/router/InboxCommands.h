@@ -15,7 +15,7 @@
 #include "router/CommandTable.h"
 
 namespace tovimar::router {
-struct RouterState;
+class RouterState;
 }  // namespace tovimar::router
 
 namespace tovimar::router::inbox {

@@ -16,7 +16,7 @@
 namespace tovimar::router {
 
 class CommandContext;
-struct RouterState;
+class RouterState;
 
 class MailResultDelegate : public platform::ui::MailComposeDelegate {
 public:

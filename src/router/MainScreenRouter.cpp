@@ -5,17 +5,11 @@
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Application.h"
+#include "router/AreaHandlers.h"
 #include "router/CommandContext.h"
 #include "router/CommandTable.h"
-#include "router/MailResultDelegate.h"
-#include "router/NewContact.h"
-#include "router/PayUTransactions.h"
 #include "router/Payload.h"
-#include "router/PhoneSheetDelegate.h"
 #include "router/RouterState.h"
-#include "router/ScannerDelegate.h"
-#include "router/ShareSheet.h"
-#include "router/SocialAccount.h"
 #include "router/WebsiteSenderRule.h"
 
 namespace tovimar::router {
@@ -34,12 +28,6 @@ void openNewTabLink(const std::string& absolute) {
 }
 
 }  // namespace
-
-RouterState::RouterState() : websiteSenderRule(std::make_shared<WebsiteSenderRule>()) {
-    platform::ui::reserveSchemesForFilePages(WebsiteSenderRule::commandsOfTrustedPages());
-}
-
-RouterState::~RouterState() = default;
 
 MainScreenRouter::MainScreenRouter(CommandContext& main) : main_(main), state_(std::make_unique<RouterState>()) {}
 
@@ -60,7 +48,7 @@ std::optional<bool> MainScreenRouter::decide(platform::ui::WebView& webView, con
     if (!row) return std::nullopt;
 
     platform::debugLog("command %s", scheme.c_str());
-    if (!state_->websiteSenderRule->allows(scheme, webView)) {
+    if (!state_->websiteSenderRule().allows(scheme, webView)) {
         platform::debugLog("command %s refused: the web view shows an outside page", scheme.c_str());
         return false;
     }
@@ -69,16 +57,17 @@ std::optional<bool> MainScreenRouter::decide(platform::ui::WebView& webView, con
         platform::debugLog("command %s refused: its payload is not in the command's format", scheme.c_str());
         return false;
     }
-    if (!row->handler) {
+    CommandHandler handler = handlerOf(*row);
+    if (!handler) {
         platform::debugLog("command %s is not available in this app", scheme.c_str());
         return false;
     }
-    row->handler(main_, CommandRequest{webView, request, type, absolute, scheme, *parsed});
+    handler(main_, CommandRequest{webView, request, type, absolute, scheme, *parsed});
     return false;
 }
 
 bool MainScreenRouter::pageMayCallPlugins(const platform::ui::WebView& page) const {
-    return state_->websiteSenderRule->showsTrustedPage(page);
+    return state_->websiteSenderRule().showsTrustedPage(page);
 }
 
 }  // namespace tovimar::router

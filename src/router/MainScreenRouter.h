@@ -19,7 +19,7 @@
 namespace tovimar::router {
 
 class CommandContext;
-struct RouterState;
+class RouterState;
 
 class MainScreenRouter {
 public:

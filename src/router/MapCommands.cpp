@@ -108,11 +108,13 @@ namespace {
 void openPlacesMap(CommandContext& main, std::optional<currentLocationViewController::Launch> launch) {
     if (!launch) return;
     launch->mainWebView = main.webView();
-    auto& screen = main.state().cLocationController;
-    if (screen)
+    auto screen = main.state().kept<currentLocationViewController>();
+    if (screen) {
         screen->reopen(std::move(*launch));
-    else
+    } else {
         screen = std::make_shared<currentLocationViewController>(std::move(*launch));
+        main.state().replace(screen);
+    }
     main.presentViewController(screen, true);
 }
 
@@ -136,22 +138,16 @@ void directionlocation(CommandContext& main, const CommandRequest& command) {
     main.presentViewController(std::make_shared<MapWithRoutesViewController>(std::move(*launch)), true);
 }
 
-void storeDirectionFields(CommandContext& main, const CommandRequest& command) {
-    main.state().sourceLat = command.field(2);
-    main.state().sourceLong = command.field(3);
-    main.state().destLat = command.field(4);
-    main.state().destLong = command.field(5);
-}
-
 void directionmapsthirdparty(CommandContext& main, const CommandRequest& command) {
-    storeDirectionFields(main, command);
+    main.state().keepRoute(command.parsed.fields);
+    const MapRoute& route = main.state().route();
     auto& app = platform::ui::Application::shared();
     // Each coordinate goes out as one query value, so nothing in a field can
     // add parameters or end the address.
-    const std::string pairs = "?saddr=" + platform::percentEscapeComponent(main.state().sourceLat) + "," +
-                              platform::percentEscapeComponent(main.state().sourceLong) +
-                              "&daddr=" + platform::percentEscapeComponent(main.state().destLat) + "," +
-                              platform::percentEscapeComponent(main.state().destLong);
+    const std::string pairs = "?saddr=" + platform::percentEscapeComponent(route.sourceLat) + "," +
+                              platform::percentEscapeComponent(route.sourceLong) +
+                              "&daddr=" + platform::percentEscapeComponent(route.destLat) + "," +
+                              platform::percentEscapeComponent(route.destLong);
     auto googleMaps = platform::Url::parse("comgooglemaps://");
     if (googleMaps && app.canOpenURL(*googleMaps)) {
         if (auto url = platform::Url::parse("comgooglemaps://" + pairs)) app.openURL(*url);
@@ -166,7 +162,7 @@ void directionmapsthirdparty(CommandContext& main, const CommandRequest& command
 void directionmaps(CommandContext& main, const CommandRequest& command) {
     auto launch = parseDirectionMaps(command.parsed);
     if (!launch) return;
-    storeDirectionFields(main, command);
+    main.state().keepRoute(command.parsed.fields);
     main.presentViewController(std::make_shared<directionViewController>(std::move(*launch)), true);
 }
 

@@ -14,7 +14,9 @@ void zopim(CommandContext& main, const CommandRequest& command) {
     auto launch = parseZopim(command.parsed);
     if (!launch) return;
     auto screen = std::make_shared<Websites>(std::move(*launch));
-    main.state().ws = screen;
+    // The router keeps the last page (`ws`) after it closes, so the blank page
+    // its Back loads still ends.
+    main.state().replace(screen);
     screen->modalTransitionStyle = platform::ui::ModalTransitionStyle::CoverVertical;
     main.presentViewController(screen, true);
 }

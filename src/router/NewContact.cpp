@@ -27,9 +27,7 @@ void showCannotAdd() {
 }  // namespace
 
 std::shared_ptr<NewContact> NewContact::of(CommandContext& main) {
-    auto& state = main.state();
-    if (!state.newContact) state.newContact = std::make_shared<NewContact>();
-    return state.newContact;
+    return main.state().keep<NewContact>([] { return std::make_shared<NewContact>(); });
 }
 
 void NewContact::petTapped(const std::string& name, const std::string& phno, const std::string& email,

@@ -4,7 +4,6 @@
 
 #include "router/NotificationCommands.h"
 
-#include "app/AppDelegate.h"
 #include "app/WebsiteViews.h"
 #include "common/PageCall.h"
 #include "notifications/BeaconRanging.h"
@@ -19,15 +18,10 @@ namespace tovimar::router::notifications {
 
 namespace {
 
-// The push token kept in the token store; empty when none is kept.
-std::string storedToken() {
-    AppDelegate* delegate = AppDelegate::shared();
-    return SaveDataInTable(delegate ? delegate->managedObjectContext() : nullptr).fetchDeviceTokenText();
-}
+// The push token kept in the app's token store; empty when none is kept.
+std::string storedToken(CommandContext& main) { return SaveDataInTable(main.tokenStore()).fetchDeviceTokenText(); }
 
-void setnotificationbadgejs(CommandContext&, const CommandRequest&) {
-    if (AppDelegate* delegate = AppDelegate::shared()) delegate->showNotificationBadge();
-}
+void setnotificationbadgejs(CommandContext& main, const CommandRequest&) { main.showNotificationBadge(); }
 
 void beaconcheck(CommandContext& main, const CommandRequest& command) {
     main.beacons().beaconcheck(command.parsed.fields);
@@ -50,12 +44,12 @@ void setdevicetoken(CommandContext& main, const CommandRequest&) {
 }
 
 void paypal(CommandContext& main, const CommandRequest&) {
-    main.evaluatePageCall(pageCall("checkLoyalty(\"%@\");", secret(storedToken())));
+    main.evaluatePageCall(pageCall("checkLoyalty(\"%@\");", secret(storedToken(main))));
 }
 
 void devicetoken(CommandContext& main, const CommandRequest&) {
     main.website().closeWebsiteViews();
-    main.evaluatePageCall(pageCall("devicetokenwall(\"%@\");", secret(storedToken())));
+    main.evaluatePageCall(pageCall("devicetokenwall(\"%@\");", secret(storedToken(main))));
 }
 
 }  // namespace

@@ -10,9 +10,7 @@
 namespace tovimar::router {
 
 std::shared_ptr<PayUTransactions> PayUTransactions::of(CommandContext& main) {
-    auto& state = main.state();
-    if (!state.payU) state.payU = std::make_shared<PayUTransactions>();
-    return state.payU;
+    return main.state().keep<PayUTransactions>([] { return std::make_shared<PayUTransactions>(); });
 }
 
 std::string PayUTransactions::getTransactionID() {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/Plugins/PluginArguments.h"
+#include "common/IntegerValue.h"
 #include "platform/net/Url.h"
 
 namespace tovimar::router {
@@ -30,9 +30,8 @@ std::string hashAndColonDecoded(std::string_view text) { return replaceAll(hashD
 std::string decodedUtf8OrEmpty(std::string_view text) { return decodedUtf8(text).value_or(""); }
 
 std::int32_t int32Value(std::string_view text) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(plugins::integerValue(text),
-                                                              std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        integerValue(text), std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 bool isWebAddress(const platform::Url& url) {

@@ -9,13 +9,11 @@
 namespace tovimar::router {
 
 std::shared_ptr<PhoneSheetDelegate> PhoneSheetDelegate::of(CommandContext& main) {
-    auto& state = main.state();
-    if (!state.phoneSheetDelegate) state.phoneSheetDelegate = std::make_shared<PhoneSheetDelegate>(state);
-    return state.phoneSheetDelegate;
+    return main.state().keep<PhoneSheetDelegate>([] { return std::make_shared<PhoneSheetDelegate>(); });
 }
 
 void PhoneSheetDelegate::actionSheetClickedButtonAtIndex(platform::ui::ActionSheet&, int index) {
-    const auto& numbers = state_.DirCallarray;
+    const auto& numbers = DirCallarray_;
     if (index < 0 || static_cast<std::size_t>(index) >= numbers.size()) return;  // Cancel
     dial(numbers[static_cast<std::size_t>(index)]);
 }

@@ -1,29 +1,33 @@
 #pragma once
-// The delegate of the `dirtell` phone-number sheet: the number the user picks
-// is dialled exactly as the page gave it (the router's `DirCallarray`); Cancel
-// dials nothing. The router's state holds one, made on first use; the main
-// screen's `actionSheetClickedButtonAtIndex` forwards here.
+// The delegate of the `dirtell` phone-number sheet: it keeps the numbers of
+// the last sheet (`DirCallarray`), and the number the user picks is dialled
+// exactly as the page gave it; Cancel dials nothing. The router's state keeps
+// one, made on first use; the main screen's `actionSheetClickedButtonAtIndex`
+// forwards here.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Alert.h"
 
 namespace tovimar::router {
 
 class CommandContext;
-struct RouterState;
 
 class PhoneSheetDelegate : public platform::ui::ActionSheetDelegate {
 public:
-    explicit PhoneSheetDelegate(RouterState& state) : state_(state) {}
     // The main screen's sheet delegate.
     static std::shared_ptr<PhoneSheetDelegate> of(CommandContext& main);
+
+    // The numbers of the sheet about to show, as the page gave them (replacing the last sheet's).
+    void setDirCallarray(std::vector<std::string> numbers) { DirCallarray_ = std::move(numbers); }
+    const std::vector<std::string>& DirCallarray() const { return DirCallarray_; }
 
     void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
 
 private:
-    RouterState& state_;  // holds this delegate
+    std::vector<std::string> DirCallarray_;
 };
 
 // Opens "tel:" followed by `number` exactly as the page wrote it.

@@ -7,7 +7,6 @@
 #include "platform/services/Device.h"
 #include "router/CommandContext.h"
 #include "router/Payload.h"
-#include "router/RouterState.h"
 
 namespace tovimar::router::photos {
 
@@ -20,10 +19,9 @@ void camera(CommandContext& main, const CommandRequest& command) {
     if (!launch) return;
     auto screen = Camera::create(std::move(*launch));
     screen->modalTransitionStyle = platform::ui::ModalTransitionStyle::CoverVertical;
+    // Its presentation keeps it: a screen the platform refused to present
+    // (another screen is in front) goes here, and its delayed camera with it.
     main.presentViewController(screen, true);
-    // A screen the platform refused to present (another screen is in front) is
-    // not kept: it goes here, and its delayed camera with it.
-    if (screen->presentingViewController()) main.state().cam = screen;
 }
 
 void imageeditor(CommandContext& main, const CommandRequest& command) {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Plugins/PluginArguments.h"
+#include "common/IntegerValue.h"
 #include "common/PageCall.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Analytics.h"
@@ -23,14 +23,12 @@
 #include "reading/unzipepubcustom.h"
 #include "router/CommandContext.h"
 #include "router/Payload.h"
-#include "router/RouterState.h"
 
 namespace tovimar::router::reading {
 
 namespace {
 
 namespace books = ::tovimar::reading;
-using plugins::integerValue;
 
 constexpr std::string_view kPageNumber = ":page_number:";
 constexpr std::string_view kCurrentPageNumber = ":current_page_number:";
@@ -88,7 +86,6 @@ void presentReader(CommandContext& main, std::optional<EpubReaderViewController:
 
 void pdf(CommandContext& main, const CommandRequest&) {
     auto screen = std::make_shared<PDF>(PDF::Launch{"PDF"});
-    main.state().pdf = screen;
     screen->modalTransitionStyle = platform::ui::ModalTransitionStyle::FlipHorizontal;
     main.presentViewController(screen, true);
 }

@@ -1,67 +1,96 @@
 #pragma once
-// What the router keeps across commands for the main screen it routes for:
-// its sender rule, the delegates of the sheets and screens its commands open
-// (each made on first use), and what one command leaves for the next. The
-// router (MainScreenRouter) holds it; only the router's code reads and writes it.
+// What the router keeps across commands for the main screen it routes for.
+//
+// What several command areas share is private here, each changed by the
+// methods of the commands that change it: the sender rule (the router's
+// decision reads it; the website commands mark the app's code page), whether a
+// login is available (the device commands set it; the inbox reads it) and the
+// last route (the direction and web-map commands).
+//
+// Each area's own state is an object of that area (its sheet, composer or
+// reader delegate, the share sheet, the places map...), made on first use by
+// the area's `X::of(main)` and kept here, one per class, as long as the
+// router. The router (MainScreenRouter) holds this; handlers reach it through
+// their context.
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
-namespace tovimar {
-class Camera;
-class PDF;
-class Websites;
-class currentLocationViewController;
-}  // namespace tovimar
+namespace platform::ui {
+class WebView;
+}  // namespace platform::ui
 
 namespace tovimar::router {
 
-class MailResultDelegate;
-class NewContact;
-class PayUTransactions;
-class PhoneSheetDelegate;
-class ScannerDelegate;
-class ShareSheet;
-class SocialAccount;
 class WebsiteSenderRule;
 
-struct RouterState {
+// Start and destination of a route, as the page gave them.
+struct MapRoute {
+    std::string sourceLat, sourceLong, destLat, destLong;
+};
+
+class RouterState {
+public:
     RouterState();
     ~RouterState();
     RouterState(const RouterState&) = delete;
     RouterState& operator=(const RouterState&) = delete;
 
+    // ---- the sender rule ----
     // Which commands the page web view and the website view may send.
-    std::shared_ptr<WebsiteSenderRule> websiteSenderRule;
-    // The numbers of the last phone-number sheet, as the page gave them.
-    std::vector<std::string> DirCallarray;
-    // The delegates of the phone-number sheet, the mail composers and the
-    // barcode reader, the share sheet with its branches, the new contact, the
-    // social-network account and the PayU transaction ids.
-    std::shared_ptr<PhoneSheetDelegate> phoneSheetDelegate;
-    std::shared_ptr<MailResultDelegate> mailResultDelegate;
-    std::shared_ptr<ScannerDelegate> scannerDelegate;
-    std::shared_ptr<ShareSheet> shareSheet;
-    std::shared_ptr<NewContact> newContact;
-    std::shared_ptr<SocialAccount> socialAccount;
-    std::shared_ptr<PayUTransactions> payU;
-    // Set while a share sheet of a directory entry has not yet led to a mail:
-    // the next mail of the share sheet gets the directory subject.
-    bool sharedirectory = false;
+    const WebsiteSenderRule& websiteSenderRule() const { return *websiteSenderRule_; }
+    // The app has loaded its own code page `html` into `view`: while the view
+    // shows exactly that text, its commands are the app's.
+    void codePageLoaded(const platform::ui::WebView& view, const std::string& html);
+
+    // ---- the login flag ----
+    // `showlogoutbutton` / `hidelogoutbutton`.
+    void setLoginAvailable(bool available) { m_pLoginAvailable_ = available ? "true" : "false"; }
     // "true" / "false" once the page has said whether a login is available.
-    std::optional<std::string> m_pLoginAvailable;
-    // The last camera screen the `camera` command opened (nothing else reads it).
-    std::shared_ptr<Camera> cam;
-    // The last simple PDF screen the `pdf` command opened (its presentation owns it).
-    std::weak_ptr<PDF> pdf;
-    // Start and destination of the last direction or web-map command, as the page gave them.
-    std::string sourceLat, sourceLong, destLat, destLong;
-    // The last in-app web page screen `zopim` opened (its presentation owns it).
-    std::shared_ptr<Websites> ws;
-    // The one places map screen, made by the first map command and shown again by each later one.
-    std::shared_ptr<currentLocationViewController> cLocationController;
+    const std::optional<std::string>& m_pLoginAvailable() const { return m_pLoginAvailable_; }
+
+    // ---- the last route ----
+    // Fields 2 to 5 of a direction or web-map command (start latitude and
+    // longitude, destination latitude and longitude), as the page gave them;
+    // the caller has checked the count.
+    void keepRoute(const std::vector<std::string>& fields);
+    const MapRoute& route() const { return route_; }
+
+    // ---- each area's objects ----
+    // The one `T` kept here, made by `make()` (a shared_ptr to a new `T`) the
+    // first time it is asked for.
+    template <class T, class Make>
+    std::shared_ptr<T> keep(Make&& make) {
+        if (auto object = kept<T>()) return object;
+        std::shared_ptr<T> made = std::forward<Make>(make)();
+        keepObject(typeid(T), made);
+        return made;
+    }
+    // Keeps `object` as the one `T`, in place of the one kept before.
+    template <class T>
+    void replace(std::shared_ptr<T> object) {
+        keepObject(typeid(T), std::move(object));
+    }
+    // The `T` kept here; none before its first use.
+    template <class T>
+    std::shared_ptr<T> kept() const {
+        return std::static_pointer_cast<T>(keptObject(typeid(T)));
+    }
+
+private:
+    std::shared_ptr<void> keptObject(std::type_index type) const;
+    void keepObject(std::type_index type, std::shared_ptr<void> object);
+
+    std::unique_ptr<WebsiteSenderRule> websiteSenderRule_;
+    std::optional<std::string> m_pLoginAvailable_;
+    MapRoute route_;
+    // In the order they were made.
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> objects_;
 };
 
 }  // namespace tovimar::router

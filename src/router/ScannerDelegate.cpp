@@ -7,9 +7,7 @@
 namespace tovimar::router {
 
 std::shared_ptr<ScannerDelegate> ScannerDelegate::of(CommandContext& main) {
-    auto& state = main.state();
-    if (!state.scannerDelegate) state.scannerDelegate = std::make_shared<ScannerDelegate>(main);
-    return state.scannerDelegate;
+    return main.state().keep<ScannerDelegate>([&main] { return std::make_shared<ScannerDelegate>(main); });
 }
 
 void ScannerDelegate::barcodeReaderDidFinish(platform::ui::BarcodeReaderController& reader,

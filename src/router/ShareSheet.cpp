@@ -34,9 +34,7 @@ void showLocalizedAlert(const std::string& title, const std::string& message, co
 }  // namespace
 
 std::shared_ptr<ShareSheet> ShareSheet::of(CommandContext& main) {
-    auto& state = main.state();
-    if (!state.shareSheet) state.shareSheet = std::make_shared<ShareSheet>(main);
-    return state.shareSheet;
+    return main.state().keep<ShareSheet>([&main] { return std::make_shared<ShareSheet>(main); });
 }
 
 void ShareSheet::socialShareimage(const Picture& picture, const std::string& text) {
@@ -54,6 +52,11 @@ void ShareSheet::socialShareimage(const Picture& picture, const std::string& tex
     sheet->addAction({localized("Twitter"), AlertActionStyle::Default, run(&ShareSheet::shareTextOnTwitter)});
     sheet->addAction({localized("Cancel"), AlertActionStyle::Cancel, {}});
     sheet->present(main_.presenter(), true);
+}
+
+void ShareSheet::shareDirectoryEntry(const Picture& picture, const std::string& text) {
+    socialShareimage(picture, text);
+    sharedirectory_ = true;
 }
 
 void ShareSheet::shareimageOnFacebook(const Picture& picture, const std::string& text) {
@@ -131,9 +134,9 @@ void ShareSheet::shareTextOnMail(const Picture& picture, const std::string& text
         mail->addAttachmentData(std::move(*jpeg), "image/jpeg", "images.jpeg");
     mail->mailComposeDelegate = MailResultDelegate::of(main_);
     std::string subject;
-    if (main_.state().sharedirectory) {
+    if (sharedirectory_) {
         subject = main_.configuration().appName + "-Directory details";
-        main_.state().sharedirectory = false;
+        sharedirectory_ = false;
     }
     mail->setSubject(subject);
     mail->setMessageBody(text, false);

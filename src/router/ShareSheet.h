@@ -7,7 +7,8 @@
 //   without the dialog, a status update is posted through the login session
 //   (asking for the permission to publish first);
 // - e-mail: a composer with the picture attached as JPEG, the text as its
-//   body, and the directory subject when the sheet was a directory entry's;
+//   body, and the directory subject when a directory entry's sheet has not
+//   yet led to a mail (`sharedirectory`);
 // - Twitter: a tweet sheet with the picture and the text cut to 140
 //   characters.
 // The router's state holds one, made on first use, and the main screen's
@@ -34,6 +35,11 @@ public:
     static std::shared_ptr<ShareSheet> of(CommandContext& main);
 
     void socialShareimage(const Picture& picture, const std::string& text);
+    // The sheet of a directory entry: the next mail of the sheet, this one's or
+    // a later one's, gets the directory subject.
+    void shareDirectoryEntry(const Picture& picture, const std::string& text);
+    // Whether the next mail of the sheet gets the directory subject.
+    bool sharedirectory() const { return sharedirectory_; }
     void shareimageOnFacebook(const Picture& picture, const std::string& text);
     void shareTextOnTwitter(const Picture& picture, const std::string& text);
     void shareTextOnMail(const Picture& picture, const std::string& text);
@@ -43,6 +49,8 @@ public:
 private:
     // The main screen's context, which outlives this sheet.
     CommandContext& main_;
+    // Set by a directory entry's sheet until the mail branch builds a composer.
+    bool sharedirectory_ = false;
     platform::TimerGroup timers_;
 };
 

@@ -31,9 +31,7 @@ std::string userText(const nlohmann::json& user, const char* key) {
 }  // namespace
 
 std::shared_ptr<SocialAccount> SocialAccount::of(CommandContext& main) {
-    auto& state = main.state();
-    if (!state.socialAccount) state.socialAccount = std::make_shared<SocialAccount>(main);
-    return state.socialAccount;
+    return main.state().keep<SocialAccount>([&main] { return std::make_shared<SocialAccount>(main); });
 }
 
 void SocialAccount::loginFailed(const char* message) {

@@ -20,7 +20,6 @@
 #include "router/CommandContext.h"
 #include "router/Payload.h"
 #include "router/RouterState.h"
-#include "router/WebsiteSenderRule.h"
 
 namespace tovimar::router::website {
 
@@ -92,9 +91,8 @@ void openWebsite(CommandContext& main, const CommandRequest& command, WebsiteCom
             holds(afterMarker, "%23") ? load->text : replaceAll(before(load->text, {kFlag}), "%3A", ":");
     }
     // The app's own code page: its commands are the app's while it shows.
-    std::weak_ptr<WebsiteSenderRule> rule = main.state().websiteSenderRule;
-    opening.beforeHtml = [rule, html = load->text](platform::ui::WebView& site) {
-        if (auto senderRule = rule.lock()) senderRule->codePageLoaded(site, html);
+    opening.beforeHtml = [later = main.later(), html = load->text](platform::ui::WebView& site) {
+        if (auto screen = later.lock()) screen->state().codePageLoaded(site, html);
     };
     main.website().openWebsite(opening);
 }
@@ -127,11 +125,7 @@ void websitemappage(CommandContext& main, const CommandRequest& command) {
         platform::debugLog("websitemappage: the map address is not a web address; nothing shown");
         return;
     }
-    RouterState& state = main.state();
-    state.sourceLat = command.field(2);
-    state.sourceLong = command.field(3);
-    state.destLat = command.field(4);
-    state.destLong = command.field(5);
+    main.state().keepRoute(command.parsed.fields);
     main.website().showWebMap(*url);
 }
 

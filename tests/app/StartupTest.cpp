@@ -8,9 +8,9 @@
 
 #include "AppTestSupport.h"
 #include "app/AppDelegate.h"
-#include "app/Fences.h"
 #include "app/MainViewController.h"
 #include "app/RCApplication.h"
+#include "notifications/Fences.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Sandbox.h"

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "app/AppDelegate.h"
-#include "app/CoreDataStack.h"
+#include "common/CoreDataStack.h"
 #include "platform/core/Log.h"
 #include "support/TempFiles.h"
 #include "support/TestApp.h"

@@ -1,13 +1,8 @@
 // The pure rules of geofences and beacon lists: distances, schedule windows
-// and date ranges, beacon entries, and the integer values of fence and beacon
-// texts.
-
-#include <cstdint>
-#include <limits>
+// and date ranges, beacon entries.
 
 #include <gtest/gtest.h>
 
-#include "app/Plugins/PluginArguments.h"
 #include "notifications/BeaconEntries.h"
 #include "notifications/GeofenceRules.h"
 #include "platform/services/Location.h"
@@ -96,17 +91,6 @@ TEST(BeaconList, EntriesNeedEightFieldsAndAValidUuid) {
     EXPECT_FALSE(beacons::parseBeaconEntry("not-a-uuid@@1@@2@@1@@Hi@@7@@%20@@2"));
     EXPECT_FALSE(beacons::parseBeaconEntry(""));
     EXPECT_EQ(beacons::rateKey(uuid, "1", "2"), uuid + "$$$$1$$$$2");
-}
-
-// Fence positions and notify hours are read as integer values.
-TEST(BeaconList, IntegerValues) {
-    EXPECT_EQ(plugins::integerValue("2"), 2);
-    EXPECT_EQ(plugins::integerValue(" -3x"), -3);
-    EXPECT_EQ(plugins::integerValue("abc"), 0);
-    EXPECT_EQ(plugins::integerValue(""), 0);
-    // Saturates, never wraps.
-    EXPECT_EQ(plugins::integerValue("99999999999999999999999"), std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(plugins::integerValue("-99999999999999999999999"), std::numeric_limits<std::int64_t>::min());
 }
 
 }  // namespace

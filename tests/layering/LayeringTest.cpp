@@ -39,10 +39,11 @@ TEST_P(IncludeEdges, AreCheckedByTheFolderTheyReachAndTheHeaderTheyName) {
     const auto& c = GetParam();
     TempDir root("tovimar-layers");
     // The headers the includes name, so relative includes find them.
-    for (const char* header : {"app/MainViewController.h", "app/Plugins/PushToken.h", "router/CommandTable.h",
-                               "router/MainScreenRouter.h", "photos/GalleryViewController.h", "photos/PhotoCache.h",
-                               "notifications/PushAndBadge.h", "notifications/PushHistory.h", "platform/core/RunLoop.h",
-                               "common/PageCall.h", "host/Host.h", "feeds/Youtube/YoutubeViewController.h"})
+    for (const char* header :
+         {"app/MainViewController.h", "app/Plugins/PushToken.h", "router/CommandTable.h", "router/MainScreenRouter.h",
+          "photos/GalleryViewController.h", "photos/PhotoCache.h", "notifications/PushAndBadge.h",
+          "notifications/PushHistory.h", "notifications/MainScreenLocation.h", "platform/core/RunLoop.h",
+          "common/PageCall.h", "host/Host.h", "feeds/Youtube/YoutubeViewController.h"})
         writeFile(root.path() / header, "#pragma once\n");
     writeFile(root.path() / c.file, std::string("#pragma once\n// what this file is\n") + c.line + "\n");
 
@@ -69,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"common/Colors.cpp", "#include \"platform/core/RunLoop.h\"", true, ""},
         IncludeCase{"app/AppDelegate.cpp", "#include \"common/PageCall.h\"", true, ""},
         IncludeCase{"app/AppDelegate.cpp", "#include \"notifications/PushAndBadge.h\"", true, ""},
+        IncludeCase{"app/GeofenceRegions.h", "#include \"notifications/MainScreenLocation.h\"", true, ""},
         IncludeCase{"app/Plugins/OpenImageShow.cpp", "#include \"photos/GalleryViewController.h\"", true, ""},
         IncludeCase{"router/MediaCommands.cpp", "#include \"photos/GalleryViewController.h\"", true, ""},
         IncludeCase{"router/FeedCommands.cpp", "#include <feeds/Youtube/YoutubeViewController.h>", true, ""},
@@ -91,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"feeds/RSSViewController.cpp", "#include \"router/CommandTable.h\"", false, "router"},
         // Back up to the app from a subsystem whose headers the app includes.
         IncludeCase{"ads/MainScreenAds.cpp", "#include \"app/MainViewController.h\"", false, "app"},
+        IncludeCase{"notifications/BeaconRanging.cpp", "#include \"app/MainViewController.h\"", false, "app"},
         IncludeCase{"photos/PhotoGalleryViewController.cpp", "#include \"app/Plugins/PushToken.h\"", false, "app"},
         IncludeCase{"notifications/PushHistory.cpp", "#include \"host/Host.h\"", false, "host"},
         IncludeCase{"app/WebsiteViews.cpp", "#include \"../router/CommandTable.h\"", false, "router"}));
@@ -146,6 +149,7 @@ TEST(Layering, TiesBetweenTheAppAndASubsystemRunOneWay) {
         }
     }
     EXPECT_TRUE(allowed("media", "app")) << "a subsystem the app does not include may include the app";
+    EXPECT_TRUE(kTwoWayTies.empty()) << "every subsystem the app includes takes a narrow view of it instead";
 }
 
 TEST(Layering, TheTableKeepsThePlatformAtTheBottomAndTheHostAtTheTop) {

@@ -20,10 +20,10 @@ inline const std::vector<std::string_view> kSubsystems = {"notifications", "menu
 inline constexpr std::string_view kScreenHeaders = "*ViewController.h";
 
 // Subsystems whose role headers the app includes while they still include the
-// app's headers: ties that run both ways. Every other subsystem the app
-// includes takes what it needs of the main screen through a narrow interface
-// of its own folder and has no edge back to the app.
-inline const std::vector<std::string_view> kTwoWayTies = {"notifications"};
+// app's headers: ties that run both ways. None is left: every subsystem the
+// app includes takes what it needs of the main screen and the app delegate
+// through a narrow view of its own folder and has no edge back to the app.
+inline const std::vector<std::string_view> kTwoWayTies = {};
 
 // One allowed edge: `from` may include the headers `headers` of `to` (paths
 // below `to`, or kScreenHeaders); an empty list allows every header of `to`.
@@ -51,6 +51,11 @@ inline std::vector<Edge> allowedEdges() {
          {"LocalNotices.h", "GeofenceNotices.h", "BeaconRanging.h"},
          "the local-notification, geofence and beacon methods of the app delegate and the main screen forward to "
          "their roles"},
+        {"app",
+         "notifications",
+         {"Fences.h", "MainScreenLocation.h"},
+         "the main screen's parse reads the configuration's fences into the records its geofence role keeps, and "
+         "that role is the screen's location as the geofence and beacon roles see it"},
         {"app", "photos", {"GalleryViewController.h"}, "the app's own plugins open the gallery screen"},
         {"router", "photos", {"Camera.h"}, "the camera command creates the camera screen, whose class is Camera"},
         {"app", "ads", {"MainScreenAds.h"}, "the main screen's ad methods are named there and forward to its ads role"},

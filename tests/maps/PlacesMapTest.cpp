@@ -24,7 +24,9 @@ namespace {
 
 namespace ui = platform::ui;
 
-currentLocationViewController& placesMap(TestApp& t) { return *t.mainScreen().routerState().cLocationController; }
+currentLocationViewController& placesMap(TestApp& t) {
+    return *t.mainScreen().routerState().kept<currentLocationViewController>();
+}
 
 std::shared_ptr<ui::MapView> pinMap() { return SingletonClass::singleton().mapViewDir(); }
 
@@ -246,7 +248,7 @@ TEST(DirectionCommands, ThirdPartyOpensTheMapsAppOrTheSystemMaps) {
     t.navigate(url);
     EXPECT_EQ(t.openedURLs(), (std::vector<std::string>{"comgooglemaps://?saddr=1.5,2.5&daddr=3.5,4.5%26z%3D1",
                                                         "http://sysmaps.test/?saddr=1.5,2.5&daddr=3.5,4.5%26z%3D1"}));
-    EXPECT_EQ(t.mainScreen().routerState().destLong, "4.5&z=1");
+    EXPECT_EQ(t.mainScreen().routerState().route().destLong, "4.5&z=1");
 }
 
 TEST(DirectionCommands, DirectionsScreenShowsTheMapOfTheAddressAfterQ) {

@@ -5,8 +5,8 @@
 
 #include "PushTestSupport.h"
 #include "app/AppDelegate.h"
-#include "app/CoreDataStack.h"
 #include "app/MainViewController.h"
+#include "common/CoreDataStack.h"
 #include "notifications/PushRegistration.h"
 #include "notifications/SaveDataInTable.h"
 #include "platform/services/Device.h"
@@ -233,6 +233,19 @@ TEST(TokenStoreAccess, KeepsOneObjectWithTheLatestTokenAndReportsStoreFailures) 
     EXPECT_EQ(detached.fetchDeviceToken(), nullptr);
 }
 
+// A stored empty token is told apart from no token at all (the appointment
+// sends "(null)" for the second only).
+TEST(TokenStoreAccess, StoredTokenIsNoneOnlyWhenNothingIsStored) {
+    TestApp t;
+    SaveDataInTable store = tokenStore(t);
+    EXPECT_EQ(store.storedDeviceToken(), std::nullopt);
+    EXPECT_EQ(SaveDataInTable(nullptr).storedDeviceToken(), std::nullopt);
+    ASSERT_TRUE(store.saveDeviceToken(""));
+    EXPECT_EQ(store.storedDeviceToken(), std::optional<std::string>(""));
+    ASSERT_TRUE(store.saveDeviceToken("dd"));
+    EXPECT_EQ(store.storedDeviceToken(), std::optional<std::string>("dd"));
+}
+
 TEST(TokenStoreAccess, DamagedStoreFailsQuietly) {
     TestAppOptions o;
     o.homeFiles["Documents/TovimarDataBase.sqlite"] = "this is not a database";
@@ -241,6 +254,7 @@ TEST(TokenStoreAccess, DamagedStoreFailsQuietly) {
     EXPECT_FALSE(store.saveDeviceToken("aa"));
     EXPECT_EQ(store.fetchDeviceToken(), nullptr);
     EXPECT_EQ(store.fetchDeviceTokenText(), "");
+    EXPECT_EQ(store.storedDeviceToken(), std::nullopt);
 }
 
 }  // namespace

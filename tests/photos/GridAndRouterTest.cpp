@@ -10,7 +10,6 @@
 #include "photos/GalleryViewController.h"
 #include "photos/PhotoGalleryViewController.h"
 #include "platform/core/Log.h"
-#include "router/RouterState.h"
 
 namespace tovimar::test {
 namespace {
@@ -105,27 +104,30 @@ TEST(ThumbnailGrid, SnappingCentresTheNearestTileAcross) {
 
 // ---- router rows (the parses are tested in tests/router/PhotoLaunchTest.cpp) ----
 
-TEST(PhotoCommands, CameraPresentsTheScreenAndKeepsIt) {
+TEST(PhotoCommands, CameraPresentsTheScreenForAsLongAsItsPresentation) {
     TestApp t(photoApp("ipad"));
     t.clearEvents();
     EXPECT_FALSE(t.navigate("camera:anything"));
     auto* camera = dynamic_cast<Camera*>(t.topScreen());
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->nibName(), "Camera_iPad");
-    EXPECT_EQ(t.mainScreen().routerState().cam.get(), camera);
     EXPECT_EQ(camera->modalTransitionStyle, ui::ModalTransitionStyle::CoverVertical);
     EXPECT_TRUE(t.pageCalls().empty());
+    std::weak_ptr<ui::ViewController> kept = camera->weak_from_this();
+    t.mainScreen().dismissViewController(false);
+    t.runUntilIdle();
+    EXPECT_TRUE(kept.expired()) << "nothing keeps a closed camera screen";
 }
 
 TEST(PhotoCommands, ACameraTheDeviceRefusesIsNotKeptAndNeverOpensThePicker) {
     TestApp t(photoApp());
     EXPECT_FALSE(t.navigate("camera:"));
-    auto* first = t.mainScreen().routerState().cam.get();
+    auto* first = dynamic_cast<Camera*>(t.topScreen());
     ASSERT_NE(first, nullptr);
     t.clearEvents();
     EXPECT_FALSE(t.navigate("camera:"));  // the main screen already presents the first one
     EXPECT_EQ(t.events("refused"), Strings{"present Camera on MainViewController which is already presenting Camera"});
-    EXPECT_EQ(t.mainScreen().routerState().cam.get(), first);
+    EXPECT_EQ(t.topScreen(), first);
     t.advance(Camera::kCameraDelay);
     EXPECT_EQ(t.events("present"), Strings{"ImagePickerController"}) << "the first screen's camera only";
     EXPECT_EQ(t.events("refused").size(), 1u);

@@ -12,6 +12,7 @@
 
 #include "app/MainViewController.h"
 #include "platform/core/Log.h"
+#include "router/AreaHandlers.h"
 #include "router/CommandTable.h"
 #include "router/Payload.h"
 #include "support/ScratchEnvironment.h"
@@ -206,14 +207,16 @@ TEST(CommandTable, EachRowTakesItsHandlerFromTheFileOfItsArea) {
             ASSERT_TRUE(row) << "no such command";
             EXPECT_EQ(row->name(), h.command) << "a row's handler is offered under its first scheme";
             EXPECT_EQ(row->area, file.area);
-            EXPECT_EQ(row->handler, h.handler);
+            EXPECT_EQ(router::handlerOf(*row), h.handler);
         }
     }
     for (const auto& row : commandTable()) {
         EXPECT_TRUE(areasWithAFile.contains(row.area)) << router::areaName(row.area) << " has no file";
-        EXPECT_EQ(row.handler != nullptr, offered.contains(row.name())) << row.name();
-        EXPECT_TRUE(row.area != A::Device || row.handler) << "every device command is built: " << row.name();
+        EXPECT_EQ(router::handlerOf(row) != nullptr, offered.contains(row.name())) << row.name();
+        EXPECT_TRUE(row.area != A::Device || router::handlerOf(row)) << "every device command is built: " << row.name();
     }
+    router::CommandRow copy = commandTable()[0];
+    EXPECT_FALSE(router::handlerOf(copy)) << "only the table's own rows have handlers";
 }
 
 TEST(CommandTable, CommandsThatShareAMarkerAreToldApartByTheirSchemes) {

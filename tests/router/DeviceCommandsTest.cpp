@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Composer.h"
 #include "platform/ui/MailComposer.h"
+#include "router/PhoneSheetDelegate.h"
 #include "router/RouterState.h"
 #include "support/TestApp.h"
 
@@ -126,7 +127,8 @@ TEST(Phone, DirtellOffersTheNumbersDecodedAndDialsTheChosenOneAsGiven) {
     TestApp t;
     EXPECT_FALSE(t.navigate("dirtell:555%201,777"));
     auto& main = t.mainScreen();
-    EXPECT_EQ(main.routerState().DirCallarray, (std::vector<std::string>{"555%201", "777"}));
+    auto numbers = [&main] { return main.routerState().kept<router::PhoneSheetDelegate>()->DirCallarray(); };
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"555%201", "777"}));
     auto sheets = t.application().visibleActionSheets();
     ASSERT_EQ(sheets.size(), 1u);
     EXPECT_EQ(sheets[0]->title, "Call");
@@ -136,7 +138,7 @@ TEST(Phone, DirtellOffersTheNumbersDecodedAndDialsTheChosenOneAsGiven) {
     EXPECT_EQ(t.openedURLs(), std::vector<std::string>{"tel:555%201"});
 
     EXPECT_FALSE(t.navigate("dirtell:111,222"));
-    EXPECT_EQ(main.routerState().DirCallarray, (std::vector<std::string>{"111", "222"}));
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"111", "222"}));
     t.application().visibleActionSheets().at(0)->tapButton("Cancel");
     EXPECT_EQ(t.openedURLs().size(), 1u) << "Cancel dials nothing";
     EXPECT_TRUE(t.application().visibleActionSheets().empty());
@@ -298,11 +300,11 @@ TEST(DeviceState, PerformUpdateShowsTheUpdateNoticeWhoseButtonsOnlyClose) {
 TEST(DeviceState, LogoutButtonFlagsHaveNoValueUntilThePageSaysSo) {
     TestApp t;
     auto& main = t.mainScreen();
-    EXPECT_FALSE(main.routerState().m_pLoginAvailable);
+    EXPECT_FALSE(main.routerState().m_pLoginAvailable());
     t.navigate("showlogoutbutton:");
-    EXPECT_EQ(main.routerState().m_pLoginAvailable, "true");
+    EXPECT_EQ(main.routerState().m_pLoginAvailable(), "true");
     t.navigate("hidelogoutbutton:");
-    EXPECT_EQ(main.routerState().m_pLoginAvailable, "false");
+    EXPECT_EQ(main.routerState().m_pLoginAvailable(), "false");
 }
 
 TEST(DeviceState, RemoveSplashScreenTakesTheSplashAway) {

@@ -222,7 +222,7 @@ TEST_F(WebsiteSender, LookalikeHostsAndFilesOutsideTheBundleAreOutsideSites) {
          {std::string("http://services.builder.test.evil.test/"), std::string("http://evil.test/services.builder.test"),
           "file://" + app->home().string() + "/Documents/page.html"}) {
         show(url);
-        EXPECT_FALSE(main().routerState().websiteSenderRule->showsTrustedPage(*main().aWebView())) << url;
+        EXPECT_FALSE(main().routerState().websiteSenderRule().showsTrustedPage(*main().aWebView())) << url;
     }
 }
 
@@ -230,7 +230,7 @@ TEST_F(WebsiteSender, ACodePageTheAppLoadedIsTheAppsOwnUntilTheViewMovesOn) {
     main().view()->addSubview(main().aWebView());
     main().aWebView()->setDelegate(main().weakDelegate());
     const std::string html = "<p>Opening hours<br/>9 to 5</p>";
-    main().routerState().websiteSenderRule->codePageLoaded(*main().aWebView(), html);
+    main().routerState().codePageLoaded(*main().aWebView(), html);
     main().aWebView()->loadHTMLString(html);
     app->runUntilIdle();
     EXPECT_FALSE(fromWebsite("coupan:code"));
@@ -351,7 +351,7 @@ TEST_F(WebsiteSender, EachWebViewHonoursCommandsOnlyFromTheAppsOwnPages) {
             for (const auto& command : commandChecks()) {
                 SCOPED_TRACE(command.url);
                 showPage(*app, *view, page);
-                EXPECT_EQ(main().routerState().websiteSenderRule->showsTrustedPage(*view), page.trusted);
+                EXPECT_EQ(main().routerState().websiteSenderRule().showsTrustedPage(*view), page.trusted);
                 platform::Pasteboard::general().setString("");
                 app->application().setStatusBarHidden(false, false);
                 app->clearEvents();
@@ -465,10 +465,10 @@ TEST_F(WebsiteSender, AnOutsideLinkFollowedInThePageWebViewLeavesItWithoutComman
 
 TEST_F(WebsiteSender, ACodePageIsTrustedOnlyInTheViewTheAppLoadedItInto) {
     const std::string html = "<p>Opening hours</p>";
-    main().routerState().websiteSenderRule->codePageLoaded(*main().aWebView(), html);
+    main().routerState().codePageLoaded(*main().aWebView(), html);
     app->pageWebView().loadHTMLString(html);
     app->runUntilIdle();
-    EXPECT_FALSE(main().routerState().websiteSenderRule->showsTrustedPage(app->pageWebView()));
+    EXPECT_FALSE(main().routerState().websiteSenderRule().showsTrustedPage(app->pageWebView()));
     EXPECT_FALSE(app->navigate("coupan:code"));
     EXPECT_NE(pasted(), "code");
 }

@@ -41,7 +41,6 @@ TEST(InAppWebPage, ZopimOpensTheWebPageAndBackClosesIt) {
     EXPECT_FALSE(t.navigate("zopim:http://chat.test/room?a=1%202&&My%2520Chat"));
     auto* screen = top<Websites>(t);
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(t.mainScreen().routerState().ws.get(), screen);
     EXPECT_EQ(screen->nibName(), "Websites");
     EXPECT_EQ(screen->launch().webURL, "http://chat.test/room?a=1%202");
     EXPECT_EQ(screen->appNameLabel()->text, "My Chat");
@@ -57,6 +56,8 @@ TEST(InAppWebPage, ZopimOpensTheWebPageAndBackClosesIt) {
     ASSERT_TRUE(screen->backButton()->tap());
     t.runUntilIdle();
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
+    EXPECT_EQ(t.mainScreen().routerState().kept<Websites>().get(), screen) << "the router keeps the last page";
+    EXPECT_EQ(screen->aWebView()->currentUrl(), "") << "its blank page has loaded";
 }
 
 TEST(InAppWebPage, OnlyWebAddressesAreLoaded) {

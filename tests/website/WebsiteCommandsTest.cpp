@@ -105,7 +105,7 @@ TEST(CodePage, ShowsTheHtmlWithLineBreaksAndNoSpinner) {
     // bottom layout with the bottom marker: 45.
     EXPECT_EQ(main.website().state().pmodifiedSize, 45);
     // The code page is the app's own: its commands are honoured.
-    EXPECT_TRUE(main.routerState().websiteSenderRule->showsTrustedPage(*main.aWebView()));
+    EXPECT_TRUE(main.routerState().websiteSenderRule().showsTrustedPage(*main.aWebView()));
 
     EXPECT_FALSE(t.navigate("codepage:http://site.test/p%23q$$@@@@$$http://not.test"));
     EXPECT_EQ(main.aWebView()->currentUrl(), "http://site.test/p#q");
@@ -146,8 +146,8 @@ TEST(WebsiteMapPage, PlacesTheMapAndKeepsTheCoordinates) {
     TestApp t(o);
     auto& main = t.mainScreen();
     EXPECT_FALSE(t.navigate("websitemappage:http://maps.test/?q=a&&x&&1.5&&2.5&&3.5&&4.5"));
-    EXPECT_EQ(main.routerState().sourceLat, "1.5");
-    EXPECT_EQ(main.routerState().destLong, "4.5");
+    EXPECT_EQ(main.routerState().route().sourceLat, "1.5");
+    EXPECT_EQ(main.routerState().route().destLong, "4.5");
     EXPECT_EQ(main.website().state().pmodifiedSize, 57);
     EXPECT_EQ(main.websiteMapView()->frame(), Rect(0, 47, 320, 423));
     EXPECT_EQ(main.website().mapHeaderView()->frame(), Rect(0, 47, 320, 50));
@@ -158,7 +158,7 @@ TEST(WebsiteMapPage, PlacesTheMapAndKeepsTheCoordinates) {
 
     // Not a web address: refused, nothing changes.
     EXPECT_FALSE(t.navigate("websitemappage:file:///etc/passwd?q=a&&x&&9&&9&&9&&9"));
-    EXPECT_EQ(main.routerState().sourceLat, "1.5");
+    EXPECT_EQ(main.routerState().route().sourceLat, "1.5");
 }
 
 TEST(AuthenticatePls, AsksForALoginAndPassword) {

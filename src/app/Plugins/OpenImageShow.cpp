@@ -1,6 +1,7 @@
 #include "app/Plugins/OpenImageShow.h"
 
 #include "app/Plugins/PluginArguments.h"
+#include "common/IntegerValue.h"
 
 namespace tovimar {
 

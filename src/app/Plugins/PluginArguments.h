@@ -1,9 +1,8 @@
 #pragma once
-// Reading the page's arguments of a plugin action: by position, as text, as a
-// whole number, and split into lists.
+// Reading the page's arguments of a plugin action: by position, as text, and
+// split into lists (a whole number: common/IntegerValue.h).
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +17,6 @@ bool hasArguments(const platform::ui::InvokedUrlCommand& command, std::size_t co
 // The argument at `index` as text: strings as they are, numbers as their digits,
 // null or missing as empty text.
 std::string argumentText(const platform::ui::InvokedUrlCommand& command, std::size_t index);
-
-// The leading whole number of `text`, as a page's number text is read: blanks
-// skipped, an optional sign, digits up to the first other character; no digits
-// give 0, and values past the 64-bit range stop at its ends.
-std::int64_t integerValue(std::string_view text);
 
 // `text` cut at every `separator`: n separators give n + 1 pieces, empty pieces
 // included, so an empty text gives one empty piece.

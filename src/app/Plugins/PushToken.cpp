@@ -1,6 +1,7 @@
 #include "app/Plugins/PushToken.h"
 
 #include "app/Plugins/PluginArguments.h"
+#include "common/IntegerValue.h"
 #include "platform/core/Log.h"
 
 namespace tovimar {

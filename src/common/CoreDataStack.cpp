@@ -1,4 +1,4 @@
-#include "app/CoreDataStack.h"
+#include "common/CoreDataStack.h"
 
 #include <set>
 

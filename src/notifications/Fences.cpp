@@ -1,4 +1,4 @@
-#include "app/Fences.h"
+#include "notifications/Fences.h"
 
 #include <algorithm>
 #include <limits>
