@@ -2,13 +2,17 @@
 // the sample bundle (the program started, the app launched, its start page
 // loaded, the app ended), the live start beside a bare WebKitGTK program
 // loading the same page, and one page call's round trip (a script evaluated in
-// a loaded page and its answer back). The live engine needs a display: `make
-// bench` runs this program under xvfb-run.
+// a loaded page and its answer back). Then what a page that floods the app
+// costs it: the app's peak memory while a page logs 120 MB, and the time a
+// flood of 200,000 bridge messages holds it. The live engine needs a display:
+// `make bench` runs this program under xvfb-run.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +24,7 @@
 #include "platform/core/Settings.h"
 #include "platform/net/Url.h"
 #include "platform/ui/LiveWebEngine.h"
+#include "platform/ui/PageMessages.h"
 #include "platform/ui/WebView.h"
 #include "support/TempFiles.h"
 
@@ -116,33 +121,117 @@ void BM_PageCallRoundTrip(benchmark::State& state, bool live) {
 BENCHMARK_CAPTURE(BM_PageCallRoundTrip, recording, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PageCallRoundTrip, webkit, true)->Unit(benchmark::kMicrosecond);
 
+// This process's peak resident memory in MB (the app's side of the engine:
+// its pages run in processes of their own), since the last resetPeakMemory().
+double peakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    return -1;
+}
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A live web view in an app of its own whose bundle holds `pages`; the bounds on
+// what its pages send are the settings' defaults, or none when `bounded` is false.
+struct LivePages {
+    tovimar::test::TempDir root{"tovimar-bench-pages"};
+    fs::path pagesFolder = root / "bundle/www";
+    std::unique_ptr<platform::Environment> env;
+    std::shared_ptr<platform::ui::WebView> view;
+
+    LivePages(const std::vector<std::pair<std::string, std::string>>& pages, bool bounded) {
+        platform::EnvironmentOptions options;
+        options.home = root / "home";
+        options.bundle = root / "bundle";
+        for (const auto& [name, html] : pages) tovimar::test::writeFile(pagesFolder / name, html);
+        env = std::make_unique<platform::Environment>(options);
+        platform::ui::chooseWebEngine(env->settings(), platform::ui::WebEngineKind::Live);
+        if (!bounded) {
+            env->settings().set(platform::ui::kPageTextBytesKey, "1e12");
+            env->settings().set(platform::ui::kPageMessagesPerSecondKey, "1e12");
+        }
+        view = std::make_shared<platform::ui::WebView>(platform::ui::Rect(0, 0, 375, 667));
+    }
+    ~LivePages() {
+        view.reset();
+        env.reset();
+    }
+    // Loads the page and waits (real time, within `seconds`) until `done`.
+    bool show(const std::string& name, const std::function<bool()>& done, double seconds = 120) {
+        view->loadRequest(platform::ui::URLRequest::withString(
+            platform::Url::fileUrl((pagesFolder / name).string()).absoluteString()));
+        bool ok = env->runLoop().runUntil([&] { return !view->isLoading() && done(); }, seconds);
+        env->runLoop().runUntil([] { return !platform::ui::webEnginesBusy(); }, seconds);
+        env->runLoop().runUntilIdle();
+        return ok;
+    }
+    std::size_t count(const std::string& kind) { return env->recorder().texts(kind).size(); }
+};
+
+// The app's peak memory while a page logs 30 lines of 4 MB (120 MB), above its
+// peak while it shows a quiet page; argument 1: the bounds on (each line cut,
+// the default rate), 0: off (as before them).
+void BM_PageLogPeakMemory(benchmark::State& state) {
+    const bool bounded = state.range(0) != 0;
+    LivePages pages({{"quiet.html", "<p>quiet</p>"},
+                     {"noisy.html",
+                      "<script>var line = 'x'.repeat(4 * 1024 * 1024);"
+                      "for (var i = 0; i < 30; ++i) console.log(i + line);</script>"}},
+                    bounded);
+    for (auto _ : state) {
+        resetPeakMemory();
+        pages.show("quiet.html", [] { return true; });
+        const double quiet = peakMegabytes();
+        resetPeakMemory();
+        if (!pages.show("noisy.html", [&] { return pages.count("console") >= 30; })) {
+            state.SkipWithError("the page's 30 lines did not come");
+            return;
+        }
+        const double logged = peakMegabytes();
+        state.counters["quiet_MB"] = quiet;
+        state.counters["logged_MB"] = logged;
+        state.counters["above_quiet_MB"] = logged - quiet;
+    }
+}
+BENCHMARK(BM_PageLogPeakMemory)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// A page that sends 200,000 bridge messages at once: the time from its load
+// until the app has taken what passed the rate and heard how many were dropped.
+void BM_PageMessageFlood(benchmark::State& state) {
+    LivePages pages({{"flood.html",
+                      "<script>for (var i = 0; i < 200000; ++i) tovimarMessageBridge.send('m' + i);"
+                      "</script>"}},
+                    true);
+    for (auto _ : state) {
+        if (!pages.show("flood.html", [&] { return pages.count("dropped") > 0; })) {
+            state.SkipWithError("the flood was not told of");
+            return;
+        }
+    }
+    state.counters["dropped_lines"] = static_cast<double>(pages.count("dropped"));
+}
+BENCHMARK(BM_PageMessageFlood)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
 // A live view loading pages of files in turn, two of the bundle (one storage
 // group) or one of the bundle and one the user keeps in Documents (two groups:
 // each load goes on in a new engine view of the other group, with its own page process).
 void BM_LiveLoadByStorageGroup(benchmark::State& state, bool twoGroups) {
-    tovimar::test::TempDir root("tovimar-bench-groups");
-    platform::EnvironmentOptions options;
-    options.home = root / "home";
-    options.bundle = root / "bundle";
-    const fs::path first = options.bundle / "www/index.html";
-    const fs::path second = twoGroups ? options.home / "Documents/page/offer.html" : options.bundle / "www/other.html";
-    for (const fs::path& page : {first, second}) tovimar::test::writeFile(page, "<p>page</p>");
-    auto env = std::make_unique<platform::Environment>(options);
-    platform::ui::chooseWebEngine(env->settings(), platform::ui::WebEngineKind::Live);
-    auto view = std::make_shared<platform::ui::WebView>(platform::ui::Rect(0, 0, 375, 667));
-    const std::string pages[] = {platform::Url::fileUrl(first.string()).absoluteString(),
-                                 platform::Url::fileUrl(second.string()).absoluteString()};
+    LivePages pages({{"index.html", "<p>page</p>"}, {"other.html", "<p>page</p>"}}, true);
+    const fs::path downloaded = pages.root / "home/Documents/page/offer.html";
+    tovimar::test::writeFile(downloaded, "<p>page</p>");
+    const std::string addresses[] = {
+        platform::Url::fileUrl((pages.pagesFolder / "index.html").string()).absoluteString(),
+        platform::Url::fileUrl((twoGroups ? downloaded : pages.pagesFolder / "other.html").string()).absoluteString()};
     std::size_t next = 0;
     for (auto _ : state) {
-        const std::string& page = pages[next++ % 2];
-        view->loadRequest(platform::ui::URLRequest::withString(page));
-        if (!env->runLoop().runUntil([&] { return !view->isLoading(); }, 30) || view->currentUrl() != page) {
+        const std::string& page = addresses[next++ % 2];
+        pages.view->loadRequest(platform::ui::URLRequest::withString(page));
+        if (!pages.env->runLoop().runUntil([&] { return !pages.view->isLoading(); }, 30) ||
+            pages.view->currentUrl() != page) {
             state.SkipWithError("the page did not load");
             break;
         }
     }
-    view.reset();
-    env.reset();
 }
 BENCHMARK_CAPTURE(BM_LiveLoadByStorageGroup, one_group, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_LiveLoadByStorageGroup, two_groups, true)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,15 +1,19 @@
 #include "host/Host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+#include <utility>
 
 #include "app/main.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/Settings.h"
 #include "platform/media/AudioPlayerItem.h"
 #include "platform/net/Http.h"
 #include "platform/services/Device.h"
@@ -44,13 +48,21 @@ const Aliases& transcriptAliases() {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The scenario whose line runs now, for warnings of the helpers the lines share.
+Scenario*& runningScenario() {
+    static Scenario* running = nullptr;
+    return running;
+}
+
 // The quoting rule of `Arguments` and the folders a line can name, as `help` shows them.
 constexpr const char* kLineRulesHelp =
     "Quoting: a word in double quotes keeps its blanks, as in  tap alert \"Remind me later \"\n"
     "  (inside the quotes \\\" is a quote and \\\\ a backslash); several words are taken as written.\n"
     "Folders: <home> in a line is the app's home (--home; by default $XDG_DATA_HOME/tovimar/BUNDLE-IDENTIFIER or\n"
     "  ~/.local/share/tovimar/BUNDLE-IDENTIFIER) and <bundle> its bundle, so 'picture <home>/screen.png' writes\n"
-    "  screen.png into the home; a file named without them is taken from the folder the host was started in.\n";
+    "  screen.png into the home; a file named without them is taken from the folder the host was started in.\n"
+    "Waiting: after each line the host waits for the app's work under way (network exchanges, media loads, the live\n"
+    "  engine's pages) at most host.settleSeconds (30 s by default, in real time), then warns and goes on.\n";
 
 }  // namespace
 
@@ -137,23 +149,54 @@ void addRegisteredCommands(Scenario& scenario) {
     for (const HostCommand& c : registrations()) scenario.addCommand(std::string(c.name), std::string(c.usage), c.run);
 }
 
+double settleLimit() { return platform::Settings::positiveNumber(kSettleLimitKey, kDefaultSettleSeconds); }
+
 void settle() {
     auto& loop = platform::Environment::current().runLoop();
-    loop.runUntilIdle();
+    const double limit = settleLimit();
+    const auto start = std::chrono::steady_clock::now();
+    auto left = [&] { return limit - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     // Work off the main thread (HTTP exchanges, media loading) hands its results
     // back on its own time: wait for it, in real time and within limits, so that
     // what the transcript shows next does not depend on the machine's speed.
     // A live web engine's loads and the navigations its pages start are such work too.
     auto mediaSettled = [] { return platform::AudioPlayerItem::loadingCount() == 0; };
     auto pagesSettled = [] { return !platform::ui::webEnginesBusy(); };
-    for (int round = 0; round < 20; ++round) {
+    loop.runUntilIdle();
+    bool flooded = loop.takeGaveUp();
+    for (int round = 0; round < 20 && !flooded; ++round) {
         bool exchanges = platform::HttpClient::inFlight() > 0;
-        if (!exchanges && mediaSettled() && pagesSettled()) break;
-        if (exchanges) platform::HttpClient::waitForAll(30);
-        loop.runUntil(mediaSettled, 30);
-        loop.runUntil(pagesSettled, 30);
+        if (!exchanges && mediaSettled() && pagesSettled()) return;
+        if (left() <= 0) break;
+        if (exchanges) platform::HttpClient::waitForAll(std::min(30.0, left()));
+        loop.runUntil(mediaSettled, std::clamp(left(), 0.0, 30.0));
+        loop.runUntil(pagesSettled, std::clamp(left(), 0.0, 30.0));
         loop.runUntilIdle();
+        flooded = loop.takeGaveUp();
     }
+    // The app goes on with what is still under way; the user hears that it did.
+    std::string busy;
+    auto add = [&busy](bool still, const char* what) {
+        if (still) busy += (busy.empty() ? "" : ", ") + std::string(what);
+    };
+    add(flooded, "calls that kept falling due at one moment");
+    add(platform::HttpClient::inFlight() > 0, "network exchanges");
+    add(!mediaSettled(), "media loads");
+    add(!pagesSettled(), "the web engine's pages");
+    if (!busy.empty()) warnOfLine(gaveUpWaiting(limit, busy));
+}
+
+std::string gaveUpWaiting(double limit, const std::string& what) {
+    std::ostringstream text;
+    text << "gave up waiting after " << limit << " s (" << kSettleLimitKey << ") for " << what << "; the run goes on";
+    return text.str();
+}
+
+void warnOfLine(const std::string& message) {
+    if (Scenario* s = runningScenario())
+        s->warn(message);
+    else
+        std::cerr << "tovimar: warning: " << platform::escapeControlCharacters(message) << std::endl;
 }
 
 std::optional<bool> onOff(const std::string& word) {
@@ -233,6 +276,8 @@ void Scenario::fail(const std::string& message) {
     err_ << "tovimar: line " << lineNumber_ << ": " << platform::escapeControlCharacters(message) << std::endl;
 }
 
+void Scenario::warn(const std::string& message) { fail("warning: " + message); }
+
 bool Scenario::runLine(const std::string& raw) {
     ++lineNumber_;
     std::string line = platform::trimmed(raw);
@@ -251,7 +296,10 @@ bool Scenario::runLine(const std::string& raw) {
         return false;
     }
     out_ << "> " << platform::escapeControlCharacters(echoedLine(name, *args, line)) << "\n";
-    return it->second.command(*this, *args);
+    Scenario* outer = std::exchange(runningScenario(), this);
+    bool ok = it->second.command(*this, *args);
+    runningScenario() = outer;
+    return ok;
 }
 
 int Scenario::run(std::istream& in) {
@@ -308,6 +356,8 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     envOptions.clock =
         options.virtualClock ? platform::RunLoop::ClockKind::Virtual : platform::RunLoop::ClockKind::Real;
     platform::Environment env(envOptions);
+    // No line is held for good by calls that keep falling due at one moment.
+    env.runLoop().setMomentLimit(settleLimit());
     if (live) {
         platform::ui::chooseWebEngine(env.settings(), WebEngineKind::Live);
         // The engine runs already: this ties it to the app's run loop and folders.

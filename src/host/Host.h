@@ -108,6 +108,8 @@ public:
     std::ostream& out() { return out_; }
     std::ostream& err() { return err_; }
     void fail(const std::string& message);
+    // A warning about the line running: the run goes on.
+    void warn(const std::string& message);
 
 private:
     struct Entry {
@@ -180,8 +182,22 @@ void addRegisteredCommands(Scenario& scenario);
 std::string echoedLine(const std::string& name, const Arguments& args, const std::string& line);
 
 // Helpers the commands share.
-// Lets the app finish everything due now on the main run loop.
+// Lets the app finish everything due now on the main run loop, and waits for
+// the work under way off it (network exchanges, media loads, the live web
+// engine's pages), for at most settleLimit() seconds of real time in all: then
+// the line warns that it gave up (warnOfLine) and the run goes on.
 void settle();
+// The longest a line waits for the app to settle, in real seconds: the
+// setting host.settleSeconds. It bounds too how long calls that keep falling
+// due at one moment hold the run loop (RunLoop::setMomentLimit).
+inline constexpr const char* kSettleLimitKey = "host.settleSeconds";
+inline constexpr double kDefaultSettleSeconds = 30;
+double settleLimit();
+// "gave up waiting after LIMIT s (host.settleSeconds) for WHAT; the run goes on"
+std::string gaveUpWaiting(double limit, const std::string& what);
+// A warning about the scenario line running now (standard error), or about the
+// run when no line runs.
+void warnOfLine(const std::string& message);
 // The web container at the root of the key window (the main screen); none
 // before the app has a window.
 platform::ui::WebContainerViewController* rootContainer();

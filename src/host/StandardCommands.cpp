@@ -98,17 +98,21 @@ bool quit(Scenario& s, const Arguments&) {
     return true;
 }
 
+// The longest wait a line asks for: a day, whose timers a run still gets through.
+constexpr double kLongestWait = 86400;
+
 bool wait(Scenario& s, const Arguments& args) {
     auto seconds = parseNumber(args.text());
-    if (!seconds || *seconds < 0) {
-        s.fail("wait needs a number of seconds");
+    if (!seconds || *seconds < 0 || *seconds > kLongestWait) {
+        s.fail("wait needs a number of seconds from 0 to 86400 (a day)");
         return false;
     }
     auto& loop = platform::Environment::current().runLoop();
     // On the virtual clock, requests under way (to loopback servers) end first,
     // so their answers land in the same turn of every run.
-    if (loop.clockKind() == platform::RunLoop::ClockKind::Virtual) platform::HttpClient::waitForAll();
+    if (loop.clockKind() == platform::RunLoop::ClockKind::Virtual) platform::HttpClient::waitForAll(settleLimit());
     loop.advance(*seconds);
+    if (loop.takeGaveUp()) warnOfLine(gaveUpWaiting(settleLimit(), "calls that kept falling due at one moment"));
     return true;
 }
 
@@ -318,7 +322,7 @@ bool remote(Scenario& s, const Arguments& args) {
 const HostCommands registration{
     {"help", "help                      this list", &help},
     {"quit", "quit                      end the app and the host", &quit},
-    {"wait", "wait SECONDS              let time pass", &wait},
+    {"wait", "wait SECONDS              let time pass (at most 86400, a day)", &wait},
     {"navigate", "navigate URL              the page follows a link to URL (<bundle>, <home>: the app's folders)",
      &navigate},
     {"show", "show                      print the screen", &show},

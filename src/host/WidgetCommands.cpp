@@ -320,7 +320,8 @@ const HostCommands registration{
     {"web", "web URL                   the web view of the screen in front follows a link to URL", &web},
     {"js",
      "js SCRIPT                 the page in front runs SCRIPT; its answer (or its error) is printed (the recording "
-     "engine answers from 'answer' lines)",
+     "engine answers from 'answer' lines); a page that does not answer within web.scriptTimeoutSeconds (10 s) is "
+     "ended and the error says so",
      &js},
     {"click",
      "click SELECTOR            a user taps the element the CSS selector names in the page in front (the topmost "

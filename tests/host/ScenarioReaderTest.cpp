@@ -120,6 +120,12 @@ TEST(ScenarioLines, WordsACommandRefusesFailTheLineWithItsUsage) {
                  {"wait -1", "wait needs a number of seconds"},
                  {"wait 1s", "wait needs a number of seconds"},
                  {"wait", "wait needs a number of seconds"},
+                 // Finite, and no more than a day: the line names the limit.
+                 {"wait inf", "wait needs a number of seconds from 0 to 86400 (a day)"},
+                 {"wait -inf", "wait needs a number of seconds from 0 to 86400 (a day)"},
+                 {"wait 1e17", "wait needs a number of seconds from 0 to 86400 (a day)"},
+                 {"wait 1e400", "wait needs a number of seconds from 0 to 86400 (a day)"},
+                 {"wait 86400.5", "wait needs a number of seconds from 0 to 86400 (a day)"},
                  {"location nan 0", "location needs a latitude and a longitude"},
                  {"location 10 200", "location needs a latitude and a longitude"},
                  {"location 10", "location needs a latitude and a longitude"},
@@ -142,6 +148,14 @@ TEST(ScenarioLines, WordsACommandRefusesFailTheLineWithItsUsage) {
         EXPECT_FALSE(s.scenario.runLine(c.line)) << c.line;
         EXPECT_TRUE(contains(s.err.str(), c.error)) << c.line << ": " << s.err.str();
     }
+}
+
+TEST(ScenarioHelp, StatesTheLimitOfEveryWait) {
+    OfflineScenario s;
+    ASSERT_TRUE(s.scenario.runLine("help"));
+    for (const char* limit : {"wait SECONDS              let time pass (at most 86400, a day)",
+                              "within web.scriptTimeoutSeconds (10 s)", "at most host.settleSeconds (30 s"})
+        EXPECT_TRUE(contains(s.out.str(), limit)) << limit;
 }
 
 TEST(ScenarioLines, ControlBytesOfALineReachTheTerminalEscaped) {

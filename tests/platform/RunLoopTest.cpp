@@ -1,5 +1,6 @@
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -136,6 +137,44 @@ TEST(RunLoop, BusyBackgroundWorkHoldsTheVirtualClockUntilItsHandOversAreIn) {
         std::vector<std::pair<std::string, double>> expected{
             {"part 0", 0}, {"part 1", 0}, {"part 2", 0}, {"timer", 0.5}};
         EXPECT_EQ(ran, expected);
+    }
+}
+
+// Calls that keep falling due at one moment (each posts the next, as a page's
+// navigations in a loop are handed over) hold a wait no longer than the moment
+// limit: it gives up and says so, the virtual clock moves on as asked, and the
+// calls due later still run in order.
+TEST(RunLoop, CallsThatKeepFallingDueAtOneMomentHoldAWaitOnlyForTheMomentLimit) {
+    for (auto kind : {RunLoop::ClockKind::Virtual, RunLoop::ClockKind::Real}) {
+        SCOPED_TRACE(kind == RunLoop::ClockKind::Virtual ? "virtual" : "real");
+        RunLoop loop(kind);
+        loop.setMomentLimit(0.05);
+        bool flooding = true;
+        long posted = 0;
+        std::function<void()> again = [&] {
+            ++posted;
+            if (flooding) loop.post(again);
+        };
+        loop.post(again);
+        loop.advance(0.01);
+        EXPECT_TRUE(loop.takeGaveUp());
+        EXPECT_FALSE(loop.takeGaveUp()) << "asked once, cleared";
+        EXPECT_GE(loop.now(), 0.01);
+        loop.runUntilIdle();
+        EXPECT_TRUE(loop.takeGaveUp());
+
+        // A long wait whose calls move the clock on is no flood: it runs to its end.
+        flooding = false;
+        loop.runUntilIdle();
+        loop.takeGaveUp();
+        if (kind == RunLoop::ClockKind::Virtual) {
+            int beats = 0;
+            auto timer = loop.every(0.001, [&] { ++beats; });
+            loop.advance(200);
+            EXPECT_FALSE(loop.takeGaveUp());
+            EXPECT_GE(beats, 199000);
+        }
+        EXPECT_GT(posted, 1);
     }
 }
 

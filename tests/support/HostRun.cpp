@@ -21,12 +21,14 @@ std::string quoted(const std::string& s) {
     return out + "'";
 }
 
-HostRun runHostCommandIn(const std::filesystem::path& folder, const std::string& args, const std::string& input) {
+HostRun runHostCommandIn(const std::filesystem::path& folder, const std::string& args, const std::string& input,
+                         double limitSeconds) {
     TempDir dir("tovimar-host-run");
     writeFile(dir.path() / "in.txt", input);
-    std::string cmd = quoted(TOVIMAR_HOST_BINARY) + " " + args + " < " + quoted((dir.path() / "in.txt").string()) +
-                      " > " + quoted((dir.path() / "out.txt").string()) + " 2> " +
-                      quoted((dir.path() / "err.txt").string());
+    std::string limit = limitSeconds > 0 ? "timeout -s KILL " + std::to_string(limitSeconds) + " " : "";
+    std::string cmd = limit + quoted(TOVIMAR_HOST_BINARY) + " " + args + " < " +
+                      quoted((dir.path() / "in.txt").string()) + " > " + quoted((dir.path() / "out.txt").string()) +
+                      " 2> " + quoted((dir.path() / "err.txt").string());
     if (!folder.empty()) cmd = "cd " + quoted(folder.string()) + " && " + cmd;
     HostRun r;
     int status = std::system(cmd.c_str());
@@ -63,10 +65,10 @@ void expectTranscript(const HostRun& run, const std::string& name) {
 }
 
 HostRun runHostScenario(const std::filesystem::path& bundle, const std::filesystem::path& home,
-                        const std::string& scenario, const std::string& extraArgs) {
+                        const std::string& scenario, const std::string& extraArgs, double limitSeconds) {
     std::string args = "run --virtual-clock --bundle " + quoted(bundle.string()) + " --home " + quoted(home.string());
     if (!extraArgs.empty()) args += " " + extraArgs;
-    return runHostCommand(args, scenario);
+    return runHostCommandIn({}, args, scenario, limitSeconds);
 }
 
 std::filesystem::path sampleBundle() { return std::filesystem::path(TOVIMAR_SOURCE_DIR) / "examples" / "bundle"; }

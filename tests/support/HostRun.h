@@ -19,12 +19,15 @@ struct HostRun {
 std::string quoted(const std::string& s);
 // `tovimar <args>` with `input` on standard input.
 HostRun runHostCommand(const std::string& args, const std::string& input);
-// The same, run from `folder` (the test's own working folder when empty).
-HostRun runHostCommandIn(const std::filesystem::path& folder, const std::string& args, const std::string& input);
+// The same, run from `folder` (the test's own working folder when empty); a
+// run still going after `limitSeconds` (when above 0) is killed, and ends
+// with the exit code 137.
+HostRun runHostCommandIn(const std::filesystem::path& folder, const std::string& args, const std::string& input,
+                         double limitSeconds = 0);
 // `tovimar run --virtual-clock --bundle BUNDLE --home HOME <extraArgs>` with the
 // scenario on standard input.
 HostRun runHostScenario(const std::filesystem::path& bundle, const std::filesystem::path& home,
-                        const std::string& scenario, const std::string& extraArgs = "");
+                        const std::string& scenario, const std::string& extraArgs = "", double limitSeconds = 0);
 // The sample bundle of the source tree.
 std::filesystem::path sampleBundle();
 // The `run` arguments of the sample bundle on the virtual clock with `home`.

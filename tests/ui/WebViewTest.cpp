@@ -31,6 +31,15 @@ struct LoggingWebDelegate : WebViewDelegate {
     }
 };
 
+// The native end of a page's message bridge: what it receives.
+struct RecordingEndpoint : MessageBridgeEndpoint {
+    std::vector<std::optional<std::string>> messages;
+    void receive(WebView&, const std::optional<std::string>& message,
+                 std::function<void(const std::string&)>) override {
+        messages.push_back(message);
+    }
+};
+
 }  // namespace
 
 class Web : public UiTest {
@@ -124,6 +133,30 @@ TEST_F(Web, AScriptObjectGoesAsTheNextLoadStarts) {
     loop().runUntilIdle();
     EXPECT_EQ(boundAtStart, false);
     EXPECT_FALSE(web->callScriptObject("Pay", "done", std::nullopt));
+}
+
+// What a page hands the app (a bridge message, the argument of a call to a
+// script object) reaches it cut at the page's text limit, at the start of a
+// character, and the record says so; a text within the limit passes whole.
+TEST_F(Web, APagesTextsReachTheAppCutAtTheLimitAndTheRecordSaysSo) {
+    env().settings().set("web.pageTextBytes", "8");
+    std::vector<std::optional<std::string>> received;
+    auto endpoint = std::make_shared<RecordingEndpoint>();
+    web->attachMessageBridge(endpoint);
+    web->setScriptObject("PayU",
+                         {{"onPayuSuccess", [&](const std::optional<std::string>& a) { received.push_back(a); }}});
+
+    EXPECT_TRUE(web->sendBridgeMessage(std::string("0123456789")));
+    EXPECT_TRUE(web->sendBridgeMessage(std::string("01234567")));
+    EXPECT_TRUE(web->sendBridgeMessage(std::nullopt));
+    // "é" is two bytes: the cut falls before the character it would split.
+    EXPECT_TRUE(web->callScriptObject("PayU", "onPayuSuccess", std::string("1234567\xC3\xA9")));
+    EXPECT_TRUE(web->callScriptObject("PayU", "onPayuSuccess", std::string("short")));
+
+    EXPECT_EQ(endpoint->messages, (std::vector<std::optional<std::string>>{"01234567", "01234567", std::nullopt}));
+    EXPECT_EQ(received, (std::vector<std::optional<std::string>>{"1234567", "short"}));
+    EXPECT_EQ(events("cut"), (Log{"WebView: a bridge message [cut at 8 bytes]",
+                                  "WebView: the argument of PayU.onPayuSuccess [cut at 8 bytes]"}));
 }
 
 TEST_F(Web, PagesRegisteredForAnAddressAreServedNeverFetched) {

@@ -1,11 +1,16 @@
-// A live-engine run that the user interrupts (Ctrl-C) removes the engine's
-// private folder before it ends, as a run that reaches its end does.
+// A live-engine run that ends from outside removes the engine's private folder
+// before it ends, as a run that reaches its end does: one the user interrupts
+// (Ctrl-C), also under xvfb-run, where a terminal's Ctrl-C reaches the host,
+// xvfb-run and the X server together, and one whose display goes away.
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +32,7 @@ namespace tovimar::test {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 std::vector<std::string> entries(const fs::path& folder) {
     std::vector<std::string> names;
@@ -34,68 +40,201 @@ std::vector<std::string> entries(const fs::path& folder) {
     return names;
 }
 
+// The engine's private folders in `folder` (xvfb-run keeps a folder of its own there too).
+std::vector<std::string> engineFolders(const fs::path& folder) {
+    std::vector<std::string> names = entries(folder);
+    std::erase_if(names, [](const std::string& n) { return n.rfind("tovimar-webkit-", 0) != 0; });
+    return names;
+}
+
+// The processes of process group `group` that have not ended (zombies aside), by name.
+std::vector<std::pair<pid_t, std::string>> processesOfGroup(pid_t group) {
+    std::vector<std::pair<pid_t, std::string>> found;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(e.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        // pid (comm) state ppid pgrp ...: the name may hold blanks and parentheses.
+        auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        char state = 0;
+        long parent = 0, pgrp = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &pgrp) != 3) continue;
+        if (pgrp == group && state != 'Z') found.emplace_back(std::stoi(name), stat.substr(open + 1, close - open - 1));
+    }
+    return found;
+}
+
+// The host, started as a terminal starts a command: in a process group of its
+// own, with its scenario lines given one by one on standard input, and the
+// temporary folder `tmp`.
+class HostProcess {
+public:
+    HostProcess(const std::vector<std::string>& command, const fs::path& tmp, const fs::path& errFile) {
+        std::vector<std::string> variables;
+        for (char** v = environ; *v; ++v)
+            if (std::strncmp(*v, "TMPDIR=", 7) != 0) variables.emplace_back(*v);
+        variables.push_back("TMPDIR=" + tmp.string());
+        std::vector<char*> envp;
+        for (auto& v : variables) envp.push_back(v.data());
+        envp.push_back(nullptr);
+
+        int input[2], output[2];
+        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        const std::string err = errFile.string();
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        std::vector<std::string> args = command;
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (::posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        ::close(input[0]);
+        ::close(output[1]);
+        in_ = input[1];
+        out_ = output[0];
+    }
+    ~HostProcess() {
+        if (pid_ > 0 && !status_) {
+            ::kill(-pid_, SIGKILL);
+            ended(std::chrono::seconds(10));
+        }
+        if (in_ >= 0) ::close(in_);
+        if (out_ >= 0) ::close(out_);
+    }
+
+    bool started() const { return pid_ > 0; }
+    pid_t group() const { return pid_; }
+    void send(const std::string& lines) { ASSERT_EQ(::write(in_, lines.data(), lines.size()), ssize_t(lines.size())); }
+    // Whether the output has shown `text` within `limit`.
+    bool waitForOutput(const std::string& text, std::chrono::seconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (out.find(text) == std::string::npos && Clock::now() < deadline) {
+            pollfd p{out_, POLLIN, 0};
+            if (::poll(&p, 1, 200) <= 0) continue;
+            char buffer[4096];
+            ssize_t got = ::read(out_, buffer, sizeof buffer);
+            if (got <= 0) break;
+            out.append(buffer, static_cast<std::size_t>(got));
+        }
+        return out.find(text) != std::string::npos;
+    }
+    // The status of the process started (waited for), once it and every
+    // process of its group have ended, within `limit`.
+    std::optional<int> ended(std::chrono::seconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (!status_ && Clock::now() < deadline) {
+            int status = 0;
+            pid_t got = ::waitpid(pid_, &status, WNOHANG);
+            if (got == pid_) status_ = status;
+            if (!status_) ::poll(nullptr, 0, 20);
+        }
+        while (status_ && !processesOfGroup(pid_).empty() && Clock::now() < deadline) ::poll(nullptr, 0, 20);
+        if (!status_ || !processesOfGroup(pid_).empty()) return std::nullopt;
+        return status_;
+    }
+
+    std::string out;
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+    std::optional<int> status_;
+};
+
+std::vector<std::string> hostCommand(const fs::path& home) {
+    return {
+        TOVIMAR_HOST_BINARY,    "run", "--engine", platform::ui::kLiveWebEngine, "--home", home.string(), "--bundle",
+        sampleBundle().string()};
+}
+
 TEST(LiveInterrupt, CtrlCRemovesTheEnginesFolderAndEndsTheRunAsTheSignalDoes) {
     std::string why;
     ASSERT_TRUE(haveDisplay(&why)) << why;
     TempDir dir("tovimar-live-interrupt");
     fs::create_directory(dir / "tmp");
-
-    // The host's environment with a temporary folder of the test's own.
-    std::vector<std::string> variables;
-    for (char** v = environ; *v; ++v)
-        if (std::strncmp(*v, "TMPDIR=", 7) != 0) variables.emplace_back(*v);
-    variables.push_back("TMPDIR=" + (dir / "tmp").string());
-    std::vector<char*> envp;
-    for (auto& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-
-    int input[2], output[2];
-    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
-    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-    const std::string err = (dir / "err.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> args = {TOVIMAR_HOST_BINARY,          "run",    "--virtual-clock",       "--engine",
-                                     platform::ui::kLiveWebEngine, "--home", (dir / "home").string(), "--bundle",
-                                     sampleBundle().string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(input[0]);
-    ::close(output[1]);
+    std::vector<std::string> command = hostCommand(dir / "home");
+    command.insert(command.begin() + 2, "--virtual-clock");
+    HostProcess host(command, dir / "tmp", dir / "err.txt");
+    ASSERT_TRUE(host.started());
 
     // The run has started and waits for its next line, which does not come.
-    const std::string line = "wait 1\n";
-    ASSERT_EQ(::write(input[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    std::string out;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (out.find("> wait 1\n") == std::string::npos && std::chrono::steady_clock::now() < limit) {
-        pollfd p{output[0], POLLIN, 0};
-        if (::poll(&p, 1, 1000) <= 0) continue;
-        char buffer[4096];
-        ssize_t got = ::read(output[0], buffer, sizeof buffer);
-        if (got <= 0) break;
-        out.append(buffer, static_cast<std::size_t>(got));
-    }
-    EXPECT_NE(out.find("> wait 1\n"), std::string::npos) << out << readFileOrEmpty(err);
+    host.send("wait 1\n");
+    EXPECT_TRUE(host.waitForOutput("> wait 1\n", std::chrono::seconds(60)))
+        << host.out << readFileOrEmpty(dir / "err.txt");
     std::vector<std::string> during = entries(dir / "tmp");
     ASSERT_EQ(during.size(), 1u);
     EXPECT_EQ(during[0].rfind("tovimar-webkit-", 0), 0u) << during[0];
 
-    ASSERT_EQ(::kill(pid, SIGINT), 0);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    ::close(input[1]);
-    ::close(output[0]);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status << "\n"
-                                                                   << readFileOrEmpty(err);
+    ASSERT_EQ(::kill(host.group(), SIGINT), 0);
+    auto status = host.ended(std::chrono::seconds(30));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << "status " << *status << "\n"
+                                                                     << readFileOrEmpty(dir / "err.txt");
     EXPECT_TRUE(entries(dir / "tmp").empty()) << ::testing::PrintToString(entries(dir / "tmp"));
+}
+
+// The host under xvfb-run (the way a run without a display goes), with the
+// temporary folder `dir`/tmp, once it waits in real time (the engine's events
+// running) in its second line; none when it did not get there.
+std::unique_ptr<HostProcess> hostWaitingUnderXvfbRun(const TempDir& dir) {
+    fs::create_directory(dir / "tmp");
+    std::vector<std::string> command = hostCommand(dir / "home");
+    command.insert(command.begin(), {"xvfb-run", "-a"});
+    auto host = std::make_unique<HostProcess>(command, dir / "tmp", dir / "err.txt");
+    if (!host->started()) return nullptr;
+    // The first line's output shows once it has run; the second waits in real time.
+    host->send("wait 0.5\nwait 30\n");
+    if (!host->waitForOutput("> wait 0.5\n", std::chrono::seconds(60))) return nullptr;
+    return host;
+}
+
+// As a terminal's Ctrl-C under xvfb-run: the signal reaches the whole group,
+// the X server too, while the host runs the engine's events. Several tries, as
+// the host, the engine's processes and the display end in whatever order they
+// like.
+TEST(LiveInterrupt, CtrlCToAGroupUnderXvfbRunLeavesNoEngineFolderInAnyTry) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt));
+        TempDir dir("tovimar-live-interrupt");
+        auto host = hostWaitingUnderXvfbRun(dir);
+        ASSERT_TRUE(host) << readFileOrEmpty(dir / "err.txt");
+        ASSERT_EQ(::kill(-host->group(), SIGINT), 0);
+        ASSERT_TRUE(host->ended(std::chrono::seconds(30))) << readFileOrEmpty(dir / "err.txt");
+        EXPECT_TRUE(engineFolders(dir / "tmp").empty()) << ::testing::PrintToString(entries(dir / "tmp")) << "\n"
+                                                        << readFileOrEmpty(dir / "err.txt");
+    }
+}
+
+// The X server goes while the host runs the engine's events: the run ends
+// with an error and leaves nothing behind.
+TEST(LiveInterrupt, TheDisplaysLossEndsTheRunWithoutAnEngineFolderLeft) {
+    TempDir dir("tovimar-live-interrupt");
+    auto host = hostWaitingUnderXvfbRun(dir);
+    ASSERT_TRUE(host) << readFileOrEmpty(dir / "err.txt");
+    pid_t server = -1;
+    for (const auto& [pid, name] : processesOfGroup(host->group()))
+        if (name == "Xvfb") server = pid;
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(::kill(server, SIGTERM), 0);
+    auto status = host->ended(std::chrono::seconds(30));
+    ASSERT_TRUE(status);
+    // xvfb-run ends as its command did.
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "status " << *status;
+    EXPECT_TRUE(contains(readFileOrEmpty(dir / "err.txt"), "tovimar: the display went away"))
+        << readFileOrEmpty(dir / "err.txt");
+    EXPECT_TRUE(engineFolders(dir / "tmp").empty()) << ::testing::PrintToString(entries(dir / "tmp"));
 }
 
 }  // namespace

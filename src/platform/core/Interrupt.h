@@ -14,4 +14,11 @@ namespace platform {
 // clean-up.
 void cleanUpOnInterrupt(std::function<void()> cleanup);
 
+// For what ends the program from outside without a signal of its own to the
+// program (the display going away): runs the clean-up now, once (a clean-up a
+// signal started is waited for), then ends the program as that signal ends it
+// when one came, else with `code`. `why` goes to standard error when no signal
+// came.
+[[noreturn]] void cleanUpAndEnd(int code, const char* why);
+
 }  // namespace platform

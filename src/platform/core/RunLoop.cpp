@@ -1,5 +1,6 @@
 #include "platform/core/RunLoop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -225,7 +226,7 @@ std::shared_ptr<void> RunLoop::addBackgroundWork(std::function<bool()> busy, Wor
 void RunLoop::awaitBackgroundWork() {
     if (kind_ != ClockKind::Virtual || work_.empty() || awaiting_ || suspended_) return;
     awaiting_ = true;
-    const double deadline = realSeconds() + 10.0;
+    const double deadline = realSeconds() + std::min(10.0, momentLimit_);
     for (;;) {
         std::erase_if(work_, [](const BackgroundWork& w) { return w.alive.expired(); });
         // The list may change while it is asked (a check that ends its work).
@@ -239,7 +240,7 @@ void RunLoop::awaitBackgroundWork() {
         }
         if (!busy || realSeconds() > deadline) break;
         // Hand-overs that arrived run now, at the current time.
-        while (runOneDue(virtualNow_)) {}
+        while (runOneDue(virtualNow_) && realSeconds() <= deadline) {}
         // Work that wakes the loop is waited for without asking in between.
         waitForWork(polled ? 0.002 : std::max(0.0, deadline - realSeconds()));
     }
@@ -249,9 +250,18 @@ void RunLoop::awaitBackgroundWork() {
 void RunLoop::advance(double seconds) {
     if (kind_ == ClockKind::Virtual) {
         double target = virtualNow_ + (seconds > 0 ? seconds : 0);
+        double moment = virtualNow_;
+        double since = realSeconds();
         for (;;) {
             awaitBackgroundWork();
             if (!runOneDue(target)) break;
+            if (virtualNow_ != moment) {
+                moment = virtualNow_;
+                since = realSeconds();
+            } else if (realSeconds() - since > momentLimit_) {
+                gaveUp_ = true;
+                break;
+            }
         }
         virtualNow_ = target;
         return;
@@ -261,6 +271,10 @@ void RunLoop::advance(double seconds) {
     while (!stopRequested_) {
         while (runOneDue(now())) {
             if (stopRequested_) return;
+            if (now() - end > momentLimit_) {
+                gaveUp_ = true;
+                return;
+            }
         }
         double remaining = end - now();
         if (remaining <= 0) return;
@@ -273,10 +287,15 @@ void RunLoop::advance(double seconds) {
 
 std::size_t RunLoop::runUntilIdle() {
     std::size_t count = 0;
+    const double since = realSeconds();
     for (;;) {
         awaitBackgroundWork();
         if (!runOneDue(now())) break;
         ++count;
+        if (realSeconds() - since > momentLimit_) {
+            gaveUp_ = true;
+            break;
+        }
     }
     return count;
 }
@@ -287,7 +306,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeout) {
         if (kind_ == ClockKind::Virtual)
             runUntilIdle();
         else
-            while (runOneDue(now())) {}
+            while (runOneDue(now()) && realSeconds() < deadline) {}
         if (done()) return true;
         double remaining = deadline - realSeconds();
         if (remaining <= 0) return done();

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -138,6 +140,16 @@ public:
     // threads, running due calls, until `done` answers true. The virtual clock does
     // not move. Returns done().
     bool runUntil(const std::function<bool()>& done, double realTimeout = 10.0);
+    // Work that keeps falling due at one moment (a page that navigates in a
+    // loop, each navigation handed over at once) would hold advance() and
+    // runUntilIdle() for good. From now on, advance() gives up once it has
+    // run for `realSeconds` of real time without the virtual clock moving on
+    // (on the real clock: past the end of its wait), and then moves the clock
+    // on as asked; runUntilIdle() gives up after that long in all. What is
+    // still due stays for later. Unlimited until set.
+    void setMomentLimit(double realSeconds) { momentLimit_ = realSeconds; }
+    // Whether advance() or runUntilIdle() gave up since this was last asked.
+    bool takeGaveUp() { return std::exchange(gaveUp_, false); }
     // Real clock: runs until stop() is called.
     void run();
     void stop();
@@ -217,6 +229,8 @@ private:
     };
     std::vector<BackgroundWork> work_;
     bool awaiting_ = false;
+    double momentLimit_ = std::numeric_limits<double>::infinity();
+    bool gaveUp_ = false;
 };
 
 // Uncaught exceptions: the run loop catches what a task throws and reports it

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -21,10 +22,12 @@
 #include "platform/core/OnDemandLibrary.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/Settings.h"
 #include "platform/net/FormBody.h"
 #include "platform/services/Keychain.h"
 #include "platform/text/TextEscape.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/PageMessages.h"
 #include "platform/ui/WebContainer.h"
 #include "platform/ui/WebKitModule.h"
 #include "platform/ui/WebView.h"
@@ -55,6 +58,9 @@ namespace {
     X(tovimar_web_decide)           \
     X(tovimar_web_evaluate)         \
     X(tovimar_web_settle)           \
+    X(tovimar_web_end_page)         \
+    X(tovimar_web_set_message_limits) \
+    X(tovimar_web_on_display_lost)  \
     X(tovimar_web_snapshot)         \
     X(tovimar_web_free)
 
@@ -64,7 +70,7 @@ TOVIMAR_FUNCTIONS_ON_DEMAND(WebKitModule, module, TOVIMAR_WEBKIT_FUNCTIONS, "the
                             (std::string(platform::moduleFolder()) + "/libtovimar_webkit.so").c_str())
 
 // Seconds a page gets to answer a script before the app goes on without its answer.
-constexpr double kScriptTimeout = 10;
+double scriptTimeout() { return Settings::positiveNumber(kScriptTimeoutKey, kDefaultScriptTimeoutSeconds); }
 // How long a load the app asked for may take to start before nobody waits for it.
 constexpr std::chrono::seconds kLoadStartLimit{15};
 
@@ -83,33 +89,79 @@ std::string normalized(const std::string& url) { return take(module().tovimar_we
 // objects, reach the native side through the function the page guard gives
 // the main frame's documents alone (taken out of the page's reach here). A
 // frame inside the page has none of it, so nothing it sends counts as the
-// page's.
-constexpr const char* kPageScript = R"JS((function () {
+// page's. The module calls it with the bounds of the page's messages
+// (PageMessages.h): each text is cut at `bytes` characters (the message says
+// so), and past `perSecond` messages a second the rest are dropped and counted
+// in one message, so that a flood does not leave the page's process. The
+// functions it needs are its own copies: the page may replace the globals.
+constexpr const char* kPageScript = R"JS((function (limits) {
   var channel = window.tovimarPost;
   if (typeof channel !== 'function') return;
   delete window.tovimarPost;
-  function post(message) { try { channel(JSON.stringify(message)); } catch (e) {} }
+  var stringify = JSON.stringify, toText = String, now = Date.now, later = setTimeout;
+  var windowStart = 0, sent = 0, dropped = 0, telling = false;
+  function send(message) { try { channel(stringify(message)); } catch (e) {} }
+  function tellDropped() {
+    telling = false;
+    if (dropped === 0) return;
+    var count = dropped;
+    dropped = 0;
+    send({kind: 'dropped', count: count});
+  }
+  function cut(message, keys) {
+    keys.forEach(function (key) {
+      var value = message[key];
+      if (typeof value !== 'string' || value.length <= limits.bytes) return;
+      var end = limits.bytes, last = value.charCodeAt(end - 1);
+      if (last >= 0xD800 && last <= 0xDBFF) --end;  // not half a character
+      message[key] = value.slice(0, end);
+      message.cut = true;
+    });
+    return message;
+  }
+  function post(message) {
+    var t = now();
+    if (t - windowStart >= 1000) {
+      windowStart = t;
+      sent = 0;
+      tellDropped();
+    }
+    if (sent >= limits.perSecond) {
+      ++dropped;
+      if (!telling) {
+        telling = true;
+        later(tellDropped, 1000 - (t - windowStart));
+      }
+      return false;
+    }
+    ++sent;
+    send(message);
+    return true;
+  }
   function text(value) {
     if (typeof value === 'string') return value;
-    try { if (value && typeof value === 'object') return JSON.stringify(value); } catch (e) {}
-    return String(value);
+    try { if (value && typeof value === 'object') return stringify(value); } catch (e) {}
+    return toText(value);
   }
   ['log', 'info', 'warn', 'error', 'debug'].forEach(function (level) {
     var original = console[level];
     console[level] = function () {
-      post({kind: 'console', text: Array.prototype.map.call(arguments, text).join(' ')});
+      post(cut({kind: 'console', text: Array.prototype.map.call(arguments, text).join(' ')}, ['text']));
       if (original) return original.apply(console, arguments);
     };
   });
   window.addEventListener('error', function (e) {
-    post({kind: 'error', message: String(e.message), source: String(e.filename || ''), line: e.lineno || 0});
+    post(cut({kind: 'error', message: toText(e.message), source: toText(e.filename || ''), line: e.lineno || 0},
+             ['message', 'source']));
   });
   var replies = {}, next = 0;
   Object.defineProperty(window, 'tovimarMessageBridge', {value: Object.freeze({
     send: function (message, reply) {
       var id = ++next;
       if (typeof reply === 'function') replies[id] = reply;
-      post({kind: 'bridge', id: id, message: message === undefined || message === null ? null : text(message)});
+      if (!post(cut({kind: 'bridge', id: id, message: message === undefined || message === null ? null : text(message)},
+                    ['message'])))
+        delete replies[id];
     },
     reply: function (id, answer) {
       var f = replies[id];
@@ -118,9 +170,11 @@ constexpr const char* kPageScript = R"JS((function () {
     }
   })});
   Object.defineProperty(window, 'tovimarObjectCall', {value: function (name, method, args) {
-    post({kind: 'object', name: name, method: method, argument: args.length === 0 || args[0] === undefined || args[0] === null ? null : text(args[0])});
+    post(cut({kind: 'object', name: toText(name), method: toText(method),
+              argument: args.length === 0 || args[0] === undefined || args[0] === null ? null : text(args[0])},
+             ['name', 'method', 'argument']));
   }});
-})();)JS";
+}))JS";
 
 std::string quoted(const std::string& text) { return "'" + escapeJsString(text) + "'"; }
 
@@ -381,7 +435,7 @@ public:
                 }
             }
         };
-        if (!module().tovimar_web_snapshot(handle_, kScriptTimeout, sink, &picture)) return std::nullopt;
+        if (!module().tovimar_web_snapshot(handle_, scriptTimeout(), sink, &picture)) return std::nullopt;
         return picture;
     }
 
@@ -575,36 +629,50 @@ public:
             auto it = json.find(key);
             return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
         };
+        auto optionalField = [&json](const char* key) -> std::optional<std::string> {
+            auto it = json.find(key);
+            return it != json.end() && it->is_string() ? std::optional<std::string>(it->get<std::string>())
+                                                       : std::nullopt;
+        };
+        // Whether the page's side cut a text of the message (PageMessages.h).
+        const bool cut = json.value("cut", false) == true;
         std::string kind = field("kind");
-        if (kind == "console") {
-            post([line = field("text")](WebView& view) { view.engineConsole(line); });
-        } else if (kind == "dialog") {
-            post([line = field("dialog") + ": " + field("text")](WebView& view) { view.engineConsole(line); });
+        if (kind == "console" || kind == "dialog") {
+            std::string line = kind == "dialog" ? field("dialog") + ": " + recordedPageText(field("text"), cut)
+                                                : recordedPageText(field("text"), cut);
+            // A line the page logs while the app's own script runs belongs to that
+            // script: it is recorded when the evaluation returns.
+            if (evaluating_) {
+                pageConsole_.push_back(std::move(line));
+                return;
+            }
+            post([line](WebView& view) { view.engineConsole(line); });
         } else if (kind == "error") {
-            std::string where = field("source");
+            std::string where = recordedPageText(field("source"));
             if (auto line = json.find("line"); line != json.end() && line->is_number_integer() && !where.empty())
                 where += ":" + std::to_string(line->get<long>());
-            std::string message = field("message");
+            std::string message = recordedPageText(field("message"), cut);
             if (evaluating_) {
                 pageErrors_.push_back({message, where});
                 return;
             }
             reportPageError(message, where);
         } else if (kind == "bridge") {
-            std::optional<std::string> body;
-            if (auto m = json.find("message"); m != json.end() && m->is_string()) body = m->get<std::string>();
+            std::optional<std::string> body = optionalField("message");
             std::uint64_t id = 0;
             if (auto i = json.find("id"); i != json.end() && i->is_number_unsigned()) id = i->get<std::uint64_t>();
-            post([body, id](WebView& view) { view.engineBridgeMessage(body, id); });
+            post([body, id, cut](WebView& view) { view.engineBridgeMessage(body, id, cut); });
         } else if (kind == "object") {
-            ObjectCall call{field("name"), field("method"), std::nullopt};
-            if (auto a = json.find("argument"); a != json.end() && a->is_string()) call.argument = a->get<std::string>();
+            ObjectCall call{field("name"), field("method"), optionalField("argument"), cut};
             // A call made while the app's own script runs belongs to that script: it is
             // made before the evaluation returns.
             if (evaluating_)
                 objectCalls_.push_back(call);
             else
-                post([call](WebView& view) { view.callScriptObject(call.name, call.method, call.argument); });
+                post([call](WebView& view) { view.callScriptObject(call.name, call.method, call.argument, call.cut); });
+        } else if (kind == "dropped") {
+            if (auto n = json.find("count"); n != json.end() && n->is_number_unsigned() && n->get<std::uint64_t>() > 0)
+                post([count = n->get<std::uint64_t>()](WebView& view) { view.engineDroppedMessages(count); });
         }
     }
 
@@ -626,6 +694,7 @@ private:
         std::string name;
         std::string method;
         std::optional<std::string> argument;
+        bool cut = false;  // the page's side cut the argument
     };
     struct PageError {
         std::string message;
@@ -724,21 +793,38 @@ private:
         if (starting_ && starting_->generation == generation) starting_.reset();
     }
 
-    // Evaluates in the page; the page's errors and script-object calls that come
-    // while it runs are handled when it ends.
+    // Evaluates in the page; the page's console lines, errors and script-object
+    // calls that come while it runs are handled when it ends.
     ScriptOutcome run(const std::string& script) {
         bool outer = !evaluating_;
         evaluating_ = true;
         char* text = nullptr;
-        int status = module().tovimar_web_evaluate(handle_, script.data(), script.size(), kScriptTimeout, &text);
+        const double timeout = scriptTimeout();
+        int status = module().tovimar_web_evaluate(handle_, script.data(), script.size(), timeout, &text);
         if (outer) evaluating_ = false;
         ScriptOutcome outcome;
         std::string answer = take(text).value_or("");
+        if (status == TOVIMAR_WEB_SCRIPT_TIMEOUT) {
+            // A page that does not answer in time does not answer at all (a
+            // script that never ends holds its process): the page is ended, so
+            // that the app and every later wait go on without it.
+            module().tovimar_web_end_page(handle_);
+            std::ostringstream why;
+            why << "the page did not answer within " << timeout << " s (" << kScriptTimeoutKey
+                << "); its process was ended";
+            answer = why.str();
+        }
         if (status == TOVIMAR_WEB_SCRIPT_OK)
             outcome.value = answer;
         else
-            outcome.error = answer;
+            outcome.error = recordedPageText(answer);  // the page's exception, whatever its size
         if (!outer) return outcome;
+        // What the page logged while the script ran, in order, before anything later.
+        std::weak_ptr<bool> alive = alive_;
+        for (const auto& line : std::exchange(pageConsole_, {})) {
+            if (alive.expired()) break;
+            view_->engineConsole(line);
+        }
         // The page's error event for the script's own exception is that exception: said once.
         auto errors = std::move(pageErrors_);
         pageErrors_.clear();
@@ -752,10 +838,9 @@ private:
         }
         auto calls = std::move(objectCalls_);
         objectCalls_.clear();
-        std::weak_ptr<bool> alive = alive_;
         for (const auto& call : calls) {
             if (alive.expired()) break;
-            view_->callScriptObject(call.name, call.method, call.argument);
+            view_->callScriptObject(call.name, call.method, call.argument, call.cut);
         }
         return outcome;
     }
@@ -814,6 +899,7 @@ private:
     bool evaluating_ = false;
     std::vector<PageError> pageErrors_;
     std::vector<ObjectCall> objectCalls_;
+    std::vector<std::string> pageConsole_;
 };
 
 LiveEngine* engineOf(void* user) { return static_cast<LiveEngine*>(user); }
@@ -884,6 +970,8 @@ void runEngineEventsOnThisEnvironment() {
         TovimarAppFolders folders{bundle.c_str(), pages.c_str(), home.c_str(), documents.c_str(), closed};
         module().tovimar_web_set_app_folders(&folders);
         restrictReservedSchemes();
+        // This app's bounds on what its pages send (new views take them up).
+        module().tovimar_web_set_message_limits(pageTextLimit(), pageMessageRate());
     }
 }
 
@@ -933,12 +1021,16 @@ std::optional<std::string> startLiveWebEngine() {
                               http.c_str(), https.c_str(), none.c_str(),        kPageScript};
         char error[512] = {0};
         if (!module().tovimar_web_start(&setup, error, sizeof error)) return std::string(error);
+        module().tovimar_web_set_message_limits(pageTextLimit(), pageMessageRate());
         engineStarted() = true;
-        // An interrupted program removes the folder too, as endProgramWithLiveWebEngine does.
+        // An interrupted program removes the folder too, as endProgramWithLiveWebEngine does,
+        // and so does one whose display goes (the X server ended, by the same Ctrl-C, say).
         cleanUpOnInterrupt([] {
             std::error_code removed;
             fs::remove_all(engineFolder().path, removed);
         });
+        module().tovimar_web_on_display_lost(
+            [] { cleanUpAndEnd(1, "tovimar: the display went away; the live web engine cannot go on"); });
     }
     if (Environment::hasCurrent()) runEngineEventsOnThisEnvironment();
     return std::nullopt;

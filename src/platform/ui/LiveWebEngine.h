@@ -30,6 +30,13 @@ namespace platform::ui {
 // engine's folder before it ends.
 std::optional<std::string> startLiveWebEngine();
 
+// Seconds a page gets to answer a script of the app (a page call, a host's
+// `js` line), the setting web.scriptTimeoutSeconds. A page that does not
+// answer in time has its process ended: the script fails, and the page is gone
+// until the view's next load.
+inline constexpr const char* kScriptTimeoutKey = "web.scriptTimeoutSeconds";
+inline constexpr double kDefaultScriptTimeoutSeconds = 10;
+
 // Whether the live engine runs in this process.
 bool liveWebEngineStarted();
 // Ends a program that ran the live engine, with `code`: its output flushed and

@@ -84,7 +84,9 @@ typedef struct TovimarWebSetup {
     const char* noProxy;  // hosts, comma-separated
     // Run at the start of every document of the main frame, before the page's
     // own scripts; it sends its messages with the function `tovimarPost(text)`,
-    // which the page guard gives the main frame's documents alone.
+    // which the page guard gives the main frame's documents alone. A function
+    // expression: each document calls it with the bounds of its messages,
+    // `{bytes: N, perSecond: M}` (tovimar_web_set_message_limits).
     const char* pageScript;
 } TovimarWebSetup;
 
@@ -107,6 +109,10 @@ typedef struct TovimarAppFolders {
 // Starts the engine for this process (once: later calls change nothing).
 // 1 when it runs; 0 with the reason in `error` otherwise (no display, say).
 int tovimar_web_start(const TovimarWebSetup* setup, char* error, size_t errorSize);
+// What runs when the connection to the display is lost (the X server went):
+// `ended` must end the program (it must not return); until it is set, or when
+// it returns, the program ends at once with the code 1.
+void tovimar_web_on_display_lost(void (*ended)(void));
 // The running app's folders, from now on.
 void tovimar_web_set_app_folders(const TovimarAppFolders* folders);
 // Schemes (null-ended) that only documents of files may navigate to: the
@@ -156,6 +162,17 @@ int tovimar_web_evaluate(void* view, const char* script, size_t length, double t
 // Asks for a round trip to the page after its pending timers ran; `settled`
 // reports it, also when a new page replaced the one it waited in.
 void tovimar_web_settle(void* view);
+// What a page may send (its messages, its alerts), for the views made from
+// now on: each text at most `bytes` long (the page script cuts it, and the
+// module a dialog's), at most `perSecond` messages a second (the page script
+// drops the rest and tells how many in one message). The module itself drops,
+// and tells of in a message {"kind":"dropped","count":N}, what a page that got
+// round its script sends past twice that rate or longer than its texts can be.
+void tovimar_web_set_message_limits(size_t bytes, double perSecond);
+// Ends the process that runs the view's page: a page that did not answer a
+// script holds that process for good (a script of its own that never ends).
+// Its round trips come back; the view shows nothing until its next load.
+void tovimar_web_end_page(void* view);
 
 // The visible part of the page drawn: ARGB32 pixels (0xAARRGGBB in native
 // order), row by row from the top, `rowBytes` apart, valid during the call.

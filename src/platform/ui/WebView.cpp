@@ -1,9 +1,11 @@
 #include "platform/ui/WebView.h"
 
+#include <sstream>
 #include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
+#include "platform/ui/PageMessages.h"
 #include "platform/ui/ScrollView.h"
 
 namespace platform::ui {
@@ -216,14 +218,30 @@ void WebView::engineScriptError(const std::string& text) {
     platform::record("script-error", transcriptName() + ": " + text);
 }
 
-void WebView::engineBridgeMessage(const std::optional<std::string>& message, std::uint64_t replyId) {
+void WebView::engineDroppedMessages(std::uint64_t count) {
+    std::ostringstream text;
+    text << transcriptName() << ": " << count << " messages of the page past " << pageMessageRate() << " a second ("
+         << kPageMessagesPerSecondKey << ")";
+    platform::record("dropped", text.str());
+}
+
+std::optional<std::string> WebView::boundedPageText(const std::optional<std::string>& text, bool cut,
+                                                    const std::string& what) const {
+    if (!text) return text;
+    std::string bounded = *text;
+    if (cutPageText(bounded) || cut) platform::record("cut", transcriptName() + ": " + what + cutMark());
+    return bounded;
+}
+
+void WebView::engineBridgeMessage(const std::optional<std::string>& message, std::uint64_t replyId, bool cut) {
     auto bridge = bridge_.lock();
     if (!bridge) return;
     std::weak_ptr<bool> alive = alive_;
-    bridge->receive(*this, message, [this, alive, replyId](const std::string& reply) {
-        platform::record("bridge-reply", reply);
-        if (!alive.expired()) engine_->replyToPage(*this, replyId, reply);
-    });
+    bridge->receive(*this, boundedPageText(message, cut, "a bridge message"),
+                    [this, alive, replyId](const std::string& reply) {
+                        platform::record("bridge-reply", reply);
+                        if (!alive.expired()) engine_->replyToPage(*this, replyId, reply);
+                    });
 }
 
 void WebView::stopLoading() {
@@ -301,13 +319,13 @@ void WebView::setScriptObject(const std::string& name, ScriptObject object) {
 }
 
 bool WebView::callScriptObject(const std::string& name, const std::string& method,
-                               const std::optional<std::string>& argument) {
+                               const std::optional<std::string>& argument, bool cut) {
     auto object = scriptObjects_.find(name);
     if (object == scriptObjects_.end()) return false;
     auto found = object->second.find(method);
     if (found == object->second.end() || !found->second) return false;
     ScriptMethod call = found->second;  // the call may rebind or drop the object
-    call(argument);
+    call(boundedPageText(argument, cut, "the argument of " + name + "." + method));
     return true;
 }
 

@@ -135,9 +135,10 @@ public:
     void setScriptObject(const std::string& name, ScriptObject object);
     bool hasScriptObject(const std::string& name) const { return scriptObjects_.count(name) != 0; }
     // The page calls `name.method(argument)`; false when the page has no such
-    // object or method.
+    // object or method. The argument is the page's text: cut as a bridge
+    // message is (`cut`: the page's side cut it already).
     bool callScriptObject(const std::string& name, const std::string& method,
-                          const std::optional<std::string>& argument);
+                          const std::optional<std::string>& argument, bool cut = false);
 
     // The message bridge attached to this view (the newest one); the page sends
     // through it. Sending returns false when no bridge is attached; the reply
@@ -184,10 +185,15 @@ public:
     // page's own history); `request` is what the engine shows now.
     void engineShows(const URLRequest& request);
     // The page's console line, an error the page raised, a message it sent
-    // through the bridge (`replyId` names the page's reply function).
+    // through the bridge (`replyId` names the page's reply function). The
+    // texts of the page in them are bounded (PageMessages.h): the engine cuts
+    // a console line and an error's own texts; the view cuts a bridge message
+    // and records that it did. `cut`: the page's side cut the text already.
     void engineConsole(const std::string& line);
     void engineScriptError(const std::string& text);
-    void engineBridgeMessage(const std::optional<std::string>& message, std::uint64_t replyId);
+    void engineBridgeMessage(const std::optional<std::string>& message, std::uint64_t replyId, bool cut = false);
+    // The page sent `count` messages past the rate it may send (dropped).
+    void engineDroppedMessages(std::uint64_t count);
     // A token that expires with the view, for engine work that may outlive it.
     std::weak_ptr<bool> aliveToken() const { return alive_; }
     // The name used in transcripts: the identifier, or "WebView".
@@ -207,6 +213,10 @@ private:
     void runHeldCalls();
     // Asks the delegate; false when it refuses (or when this view died meanwhile).
     bool allowed(const URLRequest& request, NavigationType type);
+    // A text of the page that reaches the app (`what` it is), cut at the
+    // page's text limit; a cut is recorded.
+    std::optional<std::string> boundedPageText(const std::optional<std::string>& text, bool cut,
+                                               const std::string& what) const;
 
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<WebEngine> engine_;

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -57,6 +60,7 @@ const std::string kAppGroup;
 
 struct Engine {
     bool started = false;
+    void (*displayLost)() = nullptr;  // tovimar_web_on_display_lost
     TovimarWebEvents events{};
     WebKitUserScript* pageScript = nullptr;
     GVariant* appFolders = nullptr;  // "(ssssas)": bundle, pages, home, documents, closed
@@ -67,6 +71,11 @@ struct Engine {
     Proxies proxies;
     std::vector<std::string> localSchemes;
     std::map<std::string, std::unique_ptr<StorageGroup>> groups;
+    // The bounds on what a page sends (tovimar_web_set_message_limits), and the
+    // page script's text, which new views run with them.
+    std::string pageScriptSource;
+    size_t textBytes = 16384;
+    double perSecond = 100;
 };
 
 Engine& engine() {
@@ -105,6 +114,12 @@ struct View {
     unsigned settleGeneration = 0;
     // Round trips whose answer has not come: the view is freed after the last.
     int settlesOut = 0;
+    // The page's messages in the current second, and those dropped (told of
+    // by `tellDropped` when that second ends).
+    gint64 messageSecond = 0;
+    double messagesSent = 0;
+    unsigned long messagesDropped = 0;
+    guint tellDropped = 0;
 };
 
 char* copyText(const char* text) { return text ? g_strdup(text) : nullptr; }
@@ -268,13 +283,86 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
     return TRUE;  // no error page of the engine's own: the view keeps what it showed
 }
 
+// ---- The bounds on what a page sends (tovimar_web_set_message_limits) ----
+
+gboolean onTellDropped(gpointer data) {
+    auto* view = static_cast<View*>(data);
+    view->tellDropped = 0;
+    std::string json = "{\"kind\":\"dropped\",\"count\":" + std::to_string(view->messagesDropped) + "}";
+    view->messagesDropped = 0;
+    engine().events.message(view->user, json.c_str());
+    return G_SOURCE_REMOVE;
+}
+
+// Whether a message of `length` bytes from the view's page goes to the caller.
+// The page script keeps to the bounds; what a page sends round it (its own
+// copy of the channel, say) is held to twice the rate and to the longest
+// message the script sends (each of two texts escaped at six bytes a
+// character), and what is dropped is told of once the second ends.
+bool admitMessage(View* view, size_t length) {
+    const Engine& e = engine();
+    gint64 now = g_get_monotonic_time();
+    if (now - view->messageSecond >= G_USEC_PER_SEC) {
+        view->messageSecond = now;
+        view->messagesSent = 0;
+    }
+    if (length <= 12 * e.textBytes + 4096 && view->messagesSent < 2 * e.perSecond + 2) {
+        ++view->messagesSent;
+        return true;
+    }
+    ++view->messagesDropped;
+    if (!view->tellDropped) {
+        gint64 left = view->messageSecond + G_USEC_PER_SEC - now;
+        view->tellDropped = g_timeout_add(static_cast<guint>(left / 1000 + 1), onTellDropped, view);
+    }
+    return false;
+}
+
+// `text` cut at the page's text bound, at the start of a character.
+std::string boundedText(const char* text, bool* cut) {
+    std::string out = text ? text : "";
+    size_t limit = engine().textBytes;
+    *cut = out.size() > limit;
+    if (!*cut) return out;
+    while (limit > 0 && (static_cast<unsigned char>(out[limit]) & 0xC0) == 0x80) --limit;
+    out.resize(limit);
+    return out;
+}
+
+// The page script new views run: its function called with the bounds.
+void makePageScript(Engine& e) {
+    if (e.pageScript) webkit_user_script_unref(e.pageScript);
+    e.pageScript = nullptr;
+    if (e.pageScriptSource.empty()) return;
+    char rate[G_ASCII_DTOSTR_BUF_SIZE];
+    std::string script = e.pageScriptSource + "({bytes: " + std::to_string(e.textBytes) +
+                         ", perSecond: " + g_ascii_dtostr(rate, sizeof rate, e.perSecond) + "});";
+    // The main frame's documents only: a frame (an outside page inside the app's) gets none of it.
+    e.pageScript = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+}
+
+// ---- end of the bounds ----
+
+// The X server went (its connection closed): GDK's own handler would end the
+// program at once, before anything is cleaned up. Xlib ends the program if
+// this returns.
+int onDisplayLost(Display*) {
+    if (engine().displayLost) engine().displayLost();
+    ::_exit(1);
+}
+
 // What the main frame's document sent, through the page guard: no frame has
 // the function that sends it, so no frame speaks for the page.
 gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
     if (g_strcmp0(webkit_user_message_get_name(message), kPageMessage) != 0) return FALSE;
+    auto* view = static_cast<View*>(data);
     GVariant* text = webkit_user_message_get_parameters(message);
-    if (text && g_variant_is_of_type(text, G_VARIANT_TYPE_STRING))
-        engine().events.message(static_cast<View*>(data)->user, g_variant_get_string(text, nullptr));
+    if (text && g_variant_is_of_type(text, G_VARIANT_TYPE_STRING)) {
+        gsize length = 0;
+        const char* json = g_variant_get_string(text, &length);
+        if (admitMessage(view, length)) engine().events.message(view->user, json);
+    }
     return TRUE;
 }
 
@@ -284,10 +372,11 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
     auto* view = static_cast<View*>(data);
     const char* kinds[] = {"alert", "confirm", "prompt", "leave"};
     int type = webkit_script_dialog_get_dialog_type(dialog);
-    const char* message = webkit_script_dialog_get_message(dialog);
+    bool cut = false;
+    std::string message = boundedText(webkit_script_dialog_get_message(dialog), &cut);
     std::string json = std::string("{\"kind\":\"dialog\",\"dialog\":\"") + kinds[type < 4 ? type : 0] +
-                       "\",\"text\":\"" + jsonEscaped(message ? message : "") + "\"}";
-    engine().events.message(view->user, json.c_str());
+                       "\",\"text\":\"" + jsonEscaped(message.c_str()) + "\"" + (cut ? ",\"cut\":true" : "") + "}";
+    if (admitMessage(view, 0)) engine().events.message(view->user, json.c_str());
     if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
         webkit_script_dialog_confirm_set_confirmed(dialog, type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM);
     return TRUE;
@@ -654,6 +743,7 @@ TOVIMAR_EXPORT int tovimar_web_start(const TovimarWebSetup* setup, char* error, 
     // No accessibility bus to look for: there is no desktop session.
     g_setenv("NO_AT_BRIDGE", "1", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) return fail("GTK found no display (set DISPLAY, or run under xvfb-run)");
+    if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(onDisplayLost);
     e.events = *setup->events;
 
     auto text = [](const char* t) { return std::string(t ? t : ""); };
@@ -661,13 +751,13 @@ TOVIMAR_EXPORT int tovimar_web_start(const TovimarWebSetup* setup, char* error, 
     e.guardFolder = text(setup->guardFolder);
     e.proxies = Proxies{text(setup->allProxy), text(setup->httpProxy), text(setup->httpsProxy), text(setup->noProxy)};
     storageGroup(kAppGroup);
-    // The main frame's documents only: a frame (an outside page inside the app's) gets none of it.
-    if (setup->pageScript && *setup->pageScript)
-        e.pageScript = webkit_user_script_new(setup->pageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    if (setup->pageScript) e.pageScriptSource = setup->pageScript;
+    makePageScript(e);
     e.started = true;
     return 1;
 }
+
+TOVIMAR_EXPORT void tovimar_web_on_display_lost(void (*ended)(void)) { engine().displayLost = ended; }
 
 TOVIMAR_EXPORT void tovimar_web_set_app_folders(const TovimarAppFolders* folders) {
     Engine& e = engine();
@@ -741,6 +831,7 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
     g_signal_handlers_disconnect_by_data(view->web, view);
+    if (view->tellDropped) g_source_remove(view->tellDropped);
     webkit_web_view_stop_loading(view->web);
     gtk_widget_destroy(view->window);
     g_object_unref(view->content);
@@ -917,6 +1008,18 @@ TOVIMAR_EXPORT void tovimar_web_settle(void* handle) {
         return;
     }
     startSettle(view);
+}
+
+TOVIMAR_EXPORT void tovimar_web_set_message_limits(size_t bytes, double perSecond) {
+    Engine& e = engine();
+    e.textBytes = bytes > 0 ? bytes : 1;
+    e.perSecond = perSecond > 0 ? perSecond : 1;
+    if (e.started) makePageScript(e);
+}
+
+TOVIMAR_EXPORT void tovimar_web_end_page(void* handle) {
+    auto* view = static_cast<View*>(handle);
+    if (view && view->web) webkit_web_view_terminate_web_process(view->web);
 }
 
 TOVIMAR_EXPORT int tovimar_web_snapshot(void* handle, double timeout, TovimarWebPixels sink, void* user) {

@@ -1,0 +1,34 @@
+#pragma once
+// What a page's script sends the app (its console lines, errors and alerts,
+// its bridge messages, the arguments of its calls to script objects) is
+// bounded before the app keeps any of it, so that no page makes the app hold
+// more than a small fixed amount or keeps its run loop: each text is cut at
+// pageTextLimit() bytes, and the live engine lets a page send at most
+// pageMessageRate() messages a second, dropping the rest and saying how many
+// (its page script and its module keep both bounds on their side, so that a
+// flood never reaches the app).
+
+#include <cstddef>
+#include <string>
+
+namespace platform::ui {
+
+inline constexpr const char* kPageTextBytesKey = "web.pageTextBytes";
+inline constexpr double kDefaultPageTextBytes = 16384;
+inline constexpr const char* kPageMessagesPerSecondKey = "web.pageMessagesPerSecond";
+inline constexpr double kDefaultPageMessagesPerSecond = 100;
+
+// The settings of the running app (the defaults when none runs).
+std::size_t pageTextLimit();
+double pageMessageRate();
+
+// Cuts `text` at pageTextLimit() bytes, at the start of a character; whether
+// it was cut.
+bool cutPageText(std::string& text);
+// What the record adds to a text that was cut: " [cut at N bytes]".
+std::string cutMark();
+// `text` as the record keeps it: cut, and marked when it was cut here or
+// `cutBefore` (the page's side cut it already).
+std::string recordedPageText(std::string text, bool cutBefore = false);
+
+}  // namespace platform::ui

@@ -1,0 +1,186 @@
+// What a page running in the live engine can make the app hold or wait for is
+// bounded: its texts are cut before the app keeps them, a flood of its
+// messages is dropped past a rate with one line saying how many, a script
+// that never ends ends its page after a stated limit, and no scenario line
+// waits for good on a page that never settles.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "VirtualDisplay.h"
+#include "platform/core/Recorder.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
+#include "platform/net/Url.h"
+#include "platform/ui/LiveWebEngine.h"
+#include "platform/ui/PageMessages.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/WebViewMessageBridge.h"
+#include "support/HostRun.h"
+#include "support/ScratchEnvironment.h"
+#include "support/TempFiles.h"
+
+namespace tovimar::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::ui;
+using Texts = std::vector<std::string>;
+using Messages = std::vector<std::optional<std::string>>;
+
+// A live web view showing a page of the bundle, with the settings a test gives.
+class LiveBounds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(haveDisplay(&why)) << why;
+        chooseWebEngine(scratch.env().settings(), WebEngineKind::Live);
+    }
+
+    // The page shown, once the settings are given (a view takes them up when made).
+    void showPage(const std::string& html) {
+        writeFile(scratch.bundle() / "www/index.html", html);
+        web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+        web->loadRequest(URLRequest::withString(
+            platform::Url::fileUrl((scratch.bundle() / "www/index.html").string()).absoluteString()));
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+        ASSERT_TRUE(waitFor([] { return !webEnginesBusy(); }));
+    }
+    bool waitFor(const std::function<bool()>& done) { return scratch.loop().runUntil(done, 20); }
+    void set(const char* key, const char* value) { scratch.env().settings().set(key, value); }
+    Texts events(const std::string& kind) { return scratch.env().recorder().texts(kind); }
+
+    ScratchEnvironment scratch;
+    std::shared_ptr<WebView> web;
+};
+
+TEST_F(LiveBounds, APagesTextsAreCutBeforeTheAppKeepsThemAndTheRecordSaysSo) {
+    set(kPageTextBytesKey, "32");
+    showPage("<p>page</p>");
+    Messages bridged, called;
+    auto bridge = WebViewMessageBridge::bridgeForWebView(
+        web, {},
+        [&](const std::optional<std::string>& m, const WebViewMessageBridge::Reply&) { bridged.push_back(m); });
+    web->setScriptObject("PayU",
+                         {{"onPayuSuccess", [&](const std::optional<std::string>& a) { called.push_back(a); }}});
+    web->runPageScript(
+        "var big = 'x'.repeat(4 * 1024 * 1024);"
+        "console.log(big); console.log('\\u00e9'.repeat(100)); alert(big);"
+        "tovimarMessageBridge.send(big); PayU.onPayuSuccess(big);"
+        "setTimeout(function () { throw new Error(big); }, 0);");
+    ASSERT_TRUE(waitFor([&] { return !events("script-error").empty() && !bridged.empty() && !webEnginesBusy(); }));
+
+    const std::string x32(32, 'x');
+    std::string e16;
+    for (int i = 0; i < 16; ++i) e16 += "\xC3\xA9";
+    EXPECT_EQ(events("console"),
+              (Texts{"WebView: " + x32 + " [cut at 32 bytes]", "WebView: " + e16 + " [cut at 32 bytes]",
+                     "WebView: alert: " + x32 + " [cut at 32 bytes]"}));
+    EXPECT_EQ(bridged, Messages{x32});
+    EXPECT_EQ(called, Messages{x32});
+    EXPECT_EQ(events("cut"), (Texts{"WebView: the argument of PayU.onPayuSuccess [cut at 32 bytes]",
+                                    "WebView: a bridge message [cut at 32 bytes]"}));
+    Texts errors = events("script-error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(" [cut at 32 bytes] (file://"), std::string::npos) << errors[0];
+    EXPECT_LT(errors[0].size(), 200u + scratch.bundle().string().size()) << errors[0];
+
+    // The app's own script that fails on the page's text: the error is cut too.
+    ScriptOutcome outcome = web->runPageScript("throw new Error(big)");
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(*outcome.error, "Error: " + std::string(25, 'x') + " [cut at 32 bytes]");
+}
+
+// A page that gets round its side of the bounds (here its own toJSON makes every
+// message huge) is held to them by the engine: the messages go, counted.
+TEST_F(LiveBounds, AMessageLongerThanThePageScriptSendsIsDroppedAndCounted) {
+    set(kPageTextBytesKey, "32");
+    showPage("<p>page</p>");
+    web->runPageScript(
+        "Object.prototype.toJSON = function () { return 'y'.repeat(1000000); };"
+        "console.log('a'); console.log('b');");
+    ASSERT_TRUE(waitFor([&] { return !events("dropped").empty(); }));
+    EXPECT_EQ(events("console"), Texts{});
+    EXPECT_EQ(events("dropped"),
+              Texts{"WebView: 2 messages of the page past 100 a second (web.pageMessagesPerSecond)"});
+}
+
+TEST_F(LiveBounds, AFloodOfMessagesIsDroppedPastTheRateWithOneLineSayingHowMany) {
+    set(kPageMessagesPerSecondKey, "5");
+    showPage("<p>page</p>");
+    Messages bridged;
+    auto bridge = WebViewMessageBridge::bridgeForWebView(
+        web, {},
+        [&](const std::optional<std::string>& m, const WebViewMessageBridge::Reply&) { bridged.push_back(m); });
+    web->runPageScript(
+        "for (var i = 0; i < 1000; ++i) console.log(i);"
+        "for (var j = 0; j < 1000; ++j) tovimarMessageBridge.send('m' + j);");
+    ASSERT_TRUE(waitFor([&] { return !events("dropped").empty(); }));
+    EXPECT_EQ(events("console"), (Texts{"WebView: 0", "WebView: 1", "WebView: 2", "WebView: 3", "WebView: 4"}));
+    EXPECT_EQ(bridged, Messages{});
+    EXPECT_EQ(events("dropped"),
+              Texts{"WebView: 1995 messages of the page past 5 a second (web.pageMessagesPerSecond)"});
+}
+
+// What the page logs while the app's own script runs is recorded with that
+// script, before what other threads handed over meanwhile (an upload's answer),
+// so the transcript's order does not depend on how fast the page answered.
+TEST_F(LiveBounds, ALineLoggedWhileTheAppsScriptRunsComesBeforeLaterHandOvers) {
+    showPage("<script>function sent() { console.log('sent()'); }</script>");
+    platform::Recorder& recorder = scratch.env().recorder();
+    recorder.clear();
+    scratch.loop().dispatchMain([] { platform::record("alert", "Network Error"); });
+    web->stringByEvaluatingJavaScriptFromString("sent()");
+    ASSERT_TRUE(waitFor([] { return !webEnginesBusy(); }));
+    scratch.loop().runUntilIdle();
+    Texts order;
+    for (const auto& e : recorder.events()) order.push_back(e.kind + " " + e.text);
+    EXPECT_EQ(order, (Texts{"script WebView: sent()", "console WebView: sent()", "alert Network Error"}));
+}
+
+TEST_F(LiveBounds, AScriptThatNeverEndsEndsItsPageAfterTheStatedLimit) {
+    set(kScriptTimeoutKey, "1");
+    showPage("<p>page</p>");
+    ScriptOutcome outcome = web->runPageScript("while (true) {}");
+    EXPECT_EQ(outcome.error, "the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended");
+    EXPECT_TRUE(waitFor([] { return !webEnginesBusy(); }));
+    // The view loads a page again, in a process of its own.
+    web->loadRequest(URLRequest::withString(
+        platform::Url::fileUrl((scratch.bundle() / "www/index.html").string()).absoluteString()));
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !webEnginesBusy(); }));
+    EXPECT_EQ(web->runPageScript("1 + 1").value, "2");
+}
+
+// A scenario whose page hangs, or floods the app with navigations, still ends:
+// a script that never ends gives up after its limit and ends its page, and a
+// line that waits on the flood gives up after the settle limit (saying so when
+// the flood holds it that long) and the run goes on.
+TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
+    std::string why;
+    ASSERT_TRUE(haveDisplay(&why)) << why;
+    TempDir dir("tovimar-live-bounds");
+    fs::copy(sampleBundle(), dir / "bundle", fs::copy_options::recursive);
+    writeFile(dir / "bundle/www/loop.html",
+              "<script>window.onmessage = function () { location.href = 'removesplashscreen:'; "
+              "postMessage('again', '*'); }; window.onload = function () { postMessage('again', '*'); };</script>");
+    writeFile(dir / "home/Library/settings.json", R"({"host.settleSeconds": "2", "web.scriptTimeoutSeconds": "1"})");
+    HostRun r = runHostScenario(dir / "bundle", dir / "home",
+                                "wait 1\njs while (true) {}\njs 1 + 1\nnavigate file://<bundle>/www/loop.html\n"
+                                "wait 1\njs 2 + 2\nquit\n",
+                                std::string("--engine ") + kLiveWebEngine, 120);
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "> js while (true) {}\n  script error: the page did not answer within 1 s "
+                         "(web.scriptTimeoutSeconds); its process was ended\n> js 1 + 1\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "> wait 1\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "> quit\n")) << r.out;
+}
+
+}  // namespace
+}  // namespace tovimar::test
