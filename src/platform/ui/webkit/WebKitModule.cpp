@@ -619,7 +619,8 @@ void registerLocalSchemes(WebKitWebContext* context, const std::vector<std::stri
 WebKitWebContext* makeContext(StorageGroup& group, std::size_t index) {
     Engine& e = engine();
     // Nothing is kept between runs (the data is ephemeral); each group's folders apart.
-    std::string suffix = index == 0 ? "" : "-" + std::to_string(index);
+    std::string suffix;
+    if (index != 0) suffix.append("-").append(std::to_string(index));
     std::string data = e.dataFolder + "/data" + suffix;
     std::string cache = e.dataFolder + "/cache" + suffix;
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
