@@ -212,4 +212,28 @@ void BM_PageMessageFlood(benchmark::State& state) {
 }
 BENCHMARK(BM_PageMessageFlood)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
+// A live view loading pages of files in turn, two of the bundle (one storage
+// group) or one of the bundle and one the user keeps in Documents (two groups:
+// each load goes on in a new engine view of the other group, with its own page process).
+void BM_LiveLoadByStorageGroup(benchmark::State& state, bool twoGroups) {
+    LivePages pages({{"index.html", "<p>page</p>"}, {"other.html", "<p>page</p>"}}, true);
+    const fs::path downloaded = pages.root / "home/Documents/page/offer.html";
+    tovimar::test::writeFile(downloaded, "<p>page</p>");
+    const std::string addresses[] = {
+        platform::Url::fileUrl((pages.pagesFolder / "index.html").string()).absoluteString(),
+        platform::Url::fileUrl((twoGroups ? downloaded : pages.pagesFolder / "other.html").string()).absoluteString()};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::string& page = addresses[next++ % 2];
+        pages.view->loadRequest(platform::ui::URLRequest::withString(page));
+        if (!pages.env->runLoop().runUntil([&] { return !pages.view->isLoading(); }, 30) ||
+            pages.view->currentUrl() != page) {
+            state.SkipWithError("the page did not load");
+            break;
+        }
+    }
+}
+BENCHMARK_CAPTURE(BM_LiveLoadByStorageGroup, one_group, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LiveLoadByStorageGroup, two_groups, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

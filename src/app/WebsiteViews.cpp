@@ -229,7 +229,7 @@ void WebsiteViews::openWebsiteView(const WebsiteOpening& opening) {
     } else if (opening.load.html) {
         // The app's own code page.
         if (opening.beforeHtml) opening.beforeHtml(site);
-        site.loadHTMLString(opening.load.text);
+        site.loadAppHTMLString(opening.load.text);
     } else {
         setWebURL(opening.load.text);
     }

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "VirtualDisplay.h"
+#include "app/MainViewController.h"
 #include "payments/PayUResultWebViewController.h"
+#include "platform/net/Url.h"
 #include "platform/ui/LiveWebEngine.h"
 #include "platform/ui/WebView.h"
 #include "support/LoopbackServer.h"
@@ -120,6 +122,99 @@ TEST_F(LiveApp, NoRouteLetsAFrameOfAnAppPageRunACommand) {
     app->clearEvents();
     page.runPageScript("location.href = 'torchstatus:'");
     ASSERT_TRUE(waitFor([&] { return !callsStartingWith(*app, "torchstatus(").empty(); }));
+}
+
+// A link of an outside frame that asks for a new window never replaces the
+// app's page: a web address goes to the system browser, as the page's own
+// new-window links do (rewritten to "newtab:"), anything else nowhere.
+TEST_F(LiveApp, ANewWindowAFrameAsksForNeverReplacesTheAppsPage) {
+    TestAppOptions options;
+    options.sampleBundle = false;
+    options.bundleFiles["config.xml"] = "<widget><access origin=\"*\" /></widget>";
+    LoopbackServer site;
+    const std::string lookAlike = site.url("/login");
+    options.bundleFiles["www/index.html"] =
+        "<html><body><a id='own' target='_blank' href='" + site.url("/own") +
+        "'>own</a><script>var done = 0, ready = false;"
+        "window.addEventListener('message', function (e) { if (e.data === 'done') ++done; "
+        "if (e.data === 'ready') ready = true; });"
+        "var f = document.createElement('iframe'); f.src = '" +
+        outside.url("/ad") + "'; document.body.appendChild(f);</script></body></html>";
+    // The frame's links: one to a look-alike login page, one to mail. A tap of
+    // the user's reaches the frame with the page's message (which carries it).
+    outside.reply("/ad", html("<a id='login' target='_blank' href='" + lookAlike +
+                              "'>login</a><a id='mail' target='_blank' href='mailto:a@b.c'>mail</a><script>"
+                              "window.addEventListener('message', function () {"
+                              "document.getElementById('mail').click(); document.getElementById('login').click();" +
+                              std::string(kDone) + "}); top.postMessage('ready', '*');</script>"));
+    launch(options);
+    ui::WebView& page = app->pageWebView();
+    ASSERT_TRUE(waitFor([&] { return !page.isLoading() && page.currentUrl().ends_with("/www/index.html"); }));
+    ASSERT_TRUE(waitInPage(page, "ready"));
+    page.runPageScript("frames[0].postMessage('tap', '*')");
+    ASSERT_TRUE(waitInPage(page, "done >= 1"));
+    ASSERT_TRUE(waitFor([&] { return !app->openedURLs().empty(); }));
+    app->runUntilIdle();
+    EXPECT_TRUE(page.currentUrl().ends_with("/www/index.html")) << page.currentUrl();
+    EXPECT_EQ(app->openedURLs(), std::vector<std::string>{lookAlike});
+    EXPECT_EQ(site.requestsTo("/login").size(), 0u);
+    // Nor did the app hear of either link as a navigation of its page (the mail link would open the composer).
+    for (const auto& n : page.pageNavigations()) {
+        EXPECT_NE(n.url, lookAlike);
+        EXPECT_FALSE(n.url.starts_with("mailto:")) << n.url;
+    }
+
+    // The page's own new-window link, rewritten once the page loaded, still goes to the system browser.
+    EXPECT_TRUE(page.clickElement("#own"));
+    ASSERT_TRUE(waitFor([&] { return app->openedURLs().size() == 2; }));
+    EXPECT_EQ(app->openedURLs().back(), site.url("/own"));
+    EXPECT_TRUE(page.currentUrl().ends_with("/www/index.html")) << page.currentUrl();
+}
+
+// The app's code page (HTML the page gives, shown in the website view) sends
+// the app's commands on the live engine as on the recording one; an outside
+// frame inside it still cannot, and the code page reads none of the app's files.
+TEST_F(LiveApp, ACodePageSendsCommandsAndAFrameInItCannot) {
+    TestAppOptions options;
+    options.sampleBundle = false;
+    options.bundleFiles["config.xml"] = "<widget><access origin=\"*\" /></widget>";
+    options.bundleFiles["www/index.html"] = "<html><body><p>app</p></body></html>";
+    options.bundleFiles["www/data.txt"] = "app data";
+    launch(options);
+    ui::WebView& page = app->pageWebView();
+    ASSERT_TRUE(waitFor([&] { return !page.isLoading() && page.currentUrl().ends_with("/www/index.html"); }));
+    app->runUntilIdle();
+
+    // A site shown first makes the main screen the website view's delegate.
+    outside.reply("/site", html("<p>site</p>"));
+    EXPECT_FALSE(app->navigate("websites:" + outside.url("/site")));
+    ui::WebView& site = *app->mainScreen().aWebView();
+    ASSERT_TRUE(waitFor([&] { return !site.isLoading() && site.currentUrl() == outside.url("/site"); }));
+    app->runUntilIdle();
+
+    outside.reply("/script", html(std::string("<script>location.href = 'torchstatus:frame';") + kDone + "</script>"));
+    const std::string code =
+        "<p>isfromService Grüße</p><script>var done = 0;"
+        "window.addEventListener('message', function (e) { if (e.data === 'done') ++done; });"
+        "var f = document.createElement('iframe'); f.src = '" +
+        outside.url("/script") + "'; document.body.appendChild(f);</script>";
+    app->clearEvents();
+    EXPECT_FALSE(app->navigate("codepage:" + platform::percentEscapeComponent(code)));
+    ASSERT_TRUE(waitFor([&] { return !site.isLoading() && site.currentUrl() == "about:blank"; }));
+    ASSERT_TRUE(waitInPage(site, "done >= 1"));
+    app->runUntilIdle();
+    EXPECT_TRUE(callsStartingWith(*app, "torchstatus(").empty());
+    EXPECT_EQ(site.runPageScript("document.querySelector('p').textContent").value, "isfromService Grüße");
+    EXPECT_EQ(site.runPageScript("var x = new XMLHttpRequest(); try { x.open('GET', '" +
+                                 platform::Url::fileUrl((app->bundle() / "www/data.txt").string()).absoluteString() +
+                                 "', false); x.send(); } catch (e) {} x.responseText || 'refused'")
+                  .value,
+              "refused");
+
+    // The code page's own command reaches the router.
+    site.runPageScript("location.href = 'torchstatus:'");
+    ASSERT_TRUE(waitFor([&] { return !callsStartingWith(*app, "torchstatus(").empty(); }));
+    EXPECT_EQ(site.currentUrl(), "about:blank");
 }
 
 // A PayU checkout on the live engine: the gateway's page runs on a loopback

@@ -528,6 +528,111 @@ TEST_F(LiveWeb, APageReadsTheFilesOfItsOwnTrustOnly) {
     EXPECT_EQ(web->runPageScript("document.documentElement.textContent.indexOf('secret')").value, "-1");
 }
 
+// Web storage (local and session storage, IndexedDB, cookies) is kept by
+// trust: the app's pages, the pages the user keeps in Documents, each book,
+// the app's own pages given as text (its code pages).
+// A page from outside the bundle sees none of the bundle pages' values, and
+// what it writes never reaches them, in the same view or in another. A page
+// downloaded into Documents that read the app page's stored values and wrote
+// its own, which the app page then read back as its own, showed the fault.
+TEST_F(LiveWeb, EachTrustKeepsItsOwnWebStorage) {
+    const fs::path documents = scratch.env().sandbox().documents();
+    auto page = [](const fs::path& path) {
+        writeFile(path, "<html><body><p>page</p></body></html>");
+        return platform::Url::fileUrl(path.string()).absoluteString();
+    };
+    writeFile(documents / "Downloads/bookA/META-INF/container.xml", "<container/>");
+    writeFile(documents / "Downloads/bookB/META-INF/container.xml", "<container/>");
+    const std::string app = page(scratch.bundle() / "www/index.html");
+    const std::string appOther = page(scratch.bundle() / "www/other.html");
+    const std::string download = page(documents / "Downloads/page/offer.html");
+    const std::string downloadOther = page(documents / "elsewhere/two.html");
+    const std::string chapterA = page(documents / "Downloads/bookA/OEBPS/one.html");
+    const std::string chapterB = page(documents / "Downloads/bookB/OEBPS/one.html");
+
+    // The name the values are kept under: one of this run's own, since the
+    // engine's storage lasts as long as the process (other runs of this test
+    // in it keep theirs).
+    static int runs = 0;
+    const std::string key = "trust" + std::to_string(++runs);
+    // The page's values as "local|session|indexeddb|cookie" ("-" for none), read once IndexedDB answered.
+    auto seen = [&](WebView& view) {
+        view.runPageScript(
+            "window.key = '" + key +
+            "';"
+            "window.idb = function (run) { var r = indexedDB.open(key);"
+            "  r.onupgradeneeded = function () { r.result.createObjectStore('s'); };"
+            "  r.onsuccess = function () { run(r.result.transaction('s', 'readwrite').objectStore('s')); };"
+            "  r.onerror = function () { window.stored = 'error'; }; };"
+            "window.stored = undefined;"
+            "idb(function (s) { var g = s.get(key); g.onsuccess = function () { "
+            "window.stored = g.result || '-'; }; });");
+        EXPECT_TRUE(waitFor([&] { return view.runPageScript("window.stored !== undefined").value == "true"; }));
+        return view
+            .runPageScript(
+                "[localStorage.getItem(key) || '-', sessionStorage.getItem(key) || '-', stored, "
+                "(document.cookie.match(new RegExp(key + '=(\\\\w+)')) || [0, '-'])[1]].join('|')")
+            .value;
+    };
+    auto write = [&](WebView& view, const std::string& value) {
+        std::string v = "'" + value + "'";
+        view.runPageScript("localStorage.setItem(key, " + v + "); sessionStorage.setItem(key, " + v +
+                           "); document.cookie = key + '=' + " + v +
+                           " + '; path=/'; window.written = false;"
+                           "idb(function (s) { s.put(" +
+                           v + ", key).onsuccess = function () { window.written = true; }; });");
+        EXPECT_TRUE(waitFor([&] { return view.runPageScript("window.written").value == "true"; }));
+    };
+    // The app loads the page (or gives it as its own text), or the page shown goes there itself.
+    enum class By { App, AppText, Page };
+    const std::string code = "<p>code page</p>";
+    auto showIn = [&](WebView& view, const std::string& url, By by) {
+        if (by == By::App)
+            view.loadRequest(URLRequest::withString(url));
+        else if (by == By::AppText)
+            view.loadAppHTMLString(url);
+        else
+            view.runPageScript("location.href = '" + url + "'");
+        std::string shown = by == By::AppText ? "about:blank" : url;
+        ASSERT_TRUE(waitFor([&] { return view.currentUrl() == shown && !view.isLoading(); }));
+        settle();
+    };
+
+    WebView other(Rect(0, 0, 320, 480));
+    struct Step {
+        WebView* view;
+        std::string url;
+        By by;
+        std::string sees;    // local|session|indexeddb|cookie
+        std::string writes;  // nothing when empty
+    };
+    const Step steps[] = {
+        {web.get(), app, By::App, "-|-|-|-", "app"},
+        {web.get(), appOther, By::Page, "app|app|app|app", ""},
+        {web.get(), download, By::Page, "-|-|-|-", "download"},
+        {web.get(), downloadOther, By::App, "download|download|download|download", ""},
+        // A page of another group starts a new session: the one it left stays behind.
+        {web.get(), app, By::Page, "app|-|app|app", ""},
+        {web.get(), chapterA, By::App, "-|-|-|-", "bookA"},
+        {web.get(), chapterB, By::Page, "-|-|-|-", "bookB"},
+        {web.get(), code, By::AppText, "-|-|-|-", "code"},
+        {&other, chapterA, By::App, "bookA|-|bookA|bookA", ""},
+        {&other, code, By::AppText, "code|-|code|code", ""},
+        {&other, app, By::App, "app|-|app|app", ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.url);
+        showIn(*step.view, step.url, step.by);
+        std::string values = seen(*step.view);
+        EXPECT_EQ(values, step.sees);
+        if (!step.writes.empty()) write(*step.view, step.writes);
+    }
+    // A page of another group still talks to the app (the view's page script runs there too).
+    web->runPageScript("console.log('heard')");
+    settle();
+    EXPECT_EQ(events("console"), Log{"WebView: heard"});
+}
+
 // An address with a query or a fragment names its file: a link to a part of
 // another page of the app loads that page.
 TEST_F(LiveWeb, AQueryOrAFragmentLeavesTheFileTheAddressNames) {

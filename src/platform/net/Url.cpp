@@ -271,6 +271,11 @@ std::string Url::lastPathComponent() const {
 
 bool Url::isFileUrl() const { return asciiLower(scheme_) == "file"; }
 
+bool Url::isWebUrl() const {
+    std::string scheme = asciiLower(scheme_);
+    return scheme == "http" || scheme == "https";
+}
+
 bool Url::isLocalFileUrl() const {
     if (!isFileUrl()) return false;
     return host_.empty() || asciiLower(host_) == "localhost";

@@ -39,6 +39,8 @@ public:
     bool hasFragment() const { return hasFragment_; }
     std::string lastPathComponent() const;
     bool isFileUrl() const;
+    // A web address: http or https.
+    bool isWebUrl() const;
     // A file URL of this device: no host, or "localhost". A file URL that names
     // another host ("file://elsewhere.test/...") is not a file of the app's.
     bool isLocalFileUrl() const;

@@ -26,6 +26,7 @@
 #include "platform/net/FormBody.h"
 #include "platform/services/Keychain.h"
 #include "platform/text/TextEscape.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/PageMessages.h"
 #include "platform/ui/WebContainer.h"
 #include "platform/ui/WebKitModule.h"
@@ -215,6 +216,16 @@ NavigationType navigationType(int type) {
     }
 }
 
+// A page asks for a new window at `url`: the system browser opens a web
+// address, as it opens the app's own new-window links; anything else goes nowhere.
+void openNewWindowInSystemBrowser(const std::string& url) {
+    auto address = Url::parse(url);
+    if (address && address->isWebUrl())
+        Application::shared().openURL(*address);
+    else
+        debugLog("live web engine: a new window for %s is not opened", url.c_str());
+}
+
 class LiveEngine;
 
 // Every live engine of the process, for webEnginesBusy.
@@ -247,6 +258,42 @@ EngineFolder& engineFolder() {
 bool& engineStarted() {
     static bool started = false;
     return started;
+}
+
+// Pages the app trusts as its own (loadAppHTMLString) run from files of a
+// folder of the engine's own, outside the app's folders: pages of files, they
+// may send the commands kept for them (reserveSchemesForFilePages), which the
+// engine gives no page made from text; the page guard lets them read no file,
+// their own included, and the engine gives them web storage of their own (that
+// of a folder outside the app's). The view shows them as "about:blank".
+fs::path appPagesFolder() { return engineFolder().path / "app-pages"; }
+
+const std::string& appPagesAddress() {
+    static const std::string address = normalized(Url::fileUrl(appPagesFolder().string() + "/").absoluteString());
+    return address;
+}
+
+// The address of a new file of the app's own page `html` (each load its own,
+// so that a view showing an earlier one keeps it); nothing when it cannot be written.
+std::optional<std::string> writeAppPage(const std::string& html) {
+    static int pages = 0;
+    std::string name = "page-" + std::to_string(++pages) + ".html";
+    std::error_code ec;
+    fs::create_directories(appPagesFolder(), ec);
+    fs::permissions(appPagesFolder(), fs::perms::owner_all, ec);
+    // The byte order mark says the text is UTF-8, which a file says nowhere else.
+    if (!writeFileAtomically(appPagesFolder() / name, "\xEF\xBB\xBF" + html)) return std::nullopt;
+    return appPagesAddress() + name;
+}
+
+// What the view shows for the engine's address `url`: a page of the app's own
+// is "about:blank" to it (and to the sender rules), as on the recording engine.
+std::string viewAddress(const std::string& url) {
+    const std::string& folder = appPagesAddress();
+    if (!url.starts_with(folder)) return url;
+    std::size_t end = url.find('#', folder.size());
+    if (url.find('/', folder.size()) < end) return url;
+    return "about:blank" + (end == std::string::npos ? std::string() : url.substr(end));
 }
 
 // Whether an event of the engine is being handled now (on the main thread).
@@ -288,7 +335,7 @@ public:
     std::optional<URLRequest> historyItem(int offset) const override {
         auto uri = take(module().tovimar_web_history_uri(handle_, offset));
         if (!uri) return std::nullopt;
-        return URLRequest::withString(*uri);
+        return URLRequest::withString(viewAddress(*uri));
     }
 
     bool busy() const override {
@@ -307,16 +354,20 @@ public:
         }
         switch (load.kind) {
             case EngineLoad::Kind::Data:
+                if (load.appPage && startAppPage(load)) break;
                 approve(load.generation, request.urlString.empty() ? "about:blank" : request.urlString, request);
                 module().tovimar_web_load_bytes(handle_, load.data.data(), load.data.size(), load.mimeType.c_str(),
                                                 load.textEncodingName.c_str(), request.urlString.c_str());
                 break;
+            // The engine goes to its own address for the step (the app's own page has one of its own).
             case EngineLoad::Kind::History:
-                approve(load.generation, request.urlString, request);
+                approve(load.generation,
+                        take(module().tovimar_web_history_uri(handle_, load.historyOffset)).value_or(request.urlString),
+                        request);
                 module().tovimar_web_go(handle_, load.historyOffset);
                 break;
             case EngineLoad::Kind::Reload:
-                approve(load.generation, request.urlString, request);
+                approve(load.generation, take(module().tovimar_web_uri(handle_)).value_or(request.urlString), request);
                 module().tovimar_web_reload(handle_);
                 break;
             case EngineLoad::Kind::Request: startRequest(load); break;
@@ -395,9 +446,11 @@ public:
         debugLog("live web engine: navigation %s (type %d%s%s)", url.c_str(), type, redirect ? ", redirect" : "",
                  newWindow ? ", new window" : "");
         if (newWindow) {
-            // No second window: a link that asks for one is followed in this view, if the delegate allows it.
+            // No second window, and never this view in its place (a frame's link
+            // would replace the app's page): a web address opens in the system
+            // browser, anything else nowhere.
             module().tovimar_web_decide(decision, 0);
-            post([url, type](WebView& view) { view.navigate(url, navigationType(type)); });
+            post([url](WebView&) { openNewWindowInSystemBrowser(url); });
             return;
         }
         if (!redirect && !approvals_.empty()) {
@@ -438,13 +491,14 @@ public:
 
     void load(int event, const std::string& url) {
         debugLog("live web engine: load event %d %s", event, url.c_str());
+        const std::string shown = viewAddress(url);
         switch (event) {
             case TOVIMAR_WEB_STARTED: {
                 std::optional<Approval> app = starting_;
                 starting_.reset();
                 failed_ = false;
                 announceFinish_ = !app || app->announceFinish;
-                loadRequest_ = app ? app->request : allowed_.value_or(URLRequest::withString(url));
+                loadRequest_ = app ? app->request : allowed_.value_or(URLRequest::withString(shown));
                 allowed_.reset();
                 loadUrl_ = loadRequest_.urlString;
                 engineUrl_ = url;
@@ -466,7 +520,7 @@ public:
             case TOVIMAR_WEB_REDIRECTED:
             case TOVIMAR_WEB_COMMITTED: {
                 if (event == TOVIMAR_WEB_REDIRECTED) engineUrl_ = url;
-                if (url == loadUrl_) break;
+                if (shown == loadUrl_) break;
                 if (event == TOVIMAR_WEB_COMMITTED && url == "about:blank" && current_ != 0 && !failed_ &&
                     engineUrl_ != "about:blank") {
                     // The engine refuses some ports outright (those of other protocols),
@@ -482,8 +536,8 @@ public:
                     });
                     break;
                 }
-                loadUrl_ = url;
-                loadRequest_ = URLRequest::withString(url);
+                loadUrl_ = shown;
+                loadRequest_ = URLRequest::withString(shown);
                 auto request = loadRequest_;
                 post([request](WebView& view) { view.engineShows(request); });
                 break;
@@ -564,7 +618,7 @@ public:
                 return;
             }
             // A move the delegate refused, or one of the page's history: only the address changes.
-            view.engineShows(URLRequest::withString(url));
+            view.engineShows(URLRequest::withString(viewAddress(url)));
         });
     }
 
@@ -694,6 +748,19 @@ private:
         for (const auto& [name, value] : request.headers) headers += name + ": " + value + "\n";
         approve(load.generation, request.urlString, request);
         module().tovimar_web_load_uri(handle_, request.urlString.c_str(), headers.c_str());
+    }
+
+    // The app's own page, loaded from its file; false when no file could be
+    // written (it is shown as text then, as any other, and sends no commands).
+    bool startAppPage(const EngineLoad& load) {
+        auto address = writeAppPage(load.data);
+        if (!address) {
+            debugLog("live web engine: the app's page could not be written; shown as text");
+            return false;
+        }
+        approve(load.generation, *address, load.request);
+        module().tovimar_web_load_uri(handle_, address->c_str(), "");
+        return true;
     }
 
     // A load of the app that the engine never started: it starts and ends with

@@ -66,6 +66,7 @@ struct EngineLoad {
     std::string mimeType{};
     std::string textEncodingName{};
     int historyOffset = 0;  // a history step: -1 back, 1 forward
+    bool appPage = false;   // a data load of HTML the app trusts as its own (WebView::loadAppHTMLString)
 };
 
 // How a script ended: the page's answer as text, or the page's error message.

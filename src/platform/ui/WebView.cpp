@@ -65,13 +65,20 @@ void WebView::loadRequest(const URLRequest& request) {
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::optional<Url>& baseUrl) {
+    loadHTML(html, baseUrl, false);
+}
+
+void WebView::loadAppHTMLString(const std::string& html) { loadHTML(html, std::nullopt, true); }
+
+void WebView::loadHTML(const std::string& html, const std::optional<Url>& baseUrl, bool appPage) {
     URLRequest request = baseUrl ? URLRequest::withUrl(*baseUrl) : URLRequest::withString("about:blank");
     if (!allowed(request, NavigationType::Other)) return;
     startLoad(EngineLoad{.kind = EngineLoad::Kind::Data,
                          .request = request,
                          .data = html,
                          .mimeType = "text/html",
-                         .textEncodingName = "UTF-8"},
+                         .textEncodingName = "UTF-8",
+                         .appPage = appPage},
               HistoryStep::Push);
 }
 

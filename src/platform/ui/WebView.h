@@ -76,6 +76,12 @@ public:
     // error (url_error::Cancelled) just after the newer one's start.
     void loadRequest(const URLRequest& request);
     void loadHTMLString(const std::string& html, const std::optional<Url>& baseUrl = std::nullopt);
+    // Loads HTML the app trusts as a page of its own (its code page), as
+    // loadHTMLString without a base address: the view shows "about:blank". A
+    // live engine runs it as a page of files in an empty folder of its own,
+    // which it reads nothing from, so that it may send the commands kept for
+    // pages of files (reserveSchemesForFilePages) and keeps web storage of its own.
+    void loadAppHTMLString(const std::string& html);
     // Loads bytes the app holds, of `mimeType` in `textEncodingName`, as a page
     // whose relative links resolve against `baseUrl` (the delegate is asked
     // with that address, or "about:blank" without one).
@@ -197,6 +203,7 @@ private:
     // How a finished load changes the back/forward history.
     enum class HistoryStep { Push, Back, Forward, Replace };
     void startLoad(EngineLoad load, HistoryStep step);
+    void loadHTML(const std::string& html, const std::optional<Url>& baseUrl, bool appPage);
     void moveInHistory(int offset);
     // Before a newer load: keeps the one under way to fail once the newer one starts.
     void noteCutShort();

@@ -10,9 +10,13 @@
  * sandbox's Library and tmp, the keychain), and a page that is not a file (a
  * site, a page given as text without a file address) reads no file. The page
  * is the document the main frame shows, whose trust its frames share; the
- * document the main frame goes to is read as itself, once. An address is
- * mapped to its file without its query and fragment. The folders come from the
- * program: with the process's start, and again whenever another app runs.
+ * document the main frame goes to is read as itself, once, and only when it
+ * keeps to the web storage of this process (storage_group, PageTrust.h; the
+ * program names it when the process starts): the program shows a page of
+ * another group in a process of that group's, so no page ever runs with
+ * another group's storage. An address is mapped to its file without its query
+ * and fragment. The folders come from the program: with the process's start,
+ * and again whenever another app runs.
  *
  * It gives the main frame's documents, and no frame's, the function
  * `tovimarPost(text)` that carries a message to the program: what a frame
@@ -22,15 +26,17 @@
  * The page process is not built with the program's sanitizers, so neither is
  * this file (src/CMakeLists.txt). */
 
-#include <errno.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <webkit2/webkit-web-extension.h>
 
+#include "platform/ui/webkit/PageTrust.h"
+
 /* The message that carries what the main frame's document sent. */
 #define PAGE_MESSAGE "page-message"
+/* The message that tells the program the main frame's document keeps to
+ * another storage group's web storage: it shows it elsewhere. */
+#define OTHER_GROUP_DOCUMENT "other-group-document"
 /* The key under which a page keeps the address of the document its main frame
  * goes to, until the request for it is seen. */
 #define NEXT_DOCUMENT "tovimar-next-document"
@@ -45,37 +51,8 @@ static struct {
     gchar** closed;
 } folders;
 
-/* `path` with its links resolved as far as its parts exist, the rest taken
- * as written; NULL when a part that does not exist is "." or "..". */
-static gchar* resolved_path(const gchar* path) {
-    gchar* existing = g_strdup(path);
-    GString* rest = g_string_new("");
-    gchar* out = NULL;
-    for (;;) {
-        char real[PATH_MAX];
-        if (realpath(existing, real)) {
-            out = g_strconcat(real, rest->str, NULL);
-            break;
-        }
-        if (errno != ENOENT && errno != ENOTDIR) break;
-        gchar* slash = strrchr(existing, '/');
-        if (!slash || slash == existing) break;
-        const gchar* part = slash + 1;
-        if (strcmp(part, ".") == 0 || strcmp(part, "..") == 0) break;
-        g_string_prepend(rest, slash);
-        *slash = '\0';
-    }
-    g_free(existing);
-    g_string_free(rest, TRUE);
-    return out;
-}
-
-/* Whether the resolved `path` is `folder` or lies below it. */
-static gboolean inside(const gchar* path, const gchar* folder) {
-    if (!path || !folder || !*folder) return FALSE;
-    size_t n = strlen(folder);
-    return strncmp(path, folder, n) == 0 && (path[n] == '\0' || path[n] == '/');
-}
+/* The web storage group of this process's pages (storage_group). */
+static gchar* own_group;
 
 static gboolean closed(const gchar* path) {
     for (gchar** c = folders.closed; c && *c; ++c)
@@ -83,47 +60,18 @@ static gboolean closed(const gchar* path) {
     return FALSE;
 }
 
-/* The resolved file a file address names, without its query and fragment;
- * NULL for another scheme, a file of another host, or an address that names
- * no file. */
-static gchar* file_of(const gchar* uri) {
-    if (!uri || g_ascii_strncasecmp(uri, "file:", 5) != 0) return NULL;
-    gchar* address = g_strndup(uri, strcspn(uri, "?#"));
-    gchar* host = NULL;
-    gchar* path = g_filename_from_uri(address, &host, NULL);
-    gchar* out = NULL;
-    /* A file of another host is not a file of this device. */
-    if (path && (!host || !*host || strcmp(host, "localhost") == 0)) out = resolved_path(path);
-    g_free(address);
-    g_free(host);
-    g_free(path);
-    return out;
-}
-
-/* The folder a page file reads: NULL when it reads none. */
+/* The folder a page file reads: NULL when it reads none. A chapter of a book
+ * unpacked into the documents reads the whole book (its pictures and style
+ * sheets often lie beside the chapters' folder). */
 static gchar* reading_folder(const gchar* page) {
     if (!page || closed(page)) return NULL;
     if (inside(page, folders.pages)) return g_strdup(folders.pages);
     if (!inside(page, folders.bundle) && !inside(page, folders.home)) return NULL;
-    gchar* own = g_file_test(page, G_FILE_TEST_IS_DIR) ? g_strdup(page) : g_path_get_dirname(page);
-    if (!inside(own, folders.documents)) return own;
-    /* A chapter of a book unpacked into the documents reads the whole book
-     * (its pictures and style sheets often lie beside the chapters' folder). */
-    gchar* up = g_strdup(own);
-    while (strcmp(up, folders.documents) != 0) {
-        gchar* container = g_build_filename(up, "META-INF", "container.xml", NULL);
-        gboolean book = g_file_test(container, G_FILE_TEST_IS_REGULAR);
-        g_free(container);
-        if (book) {
-            g_free(own);
-            return up;
-        }
-        gchar* parent = g_path_get_dirname(up);
-        g_free(up);
-        up = parent;
-    }
-    g_free(up);
-    return own;
+    gchar* own = own_folder(page);
+    gchar* book = book_of(own, folders.documents);
+    if (!book) return own;
+    g_free(own);
+    return book;
 }
 
 /* The address of the document the main frame shows now (not the one it is
@@ -148,8 +96,18 @@ static gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, 
         allowed = FALSE;
     } else if (next && strcmp(next, uri) == 0) {
         /* The document the main frame goes to (the program decided that
-         * navigation): read as itself, once. */
-        allowed = inside(file, folders.bundle) || inside(file, folders.home);
+         * navigation): read as itself, once, when its storage is this
+         * process's, a file of the app's folders or of this process's own (the
+         * program's folder of the app's own pages); the program shows one of
+         * another group elsewhere. */
+        gchar* group = storage_group(file, folders.bundle, folders.home, folders.documents);
+        gboolean app = inside(file, folders.bundle) || inside(file, folders.home);
+        gboolean own = g_strcmp0(group, own_group) == 0;
+        allowed = own && (app || inside(file, own_group));
+        if (app && !own)
+            webkit_web_page_send_message_to_view(
+                page, webkit_user_message_new(OTHER_GROUP_DOCUMENT, g_variant_new_string(uri)), NULL, NULL, NULL);
+        g_free(group);
         g_object_set_data(G_OBJECT(page), NEXT_DOCUMENT, NULL);
     } else {
         gchar* shown = shown_document(page);
@@ -225,7 +183,14 @@ static gboolean on_message(WebKitWebExtension* extension, WebKitUserMessage* mes
 G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
                                                                      const GVariant* data) {
     the_extension = extension;
-    take_folders((GVariant*)data);
+    /* The app's folders and this process's storage group. */
+    GVariant* start = (GVariant*)data;
+    if (start && g_variant_is_of_type(start, G_VARIANT_TYPE("((ssssas)s)"))) {
+        GVariant* app = g_variant_get_child_value(start, 0);
+        take_folders(app);
+        g_variant_unref(app);
+        own_group = folder_field(start, 1);
+    }
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), NULL);
     g_signal_connect(extension, "user-message-received", G_CALLBACK(on_message), NULL);
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),

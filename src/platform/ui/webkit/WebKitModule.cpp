@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/ui/webkit/PageTrust.h"
+
 #define TOVIMAR_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -27,6 +32,9 @@ namespace {
 // The name of the page guard's messages that carry what the main frame's
 // document sent to the native side (its function `tovimarPost`).
 constexpr const char* kPageMessage = "page-message";
+// The name of the page guard's message that the main frame went to a document
+// of another storage group, which the guard refused.
+constexpr const char* kOtherGroupDocument = "other-group-document";
 // The source address of the program's own round trips to a page.
 constexpr const char* kScriptSource = "tovimar:settle";
 // The script world of the program's own questions to a page.
@@ -34,13 +42,35 @@ constexpr const char* kOwnWorld = "tovimar";
 // Seconds a new size may take to reach the page before a resize returns without it.
 constexpr double kResizeTimeout = 2;
 
+// Proxies as the process's environment names them.
+struct Proxies {
+    std::string all, http, https, none;
+};
+
+// The pages of one web storage group (storage_group, PageTrust.h) and the
+// engine that runs them: a context of its own, with its own website data and
+// page processes. The app's group ("") is made with the engine; the others
+// the first time a page of theirs shows, and kept to the end.
+struct StorageGroup {
+    std::string name;
+    WebKitWebContext* context = nullptr;
+};
+// The name of the app's group: its bundle's pages, and the sites the app shows.
+const std::string kAppGroup;
+
 struct Engine {
     bool started = false;
     void (*displayLost)() = nullptr;  // tovimar_web_on_display_lost
     TovimarWebEvents events{};
-    WebKitWebContext* context = nullptr;
     WebKitUserScript* pageScript = nullptr;
     GVariant* appFolders = nullptr;  // "(ssssas)": bundle, pages, home, documents, closed
+    // The app's folders, for storage_group.
+    std::string bundle, home, documents;
+    // What every group's context is made with.
+    std::string dataFolder, guardFolder;
+    Proxies proxies;
+    std::vector<std::string> localSchemes;
+    std::map<std::string, std::unique_ptr<StorageGroup>> groups;
     // The bounds on what a page sends (tovimar_web_set_message_limits), and the
     // page script's text, which new views run with them.
     std::string pageScriptSource;
@@ -58,6 +88,20 @@ struct View {
     GtkWidget* window = nullptr;
     WebKitWebView* web = nullptr;
     WebKitUserContentManager* content = nullptr;
+    WebKitSettings* settings = nullptr;
+    int width = 1, height = 1;
+    // The storage group of the engine view `web` (it shows pages of that group only).
+    std::string group = kAppGroup;
+    // A page's navigation to a file of another group, moved to a new engine view
+    // of that group: its address; its start, reported already from the old
+    // engine view; its decision there, taken already.
+    std::string moved;
+    bool movedStartReported = false;
+    bool movedDecided = false;
+    // The caller asked for a load since the page's last navigation was decided:
+    // the page guard's word of a page's document that comes now is of a
+    // navigation that load cut short.
+    bool callerLoadSince = false;
     // A main-frame load between its start and its end (finished or failed).
     bool loadUnderWay = false;
     // A load started since the engine last got busy with a navigation.
@@ -79,6 +123,19 @@ struct View {
 };
 
 char* copyText(const char* text) { return text ? g_strdup(text) : nullptr; }
+
+// Whether the engine view has the view's size.
+bool hasViewSize(View* view) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(GTK_WIDGET(view->web), &a);
+    return a.width == view->width && a.height == view->height;
+}
+
+// A navigation the caller asks for now: what the page started before is no longer awaited.
+void forgetMove(View* view) {
+    view->movedStartReported = view->movedDecided = false;
+    view->callerLoadSince = true;
+}
 
 // `text` as the inside of a JSON string.
 std::string jsonEscaped(const char* text) {
@@ -123,7 +180,15 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     }
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    if (view->movedDecided && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        view->moved == webkit_uri_request_get_uri(request)) {
+        // The navigation the caller allowed in the engine view that moved it here.
+        view->movedDecided = false;
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
     const char* method = webkit_uri_request_get_http_method(request);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) view->callerLoadSince = false;
     g_object_ref(decision);
     engine().events.decide(view->user, decision, webkit_uri_request_get_uri(request), method ? method : "GET",
                            navigationType(webkit_navigation_action_get_navigation_type(action)),
@@ -140,6 +205,12 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
                : event == WEBKIT_LOAD_REDIRECTED ? TOVIMAR_WEB_REDIRECTED
                : event == WEBKIT_LOAD_COMMITTED  ? TOVIMAR_WEB_COMMITTED
                                                  : TOVIMAR_WEB_FINISHED;
+    if (kind == TOVIMAR_WEB_STARTED && view->movedStartReported) {
+        // The navigation moved to this engine view: its start was reported from the old one.
+        view->movedStartReported = false;
+        view->loadUnderWay = view->startedSinceBusy = true;
+        return;
+    }
     const char* uri = webkit_web_view_get_uri(web);
     if (kind == TOVIMAR_WEB_STARTED) view->loadUnderWay = view->startedSinceBusy = true;
     if (kind == TOVIMAR_WEB_FINISHED) {
@@ -330,17 +401,17 @@ void onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReaso
     engine().events.failed(view->user, uri ? uri : "", TOVIMAR_WEB_PROCESS_ENDED, "the page's process ended");
 }
 
-void applyProxies(WebKitWebsiteDataManager* data, const TovimarWebSetup& setup) {
-    auto given = [](const char* p) { return p && *p; };
-    if (!given(setup.allProxy) && !given(setup.httpProxy) && !given(setup.httpsProxy)) {
+void applyProxies(WebKitWebsiteDataManager* data, const Proxies& setup) {
+    auto given = [](const std::string& p) { return !p.empty(); };
+    if (!given(setup.all) && !given(setup.http) && !given(setup.https)) {
         // As the program's own requests: straight to the host, whatever the desktop says.
         webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
         return;
     }
     std::vector<std::string> hosts;
     std::vector<const char*> ignore;
-    if (given(setup.noProxy)) {
-        gchar** parts = g_strsplit(setup.noProxy, ",", -1);
+    if (given(setup.none)) {
+        gchar** parts = g_strsplit(setup.none.c_str(), ",", -1);
         for (gchar** p = parts; *p; ++p) {
             std::string host = g_strstrip(*p);
             if (!host.empty()) hosts.push_back(host);
@@ -350,17 +421,23 @@ void applyProxies(WebKitWebsiteDataManager* data, const TovimarWebSetup& setup) 
     for (const auto& h : hosts) ignore.push_back(h.c_str());
     ignore.push_back(nullptr);
     WebKitNetworkProxySettings* proxies =
-        webkit_network_proxy_settings_new(given(setup.allProxy) ? setup.allProxy : nullptr, ignore.data());
-    if (given(setup.httpProxy)) webkit_network_proxy_settings_add_proxy_for_scheme(proxies, "http", setup.httpProxy);
-    if (given(setup.httpsProxy)) webkit_network_proxy_settings_add_proxy_for_scheme(proxies, "https", setup.httpsProxy);
+        webkit_network_proxy_settings_new(given(setup.all) ? setup.all.c_str() : nullptr, ignore.data());
+    if (given(setup.http)) webkit_network_proxy_settings_add_proxy_for_scheme(proxies, "http", setup.http.c_str());
+    if (given(setup.https)) webkit_network_proxy_settings_add_proxy_for_scheme(proxies, "https", setup.https.c_str());
     webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxies);
     webkit_network_proxy_settings_free(proxies);
 }
 
-// Each new page process's guard starts with the app's folders of the moment.
-void onInitializeExtensions(WebKitWebContext* context, gpointer) {
-    if (engine().appFolders)
-        webkit_web_context_set_web_extensions_initialization_user_data(context, engine().appFolders);
+// Each new page process's guard starts with the app's folders of the moment
+// and the storage group of its context's pages.
+void onInitializeExtensions(WebKitWebContext* context, gpointer data) {
+    GVariant* folders = engine().appFolders;
+    const gchar* none[] = {nullptr};
+    if (!folders) folders = g_variant_new("(ssss^as)", "", "", "", "", none);
+    GVariant* start =
+        g_variant_ref_sink(g_variant_new("(@(ssssas)s)", folders, static_cast<StorageGroup*>(data)->name.c_str()));
+    webkit_web_context_set_web_extensions_initialization_user_data(context, start);
+    g_variant_unref(start);
 }
 
 struct Evaluation {
@@ -505,6 +582,155 @@ void onSnapshot(GObject* source, GAsyncResult* result, gpointer data) {
     snapshot->done = true;
 }
 
+// ---- Web storage groups: a page runs with its own group's storage only ----
+
+// The storage group of a page at the file address `uri`; nothing for an
+// address that is not a file's.
+std::optional<std::string> groupOfFile(const std::string& uri) {
+    Engine& e = engine();
+    gchar* file = file_of(uri.c_str());
+    if (!file) return std::nullopt;
+    gchar* group = storage_group(file, e.bundle.c_str(), e.home.c_str(), e.documents.c_str());
+    std::string name = group;
+    g_free(group);
+    g_free(file);
+    return name;
+}
+
+// The group whose engine view shows a load the caller asks for: a file's own;
+// the app's for a web address (a site keeps one storage whichever view shows
+// it); nothing for anything else (a blank page, text without a file address),
+// which shows where the view is.
+std::optional<std::string> groupOfLoad(const char* uri) {
+    if (!uri) return std::nullopt;
+    if (auto group = groupOfFile(uri)) return group;
+    if (g_ascii_strncasecmp(uri, "http:", 5) == 0 || g_ascii_strncasecmp(uri, "https:", 6) == 0) return kAppGroup;
+    return std::nullopt;
+}
+
+void registerLocalSchemes(WebKitWebContext* context, const std::vector<std::string>& schemes) {
+    // A local scheme: a document may navigate to it only when it may load local
+    // files, which only documents of files may (WebKit's own check, made where
+    // the navigation starts, whichever frame it starts in).
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    for (const auto& scheme : schemes) webkit_security_manager_register_uri_scheme_as_local(security, scheme.c_str());
+}
+
+WebKitWebContext* makeContext(StorageGroup& group, std::size_t index) {
+    Engine& e = engine();
+    // Nothing is kept between runs (the data is ephemeral); each group's folders apart.
+    std::string suffix;
+    if (index != 0) suffix.append("-").append(std::to_string(index));
+    std::string data = e.dataFolder + "/data" + suffix;
+    std::string cache = e.dataFolder + "/cache" + suffix;
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), "is-ephemeral", TRUE, nullptr);
+    applyProxies(manager, e.proxies);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    if (!e.guardFolder.empty()) {
+        g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(onInitializeExtensions), &group);
+        webkit_web_context_set_web_extensions_directory(context, e.guardFolder.c_str());
+    }
+    registerLocalSchemes(context, e.localSchemes);
+    return context;
+}
+
+StorageGroup& storageGroup(const std::string& name) {
+    Engine& e = engine();
+    auto& group = e.groups[name];
+    if (!group) {
+        group = std::make_unique<StorageGroup>();
+        group->name = name;
+        group->context = makeContext(*group, e.groups.size() - 1);
+    }
+    return *group;
+}
+
+gboolean onOtherGroupDocument(WebKitWebView*, WebKitUserMessage* message, gpointer data);
+
+// A new engine view for `view`, of `context`, in an off-screen window of the view's size.
+void makeEngineView(View* view, WebKitWebContext* context) {
+    view->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                             view->content, "settings", view->settings, nullptr));
+    g_signal_connect(view->web, "decide-policy", G_CALLBACK(onDecidePolicy), view);
+    g_signal_connect(view->web, "load-changed", G_CALLBACK(onLoadChanged), view);
+    g_signal_connect(view->web, "load-failed", G_CALLBACK(onLoadFailed), view);
+    g_signal_connect(view->web, "script-dialog", G_CALLBACK(onScriptDialog), view);
+    g_signal_connect(view->web, "create", G_CALLBACK(onCreate), view);
+    g_signal_connect(view->web, "permission-request", G_CALLBACK(onPermission), view);
+    g_signal_connect(view->web, "authenticate", G_CALLBACK(onAuthenticate), view);
+    g_signal_connect(view->web, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), view);
+    g_signal_connect(view->web, "user-message-received", G_CALLBACK(onUserMessage), view);
+    g_signal_connect(view->web, "user-message-received", G_CALLBACK(onOtherGroupDocument), view);
+    g_signal_connect(view->web, "notify::is-loading", G_CALLBACK(onLoadingChanged), view);
+    g_signal_connect(view->web, "notify::uri", G_CALLBACK(onUriChanged), view);
+
+    view->window = gtk_offscreen_window_new();
+    gtk_container_add(GTK_CONTAINER(view->window), GTK_WIDGET(view->web));
+    gtk_widget_set_size_request(GTK_WIDGET(view->web), view->width, view->height);
+    gtk_window_resize(GTK_WINDOW(view->window), view->width, view->height);
+    gtk_widget_show_all(view->window);
+}
+
+gboolean destroyWindow(gpointer window) {
+    gtk_widget_destroy(static_cast<GtkWidget*>(window));
+    return G_SOURCE_REMOVE;
+}
+
+// `view` goes on in a new engine view of group `name`; the old one, silent and
+// stopped, goes on a later turn (this may run in one of its own signals), and
+// with it what it kept: its history and its pages' session storage.
+void replaceEngineView(View* view, const std::string& name) {
+    WebKitWebContext* context = storageGroup(name).context;
+    g_signal_handlers_disconnect_by_data(view->web, view);
+    webkit_web_view_stop_loading(view->web);
+    g_idle_add(destroyWindow, view->window);
+    // The round trip under way waited in a page that goes.
+    if (view->settling) endSettle(view);
+    view->group = name;
+    view->loadUnderWay = view->startedSinceBusy = false;
+    view->shownUri.clear();
+    makeEngineView(view, context);
+}
+
+// A load the caller asks for shows in an engine view of its page's group.
+void showLoadInItsGroup(View* view, const char* uri) {
+    forgetMove(view);
+    auto group = groupOfLoad(uri);
+    if (!group || *group == view->group) return;
+    bool cut = view->loadUnderWay;
+    const char* shown = webkit_web_view_get_uri(view->web);
+    std::string left = shown ? shown : "";
+    replaceEngineView(view, *group);
+    // The page the view loads first is laid out at the view's size.
+    iterateUntil([view] { return hasViewSize(view); }, kResizeTimeout);
+    // A load under way there ends as a newer load ends it.
+    if (cut) {
+        engine().events.failed(view->user, left.c_str(), TOVIMAR_WEB_CANCELLED, "a newer load cut it short");
+        engine().events.load(view->user, TOVIMAR_WEB_FINISHED, left.c_str());
+    }
+}
+
+// The main frame went to a page of another group, which the page guard
+// refused before it ran: the navigation moves to an engine view of that group
+// and goes on there, as the one the caller allowed and saw start.
+gboolean onOtherGroupDocument(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+    if (g_strcmp0(webkit_user_message_get_name(message), kOtherGroupDocument) != 0) return FALSE;
+    auto* view = static_cast<View*>(data);
+    GVariant* text = webkit_user_message_get_parameters(message);
+    if (view->callerLoadSince || !text || !g_variant_is_of_type(text, G_VARIANT_TYPE_STRING)) return TRUE;
+    std::string uri = g_variant_get_string(text, nullptr);
+    auto group = groupOfFile(uri);
+    if (!group || *group == view->group) return TRUE;
+    replaceEngineView(view, *group);
+    view->moved = uri;
+    view->movedStartReported = view->movedDecided = true;
+    webkit_web_view_load_uri(view->web, uri.c_str());
+    return TRUE;
+}
+
 }  // namespace
 
 TOVIMAR_EXPORT int tovimar_web_start(const TovimarWebSetup* setup, char* error, size_t errorSize) {
@@ -521,18 +747,11 @@ TOVIMAR_EXPORT int tovimar_web_start(const TovimarWebSetup* setup, char* error, 
     if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(onDisplayLost);
     e.events = *setup->events;
 
-    std::string data = std::string(setup->dataFolder) + "/data";
-    std::string cache = std::string(setup->dataFolder) + "/cache";
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), "is-ephemeral", TRUE, nullptr);
-    applyProxies(manager, *setup);
-    e.context = webkit_web_context_new_with_website_data_manager(manager);
-    g_object_unref(manager);
-    webkit_web_context_set_cache_model(e.context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    if (setup->guardFolder && *setup->guardFolder) {
-        g_signal_connect(e.context, "initialize-web-extensions", G_CALLBACK(onInitializeExtensions), nullptr);
-        webkit_web_context_set_web_extensions_directory(e.context, setup->guardFolder);
-    }
+    auto text = [](const char* t) { return std::string(t ? t : ""); };
+    e.dataFolder = text(setup->dataFolder);
+    e.guardFolder = text(setup->guardFolder);
+    e.proxies = Proxies{text(setup->allProxy), text(setup->httpProxy), text(setup->httpsProxy), text(setup->noProxy)};
+    storageGroup(kAppGroup);
     if (setup->pageScript) e.pageScriptSource = setup->pageScript;
     makePageScript(e);
     e.started = true;
@@ -551,21 +770,22 @@ TOVIMAR_EXPORT void tovimar_web_set_app_folders(const TovimarAppFolders* folders
     if (e.appFolders) g_variant_unref(e.appFolders);
     e.appFolders = g_variant_ref_sink(g_variant_new("(ssssas)", text(folders->bundle), text(folders->pages),
                                                     text(folders->home), text(folders->documents), &closed));
+    e.bundle = text(folders->bundle);
+    e.home = text(folders->home);
+    e.documents = text(folders->documents);
     // The guards of the page processes running now hear of it before any later load.
-    if (e.context)
-        webkit_web_context_send_message_to_all_extensions(e.context,
+    for (const auto& [name, group] : e.groups)
+        webkit_web_context_send_message_to_all_extensions(group->context,
                                                           webkit_user_message_new("app-folders", e.appFolders));
 }
 
 TOVIMAR_EXPORT void tovimar_web_restrict_schemes(const char* const* schemes) {
     Engine& e = engine();
-    if (!e.context) return;
-    // A local scheme: a document may navigate to it only when it may load local
-    // files, which only documents of files may (WebKit's own check, made where
-    // the navigation starts, whichever frame it starts in).
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(e.context);
-    for (const char* const* s = schemes; s && *s; ++s)
-        webkit_security_manager_register_uri_scheme_as_local(security, *s);
+    if (!e.started) return;
+    std::vector<std::string> added;
+    for (const char* const* s = schemes; s && *s; ++s) added.emplace_back(*s);
+    e.localSchemes.insert(e.localSchemes.end(), added.begin(), added.end());
+    for (const auto& [name, group] : e.groups) registerLocalSchemes(group->context, added);
 }
 
 TOVIMAR_EXPORT void tovimar_web_wait(double seconds) {
@@ -590,7 +810,7 @@ TOVIMAR_EXPORT void* tovimar_web_view_new(void* user, int width, int height, con
     view->content = webkit_user_content_manager_new();
     if (e.pageScript) webkit_user_content_manager_add_script(view->content, e.pageScript);
 
-    WebKitSettings* settings = webkit_settings_new();
+    WebKitSettings* settings = view->settings = webkit_settings_new();
     if (userAgent && *userAgent) webkit_settings_set_user_agent(settings, userAgent);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // A page of a file may read other files by script (the page guard keeps
@@ -601,24 +821,8 @@ TOVIMAR_EXPORT void* tovimar_web_view_new(void* user, int width, int height, con
     webkit_settings_set_enable_page_cache(settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
 
-    view->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", e.context, "user-content-manager",
-                                             view->content, "settings", settings, nullptr));
-    g_object_unref(settings);
-    g_signal_connect(view->web, "decide-policy", G_CALLBACK(onDecidePolicy), view);
-    g_signal_connect(view->web, "load-changed", G_CALLBACK(onLoadChanged), view);
-    g_signal_connect(view->web, "load-failed", G_CALLBACK(onLoadFailed), view);
-    g_signal_connect(view->web, "script-dialog", G_CALLBACK(onScriptDialog), view);
-    g_signal_connect(view->web, "create", G_CALLBACK(onCreate), view);
-    g_signal_connect(view->web, "permission-request", G_CALLBACK(onPermission), view);
-    g_signal_connect(view->web, "authenticate", G_CALLBACK(onAuthenticate), view);
-    g_signal_connect(view->web, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), view);
-    g_signal_connect(view->web, "user-message-received", G_CALLBACK(onUserMessage), view);
-    g_signal_connect(view->web, "notify::is-loading", G_CALLBACK(onLoadingChanged), view);
-    g_signal_connect(view->web, "notify::uri", G_CALLBACK(onUriChanged), view);
-
-    view->window = gtk_offscreen_window_new();
-    gtk_container_add(GTK_CONTAINER(view->window), GTK_WIDGET(view->web));
-    gtk_widget_show_all(view->window);
+    // A view starts in the app's group; a page of another group moves it (showLoadInItsGroup, moveToGroupOf).
+    makeEngineView(view, storageGroup(kAppGroup).context);
     // The page the view loads first is laid out at the view's size.
     tovimar_web_view_resize(view, width, height);
     return view;
@@ -632,6 +836,7 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     webkit_web_view_stop_loading(view->web);
     gtk_widget_destroy(view->window);
     g_object_unref(view->content);
+    g_object_unref(view->settings);
     view->web = nullptr;
     // A round trip under way still points at the view: the last to come back frees it.
     if (view->settlesOut == 0) delete view;
@@ -641,14 +846,10 @@ TOVIMAR_EXPORT void tovimar_web_view_resize(void* handle, int width, int height)
     auto* view = static_cast<View*>(handle);
     if (!view) return;
     // A view without extent still lays its page out in one point.
-    width = width > 0 ? width : 1;
-    height = height > 0 ? height : 1;
+    view->width = width = width > 0 ? width : 1;
+    view->height = height = height > 0 ? height : 1;
     GtkWidget* widget = GTK_WIDGET(view->web);
-    auto allocated = [widget, width, height] {
-        GtkAllocation a;
-        gtk_widget_get_allocation(widget, &a);
-        return a.width == width && a.height == height;
-    };
+    auto allocated = [view] { return hasViewSize(view); };
     if (allocated()) return;
     gtk_widget_set_size_request(widget, width, height);
     gtk_window_resize(GTK_WINDOW(view->window), width, height);
@@ -682,6 +883,7 @@ TOVIMAR_EXPORT void tovimar_web_view_resize(void* handle, int width, int height)
 TOVIMAR_EXPORT void tovimar_web_load_uri(void* handle, const char* uri, const char* headers) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
+    showLoadInItsGroup(view, uri);
     WebKitURIRequest* request = webkit_uri_request_new(uri);
     if (headers && *headers) {
         if (SoupMessageHeaders* fields = webkit_uri_request_get_http_headers(request)) {
@@ -703,6 +905,7 @@ TOVIMAR_EXPORT void tovimar_web_load_bytes(void* handle, const char* data, size_
                                            const char* encoding, const char* baseUri) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
+    showLoadInItsGroup(view, baseUri);
     if (length == 0) {
         // The engine takes no empty bytes: an empty page is empty HTML.
         webkit_web_view_load_html(view->web, "", baseUri ? baseUri : "about:blank");
@@ -715,16 +918,29 @@ TOVIMAR_EXPORT void tovimar_web_load_bytes(void* handle, const char* data, size_
 }
 
 TOVIMAR_EXPORT void tovimar_web_stop(void* handle) {
-    if (auto* view = static_cast<View*>(handle)) webkit_web_view_stop_loading(view->web);
+    auto* view = static_cast<View*>(handle);
+    if (!view) return;
+    bool moving = view->movedStartReported;
+    forgetMove(view);
+    webkit_web_view_stop_loading(view->web);
+    // A moved navigation whose start was reported ends as a stopped load does, started or not.
+    if (moving) {
+        engine().events.failed(view->user, view->moved.c_str(), TOVIMAR_WEB_CANCELLED, "stopped");
+        engine().events.load(view->user, TOVIMAR_WEB_FINISHED, view->moved.c_str());
+    }
 }
 
 TOVIMAR_EXPORT void tovimar_web_reload(void* handle) {
-    if (auto* view = static_cast<View*>(handle)) webkit_web_view_reload(view->web);
+    auto* view = static_cast<View*>(handle);
+    if (!view) return;
+    forgetMove(view);
+    webkit_web_view_reload(view->web);
 }
 
 TOVIMAR_EXPORT void tovimar_web_go(void* handle, int offset) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
+    forgetMove(view);
     WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view->web);
     if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, offset))
         webkit_web_view_go_to_back_forward_list_item(view->web, item);
