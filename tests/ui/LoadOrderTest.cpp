@@ -1,0 +1,148 @@
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/LoadOrder.h"
+
+using platform::Task;
+using platform::ui::LoadOrder;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Two or three views (the sources) whose loads end when a test says so, on a
+// clock the test moves; what the order hands over is run at once, so the log
+// is the order in which the run loop would get the views' events.
+struct Views {
+    double now = 100;
+    std::map<std::string, bool> underWay;
+    Log log;
+    LoadOrder order{5, [this] { return now; }, [](Task task) { task(); }};
+
+    const void* source(const std::string& name) { return &underWay[name]; }
+    void ask(const std::string& name, std::uint64_t turn) {
+        underWay[name] = true;
+        order.asked(source(name), turn, [this, name] { return underWay[name]; });
+    }
+    // The view's event: to the log now, or when the order lets it go.
+    void event(const std::string& name, const std::string& what) {
+        Task task = [this, line = name + " " + what] { log.push_back(line); };
+        if (!order.holdBack(source(name), task)) task();
+    }
+    // The view's load ends with this event (as the engine's does: its state first, then the event).
+    void end(const std::string& name, const std::string& what = "finish") {
+        underWay[name] = false;
+        event(name, what);
+        order.release();
+    }
+};
+
+TEST(LoadOrder, LoadsAskedForInOneTurnEndInTheOrderTheyWereAskedFor) {
+    Views v;
+    v.ask("map", 1);
+    v.ask("site", 1);
+    v.event("site", "start");
+    v.end("site");
+    EXPECT_EQ(v.log, Log{});
+    EXPECT_TRUE(v.order.holds(v.source("site")));
+    v.event("map", "start");
+    EXPECT_EQ(v.log, Log{"map start"});
+    v.end("map");
+    EXPECT_EQ(v.log, (Log{"map start", "map finish", "site start", "site finish"}));
+    EXPECT_FALSE(v.order.holds(v.source("site")));
+    // Nothing waits any more: later events go at once.
+    v.event("site", "console");
+    EXPECT_EQ(v.log.back(), "site console");
+}
+
+TEST(LoadOrder, AViewWaitsForEveryEarlierLoadOfItsTurnAndKeepsItsOwnOrder) {
+    Views v;
+    v.ask("a", 7);
+    v.ask("b", 7);
+    v.ask("c", 7);
+    v.event("c", "start");
+    v.end("c");
+    v.end("b");
+    EXPECT_EQ(v.log, Log{});
+    v.end("a");
+    EXPECT_EQ(v.log, (Log{"a finish", "b finish", "c start", "c finish"}));
+}
+
+TEST(LoadOrder, AViewBehindAnotherThatWaitsWaitsUntilThatOnesEventsWent) {
+    Views v;
+    v.ask("a", 1);
+    v.ask("b", 1);
+    v.ask("c", 1);
+    // b's load is over, but its end waits for a: c waits for b's end to go.
+    v.end("b");
+    v.end("c");
+    EXPECT_EQ(v.log, Log{});
+    v.end("a");
+    EXPECT_EQ(v.log, (Log{"a finish", "b finish", "c finish"}));
+}
+
+TEST(LoadOrder, LoadsOfDifferentTurnsDoNotWaitForEachOther) {
+    Views v;
+    v.ask("slow", 1);
+    v.ask("quick", 2);
+    v.end("quick");
+    EXPECT_EQ(v.log, Log{"quick finish"});
+    EXPECT_EQ(v.order.secondsToLimit(), std::nullopt);
+}
+
+TEST(LoadOrder, ALoadThatPassesTheLimitHoldsNothingBackAfterIt) {
+    Views v;
+    v.ask("stuck", 1);
+    v.ask("site", 1);
+    v.end("site");
+    EXPECT_EQ(v.order.secondsToLimit(), 5.0);
+    v.now += 4.9;
+    v.order.release();
+    EXPECT_EQ(v.log, Log{});
+    EXPECT_NEAR(*v.order.secondsToLimit(), 0.1, 1e-9);
+    v.now += 0.1;
+    v.order.release();
+    EXPECT_EQ(v.log, Log{"site finish"});
+    EXPECT_EQ(v.order.secondsToLimit(), std::nullopt);
+    // And later events of the stuck view's turn do not wait either.
+    v.event("site", "console");
+    EXPECT_EQ(v.log.back(), "site console");
+}
+
+TEST(LoadOrder, AViewAskedAgainKeepsItsPlaceInTheTurnAndMovesOnInALaterOne) {
+    Views v;
+    v.ask("map", 1);
+    v.ask("site", 1);
+    v.ask("site", 1);  // a newer load of the same view, in the same turn
+    v.end("site");
+    EXPECT_EQ(v.log, Log{});
+    // The map asked again in a later turn: its earlier load, which the site waited for, is replaced.
+    v.ask("map", 2);
+    v.order.release();
+    EXPECT_EQ(v.log, Log{"site finish"});
+}
+
+TEST(LoadOrder, AViewThatGoesHandsOverWhatItHeldAndHoldsNothingBack) {
+    Views v;
+    v.ask("a", 1);
+    v.ask("b", 1);
+    v.ask("c", 1);
+    v.end("b");
+    v.end("c");
+    v.order.forget(v.source("b"));
+    EXPECT_EQ(v.log, Log{"b finish"});
+    v.end("a");
+    EXPECT_EQ(v.log, (Log{"b finish", "a finish", "c finish"}));
+}
+
+TEST(LoadOrder, AViewNeverAskedForALoadIsNotHeld) {
+    Views v;
+    v.ask("a", 1);
+    v.event("page", "console");
+    EXPECT_EQ(v.log, Log{"page console"});
+}
+
+}  // namespace
