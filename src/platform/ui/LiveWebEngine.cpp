@@ -744,7 +744,9 @@ private:
     }
 
     // Whether a load the app asked for has still to end (its end not handed over yet).
-    bool appLoadUnderWay() const { return !approvals_.empty() || starting_ || (current_ != 0 && current_ != kPageLoad); }
+    bool appLoadUnderWay() const {
+        return !approvals_.empty() || starting_ || (current_ != 0 && current_ != kPageLoad);
+    }
 
     // Loads refused before the engine sees them: what the recording engine refuses
     // too (a bad address, a file outside the app's folders, the simulated network).
