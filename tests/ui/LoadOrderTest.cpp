@@ -1,3 +1,4 @@
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +33,15 @@ struct Views {
         Task task = [this, line = name + " " + what] { log.push_back(line); };
         if (!order.holdBack(source(name), task)) task();
     }
+    // The views asked for loads in this order, in one turn.
+    void askInOrder(std::uint64_t turn, std::initializer_list<const char*> names) {
+        for (const char* name : names) ask(name, turn);
+    }
+    // A later event of the view goes at once: nothing holds it back any more.
+    void expectGoesAtOnce(const std::string& name) {
+        event(name, "console");
+        EXPECT_EQ(log.back(), name + " console");
+    }
     // The view's load ends with this event (as the engine's does: its state first, then the event).
     void end(const std::string& name, const std::string& what = "finish") {
         underWay[name] = false;
@@ -42,8 +52,7 @@ struct Views {
 
 TEST(LoadOrder, LoadsAskedForInOneTurnEndInTheOrderTheyWereAskedFor) {
     Views v;
-    v.ask("map", 1);
-    v.ask("site", 1);
+    v.askInOrder(1, {"map", "site"});
     v.event("site", "start");
     v.end("site");
     EXPECT_EQ(v.log, Log{});
@@ -53,16 +62,12 @@ TEST(LoadOrder, LoadsAskedForInOneTurnEndInTheOrderTheyWereAskedFor) {
     v.end("map");
     EXPECT_EQ(v.log, (Log{"map start", "map finish", "site start", "site finish"}));
     EXPECT_FALSE(v.order.holds(v.source("site")));
-    // Nothing waits any more: later events go at once.
-    v.event("site", "console");
-    EXPECT_EQ(v.log.back(), "site console");
+    v.expectGoesAtOnce("site");
 }
 
 TEST(LoadOrder, AViewWaitsForEveryEarlierLoadOfItsTurnAndKeepsItsOwnOrder) {
     Views v;
-    v.ask("a", 7);
-    v.ask("b", 7);
-    v.ask("c", 7);
+    v.askInOrder(7, {"a", "b", "c"});
     v.event("c", "start");
     v.end("c");
     v.end("b");
@@ -73,9 +78,7 @@ TEST(LoadOrder, AViewWaitsForEveryEarlierLoadOfItsTurnAndKeepsItsOwnOrder) {
 
 TEST(LoadOrder, AViewBehindAnotherThatWaitsWaitsUntilThatOnesEventsWent) {
     Views v;
-    v.ask("a", 1);
-    v.ask("b", 1);
-    v.ask("c", 1);
+    v.askInOrder(1, {"a", "b", "c"});
     // b's load is over, but its end waits for a: c waits for b's end to go.
     v.end("b");
     v.end("c");
@@ -95,8 +98,7 @@ TEST(LoadOrder, LoadsOfDifferentTurnsDoNotWaitForEachOther) {
 
 TEST(LoadOrder, ALoadThatPassesTheLimitHoldsNothingBackAfterIt) {
     Views v;
-    v.ask("stuck", 1);
-    v.ask("site", 1);
+    v.askInOrder(1, {"stuck", "site"});
     v.end("site");
     EXPECT_EQ(v.order.secondsToLimit(), 5.0);
     v.now += 4.9;
@@ -107,9 +109,8 @@ TEST(LoadOrder, ALoadThatPassesTheLimitHoldsNothingBackAfterIt) {
     v.order.release();
     EXPECT_EQ(v.log, Log{"site finish"});
     EXPECT_EQ(v.order.secondsToLimit(), std::nullopt);
-    // And later events of the stuck view's turn do not wait either.
-    v.event("site", "console");
-    EXPECT_EQ(v.log.back(), "site console");
+    // Nor do later events of the views after the stuck one.
+    v.expectGoesAtOnce("site");
 }
 
 TEST(LoadOrder, AViewAskedAgainKeepsItsPlaceInTheTurnAndMovesOnInALaterOne) {
@@ -127,9 +128,7 @@ TEST(LoadOrder, AViewAskedAgainKeepsItsPlaceInTheTurnAndMovesOnInALaterOne) {
 
 TEST(LoadOrder, AViewThatGoesHandsOverWhatItHeldAndHoldsNothingBack) {
     Views v;
-    v.ask("a", 1);
-    v.ask("b", 1);
-    v.ask("c", 1);
+    v.askInOrder(1, {"a", "b", "c"});
     v.end("b");
     v.end("c");
     v.order.forget(v.source("b"));
