@@ -113,6 +113,19 @@ TEST(LoadOrder, ALoadThatPassesTheLimitHoldsNothingBackAfterIt) {
     v.expectGoesAtOnce("site");
 }
 
+TEST(LoadOrder, OnlyALoadThatStillHoldsBackSetsTheTimeToWait) {
+    Views v;
+    v.ask("stuck", 1);
+    v.now += 3;
+    v.askInOrder(1, {"slow", "site"});
+    v.end("site");
+    v.now += 2.5;
+    // The stuck load passed its limit; the slow one holds the site back 2.5 s more.
+    EXPECT_NEAR(*v.order.secondsToLimit(), 2.5, 1e-9);
+    v.order.release();
+    EXPECT_EQ(v.log, Log{});
+}
+
 TEST(LoadOrder, AViewAskedAgainKeepsItsPlaceInTheTurnAndMovesOnInALaterOne) {
     Views v;
     v.ask("map", 1);

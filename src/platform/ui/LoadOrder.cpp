@@ -40,11 +40,14 @@ bool LoadOrder::ended(const Place& place) const {
     return place.waiting.empty() && !(place.underWay && place.underWay());
 }
 
+bool LoadOrder::holdsBack(const Place& other, const Place& place, double now) const {
+    return other.source != place.source && other.turn == place.turn && other.order < place.order &&
+           now < other.askedAt + limit_ && !ended(other);
+}
+
 bool LoadOrder::waitsForAnother(const Place& place, double now) const {
-    return std::any_of(places_.begin(), places_.end(), [&](const Place& other) {
-        return other.source != place.source && other.turn == place.turn && other.order < place.order &&
-               now < other.askedAt + limit_ && !ended(other);
-    });
+    return std::any_of(places_.begin(), places_.end(),
+                       [&](const Place& other) { return holdsBack(other, place, now); });
 }
 
 bool LoadOrder::holdBack(const void* source, Task& task) {
@@ -91,8 +94,8 @@ std::optional<double> LoadOrder::secondsToLimit() const {
         if (held.waiting.empty()) continue;
         if (!waitsForAnother(held, now)) return 0.0;
         for (const Place& other : places_)
-            if (other.source != held.source && other.turn == held.turn && other.order < held.order && !ended(other)) {
-                double left = std::max(0.0, other.askedAt + limit_ - now);
+            if (holdsBack(other, held, now)) {
+                double left = other.askedAt + limit_ - now;
                 if (!soonest || left < *soonest) soonest = left;
             }
     }

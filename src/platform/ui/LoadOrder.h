@@ -54,7 +54,7 @@ private:
     struct Place {
         const void* source = nullptr;
         std::uint64_t turn = 0;
-        std::uint64_t order = 0;  // the order of asking within the turn
+        std::uint64_t order = 0;  // the order of asking: later asks, higher
         double askedAt = 0;
         std::function<bool()> underWay;
         std::deque<Task> waiting;
@@ -63,8 +63,9 @@ private:
     Place* find(const void* source);
     const Place* find(const void* source) const;
     bool ended(const Place& place) const;
-    // Whether a load asked for before `place`'s in its turn, by another
-    // source, has still to end and is within the limit.
+    // Whether `other`'s load, asked for before `place`'s in its turn, has
+    // still to end and is within the limit.
+    bool holdsBack(const Place& other, const Place& place, double now) const;
     bool waitsForAnother(const Place& place, double now) const;
 
     double limit_;
