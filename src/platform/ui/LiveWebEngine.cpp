@@ -305,8 +305,9 @@ constexpr double kLoadOrderLimit = 5;
 
 // Each view's page runs in a process of its own, which reports on its own
 // time: the events of the views go to the run loop in the order of their loads.
+// Never destroyed: a view that goes while the program ends still forgets its place.
 LoadOrder& loadOrder() {
-    static LoadOrder order(
+    static LoadOrder& order = *new LoadOrder(
         kLoadOrderLimit,
         [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
         [](Task task) {
