@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -43,6 +44,20 @@ TEST(RunLoop, CallScheduledFromInsideACallRunsAtItsOwnTime) {
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[3].first, "inner1");
     EXPECT_DOUBLE_EQ(seen[3].second, 2);
+}
+
+TEST(RunLoop, WhatOneCallDoesSeesOneTurnAndTheNextCallAnother) {
+    RunLoop loop(RunLoop::ClockKind::Virtual);
+    std::vector<std::uint64_t> turns;
+    loop.post([&] {
+        turns.push_back(loop.turn());
+        turns.push_back(loop.turn());
+    });
+    loop.post([&] { turns.push_back(loop.turn()); });
+    loop.advance(0);
+    ASSERT_EQ(turns.size(), 3u);
+    EXPECT_EQ(turns[0], turns[1]);
+    EXPECT_NE(turns[1], turns[2]);
 }
 
 TEST(RunLoop, RepeatingTimerFiresEachIntervalUntilCancelled) {

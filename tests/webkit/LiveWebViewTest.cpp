@@ -299,6 +299,36 @@ TEST_F(LiveWeb, LoadsTheEngineDoesNotCompleteFailWithTheirCodes) {
     EXPECT_EQ(events("load"), Log{"WebView: " + page});
 }
 
+// Views told to load in one turn end their loads, for the app, in the order
+// they were asked for, whichever page process answers first: here the second
+// view's page is in before the first view's server answers.
+TEST_F(LiveWebRealTime, LoadsAskedForInOneTurnEndInTheOrderTheyWereAskedFor) {
+    std::string second = writePage("www/second.html", "<p>second</p>");
+    LoopbackServer server;
+    server.hold("/slow");
+    std::string slow = server.url("/slow");
+    auto other = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    other->setDelegate(delegate);
+    delegate->log.clear();
+    web->loadRequest(URLRequest::withString(slow));
+    other->loadRequest(URLRequest::withString(second));
+    ASSERT_TRUE(waitFor([&] { return server.heldCount("/slow") == 1; }));
+    // The second page has loaded in its process (the engine reported its end
+    // before it answers this); what the engine hands the run loop after it
+    // comes after the end too.
+    ASSERT_TRUE(waitFor(
+        [&] { return other->runPageScript("document.readyState + location.protocol").value == "completefile:"; }));
+    bool marked = false;
+    scratch.loop().dispatchMain([&] { marked = true; });
+    ASSERT_TRUE(waitFor([&] { return marked; }));
+    EXPECT_EQ(delegate->log, (Log{"should Other " + slow, "should Other " + second, "start " + slow}));
+    server.release("/slow");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !other->isLoading(); }));
+    settle();
+    EXPECT_EQ(delegate->log, (Log{"should Other " + slow, "should Other " + second, "start " + slow, "finish " + slow,
+                                  "start " + second, "finish " + second}));
+}
+
 // A load cut short by a newer one fails as cancelled once the newer one has
 // started; the newer one is asked about once.
 TEST_F(LiveWebRealTime, ALoadCutShortFailsAsCancelledOnceTheNewerOneHasStarted) {

@@ -159,6 +159,7 @@ void RunLoop::drainInbox() {
 }
 
 void RunLoop::invoke(Task& task) {
+    ++turns_;
     try {
         task();
     } catch (...) {

@@ -174,6 +174,10 @@ public:
     void setForeignLoop(void (*wait)(double seconds), void (*wake)());
 
     bool isMainThread() const;
+    // Which turn of the loop runs now: the number of calls it has started, so
+    // that what one call does sees one number (until it runs the loop itself,
+    // waiting for something: the calls run meanwhile count).
+    std::uint64_t turn() const { return turns_; }
     // Drops every scheduled call and hand-over without running it (the app ends).
     void discardPending();
 
@@ -208,6 +212,7 @@ private:
     double virtualNow_ = 0;
     double realStart_ = 0;
     std::uint64_t seq_ = 0;
+    std::uint64_t turns_ = 0;
     std::map<Key, Entry> queue_;
     std::mutex inboxMutex_;
     std::condition_variable inboxCv_;

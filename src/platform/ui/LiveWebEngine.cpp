@@ -1,5 +1,6 @@
 #include "platform/ui/LiveWebEngine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "platform/services/Keychain.h"
 #include "platform/text/TextEscape.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/LoadOrder.h"
 #include "platform/ui/PageMessages.h"
 #include "platform/ui/WebContainer.h"
 #include "platform/ui/WebKitModule.h"
@@ -296,6 +298,24 @@ std::string viewAddress(const std::string& url) {
     return "about:blank" + (end == std::string::npos ? std::string() : url.substr(end));
 }
 
+// Seconds a view's load may hold back the events of the views asked to load
+// after it in the same turn (LoadOrder.h): far more than a page of the app or
+// a blank page takes, so that their order holds on a loaded machine too.
+constexpr double kLoadOrderLimit = 5;
+
+// Each view's page runs in a process of its own, which reports on its own
+// time: the events of the views go to the run loop in the order of their loads.
+// Never destroyed: a view that goes while the program ends still forgets its place.
+LoadOrder& loadOrder() {
+    static LoadOrder& order = *new LoadOrder(
+        kLoadOrderLimit,
+        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
+        [](Task task) {
+            if (Environment::hasCurrent()) RunLoop::main().dispatchMain(std::move(task));
+        });
+    return order;
+}
+
 // Whether an event of the engine is being handled now (on the main thread).
 bool& inEngineEvent() {
     static bool in = false;
@@ -303,8 +323,20 @@ bool& inEngineEvent() {
 }
 struct EngineEvent {
     bool was = std::exchange(inEngineEvent(), true);
-    ~EngineEvent() { inEngineEvent() = was; }
+    ~EngineEvent() {
+        inEngineEvent() = was;
+        // A load the event ended may let other views' events go.
+        if (!was) loadOrder().release();
+    }
 };
+
+// The run loop waits for work here: the engine's events run meanwhile, and
+// events held back for a load that passes its limit meanwhile go then.
+void waitForEngineEvents(double seconds) {
+    if (auto limit = loadOrder().secondsToLimit()) seconds = std::min(seconds, *limit);
+    module().tovimar_web_wait(seconds);
+    loadOrder().release();
+}
 
 void onDecide(void* user, void* decision, const char* url, const char* method, int type, int redirect, int newWindow);
 void onLoad(void* user, int event, const char* url);
@@ -325,6 +357,8 @@ public:
 
     ~LiveEngine() override {
         liveEngines().erase(this);
+        // What it held back goes (and drops itself); nothing waits for its loads.
+        loadOrder().forget(this);
         // Decisions still waiting on the run loop are refused by their posts.
         if (handle_) module().tovimar_web_view_free(handle_);
     }
@@ -342,11 +376,12 @@ public:
         // A load the engine was asked for but never took up holds nobody for long.
         bool waiting = (!approvals_.empty() || starting_) &&
                        std::chrono::steady_clock::now() - waitingSince_ < kLoadStartLimit;
-        return outstanding_ > 0 || current_ != 0 || waiting || settling_;
+        return outstanding_ > 0 || current_ != 0 || waiting || settling_ || loadOrder().holds(this);
     }
 
     void startLoad(WebView& view, const EngineLoad& load) override {
         const URLRequest& request = load.request;
+        loadOrder().asked(this, RunLoop::main().turn(), [this] { return appLoadUnderWay(); });
         // Loads the recording engine refuses before fetching anything fail the same way here.
         if (auto error = refusal(load)) {
             endOnNextTurn(load.generation, request, WebLoadResult{false, *error, ""});
@@ -709,6 +744,11 @@ private:
         waitingSince_ = std::chrono::steady_clock::now();
     }
 
+    // Whether a load the app asked for has still to end (its end not handed over yet).
+    bool appLoadUnderWay() const {
+        return !approvals_.empty() || starting_ || (current_ != 0 && current_ != kPageLoad);
+    }
+
     // Loads refused before the engine sees them: what the recording engine refuses
     // too (a bad address, a file outside the app's folders, the simulated network).
     static std::optional<Error> refusal(const EngineLoad& load) {
@@ -870,6 +910,8 @@ private:
             }
             task(*view);
         };
+        // Loads of other views asked for before this view's in the same turn may hold it back.
+        if (loadOrder().holdBack(this, run)) return;
         // The engine's events run whenever a call into it waits (any view's script,
         // say), in the middle of the run loop's task: what they bring is handed
         // over as another thread's work is, after everything that task schedules,
@@ -948,7 +990,7 @@ void runEngineEventsOnThisEnvironment() {
     Environment& env = Environment::current();
     LiveEngines& engines = env.service<LiveEngines>();
     if (!engines.backgroundWork) {
-        env.runLoop().setForeignLoop(module().tovimar_web_wait, module().tovimar_web_wake);
+        env.runLoop().setForeignLoop(waitForEngineEvents, module().tovimar_web_wake);
         engines.backgroundWork = env.runLoop().addBackgroundWork([] { return webEnginesBusy(); });
         // Pages read files of this app's folders only, each page those of its own
         // trust (the page guard); the stores, the preferences, the keychain and

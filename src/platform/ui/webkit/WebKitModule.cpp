@@ -108,6 +108,9 @@ struct View {
     bool startedSinceBusy = false;
     // The address last reported as shown, for moves within the page.
     std::string shownUri;
+    // The check of a server's certificate that the end of the failed load
+    // waits for (TrustCheck, below); null when none runs.
+    struct TrustCheck* trustCheck = nullptr;
     bool settling = false;
     bool settleAgain = false;
     // Names the round trip under way; one a new page cut off answers late and counts no more.
@@ -131,8 +134,11 @@ bool hasViewSize(View* view) {
     return a.width == view->width && a.height == view->height;
 }
 
+void endTrustCheck(View* view);
+
 // A navigation the caller asks for now: what the page started before is no longer awaited.
 void forgetMove(View* view) {
+    endTrustCheck(view);
     view->movedStartReported = view->movedDecided = false;
     view->callerLoadSince = true;
 }
@@ -198,6 +204,7 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 }
 
 void endSettle(View* view);
+bool holdFinish(View* view);
 
 void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
     auto* view = static_cast<View*>(data);
@@ -212,10 +219,15 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
         return;
     }
     const char* uri = webkit_web_view_get_uri(web);
-    if (kind == TOVIMAR_WEB_STARTED) view->loadUnderWay = view->startedSinceBusy = true;
+    if (kind == TOVIMAR_WEB_STARTED) {
+        // A newer load (the page's own) comes after the end of the one checked.
+        endTrustCheck(view);
+        view->loadUnderWay = view->startedSinceBusy = true;
+    }
     if (kind == TOVIMAR_WEB_FINISHED) {
         view->loadUnderWay = false;
         view->shownUri = uri ? uri : "";
+        if (holdFinish(view)) return;
     }
     // The round trip under way waits in the page this one replaces, whose timers
     // will never run now: it is over.
@@ -276,10 +288,13 @@ int failureReason(const GError* error) {
     return TOVIMAR_WEB_FAILED;
 }
 
+bool startTrustCheck(View* view, const char* uri, const GError* error);
+
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
     auto* view = static_cast<View*>(data);
     view->loadUnderWay = false;
-    engine().events.failed(view->user, uri ? uri : "", failureReason(error), error->message ? error->message : "");
+    if (!startTrustCheck(view, uri, error))
+        engine().events.failed(view->user, uri ? uri : "", failureReason(error), error->message ? error->message : "");
     return TRUE;  // no error page of the engine's own: the view keeps what it showed
 }
 
@@ -396,36 +411,136 @@ gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
 
 void onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason, gpointer data) {
     auto* view = static_cast<View*>(data);
+    endTrustCheck(view);
     view->loadUnderWay = false;
     const char* uri = webkit_web_view_get_uri(web);
     engine().events.failed(view->user, uri ? uri : "", TOVIMAR_WEB_PROCESS_ENDED, "the page's process ended");
 }
 
-void applyProxies(WebKitWebsiteDataManager* data, const Proxies& setup) {
-    auto given = [](const std::string& p) { return !p.empty(); };
-    if (!given(setup.all) && !given(setup.http) && !given(setup.https)) {
-        // As the program's own requests: straight to the host, whatever the desktop says.
-        webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
-        return;
-    }
+bool anyProxy(const Proxies& setup) { return !setup.all.empty() || !setup.http.empty() || !setup.https.empty(); }
+
+// The hosts reached without a proxy (`none`, comma-separated), for a list that ends with null.
+struct DirectHosts {
     std::vector<std::string> hosts;
-    std::vector<const char*> ignore;
-    if (given(setup.none)) {
+    std::vector<const char*> list;
+    explicit DirectHosts(const Proxies& setup) {
         gchar** parts = g_strsplit(setup.none.c_str(), ",", -1);
         for (gchar** p = parts; *p; ++p) {
             std::string host = g_strstrip(*p);
             if (!host.empty()) hosts.push_back(host);
         }
         g_strfreev(parts);
+        for (const auto& h : hosts) list.push_back(h.c_str());
+        list.push_back(nullptr);
     }
-    for (const auto& h : hosts) ignore.push_back(h.c_str());
-    ignore.push_back(nullptr);
+};
+
+void applyProxies(WebKitWebsiteDataManager* data, const Proxies& setup) {
+    if (!anyProxy(setup)) {
+        // As the program's own requests: straight to the host, whatever the desktop says.
+        webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
+        return;
+    }
+    DirectHosts direct(setup);
     WebKitNetworkProxySettings* proxies =
-        webkit_network_proxy_settings_new(given(setup.all) ? setup.all.c_str() : nullptr, ignore.data());
-    if (given(setup.http)) webkit_network_proxy_settings_add_proxy_for_scheme(proxies, "http", setup.http.c_str());
-    if (given(setup.https)) webkit_network_proxy_settings_add_proxy_for_scheme(proxies, "https", setup.https.c_str());
+        webkit_network_proxy_settings_new(setup.all.empty() ? nullptr : setup.all.c_str(), direct.list.data());
+    if (!setup.http.empty()) webkit_network_proxy_settings_add_proxy_for_scheme(proxies, "http", setup.http.c_str());
+    if (!setup.https.empty()) webkit_network_proxy_settings_add_proxy_for_scheme(proxies, "https", setup.https.c_str());
     webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxies);
     webkit_network_proxy_settings_free(proxies);
+}
+
+// ---- A refused certificate that the engine reports as a cancel ----
+//
+// When the engine's network process refuses a server's certificate it ends
+// the request it made, and now and then the end of that request reaches the
+// view before the certificate's failure does: the load then fails as a
+// transfer GIO cancelled (G_IO_ERROR_CANCELLED), with nothing of the
+// certificate. A load the caller or a newer load stopped never fails so (the
+// engine reports its own cancel error then). For such a load of an https
+// address the module asks the server for its certificate itself, through the
+// engine's proxies, and reports the load's failure as what it finds: a
+// certificate nobody vouches for, or else a failure of the network. The end of
+// the load waits for the answer; anything newer the view does first ends the
+// wait, and the load fails as the engine said.
+
+// Seconds each step of the check (connecting, the handshake) may take.
+constexpr guint kTrustCheckTimeout = 10;
+
+struct TrustCheck {
+    View* view;  // null once the check counts no more
+    std::string uri;
+    std::string message;  // the engine's
+    bool finishHeld = false;
+    GCancellable* cancellable = g_cancellable_new();
+    ~TrustCheck() { g_object_unref(cancellable); }
+};
+
+// The failure of the checked load, and its end when the engine reported it meanwhile.
+void reportCheckedLoad(View* view, TrustCheck* check, int reason, const std::string& message) {
+    view->trustCheck = nullptr;
+    check->view = nullptr;
+    engine().events.failed(view->user, check->uri.c_str(), reason, message.c_str());
+    if (check->finishHeld) engine().events.load(view->user, TOVIMAR_WEB_FINISHED, view->shownUri.c_str());
+}
+
+void onTrustChecked(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* check = static_cast<TrustCheck*>(data);
+    GError* error = nullptr;
+    GSocketConnection* connection = g_socket_client_connect_to_uri_finish(G_SOCKET_CLIENT(source), result, &error);
+    if (connection) g_object_unref(connection);
+    if (View* view = check->view) {
+        if (error && error->domain == G_TLS_ERROR)
+            reportCheckedLoad(view, check, TOVIMAR_WEB_UNTRUSTED, error->message);
+        else
+            reportCheckedLoad(view, check, TOVIMAR_WEB_FAILED, check->message);
+    }
+    if (error) g_error_free(error);
+    delete check;
+}
+
+// Starts the check of a load that failed with `error`, when it is such a
+// load; false when the failure is reported as it is.
+bool startTrustCheck(View* view, const char* uri, const GError* error) {
+    if (!uri || !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) || g_ascii_strncasecmp(uri, "https:", 6) != 0)
+        return false;
+    endTrustCheck(view);
+    auto* check = new TrustCheck{view, uri, error->message ? error->message : ""};
+    view->trustCheck = check;
+    GSocketClient* client = g_socket_client_new();
+    g_socket_client_set_tls(client, TRUE);
+    g_socket_client_set_timeout(client, kTrustCheckTimeout);
+    const Proxies& setup = engine().proxies;
+    if (anyProxy(setup)) {
+        DirectHosts direct(setup);
+        GProxyResolver* resolver = g_simple_proxy_resolver_new(setup.all.empty() ? nullptr : setup.all.c_str(),
+                                                               const_cast<gchar**>(direct.list.data()));
+        if (!setup.https.empty())
+            g_simple_proxy_resolver_set_uri_proxy(G_SIMPLE_PROXY_RESOLVER(resolver), "https", setup.https.c_str());
+        g_socket_client_set_proxy_resolver(client, resolver);
+        g_object_unref(resolver);
+    } else {
+        g_socket_client_set_enable_proxy(client, FALSE);
+    }
+    g_socket_client_connect_to_uri_async(client, uri, 443, check->cancellable, onTrustChecked, check);
+    g_object_unref(client);
+    return true;
+}
+
+// Something newer than the checked load comes: its failure is reported at
+// once, as the engine reported it (a cancel, which the newer load would have been).
+void endTrustCheck(View* view) {
+    TrustCheck* check = view->trustCheck;
+    if (!check) return;
+    g_cancellable_cancel(check->cancellable);
+    reportCheckedLoad(view, check, TOVIMAR_WEB_CANCELLED, check->message);
+}
+
+// The engine's end of a load whose failure waits for its check waits with it.
+bool holdFinish(View* view) {
+    if (!view->trustCheck) return false;
+    view->trustCheck->finishHeld = true;
+    return true;
 }
 
 // Each new page process's guard starts with the app's folders of the moment
@@ -683,6 +798,7 @@ gboolean destroyWindow(gpointer window) {
 // stopped, goes on a later turn (this may run in one of its own signals), and
 // with it what it kept: its history and its pages' session storage.
 void replaceEngineView(View* view, const std::string& name) {
+    endTrustCheck(view);
     WebKitWebContext* context = storageGroup(name).context;
     g_signal_handlers_disconnect_by_data(view->web, view);
     webkit_web_view_stop_loading(view->web);
@@ -833,6 +949,11 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     if (!view) return;
     g_signal_handlers_disconnect_by_data(view->web, view);
     if (view->tellDropped) g_source_remove(view->tellDropped);
+    // A check under way answers nobody.
+    if (view->trustCheck) {
+        view->trustCheck->view = nullptr;
+        g_cancellable_cancel(view->trustCheck->cancellable);
+    }
     webkit_web_view_stop_loading(view->web);
     gtk_widget_destroy(view->window);
     g_object_unref(view->content);
