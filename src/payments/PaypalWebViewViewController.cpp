@@ -67,7 +67,12 @@ void PaypalWebViewViewController::MakeDelegateAvailable() {
     webview->setDelegate(std::static_pointer_cast<PaypalWebViewViewController>(shared_from_this()));
 }
 
-void PaypalWebViewViewController::backButtonClicked() { dismissViewController(true); }
+// A closed checkout says nothing more: what its page still loads (the return
+// address that closed it, say) stops with it, so no end of it reaches the app.
+void PaypalWebViewViewController::backButtonClicked() {
+    if (webview) webview->stopLoading();
+    dismissViewController(true);
+}
 
 paypal::ReturnHosts PaypalWebViewViewController::currentHosts() {
     paypal::ReturnHosts hosts{settings::paypalServiceHost(), settings::paypalAppsHost(),

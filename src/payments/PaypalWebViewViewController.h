@@ -8,7 +8,8 @@
 // (PaypalReturn.h). The first match tells the main page the outcome one turn
 // later and closes the screen one further turn later; later matches of the
 // same checkout send nothing more. The back button closes it without a word to
-// the page. Portrait only.
+// the page. Either way its web view stops loading as it closes, so nothing of
+// the closed checkout reaches the app afterwards. Portrait only.
 
 #include <memory>
 #include <optional>
@@ -43,7 +44,7 @@ public:
     // Scale to fit, the HTML loaded with no base address, the delegate a turn later.
     void setWebURL(const std::string& html);
     void MakeDelegateAvailable();
-    // Dismisses the screen, animated; no page call.
+    // Stops what the web view loads and dismisses the screen, animated; no page call.
     void backButtonClicked();
     unsigned supportedInterfaceOrientations() const override;
 

@@ -165,6 +165,33 @@ TEST(PaypalScreen, BackClosesWithoutAPageCall) {
     EXPECT_TRUE(paymentCalls(t).empty());
 }
 
+// A closed checkout says nothing more: the return address that closed it, and
+// the page the user went back from, stop loading as the screen goes, so no end
+// of theirs reaches the app (the screen is still held here, its web view too).
+TEST(PaypalScreen, AClosedCheckoutStopsLoadingAndReportsNothingMore) {
+    TestApp t(paypalApp());
+    auto screen = openCheckout(t);
+    auto web = screen->checkoutWebView();
+    t.clearEvents();
+    EXPECT_TRUE(web->navigate("http://svc.example/paypalmobile/success?token=EC-1"));
+    t.runUntilIdle();
+    EXPECT_EQ(paymentCalls(t), std::vector<std::string>{"paypalExpressReturn('Success');"});
+    EXPECT_NE(t.topScreen(), screen.get());
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_TRUE(t.events("load").empty());
+    EXPECT_TRUE(t.events("load-failed").empty());
+
+    auto left = openCheckout(t);
+    t.clearEvents();
+    EXPECT_TRUE(left->checkoutWebView()->navigate("https://www.paypal.com/checkoutnow?token=EC-2"));
+    EXPECT_TRUE(left->backButton()->tap());
+    t.runUntilIdle();
+    EXPECT_NE(t.topScreen(), left.get());
+    EXPECT_FALSE(left->checkoutWebView()->isLoading());
+    EXPECT_TRUE(t.events("load").empty());
+    EXPECT_TRUE(paymentCalls(t).empty());
+}
+
 // The handler hides the page's loader, opens the screen over the main screen
 // with its app name, and the outcome reaches the main page.
 TEST(PaypalCommands, OpenOverTheMainScreenAndAnswerItsPage) {

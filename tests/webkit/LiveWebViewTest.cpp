@@ -351,6 +351,82 @@ TEST_F(LiveWebRealTime, ALoadCutShortFailsAsCancelledOnceTheNewerOneHasStarted) 
                                   "fail " + std::to_string(url_error::Cancelled) + " " + slow, "finish " + page}));
 }
 
+// A stop ends everything the view has under way, and nothing of it reaches the
+// app afterwards, whatever the engine still reports of it: the app's load the
+// engine asks about only after the stop does not load (and the delegate is not
+// asked again); the page's navigation the delegate allowed, stopped before it
+// started, starts and ends unheard; one still waiting for the delegate when
+// the stop comes is refused without asking it; the load under way ends
+// unheard. A page loaded afterwards loads as any other.
+TEST_F(LiveWebRealTime, AStopEndsEverythingUnderWayAndNothingOfItReachesTheApp) {
+    std::string page = writePage("www/index.html", "<p>home</p>");
+    std::string linked = writePage("www/linked.html", "<a id='go' href='index.html'>go</a>");
+    LoopbackServer server;
+    server.hold("/slow");
+    // What the engine still says of the stopped work has come once the page
+    // has answered a script asked for after the stop.
+    auto afterTheStop = [&] {
+        web->runPageScript("0");
+        settle();
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string at = "?" + std::to_string(round);
+        show(page);
+
+        delegate->log.clear();
+        std::string asked = server.url("/slow" + at + "-asked");
+        web->loadRequest(URLRequest::withString(asked));
+        web->stopLoading();
+        afterTheStop();
+        EXPECT_EQ(delegate->log, Log{"should Other " + asked});
+        EXPECT_FALSE(web->isLoading());
+
+        // The delegate's answer goes to the engine, and the stop comes on the
+        // next turn, before anything the engine says after the answer.
+        delegate->log.clear();
+        std::string allowed = server.url("/slow" + at + "-allowed");
+        delegate->decide = [&](const URLRequest& r) {
+            if (r.urlString == allowed) scratch.loop().post([&] { web->stopLoading(); });
+            return true;
+        };
+        EXPECT_FALSE(web->runPageScript("location.href = '" + allowed + "';").error);
+        ASSERT_TRUE(waitFor([&] { return !delegate->log.empty(); }));
+        afterTheStop();
+        delegate->decide = nullptr;
+        EXPECT_EQ(delegate->log, Log{"should Other " + allowed});
+        EXPECT_FALSE(web->isLoading());
+
+        // A link's navigation is put to the engine's decision while the tap
+        // runs: the decision waits for the view's turn when the stop comes.
+        std::string waiting = server.url("/slow" + at + "-waiting");
+        show(linked);
+        delegate->log.clear();
+        EXPECT_FALSE(web->runPageScript("document.getElementById('go').href = '" + waiting + "';").error);
+        EXPECT_TRUE(web->clickElement("#go"));
+        web->stopLoading();
+        afterTheStop();
+        EXPECT_EQ(delegate->log, Log{});
+        EXPECT_FALSE(web->isLoading());
+
+        delegate->log.clear();
+        std::string underWay = server.url("/slow" + at + "-under-way");
+        web->loadRequest(URLRequest::withString(underWay));
+        ASSERT_TRUE(waitFor([&] {
+            return server.heldCount("/slow") > 0 &&
+                   std::find(delegate->log.begin(), delegate->log.end(), "start " + underWay) != delegate->log.end();
+        }));
+        web->stopLoading();
+        afterTheStop();
+        EXPECT_EQ(delegate->log, (Log{"should Other " + underWay, "start " + underWay}));
+        EXPECT_FALSE(web->isLoading());
+    }
+    delegate->log.clear();
+    show(page);
+    EXPECT_EQ(delegate->log, (Log{"should Other " + page, "start " + page, "finish " + page}));
+    EXPECT_EQ(events("load-failed"), Log{});
+}
+
 // The app's calls to a page that does not exist yet (its first load under way)
 // wait for it and reach it once it has loaded, the same way every run.
 TEST_F(LiveWebRealTime, PageCallsMadeBeforeTheFirstPageReachItOnceItHasLoaded) {

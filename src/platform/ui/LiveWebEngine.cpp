@@ -409,9 +409,19 @@ public:
         }
     }
 
+    // Nothing the stop ends reaches the view afterwards, though the engine may
+    // still report it: the app's loads it has not asked about yet are refused
+    // when it asks; a navigation decided whose start has not come, and the load
+    // under way, run their course unheard; a navigation of the page waiting for
+    // the view's answer is refused without asking the view.
     void stopLoading(WebView&) override {
+        for (const Approval& app : approvals_) stoppedAsks_.push_back(app.url);
         approvals_.clear();
+        stoppedStart_ = starting_ || allowed_;
         starting_.reset();
+        allowed_.reset();
+        if (current_ != 0) stoppedLoad_ = true;
+        ++stops_;
         module().tovimar_web_stop(handle_);
     }
 
@@ -488,13 +498,27 @@ public:
             post([url](WebView&) { openNewWindowInSystemBrowser(url); });
             return;
         }
-        if (!redirect && !approvals_.empty()) {
+        if (redirect && stoppedLoad_) {
+            // The stopped load goes nowhere else.
+            module().tovimar_web_decide(decision, 0);
+            return;
+        }
+        if (!redirect) {
+            // The engine asks about the app's loads in the order they were asked
+            // for, those a stop ended first.
+            auto stopped = std::find(stoppedAsks_.begin(), stoppedAsks_.end(), url);
+            if (stopped != stoppedAsks_.end()) {
+                stoppedAsks_.erase(stoppedAsks_.begin(), std::next(stopped));
+                module().tovimar_web_decide(decision, 0);
+                return;
+            }
             for (auto it = approvals_.begin(); it != approvals_.end(); ++it)
                 if (it->url == url) {
                     // A load the delegate allowed already: ours.
                     starting_ = *it;
                     waitingSince_ = std::chrono::steady_clock::now();
                     approvals_.erase(approvals_.begin(), std::next(it));
+                    decidedSinceStop();
                     module().tovimar_web_decide(decision, 1);
                     return;
                 }
@@ -502,8 +526,13 @@ public:
         ++outstanding_;
         URLRequest request = URLRequest::withString(url);
         request.method = method;
-        post([this, decision, request, type](WebView& view) {
+        post([this, decision, request, type, stops = stops_](WebView& view) {
             --outstanding_;
+            if (stops != stops_) {
+                // The view stopped while the page's navigation waited for its answer.
+                module().tovimar_web_decide(decision, 0);
+                return;
+            }
             bool ok = view.engineShouldStartLoad(request, navigationType(type));
             if (ok && request.url) {
                 if (auto refused = refusal(EngineLoad{.request = request})) {
@@ -519,6 +548,7 @@ public:
             if (ok) {
                 // The engine still shows the page it leaves when the load it allowed starts.
                 allowed_ = request;
+                decidedSinceStop();
                 settle();
             }
         }, [decision] { module().tovimar_web_decide(decision, 0); });
@@ -532,6 +562,17 @@ public:
                 std::optional<Approval> app = starting_;
                 starting_.reset();
                 failed_ = false;
+                stoppedLoad_ = false;
+                if (!app && std::exchange(stoppedStart_, false)) {
+                    // The navigation decided before the last stop: its course is not the view's.
+                    stoppedLoad_ = true;
+                    current_ = kPageLoad;
+                    loadRequest_ = URLRequest::withString(shown);
+                    loadUrl_ = shown;
+                    engineUrl_ = url;
+                    break;
+                }
+                stoppedAsks_.clear();  // asked about before this load, or never to be
                 announceFinish_ = !app || app->announceFinish;
                 loadRequest_ = app ? app->request : allowed_.value_or(URLRequest::withString(shown));
                 allowed_.reset();
@@ -581,7 +622,7 @@ public:
                 if (current_ == 0) break;
                 std::uint64_t generation = current_;
                 current_ = 0;
-                if (failed_ || !announceFinish_) break;
+                if (failed_ || !announceFinish_ || std::exchange(stoppedLoad_, false)) break;
                 auto request = loadRequest_;
                 post([this, generation, request](WebView& view) {
                     view.engineDidFinishLoad(generation == kPageLoad ? pageGeneration_ : generation, request,
@@ -614,6 +655,10 @@ public:
         dropSteps(generation);
         failed_ = true;
         if (reason == TOVIMAR_WEB_PROCESS_ENDED) current_ = 0;
+        if (stoppedLoad_) {
+            stoppedLoad_ = current_ != 0;
+            return;
+        }
         Error error = errorOfReason(reason, request.urlString, message);
         post([this, generation, request, error](WebView& view) {
             view.engineDidFinishLoad(generation == kPageLoad ? pageGeneration_ : generation, request,
@@ -746,8 +791,11 @@ private:
 
     // Whether a load the app asked for has still to end (its end not handed over yet).
     bool appLoadUnderWay() const {
-        return !approvals_.empty() || starting_ || (current_ != 0 && current_ != kPageLoad);
+        return !approvals_.empty() || starting_ || (current_ != 0 && current_ != kPageLoad && !stoppedLoad_);
     }
+
+    // A navigation was decided to go ahead since the last stop: the next start is its own.
+    void decidedSinceStop() { stoppedStart_ = false; }
 
     // Loads refused before the engine sees them: what the recording engine refuses
     // too (a bad address, a file outside the app's folders, the simulated network).
@@ -939,6 +987,15 @@ private:
     int outstanding_ = 0;
     bool settling_ = false;
     bool evaluating_ = false;
+    // What the last stop ended that the engine may still report: the addresses
+    // of the app's loads it had not asked about (in order), whether a
+    // navigation decided then has still to start, and whether the engine's load
+    // under way is a stopped one. A decision handed to the view before a stop
+    // (`stops_` counts them) is refused on its turn.
+    std::deque<std::string> stoppedAsks_;
+    bool stoppedStart_ = false;
+    bool stoppedLoad_ = false;
+    std::uint64_t stops_ = 0;
     std::vector<PageError> pageErrors_;
     std::vector<ObjectCall> objectCalls_;
     std::vector<std::string> pageConsole_;

@@ -95,6 +95,9 @@ public:
     // Starts a load the delegate allowed. Older loads of the view are over:
     // their reports are dropped by the view.
     virtual void startLoad(WebView& view, const EngineLoad& load) = 0;
+    // Stops the view's load and whatever else the engine has under way for
+    // it; nothing of that reaches the view afterwards. Called whether or not
+    // the view has a load under way.
     virtual void stopLoading(WebView& view) {}
     // A live engine keeps the history of what the page did itself: the
     // request `offset` steps away (-1 back, 1 forward), if any. The recording

@@ -245,7 +245,12 @@ void WebView::engineBridgeMessage(const std::optional<std::string>& message, std
 }
 
 void WebView::stopLoading() {
-    if (!loading_) return;
+    if (!loading_) {
+        // The engine may still have work for the view that has not begun as a
+        // load of the view's (the page's navigation, decided but not started): it stops too.
+        engine_->stopLoading(*this);
+        return;
+    }
     ++loadGeneration_;
     loading_ = false;
     startReported_ = false;

@@ -90,6 +90,9 @@ public:
     // The type and text encoding of the data last loaded with loadData.
     const std::string& dataMimeType() const { return dataMimeType_; }
     const std::string& dataTextEncodingName() const { return dataEncoding_; }
+    // Stops everything under way: the load, and what the engine has decided
+    // and not yet started. Nothing of it is reported afterwards, not even its
+    // end; the view shows the page it showed.
     void stopLoading();
     void reload();
     void goBack();
