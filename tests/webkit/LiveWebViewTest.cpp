@@ -427,6 +427,29 @@ TEST_F(LiveWebRealTime, AStopEndsEverythingUnderWayAndNothingOfItReachesTheApp) 
     EXPECT_EQ(events("load-failed"), Log{});
 }
 
+// The engine still asks about an app load stopped at once; that ask is refused,
+// and the same address asked for again straight after loads as any other.
+TEST_F(LiveWebRealTime, AnAddressStoppedAndAskedForAgainLoads) {
+    std::string page = writePage("www/index.html", "<p>home</p>");
+    LoopbackServer server;
+    ServerReply again;
+    again.body = "<p>again</p>";
+    again.contentType = "text/html";
+    server.reply("/again", again);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        show(page);
+        std::string url = server.url("/again?" + std::to_string(round));
+        web->loadRequest(URLRequest::withString(url));
+        web->stopLoading();
+        delegate->log.clear();
+        web->loadRequest(URLRequest::withString(url));
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+        settle();
+        EXPECT_EQ(delegate->log, (Log{"should Other " + url, "start " + url, "finish " + url}));
+    }
+}
+
 // The app's calls to a page that does not exist yet (its first load under way)
 // wait for it and reach it once it has loaded, the same way every run.
 TEST_F(LiveWebRealTime, PageCallsMadeBeforeTheFirstPageReachItOnceItHasLoaded) {
