@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "VirtualDisplay.h"
+#include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
@@ -800,6 +801,28 @@ TEST_F(LiveWeb, APictureOfTheScreenShowsThePageAsTheEngineDrawsIt) {
     };
     EXPECT_EQ(pixel(40, 240), "255,0,0");
     EXPECT_EQ(pixel(280, 240), "0,0,255");
+}
+
+// The debug log names a command or mail address the page goes to by its
+// scheme alone: what follows may be the user's data (a card, an address).
+TEST_F(LiveWeb, TheDebugLogKeepsWhatFollowsACommandsSchemeOut) {
+    struct Capture {
+        Capture() { platform::Log::capture(true); }
+        ~Capture() { platform::Log::capture(false); }
+    } capture;
+    show(writePage("www/index.html", "<p>home</p>"));
+    platform::Log::clearCaptured();
+    delegate->decide = [](const URLRequest&) { return false; };
+    EXPECT_FALSE(web->runPageScript("location.href = 'callstripe:4242424242424242';"
+                                    "window.open('mailto:someone@example.org');").error);
+    settle();
+    const auto lines = platform::Log::captured();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("callstripe:...") != std::string::npos; }));
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("4242"), std::string::npos) << line;
+        EXPECT_EQ(line.find("someone"), std::string::npos) << line;
+    }
 }
 
 }  // namespace

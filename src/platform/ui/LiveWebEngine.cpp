@@ -218,6 +218,16 @@ NavigationType navigationType(int type) {
     }
 }
 
+// An address as the debug log shows it: a web or file address whole; any other
+// (a command, a mail address) by its scheme only, since what follows may be a
+// payload with the user's data in it.
+std::string loggedAddress(const std::string& url) {
+    auto address = Url::parse(url);
+    if (address && (address->isWebUrl() || address->isFileUrl() || address->scheme() == "about")) return url;
+    auto colon = url.find(':');
+    return colon == std::string::npos ? "(an address with no scheme)" : url.substr(0, colon + 1) + "...";
+}
+
 // A page asks for a new window at `url`: the system browser opens a web
 // address, as it opens the app's own new-window links; anything else goes nowhere.
 void openNewWindowInSystemBrowser(const std::string& url) {
@@ -225,7 +235,7 @@ void openNewWindowInSystemBrowser(const std::string& url) {
     if (address && address->isWebUrl())
         Application::shared().openURL(*address);
     else
-        debugLog("live web engine: a new window for %s is not opened", url.c_str());
+        debugLog("live web engine: a new window for %s is not opened", loggedAddress(url).c_str());
 }
 
 class LiveEngine;
@@ -488,7 +498,7 @@ public:
 
     void decide(void* decision, const std::string& url, const std::string& method, int type, bool redirect,
                 bool newWindow) {
-        debugLog("live web engine: navigation %s (type %d%s%s)", url.c_str(), type, redirect ? ", redirect" : "",
+        debugLog("live web engine: navigation %s (type %d%s%s)", loggedAddress(url).c_str(), type, redirect ? ", redirect" : "",
                  newWindow ? ", new window" : "");
         if (newWindow) {
             // No second window, and never this view in its place (a frame's link
@@ -803,11 +813,10 @@ private:
         const URLRequest& request = load.request;
         if (load.kind == EngineLoad::Kind::Data || request.urlString.empty()) return std::nullopt;
         if (!request.url) return Error{url_error::Domain, url_error::BadURL, "bad URL", request.urlString};
-        std::string scheme = asciiLower(request.url->scheme());
-        if (scheme == "file" && !isInsideAppFolders(request.url->path()))
+        if (request.url->isFileUrl() && !isInsideAppFolders(request.url->path()))
             return Error{url_error::Domain, url_error::NoPermissionsToReadFile, "no permission to read the file",
                          request.urlString};
-        if (scheme == "http" || scheme == "https") return NetworkConditions::current().failureFor(*request.url);
+        if (request.url->isWebUrl()) return NetworkConditions::current().failureFor(*request.url);
         return std::nullopt;
     }
 
