@@ -117,7 +117,7 @@ constexpr const char* kPageScript = R"JS((function (limits) {
       var end = limits.bytes, last = value.charCodeAt(end - 1);
       if (last >= 0xD800 && last <= 0xDBFF) --end;  // not half a character
       message[key] = value.slice(0, end);
-      message.cut = true;
+      (message.cut = message.cut || []).push(key);
     });
     return message;
   }
@@ -724,12 +724,16 @@ public:
             return it != json.end() && it->is_string() ? std::optional<std::string>(it->get<std::string>())
                                                        : std::nullopt;
         };
-        // Whether the page's side cut a text of the message (PageMessages.h).
-        const bool cut = json.value("cut", false) == true;
+        // Whether the page's side cut the message's text `key` (PageMessages.h):
+        // the message lists the keys it cut.
+        auto wasCut = [&json](const char* key) {
+            auto cut = json.find("cut");
+            return cut != json.end() && cut->is_array() && std::find(cut->begin(), cut->end(), key) != cut->end();
+        };
         std::string kind = field("kind");
         if (kind == "console" || kind == "dialog") {
-            std::string line = kind == "dialog" ? field("dialog") + ": " + recordedPageText(field("text"), cut)
-                                                : recordedPageText(field("text"), cut);
+            std::string text = recordedPageText(field("text"), wasCut("text"));
+            std::string line = kind == "dialog" ? field("dialog") + ": " + text : text;
             // A line the page logs while the app's own script runs belongs to that
             // script: it is recorded when the evaluation returns.
             if (evaluating_) {
@@ -738,10 +742,10 @@ public:
             }
             post([line](WebView& view) { view.engineConsole(line); });
         } else if (kind == "error") {
-            std::string where = recordedPageText(field("source"));
+            std::string where = recordedPageText(field("source"), wasCut("source"));
             if (auto line = json.find("line"); line != json.end() && line->is_number_integer() && !where.empty())
                 where += ":" + std::to_string(line->get<long>());
-            std::string message = recordedPageText(field("message"), cut);
+            std::string message = recordedPageText(field("message"), wasCut("message"));
             if (evaluating_) {
                 pageErrors_.push_back({message, where});
                 return;
@@ -751,9 +755,10 @@ public:
             std::optional<std::string> body = optionalField("message");
             std::uint64_t id = 0;
             if (auto i = json.find("id"); i != json.end() && i->is_number_unsigned()) id = i->get<std::uint64_t>();
-            post([body, id, cut](WebView& view) { view.engineBridgeMessage(body, id, cut); });
+            post([body, id, cut = wasCut("message")](WebView& view) { view.engineBridgeMessage(body, id, cut); });
         } else if (kind == "object") {
-            ObjectCall call{field("name"), field("method"), optionalField("argument"), cut};
+            ObjectCall call{field("name"), field("method"), optionalField("argument"),
+                            wasCut("name") || wasCut("method") || wasCut("argument")};
             // A call made while the app's own script runs belongs to that script: it is
             // made before the evaluation returns.
             if (evaluating_)
