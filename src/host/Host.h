@@ -184,8 +184,11 @@ std::string echoedLine(const std::string& name, const Arguments& args, const std
 // Helpers the commands share.
 // Lets the app finish everything due now on the main run loop, and waits for
 // the work under way off it (network exchanges, media loads, the live web
-// engine's pages), for at most settleLimit() seconds of real time in all: then
-// the line warns that it gave up (warnOfLine) and the run goes on.
+// engine's pages) within settleLimit() seconds of real time: each of its waits
+// (the due calls, the exchanges, the media, the pages) takes what is left of
+// the limit, or the limit itself when the due calls keep the run loop; a line
+// flooded as it settles thus waits a few times the limit at worst. Then the
+// line warns that it gave up (warnOfLine) and the run goes on.
 void settle();
 // The longest a line waits for the app to settle, in real seconds: the
 // setting host.settleSeconds. It bounds too how long calls that keep falling

@@ -61,7 +61,7 @@ void scheme(CommandContext&, const CommandRequest& command) {
     std::string text = payload.find("http") != std::string::npos ? payload : "http://" + payload;
     auto url = platform::Url::parse(text);
     // The system browser gets web addresses only.
-    if (!url || !isWebAddress(*url)) {
+    if (!url || !url->isWebUrl()) {
         platform::debugLog("scheme: the payload is not a web address; nothing opened");
         return;
     }
@@ -76,7 +76,7 @@ void deeplinking(CommandContext&, const CommandRequest& command) {
         return;
     }
     auto fallback = platform::Url::parse(command.field(0));
-    if (!fallback || !isWebAddress(*fallback)) {
+    if (!fallback || !fallback->isWebUrl()) {
         platform::debugLog("deeplinking: the fallback is not a web address; nothing opened");
         return;
     }

@@ -23,7 +23,7 @@ void openNewTabLink(const std::string& absolute) {
     auto inner = platform::Url::parse(std::string_view(absolute).substr(kNewTab.size()));
     if (!inner) return;
     auto url = platform::Url::parse(hashDecoded(inner->absoluteString()));
-    if (!url || !isWebAddress(*url)) return;
+    if (!url || !url->isWebUrl()) return;
     platform::ui::Application::shared().openURL(*url);
 }
 

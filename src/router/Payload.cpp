@@ -34,9 +34,4 @@ std::int32_t int32Value(std::string_view text) {
         integerValue(text), std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-bool isWebAddress(const platform::Url& url) {
-    std::string scheme = platform::asciiLower(url.scheme());
-    return scheme == "http" || scheme == "https";
-}
-
 }  // namespace tovimar::router

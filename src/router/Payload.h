@@ -48,8 +48,4 @@ std::string decodedUtf8OrEmpty(std::string_view text);
 // so a value past it never wraps round to another meaning.
 std::int32_t int32Value(std::string_view text);
 
-// Whether `url` is a web address (http or https, any letter case): the only
-// addresses the commands hand to the system browser.
-bool isWebAddress(const platform::Url& url);
-
 }  // namespace tovimar::router

@@ -121,7 +121,7 @@ void websitemappage(CommandContext& main, const CommandRequest& command) {
     const std::string& address = command.field(0);
     // A web map is a web page: other schemes are refused, and nothing changes.
     auto url = platform::Url::parse(address);
-    if (!url || !isWebAddress(*url)) {
+    if (!url || !url->isWebUrl()) {
         platform::debugLog("websitemappage: the map address is not a web address; nothing shown");
         return;
     }

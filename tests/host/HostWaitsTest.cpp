@@ -11,6 +11,8 @@
 
 #include "host/Host.h"
 #include "platform/core/Settings.h"
+#include "platform/net/Http.h"
+#include "support/LoopbackServer.h"
 #include "support/ScratchEnvironment.h"
 
 namespace tovimar::test {
@@ -42,6 +44,29 @@ TEST(HostWaits, AFloodHoldsALineOnlyForTheSettleLimitAndTheLineSaysSo) {
         "the run goes on\n";
     EXPECT_EQ(err.str(), "tovimar: line 1: " + gaveUp + "tovimar: line 2: " + gaveUp);
     EXPECT_DOUBLE_EQ(scratch.loop().now(), 2);
+}
+
+// On the virtual clock a `wait` first lets the exchanges under way end; one
+// held past the limit is left under way and the line says so.
+TEST(HostWaits, AWaitThatGivesUpOnAnExchangeSaysSo) {
+    ScratchEnvironment scratch;
+    scratch.env().settings().set(host::kSettleLimitKey, "0.2");
+    std::ostringstream out, err;
+    host::Scenario scenario(out, err);
+    host::addRegisteredCommands(scenario);
+    LoopbackServer server;
+    server.hold("/held");
+    platform::HttpRequest request;
+    request.url = server.url("/held");
+    auto exchange = platform::HttpClient::sendAsync(request, [](const platform::HttpResponse&) {});
+
+    EXPECT_TRUE(scenario.runLine("wait 1"));
+    EXPECT_EQ(err.str(),
+              "tovimar: line 1: warning: gave up waiting after 0.2 s (host.settleSeconds) for network exchanges; "
+              "the run goes on\n");
+    EXPECT_DOUBLE_EQ(scratch.loop().now(), 1);
+    exchange.cancel();
+    server.release("/held");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "UiFixture.h"
 #include "platform/core/Settings.h"
 #include "platform/services/Device.h"
+#include "platform/ui/PageMessages.h"
 #include "platform/ui/RecordingWebEngine.h"
 #include "platform/ui/WebView.h"
 
@@ -157,6 +158,24 @@ TEST_F(Web, APagesTextsReachTheAppCutAtTheLimitAndTheRecordSaysSo) {
     EXPECT_EQ(received, (std::vector<std::optional<std::string>>{"1234567", "short"}));
     EXPECT_EQ(events("cut"), (Log{"WebView: a bridge message [cut at 8 bytes]",
                                   "WebView: the argument of PayU.onPayuSuccess [cut at 8 bytes]"}));
+}
+
+// The bounds' settings are taken within their range: a text limit below a
+// byte is one byte, and settings past any use count as the largest bounds.
+TEST_F(Web, TheBoundsOfAPagesTextsKeepToTheirRange) {
+    struct Case {
+        const char *bytes, *rate;
+        std::size_t limit;
+        double perSecond;
+    };
+    for (const Case& c : {Case{"8.7", "2.5", 8, 2.5}, Case{"0.5", "0.25", 1, 0.25},
+                          Case{"1e30", "1e300", std::size_t{1} << 30, 1e6}, Case{"none", "-3", 16384, 100}}) {
+        SCOPED_TRACE(std::string(c.bytes) + " " + c.rate);
+        env().settings().set(kPageTextBytesKey, c.bytes);
+        env().settings().set(kPageMessagesPerSecondKey, c.rate);
+        EXPECT_EQ(pageTextLimit(), c.limit);
+        EXPECT_EQ(pageMessageRate(), c.perSecond);
+    }
 }
 
 TEST_F(Web, PagesRegisteredForAnAddressAreServedNeverFetched) {

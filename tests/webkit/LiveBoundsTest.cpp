@@ -96,6 +96,18 @@ TEST_F(LiveBounds, APagesTextsAreCutBeforeTheAppKeepsThemAndTheRecordSaysSo) {
     EXPECT_EQ(*outcome.error, "Error: " + std::string(25, 'x') + " [cut at 32 bytes]");
 }
 
+// The mark goes on the text that was cut: an error's long source, its short
+// message whole.
+TEST_F(LiveBounds, AnErrorsCutSourceIsMarkedItsWholeMessageIsNot) {
+    set(kPageTextBytesKey, "32");
+    showPage("<script>setTimeout(function () { throw new Error('short'); }, 0);</script>");
+    ASSERT_TRUE(waitFor([&] { return !events("script-error").empty(); }));
+    const std::string error = events("script-error")[0];
+    EXPECT_NE(error.find("short (file://"), std::string::npos) << error;
+    EXPECT_NE(error.find(" [cut at 32 bytes]:1)"), std::string::npos) << error;
+    EXPECT_EQ(error.find("short [cut"), std::string::npos) << error;
+}
+
 // A page that gets round its side of the bounds (here its own toJSON makes every
 // message huge) is held to them by the engine: the messages go, counted.
 TEST_F(LiveBounds, AMessageLongerThanThePageScriptSendsIsDroppedAndCounted) {

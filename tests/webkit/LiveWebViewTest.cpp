@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "VirtualDisplay.h"
+#include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
@@ -427,6 +428,29 @@ TEST_F(LiveWebRealTime, AStopEndsEverythingUnderWayAndNothingOfItReachesTheApp) 
     EXPECT_EQ(events("load-failed"), Log{});
 }
 
+// The engine still asks about an app load stopped at once; that ask is refused,
+// and the same address asked for again straight after loads as any other.
+TEST_F(LiveWebRealTime, AnAddressStoppedAndAskedForAgainLoads) {
+    std::string page = writePage("www/index.html", "<p>home</p>");
+    LoopbackServer server;
+    ServerReply again;
+    again.body = "<p>again</p>";
+    again.contentType = "text/html";
+    server.reply("/again", again);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        show(page);
+        std::string url = server.url("/again?" + std::to_string(round));
+        web->loadRequest(URLRequest::withString(url));
+        web->stopLoading();
+        delegate->log.clear();
+        web->loadRequest(URLRequest::withString(url));
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+        settle();
+        EXPECT_EQ(delegate->log, (Log{"should Other " + url, "start " + url, "finish " + url}));
+    }
+}
+
 // The app's calls to a page that does not exist yet (its first load under way)
 // wait for it and reach it once it has loaded, the same way every run.
 TEST_F(LiveWebRealTime, PageCallsMadeBeforeTheFirstPageReachItOnceItHasLoaded) {
@@ -777,6 +801,28 @@ TEST_F(LiveWeb, APictureOfTheScreenShowsThePageAsTheEngineDrawsIt) {
     };
     EXPECT_EQ(pixel(40, 240), "255,0,0");
     EXPECT_EQ(pixel(280, 240), "0,0,255");
+}
+
+// The debug log names a command or mail address the page goes to by its
+// scheme alone: what follows may be the user's data (a card, an address).
+TEST_F(LiveWeb, TheDebugLogKeepsWhatFollowsACommandsSchemeOut) {
+    struct Capture {
+        Capture() { platform::Log::capture(true); }
+        ~Capture() { platform::Log::capture(false); }
+    } capture;
+    show(writePage("www/index.html", "<p>home</p>"));
+    platform::Log::clearCaptured();
+    delegate->decide = [](const URLRequest&) { return false; };
+    EXPECT_FALSE(web->runPageScript("location.href = 'callstripe:4242424242424242';"
+                                    "window.open('mailto:someone@example.org');").error);
+    settle();
+    const auto lines = platform::Log::captured();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("callstripe:...") != std::string::npos; }));
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("4242"), std::string::npos) << line;
+        EXPECT_EQ(line.find("someone"), std::string::npos) << line;
+    }
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ constexpr const char* kPageScript = R"JS((function (limits) {
       var end = limits.bytes, last = value.charCodeAt(end - 1);
       if (last >= 0xD800 && last <= 0xDBFF) --end;  // not half a character
       message[key] = value.slice(0, end);
-      message.cut = true;
+      (message.cut = message.cut || []).push(key);
     });
     return message;
   }
@@ -218,6 +218,16 @@ NavigationType navigationType(int type) {
     }
 }
 
+// An address as the debug log shows it: a web or file address whole; any other
+// (a command, a mail address) by its scheme only, since what follows may be a
+// payload with the user's data in it.
+std::string loggedAddress(const std::string& url) {
+    auto address = Url::parse(url);
+    if (address && (address->isWebUrl() || address->isFileUrl() || address->scheme() == "about")) return url;
+    auto colon = url.find(':');
+    return colon == std::string::npos ? "(an address with no scheme)" : url.substr(0, colon + 1) + "...";
+}
+
 // A page asks for a new window at `url`: the system browser opens a web
 // address, as it opens the app's own new-window links; anything else goes nowhere.
 void openNewWindowInSystemBrowser(const std::string& url) {
@@ -225,7 +235,7 @@ void openNewWindowInSystemBrowser(const std::string& url) {
     if (address && address->isWebUrl())
         Application::shared().openURL(*address);
     else
-        debugLog("live web engine: a new window for %s is not opened", url.c_str());
+        debugLog("live web engine: a new window for %s is not opened", loggedAddress(url).c_str());
 }
 
 class LiveEngine;
@@ -488,7 +498,7 @@ public:
 
     void decide(void* decision, const std::string& url, const std::string& method, int type, bool redirect,
                 bool newWindow) {
-        debugLog("live web engine: navigation %s (type %d%s%s)", url.c_str(), type, redirect ? ", redirect" : "",
+        debugLog("live web engine: navigation %s (type %d%s%s)", loggedAddress(url).c_str(), type, redirect ? ", redirect" : "",
                  newWindow ? ", new window" : "");
         if (newWindow) {
             // No second window, and never this view in its place (a frame's link
@@ -714,12 +724,16 @@ public:
             return it != json.end() && it->is_string() ? std::optional<std::string>(it->get<std::string>())
                                                        : std::nullopt;
         };
-        // Whether the page's side cut a text of the message (PageMessages.h).
-        const bool cut = json.value("cut", false) == true;
+        // Whether the page's side cut the message's text `key` (PageMessages.h):
+        // the message lists the keys it cut.
+        auto wasCut = [&json](const char* key) {
+            auto cut = json.find("cut");
+            return cut != json.end() && cut->is_array() && std::find(cut->begin(), cut->end(), key) != cut->end();
+        };
         std::string kind = field("kind");
         if (kind == "console" || kind == "dialog") {
-            std::string line = kind == "dialog" ? field("dialog") + ": " + recordedPageText(field("text"), cut)
-                                                : recordedPageText(field("text"), cut);
+            std::string text = recordedPageText(field("text"), wasCut("text"));
+            std::string line = kind == "dialog" ? field("dialog") + ": " + text : text;
             // A line the page logs while the app's own script runs belongs to that
             // script: it is recorded when the evaluation returns.
             if (evaluating_) {
@@ -728,10 +742,10 @@ public:
             }
             post([line](WebView& view) { view.engineConsole(line); });
         } else if (kind == "error") {
-            std::string where = recordedPageText(field("source"));
+            std::string where = recordedPageText(field("source"), wasCut("source"));
             if (auto line = json.find("line"); line != json.end() && line->is_number_integer() && !where.empty())
                 where += ":" + std::to_string(line->get<long>());
-            std::string message = recordedPageText(field("message"), cut);
+            std::string message = recordedPageText(field("message"), wasCut("message"));
             if (evaluating_) {
                 pageErrors_.push_back({message, where});
                 return;
@@ -741,9 +755,10 @@ public:
             std::optional<std::string> body = optionalField("message");
             std::uint64_t id = 0;
             if (auto i = json.find("id"); i != json.end() && i->is_number_unsigned()) id = i->get<std::uint64_t>();
-            post([body, id, cut](WebView& view) { view.engineBridgeMessage(body, id, cut); });
+            post([body, id, cut = wasCut("message")](WebView& view) { view.engineBridgeMessage(body, id, cut); });
         } else if (kind == "object") {
-            ObjectCall call{field("name"), field("method"), optionalField("argument"), cut};
+            ObjectCall call{field("name"), field("method"), optionalField("argument"),
+                            wasCut("name") || wasCut("method") || wasCut("argument")};
             // A call made while the app's own script runs belongs to that script: it is
             // made before the evaluation returns.
             if (evaluating_)
@@ -803,11 +818,10 @@ private:
         const URLRequest& request = load.request;
         if (load.kind == EngineLoad::Kind::Data || request.urlString.empty()) return std::nullopt;
         if (!request.url) return Error{url_error::Domain, url_error::BadURL, "bad URL", request.urlString};
-        std::string scheme = asciiLower(request.url->scheme());
-        if (scheme == "file" && !isInsideAppFolders(request.url->path()))
+        if (request.url->isFileUrl() && !isInsideAppFolders(request.url->path()))
             return Error{url_error::Domain, url_error::NoPermissionsToReadFile, "no permission to read the file",
                          request.urlString};
-        if (scheme == "http" || scheme == "https") return NetworkConditions::current().failureFor(*request.url);
+        if (request.url->isWebUrl()) return NetworkConditions::current().failureFor(*request.url);
         return std::nullopt;
     }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/PageMessages.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Settings.h"
@@ -8,19 +9,15 @@ namespace platform::ui {
 
 std::size_t pageTextLimit() {
     double bytes = std::floor(Settings::positiveNumber(kPageTextBytesKey, kDefaultPageTextBytes));
-    return bytes >= 1 ? static_cast<std::size_t>(bytes) : 1;
+    return static_cast<std::size_t>(std::clamp(bytes, 1.0, kLongestPageTextBytes));
 }
 
-double pageMessageRate() { return Settings::positiveNumber(kPageMessagesPerSecondKey, kDefaultPageMessagesPerSecond); }
-
-bool cutPageText(std::string& text) {
-    std::size_t limit = pageTextLimit();
-    if (text.size() <= limit) return false;
-    // Back to the start of the character the limit falls in.
-    while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80) --limit;
-    text.resize(limit);
-    return true;
+double pageMessageRate() {
+    return std::min(Settings::positiveNumber(kPageMessagesPerSecondKey, kDefaultPageMessagesPerSecond),
+                    kMostPageMessagesPerSecond);
 }
+
+bool cutPageText(std::string& text) { return cutAtCharacter(text, pageTextLimit()); }
 
 std::string cutMark() { return " [cut at " + std::to_string(pageTextLimit()) + " bytes]"; }
 

@@ -17,11 +17,25 @@ inline constexpr const char* kPageTextBytesKey = "web.pageTextBytes";
 inline constexpr double kDefaultPageTextBytes = 16384;
 inline constexpr const char* kPageMessagesPerSecondKey = "web.pageMessagesPerSecond";
 inline constexpr double kDefaultPageMessagesPerSecond = 100;
+// A larger setting counts as these: far past any use, and small enough that
+// the engine's sums over them cannot overflow.
+inline constexpr double kLongestPageTextBytes = 1 << 30;
+inline constexpr double kMostPageMessagesPerSecond = 1e6;
 
-// The settings of the running app (the defaults when none runs).
+// The settings of the running app (the defaults when none runs), from 1 to
+// the largest above.
 std::size_t pageTextLimit();
 double pageMessageRate();
 
+// Cuts UTF-8 `text` at `limit` bytes, back to the start of the character the
+// limit falls in; whether it was cut. (Inline: the live engine's module, which
+// links nothing of the program's, cuts the same way.)
+inline bool cutAtCharacter(std::string& text, std::size_t limit) {
+    if (text.size() <= limit) return false;
+    while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80) --limit;
+    text.resize(limit);
+    return true;
+}
 // Cuts `text` at pageTextLimit() bytes, at the start of a character; whether
 // it was cut.
 bool cutPageText(std::string& text);

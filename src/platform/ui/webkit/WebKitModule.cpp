@@ -23,6 +23,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/ui/PageMessages.h"
 #include "platform/ui/webkit/PageTrust.h"
 
 #define TOVIMAR_EXPORT extern "C" __attribute__((visibility("default")))
@@ -336,11 +337,7 @@ bool admitMessage(View* view, size_t length) {
 // `text` cut at the page's text bound, at the start of a character.
 std::string boundedText(const char* text, bool* cut) {
     std::string out = text ? text : "";
-    size_t limit = engine().textBytes;
-    *cut = out.size() > limit;
-    if (!*cut) return out;
-    while (limit > 0 && (static_cast<unsigned char>(out[limit]) & 0xC0) == 0x80) --limit;
-    out.resize(limit);
+    *cut = platform::ui::cutAtCharacter(out, engine().textBytes);
     return out;
 }
 
@@ -390,7 +387,7 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
     bool cut = false;
     std::string message = boundedText(webkit_script_dialog_get_message(dialog), &cut);
     std::string json = std::string("{\"kind\":\"dialog\",\"dialog\":\"") + kinds[type < 4 ? type : 0] +
-                       "\",\"text\":\"" + jsonEscaped(message.c_str()) + "\"" + (cut ? ",\"cut\":true" : "") + "}";
+                       "\",\"text\":\"" + jsonEscaped(message.c_str()) + "\"" + (cut ? ",\"cut\":[\"text\"]" : "") + "}";
     if (admitMessage(view, 0)) engine().events.message(view->user, json.c_str());
     if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
         webkit_script_dialog_confirm_set_confirmed(dialog, type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM);
@@ -490,7 +487,9 @@ void onTrustChecked(GObject* source, GAsyncResult* result, gpointer data) {
     GSocketConnection* connection = g_socket_client_connect_to_uri_finish(G_SOCKET_CLIENT(source), result, &error);
     if (connection) g_object_unref(connection);
     if (View* view = check->view) {
-        if (error && error->domain == G_TLS_ERROR)
+        // Only a certificate nobody vouches for is untrusted; a handshake that fails
+        // otherwise (a server that speaks no TLS on the port, say) is a network failure.
+        if (g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE))
             reportCheckedLoad(view, check, TOVIMAR_WEB_UNTRUSTED, error->message);
         else
             reportCheckedLoad(view, check, TOVIMAR_WEB_FAILED, check->message);
