@@ -44,6 +44,9 @@ struct Row {
     // Lines that open the screen's own share sheet, and lines that close it
     // again; none when the screen offers none.
     std::vector<std::string> share = {}, unshare = {};
+    // What the share path itself leaves on the screen (a share button's look
+    // once used): left out when the screen is compared after its sheet.
+    std::vector<std::string> shareMarks = {};
     // Where the screen's own rules make each appearance reload: what they say.
     // The screen then may change as the rule says; the checks below say what
     // the user keeps even so.
@@ -67,6 +70,10 @@ struct Covered {
         host::addRegisteredCommands(scenario);
         run("wait 1");
         run("click #remove-splash");
+        // The app's start ends with its configuration copied into Documents, 8
+        // seconds in: the user begins after that, so no row sees the copy arrive.
+        run("wait 8");
+        EXPECT_TRUE(fs::is_regular_file(platform::Sandbox::current().documents() / "Tovimar.xml"));
     }
     // Runs a line; "<source>" stands for the checkout's root.
     void run(std::string line) {
@@ -120,7 +127,7 @@ Seen look(Covered& c) {
 // what its sheets share, the status bar of the screen in front.
 std::vector<std::string> screensOwnEvents(Covered& c) {
     static const std::set<std::string> coversOwn = {"present", "dismiss", "badge", "alert",    "push",
-                                                    "share",   "compose", "mail",  "statusbar"};
+                                                    "share",   "compose", "mail",  "facebook", "statusbar"};
     std::vector<std::string> out;
     for (const auto& e : c.app.env().recorder().events()) {
         if (coversOwn.contains(e.kind)) continue;
@@ -171,15 +178,18 @@ void checkRow(const Row& row) {
     struct Way {
         const char* name;
         std::function<void(Covered&)> cover;
+        std::vector<std::string> marks = {};
     };
     std::vector<Way> ways = {{"a notice", notice}, {"an alert", alert}};
     if (!row.share.empty())
-        ways.push_back({"its share sheet", [&row](Covered& c) {
+        ways.push_back({"its share sheet",
+                        [&row](Covered& c) {
                             for (const auto& line : row.share) c.run(line);
                             // What the sheet does for its sharing is its own business.
                             c.app.clearEvents();
                             for (const auto& line : row.unshare) c.run(line);
-                        }});
+                        },
+                        row.shareMarks});
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         const Seen before = look(c);
@@ -189,7 +199,12 @@ void checkRow(const Row& row) {
         c.app.runUntilIdle();
         ASSERT_EQ(c.front(), front) << "the screen is in front again";
         const auto events = screensOwnEvents(c);
-        const Seen after = look(c);
+        Seen after = look(c);
+        for (const auto& mark : way.marks) {
+            const auto at = after.screen.find(mark);
+            ASSERT_NE(at, std::string::npos) << mark << " in\n" << after.screen;
+            if (before.screen.find(mark) == std::string::npos) after.screen.erase(at, mark.size());
+        }
         EXPECT_EQ(after.documents, before.documents);
         EXPECT_EQ(after.defaults, before.defaults);
         // A reload the screen's rules give may change what it shows and ask for it again.
@@ -308,10 +323,14 @@ const std::vector<Row>& rows() {
         {.screen = "TableViewController", .open = {"steps-day 1 5200", "click #pedometer", "wait 1", "tap report:"}},
         // ---- audio and video ----
         {.screen = "AVPlayerSampleViewController",
-         .open = {"serve lastfm.url", R"(reply /2.0/ 200 {"track":{}})",
+         .open = {"serve appstore.lookupUrl /lookup",
+                  R"(reply /lookup 200 {"resultCount":1,"results":[{"trackViewUrl":"https://store.example/app/id7"}]})",
+                  "serve lastfm.url", R"(reply /2.0/ 200 {"track":{}})",
                   "navigate musicplayer:file://<bundle>/www/audio/first.m4a,file://<bundle>/www/audio/second.m4a"
                   "$First%20Tone,Second%20Tone$Custom$$Sample%20App"},
-         .step = {"tap play", "wait 1.2", "tap forward", "wait 1", "slide position 0.25", "wait 0.5"}},
+         .step = {"tap play", "wait 1.2", "tap forward", "wait 1", "slide position 0.25", "wait 0.5"},
+         .share = {"tap shareBtnClick:"},
+         .unshare = {"compose cancel", "wait 1"}},
         {.screen = "PlayerCallViewController",
          .open = {"navigate openvideoplayer:@@@MyFolder/clip.mov%23%23%23clip%23%23%23YES"},
          .then = {"wait 1"},
@@ -331,7 +350,12 @@ const std::vector<Row>& rows() {
          .open = {"navigate videorecoder:My%20Clips", "wait 1", "tap loadCamera", "wait 1", "film 2", "type first",
                   "tap alert \"Use Video\"", "wait 1", "tap backButtonClicked", "wait 1", "tap loadCamera", "wait 1",
                   "film 2", "type second", "tap alert \"Use Video\"", "wait 1"},
-         .step = {"delete-row 0"}},
+         .step = {"delete-row 0"},
+         // Of its two sheets (the choice menu offers WhatsApp and mail) the row takes the mail
+         // composer, a screen over the list; WhatsApp's open-in menu leaves the list in front.
+         .share = {"tap emailButtonPressedforVideoupload", "tap alert \"E Mail\""},
+         .unshare = {"compose cancel", "wait 2"},
+         .shareMarks = {" highlighted-background=open-mailBox.png"}},
         {.screen = "RecoderViewController",
          .open = {"microphone tone 440", "navigate record:", "wait 1"},
          .step = {"tap enableAudioRecording", "wait 3"},
@@ -340,14 +364,17 @@ const std::vector<Row>& rows() {
          .shows = {"\"00:00:09\""},
          .hides = {"_temp"}},
         {.screen = "RecordListViewController",
-         .open = {"microphone tone 440", "navigate record:", "wait 1", "tap enableAudioRecording", "wait 3",
+         // A take long enough to play on through all three covers.
+         .open = {"microphone tone 440", "navigate record:", "wait 1", "tap enableAudioRecording", "wait 6",
                   "tap disableAudioRecording", "tap openList", "wait 1"},
          .step = {"tap playCurrentItemWithButton", "wait 1"},
+         .share = {"tap emailButtonPressed"},
+         .unshare = {"compose cancel", "wait 1"},
          .reloads = "the list is read from the folder again each time the screen is about to be shown, and the "
                     "play button's state is cleared",
          // The recording plays on, and its row shows its progress again.
          .then = {"wait 1"},
-         .shows = {"/ 00:00:03\""}},
+         .shows = {"/ 00:00:06\""}},
         // ---- payments ----
         {.screen = "PayUResultWebViewController",
          .open = {"serve payu.checkoutUrl", "reply /_payment 200 <html><body>PayU checkout</body></html>",
@@ -396,6 +423,8 @@ const std::vector<Row>& rows() {
         {.screen = "MailComposer", .open = {"navigate mailto:ann@example.com"}},
         // ---- the main screen, under every screen ----
         {.screen = "MainViewController",
+         .share = {"click #share-picture", "tap alert EMail"},
+         .unshare = {"compose cancel", "wait 2"},
          .reloads = "20 seconds after every appearance the screen parses its configuration again and sends its "
                     "analytics screen view; each appearance asks the page to lay itself out (callOnOrientation)",
          // The page is not loaded again.
