@@ -57,7 +57,7 @@ std::vector<RouterInclude> routerIncludes(const fs::path& root) {
     return found;
 }
 
-// What runs against the stack, one line each: "router/X.cpp:3: includes W: why".
+// What runs against the stack, one line each: "router/X.cpp:3: includes W (router/Y): why".
 std::vector<std::string> stackFaults(const std::vector<RouterInclude>& includes) {
     std::vector<std::string> faults;
     for (const auto& i : includes) {
