@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScreenScenario.h"
 #include "app/AppDelegate.h"
 #include "host/Host.h"
 #include "platform/core/Environment.h"
@@ -65,9 +66,8 @@ struct Row {
 void PrintTo(const Row& row, std::ostream* out) { *out << row.screen; }
 
 // The app, with every scenario line at hand.
-struct Covered {
+struct Covered : AppScenario {
     Covered() {
-        host::addRegisteredCommands(scenario);
         run("wait 1");
         run("click #remove-splash");
         // The app's start ends with its configuration copied into Documents, 8
@@ -80,7 +80,7 @@ struct Covered {
         for (auto at = line.find("<source>"); at != std::string::npos; at = line.find("<source>"))
             line.replace(at, 8, TOVIMAR_SOURCE_DIR);
         out.str("");
-        ASSERT_TRUE(scenario.runLine(line)) << line << ": " << err.str();
+        ASSERT_TRUE(AppScenario::run(line)) << line << ": " << err.str();
     }
     // What "show" prints.
     std::string screen() {
@@ -88,10 +88,6 @@ struct Covered {
         return out.str();
     }
     std::string front() { return app.topScreen() ? app.topScreen()->className() : "(none)"; }
-
-    TestApp app;
-    std::ostringstream out, err;
-    host::Scenario scenario{out, err};
 };
 
 // What the user has: the screen shown, and the files and settings kept.

@@ -130,17 +130,13 @@ std::vector<Violation> checkLibraryIncludes(const fs::path& root, const std::vec
     return violations;
 }
 
-std::vector<Violation> checkIncludes(const fs::path& root, const std::vector<Edge>& edges) {
+std::vector<Include> includesBelow(const fs::path& root) {
     std::set<std::string> folders;
     for (const auto& entry : fs::directory_iterator(root))
         if (entry.is_directory()) folders.insert(entry.path().filename().string());
 
-    std::vector<fs::path> files = sourcesBelow(root);
-
-    std::vector<Violation> violations;
-    for (const auto& file : files) {
-        fs::path relative = file.lexically_relative(root);
-        std::string from = topFolder(relative);
+    std::vector<Include> includes;
+    for (const auto& file : sourcesBelow(root)) {
         std::ifstream in(file);
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
@@ -148,11 +144,21 @@ std::vector<Violation> checkIncludes(const fs::path& root, const std::vector<Edg
             if (!include) continue;
             auto target = resolve(root, file.parent_path(), include->path, include->quoted, folders);
             if (!target) continue;
-            std::string to = topFolder(*target);
-            std::string header = target->lexically_relative(to).generic_string();
-            if (!allowed(edges, from, to, header))
-                violations.push_back({relative.generic_string(), number, include->path, from, to});
+            includes.push_back(
+                {file.lexically_relative(root).generic_string(), number, include->path, target->generic_string()});
         }
+    }
+    return includes;
+}
+
+std::vector<Violation> checkIncludes(const fs::path& root, const std::vector<Edge>& edges) {
+    std::vector<Violation> violations;
+    for (const auto& include : includesBelow(root)) {
+        std::string from = topFolder(include.file);
+        std::string to = topFolder(include.target);
+        std::string header = fs::path(include.target).lexically_relative(to).generic_string();
+        if (!allowed(edges, from, to, header))
+            violations.push_back({include.file, include.line, include.written, from, to});
     }
     return violations;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Reads the include lines of every source file below a source root and checks
-// each against a table of allowed folder edges.
+// each against a table of allowed folder edges. The reading is shared: a check
+// of its own (how the router's files stack) takes the includes as read here.
 
 #include <filesystem>
 #include <string>
@@ -18,6 +19,22 @@ struct Violation {
     std::string from;     // the including file's folder
     std::string to;       // the included file's folder
 };
+
+// One include of a file of our own folders, as read from a source file.
+struct Include {
+    std::string file;     // the including file, relative to the source root, such as "router/DeviceCommands.cpp"
+    int line = 0;         // 1-based
+    std::string written;  // as written, such as "../router/CommandTable.h" or "AreaHandlers.h"
+    std::string target;   // the file it names, relative to the source root, such as "router/CommandTable.h"
+};
+
+// Every include of our own folders in the .h, .cpp and .c files below `root`,
+// in file and line order. An include line may have blanks around its '#'
+// ("  #  include"); its path may be quoted or in angle brackets when it names
+// one of our folders ("router/X.h", <router/X.h>), and a quoted one may name a
+// file beside the including one ("X.h", "../router/X.h"), which counts by the
+// file it reaches. Includes of outside libraries are left out.
+std::vector<Include> includesBelow(const std::filesystem::path& root);
 
 // "app/MainViewController.h:39: includes router/WebsiteSenderRule.h, but app
 // may not include router (app may include: ...)".

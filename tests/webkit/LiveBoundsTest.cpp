@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LiveEngineTest.h"
 #include "VirtualDisplay.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
@@ -34,28 +35,17 @@ using Texts = std::vector<std::string>;
 using Messages = std::vector<std::optional<std::string>>;
 
 // A live web view showing a page of the bundle, with the settings a test gives.
-class LiveBounds : public ::testing::Test {
+class LiveBounds : public LiveEngineTest {
 protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(haveDisplay(&why)) << why;
-        chooseWebEngine(scratch.env().settings(), WebEngineKind::Live);
-    }
-
     // The page shown, once the settings are given (a view takes them up when made).
     void showPage(const std::string& html) {
-        writeFile(scratch.bundle() / "www/index.html", html);
+        const std::string url = writePage("www/index.html", html);
         web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
-        web->loadRequest(URLRequest::withString(
-            platform::Url::fileUrl((scratch.bundle() / "www/index.html").string()).absoluteString()));
-        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+        ASSERT_TRUE(load(*web, url));
         ASSERT_TRUE(waitFor([] { return !webEnginesBusy(); }));
     }
-    bool waitFor(const std::function<bool()>& done) { return scratch.loop().runUntil(done, 20); }
     void set(const char* key, const char* value) { scratch.env().settings().set(key, value); }
-    Texts events(const std::string& kind) { return scratch.env().recorder().texts(kind); }
 
-    ScratchEnvironment scratch;
     std::shared_ptr<WebView> web;
 };
 
@@ -162,8 +152,7 @@ TEST_F(LiveBounds, AScriptThatNeverEndsEndsItsPageAfterTheStatedLimit) {
     EXPECT_EQ(outcome.error, "the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended");
     EXPECT_TRUE(waitFor([] { return !webEnginesBusy(); }));
     // The view loads a page again, in a process of its own.
-    web->loadRequest(URLRequest::withString(
-        platform::Url::fileUrl((scratch.bundle() / "www/index.html").string()).absoluteString()));
+    web->loadRequest(URLRequest::withString(bundleUrl("www/index.html")));
     ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !webEnginesBusy(); }));
     EXPECT_EQ(web->runPageScript("1 + 1").value, "2");
 }

@@ -4,6 +4,7 @@
 // page a checkout moves to report a payment while it loads.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,19 @@ protected:
         options.settings[ui::kWebEngineSetting] = ui::kLiveWebEngine;
         app = std::make_unique<TestApp>(options);
     }
+    // Launches the app on a bundle of its own, whose start page www/index.html
+    // is `index` (`files` beside it) and whose pages may load frames of any
+    // site, and waits until the start page is shown.
+    void launchWithStartPage(const std::string& index, const std::map<std::string, std::string>& files = {}) {
+        TestAppOptions options;
+        options.sampleBundle = false;
+        options.bundleFiles = files;
+        options.bundleFiles["config.xml"] = "<widget><access origin=\"*\" /></widget>";
+        options.bundleFiles["www/index.html"] = index;
+        launch(options);
+        ui::WebView& page = app->pageWebView();
+        ASSERT_TRUE(waitFor([&] { return !page.isLoading() && page.currentUrl().ends_with("/www/index.html"); }));
+    }
     bool waitFor(const std::function<bool()>& done) { return app->env().runLoop().runUntil(done, 20); }
     // Runs the page's script in `view` and waits until `condition` (script) holds there.
     bool waitInPage(ui::WebView& view, const std::string& condition) {
@@ -61,18 +75,12 @@ protected:
 // A command can reach the router from the app's page only: from an outside
 // page in a frame of it, by any route, it never does.
 TEST_F(LiveApp, NoRouteLetsAFrameOfAnAppPageRunACommand) {
-    TestAppOptions options;
-    options.sampleBundle = false;
-    // Frames of any site may load in the app's pages.
-    options.bundleFiles["config.xml"] = "<widget><access origin=\"*\" /></widget>";
-    options.bundleFiles["www/index.html"] =
-        "<html><body><script>var done = 0;"
-        "window.addEventListener('message', function (e) { if (e.data === 'done') ++done; });"
-        "function embed(url) { var f = document.createElement('iframe'); f.src = url; "
-        "document.body.appendChild(f); }</script></body></html>";
-    launch(options);
+    ASSERT_NO_FATAL_FAILURE(
+        launchWithStartPage("<html><body><script>var done = 0;"
+                            "window.addEventListener('message', function (e) { if (e.data === 'done') ++done; });"
+                            "function embed(url) { var f = document.createElement('iframe'); f.src = url; "
+                            "document.body.appendChild(f); }</script></body></html>"));
     ui::WebView& page = app->pageWebView();
-    ASSERT_TRUE(waitFor([&] { return !page.isLoading() && page.currentUrl().ends_with("/www/index.html"); }));
     app->runUntilIdle();
 
     ServerReply moved;
@@ -128,18 +136,14 @@ TEST_F(LiveApp, NoRouteLetsAFrameOfAnAppPageRunACommand) {
 // app's page: a web address goes to the system browser, as the page's own
 // new-window links do (rewritten to "newtab:"), anything else nowhere.
 TEST_F(LiveApp, ANewWindowAFrameAsksForNeverReplacesTheAppsPage) {
-    TestAppOptions options;
-    options.sampleBundle = false;
-    options.bundleFiles["config.xml"] = "<widget><access origin=\"*\" /></widget>";
     LoopbackServer site;
     const std::string lookAlike = site.url("/login");
-    options.bundleFiles["www/index.html"] =
-        "<html><body><a id='own' target='_blank' href='" + site.url("/own") +
-        "'>own</a><script>var done = 0, ready = false;"
-        "window.addEventListener('message', function (e) { if (e.data === 'done') ++done; "
-        "if (e.data === 'ready') ready = true; });"
-        "var f = document.createElement('iframe'); f.src = '" +
-        outside.url("/ad") + "'; document.body.appendChild(f);</script></body></html>";
+    const std::string index = "<html><body><a id='own' target='_blank' href='" + site.url("/own") +
+                              "'>own</a><script>var done = 0, ready = false;"
+                              "window.addEventListener('message', function (e) { if (e.data === 'done') ++done; "
+                              "if (e.data === 'ready') ready = true; });"
+                              "var f = document.createElement('iframe'); f.src = '" +
+                              outside.url("/ad") + "'; document.body.appendChild(f);</script></body></html>";
     // The frame's links: one to a look-alike login page, one to mail. A tap of
     // the user's reaches the frame with the page's message (which carries it).
     outside.reply("/ad", html("<a id='login' target='_blank' href='" + lookAlike +
@@ -147,9 +151,8 @@ TEST_F(LiveApp, ANewWindowAFrameAsksForNeverReplacesTheAppsPage) {
                               "window.addEventListener('message', function () {"
                               "document.getElementById('mail').click(); document.getElementById('login').click();" +
                               std::string(kDone) + "}); top.postMessage('ready', '*');</script>"));
-    launch(options);
+    ASSERT_NO_FATAL_FAILURE(launchWithStartPage(index));
     ui::WebView& page = app->pageWebView();
-    ASSERT_TRUE(waitFor([&] { return !page.isLoading() && page.currentUrl().ends_with("/www/index.html"); }));
     ASSERT_TRUE(waitInPage(page, "ready"));
     page.runPageScript("frames[0].postMessage('tap', '*')");
     ASSERT_TRUE(waitInPage(page, "done >= 1"));
@@ -175,14 +178,8 @@ TEST_F(LiveApp, ANewWindowAFrameAsksForNeverReplacesTheAppsPage) {
 // the app's commands on the live engine as on the recording one; an outside
 // frame inside it still cannot, and the code page reads none of the app's files.
 TEST_F(LiveApp, ACodePageSendsCommandsAndAFrameInItCannot) {
-    TestAppOptions options;
-    options.sampleBundle = false;
-    options.bundleFiles["config.xml"] = "<widget><access origin=\"*\" /></widget>";
-    options.bundleFiles["www/index.html"] = "<html><body><p>app</p></body></html>";
-    options.bundleFiles["www/data.txt"] = "app data";
-    launch(options);
-    ui::WebView& page = app->pageWebView();
-    ASSERT_TRUE(waitFor([&] { return !page.isLoading() && page.currentUrl().ends_with("/www/index.html"); }));
+    ASSERT_NO_FATAL_FAILURE(
+        launchWithStartPage("<html><body><p>app</p></body></html>", {{"www/data.txt", "app data"}}));
     app->runUntilIdle();
 
     // A site shown first makes the main screen the website view's delegate.

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "VirtualDisplay.h"
+#include "LiveEngineTest.h"
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/Sandbox.h"
@@ -53,42 +53,24 @@ struct LoggingDelegate : WebViewDelegate {
     }
 };
 
-class LiveWeb : public ::testing::Test {
+class LiveWeb : public LiveEngineTest {
 protected:
-    explicit LiveWeb(platform::RunLoop::ClockKind clock = platform::RunLoop::ClockKind::Virtual) : scratch(clock) {}
+    using LiveEngineTest::LiveEngineTest;
 
     void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(haveDisplay(&why)) << why;
-        chooseWebEngine(scratch.env().settings(), WebEngineKind::Live);
+        LiveEngineTest::SetUp();
+        if (HasFatalFailure()) return;
         web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
         web->setDelegate(delegate);
     }
 
-    // Waits (real time) until the engine has nothing under way and the run loop nothing due.
-    void settle() {
-        scratch.loop().runUntil([] { return !webEnginesBusy(); }, 20);
-        scratch.loop().runUntilIdle();
-    }
-    bool waitFor(const std::function<bool()>& done) { return scratch.loop().runUntil(done, 20); }
-
-    std::string bundleUrl(const std::string& relative) {
-        return platform::Url::fileUrl((scratch.bundle() / relative).string()).absoluteString();
-    }
-    std::string writePage(const std::string& relative, const std::string& html) {
-        writeFile(scratch.bundle() / relative, html);
-        return bundleUrl(relative);
-    }
     // Loads a page of the bundle and waits until it is shown.
     void show(const std::string& url) {
-        web->loadRequest(URLRequest::withString(url));
-        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+        ASSERT_TRUE(load(*web, url));
         settle();
         ASSERT_EQ(web->currentUrl(), url);
     }
-    Log events(const std::string& kind) { return scratch.env().recorder().texts(kind); }
 
-    ScratchEnvironment scratch;
     std::shared_ptr<LoggingDelegate> delegate = std::make_shared<LoggingDelegate>();
     std::shared_ptr<WebView> web;
 };

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "VirtualDisplay.h"
+#include "LiveEngineTest.h"
 #include "common/PageCall.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/Settings.h"
@@ -83,21 +83,17 @@ const std::vector<std::pair<const char*, std::string>>& hostileValues() {
     return values;
 }
 
-class PageCallValues : public ::testing::Test {
+class PageCallValues : public LiveEngineTest {
 protected:
     void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(haveDisplay(&why)) << why;
-        chooseWebEngine(scratch.env().settings(), WebEngineKind::Live);
-        writeFile(scratch.bundle() / "www/index.html", "<html><body><p>page</p></body></html>");
+        LiveEngineTest::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string url = writePage("www/index.html", "<html><body><p>page</p></body></html>");
         page = std::make_shared<WebView>(Rect(0, 0, 375, 667));
         page->setIdentifier("page");
-        page->loadRequest(
-            URLRequest::withString(platform::Url::fileUrl((scratch.bundle() / "www/index.html").string()).absoluteString()));
-        ASSERT_TRUE(scratch.loop().runUntil([&] { return !page->isLoading(); }, 20));
+        ASSERT_TRUE(load(*page, url));
     }
 
-    ScratchEnvironment scratch;
     std::shared_ptr<WebView> page;
 };
 

@@ -1,0 +1,63 @@
+#pragma once
+// A test of the live web engine in a scratch app environment: it needs a
+// display (VirtualDisplay starts one when the session has none), chooses the
+// live engine before any view is made, writes pages into the bundle and waits
+// for the engine, in real time and 20 s at most, as its work ends off the
+// run loop.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "VirtualDisplay.h"
+#include "platform/core/Recorder.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
+#include "platform/net/Url.h"
+#include "platform/ui/LiveWebEngine.h"
+#include "platform/ui/WebView.h"
+#include "support/ScratchEnvironment.h"
+#include "support/TempFiles.h"
+
+namespace tovimar::test {
+
+class LiveEngineTest : public ::testing::Test {
+protected:
+    explicit LiveEngineTest(platform::RunLoop::ClockKind clock = platform::RunLoop::ClockKind::Virtual)
+        : scratch(clock) {}
+
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(haveDisplay(&why)) << why;
+        platform::ui::chooseWebEngine(scratch.env().settings(), platform::ui::WebEngineKind::Live);
+    }
+
+    // Waits until `done` holds; false when it did not within the limit.
+    bool waitFor(const std::function<bool()>& done) { return scratch.loop().runUntil(done, 20); }
+    // Waits until the engine has nothing under way and the run loop nothing due.
+    void settle() {
+        scratch.loop().runUntil([] { return !platform::ui::webEnginesBusy(); }, 20);
+        scratch.loop().runUntilIdle();
+    }
+    // Loads `url` into `view` and waits until the load has ended (shown or failed).
+    bool load(platform::ui::WebView& view, const std::string& url) {
+        view.loadRequest(platform::ui::URLRequest::withString(url));
+        return waitFor([&] { return !view.isLoading(); });
+    }
+
+    std::string bundleUrl(const std::string& relative) {
+        return platform::Url::fileUrl((scratch.bundle() / relative).string()).absoluteString();
+    }
+    // Writes a page of the bundle and gives its address.
+    std::string writePage(const std::string& relative, const std::string& html) {
+        writeFile(scratch.bundle() / relative, html);
+        return bundleUrl(relative);
+    }
+    std::vector<std::string> events(const std::string& kind) { return scratch.env().recorder().texts(kind); }
+
+    ScratchEnvironment scratch;
+};
+
+}  // namespace tovimar::test
