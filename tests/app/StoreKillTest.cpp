@@ -188,8 +188,13 @@ Child forkAndKill(TestApp& t, const Store& store, long firstVersion, const std::
     if (::pipe(pipeFds) != 0) return {};
     pid_t pid = ::fork();
     if (pid == 0) {
+        // The child never returns into the test: a write that throws ends it.
         ::close(pipeFds[0]);
-        runChild(t, pipeFds[1], store, firstVersion, archiveBytes);
+        try {
+            runChild(t, pipeFds[1], store, firstVersion, archiveBytes);
+        } catch (...) {
+            std::_Exit(4);
+        }
     }
     ::close(pipeFds[1]);
     Child child;
@@ -326,12 +331,14 @@ TEST(StoreKill, EveryStoreIsItsOldOrItsNewStateAfterAKillInsideItsWrites) {
         const int i = run % kStoreCount;
         SCOPED_TRACE("run " + std::to_string(run) + ", writing " + kStores[i].name);
         std::uniform_int_distribution<long> moment(0, 2 * took[i].count());
-        long firstVersion = run * 100000L;
         auto delay = std::chrono::microseconds(moment(random));
         // A child forked from this threaded process can block for good on a
-        // lock another thread held at the fork; such a run is tried again.
+        // lock another thread held at the fork; such a run is tried again, from
+        // versions of its own (what the blocked child left may hold the first).
         Child child;
+        long firstVersion = 0;
         for (int attempt = 0; attempt < 3 && !child.ready; ++attempt) {
+            firstVersion = run * 100000L + attempt * 10000L;
             child = forkAndKill(t, kStores[i], firstVersion, archiveBytes, delay);
             t.relaunch();
             checkStores(t, seen, firstVersion, archiveBytes);
