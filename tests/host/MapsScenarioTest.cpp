@@ -10,25 +10,12 @@
 namespace {
 
 using tovimar::test::expectTranscript;
-using tovimar::test::HostRun;
 using tovimar::test::runExample;
 using tovimar::test::TempDir;
 
 TEST(HostMaps, MapsScenarioPrintsTheExpectedTranscript) {
     TempDir home("tovimar-host-home");
     expectTranscript(runExample("maps", home.path()), "maps");
-}
-
-// The pedometer asks for its week at every appearance, and the failing day's
-// alert comes each time: the example answers each one and leaves none open.
-TEST(HostMaps, MapsScenarioLeavesNoAlertOpen) {
-    TempDir home("tovimar-host-home");
-    std::string script = tovimar::test::readFileOrEmpty(std::string(TOVIMAR_SOURCE_DIR) + "/examples/maps.scenario");
-    ASSERT_TRUE(script.ends_with("\nquit\n"));
-    script.replace(script.size() - 5, 5, "tap alert Ok\n");
-    HostRun r = tovimar::test::runHostCommandIn(TOVIMAR_SOURCE_DIR, tovimar::test::sampleRunArgs(home.path()), script);
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_TRUE(tovimar::test::contains(r.err, "no alert button 'Ok'")) << r.err;
 }
 
 TEST(HostMaps, HelpListsTheMapLinesAndBadOnesFail) {

@@ -91,7 +91,7 @@ struct StackCase {
 
 class RouterStack : public ::testing::TestWithParam<StackCase> {};
 
-TEST_P(RouterStack, IsCheckedInEveryFormAnIncludeTakes) {
+TEST_P(RouterStack, KeepsEachIncludeToItsLevel) {
     const auto& c = GetParam();
     TempDir root("tovimar-router-stack");
     for (const char* header : {"router/CommandTable.h", "router/DeviceCommands.h", "router/MediaCommands.h",
@@ -112,21 +112,16 @@ TEST_P(RouterStack, IsCheckedInEveryFormAnIncludeTakes) {
 constexpr const char* kBackUp = "an include runs back up the router's stack";
 constexpr const char* kOtherArea = "an area file names no other area's file";
 
+// One row per rule of the stack; the forms an include line may take are the
+// include reader's own (IncludeEdges).
 INSTANTIATE_TEST_SUITE_P(Table, RouterStack,
                          ::testing::Values(
-                             // Down the stack, or within an area, in each form.
+                             // Down the stack, within an area, or out of the router.
                              StackCase{"router/DeviceCommands.cpp", "#include \"router/DeviceCommands.h\"", nullptr},
                              StackCase{"router/DeviceCommands.cpp", "#include \"CommandTable.h\"", nullptr},
-                             StackCase{"router/AreaHandlers.cpp", "#include <router/MediaCommands.h>", nullptr},
-                             StackCase{"router/MainScreenRouter.cpp", "  #  include \"../router/AreaHandlers.h\"",
-                                       nullptr},
-                             StackCase{"router/CommandTable.cpp", "// #include \"router/MainScreenRouter.h\"", nullptr},
                              StackCase{"router/CommandTable.cpp", "#include \"app/MainViewController.h\"", nullptr},
-                             // Back up the stack, or sideways between areas, in each form.
-                             StackCase{"router/DeviceCommands.cpp", "#include \"router/AreaHandlers.h\"", kBackUp},
-                             StackCase{"router/DeviceCommands.cpp", "# include \"router/AreaHandlers.h\"", kBackUp},
-                             StackCase{"router/AreaHandlers.cpp", "#include <router/MainScreenRouter.h>", kBackUp},
-                             StackCase{"router/CommandTable.h", "#include \"../router/MediaCommands.h\"", kBackUp},
+                             // Back up the stack (a file beside too), or sideways between areas.
+                             StackCase{"router/AreaHandlers.cpp", "#include \"router/MainScreenRouter.h\"", kBackUp},
                              StackCase{"router/DeviceCommands.h", "#include \"AreaHandlers.h\"", kBackUp},
                              StackCase{"router/DeviceCommands.cpp", "#include \"MediaCommands.h\"", kOtherArea}));
 
