@@ -63,11 +63,7 @@ void PushAndBadge::registerDeviceToken(const std::string& tokenText, const std::
 
 // ---- the badge ----
 
-void PushAndBadge::showNotificationBadge() {
-    auto badge = platform::ui::Application::shared().applicationIconBadgeNumber();
-    if (badge < 1) return;
-    evaluatePageCall(pageCall(kShowBadgeCall, badge));
-}
+void PushAndBadge::showNotificationBadge() { showBadge(owner_.page); }
 
 // ---- a push ----
 
