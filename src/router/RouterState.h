@@ -14,7 +14,6 @@
 // their context.
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -50,9 +49,9 @@ public:
 
     // ---- the login flag ----
     // `showlogoutbutton` / `hidelogoutbutton`.
-    void setLoginAvailable(bool available) { m_pLoginAvailable_ = available ? "true" : "false"; }
-    // "true" / "false" once the page has said whether a login is available.
-    const std::optional<std::string>& m_pLoginAvailable() const { return m_pLoginAvailable_; }
+    void setLoginAvailable(bool available) { m_pLoginAvailable_ = available; }
+    // Whether the page last said a login is available; false until it says so.
+    bool m_pLoginAvailable() const { return m_pLoginAvailable_; }
 
     // ---- the last route ----
     // Fields 2 to 5 of a direction or web-map command (start latitude and
@@ -87,7 +86,7 @@ private:
     void keepObject(std::type_index type, std::shared_ptr<void> object);
 
     std::unique_ptr<WebsiteSenderRule> websiteSenderRule_;
-    std::optional<std::string> m_pLoginAvailable_;
+    bool m_pLoginAvailable_ = false;
     MapRoute route_;
     // In the order they were made.
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> objects_;

@@ -1,5 +1,6 @@
 // What the router keeps across commands: each area's object, one per class,
-// made on first use and kept as long as the router, and what the areas share.
+// made on first use and kept as long as the router. What the commands keep
+// besides (the login flag, the last route) is checked through the commands.
 
 #include <memory>
 
@@ -38,18 +39,6 @@ TEST(RouterState, KeepsOneObjectOfEachClassMadeOnItsFirstUse) {
         last = later;
     }
     EXPECT_TRUE(last.expired()) << "the objects go with the router's state";
-}
-
-TEST(RouterState, KeepsTheLastRouteAndTheLoginFlagAsThePageGaveThem) {
-    router::RouterState state;
-    EXPECT_FALSE(state.m_pLoginAvailable());
-    state.setLoginAvailable(false);
-    EXPECT_EQ(state.m_pLoginAvailable(), "false");
-    state.keepRoute({"q=x", "", "1.5", "-2", "3%20", "4&z=1", "App"});
-    EXPECT_EQ(state.route().sourceLat, "1.5");
-    EXPECT_EQ(state.route().sourceLong, "-2");
-    EXPECT_EQ(state.route().destLat, "3%20");
-    EXPECT_EQ(state.route().destLong, "4&z=1");
 }
 
 }  // namespace
