@@ -61,12 +61,12 @@ public:
     const MapRoute& route() const { return route_; }
 
     // ---- each area's objects ----
-    // The one `T` kept here, made by `make()` (a shared_ptr to a new `T`) the
-    // first time it is asked for.
-    template <class T, class Make>
-    std::shared_ptr<T> keep(Make&& make) {
+    // The one `T` kept here, made from `args` the first time it is asked for
+    // (later calls leave their `args` unused).
+    template <class T, class... Args>
+    std::shared_ptr<T> keep(Args&&... args) {
         if (auto object = kept<T>()) return object;
-        std::shared_ptr<T> made = std::forward<Make>(make)();
+        auto made = std::make_shared<T>(std::forward<Args>(args)...);
         keepObject(typeid(T), made);
         return made;
     }

@@ -11,7 +11,9 @@
 namespace tovimar::test {
 namespace {
 
+// Counts the ones made in `makes`; `made` is its own count.
 struct SheetOfAnArea {
+    explicit SheetOfAnArea(int& makes) : made(++makes) {}
     int made;
 };
 struct ScreenOfAnother {};
@@ -22,17 +24,16 @@ TEST(RouterState, KeepsOneObjectOfEachClassMadeOnItsFirstUse) {
         router::RouterState state;
         EXPECT_FALSE(state.kept<SheetOfAnArea>()) << "nothing before the first use";
         int makes = 0;
-        auto make = [&makes] { return std::make_shared<SheetOfAnArea>(SheetOfAnArea{++makes}); };
-        first = state.keep<SheetOfAnArea>(make);
-        EXPECT_EQ(state.keep<SheetOfAnArea>(make), first.lock());
+        first = state.keep<SheetOfAnArea>(makes);
+        EXPECT_EQ(state.keep<SheetOfAnArea>(makes), first.lock());
         EXPECT_EQ(state.kept<SheetOfAnArea>(), first.lock());
-        EXPECT_EQ(makes, 1);
+        EXPECT_EQ(makes, 1) << "made once, from the arguments";
         EXPECT_FALSE(state.kept<ScreenOfAnother>()) << "each class has its own";
-        EXPECT_NE(state.keep<ScreenOfAnother>([] { return std::make_shared<ScreenOfAnother>(); }), nullptr);
+        EXPECT_NE(state.keep<ScreenOfAnother>(), nullptr);
         EXPECT_EQ(state.kept<SheetOfAnArea>(), first.lock());
 
         // A later one takes the place of the one kept before, which goes.
-        auto later = std::make_shared<SheetOfAnArea>(SheetOfAnArea{9});
+        auto later = std::make_shared<SheetOfAnArea>(makes);
         state.replace(later);
         EXPECT_EQ(state.kept<SheetOfAnArea>(), later);
         EXPECT_TRUE(first.expired());
