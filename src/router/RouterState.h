@@ -3,15 +3,17 @@
 //
 // What several command areas share is private here, each changed by the
 // methods of the commands that change it: the sender rule (the router's
-// decision reads it; the website commands mark the app's code page), whether a
-// login is available (the device commands set it; the inbox reads it) and the
-// last route (the direction and web-map commands).
+// decision reads it; the website commands mark the app's code page) and
+// whether a login is available (the device commands set it; the inbox reads
+// it). The last route the direction and web-map commands were given is kept
+// here too; only the third-party directions read it, right after keeping it.
 //
-// Each area's own state is an object of that area (its sheet, composer or
-// reader delegate, the share sheet, the places map...), made on first use by
-// the area's `X::of(main)` and kept here, one per class, as long as the
-// router. The router (MainScreenRouter) holds this; handlers reach it through
-// their context.
+// Each area's own state is an object of that area, kept here, one per class,
+// as long as the router: its sheet, composer or reader delegate, the share
+// sheet... made on first use by the area's `X::of(main)`; the places map, made
+// by the first map command and opened again by later ones; the in-app web
+// page of the last `zopim`. The router (MainScreenRouter) holds this; handlers
+// reach it through their context.
 
 #include <memory>
 #include <string>
