@@ -1,7 +1,8 @@
 #pragma once
 // The badge count: the page calls that show or hide the page's badge element
-// with the icon badge number, the show rule, and the SOAP request `updateBadgeNumber` that
-// tells the builder's server the device's badge is back to 0.
+// with the icon badge number, the rule that shows it, and the SOAP request
+// `updateBadgeNumber` that tells the builder's server the device's badge is
+// back to 0.
 
 #include <string>
 
