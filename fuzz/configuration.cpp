@@ -18,6 +18,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/ConfigurationReader.h"
+#include "app/GeofenceRegions.h"
 #include "app/MainViewController.h"
 #include "app/main.h"
 #include "notifications/Fences.h"
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto manager = platform::LocationManager::create();
     for (const auto& r : manager->monitoredRegions()) manager->stopMonitoringForRegion(r);
     screen.loadDataFromXML();
-    std::size_t complete = screen.fences().size();
+    std::size_t complete = screen.geofenceRegions().fences().size();
     // Identifiers are the positions of complete fences.
     for (const auto& r : manager->monitoredRegions())
         if (std::strtoul(r.identifier.c_str(), nullptr, 10) >= complete) std::abort();

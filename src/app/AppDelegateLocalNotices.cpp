@@ -9,10 +9,9 @@ namespace tovimar {
 
 LocalNotices& AppDelegate::localNotices() {
     if (!localNotices_) {
-        // The role sees the main screen as the platform knows it, and its page.
+        // The role sees the main screen as the platform knows it.
         localNotices_ = std::make_shared<LocalNotices>(LocalNotices::Owner{
-            [this]() -> platform::ui::WebContainerViewController* { return viewController_.get(); },
-            [this](const platform::MarkedText& script) { evaluatePageCall(script); }});
+            [this]() -> platform::ui::WebContainerViewController* { return viewController_.get(); }});
     }
     return *localNotices_;
 }

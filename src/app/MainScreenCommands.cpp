@@ -63,8 +63,4 @@ const PushHistory& MainScreenCommands::pushHistory() const {
     return delegate ? delegate->pushHistory() : none;
 }
 
-void MainScreenCommands::showNotificationBadge() {
-    if (auto* delegate = AppDelegate::shared()) delegate->showNotificationBadge();
-}
-
 }  // namespace tovimar

@@ -38,10 +38,9 @@ public:
     void handBackAudioPlayer(std::shared_ptr<platform::AudioPlayer> player) override;
     void setTrackCount(std::int64_t index) override;
 
-    // The app delegate's token store, push history and badge in the page.
+    // The app delegate's token store and push history.
     ManagedObjectContext* tokenStore() override;
     const PushHistory& pushHistory() const override;
-    void showNotificationBadge() override;
 
 private:
     MainViewController& screen_;  // owns this object

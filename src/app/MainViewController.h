@@ -68,7 +68,6 @@ class MainScreenPush;
 class RotationLayout;
 class WebsiteLogin;
 class WebsiteViews;
-struct Fence;
 
 class MainViewController : public platform::ui::WebContainerViewController {
 public:
@@ -124,11 +123,6 @@ public:
     // ---- the screen parse (MainViewControllerConfig.cpp; the work is ScreenParse's) ----
     // Parses the Documents copy of the configuration; ends with the geofence region step.
     void loadDataFromXML();
-
-    // The fences of the last parse, one record each (the geofence role's).
-    const std::vector<Fence>& fences() const;
-    // Geofence mode (the configuration's switch) rather than beacon mode.
-    bool geofenceFlag() const;
 
     // A circular region from its description: the texts "identifier", "latitude",
     // "longitude" and "radius" (metres).

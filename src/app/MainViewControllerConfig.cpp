@@ -21,13 +21,6 @@ void MainViewController::loadDataFromXML() {
     if (!parse.parseFile(file)) geofenceRegions().setFences(parse.fences());
 }
 
-const std::vector<Fence>& MainViewController::fences() const {
-    static const std::vector<Fence> none;
-    return geofenceRegions_ ? geofenceRegions_->fences() : none;
-}
-
-bool MainViewController::geofenceFlag() const { return geofenceRegions_ && geofenceRegions_->geofenceFlag(); }
-
 std::shared_ptr<platform::LocationManager> MainViewController::locationManager() { return geofenceRegions().manager(); }
 
 GeofenceRegions& MainViewController::geofenceRegions() {

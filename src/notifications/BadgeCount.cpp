@@ -1,16 +1,24 @@
 #include "notifications/BadgeCount.h"
 
 #include "common/AppSettings.h"
+#include "common/PageCall.h"
 #include "common/SoapFrame.h"
 #include "common/XmlText.h"
 #include "notifications/SaveDataInTable.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Application.h"
 
 namespace tovimar {
 
 namespace {
 std::string serviceHost(const BadgeReset& b) { return b.servernamekulo + "." + b.reseller; }
 }  // namespace
+
+void showBadge(const PageCalls& page) {
+    auto badge = platform::ui::Application::shared().applicationIconBadgeNumber();
+    if (badge < 1) return;
+    page(pageCall(kShowBadgeCall, badge));
+}
 
 std::string updateBadgeNumberBody(const BadgeReset& b) {
     std::string ns = "http://" + serviceHost(b) + "/services/soap#updateBadgeNumber/";

@@ -1,10 +1,12 @@
 #pragma once
 // The badge count: the page calls that show or hide the page's badge element
-// with the icon badge number, and the SOAP request `updateBadgeNumber` that
-// tells the builder's server the device's badge is back to 0.
+// with the icon badge number, the rule that shows it, and the SOAP request
+// `updateBadgeNumber` that tells the builder's server the device's badge is
+// back to 0.
 
 #include <string>
 
+#include "notifications/PageCalls.h"
 #include "platform/net/Http.h"
 
 namespace tovimar {
@@ -16,6 +18,10 @@ inline constexpr const char* kShowBadgeCall =
     "$('#supValueChange').empty();$('#supValueChange').show();$('#supValueChange').append('%ld');";
 inline constexpr const char* kHideBadgeCall =
     "$('#supValueChange').empty();$('#supValueChange').hide();$('#supValueChange').append('%ld');";
+
+// Shows the icon badge number in `page` when it is above 0; at 0 nothing is
+// sent and the page's badge element keeps its state.
+void showBadge(const PageCalls& page);
 
 // What `updateBadgeNumber` carries.
 struct BadgeReset {

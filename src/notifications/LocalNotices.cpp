@@ -193,10 +193,14 @@ void LocalNotices::removeSubview() {
 
 void LocalNotices::gotoPage(const std::string& page) {
     evaluate("$('.tovimar-loader').hide();");
-    owner_.page(pageCall("openpagefromnotification('%@');", page));
+    evaluate(pageCall("openpagefromnotification('%@');", page));
 }
 
-void LocalNotices::evaluate(const std::string& script) { owner_.page(platform::MarkedText(script)); }
+void LocalNotices::evaluate(const platform::MarkedText& script) {
+    auto* main = owner_.mainScreen();
+    if (!main) return;
+    if (auto& web = main->webView()) web->stringByEvaluatingJavaScriptFromString(script);
+}
 
 bool LocalNotices::beaconNotice(const platform::ui::LocalNotification& notification) {
     const auto& info = notification.userInfo;
@@ -211,9 +215,9 @@ bool LocalNotices::beaconNotice(const platform::ui::LocalNotification& notificat
     const bool hasCoupon = coupon != "%20", hasPage = page != "%20";
     if (status == "1" && hasCoupon != hasPage) {
         if (hasCoupon)
-            owner_.page(pageCall("beacon('%@','%@')", coupon, std::string("coupon")));
+            evaluate(pageCall("beacon('%@','%@')", coupon, std::string("coupon")));
         else
-            owner_.page(pageCall("beacon('%@','%@')", page, std::string("anypage")));
+            evaluate(pageCall("beacon('%@','%@')", page, std::string("anypage")));
         return true;
     }
     platform::ui::AlertView::make(message, "", {}, localized("OK"))->show();

@@ -9,8 +9,8 @@
 // screen in front, and the icon badge counts it down once it was shown. The
 // role keeps the pop-up panel on screen and what its link button opens; the
 // detail screen gets its notice in its `Launch`. Of the app delegate it takes
-// a narrow view (`Owner`): the main screen as the platform knows it and page
-// calls to its page.
+// a narrow view (`Owner`): the main screen as the platform knows it, whose page
+// web view takes the role's page calls.
 
 #include <functional>
 #include <memory>
@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "notifications/NotificationDetailsViewController.h"
-#include "notifications/PageCalls.h"
+#include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
@@ -43,12 +43,11 @@ inline constexpr const char* kLocalUrl = "localUrl";
 class LocalNotices {
 public:
     // What the role takes of the app delegate: its main screen as the
-    // platform knows it, a web container with its page web view, over which
-    // the notices come (null before the launch made it), and page calls to
-    // that screen's page.
+    // platform knows it, a web container over which the notices come and
+    // whose page web view takes the page calls (null before the launch made
+    // it).
     struct Owner {
         std::function<platform::ui::WebContainerViewController*()> mainScreen;
-        PageCalls page;
     };
 
     explicit LocalNotices(Owner owner) : owner_(std::move(owner)) {}
@@ -82,7 +81,9 @@ private:
     // Presents `screen` over the screen in front; a menu or sheet that is up
     // goes first, as when it is taken away. Whether it came up.
     bool presentInFront(const std::shared_ptr<platform::ui::ViewController>& screen);
-    void evaluate(const std::string& script);
+    // A page call in the main screen's page web view; nothing while there is
+    // no main screen or no page.
+    void evaluate(const platform::MarkedText& script);
 
     Owner owner_;
     // The last geofence notice's web link (prepared) and the app's name: what

@@ -18,6 +18,8 @@ void MainScreenPush::getSavedDeviceToken() {
         page_(pageCall("setDeviceToken(\"%@\");", "(null)"));
 }
 
+void MainScreenPush::showNotificationBadge() { showBadge(page_); }
+
 void MainScreenPush::setnotificationbadgemain() {
     auto& app = platform::ui::Application::shared();
     app.setApplicationIconBadgeNumber(0);

@@ -1,8 +1,8 @@
 #pragma once
 // The main screen's push calls, which the router's notification commands and
 // the notification bells of other screens use: the stored device token handed
-// to the page, and the badge reset (icon, page element, builder's server). Of
-// the main screen it takes only its page calls.
+// to the page, the badge shown in the page, and the badge reset (icon, page
+// element, builder's server). Of the main screen it takes only its page calls.
 
 #include <utility>
 
@@ -20,6 +20,8 @@ public:
 
     // Hands the page the token kept under `savedDeviceTokenID` ("setDeviceToken").
     void getSavedDeviceToken();
+    // Shows the icon badge number in the page when it is above 0.
+    void showNotificationBadge();
     // Sets the icon badge to 0, hides the page's badge element and tells the
     // builder's server (when a token is stored).
     void setnotificationbadgemain();

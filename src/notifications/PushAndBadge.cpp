@@ -26,8 +26,6 @@ constexpr const char* kHideLoader = "$('.tovimar-loader').hide();";
 
 }  // namespace
 
-void PushAndBadge::evaluatePageCall(const platform::MarkedText& script) { owner_.page(script); }
-
 // ---- registration and the device token ----
 
 void PushAndBadge::SetUpPushNotification() {
@@ -45,7 +43,7 @@ void PushAndBadge::didRegisterForRemoteNotificationsWithDeviceToken(const std::s
     platform::UserDefaults::standard().setString(deviceTokenID_, "savedDeviceTokenID");
     platform::UserDefaults::standard().synchronize();
     std::string saved = platform::UserDefaults::standard().stringForKey("savedDeviceTokenID").value_or("(null)");
-    evaluatePageCall(pageCall("setDeviceToken(\"%@\");", secret(saved)));
+    owner_.page(pageCall("setDeviceToken(\"%@\");", secret(saved)));
     SaveDataInTable(owner_.tokenStore()).saveDeviceToken(deviceTokenID_);
     owner_.resellerInitial = platform::UserDefaults::standard().stringForKey("servernamekulo").value_or("") + ".";
     registerDeviceToken(deviceTokenID_, "", owner_.appID, owner_.reseller);
@@ -63,11 +61,7 @@ void PushAndBadge::registerDeviceToken(const std::string& tokenText, const std::
 
 // ---- the badge ----
 
-void PushAndBadge::showNotificationBadge() {
-    auto badge = platform::ui::Application::shared().applicationIconBadgeNumber();
-    if (badge < 1) return;
-    evaluatePageCall(pageCall(kShowBadgeCall, badge));
-}
+void PushAndBadge::showNotificationBadge() { showBadge(owner_.page); }
 
 // ---- a push ----
 
@@ -97,13 +91,13 @@ void PushAndBadge::didReceiveRemoteNotification(const nlohmann::json& userInfo,
     auto& loop = platform::RunLoop::main();
     switch (pushDisplay(notice)) {
         case PushDisplay::InternalPage: {
-            evaluatePageCall(kShowLoader);
+            owner_.page(kShowLoader);
             std::string page = notice.acme3;
             timers_.add(loop.after(12.0, [this, page] { getPage(page); }));
             break;
         }
         case PushDisplay::NotificationList:
-            evaluatePageCall(kShowLoader);
+            owner_.page(kShowLoader);
             timers_.add(loop.after(8.0, [this] { showNotificationBadge(); }));
             timers_.add(loop.after(6.0, [this] { openNotificationPage(); }));
             break;
@@ -119,13 +113,13 @@ void PushAndBadge::didReceiveRemoteNotification(const nlohmann::json& userInfo,
 }
 
 void PushAndBadge::getPage(const std::string& page) {
-    evaluatePageCall(kHideLoader);
-    evaluatePageCall(pageCall("openpagefromnotification('%@');", page));
+    owner_.page(kHideLoader);
+    owner_.page(pageCall("openpagefromnotification('%@');", page));
 }
 
 void PushAndBadge::openNotificationPage() {
-    evaluatePageCall(kHideLoader);
-    evaluatePageCall("openPushNotificationPage();");
+    owner_.page(kHideLoader);
+    owner_.page("openPushNotificationPage();");
 }
 
 }  // namespace tovimar

@@ -16,7 +16,6 @@
 #include "notifications/PageCalls.h"
 #include "notifications/PushHistory.h"
 #include "notifications/SaveDataInTable.h"
-#include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
 
 namespace tovimar {
@@ -72,8 +71,6 @@ public:
     void repairTokenStore();
 
 private:
-    void evaluatePageCall(const platform::MarkedText& script);
-
     Owner owner_;
     PushHistory history_;
     std::string deviceTokenID_;

@@ -1,7 +1,5 @@
 #include "router/AreaHandlers.h"
 
-#include <vector>
-
 #include "router/AdCommands.h"
 #include "router/AppointmentCommands.h"
 #include "router/DeviceCommands.h"
@@ -45,18 +43,10 @@ std::span<const AreaHandlers> areaHandlers() {
 }
 
 CommandHandler handlerOf(const CommandRow& row) {
-    const std::span<const CommandRow> table = commandTable();
-    // Each row's handler by its place in the table (its number less one), found once.
-    static const std::vector<CommandHandler> byRow = [table] {
-        std::vector<CommandHandler> handlers(table.size(), nullptr);
-        for (const AreaHandlers& area : areaHandlers())
-            for (const NamedHandler& offered : area.handlers)
-                for (std::size_t i = 0; i < table.size(); ++i)
-                    if (table[i].name() == offered.command) handlers[i] = offered.handler;
-        return handlers;
-    }();
-    const auto place = static_cast<std::size_t>(row.number - 1);
-    return place < table.size() && &table[place] == &row ? byRow[place] : nullptr;
+    for (const AreaHandlers& area : areaHandlers())
+        for (const NamedHandler& offered : area.handlers)
+            if (offered.command == row.name()) return offered.handler;
+    return nullptr;
 }
 
 }  // namespace tovimar::router

@@ -2,10 +2,10 @@
 // What a command handler reaches of the main screen: page calls, presenting a
 // screen over it, the page web view, the roles a command works with, the
 // router's own state, and the few operations of the screen that commands run;
-// and what it reaches of the app: the token store, the push history, the badge
-// in the page. The main screen gives its router one (a small object of the
-// app's, app/MainScreenCommands); handlers and the router's own objects never
-// see the screen's class nor the app delegate, nor need their headers.
+// and what it reaches of the app: the token store and the push history. The
+// main screen gives its router one (a small object of the app's,
+// app/MainScreenCommands); handlers and the router's own objects never see the
+// screen's class nor the app delegate, nor need their headers.
 
 #include <cstdint>
 #include <functional>
@@ -63,7 +63,7 @@ public:
     virtual WebsiteLogin& login() = 0;
     virtual MainScreenAds& ads() = 0;
     virtual BeaconRanging& beacons() = 0;
-    // The push token handed to the page and the badge reset.
+    // The push token handed to the page, the badge shown in it and its reset.
     virtual MainScreenPush& push() = 0;
     virtual RouterState& state() = 0;
     virtual const ScreenConfiguration& configuration() const = 0;
@@ -87,8 +87,6 @@ public:
     virtual ManagedObjectContext* tokenStore() = 0;
     // The pushes received so far, one record each (none before the app read them).
     virtual const PushHistory& pushHistory() const = 0;
-    // Shows the icon badge number in the page when it is above 0.
-    virtual void showNotificationBadge() = 0;
 };
 
 }  // namespace tovimar::router

@@ -99,12 +99,12 @@ std::optional<NotificationViewController::Launch> parseNotificationPage(const Pa
 std::optional<NotificationViewController::Launch> parseRefreshAndNot(const ParsedCommand& parsed,
                                                                      const std::vector<PushEntry>& history,
                                                                      const ScreenConfiguration& configuration,
-                                                                     const std::optional<std::string>& loginAvailable) {
+                                                                     bool loginAvailable) {
     if (parsed.fields.size() < 10) return std::nullopt;
     NotificationViewController::Launch launch;
     launch.lists = rowsOf(parsed, history, 0, 1, 6, 7, 8, 9);
     launch.refresh_enableShare = configuration.refresh_enableShare;
-    launch.m_pLoginAvailable = loginAvailable.value_or("") == "true" ? "true" : "false";
+    launch.m_pLoginAvailable = loginAvailable ? "true" : "false";
     launch.updateAvailable = parsed.fields[2];
     launch.appName = replaceAll(decodedUtf8OrEmpty(parsed.fields[3]), "%20", " ");
     UpdateScreenTexts texts = configuredTexts(configuration);

@@ -46,12 +46,12 @@ std::optional<NotificationViewController::Launch> parseNotificationPage(const Pa
 // sent) and the app name (field 3, decoded as UTF-8, any "%20" left a blank);
 // the configuration's update-screen texts with their defaults (its heading
 // goes to the list's header, the inbox's own copy stays empty) and share
-// setting; the login flag "true" when `loginAvailable` is "true", else
-// "false". No date label. None with fewer than 10 fields.
+// setting; the login flag "true" or "false" as `loginAvailable` says. No date
+// label. None with fewer than 10 fields.
 std::optional<NotificationViewController::Launch> parseRefreshAndNot(const ParsedCommand& parsed,
                                                                      const std::vector<PushEntry>& history,
                                                                      const ScreenConfiguration& configuration,
-                                                                     const std::optional<std::string>& loginAvailable);
+                                                                     bool loginAvailable);
 
 // The main screen's notices, as an inbox hands them on to its update screen:
 // those of the main screen's mail delegate (kept in `state`).

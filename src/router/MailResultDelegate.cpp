@@ -10,7 +10,7 @@ namespace tovimar::router {
 std::shared_ptr<MailResultDelegate> MailResultDelegate::of(CommandContext& main) { return of(main.state()); }
 
 std::shared_ptr<MailResultDelegate> MailResultDelegate::of(RouterState& state) {
-    return state.keep<MailResultDelegate>([] { return std::make_shared<MailResultDelegate>(); });
+    return state.keep<MailResultDelegate>();
 }
 
 void MailResultDelegate::mailComposeControllerDidFinishWithResult(platform::ui::MailComposer& controller,

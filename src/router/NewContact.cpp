@@ -26,9 +26,7 @@ void showCannotAdd() {
 
 }  // namespace
 
-std::shared_ptr<NewContact> NewContact::of(CommandContext& main) {
-    return main.state().keep<NewContact>([] { return std::make_shared<NewContact>(); });
-}
+std::shared_ptr<NewContact> NewContact::of(CommandContext& main) { return main.state().keep<NewContact>(); }
 
 void NewContact::petTapped(const std::string& name, const std::string& phno, const std::string& email,
                            const std::string& url) {

@@ -21,7 +21,7 @@ namespace {
 // The push token kept in the app's token store; empty when none is kept.
 std::string storedToken(CommandContext& main) { return SaveDataInTable(main.tokenStore()).fetchDeviceTokenText(); }
 
-void setnotificationbadgejs(CommandContext& main, const CommandRequest&) { main.showNotificationBadge(); }
+void setnotificationbadgejs(CommandContext& main, const CommandRequest&) { main.push().showNotificationBadge(); }
 
 void beaconcheck(CommandContext& main, const CommandRequest& command) {
     main.beacons().beaconcheck(command.parsed.fields);

@@ -10,7 +10,7 @@
 namespace tovimar::router {
 
 std::shared_ptr<PayUTransactions> PayUTransactions::of(CommandContext& main) {
-    return main.state().keep<PayUTransactions>([] { return std::make_shared<PayUTransactions>(); });
+    return main.state().keep<PayUTransactions>();
 }
 
 std::string PayUTransactions::getTransactionID() {

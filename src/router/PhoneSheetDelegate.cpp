@@ -9,7 +9,7 @@
 namespace tovimar::router {
 
 std::shared_ptr<PhoneSheetDelegate> PhoneSheetDelegate::of(CommandContext& main) {
-    return main.state().keep<PhoneSheetDelegate>([] { return std::make_shared<PhoneSheetDelegate>(); });
+    return main.state().keep<PhoneSheetDelegate>();
 }
 
 void PhoneSheetDelegate::actionSheetClickedButtonAtIndex(platform::ui::ActionSheet&, int index) {

@@ -3,18 +3,19 @@
 //
 // What several command areas share is private here, each changed by the
 // methods of the commands that change it: the sender rule (the router's
-// decision reads it; the website commands mark the app's code page), whether a
-// login is available (the device commands set it; the inbox reads it) and the
-// last route (the direction and web-map commands).
+// decision reads it; the website commands mark the app's code page) and
+// whether a login is available (the device commands set it; the inbox reads
+// it). The last route the direction and web-map commands were given is kept
+// here too; only the third-party directions read it, right after keeping it.
 //
-// Each area's own state is an object of that area (its sheet, composer or
-// reader delegate, the share sheet, the places map...), made on first use by
-// the area's `X::of(main)` and kept here, one per class, as long as the
-// router. The router (MainScreenRouter) holds this; handlers reach it through
-// their context.
+// Each area's own state is an object of that area, kept here, one per class,
+// as long as the router: its sheet, composer or reader delegate, the share
+// sheet... made on first use by the area's `X::of(main)`; the places map, made
+// by the first map command and opened again by later ones; the in-app web
+// page of the last `zopim`. The router (MainScreenRouter) holds this; handlers
+// reach it through their context.
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -50,9 +51,9 @@ public:
 
     // ---- the login flag ----
     // `showlogoutbutton` / `hidelogoutbutton`.
-    void setLoginAvailable(bool available) { m_pLoginAvailable_ = available ? "true" : "false"; }
-    // "true" / "false" once the page has said whether a login is available.
-    const std::optional<std::string>& m_pLoginAvailable() const { return m_pLoginAvailable_; }
+    void setLoginAvailable(bool available) { m_pLoginAvailable_ = available; }
+    // Whether the page last said a login is available; false until it says so.
+    bool m_pLoginAvailable() const { return m_pLoginAvailable_; }
 
     // ---- the last route ----
     // Fields 2 to 5 of a direction or web-map command (start latitude and
@@ -62,12 +63,12 @@ public:
     const MapRoute& route() const { return route_; }
 
     // ---- each area's objects ----
-    // The one `T` kept here, made by `make()` (a shared_ptr to a new `T`) the
-    // first time it is asked for.
-    template <class T, class Make>
-    std::shared_ptr<T> keep(Make&& make) {
+    // The one `T` kept here, made from `args` the first time it is asked for
+    // (later calls leave their `args` unused).
+    template <class T, class... Args>
+    std::shared_ptr<T> keep(Args&&... args) {
         if (auto object = kept<T>()) return object;
-        std::shared_ptr<T> made = std::forward<Make>(make)();
+        auto made = std::make_shared<T>(std::forward<Args>(args)...);
         keepObject(typeid(T), made);
         return made;
     }
@@ -87,7 +88,7 @@ private:
     void keepObject(std::type_index type, std::shared_ptr<void> object);
 
     std::unique_ptr<WebsiteSenderRule> websiteSenderRule_;
-    std::optional<std::string> m_pLoginAvailable_;
+    bool m_pLoginAvailable_ = false;
     MapRoute route_;
     // In the order they were made.
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> objects_;

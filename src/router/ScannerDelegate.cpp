@@ -7,7 +7,7 @@
 namespace tovimar::router {
 
 std::shared_ptr<ScannerDelegate> ScannerDelegate::of(CommandContext& main) {
-    return main.state().keep<ScannerDelegate>([&main] { return std::make_shared<ScannerDelegate>(main); });
+    return main.state().keep<ScannerDelegate>(main);
 }
 
 void ScannerDelegate::barcodeReaderDidFinish(platform::ui::BarcodeReaderController& reader,

@@ -33,9 +33,7 @@ void showLocalizedAlert(const std::string& title, const std::string& message, co
 
 }  // namespace
 
-std::shared_ptr<ShareSheet> ShareSheet::of(CommandContext& main) {
-    return main.state().keep<ShareSheet>([&main] { return std::make_shared<ShareSheet>(main); });
-}
+std::shared_ptr<ShareSheet> ShareSheet::of(CommandContext& main) { return main.state().keep<ShareSheet>(main); }
 
 void ShareSheet::socialShareimage(const Picture& picture, const std::string& text) {
     using platform::ui::AlertActionStyle;

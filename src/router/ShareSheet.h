@@ -38,8 +38,6 @@ public:
     // The sheet of a directory entry: the next mail of the sheet, this one's or
     // a later one's, gets the directory subject.
     void shareDirectoryEntry(const Picture& picture, const std::string& text);
-    // Whether the next mail of the sheet gets the directory subject.
-    bool sharedirectory() const { return sharedirectory_; }
     void shareimageOnFacebook(const Picture& picture, const std::string& text);
     void shareTextOnTwitter(const Picture& picture, const std::string& text);
     void shareTextOnMail(const Picture& picture, const std::string& text);

@@ -31,7 +31,7 @@ std::string userText(const nlohmann::json& user, const char* key) {
 }  // namespace
 
 std::shared_ptr<SocialAccount> SocialAccount::of(CommandContext& main) {
-    return main.state().keep<SocialAccount>([&main] { return std::make_shared<SocialAccount>(main); });
+    return main.state().keep<SocialAccount>(main);
 }
 
 void SocialAccount::loginFailed(const char* message) {

@@ -12,6 +12,7 @@
 #include "ads/MainScreenAds.h"
 #include "app/AppDelegate.h"
 #include "app/ConfigurationReader.h"
+#include "app/GeofenceRegions.h"
 #include "app/MainViewController.h"
 #include "notifications/Fences.h"
 #include "platform/core/UserDefaults.h"
@@ -263,8 +264,8 @@ TEST(ScreenParse, EntityInsideAValueArrivesWhole) {
     fence.replace(fence.find(emptyUrl), emptyUrl.size(), "<fenceMsgUrl>http://x.example/?a=1&amp;b=2</fenceMsgUrl>");
     screenParse(t, "<appName>Tom &amp; Jerry&apos;s</appName>" + fence);
     EXPECT_EQ(t.mainScreen().configuration().appName, "Tom & Jerry's");
-    ASSERT_EQ(t.mainScreen().fences().size(), 1u);
-    EXPECT_EQ(t.mainScreen().fences()[0].webLink, "http://x.example/?a=1&b=2");
+    ASSERT_EQ(t.mainScreen().geofenceRegions().fences().size(), 1u);
+    EXPECT_EQ(t.mainScreen().geofenceRegions().fences()[0].webLink, "http://x.example/?a=1&b=2");
 }
 
 TEST(ScreenParse, MalformedDocumentKeepsWhatCameBeforeAndSkipsTheRegionStep) {
@@ -286,10 +287,10 @@ TEST(ScreenParse, MissingDocumentsCopyWritesNothingAndEmptiesTheFenceLists) {
     EXPECT_FALSE(t.defaults().hasKey("geofencetocreate"));
     // The fences of an earlier parse go too.
     screenParse(t, fenceXml("1", "1", "mtr", "10"));
-    ASSERT_EQ(screen.fences().size(), 1u);
+    ASSERT_EQ(screen.geofenceRegions().fences().size(), 1u);
     std::filesystem::remove(t.home() / "Documents/Tovimar.xml");
     screen.loadDataFromXML();
-    EXPECT_TRUE(screen.fences().empty());
+    EXPECT_TRUE(screen.geofenceRegions().fences().empty());
 }
 
 // ---- ads ----
@@ -452,9 +453,9 @@ TEST(Fences, ListsAreFilledInDocumentOrderAndAnyTimeFillsTheSchedules) {
                     "<fenceMsgInternalUrl>page.html</fenceMsgInternalUrl><fenceMsgUrl>http://w</fenceMsgUrl>"
                     "<fenceMsgImage>http://i</fenceMsgImage><fenceMsgSound>bell.wav</fenceMsgSound></fencingData>");
     auto& s = t.mainScreen();
-    ASSERT_EQ(s.fences().size(), 2u);
-    const Fence& first = s.fences()[0];
-    const Fence& second = s.fences()[1];
+    ASSERT_EQ(s.geofenceRegions().fences().size(), 2u);
+    const Fence& first = s.geofenceRegions().fences()[0];
+    const Fence& second = s.geofenceRegions().fences()[1];
     EXPECT_EQ((std::vector<std::string>{first.latitude, first.longitude, first.distanceType, first.radius,
                                         first.message}),
               (std::vector<std::string>{"1", "2", "mtr", "100", "first"}));
@@ -476,7 +477,7 @@ TEST(Fences, ListsAreFilledInDocumentOrderAndAnyTimeFillsTheSchedules) {
     EXPECT_EQ(second.sound, "bell.wav");
     // The next parse starts from empty lists.
     s.loadDataFromXML();
-    EXPECT_EQ(s.fences().size(), 2u);
+    EXPECT_EQ(s.geofenceRegions().fences().size(), 2u);
 }
 
 struct RadiusCase {
@@ -545,7 +546,7 @@ TEST(Fences, FencesPastTheShortestListAreLeftOut) {
                        without(fenceXml("2", "2", "mtr", "10"), "<fenceMessage>Hello</fenceMessage>") +
                        without(fenceXml("3", "3", "mtr", "10"), "<fenceRadius>10</fenceRadius>"));
     auto& screen = t.mainScreen();
-    EXPECT_EQ(screen.fences().size(), 2u);
+    EXPECT_EQ(screen.geofenceRegions().fences().size(), 2u);
     std::vector<std::string> ids;
     for (const auto& r : platform::LocationSimulator::current().monitoredRegions()) ids.push_back(r.identifier);
     EXPECT_EQ(ids, (std::vector<std::string>{"0", "1"}));
@@ -556,7 +557,7 @@ TEST(Fences, NoFenceWhenOneListIsEmpty) {
     screenParse(t,
                 "<fence>true</fence><latitudeFence>1</latitudeFence><longitudeFence>1</longitudeFence>"
                 "<distanceType>km</distanceType><fenceRadius>1</fenceRadius>");
-    EXPECT_TRUE(t.mainScreen().fences().empty());
+    EXPECT_TRUE(t.mainScreen().geofenceRegions().fences().empty());
     EXPECT_TRUE(platform::LocationSimulator::current().monitoredRegions().empty());
     EXPECT_EQ(t.defaults().stringForKey("geofencetocreate"), "False");
 }
@@ -566,16 +567,16 @@ TEST(HostileConfiguration, OverlongFenceValueKeepsTheFenceListsInStep) {
     TestApp t;
     const std::string huge(kConfigurationValueCeiling + 10, 'm');
     screenParse(t, fenceXml("1", "1", "mtr", "10", huge) + fenceXml("2", "2", "mtr", "10", "second"));
-    ASSERT_EQ(t.mainScreen().fences().size(), 2u);
-    EXPECT_EQ(t.mainScreen().fences()[0].message, "");
-    EXPECT_EQ(t.mainScreen().fences()[1].message, "second");
+    ASSERT_EQ(t.mainScreen().geofenceRegions().fences().size(), 2u);
+    EXPECT_EQ(t.mainScreen().geofenceRegions().fences()[0].message, "");
+    EXPECT_EQ(t.mainScreen().geofenceRegions().fences()[1].message, "second");
 }
 
 TEST(Fences, WithoutTheSwitchNoRegionIsWatched) {
     TestApp t;
     screenParse(t, "<fence>false</fence>" + fenceXml("1", "1", "mtr", "10"));
     EXPECT_TRUE(platform::LocationSimulator::current().monitoredRegions().empty());
-    EXPECT_FALSE(t.mainScreen().geofenceFlag());
+    EXPECT_FALSE(t.mainScreen().geofenceRegions().geofenceFlag());
     EXPECT_EQ(t.mainScreen().locationManager(), nullptr);
 }
 
@@ -583,7 +584,7 @@ TEST(GeofenceSwitch, StartsUpdatesWithAlwaysAuthorisation) {
     TestApp t;
     screenParse(t, "<fence>true</fence>");
     auto& screen = t.mainScreen();
-    EXPECT_TRUE(screen.geofenceFlag());
+    EXPECT_TRUE(screen.geofenceRegions().geofenceFlag());
     auto manager = screen.locationManager();
     ASSERT_NE(manager, nullptr);
     EXPECT_TRUE(manager->updatingLocation());

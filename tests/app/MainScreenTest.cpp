@@ -9,6 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "ads/MainScreenAds.h"
+#include "app/GeofenceRegions.h"
 #include "app/MainViewController.h"
 #include "app/WebsiteLogin.h"
 #include "app/WebsiteViews.h"
@@ -402,11 +403,11 @@ TEST_F(Appearance, EachAppearanceEmptiesTheFenceListsUntilTheNextParse) {
                       "<fenceMsgInternalUrl></fenceMsgInternalUrl><fenceMsgUrl></fenceMsgUrl>"
                       "<fenceMsgImage></fenceMsgImage><fenceMsgSound></fenceMsgSound>"));
     t.advance(21);
-    EXPECT_EQ(t.mainScreen().fences().size(), 1u);
+    EXPECT_EQ(t.mainScreen().geofenceRegions().fences().size(), 1u);
     presentAndDismiss(t);
-    EXPECT_TRUE(t.mainScreen().fences().empty());
+    EXPECT_TRUE(t.mainScreen().geofenceRegions().fences().empty());
     t.advance(21);
-    EXPECT_EQ(t.mainScreen().fences().size(), 1u);
+    EXPECT_EQ(t.mainScreen().geofenceRegions().fences().size(), 1u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "app/AppDelegate.h"
+#include "app/GeofenceRegions.h"
 #include "app/MainViewController.h"
 #include "app/RCApplication.h"
 #include "notifications/Fences.h"
@@ -254,9 +255,9 @@ TEST(DeferredSteps, EveryAppearanceAsksForTheOrientationCallAndEmptiesTheFenceLi
                               "<scheduleType>anyTime</scheduleType><fenceMsgInternalUrl></fenceMsgInternalUrl>"
                               "<fenceMsgUrl></fenceMsgUrl><fenceMsgImage></fenceMsgImage><fenceMsgSound></fenceMsgSound>"));
     screen.loadDataFromXML();
-    ASSERT_EQ(screen.fences().size(), 1u);
+    ASSERT_EQ(screen.geofenceRegions().fences().size(), 1u);
     screen.viewDidAppear(false);
-    EXPECT_TRUE(screen.fences().empty());
+    EXPECT_TRUE(screen.geofenceRegions().fences().empty());
     EXPECT_EQ(countOf(t.pageCalls(), "callOnOrientation()"), 2);
 }
 

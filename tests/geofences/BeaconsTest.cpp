@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GeofenceTestSupport.h"
+#include "app/GeofenceRegions.h"
 #include "app/MainViewController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Location.h"
@@ -44,7 +45,7 @@ struct BeaconApp {
 TEST(Beacons, BeaconCheckStartsTheRegionOfTheFirstUuid) {
     BeaconApp a({beaconEntry(kUuid, 1, 2, "0", "Hi", "%20", "%20", "1")});
     auto& main = a.t.mainScreen();
-    EXPECT_FALSE(main.geofenceFlag());
+    EXPECT_FALSE(main.geofenceRegions().geofenceFlag());
     ASSERT_TRUE(main.beaconRegion());
     EXPECT_EQ(main.beaconRegion()->proximityUUID.uuidString(), kUuid);
     EXPECT_FALSE(main.beaconRegion()->major);

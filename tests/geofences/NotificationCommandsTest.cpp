@@ -119,9 +119,9 @@ TEST(NotificationCommands, AnEmptyBeaconListMakesNoRegion) {
     TestApp t(locationApp());
     allowLocation();
     t.mainScreen().geofenceRegions().geofenceSwitch();
-    ASSERT_TRUE(t.mainScreen().geofenceFlag());
+    ASSERT_TRUE(t.mainScreen().geofenceRegions().geofenceFlag());
     EXPECT_FALSE(t.navigate("beaconcheck:"));
-    EXPECT_FALSE(t.mainScreen().geofenceFlag());
+    EXPECT_FALSE(t.mainScreen().geofenceRegions().geofenceFlag());
     EXPECT_TRUE(t.mainScreen().beaconRanging().beaconarray().empty());
     EXPECT_FALSE(t.mainScreen().beaconRegion());
 }

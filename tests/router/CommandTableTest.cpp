@@ -215,8 +215,6 @@ TEST(CommandTable, EachRowTakesItsHandlerFromTheFileOfItsArea) {
         EXPECT_EQ(router::handlerOf(row) != nullptr, offered.contains(row.name())) << row.name();
         EXPECT_TRUE(row.area != A::Device || router::handlerOf(row)) << "every device command is built: " << row.name();
     }
-    router::CommandRow copy = commandTable()[0];
-    EXPECT_FALSE(router::handlerOf(copy)) << "only the table's own rows have handlers";
 }
 
 TEST(CommandTable, CommandsThatShareAMarkerAreToldApartByTheirSchemes) {

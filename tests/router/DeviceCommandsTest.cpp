@@ -297,14 +297,14 @@ TEST(DeviceState, PerformUpdateShowsTheUpdateNoticeWhoseButtonsOnlyClose) {
     EXPECT_TRUE(t.presentedScreens().empty());
 }
 
-TEST(DeviceState, LogoutButtonFlagsHaveNoValueUntilThePageSaysSo) {
+TEST(DeviceState, LogoutButtonFlagsSayNoLoginUntilThePageSaysOne) {
     TestApp t;
     auto& main = t.mainScreen();
     EXPECT_FALSE(main.routerState().m_pLoginAvailable());
     t.navigate("showlogoutbutton:");
-    EXPECT_EQ(main.routerState().m_pLoginAvailable(), "true");
+    EXPECT_TRUE(main.routerState().m_pLoginAvailable());
     t.navigate("hidelogoutbutton:");
-    EXPECT_EQ(main.routerState().m_pLoginAvailable(), "false");
+    EXPECT_FALSE(main.routerState().m_pLoginAvailable());
 }
 
 TEST(DeviceState, RemoveSplashScreenTakesTheSplashAway) {

@@ -141,7 +141,7 @@ TEST(RefreshAndNotLaunch, TakesTheRowsTheNameAndTheConfiguredTexts) {
     configuration.refresh_rateNow = "Rate us";
     configuration.refresh_enableShare = "Off";
     configuration.refresh_lastNotification = "Zuletzt";
-    auto launch = parseRefreshAndNot(*parsed, stored({"m2", "pushed"}), configuration, std::string("true"));
+    auto launch = parseRefreshAndNot(*parsed, stored({"m2", "pushed"}), configuration, true);
     ASSERT_TRUE(launch);
     EXPECT_EQ(launch->lists.notificationName, (Texts{"m1", "m2", "pushed"}));
     EXPECT_EQ(launch->lists.notificationDate, (Texts{"d1", "d2", "sd"}));
@@ -165,17 +165,14 @@ TEST(RefreshAndNotLaunch, TakesTheRowsTheNameAndTheConfiguredTexts) {
     EXPECT_TRUE(launch->webView.expired());
 }
 
-TEST(RefreshAndNotLaunch, TheLoginFlagIsTrueOnlyForTrueAndABadNameIsEmpty) {
-    const std::pair<std::optional<std::string>, const char*> logins[] = {{std::string("true"), "true"},
-                                                                         {std::string("True"), "false"},
-                                                                         {std::string(""), "false"},
-                                                                         {std::nullopt, "false"}};
+TEST(RefreshAndNotLaunch, TheLoginFlagIsHandedOnAsTrueOrFalseAndABadNameIsEmpty) {
+    const std::pair<bool, const char*> logins[] = {{true, "true"}, {false, "false"}};
     auto parsed = parsedCommand("refreshandnot:m@$@d@$@false@$@%E2%28@$@@$@@$@0@$@0@$@@$@1");
     ASSERT_TRUE(parsed);
     for (const auto& [login, expected] : logins) {
         auto launch = parseRefreshAndNot(*parsed, {}, ScreenConfiguration{}, login);
         ASSERT_TRUE(launch);
-        EXPECT_EQ(launch->m_pLoginAvailable, expected) << login.value_or("(none)");
+        EXPECT_EQ(launch->m_pLoginAvailable, expected) << login;
         EXPECT_EQ(launch->appName, "");  // escapes that do not decode give no name
         EXPECT_EQ(launch->lastNotification, "Last Notifications");
     }
@@ -186,7 +183,7 @@ TEST(InboxLaunch, AShortPayloadOpensNothing) {
     EXPECT_FALSE(parsedCommand("refreshandnot:a@$@b@$@c@$@d@$@e@$@f@$@g@$@h@$@i", false));
     EXPECT_FALSE(parseNotificationPage(router::ParsedCommand{"a@$@b", {"a", "b"}}, {}, ScreenConfiguration{}));
     EXPECT_FALSE(parseRefreshAndNot(router::ParsedCommand{"a", {"a", "b", "c", "d", "e", "f", "g", "h", "i"}}, {},
-                                    ScreenConfiguration{}, std::nullopt));
+                                    ScreenConfiguration{}, false));
 }
 
 }  // namespace

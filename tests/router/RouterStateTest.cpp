@@ -1,5 +1,6 @@
 // What the router keeps across commands: each area's object, one per class,
-// made on first use and kept as long as the router, and what the areas share.
+// made on first use and kept as long as the router. What the commands keep
+// besides (the login flag, the last route) is checked through the commands.
 
 #include <memory>
 
@@ -10,7 +11,9 @@
 namespace tovimar::test {
 namespace {
 
+// Counts the ones made in `makes`; `made` is its own count.
 struct SheetOfAnArea {
+    explicit SheetOfAnArea(int& makes) : made(++makes) {}
     int made;
 };
 struct ScreenOfAnother {};
@@ -21,35 +24,22 @@ TEST(RouterState, KeepsOneObjectOfEachClassMadeOnItsFirstUse) {
         router::RouterState state;
         EXPECT_FALSE(state.kept<SheetOfAnArea>()) << "nothing before the first use";
         int makes = 0;
-        auto make = [&makes] { return std::make_shared<SheetOfAnArea>(SheetOfAnArea{++makes}); };
-        first = state.keep<SheetOfAnArea>(make);
-        EXPECT_EQ(state.keep<SheetOfAnArea>(make), first.lock());
+        first = state.keep<SheetOfAnArea>(makes);
+        EXPECT_EQ(state.keep<SheetOfAnArea>(makes), first.lock());
         EXPECT_EQ(state.kept<SheetOfAnArea>(), first.lock());
-        EXPECT_EQ(makes, 1);
+        EXPECT_EQ(makes, 1) << "made once, from the arguments";
         EXPECT_FALSE(state.kept<ScreenOfAnother>()) << "each class has its own";
-        EXPECT_NE(state.keep<ScreenOfAnother>([] { return std::make_shared<ScreenOfAnother>(); }), nullptr);
+        EXPECT_NE(state.keep<ScreenOfAnother>(), nullptr);
         EXPECT_EQ(state.kept<SheetOfAnArea>(), first.lock());
 
         // A later one takes the place of the one kept before, which goes.
-        auto later = std::make_shared<SheetOfAnArea>(SheetOfAnArea{9});
+        auto later = std::make_shared<SheetOfAnArea>(makes);
         state.replace(later);
         EXPECT_EQ(state.kept<SheetOfAnArea>(), later);
         EXPECT_TRUE(first.expired());
         last = later;
     }
     EXPECT_TRUE(last.expired()) << "the objects go with the router's state";
-}
-
-TEST(RouterState, KeepsTheLastRouteAndTheLoginFlagAsThePageGaveThem) {
-    router::RouterState state;
-    EXPECT_FALSE(state.m_pLoginAvailable());
-    state.setLoginAvailable(false);
-    EXPECT_EQ(state.m_pLoginAvailable(), "false");
-    state.keepRoute({"q=x", "", "1.5", "-2", "3%20", "4&z=1", "App"});
-    EXPECT_EQ(state.route().sourceLat, "1.5");
-    EXPECT_EQ(state.route().sourceLong, "-2");
-    EXPECT_EQ(state.route().destLat, "3%20");
-    EXPECT_EQ(state.route().destLong, "4&z=1");
 }
 
 }  // namespace

@@ -20,8 +20,6 @@
 #include "platform/ui/FacebookComposer.h"
 #include "platform/ui/MailComposer.h"
 #include "platform/ui/TweetComposer.h"
-#include "router/RouterState.h"
-#include "router/ShareSheet.h"
 #include "router/SharingCommands.h"
 #include "support/TestApp.h"
 
@@ -157,7 +155,6 @@ TEST(ShareSheet, ADirectoryEntrysSubjectWaitsForTheNextMailOfTheSheet) {
     t.runUntilIdle();
     ASSERT_TRUE(dynamic_cast<TweetComposer*>(t.topScreen())->finish(platform::ui::ComposeAnswer::Cancel));
     t.runUntilIdle();
-    EXPECT_TRUE(main.routerState().kept<router::ShareSheet>()->sharedirectory());
 
     // A later picture mailed from the sheet gets the directory's subject, once.
     for (const char* subject : {"Rosa's-Directory details", ""}) {
@@ -170,7 +167,6 @@ TEST(ShareSheet, ADirectoryEntrysSubjectWaitsForTheNextMailOfTheSheet) {
         mail->finish(platform::ui::ComposeAnswer::Cancel);
         t.advance(1.5);
     }
-    EXPECT_FALSE(main.routerState().kept<router::ShareSheet>()->sharedirectory());
 }
 
 TEST(ShareSheet, AnUnreadableDirectoryPictureLeavesTheMailWithoutAttachment) {
