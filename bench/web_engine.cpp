@@ -26,11 +26,14 @@
 #include "platform/ui/LiveWebEngine.h"
 #include "platform/ui/PageMessages.h"
 #include "platform/ui/WebView.h"
+#include "support/ScratchEnvironment.h"
 #include "support/TempFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using platform::ui::WebEngineKind;
 
 // `tovimar run` on the sample bundle with an empty scenario, in a fresh home.
 bool hostStart(const char* engine) {
@@ -97,29 +100,51 @@ void BM_LiveColdStartBesideBareEngine(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveColdStartBesideBareEngine)->Arg(40)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
-// A page call on a page of the bundle that defines the function it names.
-void BM_PageCallRoundTrip(benchmark::State& state, bool live) {
-    tovimar::test::TempDir root("tovimar-bench-call");
-    platform::EnvironmentOptions options;
-    options.home = root / "home";
-    options.bundle = root / "bundle";
-    tovimar::test::writeFile(options.bundle / "www/index.html", "<script>function twice(x) { return x + x; }</script>");
-    auto env = std::make_unique<platform::Environment>(options);
-    if (live) platform::ui::chooseWebEngine(env->settings(), platform::ui::WebEngineKind::Live);
-    auto view = std::make_shared<platform::ui::WebView>(platform::ui::Rect(0, 0, 375, 667));
-    view->loadRequest(platform::ui::URLRequest::withString(
-        platform::Url::fileUrl((options.bundle / "www/index.html").string()).absoluteString()));
-    env->runLoop().runUntil([&] { return !view->isLoading(); }, 30);
-    for (auto _ : state) {
-        std::string answer = view->stringByEvaluatingJavaScriptFromString("twice('page call ')");
-        benchmark::DoNotOptimize(answer);
-        env->runLoop().runUntilIdle();
+// A web view of the chosen engine in an app of its own whose bundle holds
+// `pages`; the bounds on what its pages send are the settings' defaults, or none
+// when `bounded` is false.
+struct AppPages {
+    tovimar::test::ScratchEnvironment scratch;
+    fs::path pagesFolder = scratch.bundle() / "www";
+    // Declared after the environment: the view goes first.
+    std::shared_ptr<platform::ui::WebView> view;
+
+    AppPages(const std::vector<std::pair<std::string, std::string>>& pages, WebEngineKind engine, bool bounded = true) {
+        for (const auto& [name, html] : pages) tovimar::test::writeFile(pagesFolder / name, html);
+        platform::ui::chooseWebEngine(scratch.env().settings(), engine);
+        if (!bounded) {
+            scratch.env().settings().set(platform::ui::kPageTextBytesKey, "1e12");
+            scratch.env().settings().set(platform::ui::kPageMessagesPerSecondKey, "1e12");
+        }
+        view = std::make_shared<platform::ui::WebView>(platform::ui::Rect(0, 0, 375, 667));
     }
-    view.reset();
-    env.reset();
+    // Loads the page and waits (real time, within `seconds`) until `done`.
+    bool show(const std::string& name, const std::function<bool()>& done, double seconds = 120) {
+        view->loadRequest(platform::ui::URLRequest::withString(
+            platform::Url::fileUrl((pagesFolder / name).string()).absoluteString()));
+        bool ok = scratch.loop().runUntil([&] { return !view->isLoading() && done(); }, seconds);
+        scratch.loop().runUntil([] { return !platform::ui::webEnginesBusy(); }, seconds);
+        scratch.loop().runUntilIdle();
+        return ok;
+    }
+    std::size_t count(const std::string& kind) { return scratch.env().recorder().texts(kind).size(); }
+};
+
+// A page call on a page of the bundle that defines the function it names.
+void BM_PageCallRoundTrip(benchmark::State& state, WebEngineKind engine) {
+    AppPages pages({{"index.html", "<script>function twice(x) { return x + x; }</script>"}}, engine);
+    if (!pages.show("index.html", [] { return true; })) {
+        state.SkipWithError("the page did not load");
+        return;
+    }
+    for (auto _ : state) {
+        std::string answer = pages.view->stringByEvaluatingJavaScriptFromString("twice('page call ')");
+        benchmark::DoNotOptimize(answer);
+        pages.scratch.loop().runUntilIdle();
+    }
 }
-BENCHMARK_CAPTURE(BM_PageCallRoundTrip, recording, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PageCallRoundTrip, webkit, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PageCallRoundTrip, recording, WebEngineKind::Recording)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PageCallRoundTrip, webkit, WebEngineKind::Live)->Unit(benchmark::kMicrosecond);
 
 // This process's peak resident memory in MB (the app's side of the engine:
 // its pages run in processes of their own), since the last resetPeakMemory().
@@ -131,53 +156,16 @@ double peakMegabytes() {
 }
 void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// A live web view in an app of its own whose bundle holds `pages`; the bounds on
-// what its pages send are the settings' defaults, or none when `bounded` is false.
-struct LivePages {
-    tovimar::test::TempDir root{"tovimar-bench-pages"};
-    fs::path pagesFolder = root / "bundle/www";
-    std::unique_ptr<platform::Environment> env;
-    std::shared_ptr<platform::ui::WebView> view;
-
-    LivePages(const std::vector<std::pair<std::string, std::string>>& pages, bool bounded) {
-        platform::EnvironmentOptions options;
-        options.home = root / "home";
-        options.bundle = root / "bundle";
-        for (const auto& [name, html] : pages) tovimar::test::writeFile(pagesFolder / name, html);
-        env = std::make_unique<platform::Environment>(options);
-        platform::ui::chooseWebEngine(env->settings(), platform::ui::WebEngineKind::Live);
-        if (!bounded) {
-            env->settings().set(platform::ui::kPageTextBytesKey, "1e12");
-            env->settings().set(platform::ui::kPageMessagesPerSecondKey, "1e12");
-        }
-        view = std::make_shared<platform::ui::WebView>(platform::ui::Rect(0, 0, 375, 667));
-    }
-    ~LivePages() {
-        view.reset();
-        env.reset();
-    }
-    // Loads the page and waits (real time, within `seconds`) until `done`.
-    bool show(const std::string& name, const std::function<bool()>& done, double seconds = 120) {
-        view->loadRequest(platform::ui::URLRequest::withString(
-            platform::Url::fileUrl((pagesFolder / name).string()).absoluteString()));
-        bool ok = env->runLoop().runUntil([&] { return !view->isLoading() && done(); }, seconds);
-        env->runLoop().runUntil([] { return !platform::ui::webEnginesBusy(); }, seconds);
-        env->runLoop().runUntilIdle();
-        return ok;
-    }
-    std::size_t count(const std::string& kind) { return env->recorder().texts(kind).size(); }
-};
-
 // The app's peak memory while a page logs 30 lines of 4 MB (120 MB), above its
 // peak while it shows a quiet page; argument 1: the bounds on (each line cut,
 // the default rate), 0: off (as before them).
 void BM_PageLogPeakMemory(benchmark::State& state) {
     const bool bounded = state.range(0) != 0;
-    LivePages pages({{"quiet.html", "<p>quiet</p>"},
-                     {"noisy.html",
-                      "<script>var line = 'x'.repeat(4 * 1024 * 1024);"
-                      "for (var i = 0; i < 30; ++i) console.log(i + line);</script>"}},
-                    bounded);
+    AppPages pages({{"quiet.html", "<p>quiet</p>"},
+                    {"noisy.html",
+                     "<script>var line = 'x'.repeat(4 * 1024 * 1024);"
+                     "for (var i = 0; i < 30; ++i) console.log(i + line);</script>"}},
+                   WebEngineKind::Live, bounded);
     for (auto _ : state) {
         resetPeakMemory();
         pages.show("quiet.html", [] { return true; });
@@ -198,10 +186,10 @@ BENCHMARK(BM_PageLogPeakMemory)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->UseRe
 // A page that sends 200,000 bridge messages at once: the time from its load
 // until the app has taken what passed the rate and heard how many were dropped.
 void BM_PageMessageFlood(benchmark::State& state) {
-    LivePages pages({{"flood.html",
-                      "<script>for (var i = 0; i < 200000; ++i) tovimarMessageBridge.send('m' + i);"
-                      "</script>"}},
-                    true);
+    AppPages pages({{"flood.html",
+                     "<script>for (var i = 0; i < 200000; ++i) tovimarMessageBridge.send('m' + i);"
+                     "</script>"}},
+                   WebEngineKind::Live);
     for (auto _ : state) {
         if (!pages.show("flood.html", [&] { return pages.count("dropped") > 0; })) {
             state.SkipWithError("the flood was not told of");
@@ -216,8 +204,8 @@ BENCHMARK(BM_PageMessageFlood)->Unit(benchmark::kSecond)->UseRealTime()->Iterati
 // group) or one of the bundle and one the user keeps in Documents (two groups:
 // each load goes on in a new engine view of the other group, with its own page process).
 void BM_LiveLoadByStorageGroup(benchmark::State& state, bool twoGroups) {
-    LivePages pages({{"index.html", "<p>page</p>"}, {"other.html", "<p>page</p>"}}, true);
-    const fs::path downloaded = pages.root / "home/Documents/page/offer.html";
+    AppPages pages({{"index.html", "<p>page</p>"}, {"other.html", "<p>page</p>"}}, WebEngineKind::Live);
+    const fs::path downloaded = pages.scratch.home() / "Documents/page/offer.html";
     tovimar::test::writeFile(downloaded, "<p>page</p>");
     const std::string addresses[] = {
         platform::Url::fileUrl((pages.pagesFolder / "index.html").string()).absoluteString(),
@@ -226,7 +214,7 @@ void BM_LiveLoadByStorageGroup(benchmark::State& state, bool twoGroups) {
     for (auto _ : state) {
         const std::string& page = addresses[next++ % 2];
         pages.view->loadRequest(platform::ui::URLRequest::withString(page));
-        if (!pages.env->runLoop().runUntil([&] { return !pages.view->isLoading(); }, 30) ||
+        if (!pages.scratch.loop().runUntil([&] { return !pages.view->isLoading(); }, 30) ||
             pages.view->currentUrl() != page) {
             state.SkipWithError("the page did not load");
             break;

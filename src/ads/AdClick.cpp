@@ -31,8 +31,8 @@ bool isDeviceSupported(const platform::Url& url) {
 }
 
 bool mayOpenInSystem(const platform::Url& url) {
+    if (url.isWebUrl()) return !url.host().empty();
     std::string scheme = lowerScheme(url);
-    if (scheme == "http" || scheme == "https") return !url.host().empty();
     return scheme == "tel" || scheme == "sms" || scheme == "mailto";
 }
 
@@ -46,9 +46,8 @@ bool openInSystem(const std::string& address) {
 }
 
 bool mayLoadInAdView(const platform::Url& url) {
-    std::string scheme = lowerScheme(url);
-    if (scheme == "about") return url.resourceSpecifier() == "blank";
-    return (scheme == "http" || scheme == "https") && !url.host().empty();
+    if (lowerScheme(url) == "about") return url.resourceSpecifier() == "blank";
+    return url.isWebUrl() && !url.host().empty();
 }
 
 std::optional<platform::Url> baseAddressOf(const platform::Url& url) {

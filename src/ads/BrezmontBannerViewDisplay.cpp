@@ -31,13 +31,6 @@ platform::ui::ViewTransition transitionFor(int code) {
     }
 }
 
-bool isWebAddress(const std::string& address) {
-    auto url = platform::Url::parse(address);
-    if (!url || url->host().empty()) return false;
-    std::string scheme = platform::asciiLower(url->scheme());
-    return scheme == "http" || scheme == "https";
-}
-
 }  // namespace
 
 void BrezmontBannerView::handleReply(const std::string& body) {
@@ -50,7 +43,7 @@ void BrezmontBannerView::handleReply(const std::string& body) {
         return;
     }
     // The image a reply names is downloaded and kept before the ad is shown.
-    if (!isWebAddress(*image)) {
+    if (auto url = platform::Url::parse(*image); !url || !url->isWebUrl() || url->host().empty()) {
         platform::debugLog("an ad image address that is not a web address is not fetched");
         setupAdFromXml(root);
         return;
@@ -168,7 +161,7 @@ void BrezmontBannerView::reportError(const platform::ui::Error& error) {
 void BrezmontBannerView::playVideoAd() {
     auto url = platform::Url::parse(videoUrlString_);
     // Only web addresses play: an ad never plays the app's own files.
-    if (!url || !isWebAddress(videoUrlString_)) {
+    if (!url || !url->isWebUrl() || url->host().empty()) {
         reportError({ads::reply_error::Domain, ads::reply_error::UnplayableVideo, "Unsupported video address", ""});
         return;
     }

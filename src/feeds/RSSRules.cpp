@@ -10,17 +10,6 @@
 
 namespace tovimar::rss {
 
-namespace {
-
-bool isWebAddress(std::string_view text) {
-    auto url = platform::Url::parse(text);
-    if (!url || url->host().empty()) return false;
-    std::string scheme = platform::asciiLower(url->scheme());
-    return scheme == "http" || scheme == "https";
-}
-
-}  // namespace
-
 Thumbnail thumbnailRule(std::string_view content) {
     Thumbnail none;
     if (content.empty()) return none;
@@ -37,7 +26,7 @@ Thumbnail thumbnailRule(std::string_view content) {
     matcher->group(2, status).toUTF8String(candidate);
     if (U_FAILURE(status)) return none;
     if (platform::asciiLower(candidate).find("feedburner") != std::string::npos) return {Thumbnail::Kind::Refused, {}};
-    if (!isWebAddress(candidate)) return none;
+    if (auto url = platform::Url::parse(candidate); !url || !url->isWebUrl() || url->host().empty()) return none;
     return {Thumbnail::Kind::Address, candidate};
 }
 
@@ -74,7 +63,10 @@ std::string subtitleText(const platform::FeedItem& item) {
     return platform::formatDate(*item.date, platform::DateStyle::Short, platform::DateStyle::Short) + ": " + summary;
 }
 
-bool isArticleLink(std::string_view link) { return isWebAddress(link); }
+bool isArticleLink(std::string_view link) {
+    auto url = platform::Url::parse(link);
+    return url && url->isWebUrl() && !url->host().empty();
+}
 
 bool isUnreadableFeed(const platform::ui::Error& error) {
     return error.domain == platform::feed_error::Domain && (error.code == platform::feed_error::FeedParsingError ||

@@ -286,8 +286,7 @@ bool click(Scenario& s, const Arguments& args) {
         for (std::size_t i = before; i < clicked->pageNavigations().size(); ++i) {
             const auto& n = clicked->pageNavigations()[i];
             auto url = platform::Url::parse(n.url);
-            std::string scheme = url ? platform::asciiLower(url->scheme()) : "";
-            bool page = scheme == "http" || scheme == "https" || scheme == "file" || scheme == "about";
+            bool page = url && (url->isWebUrl() || url->isFileUrl() || platform::asciiLower(url->scheme()) == "about");
             std::string shown = page || !url ? n.url : url->scheme() + ":";
             s.out() << "  navigation " << shortenPaths(shown, env.bundle().root().string(), env.sandbox().home().string())
                     << " " << (n.allowed ? "allowed" : "refused") << "\n";

@@ -128,8 +128,7 @@ void PedometerViewController::startCounting() {
     int day = yesterday.day;
     for (int i = 0; i < 7; ++i, --day) weekData(platform::dateFromComponents(yesterday.year, yesterday.month, day));
 
-    const platform::DayComponents today = platform::dayComponents(now);
-    startOfToday = platform::dateFromComponents(today.year, today.month, today.day);
+    startOfToday = platform::startOfDay(now);
     std::weak_ptr<ViewController> weak = weak_from_this();
     pedometer->startPedometerUpdatesFromDate(startOfToday,
                                              [weak, start](const std::optional<platform::PedometerData>& data,
@@ -154,8 +153,7 @@ void PedometerViewController::startCounting() {
 }
 
 void PedometerViewController::followToday() {
-    const platform::DayComponents today = platform::dayComponents(platform::currentDate());
-    if (platform::dateFromComponents(today.year, today.month, today.day) != startOfToday)
+    if (platform::startOfDay(platform::currentDate()) != startOfToday)
         startCounting();
     else
         armMidnight();
@@ -163,8 +161,7 @@ void PedometerViewController::followToday() {
 
 void PedometerViewController::armMidnight() {
     const double now = platform::currentDate();
-    const platform::DayComponents today = platform::dayComponents(now);
-    const double next = platform::dateFromComponents(today.year, today.month, today.day + 1);
+    const double next = platform::startOfDay(now, 1);
     std::weak_ptr<ViewController> weak = weak_from_this();
     // At least a millisecond: a timer a rounding early finds the old day and waits again.
     midnight_ = platform::RunLoop::main().after(std::max(next - now, 0.001), [weak] {
@@ -186,7 +183,7 @@ void PedometerViewController::liveUpdate(const std::optional<platform::Pedometer
 
 void PedometerViewController::weekData(double date) {
     const platform::DayComponents d = platform::dayComponents(date);
-    const double start = platform::dateFromComponents(d.year, d.month, d.day);
+    const double start = platform::startOfDay(date);
     const double end = platform::dateFromComponents(d.year, d.month, d.day, 23, 59, 59);
     std::weak_ptr<ViewController> weak = weak_from_this();
     const std::uint64_t counting = start_;

@@ -23,15 +23,6 @@ using platform::ui::AlertView;
 
 namespace {
 
-// A store page the app hands on: http or https only.
-std::optional<platform::Url> webAddress(const std::string& text) {
-    auto url = platform::Url::parse(text);
-    if (!url) return std::nullopt;
-    std::string scheme = platform::asciiLower(url->scheme());
-    if (scheme != "http" && scheme != "https") return std::nullopt;
-    return url;
-}
-
 // A post id as text (the network answers with a string, sometimes a number).
 std::string postId(const nlohmann::json& result) {
     if (!result.is_object()) return "";
@@ -65,7 +56,9 @@ void AVPlayerSampleViewController::shareBtnClick() {
         AlertView::make(localized("Oops"), localized("App is still not live at iTunes"), {}, localized("ok"))->show();
         return;
     }
-    if (!store.storeAddress || !webAddress(*store.storeAddress)) return;
+    if (!store.storeAddress) return;
+    // A store page the app hands on: http or https only.
+    if (auto url = platform::Url::parse(*store.storeAddress); !url || !url->isWebUrl()) return;
     resultantTrackURL = *store.storeAddress;
     postPhotoClick();
 }
@@ -151,7 +144,8 @@ void AVPlayerSampleViewController::buy() {
     std::weak_ptr<platform::ui::ActivityIndicatorView> weakIndicator = indicator;
     platform::RunLoop::main().post([weakIndicator, page] {
         if (auto i = weakIndicator.lock()) i->stopAnimating();
-        if (auto url = webAddress(page)) platform::ui::Application::shared().openURL(*url);
+        auto url = platform::Url::parse(page);
+        if (url && url->isWebUrl()) platform::ui::Application::shared().openURL(*url);
     });
 }
 

@@ -79,8 +79,7 @@ void UpdateRefeshViewController::rateButtonClick() {
     if (!lookUpStorePage()) return;
     // Only a web address is handed to the system: the store page is one.
     auto url = platform::Url::parse(resultantTrackURL_);
-    std::string scheme = url ? platform::asciiLower(url->scheme()) : "";
-    if (scheme == "http" || scheme == "https") Application::shared().openURL(*url);
+    if (url && url->isWebUrl()) Application::shared().openURL(*url);
 }
 
 AppShareSheet& UpdateRefeshViewController::shareSheet() {

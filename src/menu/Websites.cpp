@@ -18,11 +18,6 @@ using namespace platform::ui;
 
 namespace {
 
-bool webScheme(const std::string& scheme) {
-    const std::string s = platform::asciiLower(scheme);
-    return s == "http" || s == "https";
-}
-
 // The screen's measures: its current size W x H, its short side S and long side
 // L (older systems do not turn their bounds: S is the width, L the height), and
 // whether the device reports a landscape orientation.
@@ -164,7 +159,7 @@ void Websites::setWebURL() {
     }
     showTitle();
     auto url = platform::Url::parse(launch_.webURL);
-    if (url && webScheme(url->scheme())) {
+    if (url && url->isWebUrl()) {
         aWebView_->loadRequest(URLRequest::withUrl(*url));
     } else {
         // Only web pages are shown here: anything else gives the blank page.

@@ -5,7 +5,6 @@
 #include "common/PageCall.h"
 #include "common/ScreenTheme.h"
 #include "notifications/NoticeHeader.h"
-#include "notifications/WebAddress.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/Http.h"
 #include "platform/net/Url.h"
@@ -154,7 +153,8 @@ void NotificationDetailsViewController::urlClicked() {
     auto root = view();
     if (!launch_.webUrl.empty()) {
         // Only web pages open inside the screen.
-        if (!notifications::isWebAddress(launch_.webUrl)) return;
+        auto url = platform::Url::parse(launch_.webUrl);
+        if (!url || !url->isWebUrl()) return;
         innerWebView_ =
             std::make_shared<WebView>(Rect(0, 46, overlayView_->frame().width(), overlayView_->frame().height() + 90));
         innerWebView_->setDelegate(std::shared_ptr<WebViewDelegate>(shared_from_this(), this));

@@ -9,7 +9,6 @@
 #include "menu/UpdateRefeshViewController.h"
 #include "notifications/DisplayNotificationViewController.h"
 #include "notifications/NotificationTableViewCell.h"
-#include "notifications/WebAddress.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/Http.h"
@@ -400,7 +399,8 @@ void NotificationViewController::openRow(std::size_t row) {
 
 void NotificationViewController::openLink(const std::string& link) {
     // Only web pages open inside the inbox.
-    if (!notifications::isWebAddress(link)) return;
+    auto url = platform::Url::parse(link);
+    if (!url || !url->isWebUrl()) return;
     auto root = view();
     double w = root->frame().width(), h = root->frame().height();
     if (innerWebView_) innerWebView_->removeFromSuperview();

@@ -6,15 +6,8 @@
 
 namespace tovimar::photos {
 
-bool isWebAddress(const std::string& address) {
-    auto url = platform::Url::parse(address);
-    if (!url) return false;
-    std::string scheme = platform::asciiLower(url->scheme());
-    return scheme == "http" || scheme == "https";
-}
-
 std::shared_ptr<ImageFetch> ImageFetch::start(const std::string& address, Done done) {
-    if (!isWebAddress(address)) {
+    if (auto url = platform::Url::parse(address); !url || !url->isWebUrl()) {
         platform::debugLog("photos: not a web address; no picture fetched");
         return nullptr;
     }

@@ -48,7 +48,4 @@ private:
     Done done_;
 };
 
-// Whether `address` is an http or https URL (any letter case).
-bool isWebAddress(const std::string& address);
-
 }  // namespace tovimar::photos

@@ -14,10 +14,7 @@ namespace {
 
 // The schemes the screen loads: web addresses and the app's own files (the
 // web view reads no file outside the app's folders).
-bool isDocumentAddress(const platform::Url& url) {
-    std::string scheme = platform::asciiLower(url.scheme());
-    return scheme == "http" || scheme == "https" || (scheme == "file" && url.isLocalFileUrl());
-}
+bool isDocumentAddress(const platform::Url& url) { return url.isWebUrl() || url.isLocalFileUrl(); }
 
 }  // namespace
 

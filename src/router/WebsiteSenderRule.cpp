@@ -15,8 +15,7 @@ namespace {
 // The builder's fixed service host, and the service host this app's
 // configuration names ("<servernamekulo>.<reseller>").
 bool isBuilderServiceHost(const platform::Url& url) {
-    std::string scheme = platform::asciiLower(url.scheme());
-    if (scheme != "http" && scheme != "https") return false;
+    if (!url.isWebUrl()) return false;
     std::string host = platform::asciiLower(url.host());
     if (host.empty()) return false;
     if (host == platform::asciiLower(settings::builderServiceHost())) return true;

@@ -47,8 +47,7 @@ void setTextColour(Label& label, OptColor colour) {
 std::optional<Image> downloadPicture(const std::optional<std::string>& address) {
     if (!address) return std::nullopt;
     auto url = platform::Url::parse(*address);
-    std::string scheme = url ? platform::asciiLower(url->scheme()) : "";
-    if (scheme != "http" && scheme != "https") return std::nullopt;
+    if (!url || !url->isWebUrl()) return std::nullopt;
     platform::HttpResponse response = platform::HttpClient::send(ImageLoader::imageRequest(*address));
     if (!response.ok()) return std::nullopt;
     auto picture = Image::fromData(response.body);

@@ -94,9 +94,8 @@ void MoviePlayerController::setState(MoviePlaybackState state) {
 void MoviePlayerController::prepareToPlay() {
     if (prepared_ || failed_) return;
     auto keep = shared_from_this();
-    std::string scheme = url_ ? asciiLower(url_->scheme()) : "";
-    bool playable = scheme == "http" || scheme == "https";
-    if (scheme == "file") {
+    bool playable = url_ && url_->isWebUrl();
+    if (url_ && url_->isFileUrl()) {
         std::error_code ec;
         playable = std::filesystem::is_regular_file(url_->path(), ec);
     }
@@ -113,7 +112,7 @@ void MoviePlayerController::prepareToPlay() {
     const MovieClips& clips = MovieClips::current();
     const std::string address = url_->absoluteString();
     std::optional<double> stated;
-    if (scheme == "file" && !clips.hasDuration(address)) stated = probeDurationSeconds(url_->path());
+    if (url_->isFileUrl() && !clips.hasDuration(address)) stated = probeDurationSeconds(url_->path());
     duration_ = stated.value_or(clips.durationFor(address));
     view_->setContentMode(contentModeFor(scalingMode));
     NotificationCenter::defaultCenter().post(kLoadStateDidChangeNotification, this);

@@ -61,11 +61,7 @@ namespace {
 
 // How many days before today the day of `date` is (0: today).
 int daysBeforeToday(double date) {
-    const DayComponents today = dayComponents(currentDate());
-    const double todayStart = dateFromComponents(today.year, today.month, today.day);
-    const DayComponents day = dayComponents(date);
-    const double dayStart = dateFromComponents(day.year, day.month, day.day);
-    return static_cast<int>(std::lround((todayStart - dayStart) / 86400.0));
+    return static_cast<int>(std::lround((startOfDay(currentDate()) - startOfDay(date)) / 86400.0));
 }
 
 }  // namespace

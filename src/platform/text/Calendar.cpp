@@ -54,4 +54,9 @@ double dateFromComponents(int year, int month, int day, int hour, int minute, in
     return U_FAILURE(status) ? 0 : when / 1000.0;
 }
 
+double startOfDay(double secondsSince1970, int daysLater) {
+    const DayComponents day = dayComponents(secondsSince1970);
+    return dateFromComponents(day.year, day.month, day.day + daysLater);
+}
+
 }  // namespace platform

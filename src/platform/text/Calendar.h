@@ -28,6 +28,10 @@ DayComponents dayComponents(double secondsSince1970);
 // zone; a day of 0 or below, or past the month's end, carries into the
 // neighbouring months.
 double dateFromComponents(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+// The moment the day of `secondsSince1970` starts (its midnight) in the
+// device's time zone; `daysLater` moves to the start of a later day (an earlier
+// one below 0), counted in calendar days, so a day of 23 or 25 hours is one day.
+double startOfDay(double secondsSince1970, int daysLater = 0);
 
 // `secondsSince1970` in a fixed pattern of date fields ("E,dd MMM yyyy"), with
 // the names of the device's locale, in the device's time zone (written by the

@@ -295,16 +295,14 @@ FeedParser::~FeedParser() { download_.cancel(); }
 std::optional<std::string> FeedParser::fetchAddress(std::string_view url) {
     auto parsed = Url::parse(url);
     if (!parsed) return std::nullopt;
-    std::string scheme = asciiLower(parsed->scheme());
     std::string address(url);
-    if (scheme == "feed") {
+    if (asciiLower(parsed->scheme()) == "feed") {
         std::string rest = parsed->resourceSpecifier();
         address = rest.rfind("//", 0) == 0 ? "http:" + rest : rest;
         parsed = Url::parse(address);
         if (!parsed) return std::nullopt;
-        scheme = asciiLower(parsed->scheme());
     }
-    if ((scheme != "http" && scheme != "https") || parsed->host().empty()) return std::nullopt;
+    if (!parsed->isWebUrl() || parsed->host().empty()) return std::nullopt;
     return address;
 }
 

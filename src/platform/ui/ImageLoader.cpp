@@ -41,12 +41,6 @@ Error loadError(int code, const std::string& description, const std::string& url
     return Error{http_error::Domain, code, description, url};
 }
 
-bool isWebAddress(const std::string& url) {
-    auto parsed = Url::parse(url);
-    std::string scheme = parsed ? asciiLower(parsed->scheme()) : "";
-    return scheme == "http" || scheme == "https";
-}
-
 // The error of an answer that brought no picture bytes, or none.
 std::optional<Error> answerError(const HttpResponse& response, const std::string& url) {
     if (response.error != http_error::None) return loadError(response.error, response.errorMessage, url);
@@ -121,7 +115,7 @@ void ImageLoader::cancel(const ImageView& view) {
 }
 
 HttpClient::Handle ImageLoader::fetchData(const std::string& url, DataCompletion done) {
-    if (!isWebAddress(url)) {
+    if (auto parsed = Url::parse(url); !parsed || !parsed->isWebUrl()) {
         auto error = loadError(http_error::UnsupportedURL, "only http and https images are loaded", url);
         HttpClient::Handle none;
         RunLoop::main().post([done, error] {
@@ -139,7 +133,7 @@ HttpClient::Handle ImageLoader::fetchData(const std::string& url, DataCompletion
 }
 
 std::optional<Image> ImageLoader::imageSynchronously(const std::string& url) {
-    if (!isWebAddress(url)) return std::nullopt;
+    if (auto parsed = Url::parse(url); !parsed || !parsed->isWebUrl()) return std::nullopt;
     HttpResponse response = HttpClient::send(imageRequest(url));
     if (answerError(response, url)) return std::nullopt;
     auto image = Image::fromData(response.body);

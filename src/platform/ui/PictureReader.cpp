@@ -40,14 +40,13 @@ std::optional<fs::path> pictureFile(const std::string& path) {
 
 std::optional<std::string> readPictureBytes(const std::string& address) {
     auto url = Url::parse(address);
-    std::string scheme = url ? asciiLower(url->scheme()) : "";
-    if (scheme == "http" || scheme == "https") {
+    if (url && url->isWebUrl()) {
         HttpResponse response = HttpClient::send(ImageLoader::imageRequest(address));
         if (!response.ok()) return std::nullopt;
         return std::move(response.body);
     }
     std::string path;
-    if (scheme == "file") {
+    if (url && url->isFileUrl()) {
         if (!url->host().empty() && asciiLower(url->host()) != "localhost") return std::nullopt;
         auto decoded = percentDecodeUtf8(url->rawPath());
         if (!decoded) return std::nullopt;

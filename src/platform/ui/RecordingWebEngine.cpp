@@ -64,7 +64,7 @@ WebLoadResult readPage(const URLRequest& request) {
         if (!content) return failure(url_error::FileDoesNotExist, request.urlString, "the file does not exist");
         return page(*content);
     }
-    if (scheme == "http" || scheme == "https") {
+    if (url.isWebUrl()) {
         if (url.host().empty()) return failure(url_error::BadURL, request.urlString, "bad URL");
         NetworkConditions& net = NetworkConditions::current();
         if (auto error = net.failureFor(url)) {

@@ -20,8 +20,6 @@ std::map<std::string, WebContainerViewController::PluginFactory>& pluginRegistry
     return registry;
 }
 
-bool isHttp(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
-
 std::string errorPageName() { return "start-page-missing.html"; }
 
 // The answer to a call of a plugin the container does not have (and to a
@@ -88,7 +86,7 @@ bool Whitelist::isUrlAllowed(const Url& url) const {
             rest = origin.substr(sep + 3);
         }
         if (patternScheme.empty() || patternScheme == "*") {
-            if (!isHttp(scheme)) continue;
+            if (!url.isWebUrl()) continue;
         } else if (patternScheme != scheme) {
             continue;
         }
@@ -353,7 +351,7 @@ bool WebContainerViewController::shouldStartLoadWithRequest(WebView& webView, co
     }
     if (scheme == "about" || scheme == "data") return true;
     Application& app = Application::shared();
-    if (isHttp(scheme)) {
+    if (url.isWebUrl()) {
         if (whitelist_.isUrlAllowed(url)) return true;
         app.openURL(url);
         return false;
