@@ -536,13 +536,14 @@ public:
         ++outstanding_;
         URLRequest request = URLRequest::withString(url);
         request.method = method;
-        post([this, decision, request, type, stops = stops_](WebView& view) {
+        auto refuse = [decision] { module().tovimar_web_decide(decision, 0); };
+        // A view that stopped while the navigation waited for its answer refuses it without being asked.
+        auto stopped = [this, refuse] {
             --outstanding_;
-            if (stops != stops_) {
-                // The view stopped while the page's navigation waited for its answer.
-                module().tovimar_web_decide(decision, 0);
-                return;
-            }
+            refuse();
+        };
+        postLoadEvent([this, decision, request, type](WebView& view) {
+            --outstanding_;
             bool ok = view.engineShouldStartLoad(request, navigationType(type));
             if (ok && request.url) {
                 if (auto refused = refusal(EngineLoad{.request = request})) {
@@ -561,7 +562,7 @@ public:
                 decidedSinceStop();
                 settle();
             }
-        }, [decision] { module().tovimar_web_decide(decision, 0); });
+        }, stopped, refuse);
     }
 
     void load(int event, const std::string& url) {
@@ -591,12 +592,13 @@ public:
                 if (app) {
                     current_ = app->generation;
                     if (app->announceStart)
-                        post([generation = app->generation](WebView& view) { view.engineDidStartLoad(generation); });
+                        postLoadEvent(
+                            [generation = app->generation](WebView& view) { view.engineDidStartLoad(generation); });
                 } else {
                     // The page went somewhere itself: the view's new load.
                     current_ = kPageLoad;
                     auto request = loadRequest_;
-                    post([this, request](WebView& view) {
+                    postLoadEvent([this, request](WebView& view) {
                         pageGeneration_ = view.enginePageLoadStarted(request);
                         view.engineDidStartLoad(pageGeneration_);
                     });
@@ -634,7 +636,7 @@ public:
                 current_ = 0;
                 if (failed_ || !announceFinish_ || std::exchange(stoppedLoad_, false)) break;
                 auto request = loadRequest_;
-                post([this, generation, request](WebView& view) {
+                postLoadEvent([this, generation, request](WebView& view) {
                     view.engineDidFinishLoad(generation == kPageLoad ? pageGeneration_ : generation, request,
                                              WebLoadResult{});
                     settle();
@@ -670,7 +672,7 @@ public:
             return;
         }
         Error error = errorOfReason(reason, request.urlString, message);
-        post([this, generation, request, error](WebView& view) {
+        postLoadEvent([this, generation, request, error](WebView& view) {
             view.engineDidFinishLoad(generation == kPageLoad ? pageGeneration_ : generation, request,
                                      WebLoadResult{false, error, ""});
         });
@@ -868,7 +870,7 @@ private:
     // A load of the app that the engine never started: it starts and ends with
     // `result` on the next turn.
     void endOnNextTurn(std::uint64_t generation, const URLRequest& request, const WebLoadResult& result) {
-        post([generation, request, result](WebView& view) {
+        postLoadEvent([generation, request, result](WebView& view) {
             if (!view.isCurrentLoad(generation)) return;
             std::weak_ptr<bool> alive = view.aliveToken();
             view.engineDidStartLoad(generation);
@@ -959,6 +961,22 @@ private:
         module().tovimar_web_settle(handle_);
     }
 
+    // Posts what the engine reports of a load (its start, end or failure, or the
+    // page's navigation waiting for the view's answer), as post does; a stop
+    // that comes before its turn ended that load, so it does not reach the view
+    // then and `stopped` runs in its place.
+    void postLoadEvent(std::function<void(WebView&)> task, std::function<void()> stopped = {},
+                       std::function<void()> dropped = {}) {
+        post(
+            [this, stops = stops_, task = std::move(task), stopped = std::move(stopped)](WebView& view) {
+                if (stops == stops_)
+                    task(view);
+                else if (stopped)
+                    stopped();
+            },
+            std::move(dropped));
+    }
+
     // Runs `task` on the next turn of the main run loop while the view lives;
     // `dropped` runs instead when it died meanwhile.
     void post(std::function<void(WebView&)> task, std::function<void()> dropped = {}) {
@@ -1004,8 +1022,8 @@ private:
     // What the last stop ended that the engine may still report: the addresses
     // of the app's loads it had not asked about (in order), whether a
     // navigation decided then has still to start, and whether the engine's load
-    // under way is a stopped one. A decision handed to the view before a stop
-    // (`stops_` counts them) is refused on its turn.
+    // under way is a stopped one. What the engine reported of a load before a
+    // stop (`stops_` counts them) is dropped on its turn (postLoadEvent).
     std::deque<std::string> stoppedAsks_;
     bool stoppedStart_ = false;
     bool stoppedLoad_ = false;
