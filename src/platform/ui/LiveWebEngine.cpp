@@ -430,7 +430,7 @@ public:
         stoppedStart_ = starting_ || allowed_;
         starting_.reset();
         allowed_.reset();
-        if (current_ != 0) stoppedLoad_ = true;
+        if (current_ != 0) endUnheard_ = true;
         ++stops_;
         module().tovimar_web_stop(handle_);
     }
@@ -508,8 +508,8 @@ public:
             post([url](WebView&) { openNewWindowInSystemBrowser(url); });
             return;
         }
-        if (redirect && stoppedLoad_) {
-            // The stopped load goes nowhere else.
+        if (redirect && endUnheard_) {
+            // The stopped (or failed) load goes nowhere else.
             module().tovimar_web_decide(decision, 0);
             return;
         }
@@ -572,11 +572,10 @@ public:
             case TOVIMAR_WEB_STARTED: {
                 std::optional<Approval> app = starting_;
                 starting_.reset();
-                failed_ = false;
-                stoppedLoad_ = false;
+                endUnheard_ = false;
                 if (!app && std::exchange(stoppedStart_, false)) {
                     // The navigation decided before the last stop: its course is not the view's.
-                    stoppedLoad_ = true;
+                    endUnheard_ = true;
                     current_ = kPageLoad;
                     loadRequest_ = URLRequest::withString(shown);
                     loadUrl_ = shown;
@@ -609,7 +608,7 @@ public:
             case TOVIMAR_WEB_COMMITTED: {
                 if (event == TOVIMAR_WEB_REDIRECTED) engineUrl_ = url;
                 if (shown == loadUrl_) break;
-                if (event == TOVIMAR_WEB_COMMITTED && url == "about:blank" && current_ != 0 && !failed_ &&
+                if (event == TOVIMAR_WEB_COMMITTED && url == "about:blank" && current_ != 0 && !endUnheard_ &&
                     engineUrl_ != "about:blank") {
                     // The engine refuses some ports outright (those of other protocols),
                     // and the page guard files a page may not read, and shows a blank
@@ -634,7 +633,7 @@ public:
                 if (current_ == 0) break;
                 std::uint64_t generation = current_;
                 current_ = 0;
-                if (failed_ || !announceFinish_ || std::exchange(stoppedLoad_, false)) break;
+                if (std::exchange(endUnheard_, false) || !announceFinish_) break;
                 auto request = loadRequest_;
                 postLoadEvent([this, generation, request](WebView& view) {
                     view.engineDidFinishLoad(generation == kPageLoad ? pageGeneration_ : generation, request,
@@ -665,12 +664,9 @@ public:
         URLRequest request = loadRequest_;
         // The rest of this load (the post of a form page) goes with it; a newer load the app asked for stays.
         dropSteps(generation);
-        failed_ = true;
         if (reason == TOVIMAR_WEB_PROCESS_ENDED) current_ = 0;
-        if (stoppedLoad_) {
-            stoppedLoad_ = current_ != 0;
-            return;
-        }
+        // Said once, and never of a stopped load.
+        if (std::exchange(endUnheard_, current_ != 0)) return;
         Error error = errorOfReason(reason, request.urlString, message);
         postLoadEvent([this, generation, request, error](WebView& view) {
             view.engineDidFinishLoad(generation == kPageLoad ? pageGeneration_ : generation, request,
@@ -808,7 +804,7 @@ private:
 
     // Whether a load the app asked for has still to end (its end not handed over yet).
     bool appLoadUnderWay() const {
-        return !approvals_.empty() || starting_ || (current_ != 0 && current_ != kPageLoad && !stoppedLoad_);
+        return !approvals_.empty() || starting_ || (current_ != 0 && current_ != kPageLoad && !endUnheard_);
     }
 
     // A navigation was decided to go ahead since the last stop: the next start is its own.
@@ -1014,19 +1010,20 @@ private:
     URLRequest loadRequest_;
     std::string loadUrl_;
     std::string engineUrl_;  // the address the engine loads now (where it started, or was redirected)
-    bool failed_ = false;
+    // Whether the view hears nothing more of the end of the engine's load under
+    // way: its failure was told, or a stop ended it.
+    bool endUnheard_ = false;
     bool announceFinish_ = true;
     int outstanding_ = 0;
     bool settling_ = false;
     bool evaluating_ = false;
     // What the last stop ended that the engine may still report: the addresses
-    // of the app's loads it had not asked about (in order), whether a
-    // navigation decided then has still to start, and whether the engine's load
-    // under way is a stopped one. What the engine reported of a load before a
+    // of the app's loads it had not asked about (in order), and whether a
+    // navigation decided then has still to start (the load under way ends
+    // unheard: `endUnheard_`). What the engine reported of a load before a
     // stop (`stops_` counts them) is dropped on its turn (postLoadEvent).
     std::deque<std::string> stoppedAsks_;
     bool stoppedStart_ = false;
-    bool stoppedLoad_ = false;
     std::uint64_t stops_ = 0;
     std::vector<PageError> pageErrors_;
     std::vector<ObjectCall> objectCalls_;
