@@ -578,7 +578,6 @@ public:
                     endUnheard_ = true;
                     current_ = kPageLoad;
                     loadRequest_ = URLRequest::withString(shown);
-                    loadUrl_ = shown;
                     engineUrl_ = url;
                     break;
                 }
@@ -586,7 +585,6 @@ public:
                 announceFinish_ = !app || app->announceFinish;
                 loadRequest_ = app ? app->request : allowed_.value_or(URLRequest::withString(shown));
                 allowed_.reset();
-                loadUrl_ = loadRequest_.urlString;
                 engineUrl_ = url;
                 if (app) {
                     current_ = app->generation;
@@ -607,23 +605,23 @@ public:
             case TOVIMAR_WEB_REDIRECTED:
             case TOVIMAR_WEB_COMMITTED: {
                 if (event == TOVIMAR_WEB_REDIRECTED) engineUrl_ = url;
-                if (shown == loadUrl_) break;
+                if (shown == loadRequest_.urlString) break;
                 if (event == TOVIMAR_WEB_COMMITTED && url == "about:blank" && current_ != 0 && !endUnheard_ &&
                     engineUrl_ != "about:blank") {
                     // The engine refuses some ports outright (those of other protocols),
                     // and the page guard files a page may not read, and shows a blank
                     // page in place of the load, with no failure of its own: the load
                     // failed, and the blank page is what is shown.
-                    if (loadUrl_.starts_with("file:"))
-                        failed(loadUrl_, TOVIMAR_WEB_NOT_PERMITTED, "no permission to read the file");
+                    const std::string loaded = loadRequest_.urlString;
+                    if (loaded.starts_with("file:"))
+                        failed(loaded, TOVIMAR_WEB_NOT_PERMITTED, "no permission to read the file");
                     else
-                        failed(loadUrl_, TOVIMAR_WEB_REFUSED, "the engine does not connect to this port");
+                        failed(loaded, TOVIMAR_WEB_REFUSED, "the engine does not connect to this port");
                     post([](WebView& view) {
                         if (!view.isLoading()) view.engineShows(URLRequest::withString("about:blank"));
                     });
                     break;
                 }
-                loadUrl_ = shown;
                 loadRequest_ = URLRequest::withString(shown);
                 auto request = loadRequest_;
                 post([request](WebView& view) { view.engineShows(request); });
@@ -1007,8 +1005,7 @@ private:
     std::chrono::steady_clock::time_point waitingSince_{};
     std::uint64_t current_ = 0;
     std::uint64_t pageGeneration_ = 0;
-    URLRequest loadRequest_;
-    std::string loadUrl_;
+    URLRequest loadRequest_;  // what the engine's load under way reports (where it committed, once it has)
     std::string engineUrl_;  // the address the engine loads now (where it started, or was redirected)
     // Whether the view hears nothing more of the end of the engine's load under
     // way: its failure was told, or a stop ended it.
