@@ -1146,7 +1146,6 @@ std::optional<std::string> startLiveWebEngine() {
                               http.c_str(), https.c_str(), none.c_str(),        kPageScript};
         char error[512] = {0};
         if (!module().tovimar_web_start(&setup, error, sizeof error)) return std::string(error);
-        module().tovimar_web_set_message_limits(pageTextLimit(), pageMessageRate());
         engineStarted() = true;
         // An interrupted program removes the folder too, as endProgramWithLiveWebEngine does,
         // and so does one whose display goes (the X server ended, by the same Ctrl-C, say).
