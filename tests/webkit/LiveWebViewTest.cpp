@@ -839,20 +839,29 @@ TEST_F(LiveWeb, APictureOfTheScreenShowsThePageAsTheEngineDrawsIt) {
 
 // The debug log names a command or mail address the page goes to by its
 // scheme alone: what follows may be the user's data (a card, an address).
+// Refused, the navigation is logged; allowed, the engine's failure to load it too.
 TEST_F(LiveWeb, TheDebugLogKeepsWhatFollowsACommandsSchemeOut) {
     LogCapture capture;
     show(writePage("www/index.html", "<p>home</p>"));
-    platform::Log::clearCaptured();
-    delegate->decide = [](const URLRequest&) { return false; };
-    EXPECT_FALSE(web->runPageScript("location.href = 'callstripe:4242424242424242';"
-                                    "window.open('mailto:someone@example.org');").error);
-    settle();
-    const auto lines = platform::Log::captured();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.find("callstripe:...") != std::string::npos; }));
-    for (const auto& line : lines) {
-        EXPECT_EQ(line.find("4242"), std::string::npos) << line;
-        EXPECT_EQ(line.find("someone"), std::string::npos) << line;
+    for (bool allow : {false, true}) {
+        SCOPED_TRACE(allow ? "allowed" : "refused");
+        platform::Log::clearCaptured();
+        delegate->decide = [allow](const URLRequest&) { return allow; };
+        for (std::string address : {"callstripe:4242424242424242", "mailto:someone@example.org"}) {
+            EXPECT_FALSE(web->runPageScript("location.href = '" + address + "';").error);
+            settle();
+        }
+        const auto lines = platform::Log::captured();
+        for (std::string scheme : {"callstripe:...", "mailto:..."})
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.find(scheme) != std::string::npos; }))
+                << scheme;
+        for (const auto& line : lines) {
+            // The view's own line of a failed load is not the engine's.
+            if (allow && !line.starts_with("live web engine: ")) continue;
+            EXPECT_EQ(line.find("4242"), std::string::npos) << line;
+            EXPECT_EQ(line.find("someone"), std::string::npos) << line;
+        }
     }
 }
 

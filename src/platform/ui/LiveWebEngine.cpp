@@ -566,7 +566,7 @@ public:
     }
 
     void load(int event, const std::string& url) {
-        debugLog("live web engine: load event %d %s", event, url.c_str());
+        debugLog("live web engine: load event %d %s", event, loggedAddress(url).c_str());
         const std::string shown = viewAddress(url);
         switch (event) {
             case TOVIMAR_WEB_STARTED: {
@@ -645,12 +645,12 @@ public:
     }
 
     void failed(const std::string& url, int reason, const std::string& message) {
-        debugLog("live web engine: %s failed (%d): %s", url.c_str(), reason, message.c_str());
+        debugLog("live web engine: %s failed (%d): %s", loggedAddress(url).c_str(), reason, message.c_str());
         if (current_ == 0) {
             // A load that failed before it started: the app's, when it asked for it.
             std::optional<Approval> app = takeApproval(url);
             if (!app) {
-                debugLog("live web engine: %s did not load: %s", url.c_str(), message.c_str());
+                debugLog("live web engine: %s did not load: %s", loggedAddress(url).c_str(), message.c_str());
                 return;
             }
             dropSteps(app->generation);
@@ -840,7 +840,7 @@ private:
                 return;
             }
             debugLog("live web engine: the POST body to %s is not a form; loaded without it",
-                     request.urlString.c_str());
+                     loggedAddress(request.urlString).c_str());
         }
         std::string headers;
         for (const auto& [name, value] : request.headers) headers += name + ": " + value + "\n";
