@@ -711,15 +711,12 @@ public:
     void message(const std::string& text) {
         auto json = nlohmann::json::parse(text, nullptr, false);
         if (!json.is_object()) return;
-        auto field = [&json](const char* key) {
-            auto it = json.find(key);
-            return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
-        };
         auto optionalField = [&json](const char* key) -> std::optional<std::string> {
             auto it = json.find(key);
             return it != json.end() && it->is_string() ? std::optional<std::string>(it->get<std::string>())
                                                        : std::nullopt;
         };
+        auto field = [&optionalField](const char* key) { return optionalField(key).value_or(""); };
         // Whether the page's side cut the message's text `key` (PageMessages.h):
         // the message lists the keys it cut.
         auto wasCut = [&json](const char* key) {
