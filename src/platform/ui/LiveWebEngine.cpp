@@ -423,7 +423,8 @@ public:
     // still report it: the app's loads it has not asked about yet are refused
     // when it asks; a navigation decided whose start has not come, and the load
     // under way, run their course unheard; a navigation of the page waiting for
-    // the view's answer is refused without asking the view.
+    // the view's answer is refused without asking the view; what the engine
+    // reported of a load before the stop and the view has not heard yet, it never hears.
     void stopLoading(WebView&) override {
         for (const Approval& app : approvals_) stoppedAsks_.push_back(app.url);
         approvals_.clear();
@@ -663,7 +664,7 @@ public:
         // The rest of this load (the post of a form page) goes with it; a newer load the app asked for stays.
         dropSteps(generation);
         if (reason == TOVIMAR_WEB_PROCESS_ENDED) current_ = 0;
-        // Said once, and never of a stopped load.
+        // Said once, and never of a stopped load: nothing more of its end is heard while it goes on.
         if (std::exchange(endUnheard_, current_ != 0)) return;
         Error error = errorOfReason(reason, request.urlString, message);
         postLoadEvent([this, generation, request, error](WebView& view) {
