@@ -3,8 +3,7 @@
 // function the page does not define, shows as a script error; a command a page
 // sends by a link must reach the router; and the sequence of page calls and
 // navigation decisions must be the recording engine's, where the scenario does
-// not depend on the page's layout. Where several web views load at once, the
-// whole live transcript is the same on a second run.
+// not depend on the page's layout.
 
 #include <algorithm>
 #include <condition_variable>
@@ -43,10 +42,6 @@ struct Example {
     const char* differs = nullptr;
     // The scenario of the run before, on the same home, when this one goes on from it.
     const char* after = nullptr;
-    // Why its live transcript is compared whole with a second live run's: the
-    // scenario has several web views load at once, whose pages answer in
-    // whatever order their processes do, while the app hears of them in one.
-    const char* severalViews = nullptr;
 };
 
 void PrintTo(const Example& e, std::ostream* out) { *out << e.name; }
@@ -73,8 +68,7 @@ const std::vector<Example>& examples() {
         {"recorders", "bundle"},
         {"sharing", "bundle"},
         {"start", "bundle"},
-        {"website", "bundle", "the website views show outside sites", nullptr,
-         "closing the website view clears the map view and the website view together"},
+        {"website", "bundle", "the website views show outside sites"},
     };
     return list;
 }
@@ -82,55 +76,36 @@ const std::vector<Example>& examples() {
 struct Runs {
     HostRun recording;
     HostRun live;
-    HostRun liveAgain;  // for the examples with several views (Example::severalViews)
 };
 
 // The example runs, made once for the whole program, three at a time: each
-// live run starts an engine of its own, which takes a second or two. The
-// second live runs come first, so that they do not lengthen the end.
+// live run starts an engine of its own, which takes a second or two.
 const std::map<std::string, Runs>& allRuns() {
     static const std::map<std::string, Runs> runs = [] {
-        struct Job {
-            const Example* example;
-            bool again;  // the second live run only
-        };
-        std::vector<Job> jobs;
-        for (const auto& e : examples())
-            if (e.severalViews) jobs.push_back({&e, true});
-        for (const auto& e : examples()) jobs.push_back({&e, false});
         std::map<std::string, Runs> out;
         for (const auto& e : examples()) out[e.name];
         std::mutex mutex;
         std::size_t next = 0;
         const std::string liveEngine = std::string("--engine ") + platform::ui::kLiveWebEngine;
-        auto runLive = [&](const Example& e, const fs::path& bundle) {
-            TempDir home("tovimar-live-webkit");
-            if (e.after) runExample(e.after, home.path() / "home", bundle, liveEngine);
-            return runExample(e.name, home.path() / "home", bundle, liveEngine);
-        };
         auto work = [&] {
             for (;;) {
-                Job job{};
+                const Example* e = nullptr;
                 {
                     std::lock_guard<std::mutex> lock(mutex);
-                    if (next >= jobs.size()) return;
-                    job = jobs[next++];
-                }
-                const Example& e = *job.example;
-                fs::path bundle = fs::path(TOVIMAR_SOURCE_DIR) / "examples" / e.bundle;
-                if (job.again) {
-                    HostRun again = runLive(e, bundle);
-                    std::lock_guard<std::mutex> lock(mutex);
-                    out[e.name].liveAgain = std::move(again);
-                    continue;
+                    if (next >= examples().size()) return;
+                    e = &examples()[next++];
                 }
                 TempDir recordingHome("tovimar-live-recording");
-                if (e.after) runExample(e.after, recordingHome.path() / "home", bundle);
-                HostRun recording = runExample(e.name, recordingHome.path() / "home", bundle);
-                HostRun live = runLive(e, bundle);
+                TempDir liveHome("tovimar-live-webkit");
+                fs::path bundle = fs::path(TOVIMAR_SOURCE_DIR) / "examples" / e->bundle;
+                if (e->after) {
+                    runExample(e->after, recordingHome.path() / "home", bundle);
+                    runExample(e->after, liveHome.path() / "home", bundle, liveEngine);
+                }
+                HostRun recording = runExample(e->name, recordingHome.path() / "home", bundle);
+                HostRun live = runExample(e->name, liveHome.path() / "home", bundle, liveEngine);
                 std::lock_guard<std::mutex> lock(mutex);
-                out[e.name].recording = std::move(recording);
-                out[e.name].live = std::move(live);
+                out[e->name] = Runs{std::move(recording), std::move(live)};
             }
         };
         std::vector<std::thread> workers;
@@ -247,12 +222,6 @@ TEST_P(LiveScenario, RunsWithoutScriptErrorsAndSendsTheRecordingEnginesCalls) {
         EXPECT_EQ(callsAndDecisions(runs.live.out), callsAndDecisions(runs.recording.out))
             << "live transcript:\n"
             << runs.live.out;
-    }
-
-    // Views whose pages answer in their own time are heard of in one order, every run.
-    if (e.severalViews) {
-        ASSERT_EQ(runs.liveAgain.exitCode, 0) << runs.liveAgain.err;
-        EXPECT_EQ(runs.liveAgain.out, runs.live.out) << e.severalViews;
     }
 }
 

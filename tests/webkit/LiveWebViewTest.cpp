@@ -6,6 +6,7 @@
 // user agent, the history and data loads hold; pages read the app's files only.
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -80,6 +81,24 @@ protected:
 class LiveWebRealTime : public LiveWeb {
 protected:
     LiveWebRealTime() : LiveWeb(platform::RunLoop::ClockKind::Real) {}
+};
+
+// The debug log's lines are kept while it lives, for the test to read.
+struct LogCapture {
+    LogCapture() {
+        platform::Log::capture(true);
+        platform::Log::clearCaptured();
+    }
+    ~LogCapture() { platform::Log::capture(false); }
+    // Whether a line with `later` follows the first line with `first`.
+    static bool logged(const std::string& first, const std::string& later) {
+        const auto lines = platform::Log::captured();
+        auto has = [](const std::string& text) {
+            return [&text](const std::string& line) { return line.find(text) != std::string::npos; };
+        };
+        auto at = std::find_if(lines.begin(), lines.end(), has(first));
+        return at != lines.end() && std::any_of(std::next(at), lines.end(), has(later));
+    }
 };
 
 TEST_F(LiveWeb, LoadsAskFirstThenStartAndFinishOrFail) {
@@ -340,12 +359,14 @@ TEST_F(LiveWebRealTime, ALoadCutShortFailsAsCancelledOnceTheNewerOneHasStarted) 
 // asked again); the page's navigation the delegate allowed, stopped before it
 // started, starts and ends unheard; one still waiting for the delegate when
 // the stop comes is refused without asking it; the load under way ends
-// unheard. A page loaded afterwards loads as any other.
+// unheard, and so does the page's navigation the engine has started whose
+// start has not reached the view yet. A page loaded afterwards loads as any other.
 TEST_F(LiveWebRealTime, AStopEndsEverythingUnderWayAndNothingOfItReachesTheApp) {
     std::string page = writePage("www/index.html", "<p>home</p>");
     std::string linked = writePage("www/linked.html", "<a id='go' href='index.html'>go</a>");
     LoopbackServer server;
     server.hold("/slow");
+    LogCapture capture;
     // What the engine still says of the stopped work has come once the page
     // has answered a script asked for after the stop.
     auto afterTheStop = [&] {
@@ -378,6 +399,37 @@ TEST_F(LiveWebRealTime, AStopEndsEverythingUnderWayAndNothingOfItReachesTheApp) 
         afterTheStop();
         delegate->decide = nullptr;
         EXPECT_EQ(delegate->log, Log{"should Other " + allowed});
+        EXPECT_FALSE(web->isLoading());
+
+        // The stop comes in one task that waits, by the page's scripts (the
+        // engine's events run meanwhile, and what they bring waits for the
+        // next turn), until the request is at the server and the engine has
+        // reported the navigation's start (its first load event, which names
+        // the page it leaves): that start is on its way to the view.
+        delegate->log.clear();
+        const std::string path = "/slow-started-" + std::to_string(round);
+        server.hold(path);
+        std::string started = server.url(path);
+        bool startedBeforeTheStop = false;
+        delegate->decide = [&](const URLRequest& r) {
+            if (r.urlString == started)
+                scratch.loop().post([&] {
+                    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                    auto isStarted = [&] {
+                        return server.heldCount(path) > 0 && LogCapture::logged("navigation " + started, "load event");
+                    };
+                    while (!(startedBeforeTheStop = isStarted()) && std::chrono::steady_clock::now() < until)
+                        web->runPageScript("0");
+                    web->stopLoading();
+                });
+            return true;
+        };
+        EXPECT_FALSE(web->runPageScript("location.href = '" + started + "';").error);
+        ASSERT_TRUE(waitFor([&] { return !delegate->log.empty(); }));
+        afterTheStop();
+        delegate->decide = nullptr;
+        EXPECT_TRUE(startedBeforeTheStop);
+        EXPECT_EQ(delegate->log, Log{"should Other " + started});
         EXPECT_FALSE(web->isLoading());
 
         // A link's navigation is put to the engine's decision while the tap
@@ -787,23 +839,29 @@ TEST_F(LiveWeb, APictureOfTheScreenShowsThePageAsTheEngineDrawsIt) {
 
 // The debug log names a command or mail address the page goes to by its
 // scheme alone: what follows may be the user's data (a card, an address).
+// Refused, the navigation is logged; allowed, the engine's failure to load it too.
 TEST_F(LiveWeb, TheDebugLogKeepsWhatFollowsACommandsSchemeOut) {
-    struct Capture {
-        Capture() { platform::Log::capture(true); }
-        ~Capture() { platform::Log::capture(false); }
-    } capture;
+    LogCapture capture;
     show(writePage("www/index.html", "<p>home</p>"));
-    platform::Log::clearCaptured();
-    delegate->decide = [](const URLRequest&) { return false; };
-    EXPECT_FALSE(web->runPageScript("location.href = 'callstripe:4242424242424242';"
-                                    "window.open('mailto:someone@example.org');").error);
-    settle();
-    const auto lines = platform::Log::captured();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.find("callstripe:...") != std::string::npos; }));
-    for (const auto& line : lines) {
-        EXPECT_EQ(line.find("4242"), std::string::npos) << line;
-        EXPECT_EQ(line.find("someone"), std::string::npos) << line;
+    for (bool allow : {false, true}) {
+        SCOPED_TRACE(allow ? "allowed" : "refused");
+        platform::Log::clearCaptured();
+        delegate->decide = [allow](const URLRequest&) { return allow; };
+        for (std::string address : {"callstripe:4242424242424242", "mailto:someone@example.org"}) {
+            EXPECT_FALSE(web->runPageScript("location.href = '" + address + "';").error);
+            settle();
+        }
+        const auto lines = platform::Log::captured();
+        for (std::string scheme : {"callstripe:...", "mailto:..."})
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.find(scheme) != std::string::npos; }))
+                << scheme;
+        for (const auto& line : lines) {
+            // The view's own line of a failed load is not the engine's.
+            if (allow && !line.starts_with("live web engine: ")) continue;
+            EXPECT_EQ(line.find("4242"), std::string::npos) << line;
+            EXPECT_EQ(line.find("someone"), std::string::npos) << line;
+        }
     }
 }
 

@@ -423,14 +423,15 @@ public:
     // still report it: the app's loads it has not asked about yet are refused
     // when it asks; a navigation decided whose start has not come, and the load
     // under way, run their course unheard; a navigation of the page waiting for
-    // the view's answer is refused without asking the view.
+    // the view's answer is refused without asking the view; what the engine
+    // reported of a load before the stop and the view has not heard yet, it never hears.
     void stopLoading(WebView&) override {
         for (const Approval& app : approvals_) stoppedAsks_.push_back(app.url);
         approvals_.clear();
         stoppedStart_ = starting_ || allowed_;
         starting_.reset();
         allowed_.reset();
-        if (current_ != 0) stoppedLoad_ = true;
+        if (current_ != 0) endUnheard_ = true;
         ++stops_;
         module().tovimar_web_stop(handle_);
     }
@@ -508,8 +509,8 @@ public:
             post([url](WebView&) { openNewWindowInSystemBrowser(url); });
             return;
         }
-        if (redirect && stoppedLoad_) {
-            // The stopped load goes nowhere else.
+        if (redirect && endUnheard_) {
+            // The stopped (or failed) load goes nowhere else.
             module().tovimar_web_decide(decision, 0);
             return;
         }
@@ -536,13 +537,14 @@ public:
         ++outstanding_;
         URLRequest request = URLRequest::withString(url);
         request.method = method;
-        post([this, decision, request, type, stops = stops_](WebView& view) {
+        auto refuse = [decision] { module().tovimar_web_decide(decision, 0); };
+        // A view that stopped while the navigation waited for its answer refuses it without being asked.
+        auto stopped = [this, refuse] {
             --outstanding_;
-            if (stops != stops_) {
-                // The view stopped while the page's navigation waited for its answer.
-                module().tovimar_web_decide(decision, 0);
-                return;
-            }
+            refuse();
+        };
+        postLoadEvent([this, decision, request, type](WebView& view) {
+            --outstanding_;
             bool ok = view.engineShouldStartLoad(request, navigationType(type));
             if (ok && request.url) {
                 if (auto refused = refusal(EngineLoad{.request = request})) {
@@ -561,24 +563,22 @@ public:
                 decidedSinceStop();
                 settle();
             }
-        }, [decision] { module().tovimar_web_decide(decision, 0); });
+        }, stopped, refuse);
     }
 
     void load(int event, const std::string& url) {
-        debugLog("live web engine: load event %d %s", event, url.c_str());
+        debugLog("live web engine: load event %d %s", event, loggedAddress(url).c_str());
         const std::string shown = viewAddress(url);
         switch (event) {
             case TOVIMAR_WEB_STARTED: {
                 std::optional<Approval> app = starting_;
                 starting_.reset();
-                failed_ = false;
-                stoppedLoad_ = false;
+                endUnheard_ = false;
                 if (!app && std::exchange(stoppedStart_, false)) {
                     // The navigation decided before the last stop: its course is not the view's.
-                    stoppedLoad_ = true;
+                    endUnheard_ = true;
                     current_ = kPageLoad;
                     loadRequest_ = URLRequest::withString(shown);
-                    loadUrl_ = shown;
                     engineUrl_ = url;
                     break;
                 }
@@ -586,17 +586,17 @@ public:
                 announceFinish_ = !app || app->announceFinish;
                 loadRequest_ = app ? app->request : allowed_.value_or(URLRequest::withString(shown));
                 allowed_.reset();
-                loadUrl_ = loadRequest_.urlString;
                 engineUrl_ = url;
                 if (app) {
                     current_ = app->generation;
                     if (app->announceStart)
-                        post([generation = app->generation](WebView& view) { view.engineDidStartLoad(generation); });
+                        postLoadEvent(
+                            [generation = app->generation](WebView& view) { view.engineDidStartLoad(generation); });
                 } else {
                     // The page went somewhere itself: the view's new load.
                     current_ = kPageLoad;
                     auto request = loadRequest_;
-                    post([this, request](WebView& view) {
+                    postLoadEvent([this, request](WebView& view) {
                         pageGeneration_ = view.enginePageLoadStarted(request);
                         view.engineDidStartLoad(pageGeneration_);
                     });
@@ -606,23 +606,23 @@ public:
             case TOVIMAR_WEB_REDIRECTED:
             case TOVIMAR_WEB_COMMITTED: {
                 if (event == TOVIMAR_WEB_REDIRECTED) engineUrl_ = url;
-                if (shown == loadUrl_) break;
-                if (event == TOVIMAR_WEB_COMMITTED && url == "about:blank" && current_ != 0 && !failed_ &&
+                if (shown == loadRequest_.urlString) break;
+                if (event == TOVIMAR_WEB_COMMITTED && url == "about:blank" && current_ != 0 && !endUnheard_ &&
                     engineUrl_ != "about:blank") {
                     // The engine refuses some ports outright (those of other protocols),
                     // and the page guard files a page may not read, and shows a blank
                     // page in place of the load, with no failure of its own: the load
                     // failed, and the blank page is what is shown.
-                    if (loadUrl_.starts_with("file:"))
-                        failed(loadUrl_, TOVIMAR_WEB_NOT_PERMITTED, "no permission to read the file");
+                    const std::string loaded = loadRequest_.urlString;
+                    if (loaded.starts_with("file:"))
+                        failed(loaded, TOVIMAR_WEB_NOT_PERMITTED, "no permission to read the file");
                     else
-                        failed(loadUrl_, TOVIMAR_WEB_REFUSED, "the engine does not connect to this port");
+                        failed(loaded, TOVIMAR_WEB_REFUSED, "the engine does not connect to this port");
                     post([](WebView& view) {
                         if (!view.isLoading()) view.engineShows(URLRequest::withString("about:blank"));
                     });
                     break;
                 }
-                loadUrl_ = shown;
                 loadRequest_ = URLRequest::withString(shown);
                 auto request = loadRequest_;
                 post([request](WebView& view) { view.engineShows(request); });
@@ -632,9 +632,9 @@ public:
                 if (current_ == 0) break;
                 std::uint64_t generation = current_;
                 current_ = 0;
-                if (failed_ || !announceFinish_ || std::exchange(stoppedLoad_, false)) break;
+                if (std::exchange(endUnheard_, false) || !announceFinish_) break;
                 auto request = loadRequest_;
-                post([this, generation, request](WebView& view) {
+                postLoadEvent([this, generation, request](WebView& view) {
                     view.engineDidFinishLoad(generation == kPageLoad ? pageGeneration_ : generation, request,
                                              WebLoadResult{});
                     settle();
@@ -646,12 +646,12 @@ public:
     }
 
     void failed(const std::string& url, int reason, const std::string& message) {
-        debugLog("live web engine: %s failed (%d): %s", url.c_str(), reason, message.c_str());
+        debugLog("live web engine: %s failed (%d): %s", loggedAddress(url).c_str(), reason, message.c_str());
         if (current_ == 0) {
             // A load that failed before it started: the app's, when it asked for it.
             std::optional<Approval> app = takeApproval(url);
             if (!app) {
-                debugLog("live web engine: %s did not load: %s", url.c_str(), message.c_str());
+                debugLog("live web engine: %s did not load: %s", loggedAddress(url).c_str(), message.c_str());
                 return;
             }
             dropSteps(app->generation);
@@ -663,14 +663,11 @@ public:
         URLRequest request = loadRequest_;
         // The rest of this load (the post of a form page) goes with it; a newer load the app asked for stays.
         dropSteps(generation);
-        failed_ = true;
         if (reason == TOVIMAR_WEB_PROCESS_ENDED) current_ = 0;
-        if (stoppedLoad_) {
-            stoppedLoad_ = current_ != 0;
-            return;
-        }
+        // Said once, and never of a stopped load: nothing more of its end is heard while it goes on.
+        if (std::exchange(endUnheard_, current_ != 0)) return;
         Error error = errorOfReason(reason, request.urlString, message);
-        post([this, generation, request, error](WebView& view) {
+        postLoadEvent([this, generation, request, error](WebView& view) {
             view.engineDidFinishLoad(generation == kPageLoad ? pageGeneration_ : generation, request,
                                      WebLoadResult{false, error, ""});
         });
@@ -715,15 +712,12 @@ public:
     void message(const std::string& text) {
         auto json = nlohmann::json::parse(text, nullptr, false);
         if (!json.is_object()) return;
-        auto field = [&json](const char* key) {
-            auto it = json.find(key);
-            return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
-        };
         auto optionalField = [&json](const char* key) -> std::optional<std::string> {
             auto it = json.find(key);
             return it != json.end() && it->is_string() ? std::optional<std::string>(it->get<std::string>())
                                                        : std::nullopt;
         };
+        auto field = [&optionalField](const char* key) { return optionalField(key).value_or(""); };
         // Whether the page's side cut the message's text `key` (PageMessages.h):
         // the message lists the keys it cut.
         auto wasCut = [&json](const char* key) {
@@ -806,7 +800,7 @@ private:
 
     // Whether a load the app asked for has still to end (its end not handed over yet).
     bool appLoadUnderWay() const {
-        return !approvals_.empty() || starting_ || (current_ != 0 && current_ != kPageLoad && !stoppedLoad_);
+        return !approvals_.empty() || starting_ || (current_ != 0 && current_ != kPageLoad && !endUnheard_);
     }
 
     // A navigation was decided to go ahead since the last stop: the next start is its own.
@@ -844,7 +838,7 @@ private:
                 return;
             }
             debugLog("live web engine: the POST body to %s is not a form; loaded without it",
-                     request.urlString.c_str());
+                     loggedAddress(request.urlString).c_str());
         }
         std::string headers;
         for (const auto& [name, value] : request.headers) headers += name + ": " + value + "\n";
@@ -868,7 +862,7 @@ private:
     // A load of the app that the engine never started: it starts and ends with
     // `result` on the next turn.
     void endOnNextTurn(std::uint64_t generation, const URLRequest& request, const WebLoadResult& result) {
-        post([generation, request, result](WebView& view) {
+        postLoadEvent([generation, request, result](WebView& view) {
             if (!view.isCurrentLoad(generation)) return;
             std::weak_ptr<bool> alive = view.aliveToken();
             view.engineDidStartLoad(generation);
@@ -959,6 +953,22 @@ private:
         module().tovimar_web_settle(handle_);
     }
 
+    // Posts what the engine reports of a load (its start, end or failure, or the
+    // page's navigation waiting for the view's answer), as post does; a stop
+    // that comes before its turn ended that load, so it does not reach the view
+    // then and `stopped` runs in its place.
+    void postLoadEvent(std::function<void(WebView&)> task, std::function<void()> stopped = {},
+                       std::function<void()> dropped = {}) {
+        post(
+            [this, stops = stops_, task = std::move(task), stopped = std::move(stopped)](WebView& view) {
+                if (stops == stops_)
+                    task(view);
+                else if (stopped)
+                    stopped();
+            },
+            std::move(dropped));
+    }
+
     // Runs `task` on the next turn of the main run loop while the view lives;
     // `dropped` runs instead when it died meanwhile.
     void post(std::function<void(WebView&)> task, std::function<void()> dropped = {}) {
@@ -993,22 +1003,22 @@ private:
     std::chrono::steady_clock::time_point waitingSince_{};
     std::uint64_t current_ = 0;
     std::uint64_t pageGeneration_ = 0;
-    URLRequest loadRequest_;
-    std::string loadUrl_;
+    URLRequest loadRequest_;  // what the engine's load under way reports (where it committed, once it has)
     std::string engineUrl_;  // the address the engine loads now (where it started, or was redirected)
-    bool failed_ = false;
+    // Whether the view hears nothing more of the end of the engine's load under
+    // way: its failure was told, or a stop ended it.
+    bool endUnheard_ = false;
     bool announceFinish_ = true;
     int outstanding_ = 0;
     bool settling_ = false;
     bool evaluating_ = false;
     // What the last stop ended that the engine may still report: the addresses
-    // of the app's loads it had not asked about (in order), whether a
-    // navigation decided then has still to start, and whether the engine's load
-    // under way is a stopped one. A decision handed to the view before a stop
-    // (`stops_` counts them) is refused on its turn.
+    // of the app's loads it had not asked about (in order), and whether a
+    // navigation decided then has still to start (the load under way ends
+    // unheard: `endUnheard_`). What the engine reported of a load before a
+    // stop (`stops_` counts them) is dropped on its turn (postLoadEvent).
     std::deque<std::string> stoppedAsks_;
     bool stoppedStart_ = false;
-    bool stoppedLoad_ = false;
     std::uint64_t stops_ = 0;
     std::vector<PageError> pageErrors_;
     std::vector<ObjectCall> objectCalls_;
@@ -1134,7 +1144,6 @@ std::optional<std::string> startLiveWebEngine() {
                               http.c_str(), https.c_str(), none.c_str(),        kPageScript};
         char error[512] = {0};
         if (!module().tovimar_web_start(&setup, error, sizeof error)) return std::string(error);
-        module().tovimar_web_set_message_limits(pageTextLimit(), pageMessageRate());
         engineStarted() = true;
         // An interrupted program removes the folder too, as endProgramWithLiveWebEngine does,
         // and so does one whose display goes (the X server ended, by the same Ctrl-C, say).

@@ -72,11 +72,12 @@ struct Engine {
     Proxies proxies;
     std::vector<std::string> localSchemes;
     std::map<std::string, std::unique_ptr<StorageGroup>> groups;
-    // The bounds on what a page sends (tovimar_web_set_message_limits), and the
-    // page script's text, which new views run with them.
+    // The bounds on what a page sends (tovimar_web_set_message_limits; the
+    // program's defaults until then), and the page script's text, which new
+    // views run with them.
     std::string pageScriptSource;
-    size_t textBytes = 16384;
-    double perSecond = 100;
+    size_t textBytes = static_cast<size_t>(platform::ui::kDefaultPageTextBytes);
+    double perSecond = platform::ui::kDefaultPageMessagesPerSecond;
 };
 
 Engine& engine() {
