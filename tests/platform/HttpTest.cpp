@@ -435,6 +435,23 @@ TEST(HttpUrls, CredentialsAreRemovedFromRecordedAddresses) {
     for (const auto& c : cases) EXPECT_EQ(platform::urlWithoutCredentials(c.in), c.out) << c.in;
 }
 
+// The debug log names an address without what may carry the user's data: a
+// web address without its credentials, a command or mail address by its scheme.
+TEST(HttpUrls, TheDebugLogsAddressesKeepTheUsersDataOut) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"https://u:p@host/a?b=c", "https://host/a?b=c"},
+        {"HTTP://host/", "HTTP://host/"},
+        {"file:///data/www/index.html", "file:///data/www/index.html"},
+        {"about:blank", "about:blank"},
+        {"callstripe:4242424242424242", "callstripe:..."},
+        {"mailto:someone@example.org", "mailto:..."},
+        {"no scheme at all", "(an address with no scheme)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::loggedAddress(c.in), c.out) << c.in;
+}
+
 TEST_F(HttpTest, RequestsSentFromAWorkerAreRecordedOnTheMainLoop) {
     std::atomic<bool> sent{false};
     platform::dispatchGlobal([&] {

@@ -694,6 +694,14 @@ std::string urlWithoutCredentials(const std::string& url) {
     return url.substr(0, start) + url.substr(at + 1);
 }
 
+std::string loggedAddress(const std::string& url) {
+    auto address = Url::parse(url);
+    if (address && address->isWebUrl()) return urlWithoutCredentials(url);
+    if (address && (address->isFileUrl() || asciiLower(address->scheme()) == "about")) return url;
+    auto colon = url.find(':');
+    return colon == std::string::npos ? "(an address with no scheme)" : url.substr(0, colon + 1) + "...";
+}
+
 bool detail::IdleWatch::idle(double now, std::uint64_t moved) {
     if (moved != moved_) {
         moved_ = moved;

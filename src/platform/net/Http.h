@@ -156,6 +156,10 @@ public:
 
 // The address as it may be shown or recorded: any user name and password in it removed.
 std::string urlWithoutCredentials(const std::string& url);
+// An address as the debug log shows it: a web address without its credentials,
+// a file or about address whole, any other (a command, a mail address) by its
+// scheme only, since what follows may be a payload with the user's data in it.
+std::string loggedAddress(const std::string& url);
 
 namespace detail {
 // The error code reported for a libcurl result code (CURLcode).

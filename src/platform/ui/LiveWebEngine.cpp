@@ -25,6 +25,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/net/FormBody.h"
+#include "platform/net/Http.h"
 #include "platform/services/Keychain.h"
 #include "platform/text/TextEscape.h"
 #include "platform/ui/Application.h"
@@ -216,16 +217,6 @@ NavigationType navigationType(int type) {
         case TOVIMAR_WEB_FORM_RESUBMITTED: return NavigationType::FormResubmitted;
         default: return NavigationType::Other;
     }
-}
-
-// An address as the debug log shows it: a web or file address whole; any other
-// (a command, a mail address) by its scheme only, since what follows may be a
-// payload with the user's data in it.
-std::string loggedAddress(const std::string& url) {
-    auto address = Url::parse(url);
-    if (address && (address->isWebUrl() || address->isFileUrl() || address->scheme() == "about")) return url;
-    auto colon = url.find(':');
-    return colon == std::string::npos ? "(an address with no scheme)" : url.substr(0, colon + 1) + "...";
 }
 
 // A page asks for a new window at `url`: the system browser opens a web

@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
+#include "platform/net/Http.h"
 #include "platform/ui/PageMessages.h"
 #include "platform/ui/ScrollView.h"
 
@@ -193,7 +194,7 @@ bool WebView::engineShouldStartLoad(const URLRequest& request, NavigationType ty
 void WebView::reportFailure(const URLRequest& request, const Error& error) {
     std::string name = transcriptName();
     platform::record("load-failed", name + ": " + request.urlString + " (" + std::to_string(error.code) + ")");
-    debugLog("web view %s failed to load %s: %d %s", name.c_str(), request.urlString.c_str(), error.code,
+    debugLog("web view %s failed to load %s: %d %s", name.c_str(), loggedAddress(request.urlString).c_str(), error.code,
              error.description.c_str());
     if (auto d = delegate_.lock()) d->webViewDidFailLoadWithError(*this, error);
 }
