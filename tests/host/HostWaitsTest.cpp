@@ -4,11 +4,11 @@
 // host.settleSeconds, and the line warns and the run goes on.
 
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "ScreenScenario.h"
 #include "host/Host.h"
 #include "platform/core/Settings.h"
 #include "platform/net/Http.h"
@@ -18,13 +18,15 @@
 namespace tovimar::test {
 namespace {
 
-TEST(HostWaits, AFloodHoldsALineOnlyForTheSettleLimitAndTheLineSaysSo) {
+// Scenario lines run in process on the virtual clock, with host.settleSeconds at 0.2.
+struct HostWaits : ::testing::Test, HostScenario {
+    HostWaits() { scratch.env().settings().set(host::kSettleLimitKey, "0.2"); }
+
     ScratchEnvironment scratch;
-    scratch.env().settings().set(host::kSettleLimitKey, "0.2");
+};
+
+TEST_F(HostWaits, AFloodHoldsALineOnlyForTheSettleLimitAndTheLineSaysSo) {
     scratch.loop().setMomentLimit(host::settleLimit());
-    std::ostringstream out, err;
-    host::Scenario scenario(out, err);
-    host::addRegisteredCommands(scenario);
     bool flooding = true;
     std::function<void()> again = [&] {
         if (flooding) scratch.loop().post(again);
@@ -48,12 +50,7 @@ TEST(HostWaits, AFloodHoldsALineOnlyForTheSettleLimitAndTheLineSaysSo) {
 
 // On the virtual clock a `wait` first lets the exchanges under way end; one
 // held past the limit is left under way and the line says so.
-TEST(HostWaits, AWaitThatGivesUpOnAnExchangeSaysSo) {
-    ScratchEnvironment scratch;
-    scratch.env().settings().set(host::kSettleLimitKey, "0.2");
-    std::ostringstream out, err;
-    host::Scenario scenario(out, err);
-    host::addRegisteredCommands(scenario);
+TEST_F(HostWaits, AWaitThatGivesUpOnAnExchangeSaysSo) {
     LoopbackServer server;
     server.hold("/held");
     platform::HttpRequest request;
