@@ -18,15 +18,18 @@
 namespace tovimar::test {
 namespace {
 
-// Scenario lines run in process on the virtual clock, with host.settleSeconds at 0.2.
+// Scenario lines run in process on the virtual clock, with host.settleSeconds
+// at 0.2 and the host's limits on the run loop.
 struct HostWaits : ::testing::Test, HostScenario {
-    HostWaits() { scratch.env().settings().set(host::kSettleLimitKey, "0.2"); }
+    HostWaits() {
+        scratch.env().settings().set(host::kSettleLimitKey, "0.2");
+        host::setRunLoopLimits(scratch.loop());
+    }
 
     ScratchEnvironment scratch;
 };
 
 TEST_F(HostWaits, AFloodHoldsALineOnlyForTheSettleLimitAndTheLineSaysSo) {
-    scratch.loop().setMomentLimit(host::settleLimit());
     bool flooding = true;
     std::function<void()> again = [&] {
         if (flooding) scratch.loop().post(again);
@@ -64,6 +67,40 @@ TEST_F(HostWaits, AWaitThatGivesUpOnAnExchangeSaysSo) {
     EXPECT_DOUBLE_EQ(scratch.loop().now(), 1);
     exchange.cancel();
     server.release("/held");
+}
+
+// A line waits host.settleSeconds in all for the exchanges under way: on the
+// virtual clock, one held past it stays under way while the line's timers run
+// (each step of the clock does not wait for it again), and the line says so.
+TEST_F(HostWaits, AHeldExchangeHoldsALineOnlyForTheSettleLimitInAll) {
+    scenario.addCommand("settle", "settle", [](host::Scenario&, const host::Arguments&) {
+        host::settle();
+        return true;
+    });
+    LoopbackServer server;
+    int beats = 0;
+    auto timer = scratch.loop().every(0.1, [&] { ++beats; });
+    int line = 0;
+    for (const char* text : {"wait 5", "settle"}) {
+        SCOPED_TRACE(text);
+        err.str("");
+        server.hold("/held");
+        platform::HttpRequest request;
+        request.url = server.url("/held");
+        request.timeout = 10;  // ends a wait that the line's limit does not cut short
+        auto exchange = platform::HttpClient::sendAsync(request, [](const platform::HttpResponse&) {});
+
+        EXPECT_TRUE(scenario.runLine(text));
+        EXPECT_EQ(platform::HttpClient::inFlight(), 1u) << "the line waited for the exchange to end";
+        EXPECT_DOUBLE_EQ(scratch.loop().now(), 5);
+        EXPECT_EQ(beats, 50);
+        EXPECT_EQ(err.str(), "tovimar: line " + std::to_string(++line) +
+                                 ": warning: gave up waiting after 0.2 s (host.settleSeconds) for network exchanges; "
+                                 "the run goes on\n");
+        exchange.cancel();
+        server.release("/held");
+        EXPECT_TRUE(platform::HttpClient::waitForAll(10));
+    }
 }
 
 }  // namespace
