@@ -214,7 +214,7 @@ void setRunLoopLimits(platform::RunLoop& loop);
 // "gave up waiting after LIMIT s (host.settleSeconds) for WHAT; the run goes on"
 std::string gaveUpWaiting(double limit, const std::string& what);
 // A warning about the scenario line running now (standard error), or about the
-// run when no line runs.
+// run when no line runs (the settle of --picture at the run's end).
 void warnOfLine(const std::string& message);
 // The web container at the root of the key window (the main screen); none
 // before the app has a window.

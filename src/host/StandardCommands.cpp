@@ -111,9 +111,9 @@ bool wait(Scenario& s, const Arguments& args) {
     // On the virtual clock, requests under way (to loopback servers) end first,
     // so their answers land in the same turn of every run.
     if (loop.clockKind() == platform::RunLoop::ClockKind::Virtual && !platform::HttpClient::waitForAll(waitTimeLeft()))
-        warnOfLine(gaveUpWaiting(settleLimit(), "network exchanges"));
+        s.warn(gaveUpWaiting(settleLimit(), "network exchanges"));
     loop.advance(*seconds);
-    if (loop.takeGaveUp()) warnOfLine(gaveUpWaiting(settleLimit(), "calls that kept falling due at one moment"));
+    if (loop.takeGaveUp()) s.warn(gaveUpWaiting(settleLimit(), "calls that kept falling due at one moment"));
     return true;
 }
 
