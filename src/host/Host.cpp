@@ -55,6 +55,10 @@ Scenario*& runningScenario() {
     return running;
 }
 
+std::string gaveUpWaitingAfter(const std::string& after, const std::string& what) {
+    return "gave up waiting after " + after + " for " + what + "; the run goes on";
+}
+
 double realNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // The moment (in realNow() seconds) by which the line running now is done
@@ -199,7 +203,8 @@ void settle() {
     auto pagesSettled = [] { return !platform::ui::webEnginesBusy(); };
     loop.runUntilIdle();
     bool flooded = loop.takeGaveUp();
-    for (int round = 0; round < 20 && !flooded; ++round) {
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds && !flooded; ++round) {
         bool exchanges = platform::HttpClient::inFlight() > 0;
         if (!exchanges && mediaSettled() && pagesSettled()) return;
         if (waitTimeLeft() <= 0) break;
@@ -218,13 +223,17 @@ void settle() {
     add(platform::HttpClient::inFlight() > 0, "network exchanges");
     add(!mediaSettled(), "media loads");
     add(!pagesSettled(), "the web engine's pages");
-    if (!busy.empty()) warnOfLine(gaveUpWaiting(settleLimit(), busy));
+    if (busy.empty()) return;
+    // Work that kept starting more can use up the rounds long before the limit.
+    const bool roundsUsedUp = !flooded && waitTimeLeft() > 0;
+    warnOfLine(roundsUsedUp ? gaveUpWaitingAfter(std::to_string(kRounds) + " rounds (each started more work)", busy)
+                            : gaveUpWaiting(settleLimit(), busy));
 }
 
 std::string gaveUpWaiting(double limit, const std::string& what) {
-    std::ostringstream text;
-    text << "gave up waiting after " << limit << " s (" << kSettleLimitKey << ") for " << what << "; the run goes on";
-    return text.str();
+    std::ostringstream after;
+    after << limit << " s (" << kSettleLimitKey << ")";
+    return gaveUpWaitingAfter(after.str(), what);
 }
 
 void warnOfLine(const std::string& message) {

@@ -191,8 +191,9 @@ std::string echoedLine(const std::string& name, const Arguments& args, const std
 // engine's pages) within what is left of the line's time (waitTimeLeft()).
 // Calls that keep falling due hold the run loop up to the moment limit each
 // time it runs them, so a line flooded as it settles waits a few times the
-// limit at worst. Then the line warns that it gave up (warnOfLine) and the
-// run goes on.
+// limit at worst. Work that keeps starting more is waited for 20 rounds at
+// most. Then the line warns that it gave up (warnOfLine: after the limit, or
+// after the rounds) and the run goes on.
 void settle();
 // The longest a line waits in all for the app's work off the main thread, in
 // real seconds: the setting host.settleSeconds. It bounds too how long calls

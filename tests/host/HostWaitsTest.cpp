@@ -103,5 +103,35 @@ TEST_F(HostWaits, AHeldExchangeHoldsALineOnlyForTheSettleLimitInAll) {
     }
 }
 
+// Work off the main thread that keeps starting more (each answer sends the
+// next request) holds a settle for its 20 rounds, long before the limit: the
+// line says so, and not that the limit passed.
+TEST(HostSettle, WorkThatKeepsStartingMoreHoldsASettleForItsRoundsAndTheLineSaysSo) {
+    ScratchEnvironment scratch(platform::RunLoop::ClockKind::Real);
+    host::setRunLoopLimits(scratch.loop());
+    HostScenario s;
+    LoopbackServer server;
+    bool chaining = true;
+    std::function<void()> send = [&] {
+        platform::HttpRequest request;
+        request.url = server.url("/next");
+        platform::HttpClient::sendAsync(request, [&](const platform::HttpResponse&) {
+            if (chaining) send();
+        });
+    };
+    s.scenario.addCommand("chain", "chain", [&](host::Scenario&, const host::Arguments&) {
+        send();
+        host::settle();
+        return true;
+    });
+
+    EXPECT_TRUE(s.run("chain"));
+    EXPECT_EQ(s.err.str(),
+              "tovimar: line 1: warning: gave up waiting after 20 rounds (each started more work) for network "
+              "exchanges; the run goes on\n");
+    chaining = false;
+    EXPECT_TRUE(platform::HttpClient::waitForAll(10));
+}
+
 }  // namespace
 }  // namespace tovimar::test
