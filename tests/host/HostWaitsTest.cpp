@@ -1,7 +1,8 @@
 // Every wait of a scenario line has a limit that the line states when it gives
 // up: calls that keep falling due at one moment (a page that floods the app)
 // hold the settling after a line, and a `wait`, no longer than
-// host.settleSeconds, and the line warns and the run goes on.
+// host.settleSeconds, work off the main thread holds a line no longer than
+// that in all, and the line warns and the run goes on.
 
 #include <functional>
 #include <string>
