@@ -12,6 +12,7 @@
 #include "app/main.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/media/AudioPlayerItem.h"
@@ -54,6 +55,32 @@ Scenario*& runningScenario() {
     return running;
 }
 
+std::string gaveUpWaitingAfter(const std::string& after, const std::string& what) {
+    return "gave up waiting after " + after + " for " + what + "; the run goes on";
+}
+
+double realNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// The moment (in realNow() seconds) by which the line running now is done
+// waiting for work off the main thread; none outside a line.
+std::optional<double>& waitsEnd() {
+    static std::optional<double> end;
+    return end;
+}
+
+// While it lives, the host's waits share settleLimit() from its start: each
+// scenario line opens one, and so does a settle outside any line.
+class WaitWindow {
+public:
+    WaitWindow() : outer_(std::exchange(waitsEnd(), realNow() + settleLimit())) {}
+    ~WaitWindow() { waitsEnd() = outer_; }
+    WaitWindow(const WaitWindow&) = delete;
+    WaitWindow& operator=(const WaitWindow&) = delete;
+
+private:
+    std::optional<double> outer_;
+};
+
 // The quoting rule of `Arguments` and the folders a line can name, as `help` shows them.
 constexpr const char* kLineRulesHelp =
     "Quoting: a word in double quotes keeps its blanks, as in  tap alert \"Remind me later \"\n"
@@ -61,8 +88,8 @@ constexpr const char* kLineRulesHelp =
     "Folders: <home> in a line is the app's home (--home; by default $XDG_DATA_HOME/tovimar/BUNDLE-IDENTIFIER or\n"
     "  ~/.local/share/tovimar/BUNDLE-IDENTIFIER) and <bundle> its bundle, so 'picture <home>/screen.png' writes\n"
     "  screen.png into the home; a file named without them is taken from the folder the host was started in.\n"
-    "Waiting: after each line the host waits for the app's work under way (network exchanges, media loads, the live\n"
-    "  engine's pages) at most host.settleSeconds (30 s by default, in real time), then warns and goes on.\n";
+    "Waiting: a line waits for the app's work under way (network exchanges, media loads, the live engine's pages)\n"
+    "  at most host.settleSeconds (30 s by default, in real time) in all, then warns and goes on.\n";
 
 }  // namespace
 
@@ -151,11 +178,23 @@ void addRegisteredCommands(Scenario& scenario) {
 
 double settleLimit() { return platform::Settings::positiveNumber(kSettleLimitKey, kDefaultSettleSeconds); }
 
+double waitTimeLeft() { return waitsEnd() ? std::max(0.0, *waitsEnd() - realNow()) : settleLimit(); }
+
+void setRunLoopLimits(platform::RunLoop& loop) {
+    // No line is held for good by calls that keep falling due at one moment.
+    loop.setMomentLimit(settleLimit());
+    // On the virtual clock, the app's network exchanges end before time moves
+    // on, so what they bring shows at the moment they were started. The loop
+    // waits for them whenever nothing else is due now, within what is left of
+    // the line's time, so an exchange held past it holds the line no longer.
+    if (loop.clockKind() == platform::RunLoop::ClockKind::Virtual)
+        loop.setBackgroundWait([] { platform::HttpClient::waitForAll(waitTimeLeft()); });
+}
+
 void settle() {
     auto& loop = platform::Environment::current().runLoop();
-    const double limit = settleLimit();
-    const auto start = std::chrono::steady_clock::now();
-    auto left = [&] { return limit - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    std::optional<WaitWindow> own;
+    if (!waitsEnd()) own.emplace();
     // Work off the main thread (HTTP exchanges, media loading) hands its results
     // back on its own time: wait for it, in real time and within limits, so that
     // what the transcript shows next does not depend on the machine's speed.
@@ -164,13 +203,14 @@ void settle() {
     auto pagesSettled = [] { return !platform::ui::webEnginesBusy(); };
     loop.runUntilIdle();
     bool flooded = loop.takeGaveUp();
-    for (int round = 0; round < 20 && !flooded; ++round) {
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds && !flooded; ++round) {
         bool exchanges = platform::HttpClient::inFlight() > 0;
         if (!exchanges && mediaSettled() && pagesSettled()) return;
-        if (left() <= 0) break;
-        if (exchanges) platform::HttpClient::waitForAll(std::min(30.0, left()));
-        loop.runUntil(mediaSettled, std::clamp(left(), 0.0, 30.0));
-        loop.runUntil(pagesSettled, std::clamp(left(), 0.0, 30.0));
+        if (waitTimeLeft() <= 0) break;
+        if (exchanges) platform::HttpClient::waitForAll(waitTimeLeft());
+        loop.runUntil(mediaSettled, waitTimeLeft());
+        loop.runUntil(pagesSettled, waitTimeLeft());
         loop.runUntilIdle();
         flooded = loop.takeGaveUp();
     }
@@ -183,13 +223,17 @@ void settle() {
     add(platform::HttpClient::inFlight() > 0, "network exchanges");
     add(!mediaSettled(), "media loads");
     add(!pagesSettled(), "the web engine's pages");
-    if (!busy.empty()) warnOfLine(gaveUpWaiting(limit, busy));
+    if (busy.empty()) return;
+    // Work that kept starting more can use up the rounds long before the limit.
+    const bool roundsUsedUp = !flooded && waitTimeLeft() > 0;
+    warnOfLine(roundsUsedUp ? gaveUpWaitingAfter(std::to_string(kRounds) + " rounds (each started more work)", busy)
+                            : gaveUpWaiting(settleLimit(), busy));
 }
 
 std::string gaveUpWaiting(double limit, const std::string& what) {
-    std::ostringstream text;
-    text << "gave up waiting after " << limit << " s (" << kSettleLimitKey << ") for " << what << "; the run goes on";
-    return text.str();
+    std::ostringstream after;
+    after << limit << " s (" << kSettleLimitKey << ")";
+    return gaveUpWaitingAfter(after.str(), what);
 }
 
 void warnOfLine(const std::string& message) {
@@ -297,6 +341,7 @@ bool Scenario::runLine(const std::string& raw) {
     }
     out_ << "> " << platform::escapeControlCharacters(echoedLine(name, *args, line)) << "\n";
     Scenario* outer = std::exchange(runningScenario(), this);
+    WaitWindow window;
     bool ok = it->second.command(*this, *args);
     runningScenario() = outer;
     return ok;
@@ -356,16 +401,12 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     envOptions.clock =
         options.virtualClock ? platform::RunLoop::ClockKind::Virtual : platform::RunLoop::ClockKind::Real;
     platform::Environment env(envOptions);
-    // No line is held for good by calls that keep falling due at one moment.
-    env.runLoop().setMomentLimit(settleLimit());
+    setRunLoopLimits(env.runLoop());
     if (live) {
         platform::ui::chooseWebEngine(env.settings(), WebEngineKind::Live);
         // The engine runs already: this ties it to the app's run loop and folders.
         platform::ui::startLiveWebEngine();
     }
-    // On the virtual clock, the app's network exchanges end before time moves
-    // on, so what they bring shows at the moment they were started.
-    if (options.virtualClock) env.runLoop().setBackgroundWait([] { platform::HttpClient::waitForAll(30); });
 
     // The transcript: every recorded event, as it happens. Paths of the bundle and
     // the sandbox are shown as <bundle> and <home>, so transcripts compare across machines.

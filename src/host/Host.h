@@ -25,6 +25,10 @@
 #include "platform/ui/WebEngine.h"
 #include "platform/ui/Window.h"
 
+namespace platform {
+class RunLoop;
+}  // namespace platform
+
 namespace platform::ui {
 class WebContainerViewController;
 }  // namespace platform::ui
@@ -184,22 +188,34 @@ std::string echoedLine(const std::string& name, const Arguments& args, const std
 // Helpers the commands share.
 // Lets the app finish everything due now on the main run loop, and waits for
 // the work under way off it (network exchanges, media loads, the live web
-// engine's pages) within settleLimit() seconds of real time: each of its waits
-// (the due calls, the exchanges, the media, the pages) takes what is left of
-// the limit, or the limit itself when the due calls keep the run loop; a line
-// flooded as it settles thus waits a few times the limit at worst. Then the
-// line warns that it gave up (warnOfLine) and the run goes on.
+// engine's pages) within what is left of the line's time (waitTimeLeft()).
+// Calls that keep falling due hold the run loop up to the moment limit each
+// time it runs them, so a line flooded as it settles waits a few times the
+// limit at worst. Work that keeps starting more is waited for 20 rounds at
+// most. Then the line warns that it gave up (warnOfLine: after the limit, or
+// after the rounds) and the run goes on.
 void settle();
-// The longest a line waits for the app to settle, in real seconds: the
-// setting host.settleSeconds. It bounds too how long calls that keep falling
-// due at one moment hold the run loop (RunLoop::setMomentLimit).
+// The longest a line waits in all for the app's work off the main thread, in
+// real seconds: the setting host.settleSeconds. It bounds too how long calls
+// that keep falling due at one moment hold the run loop (RunLoop::setMomentLimit).
 inline constexpr const char* kSettleLimitKey = "host.settleSeconds";
 inline constexpr double kDefaultSettleSeconds = 30;
 double settleLimit();
+// Real seconds left of the line running now to wait for work off the main
+// thread: each line may wait settleLimit() from its start, however many of
+// the host's waits it runs (settle(), the run loop's background wait, `wait`),
+// and each takes what is left. Outside a line: settleLimit().
+double waitTimeLeft();
+// The host's limits on the app's main run loop `loop` (runHost sets them):
+// calls that keep falling due at one moment hold it no longer than
+// settleLimit(), and on the virtual clock the app's network exchanges end
+// before time moves on, so what they bring shows at the moment they started
+// (the loop waits for them within waitTimeLeft()).
+void setRunLoopLimits(platform::RunLoop& loop);
 // "gave up waiting after LIMIT s (host.settleSeconds) for WHAT; the run goes on"
 std::string gaveUpWaiting(double limit, const std::string& what);
 // A warning about the scenario line running now (standard error), or about the
-// run when no line runs.
+// run when no line runs (the settle of --picture at the run's end).
 void warnOfLine(const std::string& message);
 // The web container at the root of the key window (the main screen); none
 // before the app has a window.

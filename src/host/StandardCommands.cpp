@@ -110,10 +110,10 @@ bool wait(Scenario& s, const Arguments& args) {
     auto& loop = platform::Environment::current().runLoop();
     // On the virtual clock, requests under way (to loopback servers) end first,
     // so their answers land in the same turn of every run.
-    if (loop.clockKind() == platform::RunLoop::ClockKind::Virtual && !platform::HttpClient::waitForAll(settleLimit()))
-        warnOfLine(gaveUpWaiting(settleLimit(), "network exchanges"));
+    if (loop.clockKind() == platform::RunLoop::ClockKind::Virtual && !platform::HttpClient::waitForAll(waitTimeLeft()))
+        s.warn(gaveUpWaiting(settleLimit(), "network exchanges"));
     loop.advance(*seconds);
-    if (loop.takeGaveUp()) warnOfLine(gaveUpWaiting(settleLimit(), "calls that kept falling due at one moment"));
+    if (loop.takeGaveUp()) s.warn(gaveUpWaiting(settleLimit(), "calls that kept falling due at one moment"));
     return true;
 }
 

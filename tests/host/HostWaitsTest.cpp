@@ -1,14 +1,15 @@
 // Every wait of a scenario line has a limit that the line states when it gives
 // up: calls that keep falling due at one moment (a page that floods the app)
 // hold the settling after a line, and a `wait`, no longer than
-// host.settleSeconds, and the line warns and the run goes on.
+// host.settleSeconds, work off the main thread holds a line no longer than
+// that in all, and the line warns and the run goes on.
 
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "ScreenScenario.h"
 #include "host/Host.h"
 #include "platform/core/Settings.h"
 #include "platform/net/Http.h"
@@ -18,13 +19,18 @@
 namespace tovimar::test {
 namespace {
 
-TEST(HostWaits, AFloodHoldsALineOnlyForTheSettleLimitAndTheLineSaysSo) {
+// Scenario lines run in process on the virtual clock, with host.settleSeconds
+// at 0.2 and the host's limits on the run loop.
+struct HostWaits : ::testing::Test, HostScenario {
+    HostWaits() {
+        scratch.env().settings().set(host::kSettleLimitKey, "0.2");
+        host::setRunLoopLimits(scratch.loop());
+    }
+
     ScratchEnvironment scratch;
-    scratch.env().settings().set(host::kSettleLimitKey, "0.2");
-    scratch.loop().setMomentLimit(host::settleLimit());
-    std::ostringstream out, err;
-    host::Scenario scenario(out, err);
-    host::addRegisteredCommands(scenario);
+};
+
+TEST_F(HostWaits, AFloodHoldsALineOnlyForTheSettleLimitAndTheLineSaysSo) {
     bool flooding = true;
     std::function<void()> again = [&] {
         if (flooding) scratch.loop().post(again);
@@ -48,12 +54,7 @@ TEST(HostWaits, AFloodHoldsALineOnlyForTheSettleLimitAndTheLineSaysSo) {
 
 // On the virtual clock a `wait` first lets the exchanges under way end; one
 // held past the limit is left under way and the line says so.
-TEST(HostWaits, AWaitThatGivesUpOnAnExchangeSaysSo) {
-    ScratchEnvironment scratch;
-    scratch.env().settings().set(host::kSettleLimitKey, "0.2");
-    std::ostringstream out, err;
-    host::Scenario scenario(out, err);
-    host::addRegisteredCommands(scenario);
+TEST_F(HostWaits, AWaitThatGivesUpOnAnExchangeSaysSo) {
     LoopbackServer server;
     server.hold("/held");
     platform::HttpRequest request;
@@ -67,6 +68,70 @@ TEST(HostWaits, AWaitThatGivesUpOnAnExchangeSaysSo) {
     EXPECT_DOUBLE_EQ(scratch.loop().now(), 1);
     exchange.cancel();
     server.release("/held");
+}
+
+// A line waits host.settleSeconds in all for the exchanges under way: on the
+// virtual clock, one held past it stays under way while the line's timers run
+// (each step of the clock does not wait for it again), and the line says so.
+TEST_F(HostWaits, AHeldExchangeHoldsALineOnlyForTheSettleLimitInAll) {
+    scenario.addCommand("settle", "settle", [](host::Scenario&, const host::Arguments&) {
+        host::settle();
+        return true;
+    });
+    LoopbackServer server;
+    int beats = 0;
+    auto timer = scratch.loop().every(0.1, [&] { ++beats; });
+    int line = 0;
+    for (const char* text : {"wait 5", "settle"}) {
+        SCOPED_TRACE(text);
+        err.str("");
+        server.hold("/held");
+        platform::HttpRequest request;
+        request.url = server.url("/held");
+        request.timeout = 10;  // ends a wait that the line's limit does not cut short
+        auto exchange = platform::HttpClient::sendAsync(request, [](const platform::HttpResponse&) {});
+
+        EXPECT_TRUE(scenario.runLine(text));
+        EXPECT_EQ(platform::HttpClient::inFlight(), 1u) << "the line waited for the exchange to end";
+        EXPECT_DOUBLE_EQ(scratch.loop().now(), 5);
+        EXPECT_EQ(beats, 50);
+        EXPECT_EQ(err.str(), "tovimar: line " + std::to_string(++line) +
+                                 ": warning: gave up waiting after 0.2 s (host.settleSeconds) for network exchanges; "
+                                 "the run goes on\n");
+        exchange.cancel();
+        server.release("/held");
+        EXPECT_TRUE(platform::HttpClient::waitForAll(10));
+    }
+}
+
+// Work off the main thread that keeps starting more (each answer sends the
+// next request) holds a settle for its 20 rounds, long before the limit: the
+// line says so, and not that the limit passed.
+TEST(HostSettle, WorkThatKeepsStartingMoreHoldsASettleForItsRoundsAndTheLineSaysSo) {
+    ScratchEnvironment scratch(platform::RunLoop::ClockKind::Real);
+    host::setRunLoopLimits(scratch.loop());
+    HostScenario s;
+    LoopbackServer server;
+    bool chaining = true;
+    std::function<void()> send = [&] {
+        platform::HttpRequest request;
+        request.url = server.url("/next");
+        platform::HttpClient::sendAsync(request, [&](const platform::HttpResponse&) {
+            if (chaining) send();
+        });
+    };
+    s.scenario.addCommand("chain", "chain", [&](host::Scenario&, const host::Arguments&) {
+        send();
+        host::settle();
+        return true;
+    });
+
+    EXPECT_TRUE(s.run("chain"));
+    EXPECT_EQ(s.err.str(),
+              "tovimar: line 1: warning: gave up waiting after 20 rounds (each started more work) for network "
+              "exchanges; the run goes on\n");
+    chaining = false;
+    EXPECT_TRUE(platform::HttpClient::waitForAll(10));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScreenScenario.h"
 #include "host/Host.h"
 #include "support/HostRun.h"
 #include "support/TempFiles.h"
@@ -99,14 +100,8 @@ TEST(ScenarioQuoting, TapsAButtonWhoseTitleEndsInABlank) {
     EXPECT_FALSE(contains(plain.out, "> show"));
 }
 
-// A scenario with every registered command and no app: lines whose words a
-// command refuses fail before the command touches the app.
-struct OfflineScenario {
-    std::ostringstream out, err;
-    host::Scenario scenario{out, err};
-    OfflineScenario() { host::addRegisteredCommands(scenario); }
-};
-
+// A scenario with every registered command and no app (HostScenario): lines
+// whose words a command refuses fail before the command touches the app.
 TEST(ScenarioLines, WordsACommandRefusesFailTheLineWithItsUsage) {
     struct Case {
         const char* line;
@@ -144,14 +139,14 @@ TEST(ScenarioLines, WordsACommandRefusesFailTheLineWithItsUsage) {
                  {"serve builder.domain", "serve knows no key 'builder.domain'"},
                  {"fly away", "unknown command 'fly'"}};
     for (const auto& c : cases) {
-        OfflineScenario s;
+        HostScenario s;
         EXPECT_FALSE(s.scenario.runLine(c.line)) << c.line;
         EXPECT_TRUE(contains(s.err.str(), c.error)) << c.line << ": " << s.err.str();
     }
 }
 
 TEST(ScenarioHelp, StatesTheLimitOfEveryWait) {
-    OfflineScenario s;
+    HostScenario s;
     ASSERT_TRUE(s.scenario.runLine("help"));
     for (const char* limit : {"wait SECONDS              let time pass (at most 86400, a day)",
                               "within web.scriptTimeoutSeconds (10 s)", "at most host.settleSeconds (30 s"})
@@ -159,7 +154,7 @@ TEST(ScenarioHelp, StatesTheLimitOfEveryWait) {
 }
 
 TEST(ScenarioLines, ControlBytesOfALineReachTheTerminalEscaped) {
-    OfflineScenario s;
+    HostScenario s;
     EXPECT_FALSE(s.scenario.runLine("fl\ay\x1b[2J away"));
     EXPECT_EQ(s.err.str(), "tovimar: line 1: unknown command 'fl\\x07y\\x1B[2J' (try 'help')\n");
     // The echo too, as every line of the transcript.
@@ -168,7 +163,7 @@ TEST(ScenarioLines, ControlBytesOfALineReachTheTerminalEscaped) {
 }
 
 TEST(ScenarioLines, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
-    OfflineScenario s;
+    HostScenario s;
     std::istringstream in("\xEF\xBB\xBFhelp\n\xEF\xBB\xBFhelp\n");
     EXPECT_EQ(s.scenario.run(in), 1);
     EXPECT_TRUE(contains(s.out.str(), "> help\n")) << s.out.str();
@@ -177,7 +172,7 @@ TEST(ScenarioLines, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
 }
 
 TEST(ScenarioLines, AnUnclosedQuoteFailsTheLineBeforeTheCommandRuns) {
-    OfflineScenario s;
+    HostScenario s;
     EXPECT_FALSE(s.scenario.runLine("tap alert \"Remind me later "));
     EXPECT_TRUE(contains(s.err.str(), "line 1: tap: a quoted text has no closing quote")) << s.err.str();
     EXPECT_EQ(s.out.str(), "") << "the line is not echoed and nothing runs";
@@ -191,7 +186,7 @@ TEST(ScenarioLines, AQuotedValueAndNumbersReachTheApp) {
 }
 
 TEST(ScenarioHelp, ListsEveryCommandAndTheQuotingRule) {
-    OfflineScenario s;
+    HostScenario s;
     ASSERT_TRUE(s.scenario.runLine("help"));
     const std::string out = s.out.str();
     for (const char* name : {"help",

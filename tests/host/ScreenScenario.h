@@ -1,6 +1,6 @@
 #pragma once
-// The real app with every registered scenario command ready to run against it
-// in process, and a screen of widgets presented over it.
+// Every registered scenario command ready to run in process (against the real
+// app, and a screen of widgets presented over it).
 
 #include <memory>
 #include <sstream>
@@ -13,14 +13,19 @@
 
 namespace tovimar::test {
 
-// The app, and a scenario that runs lines against it as the host does.
-struct AppScenario {
-    AppScenario() { host::addRegisteredCommands(scenario); }
+// A scenario with every registered command, which runs lines in process as
+// the host does; what they print is kept in `out` and `err`.
+struct HostScenario {
+    HostScenario() { host::addRegisteredCommands(scenario); }
     bool run(const std::string& line) { return scenario.runLine(line); }
 
-    TestApp app;
     std::ostringstream out, err;
     host::Scenario scenario{out, err};
+};
+
+// The app, and a scenario that runs lines against it.
+struct AppScenario : HostScenario {
+    TestApp app;
 };
 
 template <class Screen>

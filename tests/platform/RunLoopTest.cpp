@@ -178,16 +178,19 @@ TEST(RunLoop, CallsThatKeepFallingDueAtOneMomentHoldAWaitOnlyForTheMomentLimit) 
         loop.runUntilIdle();
         EXPECT_TRUE(loop.takeGaveUp());
 
-        // A long wait whose calls move the clock on is no flood: it runs to its end.
+        // A wait whose calls move the clock on is no flood: the limit holds for
+        // each moment, not for the wait, so it runs to its end even with no
+        // real time allowed at any one moment.
         flooding = false;
         loop.runUntilIdle();
         loop.takeGaveUp();
         if (kind == RunLoop::ClockKind::Virtual) {
+            loop.setMomentLimit(0);
             int beats = 0;
             auto timer = loop.every(0.001, [&] { ++beats; });
-            loop.advance(200);
+            loop.advance(0.0105);
             EXPECT_FALSE(loop.takeGaveUp());
-            EXPECT_GE(beats, 199000);
+            EXPECT_EQ(beats, 10);
         }
         EXPECT_GT(posted, 1);
     }

@@ -179,7 +179,10 @@ TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
                          "> js while (true) {}\n  script error: the page did not answer within 1 s "
                          "(web.scriptTimeoutSeconds); its process was ended\n> js 1 + 1\n"))
         << r.out;
-    EXPECT_TRUE(contains(r.out, "> wait 1\n")) << r.out;
+    // The lines after the page that navigates in a loop ran, one after the other.
+    const auto loop = r.out.find("> navigate file://<bundle>/www/loop.html\n");
+    ASSERT_NE(loop, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n> wait 1\n> js 2 + 2\n", loop), std::string::npos) << r.out;
     EXPECT_TRUE(contains(r.out, "> quit\n")) << r.out;
 }
 

@@ -217,6 +217,12 @@ bool RunLoop::runOneDue(double limit) {
     return false;
 }
 
+bool RunLoop::pastMomentLimit(double heldSeconds) {
+    if (heldSeconds <= momentLimit_) return false;
+    gaveUp_ = true;
+    return true;
+}
+
 std::shared_ptr<void> RunLoop::addBackgroundWork(std::function<bool()> busy, WorkSignal signal) {
     auto token = std::make_shared<int>(0);
     std::erase_if(work_, [](const BackgroundWork& w) { return w.alive.expired(); });
@@ -259,8 +265,7 @@ void RunLoop::advance(double seconds) {
             if (virtualNow_ != moment) {
                 moment = virtualNow_;
                 since = realSeconds();
-            } else if (realSeconds() - since > momentLimit_) {
-                gaveUp_ = true;
+            } else if (pastMomentLimit(realSeconds() - since)) {
                 break;
             }
         }
@@ -271,11 +276,7 @@ void RunLoop::advance(double seconds) {
     stopRequested_ = false;
     while (!stopRequested_) {
         while (runOneDue(now())) {
-            if (stopRequested_) return;
-            if (now() - end > momentLimit_) {
-                gaveUp_ = true;
-                return;
-            }
+            if (stopRequested_ || pastMomentLimit(now() - end)) return;
         }
         double remaining = end - now();
         if (remaining <= 0) return;
@@ -293,10 +294,7 @@ std::size_t RunLoop::runUntilIdle() {
         awaitBackgroundWork();
         if (!runOneDue(now())) break;
         ++count;
-        if (realSeconds() - since > momentLimit_) {
-            gaveUp_ = true;
-            break;
-        }
+        if (pastMomentLimit(realSeconds() - since)) break;
     }
     return count;
 }

@@ -203,6 +203,9 @@ private:
     TimerHandle schedule(double due, Task task, double interval, bool system = false);
     void awaitBackgroundWork();
     bool runOneDue(double limit);
+    // Whether calls held the loop for `heldSeconds` of real time past the
+    // moment limit; if so, the loop gives up (takeGaveUp tells).
+    bool pastMomentLimit(double heldSeconds);
     void drainInbox();
     // Waits at most `seconds` for a hand-over (running the foreign loop, if any).
     void waitForWork(double seconds);
