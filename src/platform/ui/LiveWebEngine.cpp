@@ -344,8 +344,9 @@ void onLoad(void* user, int event, const char* url);
 void onFailed(void* user, const char* url, int reason, const char* message);
 void onMessage(void* user, const char* json);
 void onSettled(void* user);
+void onDownload(void* user, const char* url);
 
-const TovimarWebEvents kEvents{&onDecide, &onLoad, &onFailed, &onMessage, &onSettled};
+const TovimarWebEvents kEvents{&onDecide, &onLoad, &onFailed, &onMessage, &onSettled, &onDownload};
 
 class LiveEngine : public WebEngine, public std::enable_shared_from_this<LiveEngine> {
 public:
@@ -756,6 +757,14 @@ public:
         }
     }
 
+    // The page or a frame in it started a download, which the module cancelled as it started.
+    void refusedDownload(const std::string& url) {
+        debugLog("live web engine: a download of %s was refused", loggedAddress(url).c_str());
+        // A navigation the delegate allowed that became the download loads nothing.
+        if (allowed_ && normalized(allowed_->urlString) == url) allowed_.reset();
+        post([url](WebView& view) { view.engineRefusedDownload(url); });
+    }
+
     void settled() {
         settling_ = false;
     }
@@ -1035,6 +1044,10 @@ void onMessage(void* user, const char* json) {
     engineOf(user)->message(json ? json : "");
 }
 void onSettled(void* user) { engineOf(user)->settled(); }
+void onDownload(void* user, const char* url) {
+    EngineEvent event;
+    engineOf(user)->refusedDownload(url ? url : "");
+}
 
 std::string environmentValue(const char* lower, const char* upper) {
     for (const char* name : {lower, upper})

@@ -66,6 +66,9 @@ typedef struct TovimarWebEvents {
     void (*message)(void* user, const char* json);
     // A round trip asked for with tovimar_web_settle came back.
     void (*settled)(void* user);
+    // The page or a frame in it started a download of `url`: the module
+    // cancelled it as it started, before anything was written.
+    void (*download)(void* user, const char* url);
 } TovimarWebEvents;
 
 typedef struct TovimarWebSetup {

@@ -226,6 +226,11 @@ void WebView::engineDroppedMessages(std::uint64_t count) {
     platform::record("dropped", text.str());
 }
 
+void WebView::engineRefusedDownload(const std::string& url) {
+    platform::record("download",
+                     transcriptName() + ": " + recordedPageText(loggedAddress(url)) + " refused (a page saves no file)");
+}
+
 std::optional<std::string> WebView::boundedPageText(const std::optional<std::string>& text, bool cut,
                                                     const std::string& what) const {
     if (!text) return text;

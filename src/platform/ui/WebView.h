@@ -197,6 +197,8 @@ public:
     void engineBridgeMessage(const std::optional<std::string>& message, std::uint64_t replyId, bool cut = false);
     // The page sent `count` messages past the rate it may send (dropped).
     void engineDroppedMessages(std::uint64_t count);
+    // The page or a frame in it started a download of `url`: the engine saved nothing.
+    void engineRefusedDownload(const std::string& url);
     // A token that expires with the view, for engine work that may outlive it.
     std::weak_ptr<bool> aliveToken() const { return alive_; }
     // The name used in transcripts: the identifier, or "WebView".

@@ -42,6 +42,8 @@ constexpr const char* kScriptSource = "tovimar:settle";
 constexpr const char* kOwnWorld = "tovimar";
 // Seconds a new size may take to reach the page before a resize returns without it.
 constexpr double kResizeTimeout = 2;
+// The key under which an engine view keeps its View.
+constexpr const char* kViewKey = "tovimar-view";
 
 // Proxies as the process's environment names them.
 struct Proxies {
@@ -395,6 +397,33 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
     return TRUE;
 }
 
+// ---- Downloads: a page saves nothing ----
+//
+// WebKitGTK turns a navigation into a download when a link with a `download`
+// attribute is followed (the caller allowed the navigation: a `data:` or
+// `blob:` address, a file of the page's own site), and, with no handler, saves
+// it in the user's download folder or home under the name the page chose. A
+// device's web view saves nothing of itself, and nothing a page or frame does
+// may write outside the app's sandbox: every download any context starts is
+// cancelled as it starts, before it has a destination, and the view it came
+// from is told.
+
+// A download that reached its destination's choice (it never should): none is chosen, and it ends.
+gboolean onDecideDestination(WebKitDownload* download, gchar*, gpointer) {
+    webkit_download_cancel(download);
+    return TRUE;
+}
+
+void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), nullptr);
+    webkit_download_cancel(download);
+    WebKitWebView* web = webkit_download_get_web_view(download);
+    auto* view = web ? static_cast<View*>(g_object_get_data(G_OBJECT(web), kViewKey)) : nullptr;
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    if (view) engine().events.download(view->user, uri ? uri : "");
+}
+
 // No page opens windows of its own, asks for device permissions or logs in
 // through the engine.
 GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
@@ -744,6 +773,7 @@ WebKitWebContext* makeContext(StorageGroup& group, std::size_t index) {
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    g_signal_connect(context, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
     if (!e.guardFolder.empty()) {
         g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(onInitializeExtensions), &group);
         webkit_web_context_set_web_extensions_directory(context, e.guardFolder.c_str());
@@ -769,6 +799,7 @@ gboolean onOtherGroupDocument(WebKitWebView*, WebKitUserMessage* message, gpoint
 void makeEngineView(View* view, WebKitWebContext* context) {
     view->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                              view->content, "settings", view->settings, nullptr));
+    g_object_set_data(G_OBJECT(view->web), kViewKey, view);
     g_signal_connect(view->web, "decide-policy", G_CALLBACK(onDecidePolicy), view);
     g_signal_connect(view->web, "load-changed", G_CALLBACK(onLoadChanged), view);
     g_signal_connect(view->web, "load-failed", G_CALLBACK(onLoadFailed), view);
@@ -801,6 +832,7 @@ void replaceEngineView(View* view, const std::string& name) {
     endTrustCheck(view);
     WebKitWebContext* context = storageGroup(name).context;
     g_signal_handlers_disconnect_by_data(view->web, view);
+    g_object_set_data(G_OBJECT(view->web), kViewKey, nullptr);
     webkit_web_view_stop_loading(view->web);
     g_idle_add(destroyWindow, view->window);
     // The round trip under way waited in a page that goes.
@@ -948,6 +980,7 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
     g_signal_handlers_disconnect_by_data(view->web, view);
+    g_object_set_data(G_OBJECT(view->web), kViewKey, nullptr);
     if (view->tellDropped) g_source_remove(view->tellDropped);
     // A check under way answers nobody.
     if (view->trustCheck) {
