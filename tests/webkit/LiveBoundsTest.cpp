@@ -145,22 +145,10 @@ TEST_F(LiveBounds, ALineLoggedWhileTheAppsScriptRunsComesBeforeLaterHandOvers) {
     EXPECT_EQ(order, (Texts{"script WebView: sent()", "console WebView: sent()", "alert Network Error"}));
 }
 
-TEST_F(LiveBounds, AScriptThatNeverEndsEndsItsPageAfterTheStatedLimit) {
-    set(kScriptTimeoutKey, "1");
-    showPage("<p>page</p>");
-    ScriptOutcome outcome = web->runPageScript("while (true) {}");
-    EXPECT_EQ(outcome.error, "the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended");
-    EXPECT_TRUE(waitFor([] { return !webEnginesBusy(); }));
-    // The view loads a page again, in a process of its own.
-    web->loadRequest(URLRequest::withString(bundleUrl("www/index.html")));
-    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !webEnginesBusy(); }));
-    EXPECT_EQ(web->runPageScript("1 + 1").value, "2");
-}
-
 // A scenario whose page hangs, or floods the app with navigations, still ends:
-// a script that never ends gives up after its limit and ends its page, and a
-// line that waits on the flood gives up after the settle limit (saying so when
-// the flood holds it that long) and the run goes on.
+// a script that never ends is stopped after its limit and the page goes on, and
+// a line that waits on the flood gives up after the settle limit (saying so
+// when the flood holds it that long) and the run goes on.
 TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
     std::string why;
     ASSERT_TRUE(haveDisplay(&why)) << why;
@@ -172,17 +160,18 @@ TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
     writeFile(dir / "home/Library/settings.json", R"({"host.settleSeconds": "2", "web.scriptTimeoutSeconds": "1"})");
     HostRun r = runHostScenario(dir / "bundle", dir / "home",
                                 "wait 1\njs while (true) {}\njs 1 + 1\nnavigate file://<bundle>/www/loop.html\n"
-                                "wait 1\njs 2 + 2\nquit\n",
+                                "wait 1\nshow\nquit\n",
                                 std::string("--engine ") + kLiveWebEngine, 120);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     EXPECT_TRUE(contains(r.out,
-                         "> js while (true) {}\n  script error: the page did not answer within 1 s "
-                         "(web.scriptTimeoutSeconds); its process was ended\n> js 1 + 1\n"))
+                         "> js while (true) {}\n  script error: the script ran past 1 s (web.scriptTimeoutSeconds) "
+                         "and was stopped\n> js 1 + 1\n  answer \"2\"\n"))
         << r.out;
     // The lines after the page that navigates in a loop ran, one after the other.
     const auto loop = r.out.find("> navigate file://<bundle>/www/loop.html\n");
     ASSERT_NE(loop, std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n> wait 1\n> js 2 + 2\n", loop), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n> wait 1\n", loop), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n> show\n", loop), std::string::npos) << r.out;
     EXPECT_TRUE(contains(r.out, "> quit\n")) << r.out;
 }
 

@@ -52,6 +52,7 @@ namespace {
     X(tovimar_web_view_resize)      \
     X(tovimar_web_load_uri)         \
     X(tovimar_web_load_bytes)       \
+    X(tovimar_web_stay_in_group)    \
     X(tovimar_web_stop)             \
     X(tovimar_web_reload)           \
     X(tovimar_web_go)               \
@@ -63,6 +64,7 @@ namespace {
     X(tovimar_web_settle)           \
     X(tovimar_web_end_page)         \
     X(tovimar_web_set_message_limits) \
+    X(tovimar_web_set_script_limit) \
     X(tovimar_web_on_display_lost)  \
     X(tovimar_web_snapshot)         \
     X(tovimar_web_free)
@@ -72,8 +74,15 @@ namespace {
 TOVIMAR_FUNCTIONS_ON_DEMAND(WebKitModule, module, TOVIMAR_WEBKIT_FUNCTIONS, "the live web engine's",
                             (std::string(platform::moduleFolder()) + "/libtovimar_webkit.so").c_str())
 
-// Seconds a page gets to answer a script before the app goes on without its answer.
+// Seconds a page gets to answer a script before the app goes on without its
+// answer; a script of the page that runs as long is stopped (its script limit).
 double scriptTimeout() { return Settings::positiveNumber(kScriptTimeoutKey, kDefaultScriptTimeoutSeconds); }
+// How much longer than that the app waits for a script's answer: a script of
+// the page (a frame's that never ends, say) that ran before the app's and held
+// it is stopped by the limit a moment before, and the app's then runs.
+constexpr double kStoppedScriptGrace = 1;
+// What a script of the app gets from a view whose page's process was ended.
+constexpr const char* kNoPage = "the view has no page: its process was ended";
 // How long a load the app asked for may take to start before nobody waits for it.
 constexpr std::chrono::seconds kLoadStartLimit{15};
 
@@ -384,11 +393,17 @@ public:
     void startLoad(WebView& view, const EngineLoad& load) override {
         const URLRequest& request = load.request;
         loadOrder().asked(this, RunLoop::main().turn(), [this] { return appLoadUnderWay(); });
+        // A new page, in a new process when the last one was ended.
+        pageEnded_ = false;
+        if (!load.again) hungOnce_ = false;
         // Loads the recording engine refuses before fetching anything fail the same way here.
         if (auto error = refusal(load)) {
             endOnNextTurn(load.generation, request, WebLoadResult{false, *error, ""});
             return;
         }
+        // The page loaded again where it was shown (the loads of addresses and data all take it up).
+        if (load.again && (load.kind == EngineLoad::Kind::Request || load.kind == EngineLoad::Kind::Data))
+            module().tovimar_web_stay_in_group(handle_);
         switch (load.kind) {
             case EngineLoad::Kind::Data:
                 if (load.appPage && startAppPage(load)) break;
@@ -427,6 +442,8 @@ public:
         ++stops_;
         module().tovimar_web_stop(handle_);
     }
+
+    bool pageEnded() const override { return pageEnded_; }
 
     ScriptOutcome evaluate(WebView&, const std::string& script) override {
         ScriptOutcome outcome = run(script);
@@ -585,7 +602,8 @@ public:
                         postLoadEvent(
                             [generation = app->generation](WebView& view) { view.engineDidStartLoad(generation); });
                 } else {
-                    // The page went somewhere itself: the view's new load.
+                    // The page went somewhere itself: the view's new load, and a new page.
+                    hungOnce_ = false;
                     current_ = kPageLoad;
                     auto request = loadRequest_;
                     postLoadEvent([this, request](WebView& view) {
@@ -639,6 +657,7 @@ public:
 
     void failed(const std::string& url, int reason, const std::string& message) {
         debugLog("live web engine: %s failed (%d): %s", loggedAddress(url).c_str(), reason, message.c_str());
+        if (reason == TOVIMAR_WEB_PROCESS_ENDED) pageEnded_ = true;
         if (current_ == 0) {
             // A load that failed before it started: the app's, when it asked for it.
             std::optional<Approval> app = takeApproval(url);
@@ -892,24 +911,23 @@ private:
     // Evaluates in the page; the page's console lines, errors and script-object
     // calls that come while it runs are handled when it ends.
     ScriptOutcome run(const std::string& script) {
+        // No process runs it, and none starts before the view's next load.
+        if (pageEnded_) return ScriptOutcome{"", std::string(kNoPage)};
         bool outer = !evaluating_;
         evaluating_ = true;
         char* text = nullptr;
         const double timeout = scriptTimeout();
-        int status = module().tovimar_web_evaluate(handle_, script.data(), script.size(), timeout, &text);
+        int status = module().tovimar_web_evaluate(handle_, script.data(), script.size(),
+                                                   timeout + kStoppedScriptGrace, &text);
         if (outer) evaluating_ = false;
         ScriptOutcome outcome;
         std::string answer = take(text).value_or("");
-        if (status == TOVIMAR_WEB_SCRIPT_TIMEOUT) {
-            // A page that does not answer in time does not answer at all (a
-            // script that never ends holds its process): the page is ended, so
-            // that the app and every later wait go on without it.
-            module().tovimar_web_end_page(handle_);
+        if (status == TOVIMAR_WEB_SCRIPT_STOPPED) {
             std::ostringstream why;
-            why << "the page did not answer within " << timeout << " s (" << kScriptTimeoutKey
-                << "); its process was ended";
+            why << "the script ran past " << timeout << " s (" << kScriptTimeoutKey << ") and was stopped";
             answer = why.str();
         }
+        if (status == TOVIMAR_WEB_SCRIPT_TIMEOUT) answer = endHungPage(timeout);
         if (status == TOVIMAR_WEB_SCRIPT_OK)
             outcome.value = answer;
         else
@@ -939,6 +957,30 @@ private:
             view_->callScriptObject(call.name, call.method, call.argument, call.cut);
         }
         return outcome;
+    }
+
+    // The page did not answer, though the script limit stops every script that
+    // runs so long: its process waits outside any script (a synchronous request
+    // that never ends, say) and would answer nothing for good. The process is
+    // ended, so that the app and every later wait go on without it, and the
+    // page the view shows is loaded again, in the same storage group, in a new
+    // one; a page that hangs again before any other load is left ended (no
+    // loop). The transcript says which. What the script gets back is returned.
+    std::string endHungPage(double timeout) {
+        const bool again = !std::exchange(hungOnce_, true);
+        module().tovimar_web_end_page(handle_);
+        std::ostringstream why;
+        why << "the page did not answer within " << timeout << " s (" << kScriptTimeoutKey << ")";
+        const std::string said = why.str();
+        post([said, again](WebView& view) {
+            // A load the app asked for meanwhile shows a page of its own.
+            if (view.isLoading()) return view.enginePageEnded(said + "; its process was ended");
+            if (again && view.engineLoadPageAgain())
+                return view.enginePageEnded(said + "; its process was ended and the page is loaded again");
+            view.enginePageEnded(said + (again ? "; its process was ended and the view has no page to load again"
+                                               : " again; its process was ended and the page is not loaded again"));
+        });
+        return said + "; its process was ended";
     }
 
     void reportPageError(const std::string& message, const std::string& where) {
@@ -1023,6 +1065,10 @@ private:
     std::vector<PageError> pageErrors_;
     std::vector<ObjectCall> objectCalls_;
     std::vector<std::string> pageConsole_;
+    // The page's process was ended and no load has started since: no script runs.
+    bool pageEnded_ = false;
+    // The page hung (endHungPage) and no other load started since: it is loaded again once only.
+    bool hungOnce_ = false;
 };
 
 LiveEngine* engineOf(void* user) { return static_cast<LiveEngine*>(user); }
@@ -1099,6 +1145,8 @@ void runEngineEventsOnThisEnvironment() {
         restrictReservedSchemes();
         // This app's bounds on what its pages send (new views take them up).
         module().tovimar_web_set_message_limits(pageTextLimit(), pageMessageRate());
+        // A script of its pages stops when it runs past the app's wait for a script.
+        module().tovimar_web_set_script_limit(scriptTimeout());
     }
 }
 

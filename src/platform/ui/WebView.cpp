@@ -105,6 +105,7 @@ void WebView::startLoad(EngineLoad load, HistoryStep step) {
     loadStep_ = step;
     loadText_.reset();
     if (load.kind == EngineLoad::Kind::Data) loadText_ = load.data;
+    appLoad_ = load;
     engine_->startLoad(*this, load);
 }
 
@@ -166,6 +167,7 @@ void WebView::engineDidFinishLoad(std::uint64_t generation, const URLRequest& re
         }
         shown_ = request;
     }
+    shownLoad_ = loadShowing(generation, request);
     request_ = request;
     loads_.push_back(request.urlString);
     platform::record("load", name + ": " + request.urlString);
@@ -173,6 +175,30 @@ void WebView::engineDidFinishLoad(std::uint64_t generation, const URLRequest& re
     runHeldCalls();
     if (alive.expired()) return;
     if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
+}
+
+std::optional<EngineLoad> WebView::loadShowing(std::uint64_t generation, const URLRequest& request) const {
+    if (request.urlString.empty()) return std::nullopt;
+    if (appLoad_ && appLoad_->generation == generation) {
+        switch (appLoad_->kind) {
+            case EngineLoad::Kind::Request:
+            case EngineLoad::Kind::Data: return appLoad_;
+            case EngineLoad::Kind::Reload:
+                if (shownLoad_) return shownLoad_;  // the same page as before
+                break;
+            case EngineLoad::Kind::History: break;
+        }
+    }
+    // A page the page went to itself, or a step in its history: its address.
+    return EngineLoad{.kind = EngineLoad::Kind::Request, .request = request};
+}
+
+bool WebView::engineLoadPageAgain() {
+    if (loading_ || !shownLoad_) return false;
+    EngineLoad load = *shownLoad_;
+    load.again = true;
+    startLoad(load, HistoryStep::Replace);
+    return true;
 }
 
 void WebView::runHeldCalls() {
@@ -230,6 +256,8 @@ void WebView::engineRefusedDownload(const std::string& url) {
     platform::record("download",
                      transcriptName() + ": " + recordedPageText(loggedAddress(url)) + " refused (a page saves no file)");
 }
+
+void WebView::enginePageEnded(const std::string& text) { platform::record("page-end", transcriptName() + ": " + text); }
 
 std::optional<std::string> WebView::boundedPageText(const std::optional<std::string>& text, bool cut,
                                                     const std::string& what) const {
@@ -319,6 +347,8 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const MarkedText& sc
 }
 
 ScriptOutcome WebView::runPageScript(const std::string& script) { return engine_->evaluate(*this, script); }
+
+bool WebView::pageEnded() const { return engine_->pageEnded(); }
 
 bool WebView::clickElement(const std::string& selector) { return engine_->click(*this, selector); }
 

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -80,6 +82,8 @@ struct Engine {
     std::string pageScriptSource;
     size_t textBytes = static_cast<size_t>(platform::ui::kDefaultPageTextBytes);
     double perSecond = platform::ui::kDefaultPageMessagesPerSecond;
+    // Seconds a script of a page may run before the page guard stops it (0: no limit).
+    double scriptLimit = 0;
 };
 
 Engine& engine() {
@@ -108,6 +112,8 @@ struct View {
     bool callerLoadSince = false;
     // A main-frame load between its start and its end (finished or failed).
     bool loadUnderWay = false;
+    // The next load the caller asks for stays in the engine view's group (tovimar_web_stay_in_group).
+    bool stayInGroup = false;
     // A load started since the engine last got busy with a navigation.
     bool startedSinceBusy = false;
     // The address last reported as shown, for moves within the page.
@@ -572,14 +578,15 @@ bool holdFinish(View* view) {
     return true;
 }
 
-// Each new page process's guard starts with the app's folders of the moment
-// and the storage group of its context's pages.
+// Each new page process's guard starts with the app's folders of the moment,
+// the storage group of its context's pages and the script limit.
 void onInitializeExtensions(WebKitWebContext* context, gpointer data) {
     GVariant* folders = engine().appFolders;
     const gchar* none[] = {nullptr};
     if (!folders) folders = g_variant_new("(ssss^as)", "", "", "", "", none);
-    GVariant* start =
-        g_variant_ref_sink(g_variant_new("(@(ssssas)s)", folders, static_cast<StorageGroup*>(data)->name.c_str()));
+    GVariant* start = g_variant_ref_sink(g_variant_new("(@(ssssas)sd)", folders,
+                                                       static_cast<StorageGroup*>(data)->name.c_str(),
+                                                       engine().scriptLimit));
     webkit_web_context_set_web_extensions_initialization_user_data(context, start);
     g_variant_unref(start);
 }
@@ -624,7 +631,9 @@ void onEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
         evaluation->text = g_strdup("");
         g_error_free(error);
     } else if (error) {
-        evaluation->status = TOVIMAR_WEB_SCRIPT_ERROR;
+        // What the script limit stopped ends with an exception without any
+        // message; every other comes at least with its position in front.
+        evaluation->status = error->message && *error->message ? TOVIMAR_WEB_SCRIPT_ERROR : TOVIMAR_WEB_SCRIPT_STOPPED;
         evaluation->text = g_strdup(withoutPosition(error->message).c_str());
         g_error_free(error);
     } else {
@@ -846,6 +855,7 @@ void replaceEngineView(View* view, const std::string& name) {
 // A load the caller asks for shows in an engine view of its page's group.
 void showLoadInItsGroup(View* view, const char* uri) {
     forgetMove(view);
+    if (std::exchange(view->stayInGroup, false)) return;
     auto group = groupOfLoad(uri);
     if (!group || *group == view->group) return;
     bool cut = view->loadUnderWay;
@@ -1071,6 +1081,10 @@ TOVIMAR_EXPORT void tovimar_web_load_bytes(void* handle, const char* data, size_
     g_bytes_unref(bytes);
 }
 
+TOVIMAR_EXPORT void tovimar_web_stay_in_group(void* handle) {
+    if (auto* view = static_cast<View*>(handle)) view->stayInGroup = true;
+}
+
 TOVIMAR_EXPORT void tovimar_web_stop(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
@@ -1170,6 +1184,15 @@ TOVIMAR_EXPORT void tovimar_web_set_message_limits(size_t bytes, double perSecon
     e.textBytes = bytes > 0 ? bytes : 1;
     e.perSecond = perSecond > 0 ? perSecond : 1;
     if (e.started) makePageScript(e);
+}
+
+TOVIMAR_EXPORT void tovimar_web_set_script_limit(double seconds) {
+    Engine& e = engine();
+    e.scriptLimit = seconds > 0 ? seconds : 0;
+    // The guards of the page processes running now take it up at once.
+    for (const auto& [name, group] : e.groups)
+        webkit_web_context_send_message_to_all_extensions(
+            group->context, webkit_user_message_new("script-limit", g_variant_new_double(e.scriptLimit)));
 }
 
 TOVIMAR_EXPORT void tovimar_web_end_page(void* handle) {
