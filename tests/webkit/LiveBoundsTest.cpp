@@ -1,8 +1,9 @@
 // What a page running in the live engine can make the app hold or wait for is
 // bounded: its texts are cut before the app keeps them, a flood of its
-// messages is dropped past a rate with one line saying how many, a script
-// that never ends ends its page after a stated limit, and no scenario line
-// waits for good on a page that never settles.
+// messages is dropped past a rate with one line saying how many, what the app
+// keeps of a view's texts stops at a budget, a script that never ends is
+// stopped after a stated limit, and no scenario line waits for good on a page
+// that never settles.
 
 #include <filesystem>
 #include <memory>
@@ -45,17 +46,23 @@ protected:
         ASSERT_TRUE(waitFor([] { return !webEnginesBusy(); }));
     }
     void set(const char* key, const char* value) { scratch.env().settings().set(key, value); }
+    // What the page sends through its message bridge from now on goes to `bridged`.
+    void collectBridgeMessages() {
+        bridge = WebViewMessageBridge::bridgeForWebView(
+            web, {},
+            [this](const std::optional<std::string>& m, const WebViewMessageBridge::Reply&) { bridged.push_back(m); });
+    }
 
     std::shared_ptr<WebView> web;
+    std::shared_ptr<WebViewMessageBridge> bridge;
+    Messages bridged;
 };
 
 TEST_F(LiveBounds, APagesTextsAreCutBeforeTheAppKeepsThemAndTheRecordSaysSo) {
     set(kPageTextBytesKey, "32");
     showPage("<p>page</p>");
-    Messages bridged, called;
-    auto bridge = WebViewMessageBridge::bridgeForWebView(
-        web, {},
-        [&](const std::optional<std::string>& m, const WebViewMessageBridge::Reply&) { bridged.push_back(m); });
+    Messages called;
+    collectBridgeMessages();
     web->setScriptObject("PayU",
                          {{"onPayuSuccess", [&](const std::optional<std::string>& a) { called.push_back(a); }}});
     web->runPageScript(
@@ -115,10 +122,7 @@ TEST_F(LiveBounds, AMessageLongerThanThePageScriptSendsIsDroppedAndCounted) {
 TEST_F(LiveBounds, AFloodOfMessagesIsDroppedPastTheRateWithOneLineSayingHowMany) {
     set(kPageMessagesPerSecondKey, "5");
     showPage("<p>page</p>");
-    Messages bridged;
-    auto bridge = WebViewMessageBridge::bridgeForWebView(
-        web, {},
-        [&](const std::optional<std::string>& m, const WebViewMessageBridge::Reply&) { bridged.push_back(m); });
+    collectBridgeMessages();
     web->runPageScript(
         "for (var i = 0; i < 1000; ++i) console.log(i);"
         "for (var j = 0; j < 1000; ++j) tovimarMessageBridge.send('m' + j);");
@@ -127,6 +131,45 @@ TEST_F(LiveBounds, AFloodOfMessagesIsDroppedPastTheRateWithOneLineSayingHowMany)
     EXPECT_EQ(bridged, Messages{});
     EXPECT_EQ(events("dropped"),
               Texts{"WebView: 1995 messages of the page past 5 a second (web.pageMessagesPerSecond)"});
+}
+
+// What the app keeps of a view's texts (console lines, alerts, errors) stops at
+// the view's budget, whichever page the view shows: the rest is dropped and
+// counted once a second; what else the page sends still comes.
+TEST_F(LiveBounds, WhatTheAppKeepsOfAViewsTextsStopsAtItsBudget) {
+    // Each line reaches the app as {"kind":"console","text":"line N"}: 34 bytes, so five fit.
+    set(kPageTextBudgetBytesKey, "200");
+    showPage("<p>page</p>");
+    collectBridgeMessages();
+    web->runPageScript(
+        "for (var i = 1; i <= 8; ++i) console.log('line ' + i); alert('past');"
+        "tovimarMessageBridge.send('still');");
+    ASSERT_TRUE(waitFor([&] { return !events("dropped").empty() && !bridged.empty(); }));
+    EXPECT_EQ(events("console"), (Texts{"WebView: line 1", "WebView: line 2", "WebView: line 3", "WebView: line 4",
+                                        "WebView: line 5"}));
+    EXPECT_EQ(events("dropped"), Texts{"WebView: 4 texts of the page past the 200 bytes of its texts the app keeps "
+                                       "(web.pageTextBudgetBytes)"});
+    EXPECT_EQ(bridged, Messages{"still"});
+
+    // The view's next page has nothing left of it either.
+    ASSERT_TRUE(load(*web, writePage("www/next.html", "<script>console.log('next');</script>")));
+    ASSERT_TRUE(waitFor([&] { return events("dropped").size() == 2; }));
+    EXPECT_EQ(events("console").size(), 5u);
+    EXPECT_EQ(events("dropped").back(), "WebView: 1 texts of the page past the 200 bytes of its texts the app keeps "
+                                        "(web.pageTextBudgetBytes)");
+}
+
+// A page that gets round its script and writes the kind of a kept text
+// anywhere but first (its own toJSON) is not taken: the budget, which counts
+// such texts by how they start, would not have counted it. The engine's own
+// text of an alert that comes after it is.
+TEST_F(LiveBounds, AKeptTextWrittenOtherwiseThanThePageScriptWritesItIsNotTaken) {
+    showPage("<p>page</p>");
+    web->runPageScript(
+        "Object.prototype.toJSON = function () { return {first: 1, kind: this.kind, text: this.text}; };"
+        "console.log('a'); alert('b');");
+    ASSERT_TRUE(waitFor([&] { return !events("console").empty(); }));
+    EXPECT_EQ(events("console"), Texts{"WebView: alert: b"});
 }
 
 // What the page logs while the app's own script runs is recorded with that

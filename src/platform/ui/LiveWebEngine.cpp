@@ -736,6 +736,10 @@ public:
             return cut != json.end() && cut->is_array() && std::find(cut->begin(), cut->end(), key) != cut->end();
         };
         std::string kind = field("kind");
+        // The engine's module counts the texts the app keeps against the view's
+        // budget by how their message starts: one of their kinds that starts
+        // otherwise (a page that got round its script) is not taken.
+        if ((kind == "console" || kind == "dialog" || kind == "error") && !isKeptPageText(text)) return;
         if (kind == "console" || kind == "dialog") {
             std::string text = recordedPageText(field("text"), wasCut("text"));
             std::string line = kind == "dialog" ? field("dialog") + ": " + text : text;
@@ -771,8 +775,14 @@ public:
             else
                 post([call](WebView& view) { view.callScriptObject(call.name, call.method, call.argument, call.cut); });
         } else if (kind == "dropped") {
-            if (auto n = json.find("count"); n != json.end() && n->is_number_unsigned() && n->get<std::uint64_t>() > 0)
-                post([count = n->get<std::uint64_t>()](WebView& view) { view.engineDroppedMessages(count); });
+            auto count = [&json](const char* key) -> std::uint64_t {
+                auto n = json.find(key);
+                return n != json.end() && n->is_number_unsigned() ? n->get<std::uint64_t>() : 0;
+            };
+            if (std::uint64_t n = count("count"))
+                post([n](WebView& view) { view.engineDroppedMessages(n); });
+            if (std::uint64_t n = count("overBudget"))
+                post([n](WebView& view) { view.engineDroppedPageTexts(n); });
         }
     }
 
@@ -1144,7 +1154,7 @@ void runEngineEventsOnThisEnvironment() {
         module().tovimar_web_set_app_folders(&folders);
         restrictReservedSchemes();
         // This app's bounds on what its pages send (new views take them up).
-        module().tovimar_web_set_message_limits(pageTextLimit(), pageMessageRate());
+        module().tovimar_web_set_message_limits(pageTextLimit(), pageMessageRate(), pageTextBudget());
         // A script of its pages stops when it runs past the app's wait for a script.
         module().tovimar_web_set_script_limit(scriptTimeout());
     }

@@ -179,10 +179,13 @@ void tovimar_web_settle(void* view);
 // What a page may send (its messages, its alerts), for the views made from
 // now on: each text at most `bytes` long (the page script cuts it, and the
 // module a dialog's), at most `perSecond` messages a second (the page script
-// drops the rest and tells how many in one message). The module itself drops,
-// and tells of in a message {"kind":"dropped","count":N}, what a page that got
-// round its script sends past twice that rate or longer than its texts can be.
-void tovimar_web_set_message_limits(size_t bytes, double perSecond);
+// drops the rest and tells how many in one message). The module itself drops
+// what a page that got round its script sends past twice that rate or longer
+// than its texts can be, and, for every view, the texts the caller keeps (its
+// console lines, errors and alerts: isKeptPageText) past `budget` bytes in all;
+// once a second it tells of both in a message
+// {"kind":"dropped","count":N,"overBudget":M}.
+void tovimar_web_set_message_limits(size_t bytes, double perSecond, size_t budget);
 // Seconds a script of a page (the page's own, a frame's, or one evaluated for
 // the program) may run before the engine stops it with an exception nothing
 // catches; the page goes on. 0: no limit. For every page process, running or

@@ -252,6 +252,13 @@ void WebView::engineDroppedMessages(std::uint64_t count) {
     platform::record("dropped", text.str());
 }
 
+void WebView::engineDroppedPageTexts(std::uint64_t count) {
+    std::ostringstream text;
+    text << transcriptName() << ": " << count << " texts of the page past the " << pageTextBudget()
+         << " bytes of its texts the app keeps (" << kPageTextBudgetBytesKey << ")";
+    platform::record("dropped", text.str());
+}
+
 void WebView::engineRefusedDownload(const std::string& url) {
     platform::record("download",
                      transcriptName() + ": " + recordedPageText(loggedAddress(url)) + " refused (a page saves no file)");

@@ -199,6 +199,9 @@ public:
     void engineBridgeMessage(const std::optional<std::string>& message, std::uint64_t replyId, bool cut = false);
     // The page sent `count` messages past the rate it may send (dropped).
     void engineDroppedMessages(std::uint64_t count);
+    // The page sent `count` texts the app would keep (console lines, errors,
+    // alerts) past the view's budget for them (dropped).
+    void engineDroppedPageTexts(std::uint64_t count);
     // The page or a frame in it started a download of `url`: the engine saved nothing.
     void engineRefusedDownload(const std::string& url);
     // The engine ended the page's process (it hung); `text` says why and what followed.

@@ -7,6 +7,7 @@
 
 #include "platform/ui/WebKitModule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,8 @@ struct Engine {
     std::string pageScriptSource;
     size_t textBytes = static_cast<size_t>(platform::ui::kDefaultPageTextBytes);
     double perSecond = platform::ui::kDefaultPageMessagesPerSecond;
+    // The bytes of texts of each view's pages that go to the caller in all.
+    size_t textBudget = static_cast<size_t>(platform::ui::kDefaultPageTextBudgetBytes);
     // Seconds a script of a page may run before the page guard stops it (0: no limit).
     double scriptLimit = 0;
 };
@@ -128,10 +131,13 @@ struct View {
     // Round trips whose answer has not come: the view is freed after the last.
     int settlesOut = 0;
     // The page's messages in the current second, and those dropped (told of
-    // by `tellDropped` when that second ends).
+    // by `tellDropped` when that second ends): past the rate, and past the
+    // view's budget of texts (`textsKept` counts what went to the caller).
     gint64 messageSecond = 0;
     double messagesSent = 0;
     unsigned long messagesDropped = 0;
+    size_t textsKept = 0;
+    unsigned long textsOverBudget = 0;
     guint tellDropped = 0;
 };
 
@@ -313,10 +319,18 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
 gboolean onTellDropped(gpointer data) {
     auto* view = static_cast<View*>(data);
     view->tellDropped = 0;
-    std::string json = "{\"kind\":\"dropped\",\"count\":" + std::to_string(view->messagesDropped) + "}";
-    view->messagesDropped = 0;
+    std::string json = "{\"kind\":\"dropped\",\"count\":" + std::to_string(view->messagesDropped) +
+                       ",\"overBudget\":" + std::to_string(view->textsOverBudget) + "}";
+    view->messagesDropped = view->textsOverBudget = 0;
     engine().events.message(view->user, json.c_str());
     return G_SOURCE_REMOVE;
+}
+
+// What was dropped is told of when the current second ends.
+void tellDroppedLater(View* view, gint64 now) {
+    if (view->tellDropped) return;
+    gint64 left = std::max<gint64>(view->messageSecond + G_USEC_PER_SEC - now, 0);
+    view->tellDropped = g_timeout_add(static_cast<guint>(left / 1000 + 1), onTellDropped, view);
 }
 
 // Whether a message of `length` bytes from the view's page goes to the caller.
@@ -336,10 +350,22 @@ bool admitMessage(View* view, size_t length) {
         return true;
     }
     ++view->messagesDropped;
-    if (!view->tellDropped) {
-        gint64 left = view->messageSecond + G_USEC_PER_SEC - now;
-        view->tellDropped = g_timeout_add(static_cast<guint>(left / 1000 + 1), onTellDropped, view);
+    tellDroppedLater(view, now);
+    return false;
+}
+
+// Whether a text of `length` bytes that the caller keeps (a console line, an
+// error, an alert) fits in what is left of the view's budget of texts; what
+// does not is dropped and told of with the rest. The rest of a view's texts
+// never reach the caller, so what it keeps of a page stays within the budget
+// however long the page goes on.
+bool withinTextBudget(View* view, size_t length) {
+    if (length <= engine().textBudget - std::min(view->textsKept, engine().textBudget)) {
+        view->textsKept += length;
+        return true;
     }
+    ++view->textsOverBudget;
+    tellDroppedLater(view, g_get_monotonic_time());
     return false;
 }
 
@@ -382,7 +408,9 @@ gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data
     if (text && g_variant_is_of_type(text, G_VARIANT_TYPE_STRING)) {
         gsize length = 0;
         const char* json = g_variant_get_string(text, &length);
-        if (admitMessage(view, length)) engine().events.message(view->user, json);
+        if (admitMessage(view, length) &&
+            (!platform::ui::isKeptPageText(std::string_view(json, length)) || withinTextBudget(view, length)))
+            engine().events.message(view->user, json);
     }
     return TRUE;
 }
@@ -397,7 +425,7 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
     std::string message = boundedText(webkit_script_dialog_get_message(dialog), &cut);
     std::string json = std::string("{\"kind\":\"dialog\",\"dialog\":\"") + kinds[type < 4 ? type : 0] +
                        "\",\"text\":\"" + jsonEscaped(message.c_str()) + "\"" + (cut ? ",\"cut\":[\"text\"]" : "") + "}";
-    if (admitMessage(view, 0)) engine().events.message(view->user, json.c_str());
+    if (admitMessage(view, 0) && withinTextBudget(view, json.size())) engine().events.message(view->user, json.c_str());
     if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
         webkit_script_dialog_confirm_set_confirmed(dialog, type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM);
     return TRUE;
@@ -1179,10 +1207,11 @@ TOVIMAR_EXPORT void tovimar_web_settle(void* handle) {
     startSettle(view);
 }
 
-TOVIMAR_EXPORT void tovimar_web_set_message_limits(size_t bytes, double perSecond) {
+TOVIMAR_EXPORT void tovimar_web_set_message_limits(size_t bytes, double perSecond, size_t budget) {
     Engine& e = engine();
     e.textBytes = bytes > 0 ? bytes : 1;
     e.perSecond = perSecond > 0 ? perSecond : 1;
+    e.textBudget = budget;
     if (e.started) makePageScript(e);
 }
 
