@@ -99,8 +99,8 @@ TEST(LiveDownloads, NoPageOrFrameWritesAFileOutsideTheSandbox) {
                                     // The engine's media framework keeps its own cache of plug-ins there.
                                     {"XDG_CACHE_HOME", (dir / "cache").string()}},
                                    args,
-                                   "navigate file://<bundle>/www/downloads.html\nwait 3\n"
-                                   "click #data\nclick #same\nclick #blob\njs tapFrame()\nwait 3\nquit\n",
+                                   "navigate file://<bundle>/www/downloads.html\nwait 2\n"
+                                   "click #data\nclick #same\nclick #blob\njs tapFrame()\nwait 2\nquit\n",
                                    120);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
 

@@ -69,11 +69,11 @@ protected:
 // limit, from the page it loaded.
 TEST_F(LiveHang, AFrameWhoseScriptNeverEndsLeavesThePageAnswering) {
     outside.reply("/frame", htmlReply("<script>window.addEventListener('message', function () { for (;;) {} });"
-                                 "top.postMessage('ready', '*');</script>"));
-    const std::string url =
-        writePage("www/index.html", "<script>var ready = false; window.addEventListener('message', function (e) { "
-                                    "ready = e.data === 'ready'; });</script><iframe src='" +
-                                        outside.url("/frame") + "'></iframe>");
+                                      "top.postMessage('ready', '*');</script>"));
+    const std::string url = writePage("www/index.html",
+                                      "<script>var ready = false; window.addEventListener('message', function (e) { "
+                                      "ready = e.data === 'ready'; });</script><iframe src='" +
+                                          outside.url("/frame") + "'></iframe>");
     ASSERT_TRUE(load(*web, url));
     ASSERT_TRUE(waitFor([&] { return web->runPageScript("ready").value == "true"; }));
     settle();
@@ -152,6 +152,31 @@ TEST_F(LiveHang, APageThatHangsIsLoadedAgainAsItWasLoaded) {
     }
 }
 
+// The answer to a form the app sent (a checkout's payment, say) is not sent
+// again unasked when it hangs: its process is ended and the line says why.
+TEST_F(LiveHang, ThePageThatAnsweredAFormIsNotSentAgain) {
+    outside.hold("/held");
+    outside.reply("/pay", htmlReply(hangingFunction() + "<p id='what'>paid</p>"));
+    URLRequest payment = URLRequest::withString(outside.url("/pay"));
+    payment.method = "POST";
+    payment.body = "amount=12.50";
+    payment.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    web->loadRequest(payment);
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    settle();
+    ASSERT_EQ(run("document.getElementById('what').textContent").value, "paid");
+    scratch.env().recorder().clear();
+
+    web->runPageScript("setTimeout(hang, 0)");
+    EXPECT_EQ(run("1 + 1").error,
+              "the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended");
+    EXPECT_EQ(events("page-end"),
+              Texts{"WebView: the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended "
+                    "and the page, the answer to a form, is not loaded again (the form is not sent again unasked)"});
+    EXPECT_TRUE(web->pageEnded());
+    EXPECT_EQ(outside.requestsTo("/pay").size(), 1u);
+}
+
 // A page that hangs again before any other load is not loaded again: the view
 // has no page (a script gets an error at once) until the app loads one.
 TEST_F(LiveHang, APageThatHangsAgainIsLeftEndedUntilTheNextLoad) {
@@ -191,9 +216,8 @@ TEST(LiveHangHost, AJsLineOnAViewWithNoPageSaysSo) {
     LoopbackServer outside;
     outside.hold("/held");
     fs::copy(sampleBundle(), dir / "bundle", fs::copy_options::recursive);
-    writeFile(dir / "bundle/www/hang.html",
-              "<script>function hang() { var x = new XMLHttpRequest(); x.open('GET', '" + outside.url("/held") +
-                  "', false); x.send(); }</script>");
+    writeFile(dir / "bundle/www/hang.html", "<script>function hang() { var x = new XMLHttpRequest(); x.open('GET', '" +
+                                                outside.url("/held") + "', false); x.send(); }</script>");
     writeFile(dir / "home/Library/settings.json", R"({"web.scriptTimeoutSeconds": "1"})");
     HostRun r = runHostScenario(dir / "bundle", dir / "home",
                                 "wait 1\nnavigate file://<bundle>/www/hang.html\nwait 1\njs hang()\nwait 1\njs hang()\n"
@@ -203,15 +227,18 @@ TEST(LiveHangHost, AJsLineOnAViewWithNoPageSaysSo) {
     const std::string noAnswer =
         "  script error: the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended\n";
     EXPECT_TRUE(contains(r.out, "> js hang()\n" + noAnswer)) << r.out;
-    EXPECT_TRUE(contains(r.out, "page-end page: the page did not answer within 1 s (web.scriptTimeoutSeconds); its "
-                                "process was ended and the page is loaded again\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "page-end page: the page did not answer within 1 s (web.scriptTimeoutSeconds); its "
+                         "process was ended and the page is loaded again\n"))
         << r.out;
-    EXPECT_TRUE(contains(r.out, "page-end page: the page did not answer within 1 s (web.scriptTimeoutSeconds) again; "
-                                "its process was ended and the page is not loaded again\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "page-end page: the page did not answer within 1 s (web.scriptTimeoutSeconds) again; "
+                         "its process was ended and the page is not loaded again\n"))
         << r.out;
     EXPECT_TRUE(r.out.ends_with("> js 1 + 1\n")) << r.out;
-    EXPECT_EQ(r.err,
-              "tovimar: line 8: the web view in front has no page to run the script in: its page's process was ended\n");
+    EXPECT_EQ(
+        r.err,
+        "tovimar: line 8: the web view in front has no page to run the script in: its page's process was ended\n");
 }
 
 }  // namespace

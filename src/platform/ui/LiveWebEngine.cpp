@@ -985,10 +985,11 @@ private:
         post([said, again](WebView& view) {
             // A load the app asked for meanwhile shows a page of its own.
             if (view.isLoading()) return view.enginePageEnded(said + "; its process was ended");
-            if (again && view.engineLoadPageAgain())
-                return view.enginePageEnded(said + "; its process was ended and the page is loaded again");
-            view.enginePageEnded(said + (again ? "; its process was ended and the view has no page to load again"
-                                               : " again; its process was ended and the page is not loaded again"));
+            if (!again)
+                return view.enginePageEnded(said + " again; its process was ended and the page is not loaded again");
+            auto notLoaded = view.engineLoadPageAgain();
+            view.enginePageEnded(said + "; its process was ended and " +
+                                 notLoaded.value_or("the page is loaded again"));
         });
         return said + "; its process was ended";
     }

@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
 #include "platform/net/Http.h"
+#include "platform/net/Url.h"
 #include "platform/ui/PageMessages.h"
 #include "platform/ui/ScrollView.h"
 
@@ -193,12 +194,15 @@ std::optional<EngineLoad> WebView::loadShowing(std::uint64_t generation, const U
     return EngineLoad{.kind = EngineLoad::Kind::Request, .request = request};
 }
 
-bool WebView::engineLoadPageAgain() {
-    if (loading_ || !shownLoad_) return false;
+std::optional<std::string> WebView::engineLoadPageAgain() {
+    if (!shownLoad_) return "the view has no page to load again";
+    // A checkout's payment form, say: sending it again is the user's to ask.
+    if (asciiLower(shownLoad_->request.method) == "post")
+        return "the page, the answer to a form, is not loaded again (the form is not sent again unasked)";
     EngineLoad load = *shownLoad_;
     load.again = true;
     startLoad(load, HistoryStep::Replace);
-    return true;
+    return std::nullopt;
 }
 
 void WebView::runHeldCalls() {
@@ -260,8 +264,8 @@ void WebView::engineDroppedPageTexts(std::uint64_t count) {
 }
 
 void WebView::engineRefusedDownload(const std::string& url) {
-    platform::record("download",
-                     transcriptName() + ": " + recordedPageText(loggedAddress(url)) + " refused (a page saves no file)");
+    platform::record(
+        "download", transcriptName() + ": " + recordedPageText(loggedAddress(url)) + " refused (a page saves no file)");
 }
 
 void WebView::enginePageEnded(const std::string& text) { platform::record("page-end", transcriptName() + ": " + text); }

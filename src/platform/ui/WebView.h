@@ -207,8 +207,9 @@ public:
     // The engine ended the page's process (it hung); `text` says why and what followed.
     void enginePageEnded(const std::string& text);
     // Loads the page shown again, as it was loaded, after its process was
-    // ended; false when the view shows no page to load.
-    bool engineLoadPageAgain();
+    // ended; when it does not, what it says instead (no page shown, or the
+    // answer to a form, which is not sent again unasked).
+    std::optional<std::string> engineLoadPageAgain();
     // A token that expires with the view, for engine work that may outlive it.
     std::weak_ptr<bool> aliveToken() const { return alive_; }
     // The name used in transcripts: the identifier, or "WebView".

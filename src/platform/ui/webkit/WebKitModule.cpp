@@ -424,7 +424,8 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
     bool cut = false;
     std::string message = boundedText(webkit_script_dialog_get_message(dialog), &cut);
     std::string json = std::string("{\"kind\":\"dialog\",\"dialog\":\"") + kinds[type < 4 ? type : 0] +
-                       "\",\"text\":\"" + jsonEscaped(message.c_str()) + "\"" + (cut ? ",\"cut\":[\"text\"]" : "") + "}";
+                       "\",\"text\":\"" + jsonEscaped(message.c_str()) + "\"" + (cut ? ",\"cut\":[\"text\"]" : "") +
+                       "}";
     if (admitMessage(view, 0) && withinTextBudget(view, json.size())) engine().events.message(view->user, json.c_str());
     if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
         webkit_script_dialog_confirm_set_confirmed(dialog, type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM);
