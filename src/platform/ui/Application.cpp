@@ -396,6 +396,8 @@ void Application::alertShown(std::shared_ptr<AlertView> alert) {
 
 void Application::alertHidden(const AlertView* alert) {
     std::erase_if(alerts_, [alert](const auto& a) { return a.get() == alert; });
+    // Steps that waited for the user's answer run once the alert has gone.
+    RunLoop::main().post([] { ViewController::runStepsInFront(); });
 }
 
 void Application::actionSheetShown(std::shared_ptr<ActionSheet> sheet) {
