@@ -313,6 +313,45 @@ TEST_F(PlayerControllerTest, AScreenClosedOverThePlayerPausesTheVideoWhereItIsAn
     }
 }
 
+// The user, away from the app while the video played, taps a notice: the
+// app hears it before it becomes active again, and its detail screen comes
+// over the player. The video goes on only once that screen has gone.
+TEST_F(PlayerControllerTest, ANoticeThatBringsTheAppBackKeepsTheVideoPausedUnderIt) {
+    auto p = open("http://videos.test/a.mp4");
+    prepared(1000);
+    auto& application = app.application();
+    application.enterBackground();
+    ASSERT_FALSE(engine->playing);
+    platform::LocalNotification notice;
+    notice.alertBody = "Welcome to the square";
+    notice.userInfo = {{"kind", "geofence"}, {"image", "http://127.0.0.1:9/n.png"}, {"url", "http://offers.example"}};
+    application.presentLocalNotificationNow(notice);
+    ASSERT_TRUE(application.openShownLocalNotification(0));
+    app.runUntilIdle();
+    ASSERT_EQ(app.topScreen()->className(), "NotificationDetailsViewController");
+    EXPECT_FALSE(engine->playing) << "nothing plays under the notice";
+    EXPECT_EQ(image(*p->playPauseButton()), "start_play");
+
+    app.topScreen()->dismissViewController(false);
+    app.runUntilIdle();
+    EXPECT_EQ(app.topScreen(), p.get());
+    EXPECT_TRUE(engine->playing);
+    EXPECT_EQ(image(*p->playPauseButton()), "btn_stop");
+}
+
+// The video opens while a screen comes over the player: it starts once the player is in front.
+TEST_F(PlayerControllerTest, AVideoReadyUnderACoverStartsOnceThePlayerIsInFront) {
+    auto p = open("http://videos.test/a.mp4");
+    auto cover = std::make_shared<ViewController>();
+    p->presentViewController(cover, false);
+    app.runUntilIdle();
+    prepared(1000);
+    EXPECT_FALSE(engine->playing);
+    cover->dismissViewController(false);
+    app.runUntilIdle();
+    EXPECT_TRUE(engine->playing);
+}
+
 TEST_F(PlayerControllerTest, BackAndTheEndCloseThePlayerAndTellTheLauncher) {
     for (bool byEnd : {false, true}) {
         auto p = open("http://videos.test/a.mp4");
