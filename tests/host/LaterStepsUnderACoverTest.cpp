@@ -11,6 +11,13 @@
 // a cover (a read of the barcode reader, a page's message), a row does it as
 // the device or the page would. A row whose step waits for a network answer
 // holds that answer on a loopback server until the cover is up.
+//
+// Elsewhere: the ad banner's browser after its click check (tests/ads, in the
+// ad world its banner needs). Not here, since no user can fire them under a
+// cover: the picture plugin's camera (on the turn after the user's choice), a
+// notice detail screen's own late close (its screen has closed by then), and
+// the steps no command reaches (the reader's close of a book read without its
+// contents, the card payment page's end).
 
 #include <algorithm>
 #include <functional>
@@ -87,7 +94,8 @@ struct Row {
     const char* name;
     const char* screen;                  // in front once `open` ran
     std::vector<std::string> open = {};  // the user's way to the screen
-    std::function<void(Case&)> arm = {};  // what starts the step's wait, before the cover comes
+    // What starts the step's wait, before the cover comes (the app's loop not run after it).
+    std::function<void(Case&)> arm = {};
     // What makes the step come due under the cover: lines, or the device's or page's doing.
     std::vector<std::string> fire = {};
     std::function<void(Case&)> fireHere = {};
@@ -116,10 +124,9 @@ void checkStep(const Row& row, CoverKind kind) {
     Case c;
     if (row.prepare) row.prepare(c);
     for (const auto& line : row.open) c.run(line);
-    if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(c.front(), row.screen);
     if (row.arm) row.arm(c);
     if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(c.front(), row.screen);
 
     // The cover comes.
     switch (kind) {
@@ -290,6 +297,20 @@ const std::vector<Row>& rows() {
                                platform::ui::NavigationType::Other);
              },
          .front = "MainViewController"},
+        {.name = "TheVideoAdsFailureBringsTheInterstitial",
+         .screen = "ThirdViewController",
+         // The ad server has no video, nor an interstitial.
+         .open = {"serve ads.server", "reply /md.request_test1.php 200 <error>no video</error>"},
+         // The page asks for the video ad; the server's answer comes once the cover is up.
+         .arm = [](Case& c) { c.app.pageWebView().navigate("interstitialvideo:"); },
+         .fireHere = [](Case&) { platform::HttpClient::waitForAll(5); },
+         // The interstitial comes once the video ad's screen is in front, fails
+         // as well and closes both.
+         .front = "MainViewController",
+         .keeps =
+             [](Case& c) {
+                 EXPECT_EQ(c.app.events("present"), std::vector<std::string>{"SecondViewController"});
+             }},
         {.name = "TheBarcodeReaderClosesAfterARead",
          .screen = "BarcodeReaderController",
          .open = {"navigate scanner:"},
