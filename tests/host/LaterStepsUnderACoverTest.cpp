@@ -64,6 +64,20 @@ platform::ui::WebView* webViewIn(View& view) {
     return nullptr;
 }
 
+// The web view the screen `name` of the stack shows, if any.
+platform::ui::WebView* webViewOf(Case& c, const std::string& name) {
+    auto* screen = screenNamed(c, name);
+    return screen ? webViewIn(*screen->view()) : nullptr;
+}
+
+// A check that the page was called with `call`.
+std::function<void(Case&)> pageHeard(std::string call) {
+    return [call](Case& c) {
+        auto calls = c.app.pageCalls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+    };
+}
+
 // A push while the app is in front: its alert over every screen.
 void showAlert(Case& c) {
     platform::PushService::current().deliver({{"aps", {{"alert", "Sale today"}}}});
@@ -120,6 +134,25 @@ struct Param {
 
 void PrintTo(const Param& p, std::ostream* out) { *out << p.row->name; }
 
+// How a cover comes, and how the user closes it.
+struct Cover {
+    std::function<void(Case&)> show, close;
+};
+
+Cover coverOf(const Row& row, CoverKind kind) {
+    auto lines = [](const std::vector<std::string>& list) {
+        return [&list](Case& c) {
+            for (const auto& line : list) c.run(line);
+        };
+    };
+    switch (kind) {
+        case CoverKind::Notice: return {[](Case& c) { showNotice(c); }, [](Case& c) { closeNotice(c); }};
+        case CoverKind::Alert: return {showAlert, [](Case& c) { closePushAlert(c); }};
+        case CoverKind::ShareSheet: break;
+    }
+    return {lines(row.share), lines(row.unshare)};
+}
+
 void checkStep(const Row& row, CoverKind kind) {
     Case c;
     if (row.prepare) row.prepare(c);
@@ -129,13 +162,8 @@ void checkStep(const Row& row, CoverKind kind) {
     ASSERT_EQ(c.front(), row.screen);
 
     // The cover comes.
-    switch (kind) {
-        case CoverKind::Notice: showNotice(c); break;
-        case CoverKind::Alert: showAlert(c); break;
-        case CoverKind::ShareSheet:
-            for (const auto& line : row.share) c.run(line);
-            break;
-    }
+    const Cover cover = coverOf(row, kind);
+    cover.show(c);
     if (::testing::Test::HasFatalFailure()) return;
     const std::string covering = c.front();
     c.app.clearEvents();
@@ -150,16 +178,10 @@ void checkStep(const Row& row, CoverKind kind) {
         ASSERT_TRUE(c.app.topAlert());
         EXPECT_EQ(c.app.topAlert()->message, "Sale today") << "the alert is still up";
     }
-    EXPECT_TRUE(screenNamed(c, row.screen) || kind == CoverKind::Alert) << row.screen << " waits under the cover";
+    EXPECT_TRUE(screenNamed(c, row.screen)) << row.screen << " waits under the cover";
 
     // The user closes the cover: the step happens, on its own screen.
-    switch (kind) {
-        case CoverKind::Notice: closeNotice(c); break;
-        case CoverKind::Alert: closePushAlert(c); break;
-        case CoverKind::ShareSheet:
-            for (const auto& line : row.unshare) c.run(line);
-            break;
-    }
+    cover.close(c);
     c.app.runUntilIdle();
     for (const auto& line : row.then) c.run(line);
     if (::testing::Test::HasFatalFailure()) return;
@@ -251,11 +273,7 @@ const std::vector<Row>& rows() {
          .fire = {"tap alert YES", "wait 4"},
          .underAlert = false,
          .front = "MainViewController",
-         .keeps =
-             [](Case& c) {
-                 auto calls = c.app.pageCalls();
-                 EXPECT_NE(std::find(calls.begin(), calls.end(), "logoutUser();"), calls.end());
-             }},
+         .keeps = pageHeard("logoutUser();")},
         {.name = "ThePageCommandsInboxComesOnceItsPictureCame",
          .screen = "MainViewController",
          // The page's own navigation (a script's timer) while the main screen is covered.
@@ -271,27 +289,19 @@ const std::vector<Row>& rows() {
          // The checkout page sends its result through the message bridge.
          .fireHere =
              [](Case& c) {
-                 auto* screen = screenNamed(c, "PayUResultWebViewController");
-                 ASSERT_TRUE(screen);
-                 auto* web = webViewIn(*screen->view());
+                 auto* web = webViewOf(c, "PayUResultWebViewController");
                  ASSERT_TRUE(web);
                  ASSERT_TRUE(web->sendBridgeMessage(std::string(R"({"status":"success"})")));
              },
          .front = "MainViewController",
-         .keeps =
-             [](Case& c) {
-                 auto calls = c.app.pageCalls();
-                 EXPECT_NE(std::find(calls.begin(), calls.end(), "successView('Success,payu');"), calls.end());
-             }},
+         .keeps = pageHeard("successView('Success,payu');")},
         {.name = "ThePayPalReturnClosesTheCheckout",
          .screen = "PaypalWebViewViewController",
          .open = {"click #paypal", "wait 1"},
          // The checkout's page reaches the return address (a redirect of PayPal's).
          .fireHere =
              [](Case& c) {
-                 auto* screen = screenNamed(c, "PaypalWebViewViewController");
-                 ASSERT_TRUE(screen);
-                 auto* web = webViewIn(*screen->view());
+                 auto* web = webViewOf(c, "PaypalWebViewViewController");
                  ASSERT_TRUE(web);
                  web->navigate("http://www.tovimar.com/paypalmobile/success?token=EC-1",
                                platform::ui::NavigationType::Other);
@@ -325,12 +335,7 @@ const std::vector<Row>& rows() {
                  delegate->barcodeReaderDidFinish(*reader, {{"4006381333931", "EAN-13", 13}});
              },
          .front = "MainViewController",
-         .keeps =
-             [](Case& c) {
-                 auto calls = c.app.pageCalls();
-                 EXPECT_NE(std::find(calls.begin(), calls.end(), "barcode_view('4006381333931','EAN-13')"),
-                           calls.end());
-             }},
+         .keeps = pageHeard("barcode_view('4006381333931','EAN-13')")},
     };
     return table;
 }

@@ -58,6 +58,14 @@ protected:
         engine->duration = duration;
         engine->screen().prepared();
     }
+    // A video playing when the user leaves the app (its player paused then).
+    std::shared_ptr<PlayerController> playingThenAway() {
+        auto p = open("http://videos.test/a.mp4");
+        prepared(1000);
+        app.application().enterBackground();
+        EXPECT_FALSE(engine->playing);
+        return p;
+    }
     std::string image(const Button& b) { return b.image() ? b.image()->name : ""; }
 
     TestApp app;
@@ -269,11 +277,8 @@ TEST_F(PlayerControllerTest, RemoteControlEventsReachThePlayerWhileItIsFirstResp
 }
 
 TEST_F(PlayerControllerTest, ReturningToTheAppResumesOnlyAVideoThatWasPlaying) {
-    auto p = open("http://videos.test/a.mp4");
-    prepared(1000);
+    auto p = playingThenAway();
     auto& application = app.application();
-    application.enterBackground();
-    EXPECT_FALSE(engine->playing);
     EXPECT_FALSE(engine->shown);
     EXPECT_EQ(image(*p->playPauseButton()), "start_play");
     application.enterForeground();
@@ -317,11 +322,8 @@ TEST_F(PlayerControllerTest, AScreenClosedOverThePlayerPausesTheVideoWhereItIsAn
 // app hears it before it becomes active again, and its detail screen comes
 // over the player. The video goes on only once that screen has gone.
 TEST_F(PlayerControllerTest, ANoticeThatBringsTheAppBackKeepsTheVideoPausedUnderIt) {
-    auto p = open("http://videos.test/a.mp4");
-    prepared(1000);
+    auto p = playingThenAway();
     auto& application = app.application();
-    application.enterBackground();
-    ASSERT_FALSE(engine->playing);
     platform::LocalNotification notice;
     notice.alertBody = "Welcome to the square";
     notice.userInfo = {{"kind", "geofence"}, {"image", "http://127.0.0.1:9/n.png"}, {"url", "http://offers.example"}};
