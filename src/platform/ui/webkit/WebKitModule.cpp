@@ -858,6 +858,16 @@ gboolean onOtherGroupDocument(WebKitWebView*, WebKitUserMessage* message, gpoint
     return TRUE;
 }
 
+// Why GTK could not start, naming the displays it tried.
+std::string noDisplay() {
+    std::string tried;
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"})
+        if (const char* name = g_getenv(variable); name && *name)
+            tried.append(tried.empty() ? "" : " nor ").append(variable).append("=").append(name);
+    if (tried.empty()) return "GTK found no display: DISPLAY is not set (set it, or run under xvfb-run)";
+    return "GTK found no display at " + tried + " (is a server running there, and open to this user?)";
+}
+
 }  // namespace
 
 TOVIMAR_EXPORT int tovimar_web_start(const TovimarWebSetup* setup, char* error, size_t errorSize) {
@@ -874,7 +884,7 @@ TOVIMAR_EXPORT int tovimar_web_start(const TovimarWebSetup* setup, char* error, 
     static bool writerSet = false;
     if (!writerSet) g_log_set_writer_func(writeLog, nullptr, nullptr);
     writerSet = true;
-    if (!gtk_init_check(nullptr, nullptr)) return fail("GTK found no display (set DISPLAY, or run under xvfb-run)");
+    if (!gtk_init_check(nullptr, nullptr)) return fail(noDisplay().c_str());
     if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(onDisplayLost);
     e.events = *setup->events;
 
