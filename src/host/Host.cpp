@@ -89,7 +89,9 @@ constexpr const char* kLineRulesHelp =
     "  ~/.local/share/tovimar/BUNDLE-IDENTIFIER) and <bundle> its bundle, so 'picture <home>/screen.png' writes\n"
     "  screen.png into the home; a file named without them is taken from the folder the host was started in.\n"
     "Waiting: a line waits for the app's work under way (network exchanges, media loads, the live engine's pages)\n"
-    "  at most host.settleSeconds (30 s by default, in real time) in all, then warns and goes on.\n";
+    "  at most host.settleSeconds (30 s by default, in real time) in all, then warns and goes on; on the virtual\n"
+    "  clock a 'wait' runs the app's timers for at most that long too. Settings: the environment\n"
+    "  (TOVIMAR_HOST_SETTLESECONDS=5) or Library/settings.json in the home ({\"host.settleSeconds\": \"5\"}).\n";
 
 }  // namespace
 
@@ -183,6 +185,9 @@ double waitTimeLeft() { return waitsEnd() ? std::max(0.0, *waitsEnd() - realNow(
 void setRunLoopLimits(platform::RunLoop& loop) {
     // No line is held for good by calls that keep falling due at one moment.
     loop.setMomentLimit(settleLimit());
+    // The loop's waits for work on other threads (a live engine's pages, a
+    // decoder) take what is left of the line's time, as the host's own do.
+    loop.setWaitLimit(waitTimeLeft);
     // On the virtual clock, the app's network exchanges end before time moves
     // on, so what they bring shows at the moment they were started. The loop
     // waits for them whenever nothing else is due now, within what is left of
@@ -320,10 +325,15 @@ void Scenario::fail(const std::string& message) {
     err_ << "tovimar: line " << lineNumber_ << ": " << platform::escapeControlCharacters(message) << std::endl;
 }
 
-void Scenario::warn(const std::string& message) { fail("warning: " + message); }
+void Scenario::warn(const std::string& message) {
+    if (std::find(lineWarnings_.begin(), lineWarnings_.end(), message) != lineWarnings_.end()) return;
+    lineWarnings_.push_back(message);
+    fail("warning: " + message);
+}
 
 bool Scenario::runLine(const std::string& raw) {
     ++lineNumber_;
+    lineWarnings_.clear();
     std::string line = platform::trimmed(raw);
     if (line.empty() || line[0] == '#') return true;
     auto space = line.find_first_of(" \t");

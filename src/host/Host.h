@@ -125,6 +125,9 @@ private:
     std::ostream& err_;
     bool quit_ = false;
     int lineNumber_ = 0;
+    // The warnings the line running now gave: each is said once a line (a
+    // line that settles twice may give up twice on the same work).
+    std::vector<std::string> lineWarnings_;
 };
 
 // Launches the app from `options` and runs the scenario from `in`.
@@ -208,9 +211,10 @@ double settleLimit();
 double waitTimeLeft();
 // The host's limits on the app's main run loop `loop` (runHost sets them):
 // calls that keep falling due at one moment hold it no longer than
-// settleLimit(), and on the virtual clock the app's network exchanges end
-// before time moves on, so what they bring shows at the moment they started
-// (the loop waits for them within waitTimeLeft()).
+// settleLimit(); its waits for background work (RunLoop::addBackgroundWork)
+// take at most waitTimeLeft(); and on the virtual clock the app's network
+// exchanges end before time moves on, so what they bring shows at the moment
+// they started (the loop waits for them within waitTimeLeft()).
 void setRunLoopLimits(platform::RunLoop& loop);
 // "gave up waiting after LIMIT s (host.settleSeconds) for WHAT; the run goes on"
 std::string gaveUpWaiting(double limit, const std::string& what);

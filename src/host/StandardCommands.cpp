@@ -3,6 +3,7 @@
 // the network, plugin calls, lock-screen buttons and quitting.
 
 #include <cmath>
+#include <sstream>
 
 #include "host/Host.h"
 #include "platform/core/Environment.h"
@@ -112,7 +113,16 @@ bool wait(Scenario& s, const Arguments& args) {
     // so their answers land in the same turn of every run.
     if (loop.clockKind() == platform::RunLoop::ClockKind::Virtual && !platform::HttpClient::waitForAll(waitTimeLeft()))
         s.warn(gaveUpWaiting(settleLimit(), "network exchanges"));
-    loop.advance(*seconds);
+    // The virtual clock runs the timers due meanwhile (a playing player's
+    // ticks, a recorder's takes) as fast as the machine can, for at most the
+    // settle limit of real time; past it the clock stays where they got to.
+    const double from = loop.now();
+    if (!loop.advance(*seconds, settleLimit())) {
+        std::ostringstream what;
+        what << "the app's timers, which moved the virtual clock " << loop.now() - from << " s of the " << *seconds
+             << " s asked (it stays there)";
+        s.warn(gaveUpWaiting(settleLimit(), what.str()));
+    }
     if (loop.takeGaveUp()) s.warn(gaveUpWaiting(settleLimit(), "calls that kept falling due at one moment"));
     return true;
 }
@@ -323,7 +333,11 @@ bool remote(Scenario& s, const Arguments& args) {
 const HostCommands registration{
     {"help", "help                      this list", &help},
     {"quit", "quit                      end the app and the host", &quit},
-    {"wait", "wait SECONDS              let time pass (at most 86400, a day)", &wait},
+    {"wait",
+     "wait SECONDS              let time pass (at most 86400, a day); on the virtual clock the app's timers due "
+     "meanwhile run at once, for at most host.settleSeconds of real time: past that the line warns and the clock "
+     "stays where they got to",
+     &wait},
     {"navigate", "navigate URL              the page follows a link to URL (<bundle>, <home>: the app's folders)",
      &navigate},
     {"show", "show                      print the screen", &show},
