@@ -331,6 +331,48 @@ void Scenario::warn(const std::string& message) {
     fail("warning: " + message);
 }
 
+std::string shownInError(std::string_view text) {
+    // The end of the last character shown: continuation bytes belong to the character before them.
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size(); ++end) {
+        const bool continuation = (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
+        if (!continuation && characters++ == kLongestShownText) break;
+    }
+    if (end >= text.size()) return std::string(text);
+    return std::string(text.substr(0, end)) + "...";
+}
+
+std::optional<std::string> Scenario::readLine(std::istream& in) {
+    if (readFailed_ || !in.good()) return std::nullopt;
+    // Read a character at a time, so that a line without end is never held
+    // whole: no more than the longest line is kept before it is refused.
+    std::streambuf* buffer = in.rdbuf();
+    std::string line;
+    for (;;) {
+        const int c = buffer ? buffer->sbumpc() : std::char_traits<char>::eof();
+        if (c == std::char_traits<char>::eof()) {
+            // At the end of input the stream says so, and is not read again
+            // (a terminal would wait for more).
+            in.setstate(std::ios::eofbit);
+            if (line.empty()) return std::nullopt;
+            break;
+        }
+        if (c == '\n') break;
+        if (line.size() == kLongestScenarioLine) {
+            ++lineNumber_;
+            readFailed_ = true;
+            fail("the line is longer than " + std::to_string(kLongestScenarioLine) +
+                 " bytes (a scenario line ends with a line break); the scenario stops here");
+            return std::nullopt;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    // An editor's UTF-8 byte-order mark before the first line is not part of it.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (linesRead_++ == 0 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+    return line;
+}
+
 bool Scenario::runLine(const std::string& raw) {
     ++lineNumber_;
     lineWarnings_.clear();
@@ -340,7 +382,7 @@ bool Scenario::runLine(const std::string& raw) {
     std::string name = line.substr(0, space);
     auto it = commands_.find(name);
     if (it == commands_.end()) {
-        fail("unknown command '" + name + "' (try 'help')");
+        fail("unknown command '" + shownInError(name) + "' (try 'help')");
         return false;
     }
     std::string error;
@@ -358,15 +400,13 @@ bool Scenario::runLine(const std::string& raw) {
 }
 
 int Scenario::run(std::istream& in) {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    std::string line;
-    while (!quit_ && std::getline(in, line)) {
-        // An editor's UTF-8 byte-order mark before the first line is not part of it.
-        if (lineNumber_ == 0 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
-        if (!runLine(line)) return 1;
+    while (!quit_) {
+        auto line = readLine(in);
+        if (!line) break;
+        if (!runLine(*line)) return 1;
         out_.flush();
     }
-    return 0;
+    return readFailed_ ? 1 : 0;
 }
 
 int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {

@@ -93,6 +93,16 @@ private:
     std::vector<Word> words_;
 };
 
+// The longest scenario line, in bytes: a longer one (a file without line
+// breaks, /dev/zero) is refused with its number, and no more of it is read
+// into memory than this.
+inline constexpr std::size_t kLongestScenarioLine = std::size_t{1} << 20;
+// How many characters of a scenario's text an error message shows.
+inline constexpr std::size_t kLongestShownText = 100;
+// `text` as an error message shows it: its first kLongestShownText characters
+// (a UTF-8 character is never cut), then "..." when there is more.
+std::string shownInError(std::string_view text);
+
 class Scenario {
 public:
     Scenario(std::ostream& out, std::ostream& err);
@@ -103,6 +113,12 @@ public:
     void addCommand(const std::string& name, const std::string& usage, Command command);
     // Runs lines until "quit" or the end of input. Returns the exit code.
     int run(std::istream& in);
+    // The next line of `in` (without its line break, and without the UTF-8
+    // byte-order mark an editor may put before the first); none at the end of
+    // input, and none, after failing with the line's number, when the line is
+    // longer than kLongestScenarioLine (readFailed() then tells).
+    std::optional<std::string> readLine(std::istream& in);
+    bool readFailed() const { return readFailed_; }
     // Runs one line; false when it failed (the error is printed).
     bool runLine(const std::string& line);
     // Every command's usage, by name, and the quoting rule.
@@ -124,7 +140,9 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     bool quit_ = false;
+    bool readFailed_ = false;
     int lineNumber_ = 0;
+    int linesRead_ = 0;
     // The warnings the line running now gave: each is said once a line (a
     // line that settles twice may give up twice on the same work).
     std::vector<std::string> lineWarnings_;

@@ -163,14 +163,14 @@ bool tap(Scenario& s, const Arguments& args) {
         std::string button = args.text(1);
         auto alert = app.topAlert();
         if (!alert || !alert->tapButton(button)) {
-            s.fail("no alert button '" + button + "'");
+            s.fail("no alert button '" + shownInError(button) + "'");
             return false;
         }
     } else if (onSheet) {
         std::string button = args.text(1);
         auto sheets = app.visibleActionSheets();
         if (sheets.empty() || !sheets.back()->tapButton(button)) {
-            s.fail("no action-sheet button '" + button + "'");
+            s.fail("no action-sheet button '" + shownInError(button) + "'");
             return false;
         }
     } else {
@@ -184,12 +184,12 @@ bool tap(Scenario& s, const Arguments& args) {
         if (recognizer) {
             auto keep = recognizer->shared_from_this();
             if (!recognizer->tap()) {
-                s.fail("the tap '" + what + "' was not taken");
+                s.fail("the tap '" + shownInError(what) + "' was not taken");
                 return false;
             }
         } else if (bar) {
             if (!bar->becomeFirstResponder()) {
-                s.fail("the search bar '" + what + "' does not take the focus");
+                s.fail("the search bar '" + shownInError(what) + "' does not take the focus");
                 return false;
             }
         } else {
@@ -197,7 +197,7 @@ bool tap(Scenario& s, const Arguments& args) {
             // panel), so the control is kept alive until the tap is done with.
             auto keep = control ? control->weak_from_this().lock() : nullptr;
             if (!control || !control->tap()) {
-                s.fail("nothing to tap named '" + what + "'");
+                s.fail("nothing to tap named '" + shownInError(what) + "'");
                 return false;
             }
             // A touch in a text field asks for the focus (the field's delegate may refuse it).
