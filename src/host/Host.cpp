@@ -304,7 +304,7 @@ std::filesystem::path defaultHome(const std::filesystem::path& bundle) {
         base = std::filesystem::path(home) / ".local" / "share";
     else
         base = std::filesystem::temp_directory_path();
-    return base / "tovimar" / b.bundleIdentifier();
+    return base / "tovimar" / b.identifierFileName();
 }
 
 Scenario::Scenario(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
@@ -416,6 +416,15 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     std::error_code ec;
     if (options.bundle.empty() || !fs::is_directory(options.bundle, ec)) {
         err << "tovimar: no app bundle at '" << options.bundle.string() << "'" << std::endl;
+        return 2;
+    }
+    // The identifier names the app's home and its defaults file: one that
+    // would name a path out of their folders (or the folder itself) makes no
+    // app, as a device would not install it.
+    if (const platform::Bundle bundle(options.bundle); auto why = bundle.identifierFault()) {
+        err << "tovimar: the bundle's identifier (CFBundleIdentifier in Info.json) '"
+            << platform::escapeControlCharacters(shownInError(bundle.bundleIdentifier()))
+            << "' cannot name the app's home and files: " << *why << std::endl;
         return 2;
     }
     if (!platform::Device::hasProfile(options.device)) {

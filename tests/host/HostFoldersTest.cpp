@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include "host/Host.h"
@@ -86,6 +87,69 @@ TEST(HostArguments, WhatTheRunCannotUseIsRefusedBeforeTheAppMakesItsFolders) {
         EXPECT_TRUE(fs::is_empty(dir / "read-only"));
         fs::permissions(dir / "read-only", fs::perms::owner_all);
     }
+}
+
+// An environment variable set while the object lives.
+class WithVariable {
+public:
+    WithVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* v = std::getenv(name)) saved_ = v;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~WithVariable() {
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// The bundle's identifier names the app's home (by default) and its defaults
+// file: one that would name a path out of their folders, or the folder
+// itself, is refused before anything is made, with or without --home.
+TEST(HostArguments, ABundleWhoseIdentifierCannotNameItsFilesIsRefused) {
+    TempDir dir("tovimar-host-identifier");
+    writeFile(dir / "notes.json", "the user's own");
+    WithVariable data("XDG_DATA_HOME", (dir / "data" / "share").string());
+    struct Case {
+        std::string identifier;
+        std::string fault;
+    };
+    const std::vector<Case> cases = {
+        {(dir / "notes").string(), "it holds '/'"},
+        {"../../x", "it holds '/'"},
+        {"..", "it names a folder, not a file in it"},
+        {"", "it is empty"},
+        {"com.example\n.app", "it holds a control character"},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir / "App.bundle" / "www" / "index.html", "<html></html>");
+        writeFile(dir / "App.bundle" / "Info.json", nlohmann::json{{"CFBundleIdentifier", c.identifier}}.dump());
+        for (const std::string& home : {std::string(), " --home " + quoted(dir / "home")}) {
+            HostRun r = runHostCommand("run --virtual-clock --bundle " + quoted(dir / "App.bundle") + home, "show\n");
+            EXPECT_EQ(r.exitCode, 2) << c.identifier << home;
+            EXPECT_TRUE(contains(r.err, "tovimar: the bundle's identifier (CFBundleIdentifier in Info.json) '"))
+                << r.err;
+            EXPECT_TRUE(contains(r.err, "' cannot name the app's home and files: " + c.fault + "\n")) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+    }
+    // Nothing was made, and the user's file stands as it was.
+    EXPECT_FALSE(fs::exists(dir / "data"));
+    EXPECT_FALSE(fs::exists(dir / "home"));
+    EXPECT_FALSE(fs::exists(dir / "x"));
+    EXPECT_EQ(readFileOrEmpty(dir / "notes.json"), "the user's own");
+
+    // An identifier that names a file gets its home in the user's data folder.
+    writeFile(dir / "App.bundle" / "Info.json", R"({"CFBundleIdentifier": "com.example.app"})");
+    HostRun r = runHostCommand("run --virtual-clock --bundle " + quoted(dir / "App.bundle"), "quit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(
+        fs::is_regular_file(dir / "data/share/tovimar/com.example.app/Library/Preferences/com.example.app.json"));
 }
 
 TEST(HostArguments, AHomeThatIsMissingIsMadeWithItsParents) {
