@@ -9,6 +9,7 @@
 #include <sstream>
 #include <utility>
 
+#include "app/AppDelegate.h"
 #include "app/main.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
@@ -496,8 +497,11 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
         env.runLoop().runUntilIdle();
         // A wrong --bundle shows at once: the app runs on (it shows what it
         // shows for a missing page), but the faults are named.
+        auto* delegate = AppDelegate::shared();
         if (auto* container = rootContainer())
-            for (const auto& fault : bundleFaults(env.bundle().root(), container->wwwFolderName, container->startPage))
+            for (const auto& fault :
+                 bundleFaults(env.bundle().root(), delegate ? delegate->launchConfigurationRead() : std::nullopt,
+                              container->wwwFolderName, container->startPage))
                 err << "tovimar: warning: " << fault << std::endl;
         int code =
             beforeLaunch.failed || (beforeLaunch.held && !scenario.runLine(*beforeLaunch.held)) ? 1 : scenario.run(in);

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ConfigurationReader.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CellReuse.h"
 #include "platform/ui/Controls.h"
@@ -55,10 +56,16 @@ std::filesystem::path defaultHome(const std::filesystem::path& bundle);
 std::optional<std::string> prepareHome(const std::filesystem::path& home);
 // What is wrong with the app bundle at `bundle`, "FILE: FAULT" for each fault
 // that a wrong bundle shows: no web folder `wwwFolder`, no start page
-// `startPage` in it, a www/tovimar.xml, config.xml or Info.json that is not
-// well-formed XML or a JSON object. A missing configuration file is no fault
-// (the app runs without it); after a missing web folder nothing more is said.
-std::vector<std::string> bundleFaults(const std::filesystem::path& bundle, const std::string& wwwFolder = "www",
+// `startPage` in it, a config.xml or Info.json that is not well-formed XML or
+// a JSON object, and the configuration file that the app's launch parse read
+// (`configuration`: the bundle's www/tovimar.xml, or the copy in Documents on a
+// later launch) when that parse stopped on an error, or www/tovimar.xml when
+// the launch found no file it could read while the bundle holds one. A missing
+// configuration file is no fault (the app runs without it); after a missing
+// web folder nothing more is said.
+std::vector<std::string> bundleFaults(const std::filesystem::path& bundle,
+                                      const std::optional<ConfigurationRead>& configuration,
+                                      const std::string& wwwFolder = "www",
                                       const std::string& startPage = "index.html");
 
 // The words of a scenario line after its command name. Blanks separate words.

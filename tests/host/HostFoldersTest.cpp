@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "app/ConfigurationReader.h"
 #include "host/Host.h"
 #include "support/HostRun.h"
 #include "support/TempFiles.h"
@@ -172,12 +173,26 @@ void PrintTo(const BundleCase& c, std::ostream* os) { *os << c.name; }
 
 class BundleFaults : public ::testing::TestWithParam<BundleCase> {};
 
+// What a first launch's parse of the configuration meets: the bundle copy,
+// when it is a file.
+std::optional<ConfigurationRead> launchRead(const fs::path& bundle) {
+    struct Reader : ConfigurationReader {
+        void apply(std::string_view, const std::string&) override {}
+    };
+    const fs::path file = bundle / "www" / "tovimar.xml";
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;
+    ConfigurationRead read;
+    Reader().parseFile(file, &read);
+    return read;
+}
+
 TEST_P(BundleFaults, AreNamedOnePerFileWithTheirFault) {
     const BundleCase& c = GetParam();
     TempDir dir("tovimar-bundle-faults");
     fs::create_directory(dir / "App.bundle");
     for (const auto& [file, content] : c.files) writeFile(dir / "App.bundle" / file, content);
-    std::vector<std::string> faults = host::bundleFaults(dir / "App.bundle");
+    std::vector<std::string> faults = host::bundleFaults(dir / "App.bundle", launchRead(dir / "App.bundle"));
     ASSERT_EQ(faults.size(), c.faults.size()) << ::testing::PrintToString(faults);
     for (std::size_t i = 0; i < faults.size(); ++i)
         EXPECT_EQ(faults[i].rfind((dir / "App.bundle").string() + "/" + c.faults[i], 0), 0u) << faults[i];
@@ -202,6 +217,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {kStartPage, {"config.xml", "<widget>"}},
                    {"config.xml: not well-formed XML (line 1: "}},
         BundleCase{"a folder for a configuration", {kStartPage, {"config.xml/x", ""}}, {"config.xml: cannot be read"}},
+        // The launch found no file it could read where the bundle holds one.
+        BundleCase{"a folder for the app's configuration",
+                   {kStartPage, {"www/tovimar.xml/x", ""}},
+                   {"www/tovimar.xml: cannot be read"}},
         BundleCase{"information not JSON",
                    {kStartPage, {"Info.json", "{\"CFBundleName\": "}},
                    {"Info.json: not JSON (parse error at line 1"}},
@@ -225,6 +244,27 @@ TEST(BundleFaults, AWrongBundleIsNamedAndTheAppShowsItsMissingPagePage) {
     EXPECT_EQ(r.err, "tovimar: warning: " + (dir / "not-a-bundle" / "www").string() +
                          ": no such folder, so the app has no pages\n");
     EXPECT_TRUE(contains(r.out, "load     page: file://<home>/tmp/start-page-missing.html")) << r.out;
+}
+
+// The configuration's fault is that of the file the app's launch parsed: the
+// bundle's on a first launch, the copy in Documents on a later one (the copy
+// the app runs with, made from the bundle 8 seconds into the first).
+TEST(BundleFaults, TheConfigurationsFaultIsThatOfTheCopyTheLaunchRead) {
+    TempDir dir("tovimar-bundle-faults");
+    writeFile(dir / "App.bundle" / "www" / "index.html", "<html></html>");
+    writeFile(dir / "App.bundle" / "www" / "tovimar.xml", "<app>\n<appId>7</app>");
+    const std::string fault = ": not well-formed XML (line 2: ";
+    HostRun first = runHostScenario(dir / "App.bundle", dir / "home", "wait 9\nquit\n");
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_TRUE(first.err.starts_with("tovimar: warning: " + (dir / "App.bundle/www/tovimar.xml").string() + fault))
+        << first.err;
+    EXPECT_EQ(std::count(first.err.begin(), first.err.end(), '\n'), 1) << first.err;
+
+    HostRun later = runHostScenario(dir / "App.bundle", dir / "home", "quit\n");
+    EXPECT_EQ(later.exitCode, 0) << later.err;
+    EXPECT_TRUE(later.err.starts_with("tovimar: warning: " + (dir / "home/Documents/Tovimar.xml").string() + fault))
+        << later.err;
+    EXPECT_EQ(std::count(later.err.begin(), later.err.end(), '\n'), 1) << later.err;
 }
 
 }  // namespace
