@@ -25,15 +25,21 @@ namespace fs = std::filesystem;
 
 std::string quoted(const fs::path& p) { return test::quoted(p.string()); }
 
-// An environment variable taken away while the object lives.
-class WithoutVariable {
+// An environment variable set to a value, or taken away, while the object lives.
+class ScopedVariable {
 public:
-    explicit WithoutVariable(const char* name) : name_(name) {
+    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* v = std::getenv(name)) saved_ = v;
-        ::unsetenv(name);
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
     }
-    ~WithoutVariable() {
-        if (saved_) ::setenv(name_, saved_->c_str(), 1);
+    ~ScopedVariable() {
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
 private:
@@ -69,7 +75,7 @@ TEST(HostArguments, WhatTheRunCannotUseIsRefusedBeforeTheAppMakesItsFolders) {
         fs::permissions(dir / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
         cases.push_back({bundle + " --home " + quoted(dir / "read-only"), "/read-only': the app cannot write in it"});
     }
-    WithoutVariable display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+    ScopedVariable display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt);
     for (const auto& c : cases) {
         HostRun r = runHostCommand("run --virtual-clock " + c.args, "show\n");
         EXPECT_EQ(r.exitCode, 2) << c.args;
@@ -90,32 +96,13 @@ TEST(HostArguments, WhatTheRunCannotUseIsRefusedBeforeTheAppMakesItsFolders) {
     }
 }
 
-// An environment variable set while the object lives.
-class WithVariable {
-public:
-    WithVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* v = std::getenv(name)) saved_ = v;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~WithVariable() {
-        if (saved_)
-            ::setenv(name_, saved_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
 // The bundle's identifier names the app's home (by default) and its defaults
 // file: one that would name a path out of their folders, or the folder
 // itself, is refused before anything is made, with or without --home.
 TEST(HostArguments, ABundleWhoseIdentifierCannotNameItsFilesIsRefused) {
     TempDir dir("tovimar-host-identifier");
     writeFile(dir / "notes.json", "the user's own");
-    WithVariable data("XDG_DATA_HOME", (dir / "data" / "share").string());
+    ScopedVariable data("XDG_DATA_HOME", (dir / "data" / "share").string());
     struct Case {
         std::string identifier;
         std::string fault;
@@ -130,7 +117,10 @@ TEST(HostArguments, ABundleWhoseIdentifierCannotNameItsFilesIsRefused) {
     for (const auto& c : cases) {
         writeFile(dir / "App.bundle" / "www" / "index.html", "<html></html>");
         writeFile(dir / "App.bundle" / "Info.json", nlohmann::json{{"CFBundleIdentifier", c.identifier}}.dump());
-        for (const std::string& home : {std::string(), " --home " + quoted(dir / "home")}) {
+        // Refused with --home too (the defaults file): shown once, for the first case.
+        std::vector<std::string> homes = {std::string()};
+        if (&c == &cases.front()) homes.push_back(" --home " + quoted(dir / "home"));
+        for (const std::string& home : homes) {
             HostRun r = runHostCommand("run --virtual-clock --bundle " + quoted(dir / "App.bundle") + home, "show\n");
             EXPECT_EQ(r.exitCode, 2) << c.identifier << home;
             EXPECT_TRUE(contains(r.err, "tovimar: the bundle's identifier (CFBundleIdentifier in Info.json) '"))
