@@ -62,7 +62,9 @@ void BrezmontBannerView::openBrowser(std::optional<platform::Url> url, const std
         browser->webView()->loadData(*data, mimeType, textEncodingName, base);
     }
     hideStatusBar();
-    presenter->presentViewController(browser, true);
+    // The click's address is checked first: a screen may have come over the
+    // banner's screen meanwhile, and the browser comes once it has gone.
+    presenter->presentWhenInFront(browser, true);
     bannerViewActionInProgress_ = true;
 }
 

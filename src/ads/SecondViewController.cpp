@@ -37,7 +37,9 @@ public:
         platform::debugLog("%s", error.description.c_str());
         if (auto banner = std::move(owner_.bannerView1_)) banner->removeFromSuperview();
         platform::NotificationCenter::defaultCenter().post("CloseVideoAd", &owner_);
-        dismissFromRoot(owner_);
+        // A screen that came over the ad meanwhile stays until the user closes it.
+        SecondViewController* screen = &owner_;
+        owner_.whenInFront([screen] { dismissFromRoot(*screen); });
     }
 
     void createBannerView() override {

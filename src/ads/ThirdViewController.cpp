@@ -22,7 +22,8 @@ public:
         auto keep = owner_.shared_from_this();
         if (owner_.btnClose_) owner_.btnClose_->setHidden(true);
         platform::debugLog("%s", error.description.c_str());
-        owner_.presentViewController(std::make_shared<SecondViewController>(), true);
+        // Under a screen that came over the ad (a notice's detail screen), it comes once that one has gone.
+        owner_.presentWhenInFront(std::make_shared<SecondViewController>(), true);
     }
 
     void createBannerView() override {

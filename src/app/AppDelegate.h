@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ConfigurationReader.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
 #include "platform/services/Location.h"
@@ -132,6 +133,9 @@ public:
     const std::shared_ptr<MainViewController>& viewController() const { return viewController_; }
     // The configuration's `appId` (the launch parse).
     const std::string& appID() const { return appID_; }
+    // The configuration file the launch parse read and the error it stopped
+    // on; none when it found no file to read. The host names a fault from it.
+    const std::optional<ConfigurationRead>& launchConfigurationRead() const { return launchRead_; }
     // The push token text of this run (kept by the push role).
     const std::string& token() const;
     // The local notices' pop-up panel on screen, its message and its link
@@ -158,6 +162,7 @@ private:
     std::shared_ptr<platform::ui::Window> window_;
     std::shared_ptr<MainViewController> viewController_;
     std::string appID_;
+    std::optional<ConfigurationRead> launchRead_;
     std::string lang;
     std::string appLayout;
     std::string reseller;

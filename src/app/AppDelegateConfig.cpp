@@ -24,7 +24,7 @@ std::filesystem::path documentsCopyPath() { return platform::Sandbox::current().
 
 bool AppDelegate::parseConfiguration(const std::filesystem::path& file) {
     LaunchParse parse(LaunchFields{&appID_, &reseller, &resellerInitial, &appLayout, &lang});
-    return parse.parseFile(file);
+    return parse.parseFile(file, &launchRead_.emplace());
 }
 
 void AppDelegate::loadDataFromXML() {

@@ -9,11 +9,13 @@ void storeDefault(const std::string& key, const std::string& value) {
     platform::UserDefaults::standard().setString(value, key);
 }
 
-bool ConfigurationReader::parseFile(const std::filesystem::path& file) {
+bool ConfigurationReader::parseFile(const std::filesystem::path& file, ConfigurationRead* read) {
     platform::XmlParser parser(platform::XmlFile{file});
     parser.setDelegate(this);
     parser.setReportedElements(keptElements());
-    return parser.parse();
+    const bool whole = parser.parse();
+    if (read) *read = ConfigurationRead{file, whole ? std::nullopt : std::optional(parser.parserError())};
+    return whole;
 }
 
 void ConfigurationReader::didStartElement(platform::XmlParser&, const platform::XmlName&,

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,13 @@ private:
     std::vector<std::uint32_t> slots_;  // index + 1 into rows_; 0 is empty
 };
 
+// What a parse of a configuration file met: the file, and the error it
+// stopped on (none when it read the file whole).
+struct ConfigurationRead {
+    std::filesystem::path file;
+    std::optional<platform::XmlError> error;
+};
+
 // The XML parser delegate of a configuration parse. A subclass acts on each
 // element's end through `apply`.
 class ConfigurationReader : public platform::XmlParserDelegate {
@@ -77,8 +85,9 @@ public:
     explicit ConfigurationReader(std::string& text) : text_(text) {}
 
     // Reads and parses `file`, streaming it; false when it is missing or stops
-    // on an error (what was applied before the error stays applied).
-    bool parseFile(const std::filesystem::path& file);
+    // on an error (what was applied before the error stays applied). `read`,
+    // when given, gets the file and the error.
+    bool parseFile(const std::filesystem::path& file, ConfigurationRead* read = nullptr);
 
     void didStartElement(platform::XmlParser& parser, const platform::XmlName& element,
                          const platform::XmlAttributes& attributes) override;

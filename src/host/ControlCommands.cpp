@@ -70,7 +70,7 @@ bool segment(Scenario& s, const Arguments& args) {
         return false;
     }
     if (*index < 0 || *index >= control->numberOfSegments() || !control->tapSegment(static_cast<int>(*index))) {
-        s.fail("the segmented control has no segment " + args[0] + " to pick");
+        s.fail("the segmented control has no segment " + shownInError(args[0]) + " to pick");
         return false;
     }
     settle();
@@ -107,7 +107,7 @@ bool press(Scenario& s, const Arguments& args) {
     Window* window = Application::shared().keyWindow();
     Control* control = window && !what.empty() ? findControl(*window, what) : nullptr;
     if (!control) {
-        s.fail("nothing to press named '" + what + "'");
+        s.fail("nothing to press named '" + shownInError(what) + "'");
         return false;
     }
     if (auto held = heldControl().lock()) {
@@ -115,7 +115,7 @@ bool press(Scenario& s, const Arguments& args) {
         return false;
     }
     if (!control->touchDown()) {
-        s.fail("'" + what + "' takes no touches");
+        s.fail("'" + shownInError(what) + "' takes no touches");
         return false;
     }
     heldControl() = control->weak_from_this();
@@ -131,7 +131,7 @@ bool release(Scenario& s, const Arguments& args) {
     Control* named = window && !what.empty() ? findControl(*window, what) : nullptr;
     // The control held may have left the screen since (its screen closed): the finger still comes up.
     if (!held || (named && named != held.get())) {
-        s.fail("'" + what + "' is not held down");
+        s.fail("'" + shownInError(what) + "' is not held down");
         return false;
     }
     heldControl().reset();
@@ -153,7 +153,7 @@ bool slide(Scenario& s, const Arguments& args) {
     // The drag's actions may close the screen that holds the slider.
     auto keep = slider ? slider->weak_from_this().lock() : nullptr;
     if (!slider || !slider->touchDown()) {
-        s.fail("no slider to drag named '" + what + "'");
+        s.fail("no slider to drag named '" + shownInError(what) + "'");
         return false;
     }
     slider->slide(static_cast<float>(*value));

@@ -49,15 +49,27 @@ std::optional<std::string> prepareHome(const fs::path& home) {
 
 namespace {
 
-// Why the XML file `file` cannot be read whole; nothing when it can or is missing.
-std::optional<std::string> xmlFault(const fs::path& file) {
+// The configuration file in the web folder.
+constexpr const char* kConfigurationFile = "tovimar.xml";
+
+// Whether something (a file, a folder, a link) stands at `file`.
+bool isThere(const fs::path& file) {
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(file, ec))) return std::nullopt;
-    platform::XmlParser parser(platform::XmlFile{file});
-    if (parser.parse()) return std::nullopt;
-    const platform::XmlError& error = parser.parserError();
+    return fs::exists(fs::symlink_status(file, ec));
+}
+
+// What the parse error `error` of an XML file says of it.
+std::string xmlFault(const platform::XmlError& error) {
     if (error.code == platform::XmlError::kUnreadable) return "cannot be read";
     return "not well-formed XML (line " + std::to_string(error.line) + ": " + platform::trimmed(error.message) + ")";
+}
+
+// Why the XML file `file` cannot be read whole; nothing when it can or is missing.
+std::optional<std::string> xmlFault(const fs::path& file) {
+    if (!isThere(file)) return std::nullopt;
+    platform::XmlParser parser(platform::XmlFile{file});
+    if (parser.parse()) return std::nullopt;
+    return xmlFault(parser.parserError());
 }
 
 // Why the JSON file `file` is no JSON object; nothing when it is or is missing.
@@ -79,8 +91,8 @@ std::optional<std::string> jsonObjectFault(const fs::path& file) {
 
 }  // namespace
 
-std::vector<std::string> bundleFaults(const fs::path& bundle, const std::string& wwwFolder,
-                                      const std::string& startPage) {
+std::vector<std::string> bundleFaults(const fs::path& bundle, const std::optional<ConfigurationRead>& configuration,
+                                      const std::string& wwwFolder, const std::string& startPage) {
     std::vector<std::string> faults;
     std::error_code ec;
     const fs::path www = bundle / wwwFolder;
@@ -90,8 +102,14 @@ std::vector<std::string> bundleFaults(const fs::path& bundle, const std::string&
     }
     if (!platform::Bundle(bundle).pathForFile(startPage, wwwFolder))
         faults.push_back((www / startPage).string() + ": no such file, so the app shows no start page of its own");
-    for (const fs::path& file : {www / "tovimar.xml", bundle / "config.xml"})
-        if (auto why = xmlFault(file)) faults.push_back(file.string() + ": " + *why);
+    // The configuration was parsed by the app's launch already (it may be
+    // large): its fault is that parse's. A launch that found no file to read
+    // while the bundle holds one could not open it.
+    if (configuration && configuration->error)
+        faults.push_back(configuration->file.string() + ": " + xmlFault(*configuration->error));
+    else if (!configuration && isThere(www / kConfigurationFile))
+        faults.push_back((www / kConfigurationFile).string() + ": cannot be read");
+    if (auto why = xmlFault(bundle / "config.xml")) faults.push_back((bundle / "config.xml").string() + ": " + *why);
     if (auto why = jsonObjectFault(bundle / "Info.json"))
         faults.push_back((bundle / "Info.json").string() + ": " + *why);
     return faults;

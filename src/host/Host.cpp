@@ -9,6 +9,7 @@
 #include <sstream>
 #include <utility>
 
+#include "app/AppDelegate.h"
 #include "app/main.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
@@ -89,7 +90,9 @@ constexpr const char* kLineRulesHelp =
     "  ~/.local/share/tovimar/BUNDLE-IDENTIFIER) and <bundle> its bundle, so 'picture <home>/screen.png' writes\n"
     "  screen.png into the home; a file named without them is taken from the folder the host was started in.\n"
     "Waiting: a line waits for the app's work under way (network exchanges, media loads, the live engine's pages)\n"
-    "  at most host.settleSeconds (30 s by default, in real time) in all, then warns and goes on.\n";
+    "  at most host.settleSeconds (30 s by default, in real time) in all, then warns and goes on; on the virtual\n"
+    "  clock a 'wait' runs the app's timers for at most that long too. Settings: the environment\n"
+    "  (TOVIMAR_HOST_SETTLESECONDS=5) or Library/settings.json in the home ({\"host.settleSeconds\": \"5\"}).\n";
 
 }  // namespace
 
@@ -183,6 +186,9 @@ double waitTimeLeft() { return waitsEnd() ? std::max(0.0, *waitsEnd() - realNow(
 void setRunLoopLimits(platform::RunLoop& loop) {
     // No line is held for good by calls that keep falling due at one moment.
     loop.setMomentLimit(settleLimit());
+    // The loop's waits for work on other threads (a live engine's pages, a
+    // decoder) take what is left of the line's time, as the host's own do.
+    loop.setWaitLimit(waitTimeLeft);
     // On the virtual clock, the app's network exchanges end before time moves
     // on, so what they bring shows at the moment they were started. The loop
     // waits for them whenever nothing else is due now, within what is left of
@@ -299,7 +305,7 @@ std::filesystem::path defaultHome(const std::filesystem::path& bundle) {
         base = std::filesystem::path(home) / ".local" / "share";
     else
         base = std::filesystem::temp_directory_path();
-    return base / "tovimar" / b.bundleIdentifier();
+    return base / "tovimar" / b.identifierFileName();
 }
 
 Scenario::Scenario(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
@@ -320,17 +326,64 @@ void Scenario::fail(const std::string& message) {
     err_ << "tovimar: line " << lineNumber_ << ": " << platform::escapeControlCharacters(message) << std::endl;
 }
 
-void Scenario::warn(const std::string& message) { fail("warning: " + message); }
+void Scenario::warn(const std::string& message) {
+    if (std::find(lineWarnings_.begin(), lineWarnings_.end(), message) != lineWarnings_.end()) return;
+    lineWarnings_.push_back(message);
+    fail("warning: " + message);
+}
+
+std::string shownInError(std::string_view text) {
+    // The end of the last character shown: continuation bytes belong to the character before them.
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size(); ++end) {
+        const bool continuation = (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
+        if (!continuation && characters++ == kLongestShownText) break;
+    }
+    if (end >= text.size()) return std::string(text);
+    return std::string(text.substr(0, end)) + "...";
+}
+
+std::optional<std::string> Scenario::readLine(std::istream& in) {
+    if (readFailed_ || !in.good()) return std::nullopt;
+    // Read a character at a time, so that a line without end is never held
+    // whole: no more than the longest line is kept before it is refused.
+    std::streambuf* buffer = in.rdbuf();
+    std::string line;
+    for (;;) {
+        const int c = buffer ? buffer->sbumpc() : std::char_traits<char>::eof();
+        if (c == std::char_traits<char>::eof()) {
+            // At the end of input the stream says so, and is not read again
+            // (a terminal would wait for more).
+            in.setstate(std::ios::eofbit);
+            if (line.empty()) return std::nullopt;
+            break;
+        }
+        if (c == '\n') break;
+        if (line.size() == kLongestScenarioLine) {
+            ++lineNumber_;
+            readFailed_ = true;
+            fail("the line is longer than " + std::to_string(kLongestScenarioLine) +
+                 " bytes (a scenario line ends with a line break); the scenario stops here");
+            return std::nullopt;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    // An editor's UTF-8 byte-order mark before the first line is not part of it.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (linesRead_++ == 0 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+    return line;
+}
 
 bool Scenario::runLine(const std::string& raw) {
     ++lineNumber_;
+    lineWarnings_.clear();
     std::string line = platform::trimmed(raw);
     if (line.empty() || line[0] == '#') return true;
     auto space = line.find_first_of(" \t");
     std::string name = line.substr(0, space);
     auto it = commands_.find(name);
     if (it == commands_.end()) {
-        fail("unknown command '" + name + "' (try 'help')");
+        fail("unknown command '" + shownInError(name) + "' (try 'help')");
         return false;
     }
     std::string error;
@@ -348,15 +401,13 @@ bool Scenario::runLine(const std::string& raw) {
 }
 
 int Scenario::run(std::istream& in) {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    std::string line;
-    while (!quit_ && std::getline(in, line)) {
-        // An editor's UTF-8 byte-order mark before the first line is not part of it.
-        if (lineNumber_ == 0 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
-        if (!runLine(line)) return 1;
+    while (!quit_) {
+        auto line = readLine(in);
+        if (!line) break;
+        if (!runLine(*line)) return 1;
         out_.flush();
     }
-    return 0;
+    return readFailed_ ? 1 : 0;
 }
 
 int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -366,6 +417,15 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     std::error_code ec;
     if (options.bundle.empty() || !fs::is_directory(options.bundle, ec)) {
         err << "tovimar: no app bundle at '" << options.bundle.string() << "'" << std::endl;
+        return 2;
+    }
+    // The identifier names the app's home and its defaults file: one that
+    // would name a path out of their folders (or the folder itself) makes no
+    // app, as a device would not install it.
+    if (const platform::Bundle bundle(options.bundle); auto why = bundle.identifierFault()) {
+        err << "tovimar: the bundle's identifier (CFBundleIdentifier in Info.json) '"
+            << platform::escapeControlCharacters(shownInError(bundle.bundleIdentifier()))
+            << "' cannot name the app's home and files: " << *why << std::endl;
         return 2;
     }
     if (!platform::Device::hasProfile(options.device)) {
@@ -437,8 +497,11 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
         env.runLoop().runUntilIdle();
         // A wrong --bundle shows at once: the app runs on (it shows what it
         // shows for a missing page), but the faults are named.
+        auto* delegate = AppDelegate::shared();
         if (auto* container = rootContainer())
-            for (const auto& fault : bundleFaults(env.bundle().root(), container->wwwFolderName, container->startPage))
+            for (const auto& fault :
+                 bundleFaults(env.bundle().root(), delegate ? delegate->launchConfigurationRead() : std::nullopt,
+                              container->wwwFolderName, container->startPage))
                 err << "tovimar: warning: " << fault << std::endl;
         int code =
             beforeLaunch.failed || (beforeLaunch.held && !scenario.runLine(*beforeLaunch.held)) ? 1 : scenario.run(in);

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ConfigurationReader.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CellReuse.h"
 #include "platform/ui/Controls.h"
@@ -55,10 +56,16 @@ std::filesystem::path defaultHome(const std::filesystem::path& bundle);
 std::optional<std::string> prepareHome(const std::filesystem::path& home);
 // What is wrong with the app bundle at `bundle`, "FILE: FAULT" for each fault
 // that a wrong bundle shows: no web folder `wwwFolder`, no start page
-// `startPage` in it, a www/tovimar.xml, config.xml or Info.json that is not
-// well-formed XML or a JSON object. A missing configuration file is no fault
-// (the app runs without it); after a missing web folder nothing more is said.
-std::vector<std::string> bundleFaults(const std::filesystem::path& bundle, const std::string& wwwFolder = "www",
+// `startPage` in it, a config.xml or Info.json that is not well-formed XML or
+// a JSON object, and the configuration file that the app's launch parse read
+// (`configuration`: the bundle's www/tovimar.xml, or the copy in Documents on a
+// later launch) when that parse stopped on an error, or www/tovimar.xml when
+// the launch found no file it could read while the bundle holds one. A missing
+// configuration file is no fault (the app runs without it); after a missing
+// web folder nothing more is said.
+std::vector<std::string> bundleFaults(const std::filesystem::path& bundle,
+                                      const std::optional<ConfigurationRead>& configuration,
+                                      const std::string& wwwFolder = "www",
                                       const std::string& startPage = "index.html");
 
 // The words of a scenario line after its command name. Blanks separate words.
@@ -93,6 +100,16 @@ private:
     std::vector<Word> words_;
 };
 
+// The longest scenario line, in bytes: a longer one (a file without line
+// breaks, /dev/zero) is refused with its number, and no more of it is read
+// into memory than this.
+inline constexpr std::size_t kLongestScenarioLine = std::size_t{1} << 20;
+// How many characters of a scenario's text an error message shows.
+inline constexpr std::size_t kLongestShownText = 100;
+// `text` as an error message shows it: its first kLongestShownText characters
+// (a UTF-8 character is never cut), then "..." when there is more.
+std::string shownInError(std::string_view text);
+
 class Scenario {
 public:
     Scenario(std::ostream& out, std::ostream& err);
@@ -103,6 +120,12 @@ public:
     void addCommand(const std::string& name, const std::string& usage, Command command);
     // Runs lines until "quit" or the end of input. Returns the exit code.
     int run(std::istream& in);
+    // The next line of `in` (without its line break, and without the UTF-8
+    // byte-order mark an editor may put before the first); none at the end of
+    // input, and none, after failing with the line's number, when the line is
+    // longer than kLongestScenarioLine (readFailed() then tells).
+    std::optional<std::string> readLine(std::istream& in);
+    bool readFailed() const { return readFailed_; }
     // Runs one line; false when it failed (the error is printed).
     bool runLine(const std::string& line);
     // Every command's usage, by name, and the quoting rule.
@@ -124,7 +147,12 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     bool quit_ = false;
+    bool readFailed_ = false;
     int lineNumber_ = 0;
+    int linesRead_ = 0;
+    // The warnings the line running now gave: each is said once a line (a
+    // line that settles twice may give up twice on the same work).
+    std::vector<std::string> lineWarnings_;
 };
 
 // Launches the app from `options` and runs the scenario from `in`.
@@ -208,9 +236,10 @@ double settleLimit();
 double waitTimeLeft();
 // The host's limits on the app's main run loop `loop` (runHost sets them):
 // calls that keep falling due at one moment hold it no longer than
-// settleLimit(), and on the virtual clock the app's network exchanges end
-// before time moves on, so what they bring shows at the moment they started
-// (the loop waits for them within waitTimeLeft()).
+// settleLimit(); its waits for background work (RunLoop::addBackgroundWork)
+// take at most waitTimeLeft(); and on the virtual clock the app's network
+// exchanges end before time moves on, so what they bring shows at the moment
+// they started (the loop waits for them within waitTimeLeft()).
 void setRunLoopLimits(platform::RunLoop& loop);
 // "gave up waiting after LIMIT s (host.settleSeconds) for WHAT; the run goes on"
 std::string gaveUpWaiting(double limit, const std::string& what);

@@ -82,7 +82,8 @@ bool tapMapPin(Scenario& s, const Arguments& args) {
     const auto pin = static_cast<std::size_t>(*index);
     const bool done = args[0] == "pin" ? map->tapPin(pin) : map->tapCallout(pin);
     if (!done) {
-        s.fail(args[0] == "pin" ? "no pin " + args[1] : "pin " + args[1] + " shows no callout with a button");
+        s.fail(args[0] == "pin" ? "no pin " + shownInError(args[1])
+                                : "pin " + shownInError(args[1]) + " shows no callout with a button");
         return false;
     }
     settle();

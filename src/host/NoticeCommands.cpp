@@ -40,8 +40,8 @@ const HostCommands registration{
 
 LinesBeforeLaunch runLinesBeforeLaunch(Scenario& scenario, std::istream& in) {
     LinesBeforeLaunch out;
-    std::string line;
-    while (std::getline(in, line)) {
+    while (auto read = scenario.readLine(in)) {
+        const std::string& line = *read;
         std::string word = platform::trimmed(line);
         word = word.substr(0, word.find_first_of(" \t"));
         const bool comment = word.empty() || word[0] == '#';
@@ -52,6 +52,7 @@ LinesBeforeLaunch runLinesBeforeLaunch(Scenario& scenario, std::istream& in) {
         out.failed = !scenario.runLine(line);
         if (!comment) break;
     }
+    out.failed = out.failed || scenario.readFailed();
     return out;
 }
 

@@ -163,7 +163,7 @@ bool serve(Scenario& s, const Arguments& args) {
         return false;
     }
     if (std::find(std::begin(kServedKeys), std::end(kServedKeys), key) == std::end(kServedKeys)) {
-        s.fail("serve knows no key '" + key + "' (known: " + servedKeyList() + ")");
+        s.fail("serve knows no key '" + shownInError(key) + "' (known: " + servedKeyList() + ")");
         return false;
     }
     return startServer(s, key, path) != nullptr;

@@ -31,7 +31,7 @@ bool editor(Scenario& s, const Arguments& args) {
         return false;
     }
     if (!(word == "done" ? shown->done() : shown->cancel())) {
-        s.fail("the photo editor does not take '" + word + "'");
+        s.fail("the photo editor does not take '" + shownInError(word) + "'");
         return false;
     }
     settle();
@@ -57,7 +57,7 @@ bool tab(Scenario& s, const Arguments& args) {
         return false;
     }
     if (item.empty() || !bar->tapItem(item)) {
-        s.fail("the tab bar has no item '" + item + "'");
+        s.fail("the tab bar has no item '" + shownInError(item) + "'");
         return false;
     }
     settle();
@@ -75,7 +75,7 @@ bool document(Scenario& s, const Arguments& args) {
     }
     auto bytes = platform::readFile(from);
     if (!bytes || !platform::writeFileAtomically(*target, *bytes)) {
-        s.fail("document could not write Documents/" + to);
+        s.fail("document could not write Documents/" + shownInError(to));
         return false;
     }
     s.out() << "  Documents/" << to << " written\n";

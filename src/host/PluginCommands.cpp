@@ -58,7 +58,7 @@ bool compose(Scenario& s, const Arguments& args) {
         return false;
     }
     if (!composer->finish(answer)) {
-        s.fail("this compose sheet does not take '" + word + "'");
+        s.fail("this compose sheet does not take '" + shownInError(word) + "'");
         return false;
     }
     settle();

@@ -51,7 +51,7 @@ bool download(Scenario& s, const Arguments& args) {
     const fs::path documents = platform::Sandbox::current().documents();
     auto target = platform::resolveInside(documents, to);
     if (!target) {
-        s.fail("download: " + to + " is not a path inside Documents");
+        s.fail("download: " + shownInError(to) + " is not a path inside Documents");
         return false;
     }
     fs::create_directories(target->parent_path(), ec);
@@ -60,7 +60,7 @@ bool download(Scenario& s, const Arguments& args) {
     std::error_code kind;
     if (!ec && fs::is_directory(*target, kind)) fs::remove_all(*target, ec);
     if (ec || !fs::copy_file(from, *target, fs::copy_options::overwrite_existing, ec)) {
-        s.fail("download: cannot write Documents/" + to);
+        s.fail("download: cannot write Documents/" + shownInError(to));
         return false;
     }
     s.out() << "  Documents/" << to << " downloaded\n";

@@ -36,7 +36,7 @@ bool scan(Scenario& s, const Arguments& args) {
     } else {
         auto found = reader->scanImage(file);
         if (!found) {
-            s.fail("scan: " + file + " is not a picture");
+            s.fail("scan: " + shownInError(file) + " is not a picture");
             return false;
         }
         if (*found == 0) s.out() << "  no code in the picture; the reader keeps looking\n";

@@ -35,8 +35,8 @@ bool share(Scenario& s, const Arguments& args) {
     }
     bool ok = rest == "cancel" ? sheet->cancel() : sheet->chooseActivity(rest);
     if (!ok) {
-        s.fail("the share sheet offers no '" + rest + "' (it offers " + joined(sheet->availableActivityTypes()) +
-               ", or cancel)");
+        s.fail("the share sheet offers no '" + shownInError(rest) + "' (it offers " +
+               joined(sheet->availableActivityTypes()) + ", or cancel)");
         return false;
     }
     settle();
@@ -54,7 +54,8 @@ bool openIn(Scenario& s, const Arguments& args) {
     auto menu = menus.back();
     bool ok = rest == "cancel" ? menu->cancel() : menu->chooseApp(rest);
     if (!ok) {
-        s.fail("the open-in menu offers no '" + rest + "' (it offers " + joined(menu->offeredApps()) + ", or cancel)");
+        s.fail("the open-in menu offers no '" + shownInError(rest) + "' (it offers " + joined(menu->offeredApps()) +
+               ", or cancel)");
         return false;
     }
     settle();

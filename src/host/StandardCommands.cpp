@@ -3,6 +3,7 @@
 // the network, plugin calls, lock-screen buttons and quitting.
 
 #include <cmath>
+#include <sstream>
 
 #include "host/Host.h"
 #include "platform/core/Environment.h"
@@ -112,7 +113,16 @@ bool wait(Scenario& s, const Arguments& args) {
     // so their answers land in the same turn of every run.
     if (loop.clockKind() == platform::RunLoop::ClockKind::Virtual && !platform::HttpClient::waitForAll(waitTimeLeft()))
         s.warn(gaveUpWaiting(settleLimit(), "network exchanges"));
-    loop.advance(*seconds);
+    // The virtual clock runs the timers due meanwhile (a playing player's
+    // ticks, a recorder's takes) as fast as the machine can, for at most the
+    // settle limit of real time; past it the clock stays where they got to.
+    const double from = loop.now();
+    if (!loop.advance(*seconds, settleLimit())) {
+        std::ostringstream what;
+        what << "the app's timers, which moved the virtual clock " << loop.now() - from << " s of the " << *seconds
+             << " s asked (it stays there)";
+        s.warn(gaveUpWaiting(settleLimit(), what.str()));
+    }
     if (loop.takeGaveUp()) s.warn(gaveUpWaiting(settleLimit(), "calls that kept falling due at one moment"));
     return true;
 }
@@ -153,14 +163,14 @@ bool tap(Scenario& s, const Arguments& args) {
         std::string button = args.text(1);
         auto alert = app.topAlert();
         if (!alert || !alert->tapButton(button)) {
-            s.fail("no alert button '" + button + "'");
+            s.fail("no alert button '" + shownInError(button) + "'");
             return false;
         }
     } else if (onSheet) {
         std::string button = args.text(1);
         auto sheets = app.visibleActionSheets();
         if (sheets.empty() || !sheets.back()->tapButton(button)) {
-            s.fail("no action-sheet button '" + button + "'");
+            s.fail("no action-sheet button '" + shownInError(button) + "'");
             return false;
         }
     } else {
@@ -174,12 +184,12 @@ bool tap(Scenario& s, const Arguments& args) {
         if (recognizer) {
             auto keep = recognizer->shared_from_this();
             if (!recognizer->tap()) {
-                s.fail("the tap '" + what + "' was not taken");
+                s.fail("the tap '" + shownInError(what) + "' was not taken");
                 return false;
             }
         } else if (bar) {
             if (!bar->becomeFirstResponder()) {
-                s.fail("the search bar '" + what + "' does not take the focus");
+                s.fail("the search bar '" + shownInError(what) + "' does not take the focus");
                 return false;
             }
         } else {
@@ -187,7 +197,7 @@ bool tap(Scenario& s, const Arguments& args) {
             // panel), so the control is kept alive until the tap is done with.
             auto keep = control ? control->weak_from_this().lock() : nullptr;
             if (!control || !control->tap()) {
-                s.fail("nothing to tap named '" + what + "'");
+                s.fail("nothing to tap named '" + shownInError(what) + "'");
                 return false;
             }
             // A touch in a text field asks for the focus (the field's delegate may refuse it).
@@ -323,7 +333,11 @@ bool remote(Scenario& s, const Arguments& args) {
 const HostCommands registration{
     {"help", "help                      this list", &help},
     {"quit", "quit                      end the app and the host", &quit},
-    {"wait", "wait SECONDS              let time pass (at most 86400, a day)", &wait},
+    {"wait",
+     "wait SECONDS              let time pass (at most 86400, a day); on the virtual clock the app's timers due "
+     "meanwhile run at once, for at most host.settleSeconds of real time: past that the line warns and the clock "
+     "stays where they got to",
+     &wait},
     {"navigate", "navigate URL              the page follows a link to URL (<bundle>, <home>: the app's folders)",
      &navigate},
     {"show", "show                      print the screen", &show},

@@ -187,7 +187,7 @@ bool swipe(Scenario& s, const Arguments& args) {
         }
     }
     if (!done) {
-        s.fail("nothing on screen takes a swipe " + way);
+        s.fail("nothing on screen takes a swipe " + shownInError(way));
         return false;
     }
     settle();
@@ -277,8 +277,10 @@ bool click(Scenario& s, const Arguments& args) {
         }
     }
     if (!clicked) {
-        s.fail("no page on screen has an element '" + args.text() + "'" +
-               (views.front()->engine()->runsPages() ? "" : " that is a link (the recording engine follows <a href> links)"));
+        s.fail("no page on screen has an element '" + shownInError(args.text()) + "'" +
+               (views.front()->engine()->runsPages()
+                    ? ""
+                    : " that is a link (the recording engine follows <a href> links)"));
         return false;
     }
     std::weak_ptr<platform::ui::View> keep = clicked->weak_from_this();

@@ -123,8 +123,9 @@ void PedometerViewController::startCounting() {
     }
     pedometer = platform::Pedometer::create();
 
-    // Yesterday back to seven days ago, in that order.
-    const platform::DayComponents yesterday = platform::dayComponents(now - 86400);
+    // Yesterday back to seven days ago, in that order: calendar days, so a day
+    // of 23 or 25 hours (a change of daylight-saving time) is still one day.
+    const platform::DayComponents yesterday = platform::dayComponents(platform::startOfDay(now, -1));
     int day = yesterday.day;
     for (int i = 0; i < 7; ++i, --day) weekData(platform::dateFromComponents(yesterday.year, yesterday.month, day));
 

@@ -112,6 +112,13 @@ bool CCRecording::isTakeUnderWay(const std::string& path) {
     return takes && takes->paths.contains(path);
 }
 
+bool CCRecording::isEmptyLeftoverTake(const std::string& path) {
+    const std::string stem = fs::path(path).stem().string();
+    constexpr std::string_view kTemp = "_temp";
+    return stem.size() >= kTemp.size() && stem.compare(stem.size() - kTemp.size(), kTemp.size(), kTemp) == 0 &&
+           !isTakeUnderWay(path) && platform::media::holdsNoMedia(path);
+}
+
 void CCRecording::endTake() {
     if (auto* takes = takesUnderWay()) takes->paths.erase(tempFilePath_);
 }

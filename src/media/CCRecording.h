@@ -61,6 +61,10 @@ public:
     // Whether `path` is the temporary file of a take under way (started and not
     // yet stopped): a file still being written, which no list may offer.
     static bool isTakeUnderWay(const std::string& path);
+    // Whether `path` is the temporary file of a take that an earlier run left
+    // (its end cut the take short) holding no sound: the take was cut before
+    // its first sound was written. Such a file is no recording.
+    static bool isEmptyLeftoverTake(const std::string& path);
 
     // ---- properties ----
     const std::optional<std::string>& name() const { return name_; }

@@ -21,7 +21,10 @@ void PlayerCallViewController::loadView() {
 }
 
 void PlayerCallViewController::viewDidLoad() {
-    openTimer_ = platform::RunLoop::main().after(1.0, [this] { openVideoPlayer(); });
+    // A screen that came over the launcher within the second (a notice's
+    // detail screen) goes first: the player comes up once the launcher is in
+    // front again.
+    openTimer_ = platform::RunLoop::main().after(1.0, [this] { whenInFront([this] { openVideoPlayer(); }); });
 }
 
 void PlayerCallViewController::openVideoPlayer() {
@@ -47,7 +50,7 @@ void PlayerCallViewController::viewWillAppear(bool) {
     // the next turn, after it, so both finish.
     closeCall_ = platform::RunLoop::main().post([this] {
         std::weak_ptr<WebView> page = aawebview;
-        dismissViewController(true, [page] {
+        dismissWhenInFront(true, [page] {
             if (auto webView = page.lock()) webView->stringByEvaluatingJavaScriptFromString(pageCall("videoplayersuccess()"));
         });
     });

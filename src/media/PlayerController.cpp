@@ -185,11 +185,10 @@ void PlayerController::viewDidLoad() {
     auto& center = platform::NotificationCenter::defaultCenter();
     becameActive_ = center.addObserver(kApplicationDidBecomeActiveNotification, [this](const platform::Notification&) {
         engine().showVideo(true);
-        // Only a video that played when the app resigned goes on playing.
-        if (playingAtResign_ && !engine().isPlaying()) {
-            engine().start();
-            startPause->setImage(Image::named(kStopImage));
-        }
+        // Only a video that played when the app resigned goes on playing, and
+        // only once the player is in front: a notice the user tapped to come
+        // back may have come over it.
+        if (playingAtResign_) whenInFront([this] { goOnPlaying(); });
         playingAtResign_ = false;
     });
     resignsActive_ = center.addObserver(kApplicationWillResignActiveNotification, [this](const platform::Notification&) {
@@ -514,15 +513,24 @@ void PlayerController::playerPreferences(VideoPlayerEngine& e) {
     e.setCacheDirectory(getCacheRootDirectory());
 }
 
+void PlayerController::goOnPlaying() {
+    if (engine().isPlaying()) return;
+    engine().start();
+    startPause->setImage(Image::named(kStopImage));
+}
+
 void PlayerController::prepared() {
     mDuration = engine().getDuration();
-    engine().start();
+    // A screen that came over the player while the video opened: it starts once the player is in front.
+    whenInFront([this] { engine().start(); });
     setBtnEnableStatus(true);
     stopActivity();
     mSyncSeekTimer = platform::RunLoop::main().every(1.0 / 3, [this] { syncUIStatus(); });
 }
 
-void PlayerController::playbackComplete() { goBackButtonAction(); }
+void PlayerController::playbackComplete() {
+    whenInFront([this] { goBackButtonAction(); });
+}
 
 void PlayerController::failed(const Error&) {
     stopActivity();

@@ -95,6 +95,8 @@ public:
     void quicklyReplayMovie(const platform::Url& url, const std::string& title, std::int64_t seekToPos);
     void quicklyStopMovie();
     void startVideo();
+    // The video goes on from where it stands, unless it plays already.
+    void goOnPlaying();
     void startActivityWithMsg(const std::string& message);
     void stopActivity();
     void setBtnEnableStatus(bool enabled);

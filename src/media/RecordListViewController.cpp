@@ -53,7 +53,8 @@ std::vector<std::shared_ptr<CCRecording>> RecordListViewController::loadRecoding
     std::sort(entries.begin(), entries.end());
     // A take under way is no recording yet: its file is still being written.
     for (const auto& entry : entries)
-        if (upper(entry.extension().string()) == ".CAF" && !CCRecording::isTakeUnderWay(entry.string()))
+        if (upper(entry.extension().string()) == ".CAF" && !CCRecording::isTakeUnderWay(entry.string()) &&
+            !CCRecording::isEmptyLeftoverTake(entry.string()))
             list.push_back(CCRecording::initWithName(entry.stem().string()));
     return list;
 }

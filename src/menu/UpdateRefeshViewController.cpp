@@ -59,7 +59,10 @@ void UpdateRefeshViewController::backButtonClicked() {
     if (m_pSpinner_) m_pSpinner_->stopAnimating();
     accountMenu_.remove();
     sendPageCall(pageCall("firstPageCall('%@');", isUpdate));
-    dismissViewController(true);
+    // Also run 4 seconds after a log-out: a screen that came over this one
+    // meanwhile stays until the user closes it (a screen already closed
+    // closes nothing).
+    dismissWhenInFront(true);
 }
 
 bool UpdateRefeshViewController::lookUpStorePage() {
@@ -136,8 +139,13 @@ void UpdateRefeshViewController::logOut() {
     auto hold = platform::KeepAlive::current().keep(shared_from_this(), "UpdateRefeshViewController logout");
     timers_.add(platform::RunLoop::main().after(4.0, [this, hold] { backButtonClicked(); }));
 
-    if (Window* window = Application::shared().keyWindow())
-        if (const auto& rootScreen = window->rootViewController()) rootScreen->dismissViewController(true);
+    // The screens over the main screen close, once nothing covers this one:
+    // a notice's detail screen that came over it while the question was up
+    // stays until the user closes it.
+    whenInFront([] {
+        if (Window* window = Application::shared().keyWindow())
+            if (const auto& rootScreen = window->rootViewController()) rootScreen->dismissViewController(true);
+    });
     sendPageCall(pageCall("logoutUser();"));
 }
 

@@ -187,8 +187,9 @@ void NotificationDetailsViewController::getPage(const std::string& page) {
 
 void NotificationDetailsViewController::dismiss() {
     if (pageSpinner) pageSpinner->stopAnimating();
-    // Nothing happens when the screen has closed already.
-    if (presentingViewController()) dismissViewController(false);
+    // Nothing happens when the screen has closed already; a screen that came
+    // over this one stays until the user closes it.
+    if (presentingViewController()) dismissWhenInFront(false);
 }
 
 void NotificationDetailsViewController::back() { dismissViewController(true); }

@@ -466,7 +466,9 @@ void NotificationViewController::getPage(const std::string& page) {
 void NotificationViewController::dismiss() {
     dismissView = true;
     if (pageSpinner_) pageSpinner_->stopAnimating();
-    dismissViewController(false);
+    // A screen that came over the inbox meanwhile (a notice's detail screen)
+    // stays until the user closes it; the inbox closes after it.
+    dismissWhenInFront(false);
 }
 
 // ---- the bell and Back ----------------------------------------------------------
@@ -514,7 +516,7 @@ void NotificationViewController::updateviewcontroller() {
     dismissView = false;
 
     afterBackgroundImage([weak, screen] {
-        if (auto self = weak.lock()) self->presentViewController(screen, false);
+        if (auto self = weak.lock()) self->presentWhenInFront(screen, false);
     });
 }
 

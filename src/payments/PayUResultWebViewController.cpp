@@ -132,7 +132,10 @@ std::string PayUResultWebViewController::outcomeOf(const std::optional<std::stri
 void PayUResultWebViewController::dataReceived(const platform::Notification& notification) {
     if (resultHandled_) return;  // one outcome per checkout
     resultHandled_ = true;
-    dismissViewController(true);
+    // The result may come while a screen covers this one (a notice's detail
+    // screen): this screen closes once that one has gone; the page hears the
+    // outcome at once.
+    dismissWhenInFront(true);
     std::optional<std::string> text;
     if (const auto* s = std::any_cast<std::string>(&notification.object)) text = *s;
     auto self = std::static_pointer_cast<PayUResultWebViewController>(shared_from_this());

@@ -109,9 +109,10 @@ void PaymentPageViewController::webViewDidFinishLoad(ui::WebView& webView) {
 void PaymentPageViewController::endWith(const char* text) {
     if (auto page = launch_.tempWebview.lock())
         page->stringByEvaluatingJavaScriptFromString(platform::MarkedText(text));
+    // The screen closes once nothing covers it.
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     timers_.add(platform::RunLoop::main().after(0, [weak] {
-        if (auto self = std::static_pointer_cast<PaymentPageViewController>(weak.lock())) self->backBtnClk();
+        if (auto self = weak.lock()) self->dismissWhenInFront(false);
     }));
 }
 

@@ -114,7 +114,11 @@ platform::MarkedText PaypalWebViewViewController::pageCallFor(ReturnHandler hand
 
 void PaypalWebViewViewController::runHandler(ReturnHandler handler) {
     if (auto page = launch_.mainWebView.lock()) page->stringByEvaluatingJavaScriptFromString(pageCallFor(handler));
-    later([](PaypalWebViewViewController& self) { self.backButtonClicked(); });
+    // The checkout closes once nothing covers it (a notice's detail screen
+    // that came over it stays until the user closes it).
+    later([](PaypalWebViewViewController& self) {
+        self.whenInFront([&self] { self.backButtonClicked(); });
+    });
 }
 
 }  // namespace tovimar

@@ -169,7 +169,7 @@ void EpubReaderViewController::finishedParsing(std::shared_ptr<const EpubContent
         if (show)
             static_cast<EpubReaderViewController&>(*self).loadPage();
         else
-            self->dismissViewController(true);
+            self->dismissWhenInFront(true);
     });
 }
 

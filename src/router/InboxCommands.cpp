@@ -161,10 +161,11 @@ void refreshandnot(CommandContext& main, const CommandRequest& command) {
     if (!launch) return;
     auto inbox = newInbox(main, std::move(*launch));
 
-    // Nothing shows until the background picture is there, or its fetch has failed.
+    // Nothing shows until the background picture is there, or its fetch has
+    // failed; a screen that came over the main screen meanwhile goes first.
     std::weak_ptr<CommandContext> later = main.later();
     NotificationViewController::afterBackgroundImage([later, inbox] {
-        if (auto screen = later.lock()) screen->presentViewController(inbox, false);
+        if (auto screen = later.lock()) screen->presenter().presentWhenInFront(inbox, false);
     });
 }
 

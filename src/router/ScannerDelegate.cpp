@@ -14,7 +14,9 @@ void ScannerDelegate::barcodeReaderDidFinish(platform::ui::BarcodeReaderControll
                                              const std::vector<platform::ui::BarcodeSymbol>& symbols) {
     for (const auto& symbol : symbols)
         main_.evaluatePageCall(pageCall("barcode_view('%@','%@')", symbol.data, symbol.typeName));
-    if (reader.presentingViewController() && !reader.isBeingDismissed()) reader.dismissViewController(true);
+    // The camera reads on under a screen that came over the reader: the
+    // reader closes once that one has gone.
+    if (reader.presentingViewController() && !reader.isBeingDismissed()) reader.dismissWhenInFront(true);
 }
 
 }  // namespace tovimar::router

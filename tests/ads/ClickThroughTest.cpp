@@ -178,6 +178,32 @@ TEST(ClickThrough, ARedirectOpensTheBrowserAtItsTargetWhichFollowsFurtherRedirec
     EXPECT_EQ(w.server.requestsTo("/click").size(), 1u) << "the check fetches once and does not follow";
 }
 
+// The check's answer comes while a screen the user did not ask for (a
+// notice's detail screen) is over the banner's screen: the browser comes once
+// the user has closed it, and that screen is not closed in its place.
+TEST(ClickThrough, ACheckAnsweredUnderACoverOpensTheBrowserOnceTheCoverHasGone) {
+    AdWorld w;
+    w.server.reply("/ads/click", {200, "<p>offer</p>", "text/html", {}});
+    w.reply(clickReply(w.server.url("/ads/click")));
+    auto delegate = std::make_shared<RecordingBannerDelegate>();
+    auto banner = w.banner(delegate);
+    auto* tapArea = dynamic_cast<platform::ui::Button*>(banner->subviews().back().get());
+    ASSERT_NE(tapArea, nullptr);
+    ASSERT_TRUE(tapArea->tap());
+    auto cover = std::make_shared<platform::ui::ViewController>();
+    w.app.topScreen()->presentViewController(cover, false);
+    w.settle();
+    EXPECT_EQ(w.app.topScreen(), cover.get());
+    EXPECT_TRUE(w.app.events("refused").empty());
+    EXPECT_TRUE(banner->isBannerViewActionInProgress());
+
+    cover->dismissViewController(false);
+    w.settle();
+    auto* browser = browserOn(w);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->webView()->content(), "<p>offer</p>");
+}
+
 TEST(ClickThrough, ADirectAnswerIsShownFromTheCheckedData) {
     AdWorld w;
     w.server.reply("/ads/click", {200, "<a href='next.html'>next</a>", "text/html; charset=utf-8", {}});

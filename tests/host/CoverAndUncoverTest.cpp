@@ -20,22 +20,18 @@
 
 #include <gtest/gtest.h>
 
-#include "ScreenScenario.h"
-#include "app/AppDelegate.h"
+#include "ScreenCovers.h"
 #include "host/Host.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
-#include "support/MediaFiles.h"
 #include "support/TestApp.h"
 
 namespace tovimar::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Covered;
 
 // One screen, the user's step on it, and what must hold after each cover.
 struct Row {
@@ -64,31 +60,6 @@ struct Row {
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.screen; }
-
-// The app, with every scenario line at hand.
-struct Covered : AppScenario {
-    Covered() {
-        run("wait 1");
-        run("click #remove-splash");
-        // The app's start ends with its configuration copied into Documents, 8
-        // seconds in: the user begins after that, so no row sees the copy arrive.
-        run("wait 8");
-        EXPECT_TRUE(fs::is_regular_file(platform::Sandbox::current().documents() / "Tovimar.xml"));
-    }
-    // Runs a line; "<source>" stands for the checkout's root.
-    void run(std::string line) {
-        for (auto at = line.find("<source>"); at != std::string::npos; at = line.find("<source>"))
-            line.replace(at, 8, TOVIMAR_SOURCE_DIR);
-        out.str("");
-        ASSERT_TRUE(AppScenario::run(line)) << line << ": " << err.str();
-    }
-    // What "show" prints.
-    std::string screen() {
-        run("show");
-        return out.str();
-    }
-    std::string front() { return app.topScreen() ? app.topScreen()->className() : "(none)"; }
-};
 
 // What the user has: the screen shown, and the files and settings kept.
 struct Seen {
@@ -133,32 +104,16 @@ std::vector<std::string> screensOwnEvents(Covered& c) {
     return out;
 }
 
-// A geofence notice with a picture and a link: its detail screen comes over the
-// screen in front; its back button closes it.
+// A notice's detail screen over the screen, closed with its back button.
 void notice(Covered& c) {
-    platform::ui::LocalNotification n;
-    n.alertBody = "Welcome to the square";
-    n.userInfo = {{"kind", "geofence"}, {"image", "http://127.0.0.1:9/notice.png"}, {"url", "http://offers.example"}};
-    c.app.appDelegate().didReceiveLocalNotification(c.app.application(), n);
-    c.app.runUntilIdle();
-    ASSERT_EQ(c.front(), "NotificationDetailsViewController");
-    c.run("tap back");
+    showNotice(c);
+    if (!::testing::Test::HasFatalFailure()) closeNotice(c);
 }
 
 // A push while the app is in front: its alert over the screen, tapped away.
 void alert(Covered& c) {
-    c.run("push {\"aps\":{\"alert\":\"Sale today\"}}");
-    c.run("tap alert OK");
-}
-
-// A movie of two seconds in Documents/MyFolder, as the video recorder stores them.
-void storeClip(Covered& c) {
-    MovieFile movie;
-    movie.seconds = 2;
-    movie.container = "mov";
-    const fs::path folder = platform::Sandbox::current().documents() / "MyFolder";
-    fs::create_directories(folder);
-    ASSERT_TRUE(writeMovie(folder / "clip.mov", movie));
+    showPushAlert(c);
+    closePushAlert(c);
 }
 
 void checkRow(const Row& row) {

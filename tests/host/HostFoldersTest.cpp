@@ -10,8 +10,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "app/ConfigurationReader.h"
 #include "host/Host.h"
 #include "support/HostRun.h"
 #include "support/TempFiles.h"
@@ -23,15 +25,21 @@ namespace fs = std::filesystem;
 
 std::string quoted(const fs::path& p) { return test::quoted(p.string()); }
 
-// An environment variable taken away while the object lives.
-class WithoutVariable {
+// An environment variable set to a value, or taken away, while the object lives.
+class ScopedVariable {
 public:
-    explicit WithoutVariable(const char* name) : name_(name) {
+    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* v = std::getenv(name)) saved_ = v;
-        ::unsetenv(name);
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
     }
-    ~WithoutVariable() {
-        if (saved_) ::setenv(name_, saved_->c_str(), 1);
+    ~ScopedVariable() {
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
 private:
@@ -67,7 +75,7 @@ TEST(HostArguments, WhatTheRunCannotUseIsRefusedBeforeTheAppMakesItsFolders) {
         fs::permissions(dir / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
         cases.push_back({bundle + " --home " + quoted(dir / "read-only"), "/read-only': the app cannot write in it"});
     }
-    WithoutVariable display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+    ScopedVariable display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt);
     for (const auto& c : cases) {
         HostRun r = runHostCommand("run --virtual-clock " + c.args, "show\n");
         EXPECT_EQ(r.exitCode, 2) << c.args;
@@ -86,6 +94,53 @@ TEST(HostArguments, WhatTheRunCannotUseIsRefusedBeforeTheAppMakesItsFolders) {
         EXPECT_TRUE(fs::is_empty(dir / "read-only"));
         fs::permissions(dir / "read-only", fs::perms::owner_all);
     }
+}
+
+// The bundle's identifier names the app's home (by default) and its defaults
+// file: one that would name a path out of their folders, or the folder
+// itself, is refused before anything is made, with or without --home.
+TEST(HostArguments, ABundleWhoseIdentifierCannotNameItsFilesIsRefused) {
+    TempDir dir("tovimar-host-identifier");
+    writeFile(dir / "notes.json", "the user's own");
+    ScopedVariable data("XDG_DATA_HOME", (dir / "data" / "share").string());
+    struct Case {
+        std::string identifier;
+        std::string fault;
+    };
+    const std::vector<Case> cases = {
+        {(dir / "notes").string(), "it holds '/'"},
+        {"../../x", "it holds '/'"},
+        {"..", "it names a folder, not a file in it"},
+        {"", "it is empty"},
+        {"com.example\n.app", "it holds a control character"},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir / "App.bundle" / "www" / "index.html", "<html></html>");
+        writeFile(dir / "App.bundle" / "Info.json", nlohmann::json{{"CFBundleIdentifier", c.identifier}}.dump());
+        // Refused with --home too (the defaults file): shown once, for the first case.
+        std::vector<std::string> homes = {std::string()};
+        if (&c == &cases.front()) homes.push_back(" --home " + quoted(dir / "home"));
+        for (const std::string& home : homes) {
+            HostRun r = runHostCommand("run --virtual-clock --bundle " + quoted(dir / "App.bundle") + home, "show\n");
+            EXPECT_EQ(r.exitCode, 2) << c.identifier << home;
+            EXPECT_TRUE(contains(r.err, "tovimar: the bundle's identifier (CFBundleIdentifier in Info.json) '"))
+                << r.err;
+            EXPECT_TRUE(contains(r.err, "' cannot name the app's home and files: " + c.fault + "\n")) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+    }
+    // Nothing was made, and the user's file stands as it was.
+    EXPECT_FALSE(fs::exists(dir / "data"));
+    EXPECT_FALSE(fs::exists(dir / "home"));
+    EXPECT_FALSE(fs::exists(dir / "x"));
+    EXPECT_EQ(readFileOrEmpty(dir / "notes.json"), "the user's own");
+
+    // An identifier that names a file gets its home in the user's data folder.
+    writeFile(dir / "App.bundle" / "Info.json", R"({"CFBundleIdentifier": "com.example.app"})");
+    HostRun r = runHostCommand("run --virtual-clock --bundle " + quoted(dir / "App.bundle"), "quit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(
+        fs::is_regular_file(dir / "data/share/tovimar/com.example.app/Library/Preferences/com.example.app.json"));
 }
 
 TEST(HostArguments, AHomeThatIsMissingIsMadeWithItsParents) {
@@ -108,12 +163,26 @@ void PrintTo(const BundleCase& c, std::ostream* os) { *os << c.name; }
 
 class BundleFaults : public ::testing::TestWithParam<BundleCase> {};
 
+// What a first launch's parse of the configuration meets: the bundle copy,
+// when it is a file.
+std::optional<ConfigurationRead> launchRead(const fs::path& bundle) {
+    struct Reader : ConfigurationReader {
+        void apply(std::string_view, const std::string&) override {}
+    };
+    const fs::path file = bundle / "www" / "tovimar.xml";
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;
+    ConfigurationRead read;
+    Reader().parseFile(file, &read);
+    return read;
+}
+
 TEST_P(BundleFaults, AreNamedOnePerFileWithTheirFault) {
     const BundleCase& c = GetParam();
     TempDir dir("tovimar-bundle-faults");
     fs::create_directory(dir / "App.bundle");
     for (const auto& [file, content] : c.files) writeFile(dir / "App.bundle" / file, content);
-    std::vector<std::string> faults = host::bundleFaults(dir / "App.bundle");
+    std::vector<std::string> faults = host::bundleFaults(dir / "App.bundle", launchRead(dir / "App.bundle"));
     ASSERT_EQ(faults.size(), c.faults.size()) << ::testing::PrintToString(faults);
     for (std::size_t i = 0; i < faults.size(); ++i)
         EXPECT_EQ(faults[i].rfind((dir / "App.bundle").string() + "/" + c.faults[i], 0), 0u) << faults[i];
@@ -138,6 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {kStartPage, {"config.xml", "<widget>"}},
                    {"config.xml: not well-formed XML (line 1: "}},
         BundleCase{"a folder for a configuration", {kStartPage, {"config.xml/x", ""}}, {"config.xml: cannot be read"}},
+        // The launch found no file it could read where the bundle holds one.
+        BundleCase{"a folder for the app's configuration",
+                   {kStartPage, {"www/tovimar.xml/x", ""}},
+                   {"www/tovimar.xml: cannot be read"}},
         BundleCase{"information not JSON",
                    {kStartPage, {"Info.json", "{\"CFBundleName\": "}},
                    {"Info.json: not JSON (parse error at line 1"}},
@@ -161,6 +234,27 @@ TEST(BundleFaults, AWrongBundleIsNamedAndTheAppShowsItsMissingPagePage) {
     EXPECT_EQ(r.err, "tovimar: warning: " + (dir / "not-a-bundle" / "www").string() +
                          ": no such folder, so the app has no pages\n");
     EXPECT_TRUE(contains(r.out, "load     page: file://<home>/tmp/start-page-missing.html")) << r.out;
+}
+
+// The configuration's fault is that of the file the app's launch parsed: the
+// bundle's on a first launch, the copy in Documents on a later one (the copy
+// the app runs with, made from the bundle 8 seconds into the first).
+TEST(BundleFaults, TheConfigurationsFaultIsThatOfTheCopyTheLaunchRead) {
+    TempDir dir("tovimar-bundle-faults");
+    writeFile(dir / "App.bundle" / "www" / "index.html", "<html></html>");
+    writeFile(dir / "App.bundle" / "www" / "tovimar.xml", "<app>\n<appId>7</app>");
+    const std::string fault = ": not well-formed XML (line 2: ";
+    HostRun first = runHostScenario(dir / "App.bundle", dir / "home", "wait 9\nquit\n");
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_TRUE(first.err.starts_with("tovimar: warning: " + (dir / "App.bundle/www/tovimar.xml").string() + fault))
+        << first.err;
+    EXPECT_EQ(std::count(first.err.begin(), first.err.end(), '\n'), 1) << first.err;
+
+    HostRun later = runHostScenario(dir / "App.bundle", dir / "home", "quit\n");
+    EXPECT_EQ(later.exitCode, 0) << later.err;
+    EXPECT_TRUE(later.err.starts_with("tovimar: warning: " + (dir / "home/Documents/Tovimar.xml").string() + fault))
+        << later.err;
+    EXPECT_EQ(std::count(later.err.begin(), later.err.end(), '\n'), 1) << later.err;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // host.settleSeconds, work off the main thread holds a line no longer than
 // that in all, and the line warns and the run goes on.
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -102,6 +103,65 @@ TEST_F(HostWaits, AHeldExchangeHoldsALineOnlyForTheSettleLimitInAll) {
         server.release("/held");
         EXPECT_TRUE(platform::HttpClient::waitForAll(10));
     }
+}
+
+// On the virtual clock a `wait` runs the timers due meanwhile as fast as it
+// can: a day of a timer that ticks every millisecond (86 million calls) runs
+// for the settle limit of real time, then the line warns and the clock stays
+// where the timers got to; the next line runs from there.
+TEST_F(HostWaits, ADaysWaitOverABusyTimerEndsAtTheLimitAndTheClockStaysWhereItGotTo) {
+    long ticks = 0;
+    auto timer = scratch.loop().every(0.001, [&] { ++ticks; });
+
+    EXPECT_TRUE(scenario.runLine("wait 86400"));
+    const double reached = scratch.loop().now();
+    EXPECT_GT(reached, 0);
+    EXPECT_LT(reached, 86400);
+    EXPECT_NEAR(static_cast<double>(ticks), reached * 1000, 2);
+    const std::string warning = err.str();
+    const std::string start =
+        "tovimar: line 1: warning: gave up waiting after 0.2 s (host.settleSeconds) for the app's timers, which moved "
+        "the virtual clock ";
+    EXPECT_EQ(warning.substr(0, start.size()), start) << warning;
+    EXPECT_TRUE(warning.ends_with(" s of the 86400 s asked (it stays there); the run goes on\n")) << warning;
+
+    timer.cancel();
+    EXPECT_TRUE(scenario.runLine("wait 1"));
+    EXPECT_DOUBLE_EQ(scratch.loop().now(), reached + 1);
+    EXPECT_EQ(err.str(), warning) << "a wait within the limit says nothing";
+}
+
+// The run loop's waits for work on other threads take what is left of the
+// line's time too: a line that settles twice over work that stays busy (and an
+// exchange held past the limit) takes one limit, not one a wait, and says
+// what it gave up on once.
+TEST_F(HostWaits, ALineThatWaitsSeveralTimesForBusyWorkTakesOneLimitAndWarnsOnce) {
+    scratch.env().settings().set(host::kSettleLimitKey, "0.5");
+    host::setRunLoopLimits(scratch.loop());
+    auto busy = scratch.loop().addBackgroundWork([] { return true; });
+    LoopbackServer server;
+    server.hold("/held");
+    platform::HttpRequest request;
+    request.url = server.url("/held");
+    request.timeout = 10;
+    auto exchange = platform::HttpClient::sendAsync(request, [](const platform::HttpResponse&) {});
+    scenario.addCommand("settle-twice", "settle-twice", [](host::Scenario&, const host::Arguments&) {
+        host::settle();
+        host::settle();
+        return true;
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(scenario.runLine("settle-twice"));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(took, 1.0) << "two waits of the limit each";
+    EXPECT_EQ(err.str(),
+              "tovimar: line 1: warning: gave up waiting after 0.5 s (host.settleSeconds) for network exchanges; "
+              "the run goes on\n");
+    busy.reset();
+    exchange.cancel();
+    server.release("/held");
+    EXPECT_TRUE(platform::HttpClient::waitForAll(10));
 }
 
 // Work off the main thread that keeps starting more (each answer sends the

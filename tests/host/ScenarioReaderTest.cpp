@@ -149,7 +149,9 @@ TEST(ScenarioHelp, StatesTheLimitOfEveryWait) {
     HostScenario s;
     ASSERT_TRUE(s.scenario.runLine("help"));
     for (const char* limit : {"wait SECONDS              let time pass (at most 86400, a day)",
-                              "within web.scriptTimeoutSeconds (10 s)", "at most host.settleSeconds (30 s"})
+                              "timers due meanwhile run at once, for at most host.settleSeconds of real time",
+                              "within web.scriptTimeoutSeconds (10 s)", "at most host.settleSeconds (30 s",
+                              "(TOVIMAR_HOST_SETTLESECONDS=5) or Library/settings.json in the home"})
         EXPECT_TRUE(contains(s.out.str(), limit)) << limit;
 }
 
@@ -169,6 +171,76 @@ TEST(ScenarioLines, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
     EXPECT_TRUE(contains(s.out.str(), "> help\n")) << s.out.str();
     // Only before the first line: on the second it is part of the command's name.
     EXPECT_TRUE(contains(s.err.str(), "line 2: unknown command '\xEF\xBB\xBFhelp'")) << s.err.str();
+}
+
+// A stream of one character without end, as /dev/zero is.
+class EndlessStream : public std::streambuf {
+public:
+    explicit EndlessStream(char c) { buffer_.assign(4096, c); }
+
+protected:
+    int_type underflow() override {
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
+        return traits_type::to_int_type(buffer_.front());
+    }
+
+private:
+    std::string buffer_;
+};
+
+// A line longer than the limit is refused with its number, and the reader
+// holds no more of it than the limit: a line without end ends the run too.
+TEST(ScenarioLines, ALineLongerThanTheLimitIsRefusedWithItsNumber) {
+    const std::string refused =
+        "the line is longer than 1048576 bytes (a scenario line ends with a line break); the scenario stops here\n";
+    {
+        HostScenario s;
+        std::istringstream in("# a comment\n\n" + std::string(host::kLongestScenarioLine + 1, 'x') + "\nhelp\n");
+        EXPECT_EQ(s.scenario.run(in), 1);
+        EXPECT_EQ(s.err.str(), "tovimar: line 3: " + refused);
+        EXPECT_EQ(s.out.str(), "") << "nothing after it runs";
+    }
+    {
+        HostScenario s;
+        EndlessStream endless('\0');
+        std::istream in(&endless);
+        EXPECT_EQ(s.scenario.run(in), 1);
+        EXPECT_EQ(s.err.str(), "tovimar: line 1: " + refused);
+    }
+    {
+        // A line of the limit is read whole; the error quotes its first 100 characters.
+        HostScenario s;
+        std::istringstream in(std::string(host::kLongestScenarioLine, 'y'));
+        EXPECT_EQ(s.scenario.run(in), 1);
+        EXPECT_EQ(s.err.str(), "tovimar: line 1: unknown command '" + std::string(100, 'y') + "...' (try 'help')\n");
+    }
+}
+
+TEST(ScenarioLines, AScriptWithoutLineBreaksIsRefusedWithoutBeingReadWhole) {
+    HostRun r =
+        runHostCommand(sampleRunArgs(TempDir("tovimar-scenario-reader").path() / "home") + " --script /dev/zero", "");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(contains(r.err, "tovimar: line 1: the line is longer than 1048576 bytes")) << r.err;
+}
+
+// What an error shows of the scenario's text: its first 100 characters, no
+// character cut in two.
+TEST(ScenarioLines, AnErrorShowsTheFirstHundredCharactersOfTheTextItRefuses) {
+    const std::string e = "\xC3\xA9";  // é, two bytes
+    struct Case {
+        std::string text, shown;
+    } cases[] = {{"", ""},
+                 {std::string(100, 'a'), std::string(100, 'a')},
+                 {std::string(101, 'a'), std::string(100, 'a') + "..."},
+                 {std::string(99, 'a') + e, std::string(99, 'a') + e},
+                 {std::string(99, 'a') + e + "b", std::string(99, 'a') + e + "..."},
+                 {std::string(99, 'a') + e + e, std::string(99, 'a') + e + "..."}};
+    for (const auto& c : cases) EXPECT_EQ(host::shownInError(c.text), c.shown) << c.text.size();
+    HostScenario s;
+    EXPECT_FALSE(s.scenario.runLine("serve " + std::string(5000, 'z')));
+    EXPECT_TRUE(
+        contains(s.err.str(), "tovimar: line 1: serve knows no key '" + std::string(100, 'z') + "...' (known: "))
+        << s.err.str();
 }
 
 TEST(ScenarioLines, AnUnclosedQuoteFailsTheLineBeforeTheCommandRuns) {

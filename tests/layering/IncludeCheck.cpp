@@ -151,6 +151,33 @@ std::vector<Include> includesBelow(const fs::path& root) {
     return includes;
 }
 
+std::vector<std::string> unusedEdges(const fs::path& root, const std::vector<Edge>& edges) {
+    // Each include as the folder it comes from, the folder it reaches and the header there.
+    struct Reach {
+        std::string from, to, header;
+    };
+    std::vector<Reach> reaches;
+    for (const auto& include : includesBelow(root)) {
+        std::string to = topFolder(include.target);
+        reaches.push_back(
+            {topFolder(include.file), to, fs::path(include.target).lexically_relative(to).generic_string()});
+    }
+    auto reached = [&reaches](const Edge& e, std::optional<std::string_view> pattern) {
+        return std::any_of(reaches.begin(), reaches.end(), [&](const Reach& r) {
+            return r.from == e.from && r.to == e.to && (!pattern || matches(*pattern, r.header));
+        });
+    };
+    std::vector<std::string> unused;
+    for (const auto& e : edges) {
+        if (e.from == e.to) continue;
+        const std::string edge = std::string(e.from) + " -> " + std::string(e.to);
+        if (e.headers.empty() && !reached(e, std::nullopt)) unused.push_back(edge);
+        for (auto header : e.headers)
+            if (!reached(e, header)) unused.push_back(edge + " " + std::string(header));
+    }
+    return unused;
+}
+
 std::vector<Violation> checkIncludes(const fs::path& root, const std::vector<Edge>& edges) {
     std::vector<Violation> violations;
     for (const auto& include : includesBelow(root)) {

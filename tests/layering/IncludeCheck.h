@@ -46,6 +46,13 @@ std::string describe(const Violation& v, const std::vector<Edge>& edges);
 // its folder ("../router/X.h") counts by the folder it reaches.
 std::vector<Violation> checkIncludes(const std::filesystem::path& root, const std::vector<Edge>& edges);
 
+// What of `edges` no include below `root` goes through, one line each: a row
+// with no list whose `from` includes nothing of its `to` ("router -> app"),
+// and each header of a row's list that no file of `from` includes ("app ->
+// ads MainScreenAds.h"; a pattern counts once one header matches it). A row
+// from a folder to itself says what the folder is, and counts as used.
+std::vector<std::string> unusedEdges(const std::filesystem::path& root, const std::vector<Edge>& edges);
+
 // Every include below `root` of a library that only `owner` may use (the
 // headers whose path starts with one of `libraries`), in a file outside
 // `owner`. The violation's `to` is the library's header.

@@ -26,6 +26,31 @@ TEST(Layering, EveryIncludeUnderSrcFollowsTheLayerTable) {
     EXPECT_TRUE(violations.empty());
 }
 
+// An edge that nothing uses would let a new file bring back a tie that no test refuses.
+TEST(Layering, TheTableAllowsNoEdgeTheCodeDoesNotUse) {
+    auto unused = unusedEdges(std::filesystem::path(TOVIMAR_SOURCE_DIR) / "src", allowedEdges());
+    for (const auto& edge : unused) ADD_FAILURE() << "nothing under src/ uses the edge " << edge;
+    EXPECT_TRUE(unused.empty());
+}
+
+TEST(Layering, AnEdgeOrAListedHeaderThatNoIncludeReachesIsUnused) {
+    TempDir root("tovimar-layers");
+    writeFile(root.path() / "common/PageCall.h", "#pragma once\n");
+    writeFile(root.path() / "router/Rows.h", "#pragma once\n");
+    writeFile(root.path() / "media/PlayerViewController.h", "#pragma once\n#include \"common/PageCall.h\"\n");
+    writeFile(root.path() / "app/Main.cpp", "#include \"router/Rows.h\"\n#include \"media/PlayerViewController.h\"\n");
+    const std::vector<Edge> edges = {
+        {"media", "media", {}, "its own"},
+        {"media", "common", {}, "used"},
+        {"media", "platform", {}, "not used"},
+        {"app", "router", {"Rows.h", "Other.h"}, "one of two used"},
+        {"app", "media", {"*ViewController.h"}, "a pattern that one header matches"},
+        {"app", "photos", {"*ViewController.h"}, "a pattern that nothing matches"},
+    };
+    EXPECT_EQ(unusedEdges(root.path(), edges),
+              (std::vector<std::string>{"media -> platform", "app -> router Other.h", "app -> photos *ViewController.h"}));
+}
+
 struct IncludeCase {
     const char* file;  // below the source root
     const char* line;  // its one include line
@@ -66,7 +91,7 @@ TEST_P(IncludeEdges, AreCheckedByTheFolderTheyReachAndTheHeaderTheyName) {
 INSTANTIATE_TEST_SUITE_P(
     Table, IncludeEdges,
     ::testing::Values(
-        // Allowed: down the layers, within a folder, screens from the router, the host anywhere.
+        // Allowed: down the layers, within a folder, screens from the router, the app's entry from the host.
         IncludeCase{"common/Colors.cpp", "#include \"platform/core/RunLoop.h\"", true, ""},
         IncludeCase{"app/AppDelegate.cpp", "#include \"common/PageCall.h\"", true, ""},
         IncludeCase{"app/AppDelegate.cpp", "#include \"notifications/PushAndBadge.h\"", true, ""},
@@ -75,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"router/MediaCommands.cpp", "#include \"photos/GalleryViewController.h\"", true, ""},
         IncludeCase{"router/FeedCommands.cpp", "#include <feeds/Youtube/YoutubeViewController.h>", true, ""},
         IncludeCase{"photos/GalleryViewController.cpp", "#include \"PhotoCache.h\"", true, ""},
-        IncludeCase{"media/PlayListViewController.cpp", "#include \"app/MainViewController.h\"", true, ""},
-        IncludeCase{"host/Host.cpp", "#include \"router/CommandTable.h\"", true, ""},
+        IncludeCase{"host/Host.cpp", "#include \"app/MainViewController.h\"", true, ""},
         IncludeCase{"app/MainViewControllerRouter.cpp", "#include \"router/MainScreenRouter.h\"", true, ""},
         IncludeCase{"platform/ui/View.cpp", "#include <vector>", true, ""},
         IncludeCase{"app/main.cpp", "// #include \"router/CommandTable.h\"", true, ""},
@@ -91,11 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"photos/GalleryViewController.cpp", "#include \"notifications/PushHistory.h\"", false,
                     "notifications"},
         IncludeCase{"feeds/RSSViewController.cpp", "#include \"router/CommandTable.h\"", false, "router"},
-        // Back up to the app from a subsystem whose headers the app includes.
+        // Up to the app from a subsystem, whether or not the app includes its headers.
+        IncludeCase{"media/PlayListViewController.cpp", "#include \"app/MainViewController.h\"", false, "app"},
         IncludeCase{"ads/MainScreenAds.cpp", "#include \"app/MainViewController.h\"", false, "app"},
         IncludeCase{"notifications/BeaconRanging.cpp", "#include \"app/MainViewController.h\"", false, "app"},
         IncludeCase{"photos/PhotoGalleryViewController.cpp", "#include \"app/Plugins/PushToken.h\"", false, "app"},
         IncludeCase{"notifications/PushHistory.cpp", "#include \"host/Host.h\"", false, "host"},
+        // The host drives the app through its entry, not the router.
+        IncludeCase{"host/Host.cpp", "#include \"router/CommandTable.h\"", false, "router"},
         IncludeCase{"app/WebsiteViews.cpp", "#include \"../router/CommandTable.h\"", false, "router"}));
 
 TEST(Layering, OnlyThePlatformUsesTheWebEnginesLibraries) {
@@ -131,25 +158,14 @@ TEST(Layering, AFolderWithoutARowMayIncludeOnlyItself) {
     EXPECT_EQ(violations[0].to, "common");
 }
 
-TEST(Layering, TiesBetweenTheAppAndASubsystemRunOneWay) {
-    auto edges = allowedEdges();
-    auto allowed = [&edges](std::string_view from, std::string_view to) {
-        for (const auto& e : edges)
-            if (e.from == from && e.to == to) return true;
-        return false;
-    };
-    for (auto subsystem : kSubsystems) {
-        SCOPED_TRACE(std::string(subsystem));
-        bool twoWay = std::find(kTwoWayTies.begin(), kTwoWayTies.end(), subsystem) != kTwoWayTies.end();
-        if (allowed("app", subsystem) && !twoWay) {
-            EXPECT_FALSE(allowed(subsystem, "app"));
-        }
-        if (twoWay) {
-            EXPECT_TRUE(allowed("app", subsystem)) << "a tie listed as two-way that is none";
+TEST(Layering, NoSubsystemIncludesTheApp) {
+    for (const auto& e : allowedEdges()) {
+        SCOPED_TRACE(std::string(e.from) + " -> " + std::string(e.to));
+        if (e.to == "app") {
+            EXPECT_TRUE(e.from == "router" || e.from == "host")
+                << "a screen that must call back takes a callback in its Launch instead";
         }
     }
-    EXPECT_TRUE(allowed("media", "app")) << "a subsystem the app does not include may include the app";
-    EXPECT_TRUE(kTwoWayTies.empty()) << "every subsystem the app includes takes a narrow view of it instead";
 }
 
 TEST(Layering, TheTableKeepsThePlatformAtTheBottomAndTheHostAtTheTop) {
@@ -160,8 +176,8 @@ TEST(Layering, TheTableKeepsThePlatformAtTheBottomAndTheHostAtTheTop) {
         }
         EXPECT_NE(e.to, "host");
         EXPECT_FALSE(e.why.empty());
-        if (e.to == "router" && e.from != "host" && e.from != "router") {
-            EXPECT_EQ(e.from, "app") << "only the host and the main screen include the router";
+        if (e.to == "router" && e.from != "router") {
+            EXPECT_EQ(e.from, "app") << "only the main screen includes the router";
             EXPECT_FALSE(e.headers.empty()) << "the main screen includes only the router headers it names";
         }
     }

@@ -1,8 +1,12 @@
 #pragma once
 // The layers of src/: which folder may include which. Dependencies point one
-// way: host -> subsystems -> router/app/common -> platform. A folder always
-// includes its own headers; subfolders (platform/core, feeds/Youtube,
-// maps/MapClasses...) count as their top folder. docs/architecture.md says
+// way: host -> router -> app -> subsystems -> common -> platform. The router
+// includes the app and the subsystems' screens; the app includes the
+// subsystems' roles it forwards to and, of the router, only the role and the
+// objects the main screen forwards to; no subsystem includes the app or the
+// router. A folder always includes its own headers; subfolders (platform/core,
+// feeds/Youtube, maps/MapClasses...) count as their top folder. Every edge of
+// the table is used by the code (a test checks it). docs/architecture.md says
 // the same in words; keep the two together.
 
 #include <string_view>
@@ -18,12 +22,6 @@ inline const std::vector<std::string_view> kSubsystems = {"notifications", "menu
 // headers are named so. The router's handlers and the app's plugins create
 // screens; nothing else of a subsystem is theirs to include.
 inline constexpr std::string_view kScreenHeaders = "*ViewController.h";
-
-// Subsystems whose role headers the app includes while they still include the
-// app's headers: ties that run both ways. None is left: every subsystem the
-// app includes takes what it needs of the main screen and the app delegate
-// through a narrow view of its own folder and has no edge back to the app.
-inline const std::vector<std::string_view> kTwoWayTies = {};
 
 // One allowed edge: `from` may include the headers `headers` of `to` (paths
 // below `to`, or kScreenHeaders); an empty list allows every header of `to`.
@@ -81,22 +79,12 @@ inline std::vector<Edge> allowedEdges() {
          "push role"},
         {"router", "ads", {"MainScreenAds.h"}, "iad and admobinterstitial are the main screen's ads role's"},
     };
-    auto appIncludes = [&edges](std::string_view subsystem) {
-        for (const auto& e : edges)
-            if (e.from == "app" && e.to == subsystem) return true;
-        return false;
-    };
-    auto tiedBothWays = [](std::string_view subsystem) {
-        for (auto tie : kTwoWayTies)
-            if (tie == subsystem) return true;
-        return false;
-    };
+    // No subsystem includes the app: what a screen hands back to its opener
+    // comes through a callback in its Launch, and what a role needs of the main
+    // screen or the app delegate through a narrow view of its own folder.
     for (auto subsystem : kSubsystems) {
-        if (subsystem != "reading")  // its router row names more (below)
+        if (subsystem != "reading" && subsystem != "menu")  // their router rows name their own (below)
             edges.push_back({"router", subsystem, {kScreenHeaders}, "the command handlers create the screens"});
-        // A subsystem whose headers the app includes does not include the app's.
-        if (!appIncludes(subsystem) || tiedBothWays(subsystem))
-            edges.push_back({subsystem, "app", {}, "screens reach the page and shared flags through the main screen"});
         edges.push_back({subsystem, "common", {}, "shared helpers"});
         edges.push_back({subsystem, "platform", {}, "the platform"});
     }
@@ -126,10 +114,15 @@ inline std::vector<Edge> allowedEdges() {
          "the directions screen builds its title bar from the theme's pieces (keys, header image)"},
     };
     edges.insert(edges.end(), interfaces.begin(), interfaces.end());
-    // The host runs the whole app.
-    for (std::string_view to : {"app", "common", "router", "platform"})
+    // The host runs the whole app through its entry; a few scenario lines
+    // reach a subsystem's service directly.
+    for (std::string_view to : {"app", "common", "platform"})
         edges.push_back({"host", to, {}, "the host launches and drives the app"});
-    for (auto subsystem : kSubsystems) edges.push_back({"host", subsystem, {}, "the host launches and drives the app"});
+    edges.push_back({"host", "feeds", {"FeedRequests.h"}, "the outside-service lines name the feed hosts' settings"});
+    edges.push_back({"host",
+                     "ads",
+                     {"AdSettings.h", "BrezmontBannerView.h"},
+                     "the outside-service lines name the ad server's settings; the ad lines drive the banner view"});
     return edges;
 }
 

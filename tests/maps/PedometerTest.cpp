@@ -109,6 +109,46 @@ TEST(Pedometer, AsksForTheSevenDaysBeforeToday) {
                                               "22/02/2025 00:00:00"}));
 }
 
+// Around the changes of daylight-saving time the week is still the seven
+// calendar days before today: on the day after a 23-hour day, and late on a
+// 25-hour day, as on any other day.
+TEST(Pedometer, TheWeekIsTheSevenCalendarDaysBeforeTodayAcrossDaylightSaving) {
+    struct Case {
+        const char* when;
+        double now;
+        std::vector<std::string> days;
+    };
+    const std::vector<Case> cases = {
+        // 2025-03-30 had 23 hours in Berlin.
+        {"00:10 on the day after the short day", 1743372600,  // 2025-03-30 22:10 UTC = 03-31 00:10 local
+         {"30/03", "29/03", "28/03", "27/03", "26/03", "25/03", "24/03"}},
+        {"23:30 on the short day", 1743370200,  // 2025-03-30 21:30 UTC
+         {"29/03", "28/03", "27/03", "26/03", "25/03", "24/03", "23/03"}},
+        // 2025-10-26 had 25 hours in Berlin.
+        {"23:30 on the long day", 1761517800,  // 2025-10-26 22:30 UTC
+         {"25/10", "24/10", "23/10", "22/10", "21/10", "20/10", "19/10"}},
+        {"00:10 on the long day", 1761430200,  // 2025-10-25 22:10 UTC = 10-26 00:10 local
+         {"25/10", "24/10", "23/10", "22/10", "21/10", "20/10", "19/10"}},
+        {"00:10 on the day after the long day", 1761520200,  // 2025-10-26 23:10 UTC
+         {"26/10", "25/10", "24/10", "23/10", "22/10", "21/10", "20/10"}},
+    };
+    for (const Case& c : cases) {
+        PedometerFixture f(c.now);
+        platform::Device::current().setTimeZone("Europe/Berlin");
+        f.open();
+        std::vector<std::string> days;
+        for (const auto& [from, to] : f.sim.queries()) {
+            // Each query runs from the day's midnight to its 23:59:59, local time.
+            EXPECT_EQ(platform::formatDateWithPattern(from, "HH:mm:ss"), "00:00:00") << c.when;
+            EXPECT_EQ(platform::formatDateWithPattern(to, "dd/MM HH:mm:ss"),
+                      platform::formatDateWithPattern(from, "dd/MM") + " 23:59:59")
+                << c.when;
+            days.push_back(platform::formatDateWithPattern(from, "dd/MM"));
+        }
+        EXPECT_EQ(days, c.days) << c.when;
+    }
+}
+
 TEST(Pedometer, HistoryKeepsTheOrderOfArrivalAndTheCalendarYear) {
     PedometerFixture f(1767268800);  // 2026-01-01 12:00:00 UTC
     f.sim.holdAnswers = true;

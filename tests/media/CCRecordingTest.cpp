@@ -82,6 +82,16 @@ TEST_F(CCRecordingTest, ATakeIsStoredAsAnImaAdpcmCafFileUnderItsNameUnchanged) {
     EXPECT_EQ(recording->durationInMinutes(), 0u);
 }
 
+// A take that runs out of room stops growing; Stop stores what it recorded.
+TEST_F(CCRecordingTest, ATakeOutOfRoomIsStoredWithWhatItRecorded) {
+    scratch.env().settings().set(platform::media::kRecorderMaxTakeBytesKey, "150000");
+    auto recording = take("full", 10);
+    EXPECT_FALSE(fs::exists(recording->tempFilePath()));
+    EXPECT_EQ(recording->durationInSeconds(), 3u);
+    EXPECT_EQ(recording->audioData()->size(), fs::file_size(folder() / "full.CAF"));
+    EXPECT_LE(fs::file_size(folder() / "full.CAF"), 150000u);
+}
+
 TEST_F(CCRecordingTest, DurationsAreWholeSecondsMinutesAndHoursOfTheStoredFile) {
     struct Case {
         double seconds;

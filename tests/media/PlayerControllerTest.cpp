@@ -58,6 +58,14 @@ protected:
         engine->duration = duration;
         engine->screen().prepared();
     }
+    // A video playing when the user leaves the app (its player paused then).
+    std::shared_ptr<PlayerController> playingThenAway() {
+        auto p = open("http://videos.test/a.mp4");
+        prepared(1000);
+        app.application().enterBackground();
+        EXPECT_FALSE(engine->playing);
+        return p;
+    }
     std::string image(const Button& b) { return b.image() ? b.image()->name : ""; }
 
     TestApp app;
@@ -269,11 +277,8 @@ TEST_F(PlayerControllerTest, RemoteControlEventsReachThePlayerWhileItIsFirstResp
 }
 
 TEST_F(PlayerControllerTest, ReturningToTheAppResumesOnlyAVideoThatWasPlaying) {
-    auto p = open("http://videos.test/a.mp4");
-    prepared(1000);
+    auto p = playingThenAway();
     auto& application = app.application();
-    application.enterBackground();
-    EXPECT_FALSE(engine->playing);
     EXPECT_FALSE(engine->shown);
     EXPECT_EQ(image(*p->playPauseButton()), "start_play");
     application.enterForeground();
@@ -311,6 +316,42 @@ TEST_F(PlayerControllerTest, AScreenClosedOverThePlayerPausesTheVideoWhereItIsAn
         p->backButton()->tap();
         app.runUntilIdle();
     }
+}
+
+// The user, away from the app while the video played, taps a notice: the
+// app hears it before it becomes active again, and its detail screen comes
+// over the player. The video goes on only once that screen has gone.
+TEST_F(PlayerControllerTest, ANoticeThatBringsTheAppBackKeepsTheVideoPausedUnderIt) {
+    auto p = playingThenAway();
+    auto& application = app.application();
+    platform::LocalNotification notice;
+    notice.alertBody = "Welcome to the square";
+    notice.userInfo = {{"kind", "geofence"}, {"image", "http://127.0.0.1:9/n.png"}, {"url", "http://offers.example"}};
+    application.presentLocalNotificationNow(notice);
+    ASSERT_TRUE(application.openShownLocalNotification(0));
+    app.runUntilIdle();
+    ASSERT_EQ(app.topScreen()->className(), "NotificationDetailsViewController");
+    EXPECT_FALSE(engine->playing) << "nothing plays under the notice";
+    EXPECT_EQ(image(*p->playPauseButton()), "start_play");
+
+    app.topScreen()->dismissViewController(false);
+    app.runUntilIdle();
+    EXPECT_EQ(app.topScreen(), p.get());
+    EXPECT_TRUE(engine->playing);
+    EXPECT_EQ(image(*p->playPauseButton()), "btn_stop");
+}
+
+// The video opens while a screen comes over the player: it starts once the player is in front.
+TEST_F(PlayerControllerTest, AVideoReadyUnderACoverStartsOnceThePlayerIsInFront) {
+    auto p = open("http://videos.test/a.mp4");
+    auto cover = std::make_shared<ViewController>();
+    p->presentViewController(cover, false);
+    app.runUntilIdle();
+    prepared(1000);
+    EXPECT_FALSE(engine->playing);
+    cover->dismissViewController(false);
+    app.runUntilIdle();
+    EXPECT_TRUE(engine->playing);
 }
 
 TEST_F(PlayerControllerTest, BackAndTheEndCloseThePlayerAndTellTheLauncher) {

@@ -2,6 +2,12 @@
 // two states of the recorder, take names, the elapsed time, and the list's
 // rows, durations, progress, player buttons, deletion and mail.
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -10,6 +16,7 @@
 #include "media/RecoderViewController.h"
 #include "media/RecordListViewController.h"
 #include "platform/core/Sandbox.h"
+#include "platform/media/AudioRecorder.h"
 #include "platform/media/Microphone.h"
 #include "platform/services/Device.h"
 #include "platform/text/Locale.h"
@@ -42,6 +49,35 @@ protected:
         return *list;
     }
     void silent(const std::string& name, double seconds) { ASSERT_TRUE(writeSilentCaf(folder() / name, seconds)); }
+    // Opens the recorder and starts a take of a tone.
+    void startATake() {
+        platform::media::Microphone::current().hearTone(440);
+        openRecorder().startButton()->tap();
+    }
+    // A child process of this app records a take for `seconds` and is killed
+    // with SIGKILL; true once it was.
+    bool recordInAChildThatIsKilled(double seconds) {
+        int done[2];
+        if (::pipe(done) != 0) return false;
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(done[0]);
+            startATake();
+            app.advance(seconds);
+            char byte = 1;
+            if (::write(done[1], &byte, 1) != 1) std::_Exit(3);
+            for (;;) ::pause();
+        }
+        ::close(done[1]);
+        pollfd ready{done[0], POLLIN, 0};
+        char byte = 0;
+        bool recorded = ::poll(&ready, 1, 60'000) == 1 && ::read(done[0], &byte, 1) == 1;
+        ::close(done[0]);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return recorded && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
     std::string detail(RecordListViewController& list, int row) {
         auto cell = list.table()->cellForRowAtIndexPath(IndexPath{0, row});
         return cell ? cell->detailTextLabel()->text : "(off screen)";
@@ -249,6 +285,62 @@ TEST_F(SoundRecorderScreens, ARecordingThatCannotBeDecodedLeavesTheListIdle) {
         EXPECT_EQ(detail(list, 0), "00:00:00");  // no progress, ever
         fs::remove(folder() / (name + ".CAF"));
     }
+}
+
+// What the end of a run leaves of a take under way: the app ended (its
+// objects destroyed) or the process killed outright. The next run lists the
+// take with its length, and it plays what was recorded.
+TEST_F(SoundRecorderScreens, ATakeCutByTheRunsEndIsListedWithItsLengthAndPlays) {
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "ended");
+        app.relaunch();
+        fs::remove_all(folder());
+        if (killed) {
+            ASSERT_TRUE(recordInAChildThatIsKilled(3.5));
+        } else {
+            startATake();
+            app.advance(3.5);
+        }
+        app.relaunch();
+        auto& list = openList();
+        ASSERT_EQ(list.listedRecordings().size(), 1u);
+        const std::string name = list.listedRecordings()[0]->name().value_or("");
+        EXPECT_EQ(name, platform::formatDate(platform::currentDate(), platform::DateStyle::Medium,
+                                             platform::DateStyle::Medium, "de-DE") +
+                            "_temp");
+        EXPECT_EQ(detail(list, 0), "00:00:03");
+        list.playStopButton()->tap();
+        ASSERT_TRUE(list.listedRecordings()[0]->player());
+        // All that was recorded, a tenth of a second short at most.
+        EXPECT_GE(list.listedRecordings()[0]->player()->duration(), 3.39);
+        EXPECT_LE(list.listedRecordings()[0]->player()->duration(), 3.51);
+        app.advance(2.2);
+        EXPECT_EQ(detail(list, 0), "00:00:02 / 00:00:03");
+        app.advance(1.5);
+        // Played to its end: the button shows play again, no decoding error came.
+        EXPECT_EQ(list.playButtonImage(), "ply.png");
+        EXPECT_TRUE(list.playRequested());
+    }
+}
+
+// A take cut before its first sound was written leaves a file of no sound
+// (none at all, or the header alone, when the run ended): it is not offered.
+// A stored recording is listed whatever it holds.
+TEST_F(SoundRecorderScreens, ALeftoverTakeWithNothingInItIsNotOffered) {
+    fs::create_directories(folder());
+    silent("a_temp.CAF", 1);
+    writeFile(folder() / "empty_temp.CAF", "");
+    {
+        auto take = platform::media::AudioRecorder::create(platform::Url::fileUrl((folder() / "b.CAF").string()),
+                                                           CCRecording::recordSettings());
+        ASSERT_TRUE(take && take->record());
+        writeFile(folder() / "killed_temp.CAF", readFileOrEmpty(folder() / "b.CAF"));
+        take->stop();
+        fs::copy_file(folder() / "b.CAF", folder() / "ended_temp.CAF");
+    }
+    writeFile(folder() / "c.CAF", "");
+    auto& list = openList();
+    EXPECT_EQ(names(list), (std::vector<std::string>{"c", "b", "a_temp"}));
 }
 
 TEST_F(SoundRecorderScreens, DeletionAsksFirstAndMailAttachesTheFile) {

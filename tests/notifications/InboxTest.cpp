@@ -274,9 +274,11 @@ TEST_F(Inbox, AnInternalPageIsAskedForAndTheInboxClosesThreeSecondsLater) {
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
 }
 
-// The update screen the bell opens hears once that its inbox has closed itself
-// (after asking for an internal page); the bell clears a request left from before.
-TEST_F(Inbox, TheUpdateScreenHearsOnceThatItsInboxClosedItself) {
+// The inbox asks to close itself 3 seconds after asking for an internal page,
+// while the update screen its bell opened is in front: the update screen stays
+// (it is the user's), and the inbox closes once it is in front again. The
+// update screen hears the request once, as it appears again.
+TEST_F(Inbox, AnInboxUnderItsUpdateScreenClosesAfterIt) {
     TestApp t(menuApp(store));
     std::string png = pngBytes(2, 2);
     t.defaults().setData(std::vector<std::uint8_t>(png.begin(), png.end()), "BgImgData");
@@ -288,18 +290,20 @@ TEST_F(Inbox, TheUpdateScreenHearsOnceThatItsInboxClosedItself) {
     ASSERT_TRUE(closed);
     EXPECT_FALSE(closed());
 
-    // The inbox closes what it presents 3 seconds after asking for a page.
     inbox->getPage("offers");
     t.advance(3);
-    EXPECT_EQ(t.topScreen(), inbox.get());
-    // The bell clears the request: its new update screen stays as it appears.
-    inbox->updateviewcontroller();
-    EXPECT_EQ(t.topScreen()->className(), "UpdateRefeshViewController");
-    EXPECT_FALSE(closed());
+    EXPECT_EQ(t.topScreen(), update) << "the inbox's close does not take the screen over it";
+    EXPECT_EQ(inbox->presentingViewController(), &t.mainScreen());
 
-    inbox->getPage("offers");
-    t.advance(3);
-    EXPECT_TRUE(closed());
+    // A screen comes over the update screen and goes: the update screen
+    // appears again, hears the request and closes; the inbox closes after it.
+    auto cover = std::make_shared<platform::ui::ViewController>();
+    update->presentViewController(cover, false);
+    t.runUntilIdle();
+    cover->dismissViewController(false);
+    t.runUntilIdle();
+    EXPECT_EQ(t.topScreen(), &t.mainScreen());
+    EXPECT_EQ(inbox->presentingViewController(), nullptr);
     EXPECT_FALSE(closed()) << "the request is given once";
 }
 

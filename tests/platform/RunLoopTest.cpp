@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -194,6 +195,52 @@ TEST(RunLoop, CallsThatKeepFallingDueAtOneMomentHoldAWaitOnlyForTheMomentLimit) 
         }
         EXPECT_GT(posted, 1);
     }
+}
+
+// A virtual wait whose calls would take long in real time (many timers over a
+// long time) stops once it has run them for its real-time limit: the clock
+// stays at the last call it ran, and the calls due later run on the next wait.
+TEST(RunLoop, AVirtualWaitStopsAtItsRealTimeLimitWhereItsCallsGotTo) {
+    RunLoop loop(RunLoop::ClockKind::Virtual);
+    long beats = 0;
+    double lastBeat = 0;
+    auto timer = loop.every(0.001, [&] {
+        ++beats;
+        lastBeat = loop.now();
+    });
+    EXPECT_FALSE(loop.advance(1e6, 0.05));
+    EXPECT_GT(beats, 0);
+    EXPECT_LT(loop.now(), 1e6);
+    EXPECT_DOUBLE_EQ(loop.now(), lastBeat);
+    const long before = beats;
+    EXPECT_TRUE(loop.advance(0.0105, 10));
+    EXPECT_EQ(beats, before + 10);
+    EXPECT_DOUBLE_EQ(loop.now(), lastBeat + 0.0005);
+    // Without a limit, or on the real clock, a wait ends at its time.
+    EXPECT_TRUE(loop.advance(0.1));
+    RunLoop real(RunLoop::ClockKind::Real);
+    EXPECT_TRUE(real.advance(0.01, 0));
+}
+
+// The wait limit bounds each wait for background work that stays busy: with
+// nothing left, the loop runs what is due at once instead of waiting.
+TEST(RunLoop, TheWaitLimitBoundsTheWaitForBackgroundWork) {
+    RunLoop loop(RunLoop::ClockKind::Virtual);
+    auto token = loop.addBackgroundWork([] { return true; });
+    int asked = 0;
+    loop.setWaitLimit([&] {
+        ++asked;
+        return 0.0;
+    });
+    bool ran = false;
+    loop.after(1, [&] { ran = true; });
+    const auto start = std::chrono::steady_clock::now();
+    loop.advance(2);
+    loop.runUntilIdle();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0)
+        << "each wait took its own 10 seconds";
+    EXPECT_TRUE(ran);
+    EXPECT_GT(asked, 0);
 }
 
 TEST(RunLoop, ExceptionInATaskReachesTheUncaughtHandler) {

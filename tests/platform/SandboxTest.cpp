@@ -15,6 +15,7 @@
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/StoreFile.h"
+#include "platform/core/UserDefaults.h"
 #include "support/TempFiles.h"
 
 namespace fs = std::filesystem;
@@ -402,4 +403,91 @@ TEST_F(SandboxTest, AFolderIsListedWholeWithTheKindsOfItsEntries) {
 
     EXPECT_FALSE(platform::forEachEntry(dir_ / "no-such-folder", [](std::string_view, unsigned char) {}));
     EXPECT_FALSE(platform::forEachEntry(base_ / "www/index.html", [](std::string_view, unsigned char) {}));
+}
+
+// What may name one file of a folder, and why the rest may not: nothing that
+// leads out of the folder, names the folder itself or holds a control character.
+TEST(FileNames, AreOneNameInsideTheirFolder) {
+    struct Case {
+        std::string name;
+        const char* fault;  // none: a file name
+    };
+    const std::vector<Case> cases = {
+        {"com.example.demo", nullptr},
+        {"com.example-demo_2", nullptr},
+        {".hidden", nullptr},
+        {"café", nullptr},
+        {std::string(255, 'a'), nullptr},
+        {"", "it is empty"},
+        {".", "it names a folder, not a file in it"},
+        {"..", "it names a folder, not a file in it"},
+        {"/home/user/notes", "it holds '/'"},
+        {"/", "it holds '/'"},
+        {"../../x", "it holds '/'"},
+        {"com/example", "it holds '/'"},
+        {"com\\example", "it holds '\\'"},
+        {"..\\..\\x", "it holds '\\'"},
+        {"com..example", "it holds '..'"},
+        {"demo..", "it holds '..'"},
+        {"a\nb", "it holds a control character"},
+        {std::string("a\0b", 3), "it holds a control character"},
+        {"a\x7f", "it holds a control character"},
+        {"\t", "it holds a control character"},
+        {std::string(256, 'a'), "it is longer than a file name may be (255 bytes)"},
+    };
+    for (const auto& c : cases) {
+        auto fault = platform::fileNameFault(c.name);
+        if (c.fault)
+            EXPECT_EQ(fault, std::optional<std::string>(c.fault)) << c.name;
+        else
+            EXPECT_EQ(fault, std::nullopt) << c.name;
+    }
+}
+
+// A bundle's identifier names the app's home and its defaults file: one that
+// cannot (an absolute path, "..", empty) gives its fault, and the app's files
+// take the default identifier's name; the identifier itself stays as written.
+TEST_F(SandboxTest, AnIdentifierThatCannotNameTheAppsFilesGivesWayToTheDefault) {
+    struct Case {
+        std::string identifier;
+        bool names;  // the identifier names the app's files
+    };
+    const std::vector<Case> cases = {
+        {"com.example.demo", true},
+        {std::string(250, 'a'), true},
+        {std::string(251, 'a'), false},  // with ".json", longer than a file name
+        {(outside_ / "secret").string(), false},
+        {"../../x", false},
+        {"", false},
+        {".", false},
+        {"com.example\n.demo", false},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(base_ / "Info.json", std::ios::trunc)
+            << nlohmann::json{{"CFBundleIdentifier", c.identifier}}.dump();
+        platform::Bundle bundle(base_);
+        EXPECT_EQ(bundle.bundleIdentifier(), c.identifier);
+        EXPECT_EQ(bundle.identifierFault().has_value(), !c.names) << c.identifier;
+        EXPECT_EQ(bundle.identifierFileName(), c.names ? c.identifier : "com.tovimar.app") << c.identifier;
+        EXPECT_EQ(bundle.defaultsFileName(), bundle.identifierFileName() + ".json");
+    }
+}
+
+// The app's defaults stay in its Preferences folder whatever the bundle's
+// identifier: an absolute one does not overwrite the user's file it names.
+TEST_F(SandboxTest, TheDefaultsFileStaysInTheHomeWhateverTheIdentifier) {
+    const fs::path userFile = outside_ / "notes.json";
+    std::ofstream(userFile) << "the user's own";
+    std::ofstream(base_ / "Info.json") << nlohmann::json{{"CFBundleIdentifier", (outside_ / "notes").string()}}.dump();
+    {
+        platform::EnvironmentOptions options;
+        options.bundle = base_;
+        options.home = dir_ / "home";
+        options.clock = platform::RunLoop::ClockKind::Virtual;
+        platform::Environment env(options);
+        env.defaults().setString("value", "key");
+        env.defaults().synchronize();
+    }
+    EXPECT_EQ(tovimar::test::readFileOrEmpty(userFile), "the user's own");
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "home" / "Library" / "Preferences" / "com.tovimar.app.json"));
 }

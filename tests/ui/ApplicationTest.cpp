@@ -45,7 +45,9 @@ struct LoggingDelegate : ApplicationDelegate {
     }
     void didReceiveLocalNotification(Application& app, const LocalNotification& n) override {
         log.push_back("local " + n.alertBody);
+        stateAtLastNotice = app.state();
     }
+    ApplicationState stateAtLastNotice = ApplicationState::Background;
     void didRegisterUserNotificationSettings(Application&, unsigned types) override {
         log.push_back("settings " + std::to_string(types));
     }
@@ -178,6 +180,21 @@ LocalNotification notice(const std::string& text, double fireDate, int repeatInt
     n.repeatInterval = repeatInterval;
     n.userInfo = {{"kind", "geofence"}, {"url", "http://x.example"}};
     return n;
+}
+
+// As a device does: the app, back from the background, hears the notice the
+// user tapped while it is still inactive, and only then becomes active (so
+// what the notice opens is there before the app's became-active steps).
+TEST_F(App, ANoticeTappedInTheBackgroundReachesTheAppBeforeItBecomesActive) {
+    app().launch();
+    app().enterBackground();
+    app().presentLocalNotificationNow(notice("Store opens", 0));
+    ASSERT_EQ(app().shownLocalNotifications().size(), 1u);
+    delegate->log.clear();
+    ASSERT_TRUE(app().openShownLocalNotification(0));
+    EXPECT_EQ(delegate->log, (Log{"willEnterForeground", "local Store opens", "didBecomeActive"}));
+    EXPECT_EQ(delegate->stateAtLastNotice, ApplicationState::Inactive);
+    EXPECT_EQ(app().state(), ApplicationState::Active);
 }
 
 TEST_F(App, ScheduledNoticesOutliveTheAppAndThoseDueMeanwhileAreShownAsTheSystemStarts) {

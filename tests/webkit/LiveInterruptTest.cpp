@@ -1,7 +1,8 @@
 // A live-engine run that ends from outside removes the engine's private folder
 // before it ends, as a run that reaches its end does: one the user interrupts
-// (Ctrl-C), also under xvfb-run, where a terminal's Ctrl-C reaches the host,
-// xvfb-run and the X server together, and one whose display goes away.
+// (Ctrl-C), at any moment of the engine's start too, also under xvfb-run, where
+// a terminal's Ctrl-C reaches the host, xvfb-run and the X server together, and
+// one whose display goes away.
 
 #include <cerrno>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +65,22 @@ std::vector<std::pair<pid_t, std::string>> processesOfGroup(pid_t group) {
         long parent = 0, pgrp = 0;
         if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &pgrp) != 3) continue;
         if (pgrp == group && state != 'Z') found.emplace_back(std::stoi(name), stat.substr(open + 1, close - open - 1));
+    }
+    return found;
+}
+
+// The children of process `pid` that have not ended, by name (the name a
+// program has once it runs; a child not yet started shows its parent's).
+std::vector<std::pair<pid_t, std::string>> childrenOf(pid_t pid) {
+    std::vector<std::pair<pid_t, std::string>> found;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", ec)) {
+        std::ifstream list(task.path() / "children");
+        for (pid_t child; list >> child;) {
+            std::ifstream comm(fs::path("/proc") / std::to_string(child) / "comm");
+            std::string name;
+            if (std::getline(comm, name)) found.emplace_back(child, name);
+        }
     }
     return found;
 }
@@ -183,6 +201,104 @@ TEST(LiveInterrupt, CtrlCRemovesTheEnginesFolderAndEndsTheRunAsTheSignalDoes) {
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << "status " << *status << "\n"
                                                                      << readFileOrEmpty(dir / "err.txt");
     EXPECT_TRUE(entries(dir / "tmp").empty()) << ::testing::PrintToString(entries(dir / "tmp"));
+}
+
+// A moment of the engine's start, as seen from outside the host.
+enum class StartStep {
+    Folder,          // the engine's private folder exists
+    NetworkProcess,  // the engine's network process has just started (before the engine knows it runs)
+    PageProcess,     // the first page process has just started (before the engine knows it runs)
+};
+
+struct SignalCase {
+    const char* name;
+    StartStep step;
+    int signal;
+    bool toGroup;  // as a terminal sends it (Ctrl-C, Ctrl-\, a hang-up), to the host and its processes
+};
+
+// A signal at any moment of the start removes the engine's folder and ends the
+// run as the signal ends it, never as a crash. An engine's process that the
+// same Ctrl-C ends before it has told the engine it runs is what the engine
+// takes for a crash. So that it ends just then, and only once the host has the
+// signal, the case holds the process (SIGSTOP) from the moment it appears,
+// signals, and lets it go on into the signal; a few thousand files in the
+// engine's folder make the clean-up last while the engine hears of the end.
+// The hosts run side by side, each to its own moment.
+TEST(LiveInterrupt, ASignalAtAnyMomentOfTheStartRemovesTheEnginesFolderAndEndsTheRunAsTheSignalDoes) {
+    std::string why;
+    ASSERT_TRUE(haveDisplay(&why)) << why;
+    // Ctrl-\ ends a program with a core dump, which no test wants on its disk.
+    rlimit noCore{0, 0};
+    ::getrlimit(RLIMIT_CORE, &noCore);
+    noCore.rlim_cur = 0;
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const std::vector<SignalCase> cases = {
+        {"SIGTERM once the folder exists", StartStep::Folder, SIGTERM, false},
+        {"Ctrl-\\ as the network process starts", StartStep::NetworkProcess, SIGQUIT, true},
+        {"a hang-up as the page process starts", StartStep::PageProcess, SIGHUP, true},
+        {"Ctrl-C as the page process starts", StartStep::PageProcess, SIGINT, true},
+    };
+    TempDir dir("tovimar-live-interrupt");
+    struct Run {
+        fs::path tmp;
+        std::unique_ptr<HostProcess> host;
+        bool signalled = false;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        fs::path folder = dir / std::to_string(i);
+        fs::create_directories(folder / "tmp");
+        runs.push_back({folder / "tmp", std::make_unique<HostProcess>(hostCommand(folder / "home"), folder / "tmp",
+                                                                      folder / "err.txt")});
+        ASSERT_TRUE(runs.back().host->started());
+    }
+
+    auto reached = [](const SignalCase& c, Run& run) -> std::optional<pid_t> {
+        std::vector<std::string> folders = engineFolders(run.tmp);
+        if (folders.empty()) return std::nullopt;
+        if (c.step == StartStep::Folder) return 0;
+        const char* name = c.step == StartStep::NetworkProcess ? "WebKitNetworkPr" : "WebKitWebProces";
+        for (const auto& [pid, childName] : childrenOf(run.host->group()))
+            if (childName == name) return pid;
+        // Meanwhile the folder gets its ballast: a few thousand files for the clean-up to remove.
+        fs::path ballast = run.tmp / folders[0] / "ballast";
+        if (!fs::exists(ballast)) {
+            fs::create_directory(ballast);
+            for (int f = 0; f < 3000; ++f) std::ofstream(ballast / std::to_string(f));
+        }
+        return std::nullopt;
+    };
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    std::size_t signalled = 0;
+    while (signalled < runs.size() && Clock::now() < deadline) {
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const SignalCase& c = cases[i];
+            Run& run = runs[i];
+            if (run.signalled) continue;
+            std::optional<pid_t> process = reached(c, run);
+            if (!process) continue;
+            // The process the step names is held until the signal has come, then ends of it.
+            if (*process > 0) ::kill(*process, SIGSTOP);
+            ::kill(c.toGroup ? -run.host->group() : run.host->group(), c.signal);
+            if (*process > 0) ::kill(*process, SIGCONT);
+            run.signalled = true;
+            ++signalled;
+        }
+        ::poll(nullptr, 0, 1);
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const SignalCase& c = cases[i];
+        Run& run = runs[i];
+        SCOPED_TRACE(c.name);
+        const fs::path err = run.tmp.parent_path() / "err.txt";
+        EXPECT_TRUE(run.signalled) << "the start never got there\n" << readFileOrEmpty(err);
+        auto status = run.host->ended(std::chrono::seconds(30));
+        ASSERT_TRUE(status) << readFileOrEmpty(err);
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signal) << "status " << *status << "\n"
+                                                                           << readFileOrEmpty(err);
+        EXPECT_TRUE(entries(run.tmp).empty()) << ::testing::PrintToString(entries(run.tmp));
+    }
 }
 
 // The host under xvfb-run (the way a run without a display goes), with the

@@ -149,9 +149,12 @@ void BrowsePlugin::openCamera() {
         picker->allowsEditing = true;
     }
     if (queuesPresentations()) {
+        // On the turn after the user's choice: a screen that came over the
+        // main screen meanwhile goes first.
         std::weak_ptr<BrowsePlugin> weak = self;
         platform::RunLoop::main().post([weak, picker] {
-            if (auto s = weak.lock()) s->presentOnMainScreen(picker);
+            auto s = weak.lock();
+            if (auto* main = s ? s->viewController() : nullptr) main->presentWhenInFront(picker, true);
         });
     } else {
         presentOnMainScreen(picker);

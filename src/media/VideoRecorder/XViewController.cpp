@@ -66,10 +66,20 @@ void XViewController::loadCamera() {
 }
 
 void XViewController::didFinishPickingMediaWithInfo(ImagePickerController& picker, const PickedMedia& info) {
-    picker.dismissViewController(false);
-    if (info.mediaType != kMediaTypeMovie || !info.mediaUrl) return;
-    videoURL = info.mediaUrl;
-    askForName();
+    const bool movie = info.mediaType == kMediaTypeMovie && info.mediaUrl;
+    if (movie) videoURL = info.mediaUrl;
+    if (!picker.presentingViewController()) {
+        if (movie) askForName();
+        return;
+    }
+    // The camera may end the take on its own (its time limit) under a screen
+    // that came over it: the camera closes, and the name is asked for, once
+    // it is in front again. The step runs only while the picker is there.
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    picker.whenInFront([&picker, weak, movie] {
+        picker.dismissViewController(false);
+        if (auto self = std::static_pointer_cast<XViewController>(weak.lock()); self && movie) self->askForName();
+    });
 }
 
 void XViewController::imagePickerControllerDidCancel(ImagePickerController& picker) {
@@ -114,8 +124,10 @@ void XViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index)
         askForName();
         return;
     }
+    // A screen may have come over this one while the prompt was up: what the
+    // answer opens comes up once this screen is in front again.
     if (index == 0) {
-        loadCamera();
+        whenInFront([this] { loadCamera(); });
         return;
     }
     auto field = alert.textFieldAtIndex(0);
@@ -135,6 +147,6 @@ void XViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index)
     openList();
 }
 
-void XViewController::openList() { presentViewController(std::make_shared<PlayVideoViewController>(), true); }
+void XViewController::openList() { presentWhenInFront(std::make_shared<PlayVideoViewController>(), true); }
 
 }  // namespace tovimar

@@ -28,8 +28,7 @@ Environment::Environment(const EnvironmentOptions& options) {
     settings_ = std::make_unique<Settings>();
     settings_->loadFile(sandbox_->library() / "settings.json");
     device_ = std::make_unique<Device>(options.device);
-    std::string id = bundle_->bundleIdentifier();
-    defaults_ = std::make_unique<UserDefaults>(sandbox_->preferences() / (id + ".json"), runLoop_.get());
+    defaults_ = std::make_unique<UserDefaults>(sandbox_->preferences() / bundle_->defaultsFileName(), runLoop_.get());
     notifications_ = std::make_unique<NotificationCenter>();
     localization_ = std::make_unique<Localization>();
     localization_->load(bundle_->root(), device_->preferredLanguages());

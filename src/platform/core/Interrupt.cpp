@@ -88,6 +88,10 @@ void cleanUpAndEnd(int code, const char* why) {
     ::_exit(code);
 }
 
+void endIfInterrupted() {
+    if (interruptState().received) cleanUpAndEnd(1, nullptr);
+}
+
 void cleanUpOnInterrupt(std::function<void()> cleanup) {
     InterruptState& s = interruptState();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -99,7 +103,7 @@ void cleanUpOnInterrupt(std::function<void()> cleanup) {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGINT, SIGHUP, SIGTERM}) ::sigaction(signal, &action, nullptr);
+    for (int signal : {SIGINT, SIGHUP, SIGTERM, SIGQUIT}) ::sigaction(signal, &action, nullptr);
 }
 
 }  // namespace platform

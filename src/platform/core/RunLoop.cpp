@@ -233,7 +233,9 @@ std::shared_ptr<void> RunLoop::addBackgroundWork(std::function<bool()> busy, Wor
 void RunLoop::awaitBackgroundWork() {
     if (kind_ != ClockKind::Virtual || work_.empty() || awaiting_ || suspended_) return;
     awaiting_ = true;
-    const double deadline = realSeconds() + std::min(10.0, momentLimit_);
+    double longest = std::min(10.0, momentLimit_);
+    if (waitLimit_) longest = std::min(longest, std::max(0.0, waitLimit_()));
+    const double deadline = realSeconds() + longest;
     for (;;) {
         std::erase_if(work_, [](const BackgroundWork& w) { return w.alive.expired(); });
         // The list may change while it is asked (a check that ends its work).
@@ -254,37 +256,41 @@ void RunLoop::awaitBackgroundWork() {
     awaiting_ = false;
 }
 
-void RunLoop::advance(double seconds) {
+bool RunLoop::advance(double seconds, double realLimit) {
     if (kind_ == ClockKind::Virtual) {
         double target = virtualNow_ + (seconds > 0 ? seconds : 0);
         double moment = virtualNow_;
-        double since = realSeconds();
+        const double start = realSeconds();
+        double since = start;
         for (;;) {
             awaitBackgroundWork();
             if (!runOneDue(target)) break;
+            const double real = realSeconds();
             if (virtualNow_ != moment) {
                 moment = virtualNow_;
-                since = realSeconds();
-            } else if (pastMomentLimit(realSeconds() - since)) {
+                since = real;
+            } else if (pastMomentLimit(real - since)) {
                 break;
             }
+            if (real - start > realLimit) return false;  // the clock stays where the calls got it
         }
         virtualNow_ = target;
-        return;
+        return true;
     }
     double end = now() + seconds;
     stopRequested_ = false;
     while (!stopRequested_) {
         while (runOneDue(now())) {
-            if (stopRequested_ || pastMomentLimit(now() - end)) return;
+            if (stopRequested_ || pastMomentLimit(now() - end)) return true;
         }
         double remaining = end - now();
-        if (remaining <= 0) return;
+        if (remaining <= 0) return true;
         double next = nextDueTime();
         double wait = remaining;
         if (next >= 0 && next - now() < wait) wait = std::max(0.0, next - now());
         waitForWork(wait);
     }
+    return true;
 }
 
 std::size_t RunLoop::runUntilIdle() {

@@ -114,7 +114,12 @@ public:
 
     // Virtual clock: runs everything due up to now + seconds, in order, moving the
     // clock to each call's due time. Real clock: runs the loop for that long.
-    void advance(double seconds);
+    // On the virtual clock a run of calls may take long in real time (a day of
+    // a playing player's timers): once it has run them for `realLimit` seconds
+    // of real time, it gives up and leaves the clock at the due time of the last
+    // call it ran; what is still due stays for later. Returns false when it gave
+    // up so (the real clock always waits the whole time asked).
+    bool advance(double seconds, double realLimit = std::numeric_limits<double>::infinity());
     // Work on other threads the virtual clock waits for (a decoder filling its
     // buffer, say): while `busy` answers true, the virtual clock does not move
     // on. Before each call that advance() and runUntilIdle() run, the loop takes
@@ -150,6 +155,11 @@ public:
     void setMomentLimit(double realSeconds) { momentLimit_ = realSeconds; }
     // Whether advance() or runUntilIdle() gave up since this was last asked.
     bool takeGaveUp() { return std::exchange(gaveUp_, false); }
+    // The real seconds the loop may still wait for its background work
+    // (addBackgroundWork), asked at each such wait: whoever drives the loop
+    // (the host, one window per scenario line) bounds all its waits in one
+    // place. Unset: each wait takes at most its own 10 seconds.
+    void setWaitLimit(std::function<double()> secondsLeft) { waitLimit_ = std::move(secondsLeft); }
     // Real clock: runs until stop() is called.
     void run();
     void stop();
@@ -228,6 +238,7 @@ private:
     double suspendedSince_ = 0;  // now() when the current suspension began
     double suspendedTotal_ = 0;  // seconds of the suspensions that ended
     std::function<void()> backgroundWait_;
+    std::function<double()> waitLimit_;
     std::thread::id mainThread_;
     std::shared_ptr<Gate> gate_;
     struct BackgroundWork {

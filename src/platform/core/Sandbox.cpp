@@ -105,7 +105,46 @@ std::optional<std::string> Bundle::infoString(const std::string& key) const {
     return it->get<std::string>();
 }
 
-std::string Bundle::bundleIdentifier() const { return infoString("CFBundleIdentifier").value_or("com.tovimar.app"); }
+namespace {
+
+// The identifier of a bundle that names none.
+constexpr const char* kDefaultIdentifier = "com.tovimar.app";
+// The extension of the app's defaults file, which the identifier names.
+constexpr std::string_view kDefaultsExtension = ".json";
+// The longest file name the file systems take (NAME_MAX).
+constexpr std::size_t kLongestFileName = 255;
+
+}  // namespace
+
+std::optional<std::string> fileNameFault(std::string_view name) {
+    if (name.empty()) return "it is empty";
+    if (name == "." || name == "..") return "it names a folder, not a file in it";
+    if (name.find('/') != std::string_view::npos) return "it holds '/'";
+    if (name.find('\\') != std::string_view::npos) return "it holds '\\'";
+    if (name.find("..") != std::string_view::npos) return "it holds '..'";
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "it holds a control character";
+    if (name.size() > kLongestFileName)
+        return "it is longer than a file name may be (" + std::to_string(kLongestFileName) + " bytes)";
+    return std::nullopt;
+}
+
+std::string Bundle::bundleIdentifier() const { return infoString("CFBundleIdentifier").value_or(kDefaultIdentifier); }
+
+std::optional<std::string> Bundle::identifierFault() const {
+    const std::string id = bundleIdentifier();
+    // The defaults file is the longest name the identifier makes.
+    if (id.size() + kDefaultsExtension.size() > kLongestFileName)
+        return "it is longer than " + std::to_string(kLongestFileName - kDefaultsExtension.size()) +
+               " bytes (the app's defaults file adds \"" + std::string(kDefaultsExtension) + "\" to it)";
+    return fileNameFault(id);
+}
+
+std::string Bundle::identifierFileName() const {
+    return identifierFault() ? std::string(kDefaultIdentifier) : bundleIdentifier();
+}
+
+std::string Bundle::defaultsFileName() const { return identifierFileName() + std::string(kDefaultsExtension); }
 
 std::string Bundle::bundleName() const { return infoString("CFBundleName").value_or("Tovimar"); }
 

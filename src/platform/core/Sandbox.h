@@ -57,6 +57,17 @@ public:
     const nlohmann::json& info() const { return info_; }
     std::string bundleIdentifier() const;
     std::string bundleName() const;
+    // Why the identifier cannot name the app's own files (its home folder and
+    // its defaults file "IDENTIFIER.json"): fileNameFault's reasons, for the
+    // identifier with that file's extension. None when it can.
+    std::optional<std::string> identifierFault() const;
+    // The name the app's own files take: the identifier, or, when it cannot
+    // name them (identifierFault), the default identifier, so that no text of
+    // a bundle builds a path out of the folder it belongs in.
+    std::string identifierFileName() const;
+    // The app's defaults file in Library/Preferences: "IDENTIFIER.json", named
+    // by identifierFileName().
+    std::string defaultsFileName() const;
 
     // The file `name.type` in `directory` of the bundle (or its root), when it exists.
     std::optional<fs::path> pathForResource(const std::string& name, const std::string& type,
@@ -82,6 +93,12 @@ private:
     mutable std::mutex listingsMutex_;
     mutable std::map<std::string, Listing, std::less<>> listings_;  // by folder, "" the root
 };
+
+// Why `name` cannot name one file or folder inside a folder: it is empty, "."
+// or "..", holds "/" or "\" (a path of several parts, or from the root),
+// "..", or a control character, or is longer than a file name may be (255
+// bytes). None when it can.
+std::optional<std::string> fileNameFault(std::string_view name);
 
 // Resolves `relative` inside `base`: no absolute paths, no "..", no links that lead
 // out. Gives no value when the result would leave the folder.

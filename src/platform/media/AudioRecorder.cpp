@@ -7,10 +7,15 @@ extern "C" {
 }
 #include "platform/media/FFmpegLibraries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <vector>
 
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
 #include "platform/media/FFmpegLog.h"
 #include "platform/media/Microphone.h"
 #include "platform/services/AudioSession.h"
@@ -22,6 +27,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kPaceSeconds = 0.1;
+// The most samples encoded before they are written: a step's packets always
+// fit in the file's write buffer, so the buffer never writes a packet in part.
+constexpr int kStepSamples = 4096;
 
 // The encoder of the settings, or none when they ask for something not recorded here.
 const AVCodec* encoderFor(const AudioRecordSettings& s, AVSampleFormat& format) {
@@ -51,6 +59,7 @@ struct AudioRecorder::Encoder {
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     int frameSize = 1024;
+    std::int64_t packetBytes = 0;  // the bytes of one encoded frame (constant for these codecs)
     std::int64_t pts = 0;
     std::vector<std::int16_t> pending;  // interleaved stereo from the microphone
     bool failed = false;
@@ -82,9 +91,27 @@ struct AudioRecorder::Encoder {
         stream->time_base = codec->time_base;
         if (avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
         if (avformat_write_header(out, nullptr) < 0) return false;
+        packetBytes =
+            static_cast<std::int64_t>(stream->codecpar->block_align) * (codec->frame_size > 0 ? 1 : frameSize);
         frame = av_frame_alloc();
         packet = av_packet_alloc();
-        return frame && packet;
+        return frame && packet && flush();
+    }
+
+    // Hands what is encoded to the file; false when it cannot be written.
+    bool flush() {
+        avio_flush(out->pb);
+        if (out->pb->error < 0) failed = true;
+        return !failed;
+    }
+
+    // The bytes of the file so far, written or on their way (avio_tell, which
+    // would call FFmpeg past the table of FFmpegLibraries.h).
+    std::int64_t size() const { return avio_seek(out->pb, 0, SEEK_CUR); }
+
+    // The bytes the packets of `count` more samples take.
+    std::int64_t bytesFor(int count) const {
+        return (static_cast<std::int64_t>(pending.size() / 2) + count) / frameSize * packetBytes;
     }
 
     bool drain() {
@@ -144,6 +171,19 @@ struct AudioRecorder::Encoder {
     }
 };
 
+namespace {
+
+// The free bytes of the file system holding `file` to an unprivileged writer;
+// none when they cannot be read.
+std::optional<double> freeBytesBeside(const fs::path& file) {
+    std::error_code ec;
+    fs::space_info space = fs::space(file.parent_path(), ec);
+    if (ec) return std::nullopt;
+    return static_cast<double>(space.available);
+}
+
+}  // namespace
+
 std::shared_ptr<AudioRecorder> AudioRecorder::create(const Url& url, const AudioRecordSettings& settings,
                                                      ui::Error* error) {
     auto fail = [&](const std::string& text) -> std::shared_ptr<AudioRecorder> {
@@ -177,6 +217,7 @@ bool AudioRecorder::prepareToRecord() {
 bool AudioRecorder::record() {
     if (recording_) return true;
     if (!prepareToRecord()) return false;
+    error_.reset();
     recording_ = true;
     audioUse_ = AudioSession::sharedInstance().beginUse(AudioUse::Recording);
     startedAt_ = RunLoop::main().awakeTime();
@@ -195,13 +236,39 @@ void AudioRecorder::catchUp() {
     if (!recording_ || !encoder_) return;
     auto target = static_cast<std::int64_t>(std::floor(currentTime() * Microphone::kSampleRate + 1e-6));
     std::vector<std::int16_t> samples;
-    while (samplesTaken_ < target && !encoder_->failed) {
-        int count = static_cast<int>(std::min<std::int64_t>(target - samplesTaken_, 4096));
+    std::int64_t left = samplesTaken_ < target ? room() : 0;
+    while (samplesTaken_ < target) {
+        int count = static_cast<int>(std::min<std::int64_t>(target - samplesTaken_, kStepSamples));
+        // The step and the padded last frame that stop adds must fit.
+        const std::int64_t bytes = encoder_->bytesFor(count);
+        if (bytes + encoder_->packetBytes > left) return endWithError("no room left for the recording");
+        left -= bytes;
         samples.resize(static_cast<std::size_t>(count) * 2);
         Microphone::current().samples(samplesTaken_, count, samples.data());
         encoder_->take(samples.data(), count);
         samplesTaken_ += count;
+        if (!encoder_->flush()) return endWithError("the recording could not be written");
     }
+}
+
+std::int64_t AudioRecorder::room() const {
+    double room = std::numeric_limits<double>::infinity();
+    if (auto free = freeBytesBeside(url_.path()))
+        room = *free - Settings::positiveNumber(kRecorderFreeSpaceReserveKey, kDefaultRecorderFreeSpaceReserve);
+    double cap = Settings::positiveNumber(kRecorderMaxTakeBytesKey, std::numeric_limits<double>::infinity());
+    room = std::min(room, cap - static_cast<double>(encoder_->size()));
+    if (room <= 0) return 0;
+    return room >= 0x1p62 ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(room);
+}
+
+void AudioRecorder::endWithError(const std::string& why) {
+    debugLog("The recording stopped: %s", why.c_str());
+    error_ = ui::Error{"AudioRecorder", -1, why, url_.absoluteString()};
+    recordedBefore_ = static_cast<double>(samplesTaken_) / Microphone::kSampleRate;
+    recording_ = false;
+    audioUse_.reset();
+    pace_.cancel();
+    finish();
 }
 
 void AudioRecorder::pause() {

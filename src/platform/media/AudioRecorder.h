@@ -7,9 +7,23 @@
 // grows as the recording goes on; stopping encodes the rest and finishes the
 // file. While the app is suspended the recorder captures nothing, as on the
 // device: that stretch is missing from the recording.
+//
+// The file is written as it goes: its header when the recorder is prepared,
+// then whole packets after every step of at most 4096 samples. Until stop
+// writes the audio's size into the header, the header says the audio runs to
+// the end of the file, so a file cut at any moment (the program killed) is a
+// whole recording of what was written, a tenth of a second short at most, and
+// its length can be read from its size.
+//
+// A take has the room the sandbox's file system has free less a reserve, and
+// no more than a size cap when one is set. A take that would grow past its
+// room, or whose file cannot be written, ends by itself with an error: the
+// recorder stops capturing, finishes the file with what it holds, and tells
+// why (error()).
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/RunLoop.h"
@@ -17,6 +31,12 @@
 #include "platform/ui/Error.h"
 
 namespace platform::media {
+
+// Settings keys: the free space a take leaves on the sandbox's file system,
+// and the most a take's file may hold (no cap unless set).
+inline constexpr const char* kRecorderFreeSpaceReserveKey = "recorder.freeSpaceReserveBytes";
+inline constexpr double kDefaultRecorderFreeSpaceReserve = 64.0 * 1024 * 1024;
+inline constexpr const char* kRecorderMaxTakeBytesKey = "recorder.maxTakeBytes";
 
 // The six settings a recording is made with.
 struct AudioRecordSettings {
@@ -49,6 +69,9 @@ public:
     bool deleteRecording();
 
     bool isRecording() const { return recording_; }
+    // Why the recording ended by itself (no room left, a write that failed);
+    // none while it records or after a stop.
+    const std::optional<ui::Error>& error() const { return error_; }
     // Seconds recorded so far.
     double currentTime() const;
     const Url& url() const { return url_; }
@@ -60,6 +83,10 @@ private:
     AudioRecorder(Url url, AudioRecordSettings settings);
     // Encodes the microphone's samples up to the run loop's now.
     void catchUp();
+    // The bytes the take's file may still grow by.
+    std::int64_t room() const;
+    // The recording ends by itself: capture stops and the file is finished.
+    void endWithError(const std::string& why);
     void finish();
 
     Url url_;
@@ -71,6 +98,7 @@ private:
     std::int64_t samplesTaken_ = 0; // per channel
     ScopedTimer pace_;
     std::shared_ptr<void> audioUse_;  // the audio session's recording use, while recording
+    std::optional<ui::Error> error_;
 };
 
 }  // namespace platform::media

@@ -89,7 +89,9 @@ extern "C" {
     X(avio_closep) \
     X(avio_context_free) \
     X(avio_feof) \
+    X(avio_flush) \
     X(avio_open) \
+    X(avio_seek) \
     X(swr_alloc_set_opts2) \
     X(swr_convert) \
     X(swr_free) \
@@ -169,7 +171,9 @@ const Functions& functions();
 #define avio_closep(...) (::platform::ffmpeg::functions().avio_closep(__VA_ARGS__))
 #define avio_context_free(...) (::platform::ffmpeg::functions().avio_context_free(__VA_ARGS__))
 #define avio_feof(...) (::platform::ffmpeg::functions().avio_feof(__VA_ARGS__))
+#define avio_flush(...) (::platform::ffmpeg::functions().avio_flush(__VA_ARGS__))
 #define avio_open(...) (::platform::ffmpeg::functions().avio_open(__VA_ARGS__))
+#define avio_seek(...) (::platform::ffmpeg::functions().avio_seek(__VA_ARGS__))
 #define swr_alloc_set_opts2(...) (::platform::ffmpeg::functions().swr_alloc_set_opts2(__VA_ARGS__))
 #define swr_convert(...) (::platform::ffmpeg::functions().swr_convert(__VA_ARGS__))
 #define swr_free(...) (::platform::ffmpeg::functions().swr_free(__VA_ARGS__))

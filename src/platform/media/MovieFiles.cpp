@@ -232,4 +232,17 @@ std::optional<double> probeDurationSeconds(const fs::path& path) {
     return input->durationSeconds();
 }
 
+bool holdsNoMedia(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec) return true;
+    MediaOpenOptions options;
+    auto input = MediaInput::open(path.string(), options);
+    if (!input) return false;
+    AVPacket* packet = av_packet_alloc();
+    if (!packet) return false;
+    const bool none = av_read_frame(input->context(), packet) == AVERROR_EOF;
+    av_packet_free(&packet);
+    return none;
+}
+
 }  // namespace platform::media

@@ -32,4 +32,9 @@ bool trimMovie(const std::filesystem::path& in, const std::filesystem::path& out
 // opening rule; none when it cannot be read or does not say.
 std::optional<double> probeDurationSeconds(const std::filesystem::path& path);
 
+// Whether the file in `path` holds nothing to play: it is empty, or it opens
+// (through the opening rule) as media without a single packet. A file that
+// cannot be read as media is not known to be empty: false.
+bool holdsNoMedia(const std::filesystem::path& path);
+
 }  // namespace platform::media

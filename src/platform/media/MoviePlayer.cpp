@@ -185,8 +185,9 @@ MoviePlayerViewController::MoviePlayerViewController(std::optional<Url> contentU
         kPlaybackDidFinishNotification, [this, watched](const Notification& n) {
             auto* sender = std::any_cast<MoviePlayerController*>(&n.object);
             if (!sender || *sender != watched) return;
-            // The full-screen player closes itself when its clip ends or the user is done.
-            if (presentingViewController() && !isBeingDismissed()) dismissViewController(true);
+            // The full-screen player closes itself when its clip ends or the
+            // user is done; a screen that came over it goes first.
+            if (presentingViewController() && !isBeingDismissed()) dismissWhenInFront(true);
         });
 }
 

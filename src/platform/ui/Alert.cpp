@@ -79,6 +79,7 @@ std::string AlertView::buttonTitleAtIndex(int index) const {
 void AlertView::show() {
     if (visible_) return;
     visible_ = true;
+    answered_ = false;
     if (auto self = weak_from_this().lock()) Application::shared().alertShown(self);
     platform::record("alert", describe());
 }
@@ -86,6 +87,7 @@ void AlertView::show() {
 void AlertView::finish(int index, bool clicked) {
     // The application's stack may hold the last reference to this alert.
     auto self = weak_from_this().lock();
+    answered_ = true;
     if (clicked) {
         if (auto d = delegate.lock()) d->alertViewClickedButtonAtIndex(*this, index);
         if (onClick) {

@@ -58,6 +58,9 @@ public:
 
     void show();
     bool visible() const { return visible_; }
+    // Whether the alert is on screen waiting for the user: from a tap on one of
+    // its buttons (or a dismissal from code) on, it no longer is.
+    bool awaitsAnswer() const { return visible_ && !answered_; }
     // Dismissal from code: the delegate hears willDismiss and didDismiss, not a click.
     void dismissWithClickedButtonIndex(int index, bool animated);
     // A user's tap on button `index`: click, then willDismiss and didDismiss.
@@ -73,6 +76,7 @@ private:
     AlertViewStyle style_ = AlertViewStyle::Default;
     std::vector<std::shared_ptr<TextField>> fields_;
     bool visible_ = false;
+    bool answered_ = false;
 };
 
 class ActionSheetDelegate {

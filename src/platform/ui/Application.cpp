@@ -200,12 +200,21 @@ void Application::expireBackgroundTasks() {
 }
 
 void Application::enterForeground() {
-    if (state_ != ApplicationState::Background || terminated_) return;
+    if (!leaveBackground()) return;
+    becomeActive();
+}
+
+bool Application::leaveBackground() {
+    if (state_ != ApplicationState::Background || terminated_) return false;
     taskExpiry_.cancel();
     suspensionCheck_.cancel();
     if (isSuspended()) resume("the app comes back");
     state_ = ApplicationState::Inactive;
     if (auto d = delegate_) d->applicationWillEnterForeground(*this);
+    return true;
+}
+
+void Application::becomeActive() {
     state_ = ApplicationState::Active;
     if (auto d = delegate_) d->applicationDidBecomeActive(*this);
     NotificationCenter::defaultCenter().post(kApplicationDidBecomeActiveNotification, this);
@@ -300,8 +309,11 @@ bool Application::openShownLocalNotification(std::size_t index) {
         launch(Json{{kLaunchOptionsLocalNotificationKey, localNotificationJson(*n)}});
         return true;
     }
-    enterForeground();
+    // As the device does: the app, back from the background, hears the
+    // tapped notice while it is still inactive, and becomes active after.
+    const bool wasInBackground = leaveBackground();
     if (auto d = delegate_) d->didReceiveLocalNotification(*this, *n);
+    if (wasInBackground) becomeActive();
     return true;
 }
 
@@ -396,6 +408,8 @@ void Application::alertShown(std::shared_ptr<AlertView> alert) {
 
 void Application::alertHidden(const AlertView* alert) {
     std::erase_if(alerts_, [alert](const auto& a) { return a.get() == alert; });
+    // Steps that waited for the user's answer run once the alert has gone.
+    RunLoop::main().post([] { ViewController::runStepsInFront(); });
 }
 
 void Application::actionSheetShown(std::shared_ptr<ActionSheet> sheet) {

@@ -132,7 +132,9 @@ public:
     // The notices the system showed while the app was not in front, oldest first.
     const std::vector<LocalNotification>& shownLocalNotifications() const;
     // The user opens shown notice `index`: it leaves the list. A running app
-    // comes forward (from the background) and its delegate hears the notice;
+    // in the background comes forward: its delegate hears that it enters the
+    // foreground, then the notice (the app still inactive), then that it
+    // became active, as on a device;
     // an app that is not running launches with the notice in its launch
     // options (kLaunchOptionsLocalNotificationKey), as on a device, where the
     // delegate's notice callback is not called for it. False when there is no
@@ -223,6 +225,11 @@ private:
     void suspendUnlessKeptRunning();
     void resume(const std::string& why);
     void expireBackgroundTasks();
+    // Coming back from the background: inactive first (the app hears that it
+    // enters the foreground), then active. Leaving answers whether the app was
+    // in the background.
+    bool leaveBackground();
+    void becomeActive();
     // Lets go of windows, alerts and the delegate while the object is still whole,
     // so that their destructors may still reach Application::shared().
     void releaseEverything();

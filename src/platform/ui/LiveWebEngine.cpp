@@ -7,11 +7,13 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -66,6 +68,7 @@ namespace {
     X(tovimar_web_set_message_limits) \
     X(tovimar_web_set_script_limit) \
     X(tovimar_web_on_display_lost)  \
+    X(tovimar_web_on_fatal_error)   \
     X(tovimar_web_snapshot)         \
     X(tovimar_web_free)
 
@@ -253,13 +256,49 @@ struct LiveEngines {
 };
 
 // A folder of the engine's own for this process (data, caches, the runtime
-// folder when the session has none), removed when the program ends.
-struct EngineFolder {
-    fs::path path;
-    ~EngineFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
+// folder when the session has none), removed when the program ends. A signal's
+// clean-up (Interrupt.h) removes it from a thread of its own, at any moment of
+// the run: making and removing it take turns.
+class EngineFolder {
+public:
+    ~EngineFolder() { remove(); }
+
+    // Makes the folder in `parent`, with a private `runtime` folder in it when
+    // `withRuntime`; false when it cannot.
+    bool make(const fs::path& parent, bool withRuntime) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string pattern = (parent / "tovimar-webkit-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) return false;
+        path_ = pattern;
+        removed_ = false;
+        if (withRuntime) ::mkdir(runtime().c_str(), 0700);
+        return true;
     }
+    void remove() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+        removed_ = true;
+    }
+    // Writes `data` to the file `name` of its subfolder `folder` (private, made
+    // when missing); false when it cannot, or once the folder is removed, so
+    // that nothing comes back after the clean-up.
+    bool writeFile(const std::string& folder, const std::string& name, const std::string& data) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (removed_ || path_.empty()) return false;
+        std::error_code ec;
+        fs::create_directory(path_ / folder, ec);
+        fs::permissions(path_ / folder, fs::perms::owner_all, ec);
+        return writeFileAtomically(path_ / folder / name, data);
+    }
+    // Set once, before the engine uses it.
+    const fs::path& path() const { return path_; }
+    fs::path runtime() const { return path_ / "runtime"; }
+
+private:
+    std::mutex mutex_;
+    fs::path path_;
+    bool removed_ = false;
 };
 
 EngineFolder& engineFolder() {
@@ -278,7 +317,8 @@ bool& engineStarted() {
 // engine gives no page made from text; the page guard lets them read no file,
 // their own included, and the engine gives them web storage of their own (that
 // of a folder outside the app's). The view shows them as "about:blank".
-fs::path appPagesFolder() { return engineFolder().path / "app-pages"; }
+constexpr const char* kAppPagesFolder = "app-pages";
+fs::path appPagesFolder() { return engineFolder().path() / kAppPagesFolder; }
 
 const std::string& appPagesAddress() {
     static const std::string address = normalized(Url::fileUrl(appPagesFolder().string() + "/").absoluteString());
@@ -290,11 +330,8 @@ const std::string& appPagesAddress() {
 std::optional<std::string> writeAppPage(const std::string& html) {
     static int pages = 0;
     std::string name = "page-" + std::to_string(++pages) + ".html";
-    std::error_code ec;
-    fs::create_directories(appPagesFolder(), ec);
-    fs::permissions(appPagesFolder(), fs::perms::owner_all, ec);
     // The byte order mark says the text is UTF-8, which a file says nowhere else.
-    if (!writeFileAtomically(appPagesFolder() / name, "\xEF\xBB\xBF" + html)) return std::nullopt;
+    if (!engineFolder().writeFile(kAppPagesFolder, name, "\xEF\xBB\xBF" + html)) return std::nullopt;
     return appPagesAddress() + name;
 }
 
@@ -1171,30 +1208,23 @@ void reserveSchemesForFilePages(const std::vector<std::string>& schemes) {
     if (engineStarted() && reservedSchemes().size() != before) restrictReservedSchemes();
 }
 
-void endProgramWithLiveWebEngine(int code) {
-    std::fflush(nullptr);
-    std::error_code ec;
-    if (!engineFolder().path.empty()) fs::remove_all(engineFolder().path, ec);
-    ::_exit(code);
-}
+void endProgramWithLiveWebEngine(int code) { cleanUpAndEnd(code, nullptr); }
 
 std::optional<std::string> startLiveWebEngine() {
     if (!engineStarted()) {
         std::error_code ec;
         if (!fs::exists(fs::path(moduleFolder()) / "libtovimar_webkit.so", ec))
             return std::string("the live web engine's module is not built (") + moduleFolder() + ")";
+        // The folder's removal is armed before the folder exists: a signal at any
+        // moment from here on removes it, and the program ends as the signal ends it.
+        // So is the display's loss (the X server ended, by the same Ctrl-C, say).
+        cleanUpOnInterrupt([] { engineFolder().remove(); });
         EngineFolder& folder = engineFolder();
-        std::string pattern = (fs::temp_directory_path(ec) / "tovimar-webkit-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (!::mkdtemp(name.data())) return "no private folder for the engine's data";
-        folder.path = name.data();
         // The engine's helper processes want a runtime folder; a session without one gets a private one.
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); !runtime || !*runtime) {
-            fs::create_directories(folder.path / "runtime", ec);
-            fs::permissions(folder.path / "runtime", fs::perms::owner_all, ec);
-            ::setenv("XDG_RUNTIME_DIR", (folder.path / "runtime").c_str(), 1);
-        }
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        const bool ownRuntime = !runtime || !*runtime;
+        if (!folder.make(fs::temp_directory_path(ec), ownRuntime)) return "no private folder for the engine's data";
+        if (ownRuntime) ::setenv("XDG_RUNTIME_DIR", folder.runtime().c_str(), 1);
         fs::path guard = fs::path(moduleFolder()) / "webkit-guard";
         std::string guardFolder = fs::exists(guard, ec) ? guard.string() : "";
         // The engine's requests go where the program's own go: through the proxies the environment names.
@@ -1202,20 +1232,22 @@ std::optional<std::string> startLiveWebEngine() {
         std::string http = environmentValue("http_proxy", "HTTP_PROXY");
         std::string https = environmentValue("https_proxy", "HTTPS_PROXY");
         std::string none = environmentValue("no_proxy", "NO_PROXY");
-        std::string data = folder.path.string();
+        std::string data = folder.path().string();
         TovimarWebSetup setup{&kEvents,    data.c_str(),  guardFolder.c_str(), all.c_str(),
                               http.c_str(), https.c_str(), none.c_str(),        kPageScript};
-        char error[512] = {0};
-        if (!module().tovimar_web_start(&setup, error, sizeof error)) return std::string(error);
-        engineStarted() = true;
-        // An interrupted program removes the folder too, as endProgramWithLiveWebEngine does,
-        // and so does one whose display goes (the X server ended, by the same Ctrl-C, say).
-        cleanUpOnInterrupt([] {
-            std::error_code removed;
-            fs::remove_all(engineFolder().path, removed);
-        });
         module().tovimar_web_on_display_lost(
             [] { cleanUpAndEnd(1, "tovimar: the display went away; the live web engine cannot go on"); });
+        // A page process that the same Ctrl-C ended as it started fails the engine
+        // at once: the program ends as the signal ends it, not as the engine's crash.
+        module().tovimar_web_on_fatal_error([] { endIfInterrupted(); });
+        char error[512] = {0};
+        if (!module().tovimar_web_start(&setup, error, sizeof error)) {
+            // Nothing runs: nothing is left (a caller that cannot go on aborts, which removes nothing).
+            folder.remove();
+            if (ownRuntime) ::unsetenv("XDG_RUNTIME_DIR");
+            return std::string(error);
+        }
+        engineStarted() = true;
     }
     if (Environment::hasCurrent()) runEngineEventsOnThisEnvironment();
     return std::nullopt;

@@ -26,8 +26,9 @@ namespace platform::ui {
 // The host calls it before the app's folders are made (so a run that cannot
 // start leaves none) and again once the app's environment exists; a web view
 // made without it starts the engine itself and stops the program when it
-// cannot. From the start on, an interrupted program (Ctrl-C) removes the
-// engine's folder before it ends.
+// cannot. From the start's first step on, an interrupted program (Ctrl-C,
+// Ctrl-\, a hang-up, SIGTERM) removes the engine's folder before it ends as the
+// signal ends it, whatever the engine was doing.
 std::optional<std::string> startLiveWebEngine();
 
 // Seconds a script of a page may run (the page's, a frame's, the app's), the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <typeinfo>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
@@ -52,6 +54,25 @@ struct DismissedScreens {
         auto screens = std::move(it->second);
         pending.erase(it);
         return screens;
+    }
+};
+
+// Steps that wait until their screen is in front, oldest first. Each knows its
+// screen without keeping it, and the presentation it was asked in.
+struct StepsWaitingForFront {
+    struct Entry {
+        std::weak_ptr<ViewController> screen;
+        std::uint64_t presentation = 0;
+        std::function<void()> step;
+    };
+    std::deque<Entry> waiting;
+    bool running = false;
+    bool askedAgain = false;
+
+    static StepsWaitingForFront& current() { return Environment::current().service<StepsWaitingForFront>(); }
+    bool waits(const ViewController* screen) const {
+        return std::any_of(waiting.begin(), waiting.end(),
+                           [screen](const Entry& e) { return e.screen.lock().get() == screen; });
     }
 };
 
@@ -199,6 +220,8 @@ void ViewController::notifyAppearance(bool appearing, bool did, bool animated) {
     auto children = children_;
     for (auto& c : children)
         if (c->view_ && view_ && c->view_->isDescendantOf(view_.get())) c->notifyAppearance(appearing, did, animated);
+    // A screen in front again takes the steps that waited for it.
+    if (appearing && did) runStepsInFront();
 }
 
 bool ViewController::isSheetOnTablet() const {
@@ -283,6 +306,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
     presented_ = vc;
     vc->presenting_ = this;
     vc->beingPresented_ = true;
+    vc->beingDismissed_ = false;  // a screen closed while covered is presented again
     vc->removedPresenterView_ = false;
     std::uint64_t generation = ++vc->presentGeneration_;
     bool covers =
@@ -400,10 +424,92 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
             c->beingDismissed_ = false;
             if (c->appearance_ == Appearance::Disappearing) c->notifyAppearance(false, true, animated);
         }
-        if (selfAlive.expired()) return;
-        if (presenterReturns && appearance_ == Appearance::Appearing) notifyAppearance(true, true, animated);
-        if (completion && !selfAlive.expired()) completion();
+        if (!selfAlive.expired()) {
+            if (presenterReturns && appearance_ == Appearance::Appearing) notifyAppearance(true, true, animated);
+            if (completion && !selfAlive.expired()) completion();
+        }
+        // A cover that left its presenter on screen brings no appearance: the
+        // steps that waited under it are looked at here.
+        runStepsInFront();
     });
+}
+
+bool ViewController::isInStack() const {
+    for (const ViewController* s = this; s; s = s->parent_)
+        if (s->presenting_ || s->presented_ || (s->view_ && s->view_->window())) return true;
+    return false;
+}
+
+bool ViewController::isInFront() const {
+    if (!view_ || !view_->window() || beingDismissed_) return false;
+    for (const ViewController* s = this; s; s = s->parent_)
+        if (s->presented_) return false;
+    const auto& alerts = Application::shared().visibleAlerts();
+    return std::none_of(alerts.begin(), alerts.end(), [](const auto& a) { return a->awaitsAnswer(); });
+}
+
+void ViewController::whenInFront(std::function<void()> step) {
+    if (!step) return;
+    auto& steps = StepsWaitingForFront::current();
+    if (isInFront() && !steps.waits(this)) {
+        step();
+        return;
+    }
+    // A screen out of every stack (closed already) never comes in front again.
+    if (!isInStack()) {
+        debugLog("%s has closed: a step it was to take when in front is dropped", className().c_str());
+        return;
+    }
+    steps.waiting.push_back({weak_from_this(), presentGeneration_, std::move(step)});
+    // In front already, behind a step of its own that waits: they run in order.
+    if (isInFront()) runStepsInFront();
+}
+
+void ViewController::presentWhenInFront(std::shared_ptr<ViewController> vc, bool animated,
+                                        std::function<void()> completion) {
+    whenInFront([this, vc = std::move(vc), animated, completion = std::move(completion)]() mutable {
+        presentViewController(std::move(vc), animated, std::move(completion));
+    });
+}
+
+void ViewController::dismissWhenInFront(bool animated, std::function<void()> completion) {
+    whenInFront([this, animated, completion = std::move(completion)]() mutable {
+        dismissViewController(animated, std::move(completion));
+    });
+}
+
+void ViewController::runStepsInFront() {
+    auto& steps = StepsWaitingForFront::current();
+    // A step that brings another screen in front asks again: the outer run goes on.
+    if (steps.running) {
+        steps.askedAgain = true;
+        return;
+    }
+    steps.running = true;
+    do {
+        steps.askedAgain = false;
+        for (std::size_t i = 0; i < steps.waiting.size();) {
+            auto screen = steps.waiting[i].screen.lock();
+            if (!screen || screen->presentGeneration_ != steps.waiting[i].presentation || !screen->isInStack()) {
+                steps.waiting.erase(steps.waiting.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            // A screen's steps keep their order: a later one waits behind an earlier one.
+            bool earlierWaits = false;
+            for (std::size_t j = 0; j < i && !earlierWaits; ++j)
+                earlierWaits = steps.waiting[j].screen.lock() == screen;
+            if (earlierWaits || !screen->isInFront()) {
+                ++i;
+                continue;
+            }
+            auto step = std::move(steps.waiting[i].step);
+            steps.waiting.erase(steps.waiting.begin() + static_cast<std::ptrdiff_t>(i));
+            step();
+            // What the step did may have covered or uncovered any screen: look again from the start.
+            i = 0;
+        }
+    } while (steps.askedAgain);
+    steps.running = false;
 }
 
 void ViewController::rotateChain(Orientation from, Orientation to) {

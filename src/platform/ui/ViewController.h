@@ -143,6 +143,32 @@ public:
     bool providesPresentationContextTransitionStyle = false;
     bool definesPresentationContext = false;
 
+    // A step the screen takes later on its own (after a timer, a network or
+    // device answer, another screen's callback) that presents a screen or
+    // closes one. Something may have come over the screen meanwhile (a notice's
+    // detail screen, an alert, a share sheet): the step then waits until
+    // nothing covers the screen and runs then, so that it acts on its own
+    // screen and the cover closes only when the user closes it. It runs at
+    // once when the screen is in front and no earlier step of it waits. A step
+    // never runs on a screen that has gone, or that has left its presentation
+    // stack (dismissed) since: the screen need not be kept alive for it, and
+    // the step may use the screen as `this`.
+    void whenInFront(std::function<void()> step);
+    // The two steps every screen takes so: presenting `vc`, and closing this
+    // screen (the screen it presents would otherwise be the one to close).
+    void presentWhenInFront(std::shared_ptr<ViewController> vc, bool animated,
+                            std::function<void()> completion = {});
+    void dismissWhenInFront(bool animated, std::function<void()> completion = {});
+    // Whether nothing covers the screen: its view is in the window, neither it
+    // nor a screen it sits in presents a screen, it is not being dismissed, and
+    // no alert waits for the user's answer (an alert being answered no longer
+    // covers: what its answer does runs at once).
+    bool isInFront() const;
+    // Runs the waiting steps whose screens are in front now, oldest first. The
+    // platform calls it when a screen has appeared, when a dismissal is over
+    // and after an alert has gone.
+    static void runStepsInFront();
+
     // Whether the view is on screen (appeared and not disappeared).
     bool isVisible() const { return visible_; }
     // Where the screen is in its appearance cycle.
@@ -182,6 +208,10 @@ private:
     // keeps deciding the orientation.
     bool isSheetOnTablet() const;
     void dismissPresented(bool animated, std::function<void()> completion);
+    // Whether the screen sits in a presentation stack: presented, or the root
+    // of a window (its view in it, or covered by what it presents), or inside
+    // such a screen.
+    bool isInStack() const;
 
     std::shared_ptr<View> view_;
     std::string nibName_;

@@ -123,6 +123,11 @@ int tovimar_web_start(const TovimarWebSetup* setup, char* error, size_t errorSiz
 // `ended` must end the program (it must not return); until it is set, or when
 // it returns, the program ends at once with the code 1.
 void tovimar_web_on_display_lost(void (*ended)(void));
+// What runs before an error of the engine's libraries ends the program (the
+// engine takes a page process that ended as it started for a crash): `ending`
+// may end the program itself, as what caused the error ends it; when it
+// returns, the error ends the program.
+void tovimar_web_on_fatal_error(void (*ending)(void));
 // The running app's folders, from now on.
 void tovimar_web_set_app_folders(const TovimarAppFolders* folders);
 // Schemes (null-ended) that only documents of files may navigate to: the

@@ -67,6 +67,7 @@ const std::string kAppGroup;
 struct Engine {
     bool started = false;
     void (*displayLost)() = nullptr;  // tovimar_web_on_display_lost
+    void (*fatalError)() = nullptr;   // tovimar_web_on_fatal_error
     TovimarWebEvents events{};
     WebKitUserScript* pageScript = nullptr;
     GVariant* appFolders = nullptr;  // "(ssssas)": bundle, pages, home, documents, closed
@@ -397,6 +398,16 @@ void makePageScript(Engine& e) {
 int onDisplayLost(Display*) {
     if (engine().displayLost) engine().displayLost();
     ::_exit(1);
+}
+
+// Every message of GLib and the libraries on it goes through here. GLib ends
+// the program once an error's message is written; the caller hears of the
+// error first, and ends the program itself when a signal is ending it (the
+// engine takes a page process that the same Ctrl-C ended as it started for a
+// crash), as the signal ends it.
+GLogWriterOutput writeLog(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
+    if ((level & (G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL)) && engine().fatalError) engine().fatalError();
+    return g_log_writer_default(level, fields, count, nullptr);
 }
 
 // What the main frame's document sent, through the page guard: no frame has
@@ -918,6 +929,16 @@ gboolean onOtherGroupDocument(WebKitWebView*, WebKitUserMessage* message, gpoint
     return TRUE;
 }
 
+// Why GTK could not start, naming the displays it tried.
+std::string noDisplay() {
+    std::string tried;
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"})
+        if (const char* name = g_getenv(variable); name && *name)
+            tried.append(tried.empty() ? "" : " nor ").append(variable).append("=").append(name);
+    if (tried.empty()) return "GTK found no display: DISPLAY is not set (set it, or run under xvfb-run)";
+    return "GTK found no display at " + tried + " (is a server running there, and open to this user?)";
+}
+
 }  // namespace
 
 TOVIMAR_EXPORT int tovimar_web_start(const TovimarWebSetup* setup, char* error, size_t errorSize) {
@@ -930,7 +951,11 @@ TOVIMAR_EXPORT int tovimar_web_start(const TovimarWebSetup* setup, char* error, 
     if (!setup || !setup->events) return fail("the engine was started without its event functions");
     // No accessibility bus to look for: there is no desktop session.
     g_setenv("NO_AT_BRIDGE", "1", FALSE);
-    if (!gtk_init_check(nullptr, nullptr)) return fail("GTK found no display (set DISPLAY, or run under xvfb-run)");
+    // GLib takes one writer in a process's life (a start that failed may be tried again).
+    static bool writerSet = false;
+    if (!writerSet) g_log_set_writer_func(writeLog, nullptr, nullptr);
+    writerSet = true;
+    if (!gtk_init_check(nullptr, nullptr)) return fail(noDisplay().c_str());
     if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(onDisplayLost);
     e.events = *setup->events;
 
@@ -946,6 +971,8 @@ TOVIMAR_EXPORT int tovimar_web_start(const TovimarWebSetup* setup, char* error, 
 }
 
 TOVIMAR_EXPORT void tovimar_web_on_display_lost(void (*ended)(void)) { engine().displayLost = ended; }
+
+TOVIMAR_EXPORT void tovimar_web_on_fatal_error(void (*ending)(void)) { engine().fatalError = ending; }
 
 TOVIMAR_EXPORT void tovimar_web_set_app_folders(const TovimarAppFolders* folders) {
     Engine& e = engine();

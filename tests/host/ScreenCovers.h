@@ -1,0 +1,74 @@
+#pragma once
+// What comes over a screen and goes, for the tests that cover screens: the app
+// after its start with every scenario line at hand, a notice's detail screen
+// and a push alert (each shown, then closed by the user), and a short movie
+// as the video recorder stores it.
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ScreenScenario.h"
+#include "app/AppDelegate.h"
+#include "platform/core/Sandbox.h"
+#include "platform/services/LocalNotifications.h"
+#include "support/MediaFiles.h"
+#include "support/TestPaths.h"
+
+namespace tovimar::test {
+
+// The app, with every scenario line at hand.
+struct Covered : AppScenario {
+    Covered() {
+        run("wait 1");
+        run("click #remove-splash");
+        // The app's start ends with its configuration copied into Documents, 8
+        // seconds in: the user begins after that, so nothing sees the copy arrive.
+        run("wait 8");
+        EXPECT_TRUE(std::filesystem::is_regular_file(platform::Sandbox::current().documents() / "Tovimar.xml"));
+    }
+    // Runs a line; "<source>" stands for the checkout's root.
+    void run(std::string line) {
+        for (auto at = line.find("<source>"); at != std::string::npos; at = line.find("<source>"))
+            line.replace(at, 8, TOVIMAR_SOURCE_DIR);
+        out.str("");
+        ASSERT_TRUE(AppScenario::run(line)) << line << ": " << err.str();
+    }
+    // What "show" prints.
+    std::string screen() {
+        run("show");
+        return out.str();
+    }
+    std::string front() { return app.topScreen() ? app.topScreen()->className() : "(none)"; }
+};
+
+// A geofence notice with a picture and a link: its detail screen comes over
+// the screen in front.
+inline void showNotice(Covered& c) {
+    platform::ui::LocalNotification n;
+    n.alertBody = "Welcome to the square";
+    n.userInfo = {{"kind", "geofence"}, {"image", "http://127.0.0.1:9/notice.png"}, {"url", "http://offers.example"}};
+    c.app.appDelegate().didReceiveLocalNotification(c.app.application(), n);
+    c.app.runUntilIdle();
+    ASSERT_EQ(c.front(), "NotificationDetailsViewController");
+}
+// The user closes it with its back button.
+inline void closeNotice(Covered& c) { c.run("tap back"); }
+
+// A push while the app is in front: its alert over the screen.
+inline void showPushAlert(Covered& c) { c.run("push {\"aps\":{\"alert\":\"Sale today\"}}"); }
+// The user taps it away.
+inline void closePushAlert(Covered& c) { c.run("tap alert OK"); }
+
+// A movie of two seconds in Documents/MyFolder, as the video recorder stores them.
+inline void storeClip(Covered&) {
+    MovieFile movie;
+    movie.seconds = 2;
+    movie.container = "mov";
+    const std::filesystem::path folder = platform::Sandbox::current().documents() / "MyFolder";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(writeMovie(folder / "clip.mov", movie));
+}
+
+}  // namespace tovimar::test
