@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -117,6 +118,7 @@ struct AppPages {
         if (!bounded) {
             scratch.env().settings().set(platform::ui::kPageTextBytesKey, "1e12");
             scratch.env().settings().set(platform::ui::kPageMessagesPerSecondKey, "1e12");
+            scratch.env().settings().set(platform::ui::kPageTextBudgetBytesKey, "1e12");
         }
         view = std::make_shared<platform::ui::WebView>(platform::ui::Rect(0, 0, 375, 667));
     }
@@ -157,8 +159,10 @@ double peakMegabytes() {
     return -1;
 }
 void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-// This process's resident memory in MB now.
+// This process's resident memory in MB now, once the allocator has handed
+// back what it holds free (what earlier benchmarks of the program freed, say).
 double residentMegabytes() {
+    malloc_trim(0);
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
