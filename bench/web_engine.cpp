@@ -4,7 +4,8 @@
 // loading the same page, and one page call's round trip (a script evaluated in
 // a loaded page and its answer back). Then what a page that floods the app
 // costs it: the app's peak memory while a page logs 120 MB, and the time a
-// flood of 200,000 bridge messages holds it. The live engine needs a display:
+// flood of 200,000 bridge messages holds it, and what a page that logs at the
+// rate it may costs it over a minute. The live engine needs a display:
 // `make bench` runs this program under xvfb-run.
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include "platform/core/Environment.h"
@@ -115,6 +118,7 @@ struct AppPages {
         if (!bounded) {
             scratch.env().settings().set(platform::ui::kPageTextBytesKey, "1e12");
             scratch.env().settings().set(platform::ui::kPageMessagesPerSecondKey, "1e12");
+            scratch.env().settings().set(platform::ui::kPageTextBudgetBytesKey, "1e12");
         }
         view = std::make_shared<platform::ui::WebView>(platform::ui::Rect(0, 0, 375, 667));
     }
@@ -155,6 +159,22 @@ double peakMegabytes() {
     return -1;
 }
 void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// This process's resident memory in MB now, once the allocator has handed
+// back what it holds free (what earlier benchmarks of the program freed, say).
+double residentMegabytes() {
+    malloc_trim(0);
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    return -1;
+}
+// CPU seconds this process has spent, in all its threads.
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // The app's peak memory while a page logs 30 lines of 4 MB (120 MB), above its
 // peak while it shows a quiet page; argument 1: the bounds on (each line cut,
@@ -199,6 +219,52 @@ void BM_PageMessageFlood(benchmark::State& state) {
     state.counters["dropped_lines"] = static_cast<double>(pages.count("dropped"));
 }
 BENCHMARK(BM_PageMessageFlood)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// A page that logs lines of 16 KB (the longest a text may be) at the rate it
+// may (100 a second) for `state.range(0)` seconds: the app's resident memory
+// above its memory while it shows a quiet page, at the end and at the 20th
+// second (from there on it should stay flat), the CPU the app spent meanwhile,
+// and the slowest of the app's own page calls made every 2 s during the flood.
+void BM_PageLogsAtTheRate(benchmark::State& state) {
+    const double seconds = static_cast<double>(state.range(0));
+    AppPages pages({{"quiet.html", "<p>quiet</p>"},
+                    {"log.html",
+                     "<script>var line = 'x'.repeat(16384 - 16), i = 0;"
+                     "setInterval(function () { console.log(++i + ' ' + line); }, 10);</script>"}},
+                   WebEngineKind::Live);
+    for (auto _ : state) {
+        pages.show("quiet.html", [] { return true; });
+        const double quiet = residentMegabytes();
+        const double cpuBefore = cpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+        pages.view->loadRequest(platform::ui::URLRequest::withString(
+            platform::Url::fileUrl((pages.pagesFolder / "log.html").string()).absoluteString()));
+        double at20 = -1, slowestCall = 0;
+        for (double next = 2; next <= seconds; next += 2) {
+            pages.scratch.loop().runUntil([&] { return elapsed() >= next; }, next + 5);
+            if (at20 < 0 && next >= 20) at20 = residentMegabytes();
+            const auto asked = std::chrono::steady_clock::now();
+            std::string answer = pages.view->stringByEvaluatingJavaScriptFromString("6 * 7");
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+            if (answer != "42") {
+                state.SkipWithError(("the app's page call answered '" + answer + "'").c_str());
+                return;
+            }
+            slowestCall = std::max(slowestCall, took);
+        }
+        const double end = residentMegabytes();
+        state.counters["quiet_MB"] = quiet;
+        state.counters["above_quiet_MB"] = end - quiet;
+        state.counters["above_quiet_at_20s_MB"] = at20 - quiet;
+        state.counters["from_20s_MB"] = end - at20;
+        state.counters["cpu_percent"] = 100 * (cpuSeconds() - cpuBefore) / elapsed();
+        state.counters["slowest_page_call_s"] = slowestCall;
+        state.counters["console_lines"] = static_cast<double>(pages.count("console"));
+        state.counters["dropped_lines"] = static_cast<double>(pages.count("dropped"));
+    }
+}
+BENCHMARK(BM_PageLogsAtTheRate)->Arg(60)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 // A live view loading pages of files in turn, two of the bundle (one storage
 // group) or one of the bundle and one the user keeps in Documents (two groups:

@@ -240,6 +240,10 @@ bool js(Scenario& s, const Arguments& args) {
     }
     WebView* view = frontWebView(s);
     if (!view) return false;
+    if (view->pageEnded()) {
+        s.fail("the web view in front has no page to run the script in: its page's process was ended");
+        return false;
+    }
     ScriptOutcome outcome = view->runPageScript(args.text());
     if (outcome.error)
         s.out() << "  script error: " << platform::escapeControlCharacters(*outcome.error) << "\n";
@@ -321,8 +325,9 @@ const HostCommands registration{
     {"web", "web URL                   the web view of the screen in front follows a link to URL", &web},
     {"js",
      "js SCRIPT                 the page in front runs SCRIPT; its answer (or its error) is printed (the recording "
-     "engine answers from 'answer' lines); a page that does not answer within web.scriptTimeoutSeconds (10 s) is "
-     "ended and the error says so",
+     "engine answers from 'answer' lines); a script that does not end within web.scriptTimeoutSeconds (10 s) is "
+     "stopped, a page that still does not answer is ended and loaded again, and one that hangs again is left ended "
+     "(a js line on it fails)",
      &js},
     {"click",
      "click SELECTOR            a user taps the element the CSS selector names in the page in front (the topmost "

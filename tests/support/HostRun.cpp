@@ -21,12 +21,16 @@ std::string quoted(const std::string& s) {
     return out + "'";
 }
 
-HostRun runHostCommandIn(const std::filesystem::path& folder, const std::string& args, const std::string& input,
-                         double limitSeconds) {
+namespace {
+
+// `tovimar <args>` run from `folder` with `input`, `environment` ("NAME=value"
+// words, or nothing) set for it alone.
+HostRun runHost(const std::filesystem::path& folder, const std::string& environment, const std::string& args,
+                const std::string& input, double limitSeconds) {
     TempDir dir("tovimar-host-run");
     writeFile(dir.path() / "in.txt", input);
     std::string limit = limitSeconds > 0 ? "timeout -s KILL " + std::to_string(limitSeconds) + " " : "";
-    std::string cmd = limit + quoted(TOVIMAR_HOST_BINARY) + " " + args + " < " +
+    std::string cmd = environment + limit + quoted(TOVIMAR_HOST_BINARY) + " " + args + " < " +
                       quoted((dir.path() / "in.txt").string()) + " > " + quoted((dir.path() / "out.txt").string()) +
                       " 2> " + quoted((dir.path() / "err.txt").string());
     if (!folder.empty()) cmd = "cd " + quoted(folder.string()) + " && " + cmd;
@@ -36,6 +40,13 @@ HostRun runHostCommandIn(const std::filesystem::path& folder, const std::string&
     r.out = readFileOrEmpty(dir.path() / "out.txt");
     r.err = readFileOrEmpty(dir.path() / "err.txt");
     return r;
+}
+
+}  // namespace
+
+HostRun runHostCommandIn(const std::filesystem::path& folder, const std::string& args, const std::string& input,
+                         double limitSeconds) {
+    return runHost(folder, "", args, input, limitSeconds);
 }
 
 HostRun runHostCommand(const std::string& args, const std::string& input) { return runHostCommandIn({}, args, input); }
@@ -69,6 +80,13 @@ HostRun runHostScenario(const std::filesystem::path& bundle, const std::filesyst
     std::string args = "run --virtual-clock --bundle " + quoted(bundle.string()) + " --home " + quoted(home.string());
     if (!extraArgs.empty()) args += " " + extraArgs;
     return runHostCommandIn({}, args, scenario, limitSeconds);
+}
+
+HostRun runHostCommandWith(const std::vector<std::pair<std::string, std::string>>& environment,
+                           const std::string& args, const std::string& input, double limitSeconds) {
+    std::string words;
+    for (const auto& [name, value] : environment) words += name + "=" + quoted(value) + " ";
+    return runHost({}, words, args, input, limitSeconds);
 }
 
 std::filesystem::path sampleBundle() { return std::filesystem::path(TOVIMAR_SOURCE_DIR) / "examples" / "bundle"; }

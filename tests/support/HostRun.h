@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/TestPaths.h"
@@ -28,6 +29,10 @@ HostRun runHostCommandIn(const std::filesystem::path& folder, const std::string&
 // scenario on standard input.
 HostRun runHostScenario(const std::filesystem::path& bundle, const std::filesystem::path& home,
                         const std::string& scenario, const std::string& extraArgs = "", double limitSeconds = 0);
+// `tovimar <args>` with `input`, with the environment variables `environment`
+// (name, value) set for the host alone; killed as runHostCommandIn says.
+HostRun runHostCommandWith(const std::vector<std::pair<std::string, std::string>>& environment,
+                           const std::string& args, const std::string& input, double limitSeconds = 0);
 // The sample bundle of the source tree.
 std::filesystem::path sampleBundle();
 // The `run` arguments of the sample bundle on the virtual clock with `home`.

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/net/Http.h"
@@ -41,6 +42,14 @@ struct ServerReply {
     // default it goes as given.
     bool compressed = false;
 };
+
+// A reply of an HTML page.
+inline ServerReply htmlReply(std::string body) {
+    ServerReply reply;
+    reply.body = std::move(body);
+    reply.contentType = "text/html; charset=utf-8";
+    return reply;
+}
 
 struct ServerFormPart {
     std::string name;

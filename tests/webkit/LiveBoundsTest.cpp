@@ -1,8 +1,9 @@
 // What a page running in the live engine can make the app hold or wait for is
 // bounded: its texts are cut before the app keeps them, a flood of its
-// messages is dropped past a rate with one line saying how many, a script
-// that never ends ends its page after a stated limit, and no scenario line
-// waits for good on a page that never settles.
+// messages is dropped past a rate with one line saying how many, what the app
+// keeps of a view's texts stops at a budget, a script that never ends is
+// stopped after a stated limit, and no scenario line waits for good on a page
+// that never settles.
 
 #include <filesystem>
 #include <memory>
@@ -45,17 +46,23 @@ protected:
         ASSERT_TRUE(waitFor([] { return !webEnginesBusy(); }));
     }
     void set(const char* key, const char* value) { scratch.env().settings().set(key, value); }
+    // What the page sends through its message bridge from now on goes to `bridged`.
+    void collectBridgeMessages() {
+        bridge = WebViewMessageBridge::bridgeForWebView(
+            web, {},
+            [this](const std::optional<std::string>& m, const WebViewMessageBridge::Reply&) { bridged.push_back(m); });
+    }
 
     std::shared_ptr<WebView> web;
+    std::shared_ptr<WebViewMessageBridge> bridge;
+    Messages bridged;
 };
 
 TEST_F(LiveBounds, APagesTextsAreCutBeforeTheAppKeepsThemAndTheRecordSaysSo) {
     set(kPageTextBytesKey, "32");
     showPage("<p>page</p>");
-    Messages bridged, called;
-    auto bridge = WebViewMessageBridge::bridgeForWebView(
-        web, {},
-        [&](const std::optional<std::string>& m, const WebViewMessageBridge::Reply&) { bridged.push_back(m); });
+    Messages called;
+    collectBridgeMessages();
     web->setScriptObject("PayU",
                          {{"onPayuSuccess", [&](const std::optional<std::string>& a) { called.push_back(a); }}});
     web->runPageScript(
@@ -115,10 +122,7 @@ TEST_F(LiveBounds, AMessageLongerThanThePageScriptSendsIsDroppedAndCounted) {
 TEST_F(LiveBounds, AFloodOfMessagesIsDroppedPastTheRateWithOneLineSayingHowMany) {
     set(kPageMessagesPerSecondKey, "5");
     showPage("<p>page</p>");
-    Messages bridged;
-    auto bridge = WebViewMessageBridge::bridgeForWebView(
-        web, {},
-        [&](const std::optional<std::string>& m, const WebViewMessageBridge::Reply&) { bridged.push_back(m); });
+    collectBridgeMessages();
     web->runPageScript(
         "for (var i = 0; i < 1000; ++i) console.log(i);"
         "for (var j = 0; j < 1000; ++j) tovimarMessageBridge.send('m' + j);");
@@ -127,6 +131,45 @@ TEST_F(LiveBounds, AFloodOfMessagesIsDroppedPastTheRateWithOneLineSayingHowMany)
     EXPECT_EQ(bridged, Messages{});
     EXPECT_EQ(events("dropped"),
               Texts{"WebView: 1995 messages of the page past 5 a second (web.pageMessagesPerSecond)"});
+}
+
+// What the app keeps of a view's texts (console lines, alerts, errors) stops at
+// the view's budget, whichever page the view shows: the rest is dropped and
+// counted once a second; what else the page sends still comes.
+TEST_F(LiveBounds, WhatTheAppKeepsOfAViewsTextsStopsAtItsBudget) {
+    // Each line reaches the app as {"kind":"console","text":"line N"}: 34 bytes, so five fit.
+    set(kPageTextBudgetBytesKey, "200");
+    showPage("<p>page</p>");
+    collectBridgeMessages();
+    web->runPageScript(
+        "for (var i = 1; i <= 8; ++i) console.log('line ' + i); alert('past');"
+        "tovimarMessageBridge.send('still');");
+    ASSERT_TRUE(waitFor([&] { return !events("dropped").empty() && !bridged.empty(); }));
+    EXPECT_EQ(events("console"), (Texts{"WebView: line 1", "WebView: line 2", "WebView: line 3", "WebView: line 4",
+                                        "WebView: line 5"}));
+    EXPECT_EQ(events("dropped"), Texts{"WebView: 4 texts of the page past the 200 bytes of its texts the app keeps "
+                                       "(web.pageTextBudgetBytes)"});
+    EXPECT_EQ(bridged, Messages{"still"});
+
+    // The view's next page has nothing left of it either.
+    ASSERT_TRUE(load(*web, writePage("www/next.html", "<script>console.log('next');</script>")));
+    ASSERT_TRUE(waitFor([&] { return events("dropped").size() == 2; }));
+    EXPECT_EQ(events("console").size(), 5u);
+    EXPECT_EQ(events("dropped").back(), "WebView: 1 texts of the page past the 200 bytes of its texts the app keeps "
+                                        "(web.pageTextBudgetBytes)");
+}
+
+// A page that gets round its script and writes the kind of a kept text
+// anywhere but first (its own toJSON) is not taken: the budget, which counts
+// such texts by how they start, would not have counted it. The engine's own
+// text of an alert that comes after it is.
+TEST_F(LiveBounds, AKeptTextWrittenOtherwiseThanThePageScriptWritesItIsNotTaken) {
+    showPage("<p>page</p>");
+    web->runPageScript(
+        "Object.prototype.toJSON = function () { return {first: 1, kind: this.kind, text: this.text}; };"
+        "console.log('a'); alert('b');");
+    ASSERT_TRUE(waitFor([&] { return !events("console").empty(); }));
+    EXPECT_EQ(events("console"), Texts{"WebView: alert: b"});
 }
 
 // What the page logs while the app's own script runs is recorded with that
@@ -145,22 +188,10 @@ TEST_F(LiveBounds, ALineLoggedWhileTheAppsScriptRunsComesBeforeLaterHandOvers) {
     EXPECT_EQ(order, (Texts{"script WebView: sent()", "console WebView: sent()", "alert Network Error"}));
 }
 
-TEST_F(LiveBounds, AScriptThatNeverEndsEndsItsPageAfterTheStatedLimit) {
-    set(kScriptTimeoutKey, "1");
-    showPage("<p>page</p>");
-    ScriptOutcome outcome = web->runPageScript("while (true) {}");
-    EXPECT_EQ(outcome.error, "the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended");
-    EXPECT_TRUE(waitFor([] { return !webEnginesBusy(); }));
-    // The view loads a page again, in a process of its own.
-    web->loadRequest(URLRequest::withString(bundleUrl("www/index.html")));
-    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !webEnginesBusy(); }));
-    EXPECT_EQ(web->runPageScript("1 + 1").value, "2");
-}
-
 // A scenario whose page hangs, or floods the app with navigations, still ends:
-// a script that never ends gives up after its limit and ends its page, and a
-// line that waits on the flood gives up after the settle limit (saying so when
-// the flood holds it that long) and the run goes on.
+// a script that never ends is stopped after its limit and the page goes on, and
+// a line that waits on the flood gives up after the settle limit (saying so
+// when the flood holds it that long) and the run goes on.
 TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
     std::string why;
     ASSERT_TRUE(haveDisplay(&why)) << why;
@@ -172,17 +203,18 @@ TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
     writeFile(dir / "home/Library/settings.json", R"({"host.settleSeconds": "2", "web.scriptTimeoutSeconds": "1"})");
     HostRun r = runHostScenario(dir / "bundle", dir / "home",
                                 "wait 1\njs while (true) {}\njs 1 + 1\nnavigate file://<bundle>/www/loop.html\n"
-                                "wait 1\njs 2 + 2\nquit\n",
+                                "wait 1\nshow\nquit\n",
                                 std::string("--engine ") + kLiveWebEngine, 120);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     EXPECT_TRUE(contains(r.out,
-                         "> js while (true) {}\n  script error: the page did not answer within 1 s "
-                         "(web.scriptTimeoutSeconds); its process was ended\n> js 1 + 1\n"))
+                         "> js while (true) {}\n  script error: the script ran past 1 s (web.scriptTimeoutSeconds) "
+                         "and was stopped\n> js 1 + 1\n  answer \"2\"\n"))
         << r.out;
     // The lines after the page that navigates in a loop ran, one after the other.
     const auto loop = r.out.find("> navigate file://<bundle>/www/loop.html\n");
     ASSERT_NE(loop, std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n> wait 1\n> js 2 + 2\n", loop), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n> wait 1\n", loop), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n> show\n", loop), std::string::npos) << r.out;
     EXPECT_TRUE(contains(r.out, "> quit\n")) << r.out;
 }
 

@@ -25,13 +25,6 @@ namespace {
 
 namespace ui = platform::ui;
 
-ServerReply html(const std::string& body) {
-    ServerReply reply;
-    reply.body = body;
-    reply.contentType = "text/html; charset=utf-8";
-    return reply;
-}
-
 // Tells the app's page that the frame has tried what it tries (once its
 // navigation, if the engine let it go, has been asked about).
 constexpr const char* kDone = "setTimeout(function () { top.postMessage('done', '*'); }, 100);";
@@ -87,7 +80,7 @@ TEST_F(LiveApp, NoRouteLetsAFrameOfAnAppPageRunACommand) {
     moved.status = 302;
     moved.headers = {{"Location", "torchstatus:redirect"}};
     outside.reply("/moved", moved);
-    outside.reply("/script", html(std::string("<script>location.href = 'torchstatus:script';") + kDone + "</script>"));
+    outside.reply("/script", htmlReply(std::string("<script>location.href = 'torchstatus:script';") + kDone + "</script>"));
     struct Route {
         const char* what;
         std::string path;  // embedded by the app's page
@@ -116,7 +109,7 @@ TEST_F(LiveApp, NoRouteLetsAFrameOfAnAppPageRunACommand) {
     int expectedDone = 0;
     for (const Route& r : routes) {
         SCOPED_TRACE(r.what);
-        if (!r.body.empty()) outside.reply(r.path, html(r.body));
+        if (!r.body.empty()) outside.reply(r.path, htmlReply(r.body));
         app->clearEvents();
         page.runPageScript("embed('" + outside.url(r.path) + "')");
         ++expectedDone;
@@ -146,7 +139,7 @@ TEST_F(LiveApp, ANewWindowAFrameAsksForNeverReplacesTheAppsPage) {
                               outside.url("/ad") + "'; document.body.appendChild(f);</script></body></html>";
     // The frame's links: one to a look-alike login page, one to mail. A tap of
     // the user's reaches the frame with the page's message (which carries it).
-    outside.reply("/ad", html("<a id='login' target='_blank' href='" + lookAlike +
+    outside.reply("/ad", htmlReply("<a id='login' target='_blank' href='" + lookAlike +
                               "'>login</a><a id='mail' target='_blank' href='mailto:a@b.c'>mail</a><script>"
                               "window.addEventListener('message', function () {"
                               "document.getElementById('mail').click(); document.getElementById('login').click();" +
@@ -183,13 +176,13 @@ TEST_F(LiveApp, ACodePageSendsCommandsAndAFrameInItCannot) {
     app->runUntilIdle();
 
     // A site shown first makes the main screen the website view's delegate.
-    outside.reply("/site", html("<p>site</p>"));
+    outside.reply("/site", htmlReply("<p>site</p>"));
     EXPECT_FALSE(app->navigate("websites:" + outside.url("/site")));
     ui::WebView& site = *app->mainScreen().aWebView();
     ASSERT_TRUE(waitFor([&] { return !site.isLoading() && site.currentUrl() == outside.url("/site"); }));
     app->runUntilIdle();
 
-    outside.reply("/script", html(std::string("<script>location.href = 'torchstatus:frame';") + kDone + "</script>"));
+    outside.reply("/script", htmlReply(std::string("<script>location.href = 'torchstatus:frame';") + kDone + "</script>"));
     const std::string code =
         "<p>isfromService Grüße</p><script>var done = 0;"
         "window.addEventListener('message', function (e) { if (e.data === 'done') ++done; });"
@@ -222,7 +215,7 @@ protected:
 
     void SetUp() override {
         LiveApp::SetUp();
-        gateway.reply("/_payment", html("<html><body><p>checkout</p><script>var done = 0;"
+        gateway.reply("/_payment", htmlReply("<html><body><p>checkout</p><script>var done = 0;"
                                         "window.addEventListener('message', function (e) { if (e.data === 'done') "
                                         "++done; });</script></body></html>"));
         TestAppOptions options;
@@ -271,7 +264,7 @@ TEST_F(LiveCheckout, AnOutsideFrameInTheCheckoutPageReportsNothing) {
         SCOPED_TRACE(channel);
         TearDown();
         SetUp();
-        outside.reply("/frame", html("<script>" + everyChannel() + kDone + "</script>"));
+        outside.reply("/frame", htmlReply("<script>" + everyChannel() + kDone + "</script>"));
         view().runPageScript("var f = document.createElement('iframe'); f.src = '" + outsideUrl("/frame") +
                              "'; document.body.appendChild(f);");
         ASSERT_TRUE(waitInPage(view(), "done >= 1"));
@@ -289,7 +282,7 @@ TEST_F(LiveCheckout, AnOutsideFrameInTheCheckoutPageReportsNothing) {
 // sends then reaches the app before its load ends): the binding went as its
 // load started, and the bridge takes nothing while a page loads.
 TEST_F(LiveCheckout, ThePageTheCheckoutMovesToReportsNothingWhileItLoads) {
-    outside.reply("/next", html("<html><head><script>" + everyChannel() + "</script></head><body>" +
+    outside.reply("/next", htmlReply("<html><head><script>" + everyChannel() + "</script></head><body>" +
                                 std::string(4096, ' ') + "<img src='/picture'></body></html>"));
     // The gateway's page binds the object and leaves for the next page.
     view().runPageScript("location.href = '" + outsideUrl("/next") + "'");

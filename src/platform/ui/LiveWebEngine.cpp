@@ -54,6 +54,7 @@ namespace {
     X(tovimar_web_view_resize)      \
     X(tovimar_web_load_uri)         \
     X(tovimar_web_load_bytes)       \
+    X(tovimar_web_stay_in_group)    \
     X(tovimar_web_stop)             \
     X(tovimar_web_reload)           \
     X(tovimar_web_go)               \
@@ -65,6 +66,7 @@ namespace {
     X(tovimar_web_settle)           \
     X(tovimar_web_end_page)         \
     X(tovimar_web_set_message_limits) \
+    X(tovimar_web_set_script_limit) \
     X(tovimar_web_on_display_lost)  \
     X(tovimar_web_on_fatal_error)   \
     X(tovimar_web_snapshot)         \
@@ -75,8 +77,15 @@ namespace {
 TOVIMAR_FUNCTIONS_ON_DEMAND(WebKitModule, module, TOVIMAR_WEBKIT_FUNCTIONS, "the live web engine's",
                             (std::string(platform::moduleFolder()) + "/libtovimar_webkit.so").c_str())
 
-// Seconds a page gets to answer a script before the app goes on without its answer.
+// Seconds a page gets to answer a script before the app goes on without its
+// answer; a script of the page that runs as long is stopped (its script limit).
 double scriptTimeout() { return Settings::positiveNumber(kScriptTimeoutKey, kDefaultScriptTimeoutSeconds); }
+// How much longer than that the app waits for a script's answer: a script of
+// the page (a frame's that never ends, say) that ran before the app's and held
+// it is stopped by the limit a moment before, and the app's then runs.
+constexpr double kStoppedScriptGrace = 1;
+// What a script of the app gets from a view whose page's process was ended.
+constexpr const char* kNoPage = "the view has no page: its process was ended";
 // How long a load the app asked for may take to start before nobody waits for it.
 constexpr std::chrono::seconds kLoadStartLimit{15};
 
@@ -381,8 +390,9 @@ void onLoad(void* user, int event, const char* url);
 void onFailed(void* user, const char* url, int reason, const char* message);
 void onMessage(void* user, const char* json);
 void onSettled(void* user);
+void onDownload(void* user, const char* url);
 
-const TovimarWebEvents kEvents{&onDecide, &onLoad, &onFailed, &onMessage, &onSettled};
+const TovimarWebEvents kEvents{&onDecide, &onLoad, &onFailed, &onMessage, &onSettled, &onDownload};
 
 class LiveEngine : public WebEngine, public std::enable_shared_from_this<LiveEngine> {
 public:
@@ -420,11 +430,17 @@ public:
     void startLoad(WebView& view, const EngineLoad& load) override {
         const URLRequest& request = load.request;
         loadOrder().asked(this, RunLoop::main().turn(), [this] { return appLoadUnderWay(); });
+        // A new page, in a new process when the last one was ended.
+        pageEnded_ = false;
+        if (!load.again) hungOnce_ = false;
         // Loads the recording engine refuses before fetching anything fail the same way here.
         if (auto error = refusal(load)) {
             endOnNextTurn(load.generation, request, WebLoadResult{false, *error, ""});
             return;
         }
+        // The page loaded again where it was shown (the loads of addresses and data all take it up).
+        if (load.again && (load.kind == EngineLoad::Kind::Request || load.kind == EngineLoad::Kind::Data))
+            module().tovimar_web_stay_in_group(handle_);
         switch (load.kind) {
             case EngineLoad::Kind::Data:
                 if (load.appPage && startAppPage(load)) break;
@@ -463,6 +479,8 @@ public:
         ++stops_;
         module().tovimar_web_stop(handle_);
     }
+
+    bool pageEnded() const override { return pageEnded_; }
 
     ScriptOutcome evaluate(WebView&, const std::string& script) override {
         ScriptOutcome outcome = run(script);
@@ -621,7 +639,8 @@ public:
                         postLoadEvent(
                             [generation = app->generation](WebView& view) { view.engineDidStartLoad(generation); });
                 } else {
-                    // The page went somewhere itself: the view's new load.
+                    // The page went somewhere itself: the view's new load, and a new page.
+                    hungOnce_ = false;
                     current_ = kPageLoad;
                     auto request = loadRequest_;
                     postLoadEvent([this, request](WebView& view) {
@@ -675,6 +694,7 @@ public:
 
     void failed(const std::string& url, int reason, const std::string& message) {
         debugLog("live web engine: %s failed (%d): %s", loggedAddress(url).c_str(), reason, message.c_str());
+        if (reason == TOVIMAR_WEB_PROCESS_ENDED) pageEnded_ = true;
         if (current_ == 0) {
             // A load that failed before it started: the app's, when it asked for it.
             std::optional<Approval> app = takeApproval(url);
@@ -753,6 +773,10 @@ public:
             return cut != json.end() && cut->is_array() && std::find(cut->begin(), cut->end(), key) != cut->end();
         };
         std::string kind = field("kind");
+        // The engine's module counts the texts the app keeps against the view's
+        // budget by how their message starts: one of their kinds that starts
+        // otherwise (a page that got round its script) is not taken.
+        if ((kind == "console" || kind == "dialog" || kind == "error") && !isKeptPageText(text)) return;
         if (kind == "console" || kind == "dialog") {
             std::string text = recordedPageText(field("text"), wasCut("text"));
             std::string line = kind == "dialog" ? field("dialog") + ": " + text : text;
@@ -788,9 +812,23 @@ public:
             else
                 post([call](WebView& view) { view.callScriptObject(call.name, call.method, call.argument, call.cut); });
         } else if (kind == "dropped") {
-            if (auto n = json.find("count"); n != json.end() && n->is_number_unsigned() && n->get<std::uint64_t>() > 0)
-                post([count = n->get<std::uint64_t>()](WebView& view) { view.engineDroppedMessages(count); });
+            auto count = [&json](const char* key) -> std::uint64_t {
+                auto n = json.find(key);
+                return n != json.end() && n->is_number_unsigned() ? n->get<std::uint64_t>() : 0;
+            };
+            if (std::uint64_t n = count("count"))
+                post([n](WebView& view) { view.engineDroppedMessages(n); });
+            if (std::uint64_t n = count("overBudget"))
+                post([n](WebView& view) { view.engineDroppedPageTexts(n); });
         }
+    }
+
+    // The page or a frame in it started a download, which the module cancelled as it started.
+    void refusedDownload(const std::string& url) {
+        debugLog("live web engine: a download of %s was refused", loggedAddress(url).c_str());
+        // A navigation the delegate allowed that became the download loads nothing.
+        if (allowed_ && normalized(allowed_->urlString) == url) allowed_.reset();
+        post([url](WebView& view) { view.engineRefusedDownload(url); });
     }
 
     void settled() {
@@ -920,24 +958,23 @@ private:
     // Evaluates in the page; the page's console lines, errors and script-object
     // calls that come while it runs are handled when it ends.
     ScriptOutcome run(const std::string& script) {
+        // No process runs it, and none starts before the view's next load.
+        if (pageEnded_) return ScriptOutcome{"", std::string(kNoPage)};
         bool outer = !evaluating_;
         evaluating_ = true;
         char* text = nullptr;
         const double timeout = scriptTimeout();
-        int status = module().tovimar_web_evaluate(handle_, script.data(), script.size(), timeout, &text);
+        int status = module().tovimar_web_evaluate(handle_, script.data(), script.size(),
+                                                   timeout + kStoppedScriptGrace, &text);
         if (outer) evaluating_ = false;
         ScriptOutcome outcome;
         std::string answer = take(text).value_or("");
-        if (status == TOVIMAR_WEB_SCRIPT_TIMEOUT) {
-            // A page that does not answer in time does not answer at all (a
-            // script that never ends holds its process): the page is ended, so
-            // that the app and every later wait go on without it.
-            module().tovimar_web_end_page(handle_);
+        if (status == TOVIMAR_WEB_SCRIPT_STOPPED) {
             std::ostringstream why;
-            why << "the page did not answer within " << timeout << " s (" << kScriptTimeoutKey
-                << "); its process was ended";
+            why << "the script ran past " << timeout << " s (" << kScriptTimeoutKey << ") and was stopped";
             answer = why.str();
         }
+        if (status == TOVIMAR_WEB_SCRIPT_TIMEOUT) answer = endHungPage(timeout);
         if (status == TOVIMAR_WEB_SCRIPT_OK)
             outcome.value = answer;
         else
@@ -967,6 +1004,31 @@ private:
             view_->callScriptObject(call.name, call.method, call.argument, call.cut);
         }
         return outcome;
+    }
+
+    // The page did not answer, though the script limit stops every script that
+    // runs so long: its process waits outside any script (a synchronous request
+    // that never ends, say) and would answer nothing for good. The process is
+    // ended, so that the app and every later wait go on without it, and the
+    // page the view shows is loaded again, in the same storage group, in a new
+    // one; a page that hangs again before any other load is left ended (no
+    // loop). The transcript says which. What the script gets back is returned.
+    std::string endHungPage(double timeout) {
+        const bool again = !std::exchange(hungOnce_, true);
+        module().tovimar_web_end_page(handle_);
+        std::ostringstream why;
+        why << "the page did not answer within " << timeout << " s (" << kScriptTimeoutKey << ")";
+        const std::string said = why.str();
+        post([said, again](WebView& view) {
+            // A load the app asked for meanwhile shows a page of its own.
+            if (view.isLoading()) return view.enginePageEnded(said + "; its process was ended");
+            if (!again)
+                return view.enginePageEnded(said + " again; its process was ended and the page is not loaded again");
+            auto notLoaded = view.engineLoadPageAgain();
+            view.enginePageEnded(said + "; its process was ended and " +
+                                 notLoaded.value_or("the page is loaded again"));
+        });
+        return said + "; its process was ended";
     }
 
     void reportPageError(const std::string& message, const std::string& where) {
@@ -1051,6 +1113,10 @@ private:
     std::vector<PageError> pageErrors_;
     std::vector<ObjectCall> objectCalls_;
     std::vector<std::string> pageConsole_;
+    // The page's process was ended and no load has started since: no script runs.
+    bool pageEnded_ = false;
+    // The page hung (endHungPage) and no other load started since: it is loaded again once only.
+    bool hungOnce_ = false;
 };
 
 LiveEngine* engineOf(void* user) { return static_cast<LiveEngine*>(user); }
@@ -1072,6 +1138,10 @@ void onMessage(void* user, const char* json) {
     engineOf(user)->message(json ? json : "");
 }
 void onSettled(void* user) { engineOf(user)->settled(); }
+void onDownload(void* user, const char* url) {
+    EngineEvent event;
+    engineOf(user)->refusedDownload(url ? url : "");
+}
 
 std::string environmentValue(const char* lower, const char* upper) {
     for (const char* name : {lower, upper})
@@ -1122,7 +1192,9 @@ void runEngineEventsOnThisEnvironment() {
         module().tovimar_web_set_app_folders(&folders);
         restrictReservedSchemes();
         // This app's bounds on what its pages send (new views take them up).
-        module().tovimar_web_set_message_limits(pageTextLimit(), pageMessageRate());
+        module().tovimar_web_set_message_limits(pageTextLimit(), pageMessageRate(), pageTextBudget());
+        // A script of its pages stops when it runs past the app's wait for a script.
+        module().tovimar_web_set_script_limit(scriptTimeout());
     }
 }
 

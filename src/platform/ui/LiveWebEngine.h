@@ -31,10 +31,12 @@ namespace platform::ui {
 // signal ends it, whatever the engine was doing.
 std::optional<std::string> startLiveWebEngine();
 
-// Seconds a page gets to answer a script of the app (a page call, a host's
-// `js` line), the setting web.scriptTimeoutSeconds. A page that does not
-// answer in time has its process ended: the script fails, and the page is gone
-// until the view's next load.
+// Seconds a script of a page may run (the page's, a frame's, the app's), the
+// setting web.scriptTimeoutSeconds: one that runs longer is stopped and the
+// page goes on. A page that does not answer the app's script in that time and
+// a moment more has its process ended: the script fails, and the view loads
+// the page again, once (a page that hangs again stays gone until the view's
+// next load).
 inline constexpr const char* kScriptTimeoutKey = "web.scriptTimeoutSeconds";
 inline constexpr double kDefaultScriptTimeoutSeconds = 10;
 

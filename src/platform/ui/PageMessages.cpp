@@ -17,6 +17,11 @@ double pageMessageRate() {
                     kMostPageMessagesPerSecond);
 }
 
+std::size_t pageTextBudget() {
+    double bytes = std::floor(Settings::positiveNumber(kPageTextBudgetBytesKey, kDefaultPageTextBudgetBytes));
+    return static_cast<std::size_t>(std::clamp(bytes, 1.0, kLongestPageTextBytes));
+}
+
 bool cutPageText(std::string& text) { return cutAtCharacter(text, pageTextLimit()); }
 
 std::string cutMark() { return " [cut at " + std::to_string(pageTextLimit()) + " bytes]"; }

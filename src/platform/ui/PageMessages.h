@@ -6,10 +6,15 @@
 // pageTextLimit() bytes, and the live engine lets a page send at most
 // pageMessageRate() messages a second, dropping the rest and saying how many
 // (its page script and its module keep both bounds on their side, so that a
-// flood never reaches the app).
+// flood never reaches the app). What the app keeps of a view's page texts
+// (its console lines, errors and alerts) is held to pageTextBudget() bytes in
+// all: the live engine's module drops the rest, and says how many once a
+// second, so that a page that logs for as long as it likes holds no more of
+// the app.
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace platform::ui {
 
@@ -17,8 +22,11 @@ inline constexpr const char* kPageTextBytesKey = "web.pageTextBytes";
 inline constexpr double kDefaultPageTextBytes = 16384;
 inline constexpr const char* kPageMessagesPerSecondKey = "web.pageMessagesPerSecond";
 inline constexpr double kDefaultPageMessagesPerSecond = 100;
-// A larger setting counts as these: far past any use, and small enough that
-// the engine's sums over them cannot overflow.
+inline constexpr const char* kPageTextBudgetBytesKey = "web.pageTextBudgetBytes";
+inline constexpr double kDefaultPageTextBudgetBytes = 8 * 1024 * 1024;
+// A larger setting counts as these (the budget of texts as the longest text):
+// far past any use, and small enough that the engine's sums over them cannot
+// overflow.
 inline constexpr double kLongestPageTextBytes = 1 << 30;
 inline constexpr double kMostPageMessagesPerSecond = 1e6;
 
@@ -26,6 +34,18 @@ inline constexpr double kMostPageMessagesPerSecond = 1e6;
 // the largest above.
 std::size_t pageTextLimit();
 double pageMessageRate();
+std::size_t pageTextBudget();
+
+// Whether a message of a page (its JSON text) carries a text the app keeps:
+// a console line, an error or an alert. The page script writes the kind
+// first; the engine's module counts such messages against the view's budget
+// by that start alone, and the app takes no message of these kinds that
+// starts otherwise. (Inline: the module links nothing of the program's.)
+inline bool isKeptPageText(std::string_view json) {
+    for (std::string_view kind : {R"({"kind":"console",)", R"({"kind":"error",)", R"({"kind":"dialog",)"})
+        if (json.starts_with(kind)) return true;
+    return false;
+}
 
 // Cuts UTF-8 `text` at `limit` bytes, back to the start of the character the
 // limit falls in; whether it was cut. (Inline: the live engine's module, which

@@ -67,6 +67,9 @@ struct EngineLoad {
     std::string textEncodingName{};
     int historyOffset = 0;  // a history step: -1 back, 1 forward
     bool appPage = false;   // a data load of HTML the app trusts as its own (WebView::loadAppHTMLString)
+    // The page shown, loaded again after its process was ended (a request or
+    // data load as it was loaded): it stays in the storage group it was shown in.
+    bool again = false;
 };
 
 // How a script ended: the page's answer as text, or the page's error message.
@@ -118,6 +121,10 @@ public:
     // Work still under way that will reach the view (a live engine's loads,
     // decisions and the page's scheduled navigations).
     virtual bool busy() const { return false; }
+    // The process that ran the page was ended (a live engine's page that hung
+    // for good, or one that crashed) and no load has started since: the view
+    // has no page, and a script gets an error saying so at once.
+    virtual bool pageEnded() const { return false; }
 };
 
 // ---- Choosing the engine ----------------------------------------------------

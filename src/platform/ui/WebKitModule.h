@@ -50,8 +50,15 @@ enum {
     TOVIMAR_WEB_FORM_RESUBMITTED = 4,
     TOVIMAR_WEB_OTHER = 5
 };
-// How a script evaluation ended.
-enum { TOVIMAR_WEB_SCRIPT_OK = 0, TOVIMAR_WEB_SCRIPT_ERROR = 1, TOVIMAR_WEB_SCRIPT_TIMEOUT = 2 };
+// How a script evaluation ended: with its value, with the page's exception,
+// without an answer in time, or stopped by the script limit
+// (tovimar_web_set_script_limit) with the page going on.
+enum {
+    TOVIMAR_WEB_SCRIPT_OK = 0,
+    TOVIMAR_WEB_SCRIPT_ERROR = 1,
+    TOVIMAR_WEB_SCRIPT_TIMEOUT = 2,
+    TOVIMAR_WEB_SCRIPT_STOPPED = 3
+};
 
 // What a view reports; `user` is the pointer the view was made with.
 typedef struct TovimarWebEvents {
@@ -66,6 +73,9 @@ typedef struct TovimarWebEvents {
     void (*message)(void* user, const char* json);
     // A round trip asked for with tovimar_web_settle came back.
     void (*settled)(void* user);
+    // The page or a frame in it started a download of `url`: the module
+    // cancelled it as it started, before anything was written.
+    void (*download)(void* user, const char* url);
 } TovimarWebEvents;
 
 typedef struct TovimarWebSetup {
@@ -145,6 +155,10 @@ void tovimar_web_load_uri(void* view, const char* uri, const char* headers);
 // address is `baseUri` ("about:blank" when null).
 void tovimar_web_load_bytes(void* view, const char* data, size_t length, const char* mimeType, const char* encoding,
                             const char* baseUri);
+// The next load asked for (tovimar_web_load_uri, tovimar_web_load_bytes)
+// shows in the engine view of the storage group the view is in now, whatever
+// its address (a page loaded again where it was shown).
+void tovimar_web_stay_in_group(void* view);
 void tovimar_web_stop(void* view);
 void tovimar_web_reload(void* view);
 // Moves `offset` steps in the view's history (-1 back, 1 forward).
@@ -162,7 +176,7 @@ void tovimar_web_decide(void* decision, int use);
 // Evaluates `script` (`length` bytes) in the page's main frame and waits for
 // it at most `timeout` seconds, running the engine's events meanwhile. The
 // answer (the value as text; "" for undefined and null) or the error message
-// goes to `text`.
+// goes to `text` (nothing when the script limit stopped it).
 int tovimar_web_evaluate(void* view, const char* script, size_t length, double timeout, char** text);
 // Asks for a round trip to the page after its pending timers ran; `settled`
 // reports it, also when a new page replaced the one it waited in.
@@ -170,10 +184,18 @@ void tovimar_web_settle(void* view);
 // What a page may send (its messages, its alerts), for the views made from
 // now on: each text at most `bytes` long (the page script cuts it, and the
 // module a dialog's), at most `perSecond` messages a second (the page script
-// drops the rest and tells how many in one message). The module itself drops,
-// and tells of in a message {"kind":"dropped","count":N}, what a page that got
-// round its script sends past twice that rate or longer than its texts can be.
-void tovimar_web_set_message_limits(size_t bytes, double perSecond);
+// drops the rest and tells how many in one message). The module itself drops
+// what a page that got round its script sends past twice that rate or longer
+// than its texts can be, and, for every view, the texts the caller keeps (its
+// console lines, errors and alerts: isKeptPageText) past `budget` bytes in all;
+// once a second it tells of both in a message
+// {"kind":"dropped","count":N,"overBudget":M}.
+void tovimar_web_set_message_limits(size_t bytes, double perSecond, size_t budget);
+// Seconds a script of a page (the page's own, a frame's, or one evaluated for
+// the program) may run before the engine stops it with an exception nothing
+// catches; the page goes on. 0: no limit. For every page process, running or
+// to come.
+void tovimar_web_set_script_limit(double seconds);
 // Ends the process that runs the view's page: a page that did not answer a
 // script holds that process for good (a script of its own that never ends).
 // Its round trips come back; the view shows nothing until its next load.

@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
 #include "platform/net/Http.h"
+#include "platform/net/Url.h"
 #include "platform/ui/PageMessages.h"
 #include "platform/ui/ScrollView.h"
 
@@ -105,6 +106,7 @@ void WebView::startLoad(EngineLoad load, HistoryStep step) {
     loadStep_ = step;
     loadText_.reset();
     if (load.kind == EngineLoad::Kind::Data) loadText_ = load.data;
+    appLoad_ = load;
     engine_->startLoad(*this, load);
 }
 
@@ -166,6 +168,7 @@ void WebView::engineDidFinishLoad(std::uint64_t generation, const URLRequest& re
         }
         shown_ = request;
     }
+    shownLoad_ = loadShowing(generation, request);
     request_ = request;
     loads_.push_back(request.urlString);
     platform::record("load", name + ": " + request.urlString);
@@ -173,6 +176,33 @@ void WebView::engineDidFinishLoad(std::uint64_t generation, const URLRequest& re
     runHeldCalls();
     if (alive.expired()) return;
     if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
+}
+
+std::optional<EngineLoad> WebView::loadShowing(std::uint64_t generation, const URLRequest& request) const {
+    if (request.urlString.empty()) return std::nullopt;
+    if (appLoad_ && appLoad_->generation == generation) {
+        switch (appLoad_->kind) {
+            case EngineLoad::Kind::Request:
+            case EngineLoad::Kind::Data: return appLoad_;
+            case EngineLoad::Kind::Reload:
+                if (shownLoad_) return shownLoad_;  // the same page as before
+                break;
+            case EngineLoad::Kind::History: break;
+        }
+    }
+    // A page the page went to itself, or a step in its history: its address.
+    return EngineLoad{.kind = EngineLoad::Kind::Request, .request = request};
+}
+
+std::optional<std::string> WebView::engineLoadPageAgain() {
+    if (!shownLoad_) return "the view has no page to load again";
+    // A checkout's payment form, say: sending it again is the user's to ask.
+    if (asciiLower(shownLoad_->request.method) == "post")
+        return "the page, the answer to a form, is not loaded again (the form is not sent again unasked)";
+    EngineLoad load = *shownLoad_;
+    load.again = true;
+    startLoad(load, HistoryStep::Replace);
+    return std::nullopt;
 }
 
 void WebView::runHeldCalls() {
@@ -225,6 +255,20 @@ void WebView::engineDroppedMessages(std::uint64_t count) {
          << kPageMessagesPerSecondKey << ")";
     platform::record("dropped", text.str());
 }
+
+void WebView::engineDroppedPageTexts(std::uint64_t count) {
+    std::ostringstream text;
+    text << transcriptName() << ": " << count << " texts of the page past the " << pageTextBudget()
+         << " bytes of its texts the app keeps (" << kPageTextBudgetBytesKey << ")";
+    platform::record("dropped", text.str());
+}
+
+void WebView::engineRefusedDownload(const std::string& url) {
+    platform::record(
+        "download", transcriptName() + ": " + recordedPageText(loggedAddress(url)) + " refused (a page saves no file)");
+}
+
+void WebView::enginePageEnded(const std::string& text) { platform::record("page-end", transcriptName() + ": " + text); }
 
 std::optional<std::string> WebView::boundedPageText(const std::optional<std::string>& text, bool cut,
                                                     const std::string& what) const {
@@ -314,6 +358,8 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const MarkedText& sc
 }
 
 ScriptOutcome WebView::runPageScript(const std::string& script) { return engine_->evaluate(*this, script); }
+
+bool WebView::pageEnded() const { return engine_->pageEnded(); }
 
 bool WebView::clickElement(const std::string& selector) { return engine_->click(*this, selector); }
 

@@ -125,6 +125,8 @@ public:
     // A script the page runs by itself (the host's `js`): not the app's page
     // call, so not recorded; the answer or the page's error comes back.
     ScriptOutcome runPageScript(const std::string& script);
+    // Whether the view has no page: its process was ended and nothing loaded since (WebEngine::pageEnded).
+    bool pageEnded() const;
 
     // A user taps the element that `selector` (CSS) names in the page; its
     // default action follows. The recording engine follows the page's links
@@ -197,6 +199,17 @@ public:
     void engineBridgeMessage(const std::optional<std::string>& message, std::uint64_t replyId, bool cut = false);
     // The page sent `count` messages past the rate it may send (dropped).
     void engineDroppedMessages(std::uint64_t count);
+    // The page sent `count` texts the app would keep (console lines, errors,
+    // alerts) past the view's budget for them (dropped).
+    void engineDroppedPageTexts(std::uint64_t count);
+    // The page or a frame in it started a download of `url`: the engine saved nothing.
+    void engineRefusedDownload(const std::string& url);
+    // The engine ended the page's process (it hung); `text` says why and what followed.
+    void enginePageEnded(const std::string& text);
+    // Loads the page shown again, as it was loaded, after its process was
+    // ended; when it does not, what it says instead (no page shown, or the
+    // answer to a form, which is not sent again unasked).
+    std::optional<std::string> engineLoadPageAgain();
     // A token that expires with the view, for engine work that may outlive it.
     std::weak_ptr<bool> aliveToken() const { return alive_; }
     // The name used in transcripts: the identifier, or "WebView".
@@ -210,6 +223,8 @@ private:
     void moveInHistory(int offset);
     // Before a newer load: keeps the one under way to fail once the newer one starts.
     void noteCutShort();
+    // How the page that load `generation` of `request` shows now is loaded again.
+    std::optional<EngineLoad> loadShowing(std::uint64_t generation, const URLRequest& request) const;
     // Records a failed load and tells the delegate.
     void reportFailure(const URLRequest& request, const Error& error);
     // The app's page calls held for the first page, made now.
@@ -233,6 +248,10 @@ private:
     HistoryStep loadStep_ = HistoryStep::Push;
     // The HTML of the current load when the app gave it as text.
     std::optional<std::string> loadText_;
+    // The load the app asked for last, and how the page shown is loaded again
+    // (engineLoadPageAgain): the load that showed it, or its address.
+    std::optional<EngineLoad> appLoad_;
+    std::optional<EngineLoad> shownLoad_;
     bool startReported_ = false;  // the delegate heard the load under way start
     // A started load that a newer one cut short: it fails once the newer one starts.
     std::optional<URLRequest> cutShort_;

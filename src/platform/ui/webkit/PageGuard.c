@@ -23,11 +23,18 @@
  * inside the page (an outside page in it) sends never reaches the program as
  * the page's.
  *
+ * It stops a script of the process's pages (of the page or of any frame in
+ * it) that runs longer than the program's script limit, as a device's web view
+ * does: a frame whose script never ends shares the page's process, and would
+ * otherwise hold the page and every script the program asks of it for good.
+ * The pages go on.
+ *
  * The page process is not built with the program's sanitizers, so neither is
  * this file (src/CMakeLists.txt). */
 
 #include <string.h>
 
+#include <JavaScriptCore/JSContextRef.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include "platform/ui/webkit/PageTrust.h"
@@ -53,6 +60,24 @@ static struct {
 
 /* The web storage group of this process's pages (storage_group). */
 static gchar* own_group;
+
+/* JavaScriptCore's watchdog of a context group (all the pages and frames of a
+ * process run in one): a script that runs longer than `limit` seconds since
+ * the engine entered it is stopped with an exception that nothing catches, as
+ * the callback answers when it is null. Exported by the engine's library
+ * beside its public interface. */
+typedef bool (*ShouldStopScript)(JSContextRef context, void* data);
+extern void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit, ShouldStopScript callback,
+                                                void* data);
+
+/* The program's script limit in seconds (0: none), and the context group of
+ * this process's pages once the first document has one. */
+static double script_limit;
+static JSContextGroupRef pages_group;
+
+static void apply_script_limit(void) {
+    if (pages_group && script_limit > 0) JSContextGroupSetExecutionTimeLimit(pages_group, script_limit, NULL, NULL);
+}
 
 static gboolean closed(const gchar* path) {
     for (gchar** c = folders.closed; c && *c; ++c)
@@ -141,6 +166,16 @@ static void post_to_program(const char* text, gpointer data) {
 }
 
 static void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
+    if (!pages_group) {
+        /* Before the first document's scripts run: every script of the process is held to the limit. */
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        JSGlobalContextRef global = webkit_frame_get_javascript_context_for_script_world(frame, world);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        if (global) {
+            pages_group = JSContextGroupRetain(JSContextGetGroup(global));
+            apply_script_limit();
+        }
+    }
     if (!webkit_frame_is_main_frame(frame)) return;
     JSCContext* context = webkit_frame_get_js_context(frame);
     JSCValue* post = jsc_value_new_function(context, "tovimarPost", G_CALLBACK(post_to_program),
@@ -174,22 +209,36 @@ static void take_folders(GVariant* tuple) {
     g_variant_unref(list);
 }
 
+static void take_script_limit(GVariant* seconds) {
+    if (!seconds || !g_variant_is_of_type(seconds, G_VARIANT_TYPE_DOUBLE)) return;
+    script_limit = g_variant_get_double(seconds);
+    apply_script_limit();
+}
+
 static gboolean on_message(WebKitWebExtension* extension, WebKitUserMessage* message, gpointer data) {
-    if (g_strcmp0(webkit_user_message_get_name(message), "app-folders") != 0) return FALSE;
-    take_folders(webkit_user_message_get_parameters(message));
+    const gchar* name = webkit_user_message_get_name(message);
+    if (g_strcmp0(name, "app-folders") == 0)
+        take_folders(webkit_user_message_get_parameters(message));
+    else if (g_strcmp0(name, "script-limit") == 0)
+        take_script_limit(webkit_user_message_get_parameters(message));
+    else
+        return FALSE;
     return TRUE;
 }
 
 G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
                                                                      const GVariant* data) {
     the_extension = extension;
-    /* The app's folders and this process's storage group. */
+    /* The app's folders, this process's storage group and the script limit. */
     GVariant* start = (GVariant*)data;
-    if (start && g_variant_is_of_type(start, G_VARIANT_TYPE("((ssssas)s)"))) {
+    if (start && g_variant_is_of_type(start, G_VARIANT_TYPE("((ssssas)sd)"))) {
         GVariant* app = g_variant_get_child_value(start, 0);
         take_folders(app);
         g_variant_unref(app);
         own_group = folder_field(start, 1);
+        GVariant* limit = g_variant_get_child_value(start, 2);
+        take_script_limit(limit);
+        g_variant_unref(limit);
     }
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), NULL);
     g_signal_connect(extension, "user-message-received", G_CALLBACK(on_message), NULL);

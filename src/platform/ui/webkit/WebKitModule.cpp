@@ -7,6 +7,7 @@
 
 #include "platform/ui/WebKitModule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -42,6 +45,8 @@ constexpr const char* kScriptSource = "tovimar:settle";
 constexpr const char* kOwnWorld = "tovimar";
 // Seconds a new size may take to reach the page before a resize returns without it.
 constexpr double kResizeTimeout = 2;
+// The key under which an engine view keeps its View.
+constexpr const char* kViewKey = "tovimar-view";
 
 // Proxies as the process's environment names them.
 struct Proxies {
@@ -79,6 +84,10 @@ struct Engine {
     std::string pageScriptSource;
     size_t textBytes = static_cast<size_t>(platform::ui::kDefaultPageTextBytes);
     double perSecond = platform::ui::kDefaultPageMessagesPerSecond;
+    // The bytes of texts of each view's pages that go to the caller in all.
+    size_t textBudget = static_cast<size_t>(platform::ui::kDefaultPageTextBudgetBytes);
+    // Seconds a script of a page may run before the page guard stops it (0: no limit).
+    double scriptLimit = 0;
 };
 
 Engine& engine() {
@@ -107,6 +116,8 @@ struct View {
     bool callerLoadSince = false;
     // A main-frame load between its start and its end (finished or failed).
     bool loadUnderWay = false;
+    // The next load the caller asks for stays in the engine view's group (tovimar_web_stay_in_group).
+    bool stayInGroup = false;
     // A load started since the engine last got busy with a navigation.
     bool startedSinceBusy = false;
     // The address last reported as shown, for moves within the page.
@@ -121,10 +132,13 @@ struct View {
     // Round trips whose answer has not come: the view is freed after the last.
     int settlesOut = 0;
     // The page's messages in the current second, and those dropped (told of
-    // by `tellDropped` when that second ends).
+    // by `tellDropped` when that second ends): past the rate, and past the
+    // view's budget of texts (`textsKept` counts what went to the caller).
     gint64 messageSecond = 0;
     double messagesSent = 0;
     unsigned long messagesDropped = 0;
+    size_t textsKept = 0;
+    unsigned long textsOverBudget = 0;
     guint tellDropped = 0;
 };
 
@@ -306,10 +320,18 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
 gboolean onTellDropped(gpointer data) {
     auto* view = static_cast<View*>(data);
     view->tellDropped = 0;
-    std::string json = "{\"kind\":\"dropped\",\"count\":" + std::to_string(view->messagesDropped) + "}";
-    view->messagesDropped = 0;
+    std::string json = "{\"kind\":\"dropped\",\"count\":" + std::to_string(view->messagesDropped) +
+                       ",\"overBudget\":" + std::to_string(view->textsOverBudget) + "}";
+    view->messagesDropped = view->textsOverBudget = 0;
     engine().events.message(view->user, json.c_str());
     return G_SOURCE_REMOVE;
+}
+
+// What was dropped is told of when the current second ends.
+void tellDroppedLater(View* view, gint64 now) {
+    if (view->tellDropped) return;
+    gint64 left = std::max<gint64>(view->messageSecond + G_USEC_PER_SEC - now, 0);
+    view->tellDropped = g_timeout_add(static_cast<guint>(left / 1000 + 1), onTellDropped, view);
 }
 
 // Whether a message of `length` bytes from the view's page goes to the caller.
@@ -329,10 +351,22 @@ bool admitMessage(View* view, size_t length) {
         return true;
     }
     ++view->messagesDropped;
-    if (!view->tellDropped) {
-        gint64 left = view->messageSecond + G_USEC_PER_SEC - now;
-        view->tellDropped = g_timeout_add(static_cast<guint>(left / 1000 + 1), onTellDropped, view);
+    tellDroppedLater(view, now);
+    return false;
+}
+
+// Whether a text of `length` bytes that the caller keeps (a console line, an
+// error, an alert) fits in what is left of the view's budget of texts; what
+// does not is dropped and told of with the rest. The rest of a view's texts
+// never reach the caller, so what it keeps of a page stays within the budget
+// however long the page goes on.
+bool withinTextBudget(View* view, size_t length) {
+    if (length <= engine().textBudget - std::min(view->textsKept, engine().textBudget)) {
+        view->textsKept += length;
+        return true;
     }
+    ++view->textsOverBudget;
+    tellDroppedLater(view, g_get_monotonic_time());
     return false;
 }
 
@@ -385,7 +419,9 @@ gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data
     if (text && g_variant_is_of_type(text, G_VARIANT_TYPE_STRING)) {
         gsize length = 0;
         const char* json = g_variant_get_string(text, &length);
-        if (admitMessage(view, length)) engine().events.message(view->user, json);
+        if (admitMessage(view, length) &&
+            (!platform::ui::isKeptPageText(std::string_view(json, length)) || withinTextBudget(view, length)))
+            engine().events.message(view->user, json);
     }
     return TRUE;
 }
@@ -399,11 +435,39 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
     bool cut = false;
     std::string message = boundedText(webkit_script_dialog_get_message(dialog), &cut);
     std::string json = std::string("{\"kind\":\"dialog\",\"dialog\":\"") + kinds[type < 4 ? type : 0] +
-                       "\",\"text\":\"" + jsonEscaped(message.c_str()) + "\"" + (cut ? ",\"cut\":[\"text\"]" : "") + "}";
-    if (admitMessage(view, 0)) engine().events.message(view->user, json.c_str());
+                       "\",\"text\":\"" + jsonEscaped(message.c_str()) + "\"" + (cut ? ",\"cut\":[\"text\"]" : "") +
+                       "}";
+    if (admitMessage(view, 0) && withinTextBudget(view, json.size())) engine().events.message(view->user, json.c_str());
     if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
         webkit_script_dialog_confirm_set_confirmed(dialog, type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM);
     return TRUE;
+}
+
+// ---- Downloads: a page saves nothing ----
+//
+// WebKitGTK turns a navigation into a download when a link with a `download`
+// attribute is followed (the caller allowed the navigation: a `data:` or
+// `blob:` address, a file of the page's own site), and, with no handler, saves
+// it in the user's download folder or home under the name the page chose. A
+// device's web view saves nothing of itself, and nothing a page or frame does
+// may write outside the app's sandbox: every download any context starts is
+// cancelled as it starts, before it has a destination, and the view it came
+// from is told.
+
+// A download that reached its destination's choice (it never should): none is chosen, and it ends.
+gboolean onDecideDestination(WebKitDownload* download, gchar*, gpointer) {
+    webkit_download_cancel(download);
+    return TRUE;
+}
+
+void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), nullptr);
+    webkit_download_cancel(download);
+    WebKitWebView* web = webkit_download_get_web_view(download);
+    auto* view = web ? static_cast<View*>(g_object_get_data(G_OBJECT(web), kViewKey)) : nullptr;
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    if (view) engine().events.download(view->user, uri ? uri : "");
 }
 
 // No page opens windows of its own, asks for device permissions or logs in
@@ -554,14 +618,15 @@ bool holdFinish(View* view) {
     return true;
 }
 
-// Each new page process's guard starts with the app's folders of the moment
-// and the storage group of its context's pages.
+// Each new page process's guard starts with the app's folders of the moment,
+// the storage group of its context's pages and the script limit.
 void onInitializeExtensions(WebKitWebContext* context, gpointer data) {
     GVariant* folders = engine().appFolders;
     const gchar* none[] = {nullptr};
     if (!folders) folders = g_variant_new("(ssss^as)", "", "", "", "", none);
-    GVariant* start =
-        g_variant_ref_sink(g_variant_new("(@(ssssas)s)", folders, static_cast<StorageGroup*>(data)->name.c_str()));
+    GVariant* start = g_variant_ref_sink(g_variant_new("(@(ssssas)sd)", folders,
+                                                       static_cast<StorageGroup*>(data)->name.c_str(),
+                                                       engine().scriptLimit));
     webkit_web_context_set_web_extensions_initialization_user_data(context, start);
     g_variant_unref(start);
 }
@@ -606,7 +671,9 @@ void onEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
         evaluation->text = g_strdup("");
         g_error_free(error);
     } else if (error) {
-        evaluation->status = TOVIMAR_WEB_SCRIPT_ERROR;
+        // What the script limit stopped ends with an exception without any
+        // message; every other comes at least with its position in front.
+        evaluation->status = error->message && *error->message ? TOVIMAR_WEB_SCRIPT_ERROR : TOVIMAR_WEB_SCRIPT_STOPPED;
         evaluation->text = g_strdup(withoutPosition(error->message).c_str());
         g_error_free(error);
     } else {
@@ -755,6 +822,7 @@ WebKitWebContext* makeContext(StorageGroup& group, std::size_t index) {
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    g_signal_connect(context, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
     if (!e.guardFolder.empty()) {
         g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(onInitializeExtensions), &group);
         webkit_web_context_set_web_extensions_directory(context, e.guardFolder.c_str());
@@ -780,6 +848,7 @@ gboolean onOtherGroupDocument(WebKitWebView*, WebKitUserMessage* message, gpoint
 void makeEngineView(View* view, WebKitWebContext* context) {
     view->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                              view->content, "settings", view->settings, nullptr));
+    g_object_set_data(G_OBJECT(view->web), kViewKey, view);
     g_signal_connect(view->web, "decide-policy", G_CALLBACK(onDecidePolicy), view);
     g_signal_connect(view->web, "load-changed", G_CALLBACK(onLoadChanged), view);
     g_signal_connect(view->web, "load-failed", G_CALLBACK(onLoadFailed), view);
@@ -812,6 +881,7 @@ void replaceEngineView(View* view, const std::string& name) {
     endTrustCheck(view);
     WebKitWebContext* context = storageGroup(name).context;
     g_signal_handlers_disconnect_by_data(view->web, view);
+    g_object_set_data(G_OBJECT(view->web), kViewKey, nullptr);
     webkit_web_view_stop_loading(view->web);
     g_idle_add(destroyWindow, view->window);
     // The round trip under way waited in a page that goes.
@@ -825,6 +895,7 @@ void replaceEngineView(View* view, const std::string& name) {
 // A load the caller asks for shows in an engine view of its page's group.
 void showLoadInItsGroup(View* view, const char* uri) {
     forgetMove(view);
+    if (std::exchange(view->stayInGroup, false)) return;
     auto group = groupOfLoad(uri);
     if (!group || *group == view->group) return;
     bool cut = view->loadUnderWay;
@@ -975,6 +1046,7 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
     g_signal_handlers_disconnect_by_data(view->web, view);
+    g_object_set_data(G_OBJECT(view->web), kViewKey, nullptr);
     if (view->tellDropped) g_source_remove(view->tellDropped);
     // A check under way answers nobody.
     if (view->trustCheck) {
@@ -1063,6 +1135,10 @@ TOVIMAR_EXPORT void tovimar_web_load_bytes(void* handle, const char* data, size_
     webkit_web_view_load_bytes(view->web, bytes, mimeType && *mimeType ? mimeType : "text/html",
                                encoding && *encoding ? encoding : "UTF-8", baseUri ? baseUri : "about:blank");
     g_bytes_unref(bytes);
+}
+
+TOVIMAR_EXPORT void tovimar_web_stay_in_group(void* handle) {
+    if (auto* view = static_cast<View*>(handle)) view->stayInGroup = true;
 }
 
 TOVIMAR_EXPORT void tovimar_web_stop(void* handle) {
@@ -1159,11 +1235,21 @@ TOVIMAR_EXPORT void tovimar_web_settle(void* handle) {
     startSettle(view);
 }
 
-TOVIMAR_EXPORT void tovimar_web_set_message_limits(size_t bytes, double perSecond) {
+TOVIMAR_EXPORT void tovimar_web_set_message_limits(size_t bytes, double perSecond, size_t budget) {
     Engine& e = engine();
     e.textBytes = bytes > 0 ? bytes : 1;
     e.perSecond = perSecond > 0 ? perSecond : 1;
+    e.textBudget = budget;
     if (e.started) makePageScript(e);
+}
+
+TOVIMAR_EXPORT void tovimar_web_set_script_limit(double seconds) {
+    Engine& e = engine();
+    e.scriptLimit = seconds > 0 ? seconds : 0;
+    // The guards of the page processes running now take it up at once.
+    for (const auto& [name, group] : e.groups)
+        webkit_web_context_send_message_to_all_extensions(
+            group->context, webkit_user_message_new("script-limit", g_variant_new_double(e.scriptLimit)));
 }
 
 TOVIMAR_EXPORT void tovimar_web_end_page(void* handle) {

@@ -1,0 +1,245 @@
+// A page that hangs does not take its view with it on the live engine: a
+// script that runs too long (a frame's that never ends, which shares the
+// page's process) is stopped and the page goes on answering; a page that
+// waits outside any script is ended and loaded again as it was, once, and
+// left ended with a line saying so when it hangs again.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LiveEngineTest.h"
+#include "VirtualDisplay.h"
+#include "platform/net/Url.h"
+#include "platform/ui/LiveWebEngine.h"
+#include "platform/ui/WebView.h"
+#include "support/HostRun.h"
+#include "support/LoopbackServer.h"
+#include "support/TempFiles.h"
+
+namespace tovimar::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::ui;
+using Texts = std::vector<std::string>;
+
+// Seconds `run` takes (real time).
+double secondsOf(const std::function<void()>& run) {
+    auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A live web view whose scripts may run for 1 s.
+class LiveHang : public LiveEngineTest {
+protected:
+    void SetUp() override {
+        LiveEngineTest::SetUp();
+        scratch.env().settings().set(kScriptTimeoutKey, "1");
+        web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    }
+    // Runs `script` in the page and waits for the engine and the run loop (a
+    // page that starts to hang is left to the script after: the wait would wait for it).
+    ScriptOutcome run(const std::string& script) {
+        ScriptOutcome outcome = web->runPageScript(script);
+        settle();
+        return outcome;
+    }
+    // A page's function `hang()`: its process then waits for a synchronous
+    // request the server never answers (the engine gives up on it after 10 s),
+    // outside any script the limit can stop.
+    std::string hangingFunction() {
+        return "<script>function hang() { var x = new XMLHttpRequest(); x.open('GET', '" + outside.url("/held") +
+               "?' + Math.random(), false); x.send(); }</script>";
+    }
+
+    LoopbackServer outside;
+    std::shared_ptr<WebView> web;
+};
+
+// An outside frame in the page whose script never ends holds the page's
+// process; the app's own page call still gets its answer, a moment after the
+// limit, from the page it loaded.
+TEST_F(LiveHang, AFrameWhoseScriptNeverEndsLeavesThePageAnswering) {
+    outside.reply("/frame", htmlReply("<script>window.addEventListener('message', function () { for (;;) {} });"
+                                      "top.postMessage('ready', '*');</script>"));
+    const std::string url = writePage("www/index.html",
+                                      "<script>var ready = false; window.addEventListener('message', function (e) { "
+                                      "ready = e.data === 'ready'; });</script><iframe src='" +
+                                          outside.url("/frame") + "'></iframe>");
+    ASSERT_TRUE(load(*web, url));
+    ASSERT_TRUE(waitFor([&] { return web->runPageScript("ready").value == "true"; }));
+    settle();
+    const std::size_t loads = events("load").size();
+
+    web->runPageScript("frames[0].postMessage('go', '*')");
+    std::string answer;
+    const double took = secondsOf([&] { answer = web->stringByEvaluatingJavaScriptFromString("6 * 7"); });
+    EXPECT_EQ(answer, "42");
+    // The frame held the call until its script was stopped, and no longer than the limit and a bit.
+    EXPECT_GT(took, 0.5);
+    EXPECT_LT(took, 2.5);
+    settle();
+    EXPECT_EQ(web->runPageScript("6 * 7").value, "42");
+    EXPECT_EQ(web->currentUrl(), url);
+    EXPECT_FALSE(web->pageEnded());
+    EXPECT_EQ(events("load").size(), loads);
+    EXPECT_EQ(events("page-end"), Texts{});
+    EXPECT_EQ(events("script-error"), Texts{});
+}
+
+// The app's own script that never ends is stopped with an error saying so;
+// the page is not loaded again and goes on.
+TEST_F(LiveHang, AScriptOfTheAppThatNeverEndsIsStoppedAndThePageGoesOn) {
+    ASSERT_TRUE(load(*web, writePage("www/index.html", "<script>var kept = 'page';</script>")));
+    settle();
+    const std::size_t loads = events("load").size();
+    EXPECT_EQ(run("while (true) {}").error, "the script ran past 1 s (web.scriptTimeoutSeconds) and was stopped");
+    EXPECT_EQ(run("kept").value, "page");
+    EXPECT_EQ(events("load").size(), loads);
+    EXPECT_EQ(events("page-end"), Texts{});
+}
+
+// A page that waits outside any script is ended and loaded again as it was
+// loaded, in the storage group it was in: the same page, its stored values
+// there; one given as text comes back as that text.
+TEST_F(LiveHang, APageThatHangsIsLoadedAgainAsItWasLoaded) {
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        std::string address;  // the view's address, before and after
+        bool storage;         // the page keeps web storage
+    };
+    const std::string page = hangingFunction() + "<p id='what'>shown</p>";
+    const std::string bundlePage = writePage("www/index.html", page);
+    writeFile(scratch.home() / "Documents/saved/page.html", page);
+    const std::string documentsPage =
+        platform::Url::fileUrl((scratch.home() / "Documents/saved/page.html").string()).absoluteString();
+    outside.hold("/held");
+    const std::vector<Case> cases = {
+        {"a page of the bundle", [&] { web->loadRequest(URLRequest::withString(bundlePage)); }, bundlePage, true},
+        {"a page the user keeps in Documents (a storage group of its own)",
+         [&] { web->loadRequest(URLRequest::withString(documentsPage)); }, documentsPage, true},
+        // (at a site's address: the server answers that address with a page of its own)
+        {"a page given as text", [&] { web->loadHTMLString(page, platform::Url::parse(outside.url("/"))); },
+         outside.url("/"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.show();
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+        settle();
+        if (c.storage) run("localStorage.setItem('kept', location.href)");
+        scratch.env().recorder().clear();
+
+        web->runPageScript("setTimeout(hang, 0)");
+        EXPECT_EQ(run("1 + 1").error,
+                  "the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended");
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !webEnginesBusy(); }));
+        EXPECT_EQ(events("page-end"), Texts{"WebView: the page did not answer within 1 s (web.scriptTimeoutSeconds); "
+                                            "its process was ended and the page is loaded again"});
+        EXPECT_EQ(web->currentUrl(), c.address);
+        EXPECT_FALSE(web->pageEnded());
+        EXPECT_EQ(run("document.getElementById('what').textContent").value, "shown");
+        if (c.storage) EXPECT_EQ(run("localStorage.getItem('kept')").value, c.address);
+    }
+}
+
+// The answer to a form the app sent (a checkout's payment, say) is not sent
+// again unasked when it hangs: its process is ended and the line says why.
+TEST_F(LiveHang, ThePageThatAnsweredAFormIsNotSentAgain) {
+    outside.hold("/held");
+    outside.reply("/pay", htmlReply(hangingFunction() + "<p id='what'>paid</p>"));
+    URLRequest payment = URLRequest::withString(outside.url("/pay"));
+    payment.method = "POST";
+    payment.body = "amount=12.50";
+    payment.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    web->loadRequest(payment);
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    settle();
+    ASSERT_EQ(run("document.getElementById('what').textContent").value, "paid");
+    scratch.env().recorder().clear();
+
+    web->runPageScript("setTimeout(hang, 0)");
+    EXPECT_EQ(run("1 + 1").error,
+              "the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended");
+    EXPECT_EQ(events("page-end"),
+              Texts{"WebView: the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended "
+                    "and the page, the answer to a form, is not loaded again (the form is not sent again unasked)"});
+    EXPECT_TRUE(web->pageEnded());
+    EXPECT_EQ(outside.requestsTo("/pay").size(), 1u);
+}
+
+// A page that hangs again before any other load is not loaded again: the view
+// has no page (a script gets an error at once) until the app loads one.
+TEST_F(LiveHang, APageThatHangsAgainIsLeftEndedUntilTheNextLoad) {
+    outside.hold("/held");
+    const std::string url = writePage("www/index.html", hangingFunction());
+    ASSERT_TRUE(load(*web, url));
+    settle();
+    web->runPageScript("setTimeout(hang, 0)");
+    run("1 + 1");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !webEnginesBusy(); }));
+    ASSERT_EQ(run("1 + 1").value, "2");
+
+    scratch.env().recorder().clear();
+    web->runPageScript("setTimeout(hang, 0)");
+    EXPECT_EQ(run("1 + 1").error,
+              "the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended");
+    EXPECT_EQ(events("page-end"), Texts{"WebView: the page did not answer within 1 s (web.scriptTimeoutSeconds) again; "
+                                        "its process was ended and the page is not loaded again"});
+    EXPECT_EQ(events("load"), Texts{});
+    EXPECT_TRUE(web->pageEnded());
+    ScriptOutcome outcome;
+    EXPECT_LT(secondsOf([&] { outcome = run("1 + 1"); }), 0.5);
+    EXPECT_EQ(outcome.error, "the view has no page: its process was ended");
+
+    ASSERT_TRUE(load(*web, url));
+    settle();
+    EXPECT_FALSE(web->pageEnded());
+    EXPECT_EQ(run("1 + 1").value, "2");
+}
+
+// A scenario's `js` line on a view whose page was left ended says so, as the
+// host refuses any line it cannot run, rather than answering "".
+TEST(LiveHangHost, AJsLineOnAViewWithNoPageSaysSo) {
+    std::string why;
+    ASSERT_TRUE(haveDisplay(&why)) << why;
+    TempDir dir("tovimar-live-hang");
+    LoopbackServer outside;
+    outside.hold("/held");
+    fs::copy(sampleBundle(), dir / "bundle", fs::copy_options::recursive);
+    writeFile(dir / "bundle/www/hang.html", "<script>function hang() { var x = new XMLHttpRequest(); x.open('GET', '" +
+                                                outside.url("/held") + "', false); x.send(); }</script>");
+    writeFile(dir / "home/Library/settings.json", R"({"web.scriptTimeoutSeconds": "1"})");
+    HostRun r = runHostScenario(dir / "bundle", dir / "home",
+                                "wait 1\nnavigate file://<bundle>/www/hang.html\nwait 1\njs hang()\nwait 1\njs hang()\n"
+                                "wait 1\njs 1 + 1\nquit\n",
+                                std::string("--engine ") + kLiveWebEngine, 120);
+    EXPECT_EQ(r.exitCode, 1) << r.err << r.out;
+    const std::string noAnswer =
+        "  script error: the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended\n";
+    EXPECT_TRUE(contains(r.out, "> js hang()\n" + noAnswer)) << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "page-end page: the page did not answer within 1 s (web.scriptTimeoutSeconds); its "
+                         "process was ended and the page is loaded again\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "page-end page: the page did not answer within 1 s (web.scriptTimeoutSeconds) again; "
+                         "its process was ended and the page is not loaded again\n"))
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with("> js 1 + 1\n")) << r.out;
+    EXPECT_EQ(
+        r.err,
+        "tovimar: line 8: the web view in front has no page to run the script in: its page's process was ended\n");
+}
+
+}  // namespace
+}  // namespace tovimar::test
