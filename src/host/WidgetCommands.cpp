@@ -270,7 +270,7 @@ bool click(Scenario& s, const Arguments& args) {
     WebView* clicked = nullptr;
     std::size_t before = 0;
     for (WebView* view : views) {
-        before = view->pageNavigations().size();
+        before = view->pageNavigationCount();
         if (view->clickElement(args.text())) {
             clicked = view;
             break;
@@ -289,8 +289,7 @@ bool click(Scenario& s, const Arguments& args) {
     // its name only (its payload may carry a card number or a password), a page by its address.
     if (auto alive = keep.lock()) {
         auto& env = platform::Environment::current();
-        for (std::size_t i = before; i < clicked->pageNavigations().size(); ++i) {
-            const auto& n = clicked->pageNavigations()[i];
+        for (const auto& n : clicked->pageNavigationsSince(before)) {
             auto url = platform::Url::parse(n.url);
             bool page = url && (url->isWebUrl() || url->isFileUrl() || platform::asciiLower(url->scheme()) == "about");
             std::string shown = page || !url ? n.url : url->scheme() + ":";

@@ -86,7 +86,9 @@ TEST(WebsiteView, TheDetachedPageRunsNoLoadCallbacksForFiveSeconds) {
     TestApp t(o);
     auto& main = t.mainScreen();
     openWebsite(t, "http://social.test/twitter.html");
-    EXPECT_EQ(main.aWebView()->loadHistory(), std::vector<std::string>{"http://social.test/twitter.html"});
+    const auto& history = main.aWebView()->loadHistory();
+    EXPECT_EQ(std::vector<std::string>(history.begin(), history.end()),
+              std::vector<std::string>{"http://social.test/twitter.html"});
     EXPECT_EQ(main.website().state().visitWebsite, 0);
     EXPECT_TRUE(main.aWebView()->evaluatedScripts().empty());
     t.advance(4.9);

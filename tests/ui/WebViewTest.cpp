@@ -68,8 +68,33 @@ TEST_F(Web, LoadAsksTheDelegateThenReportsStartAndFinishOnLaterTurns) {
     EXPECT_EQ(delegate->log, (Log{"should Other " + url, "start " + url, "finish " + url}));
     EXPECT_FALSE(web->isLoading());
     EXPECT_EQ(web->content(), "<html><title>Home</title></html>");
-    EXPECT_EQ(web->loadHistory(), Log{url});
+    EXPECT_EQ(Log(web->loadHistory().begin(), web->loadHistory().end()), Log{url});
     EXPECT_EQ(events("load"), Log{"WebView: " + url});
+}
+
+// A page that navigates in a loop costs the view a fixed amount: it keeps the
+// latest loads and navigations, and still tells which came after a moment.
+TEST_F(Web, APageNavigatingInALoopIsKeptAtAFixedLength) {
+    NetworkConditions::current().pages["http://up.example.com/"] = "<p>up</p>";
+    const std::size_t kept = WebView::kKeptHistory;
+    const std::size_t count = kept * 3 + 7;
+    for (std::size_t i = 0; i < count; ++i) {
+        web->navigate("http://up.example.com/?" + std::to_string(i), NavigationType::LinkClicked);
+        loop().runUntilIdle();
+    }
+    EXPECT_EQ(web->pageNavigationCount(), count);
+    ASSERT_EQ(web->pageNavigations().size(), kept);
+    EXPECT_EQ(web->pageNavigations().back().url, "http://up.example.com/?" + std::to_string(count - 1));
+    ASSERT_EQ(web->loadHistory().size(), kept);
+    EXPECT_EQ(web->loadHistory().front(), "http://up.example.com/?" + std::to_string(count - kept));
+    EXPECT_TRUE(web->canGoBack());
+
+    // Since a moment still kept: what came after it; since one dropped: all that is kept.
+    auto since = web->pageNavigationsSince(count - 2);
+    ASSERT_EQ(since.size(), 2u);
+    EXPECT_EQ(since[0].url, "http://up.example.com/?" + std::to_string(count - 2));
+    EXPECT_EQ(web->pageNavigationsSince(0).size(), kept);
+    EXPECT_TRUE(web->pageNavigationsSince(count).empty());
 }
 
 TEST_F(Web, RefusedNavigationLoadsNothing) {

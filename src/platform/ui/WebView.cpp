@@ -12,6 +12,18 @@
 
 namespace platform::ui {
 
+namespace {
+
+// Adds `item` to one of the view's lists of its pages' past, which keeps the
+// latest WebView::kKeptHistory items.
+template <typename T>
+void keepLatest(std::deque<T>& list, T item) {
+    list.push_back(std::move(item));
+    if (list.size() > WebView::kKeptHistory) list.pop_front();
+}
+
+}  // namespace
+
 const char* navigationTypeName(NavigationType t) {
     switch (t) {
         case NavigationType::LinkClicked: return "LinkClicked";
@@ -153,16 +165,16 @@ void WebView::engineDidFinishLoad(std::uint64_t generation, const URLRequest& re
     } else {
         switch (loadStep_) {
             case HistoryStep::Push:
-                if (shown_) back_.push_back(*shown_);
+                if (shown_) keepLatest(back_, *shown_);
                 forward_.clear();
                 break;
             case HistoryStep::Back:
                 if (!back_.empty()) back_.pop_back();
-                if (shown_) forward_.push_back(*shown_);
+                if (shown_) keepLatest(forward_, *shown_);
                 break;
             case HistoryStep::Forward:
                 if (!forward_.empty()) forward_.pop_back();
-                if (shown_) back_.push_back(*shown_);
+                if (shown_) keepLatest(back_, *shown_);
                 break;
             case HistoryStep::Replace: break;
         }
@@ -170,7 +182,7 @@ void WebView::engineDidFinishLoad(std::uint64_t generation, const URLRequest& re
     }
     shownLoad_ = loadShowing(generation, request);
     request_ = request;
-    loads_.push_back(request.urlString);
+    keepLatest(loads_, request.urlString);
     platform::record("load", name + ": " + request.urlString);
     std::weak_ptr<bool> alive = alive_;
     runHeldCalls();
@@ -217,8 +229,16 @@ void WebView::runHeldCalls() {
 
 bool WebView::engineShouldStartLoad(const URLRequest& request, NavigationType type) {
     bool ok = allowed(request, type);
-    pageNavigations_.push_back({request.urlString, type, ok});
+    keepLatest(pageNavigations_, PageNavigation{request.urlString, type, ok});
+    ++pageNavigationCount_;
     return ok;
+}
+
+std::vector<WebView::PageNavigation> WebView::pageNavigationsSince(std::size_t count) const {
+    const std::size_t firstKept = pageNavigationCount_ - pageNavigations_.size();
+    const std::size_t from = count > firstKept ? count - firstKept : 0;
+    if (from >= pageNavigations_.size()) return {};
+    return {pageNavigations_.begin() + static_cast<std::ptrdiff_t>(from), pageNavigations_.end()};
 }
 
 void WebView::reportFailure(const URLRequest& request, const Error& error) {

@@ -8,6 +8,7 @@
 // know which.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -162,16 +163,24 @@ public:
     // The engine this view runs on (made when the view is, as the settings say).
     const std::shared_ptr<WebEngine>& engine() const { return engine_; }
 
-    // Loads finished so far (addresses), for tests.
-    const std::vector<std::string>& loadHistory() const { return loads_; }
-    // The navigations the page started itself (links, forms, script) and
-    // whether each was allowed, for the host and tests.
+    // What the view keeps of its pages' past (finished loads, the pages'
+    // navigations, the back and forward lists) is the latest this many of
+    // each: a page that navigates in a loop costs the app a fixed amount.
+    static constexpr std::size_t kKeptHistory = 100;
+    // The latest loads finished (addresses), for tests.
+    const std::deque<std::string>& loadHistory() const { return loads_; }
+    // The latest navigations the page started itself (links, forms, script)
+    // and whether each was allowed, for the host and tests.
     struct PageNavigation {
         std::string url;
         NavigationType type = NavigationType::Other;
         bool allowed = false;
     };
-    const std::vector<PageNavigation>& pageNavigations() const { return pageNavigations_; }
+    const std::deque<PageNavigation>& pageNavigations() const { return pageNavigations_; }
+    // How many navigations the page has started since the view was made, and
+    // those of them after the first `count` that are still kept.
+    std::size_t pageNavigationCount() const { return pageNavigationCount_; }
+    std::vector<PageNavigation> pageNavigationsSince(std::size_t count) const;
 
     // ---- Engine events: what the engine reports about its loads and the page ----
     // Whether `generation` is still the view's current load.
@@ -255,14 +264,15 @@ private:
     bool startReported_ = false;  // the delegate heard the load under way start
     // A started load that a newer one cut short: it fails once the newer one starts.
     std::optional<URLRequest> cutShort_;
-    std::vector<URLRequest> back_;
-    std::vector<URLRequest> forward_;
+    std::deque<URLRequest> back_;
+    std::deque<URLRequest> forward_;
     std::vector<std::string> scripts_;
     // Page calls made before a page that runs existed, and whether one has (its first load ended).
     std::vector<MarkedText> heldCalls_;
     bool firstLoadEnded_ = false;
-    std::vector<std::string> loads_;
-    std::vector<PageNavigation> pageNavigations_;
+    std::deque<std::string> loads_;
+    std::deque<PageNavigation> pageNavigations_;
+    std::size_t pageNavigationCount_ = 0;
     std::map<std::string, ScriptObject> scriptObjects_;
     std::weak_ptr<MessageBridgeEndpoint> bridge_;
     std::string dataMimeType_;
