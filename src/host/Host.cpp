@@ -333,14 +333,9 @@ void Scenario::warn(const std::string& message) {
 }
 
 std::string shownInError(std::string_view text) {
-    // The end of the last character shown: continuation bytes belong to the character before them.
-    std::size_t end = 0;
-    for (std::size_t characters = 0; end < text.size(); ++end) {
-        const bool continuation = (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
-        if (!continuation && characters++ == kLongestShownText) break;
-    }
-    if (end >= text.size()) return std::string(text);
-    return std::string(text.substr(0, end)) + "...";
+    std::string shown = platform::firstCharacters(text, kLongestShownText);
+    if (shown.size() < text.size()) shown += "...";
+    return shown;
 }
 
 std::optional<std::string> Scenario::readLine(std::istream& in) {

@@ -113,10 +113,8 @@ bool CCRecording::isTakeUnderWay(const std::string& path) {
 }
 
 bool CCRecording::isEmptyLeftoverTake(const std::string& path) {
-    const std::string stem = fs::path(path).stem().string();
-    constexpr std::string_view kTemp = "_temp";
-    return stem.size() >= kTemp.size() && stem.compare(stem.size() - kTemp.size(), kTemp.size(), kTemp) == 0 &&
-           !isTakeUnderWay(path) && platform::media::holdsNoMedia(path);
+    return fs::path(path).stem().string().ends_with("_temp") && !isTakeUnderWay(path) &&
+           platform::media::holdsNoMedia(path);
 }
 
 void CCRecording::endTake() {

@@ -38,16 +38,6 @@ const std::string& entry(const std::vector<std::string>& list, std::size_t i) {
     return i < list.size() ? list[i] : none;
 }
 
-// The first `n` characters of a UTF-8 text.
-std::string firstCharacters(const std::string& text, std::size_t n) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (count++ == n) return text.substr(0, i);
-    }
-    return text;
-}
-
 // An address that begins with "www" gets "http://" before it, in the list itself.
 const std::string& withScheme(std::vector<std::string>& list, std::size_t i) {
     if (i < list.size() && list[i].rfind("www", 0) == 0) list[i] = "http://" + list[i];
@@ -112,7 +102,8 @@ RowDisplay rowDisplay(InboxLists& lists, std::size_t i, const std::vector<std::s
     row.fullText = messageText(entry(lists.notificationName, i));
     bool hasImage = platform::characterCount(entry(lists.notificationImage, i)) > 2;
     row.message = row.fullText;
-    if (hasImage && platform::characterCount(row.fullText) > 15) row.message = firstCharacters(row.fullText, 15) + "..";
+    if (hasImage && platform::characterCount(row.fullText) > 15)
+        row.message = platform::firstCharacters(row.fullText, 15) + "..";
     if (hasImage) row.imageUrl = withScheme(lists.notificationImage, i);
     if (platform::characterCount(entry(lists.notificationLink, i)) > 2)
         row.link = withScheme(lists.notificationLink, i);

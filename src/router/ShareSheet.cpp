@@ -7,6 +7,7 @@
 #include "platform/services/Pasteboard.h"
 #include "platform/services/SocialNetworkClient.h"
 #include "platform/text/Localization.h"
+#include "platform/text/TextEscape.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/EditMenu.h"
@@ -112,7 +113,7 @@ void ShareSheet::shareTextOnTwitter(const Picture& picture, const std::string& t
         return;
     }
     auto tweet = std::make_shared<TweetComposer>();
-    tweet->setInitialText(platform::ui::firstCharacters(text, TweetComposer::kMaxCharacters));
+    tweet->setInitialText(platform::firstCharacters(text, TweetComposer::kMaxCharacters));
     if (picture) tweet->addImage(*picture);
     std::weak_ptr<TweetComposer> shown = tweet;
     tweet->completionHandler = [shown](platform::ui::ComposeResult) {

@@ -16,6 +16,7 @@
 #include "app/ConfigurationReader.h"
 #include "host/Host.h"
 #include "support/HostRun.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFiles.h"
 
 namespace tovimar::test {
@@ -24,28 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string quoted(const fs::path& p) { return test::quoted(p.string()); }
-
-// An environment variable set to a value, or taken away, while the object lives.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* v = std::getenv(name)) saved_ = v;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (saved_)
-            ::setenv(name_, saved_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
 
 TEST(HostArguments, WhatTheRunCannotUseIsRefusedBeforeTheAppMakesItsFolders) {
     TempDir dir("tovimar-host-arguments");

@@ -41,7 +41,6 @@
 namespace tovimar::test {
 namespace {
 
-using platform::ui::View;
 using platform::ui::ViewController;
 
 // The app, and a loopback server a row may hold answers on.
@@ -56,18 +55,10 @@ ViewController* screenNamed(Case& c, const std::string& name) {
     return nullptr;
 }
 
-// The first web view in `view`.
-platform::ui::WebView* webViewIn(View& view) {
-    if (auto* web = dynamic_cast<platform::ui::WebView*>(&view)) return web;
-    for (const auto& sub : view.subviews())
-        if (auto* found = webViewIn(*sub)) return found;
-    return nullptr;
-}
-
 // The web view the screen `name` of the stack shows, if any.
 platform::ui::WebView* webViewOf(Case& c, const std::string& name) {
     auto* screen = screenNamed(c, name);
-    return screen ? webViewIn(*screen->view()) : nullptr;
+    return screen ? host::findTopmost<platform::ui::WebView>(*screen->view()) : nullptr;
 }
 
 // A check that the page was called with `call`.
@@ -78,7 +69,8 @@ std::function<void(Case&)> pageHeard(std::string call) {
     };
 }
 
-// A push while the app is in front: its alert over every screen.
+// A push while the app is in front: its alert over every screen. (Not the
+// `push` line: its settle would wait for the answer a row holds.)
 void showAlert(Case& c) {
     platform::PushService::current().deliver({{"aps", {{"alert", "Sale today"}}}});
     c.app.runUntilIdle();

@@ -4,27 +4,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "support/ScopedVariable.h"
 #include "support/TempFiles.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Settings.h"
 
 using platform::Settings;
+using tovimar::test::ScopedVariable;
 using tovimar::test::TempDir;
 
 namespace {
-
-// Sets an environment variable for the length of one test.
-class ScopedEnv {
-public:
-    ScopedEnv(std::string name, const std::string& value) : name_(std::move(name)) {
-        ::setenv(name_.c_str(), value.c_str(), 1);
-    }
-    ~ScopedEnv() { clear(); }
-    void clear() { ::unsetenv(name_.c_str()); }
-
-private:
-    std::string name_;
-};
 
 void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
@@ -48,7 +37,7 @@ TEST(Settings, OverrideThenEnvironmentThenFileThenDefault) {
 
     EXPECT_EQ(settings.get(key, "default"), "from-file");
 
-    ScopedEnv env("TOVIMAR_PRECEDENCE_HOST", "from-env");
+    ScopedVariable env("TOVIMAR_PRECEDENCE_HOST", "from-env");
     EXPECT_EQ(settings.get(key, "default"), "from-env");
 
     settings.set(key, "from-override");
@@ -56,7 +45,7 @@ TEST(Settings, OverrideThenEnvironmentThenFileThenDefault) {
 
     settings.unset(key);
     EXPECT_EQ(settings.get(key, "default"), "from-env");
-    env.clear();
+    env.set(std::nullopt);
     EXPECT_EQ(settings.get(key, "default"), "from-file");
     settings.loadFile(dir / "missing.json");
     EXPECT_EQ(settings.get(key, "default"), "default");
@@ -65,7 +54,7 @@ TEST(Settings, OverrideThenEnvironmentThenFileThenDefault) {
 
 TEST(Settings, EmptyOverrideOrEnvironmentValueStillCounts) {
     Settings settings;
-    ScopedEnv env("TOVIMAR_EMPTY_VALUE", "");
+    ScopedVariable env("TOVIMAR_EMPTY_VALUE", "");
     EXPECT_EQ(settings.get("empty.value", "default"), "");
     settings.set("empty.value", "");
     EXPECT_EQ(settings.find("empty.value"), "");

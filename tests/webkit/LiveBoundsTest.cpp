@@ -203,7 +203,7 @@ TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
     writeFile(dir / "home/Library/settings.json", R"({"host.settleSeconds": "2", "web.scriptTimeoutSeconds": "1"})");
     HostRun r = runHostScenario(dir / "bundle", dir / "home",
                                 "wait 1\njs while (true) {}\njs 1 + 1\nnavigate file://<bundle>/www/loop.html\n"
-                                "wait 1\nshow\nquit\n",
+                                "wait 1\njs 2 + 2\nquit\n",
                                 std::string("--engine ") + kLiveWebEngine, 120);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     EXPECT_TRUE(contains(r.out,
@@ -213,8 +213,7 @@ TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
     // The lines after the page that navigates in a loop ran, one after the other.
     const auto loop = r.out.find("> navigate file://<bundle>/www/loop.html\n");
     ASSERT_NE(loop, std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n> wait 1\n", loop), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n> show\n", loop), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n> wait 1\n> js 2 + 2\n", loop), std::string::npos) << r.out;
     EXPECT_TRUE(contains(r.out, "> quit\n")) << r.out;
 }
 

@@ -2,49 +2,24 @@
 // user sees at once whether the variable is missing or names a server that is
 // not there.
 
-#include <cstdlib>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/WebEngine.h"
 #include "support/HostRun.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFiles.h"
 
 namespace tovimar::test {
 namespace {
 
-// The display variables as a case sets them (unset when empty) while it lives.
-class DisplayVariables {
-public:
-    DisplayVariables(const std::string& display, const std::string& wayland) {
-        set("DISPLAY", display);
-        set("WAYLAND_DISPLAY", wayland);
-    }
-    ~DisplayVariables() {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-
-private:
-    void set(const std::string& name, const std::string& value) {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value.empty())
-            ::unsetenv(name.c_str());
-        else
-            ::setenv(name.c_str(), value.c_str(), 1);
-    }
-
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+// A case's display variable: unset when empty.
+std::optional<std::string> unlessEmpty(const std::string& value) {
+    return value.empty() ? std::nullopt : std::optional(value);
+}
 
 TEST(LiveDisplay, ARunThatFindsNoDisplayNamesTheDisplayItTried) {
     struct Case {
@@ -62,7 +37,8 @@ TEST(LiveDisplay, ARunThatFindsNoDisplayNamesTheDisplayItTried) {
         TempDir dir("tovimar-live-display");
         HostRun r;
         {
-            DisplayVariables variables(c.display, c.wayland);
+            ScopedVariable display("DISPLAY", unlessEmpty(c.display));
+            ScopedVariable wayland("WAYLAND_DISPLAY", unlessEmpty(c.wayland));
             r = runHostCommand(sampleRunArgs(dir / "home") + " --engine " + platform::ui::kLiveWebEngine, "show\n");
         }
         EXPECT_EQ(r.exitCode, 2);

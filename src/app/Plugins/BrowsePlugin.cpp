@@ -375,7 +375,8 @@ void BrowsePlugin::shareOnTwitter() {
     }
     auto tweet = std::make_shared<TweetComposer>();
     std::string text = shareText_;
-    if (platform::characterCount(text) > TweetComposer::kMaxCharacters) text = firstCharacters(text, 135) + ".....";
+    if (platform::characterCount(text) > TweetComposer::kMaxCharacters)
+        text = platform::firstCharacters(text, 135) + ".....";
     tweet->setInitialText(text);
     std::weak_ptr<TweetComposer> weakTweet = tweet;
     tweet->completionHandler = [weakTweet](ComposeResult) {

@@ -264,20 +264,21 @@ std::int64_t AudioRecorder::room() const {
 void AudioRecorder::endWithError(const std::string& why) {
     debugLog("The recording stopped: %s", why.c_str());
     error_ = ui::Error{"AudioRecorder", -1, why, url_.absoluteString()};
-    recordedBefore_ = static_cast<double>(samplesTaken_) / Microphone::kSampleRate;
+    stopCapturing(static_cast<double>(samplesTaken_) / Microphone::kSampleRate);
+    finish();
+}
+
+void AudioRecorder::stopCapturing(double recorded) {
+    recordedBefore_ = recorded;
     recording_ = false;
     audioUse_.reset();
     pace_.cancel();
-    finish();
 }
 
 void AudioRecorder::pause() {
     if (!recording_) return;
     catchUp();
-    recordedBefore_ = currentTime();
-    recording_ = false;
-    audioUse_.reset();
-    pace_.cancel();
+    if (recording_) stopCapturing(currentTime());
 }
 
 void AudioRecorder::stop() {

@@ -87,6 +87,8 @@ private:
     std::int64_t room() const;
     // The recording ends by itself: capture stops and the file is finished.
     void endWithError(const std::string& why);
+    // Capture stops (a pause, or an end), `recorded` seconds recorded.
+    void stopCapturing(double recorded);
     void finish();
 
     Url url_;

@@ -149,6 +149,15 @@ std::size_t characterCount(std::string_view text) {
     return n;
 }
 
+std::string firstCharacters(std::string_view text, std::size_t count) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (seen++ == count) return std::string(text.substr(0, i));
+    }
+    return std::string(text);
+}
+
 std::size_t utf16Length(std::string_view text) {
     std::size_t n = characterCount(text);
     for (unsigned char c : text)

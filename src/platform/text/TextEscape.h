@@ -28,6 +28,8 @@ std::size_t utf8SequenceAt(std::string_view text, std::size_t i, char32_t& cp);
 // The number of characters (code points) of UTF-8 text: its bytes that are
 // not continuation bytes. The screens' "longer than N characters" rules use it.
 std::size_t characterCount(std::string_view text);
+// The first `count` characters of UTF-8 text (never a part of a character).
+std::string firstCharacters(std::string_view text, std::size_t count);
 // The length of UTF-8 text in UTF-16 code units (the platform's string length).
 std::size_t utf16Length(std::string_view text);
 

@@ -1014,15 +1014,15 @@ private:
     // one; a page that hangs again before any other load is left ended (no
     // loop). The transcript says which. What the script gets back is returned.
     std::string endHungPage(double timeout) {
-        const bool again = !std::exchange(hungOnce_, true);
+        const bool loadAgain = !std::exchange(hungOnce_, true);
         module().tovimar_web_end_page(handle_);
         std::ostringstream why;
         why << "the page did not answer within " << timeout << " s (" << kScriptTimeoutKey << ")";
         const std::string said = why.str();
-        post([said, again](WebView& view) {
+        post([said, loadAgain](WebView& view) {
             // A load the app asked for meanwhile shows a page of its own.
             if (view.isLoading()) return view.enginePageEnded(said + "; its process was ended");
-            if (!again)
+            if (!loadAgain)
                 return view.enginePageEnded(said + " again; its process was ended and the page is not loaded again");
             auto notLoaded = view.engineLoadPageAgain();
             view.enginePageEnded(said + "; its process was ended and " +

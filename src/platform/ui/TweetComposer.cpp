@@ -6,17 +6,6 @@
 
 namespace platform::ui {
 
-std::string firstCharacters(const std::string& text, std::size_t count) {
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == count) return text.substr(0, i);
-            ++seen;
-        }
-    }
-    return text;
-}
-
 TweetComposer::TweetComposer() = default;
 
 bool TweetComposer::canSendTweet() { return ComposeAccounts::current().twitter; }

@@ -52,7 +52,4 @@ private:
     bool shown_ = false;
 };
 
-// The first `count` characters of UTF-8 text (never a part of a character).
-std::string firstCharacters(const std::string& text, std::size_t count);
-
 }  // namespace platform::ui

@@ -116,8 +116,6 @@ void WebView::startLoad(EngineLoad load, HistoryStep step) {
     request_ = load.request;
     loading_ = true;
     loadStep_ = step;
-    loadText_.reset();
-    if (load.kind == EngineLoad::Kind::Data) loadText_ = load.data;
     appLoad_ = load;
     engine_->startLoad(*this, load);
 }
@@ -158,7 +156,8 @@ void WebView::engineDidFinishLoad(std::uint64_t generation, const URLRequest& re
         return;
     }
     // The text the app loaded stays the page's HTML only while the page is that load.
-    content_ = engine_->runsPages() ? loadText_.value_or("") : result.content;
+    const bool appText = appLoad_ && appLoad_->generation == generation && appLoad_->kind == EngineLoad::Kind::Data;
+    content_ = engine_->runsPages() ? (appText ? appLoad_->data : "") : result.content;
     scriptObjects_.clear();  // a new page: a new script context
     if (request.urlString.empty()) {
         shown_.reset();  // a blank view: nothing to go back to from here
@@ -254,7 +253,6 @@ std::uint64_t WebView::enginePageLoadStarted(const URLRequest& request) {
     request_ = request;
     loading_ = true;
     loadStep_ = HistoryStep::Push;
-    loadText_.reset();
     return ++loadGeneration_;
 }
 

@@ -255,10 +255,9 @@ private:
     bool loading_ = false;
     std::uint64_t loadGeneration_ = 0;
     HistoryStep loadStep_ = HistoryStep::Push;
-    // The HTML of the current load when the app gave it as text.
-    std::optional<std::string> loadText_;
-    // The load the app asked for last, and how the page shown is loaded again
-    // (engineLoadPageAgain): the load that showed it, or its address.
+    // The load the app asked for last (its HTML, when the app gave it as
+    // text, is the page's while the page is that load), and how the page shown
+    // is loaded again (engineLoadPageAgain): the load that showed it, or its address.
     std::optional<EngineLoad> appLoad_;
     std::optional<EngineLoad> shownLoad_;
     bool startReported_ = false;  // the delegate heard the load under way start
