@@ -48,7 +48,7 @@ void XViewController::loadView() {
                                 "openList", [this] { openList(); });
 
     for (const auto& v : std::initializer_list<std::shared_ptr<View>>{titlebar, pbackButton, m_pImageView,
-                                                                      m_pStartButton, listViewButton})
+                                                                       m_pStartButton, listViewButton})
         root->addSubview(v);
     root->addSubview(titleLabel);
     for (View* v : {static_cast<View*>(pbackButton.get()), static_cast<View*>(listViewButton.get()),
@@ -67,8 +67,8 @@ void XViewController::loadCamera() {
     picker->sourceType = ImagePickerSourceType::Camera;
     picker->mediaTypes = {kMediaTypeMovie};
     picker->allowsEditing = true;
-    picker->delegate =
-        std::weak_ptr<ImagePickerControllerDelegate>(std::static_pointer_cast<XViewController>(shared_from_this()));
+    picker->delegate = std::weak_ptr<ImagePickerControllerDelegate>(
+        std::static_pointer_cast<XViewController>(shared_from_this()));
     picker->videoMaximumDuration = kMaximumDuration;
     presentViewController(picker, true);
 }
@@ -97,10 +97,10 @@ void XViewController::imagePickerControllerDidCancel(ImagePickerController& pick
 }
 
 void XViewController::askForName() {
-    auto prompt =
-        AlertView::make(localized("Enter Name"), "  ",
-                        std::weak_ptr<AlertViewDelegate>(std::static_pointer_cast<XViewController>(shared_from_this())),
-                        localized("Retake"), {localized("Use Video")});
+    auto prompt = AlertView::make(localized("Enter Name"), "  ",
+                                  std::weak_ptr<AlertViewDelegate>(
+                                      std::static_pointer_cast<XViewController>(shared_from_this())),
+                                  localized("Retake"), {localized("Use Video")});
     prompt->setStyle(AlertViewStyle::PlainTextInput);
     namePrompt_ = prompt;
     prompt->show();
@@ -108,7 +108,8 @@ void XViewController::askForName() {
 }
 
 bool XViewController::isStorableName(const std::string& name) {
-    return name.find('/') == std::string::npos && name.find('\0') == std::string::npos && name != "." && name != "..";
+    return name.find('/') == std::string::npos && name.find('\0') == std::string::npos && name != "." &&
+           name != "..";
 }
 
 std::string XViewController::defaultTakeName(double secondsSince1970,
