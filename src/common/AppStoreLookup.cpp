@@ -8,7 +8,9 @@
 
 namespace tovimar {
 
-AppStoreLookup lookUpAppInStore() {
+namespace {
+
+platform::HttpRequest lookupRequest() {
     std::string address = settings::appStoreLookupUrl();
     address += address.find('?') == std::string::npos ? "?" : "&";
     // The identifier goes in escaped, so no identifier can add query fields of its own.
@@ -16,9 +18,21 @@ AppStoreLookup lookUpAppInStore() {
     platform::HttpRequest request;
     request.url = address;
     request.timeout = settings::appStoreLookupTimeout();
-    platform::HttpResponse response = platform::HttpClient::send(request);
+    return request;
+}
 
+}  // namespace
+
+AppStoreLookup lookUpAppInStore() {
+    platform::HttpResponse response = platform::HttpClient::send(lookupRequest());
     return readAppStoreReply(response.body);
+}
+
+platform::HttpClient::Handle lookUpAppInStoreLater(std::function<void(const AppStoreLookup&)> done) {
+    return platform::HttpClient::sendAsync(lookupRequest(),
+                                           [done = std::move(done)](const platform::HttpResponse& response) {
+                                               if (done) done(readAppStoreReply(response.body));
+                                           });
 }
 
 AppStoreLookup readAppStoreReply(std::string_view body) {

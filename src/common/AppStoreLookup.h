@@ -1,14 +1,18 @@
 #pragma once
 // The App Store look-up of this app by its bundle identifier: a GET of the
 // look-up address (setting "appstore.lookupUrl") with "bundleId=" and the
-// identifier, within the look-up time-out ("appstore.lookupTimeout"). It blocks
-// until the reply or the failure, as every screen that uses it expects. Each
-// screen reacts in its own way, so the result only says what came back.
+// identifier, within the look-up time-out ("appstore.lookupTimeout"). A screen
+// that shows the answer asks without waiting and fills it in when it comes; an
+// action that needs the answer to go on (Rate, Share) asks and waits for it.
+// Each screen reacts in its own way, so the result only says what came back.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/net/Http.h"
 
 namespace tovimar {
 
@@ -21,7 +25,11 @@ struct AppStoreLookup {
     bool notInStore() const { return replied && resultCount == 0; }
 };
 
+// Waits for the answer.
 AppStoreLookup lookUpAppInStore();
+// Asks without waiting: `done` runs on the main run loop with the result (no
+// reply: `replied` false), unless the handle was cancelled first.
+platform::HttpClient::Handle lookUpAppInStoreLater(std::function<void(const AppStoreLookup&)> done);
 
 // Reads a reply of the App Store's web services (the look-up, the song search):
 // a JSON object whose "results" array lists what was found. A reply that is

@@ -66,8 +66,6 @@ void applyBackground(ThemedViews& views, const ThemeKeys& keys, colors::HexForm 
                 storedBytes = platform::UserDefaults::standard().dataForKey("BgImgData");
             if (storedBytes) {
                 views.bgImage->setImage(Image::fromData(std::string(storedBytes->begin(), storedBytes->end())));
-            } else if (source == BackgroundSource::FetchedNow) {
-                views.bgImage->setImage(ImageLoader::imageSynchronously(keys.Bgimage));
             } else {
                 ImageLoader::setImageWithURL(views.bgImage, keys.Bgimage);
             }

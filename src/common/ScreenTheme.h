@@ -56,7 +56,6 @@ void applyTitleImageAndBarColour(ThemedViews& views, const ThemeKeys& keys, cons
 enum class BackgroundSource {
     StoredOrFetched,  // the bytes stored under `BgImgData` when there are some, else fetched
     Fetched,          // always fetched, shown once the fetch succeeds
-    FetchedNow,       // fetched before the screen shows (blocks, bounded by the time-out)
 };
 
 // The background: a `Bgimage` holding a "." is a picture for `bgImage` and

@@ -280,11 +280,18 @@ void MenuHeader::buildPanels(const MenuHeaderTexts& texts, const MenuHeaderActio
 }
 
 void MenuHeader::applyStoreLookup(const MenuHeaderTexts&) {
-    AppStoreLookup lookup = lookUpAppInStore();
-    if (!lookup.isObject || lookup.resultCount != 0) return;
-    shareButton->setEnabled(false);
-    rateButton->setEnabled(false);
-    shareLabel->text = platform::localized("In order to activate Rate  Share feature your app must be live on iTunes");
+    // The answer fills in when it comes: the screen shows at once. Until then
+    // Rate and Share stay on (each asks the store again when tapped).
+    std::weak_ptr<Button> share = shareButton, rate = rateButton;
+    std::weak_ptr<Label> label = shareLabel;
+    storeLookup_.cancel();
+    storeLookup_ = lookUpAppInStoreLater([share, rate, label](const AppStoreLookup& lookup) {
+        if (!lookup.isObject || lookup.resultCount != 0) return;
+        if (auto b = share.lock()) b->setEnabled(false);
+        if (auto b = rate.lock()) b->setEnabled(false);
+        if (auto l = label.lock())
+            l->text = platform::localized("In order to activate Rate  Share feature your app must be live on iTunes");
+    });
 }
 
 void MenuHeader::styleTint() {

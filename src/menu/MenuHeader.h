@@ -42,6 +42,7 @@
 
 #include "common/Colors.h"
 #include "common/ScreenTheme.h"
+#include "platform/net/Http.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Text.h"
@@ -108,6 +109,9 @@ struct MenuHeaderActions {
 class MenuHeader {
 public:
     explicit MenuHeader(MenuHeaderOptions options = MenuHeaderOptions::forUpdateScreen());
+    ~MenuHeader() { storeLookup_.cancel(); }
+    MenuHeader(const MenuHeader&) = delete;
+    MenuHeader& operator=(const MenuHeader&) = delete;
 
     // Runs the steps on `root` (the screen's root view). For BarOnly the
     // screen's own background views are handed in through `views` first.
@@ -153,6 +157,7 @@ private:
     MenuHeaderOptions options_;
     theme::ThemeKeys keys_;
     bool ipadModel_ = false;
+    platform::HttpClient::Handle storeLookup_;  // the App Store look-up the rate-and-share panel shows
 };
 
 }  // namespace tovimar

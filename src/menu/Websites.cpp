@@ -9,6 +9,7 @@
 #include "platform/net/Url.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/PictureReader.h"
 #include "platform/ui/Window.h"
 
@@ -112,7 +113,12 @@ void Websites::viewDidLoad() {
             titleImage_ = std::make_shared<ImageView>(Rect(0, 0, m.S, 44));
             titleImage_->setIdentifier("titleImage");
             titleImage_->setContentMode(ContentMode::ScaleAspectFit);
-            if (auto bytes = readPictureBytes(headerImage)) titleImage_->setImage(Image::fromData(*bytes));
+            // A picture on the web fills in when it comes; one of the app's own
+            // files is read at once.
+            if (auto url = platform::Url::parse(headerImage); url && url->isWebUrl())
+                ImageLoader::setImageWithURL(titleImage_, headerImage);
+            else if (auto bytes = readPictureBytes(headerImage))
+                titleImage_->setImage(Image::fromData(*bytes));
             titelbar_->addSubview(titleImage_);
             barColour();
         }

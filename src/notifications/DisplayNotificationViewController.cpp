@@ -84,17 +84,33 @@ void DisplayNotificationViewController::viewDidLoad() {
     theme::applyTitleType(views, keys.barType, true);
     NoticeHeader::keepBackWithoutBar(*view(), *headerView_, backButton_);
 
-    // The picture is fetched before the screen shows; without one the view stays empty.
-    auto picture = ImageLoader::imageSynchronously(launch_.urlString);
-    if (!picture) return;
+    // The picture fills in when it comes, sized and placed then; the screen
+    // shows at once, and without a picture the view stays empty.
+    if (launch_.urlString.empty()) return;
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    ImageLoader::setImageWithURL(imageView_, launch_.urlString, std::nullopt,
+                                 [weak](const std::optional<Image>& picture, const std::optional<Error>&) {
+                                     auto self =
+                                         std::static_pointer_cast<DisplayNotificationViewController>(weak.lock());
+                                     if (self && picture) self->placePicture(*picture);
+                                 });
+}
+
+void DisplayNotificationViewController::placePicture(const Image& picture) {
     bool tablet = platform::Device::current().isPad();
     auto root = view();
-    Size size = limitedSize(picture->size, tablet);
+    Size size = limitedSize(picture.size, tablet);
     imageView_->setFrame(Rect(0, 0, size.width, size.height));
     imageView_->setAutoresizingMask(autoresizing::FlexibleLeftMargin | autoresizing::FlexibleRightMargin);
     imageView_->setCenter(
         {root->frame().width() / 2, root->frame().height() / 2 + centreOffset(tablet, Screen::mainBounds().height())});
-    imageView_->setImage(picture);
+}
+
+void DisplayNotificationViewController::viewWillDisappear(bool) {
+    // A closed screen takes no more pictures.
+    if (!isBeingDismissed()) return;
+    for (const auto& picture : {titleFrameImage, bgImage, imageView_})
+        if (picture) ImageLoader::cancel(*picture);
 }
 
 void DisplayNotificationViewController::backClicked() { dismissViewController(true); }

@@ -1,7 +1,9 @@
 #pragma once
 // The image screen of the notification inbox: a row's picture under the app's
 // themed header, sized to fit the device and placed a little below the
-// centre. It has no zoom, sharing or saving; its back button closes it.
+// centre. It shows at once; the picture, the header picture and the
+// background fill in as each comes (a closed screen takes none). It has no
+// zoom, sharing or saving; its back button closes it.
 
 #include <memory>
 #include <optional>
@@ -38,6 +40,7 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
     unsigned supportedInterfaceOrientations() const override;
     void backClicked();
 
@@ -51,6 +54,9 @@ public:
     const std::shared_ptr<platform::ui::Button>& backButton() const { return backButton_; }
 
 private:
+    // Sizes and places the picture that came.
+    void placePicture(const platform::ui::Image& picture);
+
     Launch launch_;
     // ---- outlets ----
     std::shared_ptr<platform::ui::Label> titleLabel_;

@@ -96,14 +96,15 @@ void NotificationDetailsViewController::applyTheme() {
     appName->text = launch_.nameApp;
     appName->textColor = theme::keyColor(keys.barTextColor, kHexForm);
 
-    // The header's picture and the background are fetched before the screen shows.
-    if (!headerimage.empty()) titleFrameImage->setImage(ImageLoader::imageSynchronously(headerimage));
+    // The header's picture and the background fill in when they come: the
+    // screen shows at once, and nothing waits for them.
+    if (!headerimage.empty()) ImageLoader::setImageWithURL(titleFrameImage, headerimage);
     if (!keys.barBackgroundColor.empty())
         headerView_->setBackgroundColor(keys.barBackgroundColor == "none"
                                             ? OptColor(Color::clear())
                                             : theme::keyColor(keys.barBackgroundColor, kHexForm));
     theme::ThemedViews views{bgImage, bgColor, nullptr, overlayView_, headerView_, titleFrameImage, appName};
-    theme::applyBackground(views, keys, kHexForm, theme::BackgroundSource::FetchedNow);
+    theme::applyBackground(views, keys, kHexForm, theme::BackgroundSource::Fetched);
     message_->textColor = theme::keyColor(keys.textcolor, kHexForm);
 
     // The tint: the overlay itself takes the theme colour.
@@ -135,7 +136,15 @@ void NotificationDetailsViewController::fillNotice() {
                 self->urlClicked();
         });
     }
-    if (!launch_.urlImage.empty()) imageUrl->setImage(ImageLoader::imageSynchronously(launch_.urlImage));
+    // The notice's picture fills in when it comes (nothing when it does not).
+    if (!launch_.urlImage.empty()) ImageLoader::setImageWithURL(imageUrl, launch_.urlImage);
+}
+
+void NotificationDetailsViewController::viewWillDisappear(bool) {
+    // A closed screen takes no more pictures.
+    if (!isBeingDismissed()) return;
+    for (const auto& picture : {titleFrameImage, bgImage, imageUrl})
+        if (picture) ImageLoader::cancel(*picture);
 }
 
 void NotificationDetailsViewController::sendPageCall(const platform::MarkedText& call) {

@@ -1,6 +1,8 @@
 #pragma once
 // The detail screen of a geofence notice: its message, picture and link under
-// the app's themed header. The link opens in a web view inside the screen; an
+// the app's themed header. It shows at once with its text and controls; the
+// header picture, the background and the notice's picture fill in as each
+// comes (a closed screen takes none). The link opens in a web view inside the screen; an
 // internal page closes the screen and asks the main page to open it (the page
 // calls follow 6 and then 3 seconds later, on this screen kept alive until then).
 // The local-notification role of the app delegate opens it from a `Launch`.
@@ -46,6 +48,7 @@ public:
     // ---- life cycle and actions ----
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
     unsigned supportedInterfaceOrientations() const override;
     // The link: the inner web view for a web link (web addresses only); for an
     // internal page the screen closes, the page's loader shows, and 6 seconds
@@ -65,6 +68,9 @@ public:
     const Launch& launch() const { return launch_; }
     const std::shared_ptr<platform::ui::View>& headerView() const { return headerView_; }
     const std::shared_ptr<platform::ui::View>& overlayView() const { return overlayView_; }
+    const std::shared_ptr<platform::ui::ImageView>& headerPicture() const { return titleFrameImage; }
+    const std::shared_ptr<platform::ui::ImageView>& backgroundPicture() const { return bgImage; }
+    const std::shared_ptr<platform::ui::ImageView>& noticePicture() const { return imageUrl; }
     const std::shared_ptr<platform::ui::TextView>& message() const { return message_; }
     const std::shared_ptr<platform::ui::Button>& urlButton() const { return urlButton_; }
     const std::shared_ptr<platform::ui::Button>& backButton() const { return backButton_; }

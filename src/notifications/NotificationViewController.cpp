@@ -139,7 +139,7 @@ bool NotificationViewController::bellShown(bool replyIsObject, std::size_t resul
 // ---- the screen ------------------------------------------------------------------
 
 NotificationViewController::NotificationViewController(Launch launch) : launch_(std::move(launch)) {}
-NotificationViewController::~NotificationViewController() = default;
+NotificationViewController::~NotificationViewController() { bellLookup_.cancel(); }
 
 unsigned NotificationViewController::supportedInterfaceOrientations() const { return orientation_mask::Portrait; }
 
@@ -201,7 +201,6 @@ void NotificationViewController::viewDidLoad() {
     placeBell();
 
     ArabicFrame::mirrorInSuperview(*backButton_);
-    ArabicFrame::mirrorInSuperview(*bell_);
 }
 
 void NotificationViewController::buildViews() {
@@ -253,11 +252,19 @@ void NotificationViewController::applyTheme() {
 }
 
 void NotificationViewController::placeBell() {
-    // The App Store look-up decides whether the bell is shown (it blocks until
-    // the answer or the look-up's time-out).
-    AppStoreLookup lookup = lookUpAppInStore();
-    if (bellShown(lookup.isObject, lookup.resultCount, platform::Bundle::main().bundleIdentifier()))
-        view()->addSubview(bell_);
+    // The App Store look-up decides whether the bell is shown. The screen
+    // shows at once; the bell takes its place (over the views made so far)
+    // when the answer says so.
+    const std::size_t place = view()->subviews().size();
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    bellLookup_ = lookUpAppInStoreLater([weak, place](const AppStoreLookup& lookup) {
+        auto self = std::static_pointer_cast<NotificationViewController>(weak.lock());
+        if (!self || !bellShown(lookup.isObject, lookup.resultCount, platform::Bundle::main().bundleIdentifier()))
+            return;
+        auto root = self->view();
+        root->insertSubview(self->bell_, std::min(place, root->subviews().size()));
+        ArabicFrame::mirrorInSuperview(*self->bell_);
+    });
 }
 
 // ---- table --------------------------------------------------------------------

@@ -20,6 +20,7 @@
 
 #include "menu/UpdateRefeshViewController.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/Http.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GestureRecognizers.h"
@@ -198,6 +199,7 @@ private:
     // update screen it opened closes as it appears (and clears this).
     bool dismissView = false;
     platform::TimerGroup timers_;
+    platform::HttpClient::Handle bellLookup_;  // the App Store look-up that places the bell
 };
 
 }  // namespace tovimar

@@ -6,6 +6,7 @@
 #include "platform/services/Device.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/ActivitySheet.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/Window.h"
 
 namespace tovimar {
@@ -86,10 +87,18 @@ void ViewController::createHeader() {
     theme::HeaderSettings settings{appName,           appUpdate,    updateAvailable,   appUpdateAvailable,
                                    noUpdateAbailable, updateButton, m_pAutoUpdateValue};
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    header_.build(*view(), {theme::HeaderScreen::Editor, settings, _imageView, [weak] {
-                                if (auto self = std::static_pointer_cast<ViewController>(weak.lock()))
-                                    self->backButtonClicked();
-                            }});
+    theme::SettingsHeader::Options options;
+    options.screen = theme::HeaderScreen::Editor;
+    options.settings = settings;
+    options.picture = _imageView;
+    options.back = [weak] {
+        if (auto self = std::static_pointer_cast<ViewController>(weak.lock())) self->backButtonClicked();
+    };
+    // The first picture comes after the screen shows: it is fitted then.
+    options.pictureShown = [weak] {
+        if (auto self = std::static_pointer_cast<ViewController>(weak.lock())) self->refreshImageView();
+    };
+    header_.build(*view(), options);
 }
 
 void ViewController::backButtonClicked() { dismissViewController(true); }
@@ -173,6 +182,8 @@ void ViewController::didFinishPickingMediaWithInfo(ui::ImagePickerController& pi
 }
 
 void ViewController::photoEditorDidFinishWithImage(ui::PhotoEditorViewController& editor, const ui::Image& image) {
+    // The user's own picture: the first picture, still on its way, no longer comes.
+    ui::ImageLoader::cancel(*_imageView);
     _imageView->setImage(image);
     refreshImageView();
     editor.dismissViewController(true);

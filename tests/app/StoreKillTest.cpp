@@ -267,9 +267,15 @@ void checkStores(TestApp& t, Seen& seen, long firstVersion, const std::string& a
         EXPECT_EQ(entry.path().filename(), "take.CAF") << "left in the recordings folder";
     expectNoOlder("the video", fileVersion(t.home() / "Documents" / "MyFolder" / "clip.mov", kVideoBytes),
                   seen.video);
+    // A take is stored whole the moment the camera hands it over, then named
+    // "clip": a kill in between leaves it, whole, under its default name.
     auto list = std::make_shared<PlayVideoViewController>();
     list->loadView();
-    for (const auto& name : list->listedNames()) EXPECT_EQ(name, "clip.mov") << "listed among the videos";
+    for (const auto& name : list->listedNames()) {
+        if (name == "clip.mov") continue;
+        EXPECT_TRUE(name.ends_with(".mov")) << name << " listed among the videos";
+        EXPECT_GE(fileVersion(t.home() / "Documents" / "MyFolder" / name, kVideoBytes), 1) << name << " is torn";
+    }
 
     // The last book downloaded is there, and each book is its archive, whole,
     // or the folder of its entries, whole.

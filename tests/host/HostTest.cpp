@@ -101,7 +101,7 @@ TEST(Host, ExamplesShowTheMainScreenOnlyAfterThePageTookTheSplashAway) {
                 << transcript.filename() << " shows the splash before the page takes it away";
         }
     }
-    EXPECT_EQ(checked, 20);
+    EXPECT_EQ(checked, 22);
 }
 
 // Each sample bundle carries its own copy of the sample page's script (a page

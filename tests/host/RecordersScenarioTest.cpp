@@ -1,6 +1,7 @@
 // End to end: the recorders' scenario (sound recorder and its list, video
 // recorder and its list, takes going on in the background, the video player on
-// the stored clip), and the host lines for the microphone and the camera.
+// the stored clip), a take the app ends on before it is named (two runs on one
+// home), and the host lines for the microphone and the camera.
 
 #include <string>
 #include <vector>
@@ -16,6 +17,14 @@ namespace {
 TEST(HostRecorders, TheScenarioPrintsTheExpectedTranscript) {
     TempDir home("tovimar-host-recorders");
     expectTranscript(runExample("recorders", home.path() / "home"), "recorders");
+}
+
+// Two runs on one home: the camera's take ends under a push's alert and the
+// app ends before the user names it; the next run lists the take and plays it.
+TEST(HostRecorders, ATakeTheAppEndedOnBeforeItWasNamedIsListedNextRun) {
+    TempDir home("tovimar-host-recorders");
+    expectTranscript(runExample("recorders-leave", home.path() / "home"), "recorders-leave");
+    expectTranscript(runExample("recorders-return", home.path() / "home"), "recorders-return");
 }
 
 TEST(HostRecorders, MicrophoneAndFilmLinesSayWhatIsWrong) {

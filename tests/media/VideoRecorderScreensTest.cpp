@@ -1,17 +1,25 @@
 // The video recorder and its list: the camera and its 20-second limit (a take
-// going on in the background included), the name prompt and what a name may be, storing, Retake, the rows, full-screen
-// playback by the row's name, and sharing to WhatsApp or by mail.
+// going on in the background included), a take stored as the camera hands it
+// over (kept when the app ends before the user names it, under a notice
+// included), the name prompt and what a name may be, storing, Retake, the
+// rows, full-screen playback by the row's name, and sharing to WhatsApp or by
+// mail.
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "app/AppDelegate.h"
 #include "app/MainViewController.h"
 #include "media/PlayVideoViewController.h"
+#include "media/RecoderViewController.h"
 #include "media/VideoRecorder/XViewController.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/MovieFiles.h"
 #include "platform/media/MoviePlayer.h"
+#include "platform/services/LocalNotifications.h"
+#include "platform/text/Locale.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Composer.h"
@@ -63,6 +71,47 @@ protected:
         return names;
     }
     PlayVideoViewController* list() { return dynamic_cast<PlayVideoViewController*>(app.topScreen()); }
+    // The file name of the take the name prompt is about.
+    static std::string takeFile(const XViewController& recorder) {
+        return recorder.recordingURL() ? fs::path(recorder.recordingURL()->path()).filename().string() : "";
+    }
+    // The camera starts filming and a notice's detail screen comes over it
+    // `seconds` later; the camera's limit ends the take under the notice.
+    void filmToTheLimitUnderANotice(XViewController& recorder, double seconds) {
+        recorder.recordButton()->tap();
+        app.runUntilIdle();
+        auto picker = ImagePickerController::visiblePicker();
+        ASSERT_NE(picker, nullptr);
+        ASSERT_EQ(picker->startVideoCapture(), std::nullopt);
+        app.advance(seconds);
+        platform::ui::LocalNotification notice;
+        notice.alertBody = "Welcome to the square";
+        notice.userInfo = {
+            {"kind", "geofence"}, {"image", "http://127.0.0.1:9/notice.png"}, {"url", "http://offers.example"}};
+        app.appDelegate().didReceiveLocalNotification(app.application(), notice);
+        app.runUntilIdle();
+        ASSERT_EQ(app.topScreen()->className(), "NotificationDetailsViewController");
+        app.advance(XViewController::kMaximumDuration);
+        ASSERT_FALSE(picker->isCapturingVideo());
+        // The name prompt waits for the recorder to be in front again.
+        ASSERT_EQ(app.topScreen()->className(), "NotificationDetailsViewController");
+        ASSERT_EQ(app.application().topAlert(), nullptr);
+    }
+    // The user closes the notice: the camera closes and the name is asked for.
+    void closeNotice() {
+        app.topScreen()->dismissViewController(false);
+        app.runUntilIdle();
+        ASSERT_NE(app.application().topAlert(), nullptr);
+        ASSERT_EQ(app.application().topAlert()->title, "Enter Name");
+    }
+    // The recorder's list, opened as the user would after a launch.
+    std::vector<std::string> listedAfterLaunch() {
+        auto& recorder = openRecorder();
+        recorder.openList();
+        app.runUntilIdle();
+        EXPECT_NE(list(), nullptr);
+        return list() ? list()->listedNames() : std::vector<std::string>{};
+    }
 
     TestApp app;
 };
@@ -79,15 +128,20 @@ TEST_F(VideoRecorderScreens, ARecordingIsCutAt20SecondsStoredUnderItsNameAndList
     EXPECT_TRUE(picker->allowsEditing);
     ASSERT_EQ(picker->film(30), std::nullopt);
     app.runUntilIdle();
+    // The take is stored as the camera hands it over; the camera's own file goes.
     ASSERT_TRUE(recorder.recordingURL().has_value());
-    fs::path camerasFile = recorder.recordingURL()->path();
-    auto length = platform::media::probeDurationSeconds(camerasFile);
+    const std::string take = takeFile(recorder);
+    EXPECT_EQ(take, XViewController::defaultTakeName(platform::currentDate(), [](auto&) { return false; }) + ".mov");
+    EXPECT_EQ(recorder.recordingURL()->path(), (folder() / take).string());
+    EXPECT_EQ(stored(), std::vector<std::string>{take});
+    EXPECT_TRUE(fs::is_empty(app.home() / "tmp"));
+    auto length = platform::media::probeDurationSeconds(folder() / take);
     ASSERT_TRUE(length.has_value());
     EXPECT_NEAR(*length, 20.0, 0.2);
-    EXPECT_EQ(app.application().topAlert()->describe(), "\"Enter Name\" | \"  \" | [\"Retake\", \"Use Video\"] | fields \"\"");
+    EXPECT_EQ(app.application().topAlert()->describe(),
+              "\"Enter Name\" | \"  \" | [\"Retake\", \"Use Video\"] | fields \"\"");
     answer("clip");
     EXPECT_EQ(stored(), std::vector<std::string>{"clip.mov"});
-    EXPECT_FALSE(fs::exists(camerasFile));  // the camera's own file goes once the video is stored
     ASSERT_NE(list(), nullptr);
     EXPECT_EQ(list()->listedNames(), std::vector<std::string>{"clip.mov"});
 }
@@ -116,13 +170,94 @@ TEST_F(VideoRecorderScreens, ATakeGoesOnInTheBackgroundUntilItsLongest) {
     EXPECT_NEAR(platform::media::probeDurationSeconds(folder() / "away.mov").value_or(0), 20.0, 0.2);
 }
 
+// The camera's limit ends a take while a notice covers it, and the app ends
+// before the user has named it: under the notice, with the name prompt still
+// to come, or with the prompt up. The take was stored as the camera handed
+// it over, so the next launch lists it under the moment it was taken; a
+// second take of the same second is listed beside it.
+TEST_F(VideoRecorderScreens, ATakeTheAppEndsOnBeforeItIsNamedIsListedNextLaunch) {
+    auto* recorder = &openRecorder();
+    filmToTheLimitUnderANotice(*recorder, 2);
+    const std::string first = takeFile(*recorder);
+    EXPECT_EQ(stored(), std::vector<std::string>{first});
+    app.relaunch();
+    EXPECT_EQ(listedAfterLaunch(), std::vector<std::string>{first});
+    EXPECT_NEAR(platform::media::probeDurationSeconds(folder() / first).value_or(0), 20.0, 0.2);
+
+    app.relaunch();
+    recorder = &openRecorder();
+    filmToTheLimitUnderANotice(*recorder, 1);
+    closeNotice();
+    const std::string second = takeFile(*recorder);
+    EXPECT_NE(second, first);
+    app.relaunch();
+    auto listed = listedAfterLaunch();
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> both{first, second};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(listed, both);
+}
+
+// A take's default name: the moment it was taken, as the sound recorder
+// names its takes, and " 2", " 3"... when videos of that name are there.
+TEST_F(VideoRecorderScreens, ATakeOfASecondAlreadyTakenIsNamedBesideIt) {
+    const double moment = 1433160000.0;
+    const std::string base = "01.06.2015, 12:00:00";
+    ASSERT_EQ(RecoderViewController::takeName(moment), base);
+    for (int taken = 0; taken < 3; ++taken) {
+        SCOPED_TRACE(taken);
+        int left = taken;
+        const std::string name =
+            XViewController::defaultTakeName(moment, [&left](const std::string&) { return left-- > 0; });
+        EXPECT_EQ(name, taken == 0 ? base : base + " " + std::to_string(taken + 1));
+        EXPECT_TRUE(XViewController::isStorableName(name));
+    }
+}
+
+// What the user answers the prompt that waited under the notice decides what
+// becomes of the take stored meanwhile: a name renames it (a name asked again
+// changes nothing first), Retake removes it.
+TEST_F(VideoRecorderScreens, TheAnswerToAPromptThatWaitedUnderANoticeRenamesOrRemovesTheTake) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> answers;  // name typed, button
+        std::vector<std::string> stored;
+    };
+    auto& recorder = openRecorder();
+    for (const auto& c : std::vector<Case>{
+             {"named", {{"holiday", "Use Video"}}, {"holiday.mov"}},
+             {"asked again, then named", {{"a/b", "Use Video"}, {"holiday", "Use Video"}}, {"holiday.mov"}},
+             {"retaken", {{"holiday", "Retake"}}, {}},
+             {"asked again, then retaken", {{"..", "Use Video"}, {"", "Retake"}}, {}},
+         }) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder());
+        filmToTheLimitUnderANotice(recorder, 1);
+        const std::string take = takeFile(recorder);
+        ASSERT_EQ(stored(), std::vector<std::string>{take});
+        closeNotice();
+        for (const auto& [name, button] : c.answers) {
+            EXPECT_EQ(stored(), std::vector<std::string>{take});
+            answer(name, button);
+        }
+        EXPECT_EQ(stored(), c.stored);
+        EXPECT_EQ(recorder.recordingURL(), std::nullopt);
+        // Back to the recorder: the list closes, or the camera Retake opened.
+        if (list()) list()->backButtonClicked();
+        if (auto picker = ImagePickerController::visiblePicker()) picker->cancel();
+        app.runUntilIdle();
+        ASSERT_EQ(app.topScreen(), &recorder);
+    }
+}
+
 TEST_F(VideoRecorderScreens, NamesThatLeaveTheFolderAreAskedAgainAndTheSameNameReplaces) {
     auto& recorder = openRecorder();
     film(recorder, 1);
+    const std::string take = takeFile(recorder);
     for (const char* bad : {"../x", "a/b", ".", ".."}) {
         SCOPED_TRACE(bad);
         answer(bad);
-        EXPECT_TRUE(stored().empty());
+        EXPECT_EQ(stored(), std::vector<std::string>{take});
         EXPECT_EQ(app.application().topAlert()->title, "Enter Name");
     }
     answer("");
@@ -138,13 +273,16 @@ TEST_F(VideoRecorderScreens, NamesThatLeaveTheFolderAreAskedAgainAndTheSameNameR
 TEST_F(VideoRecorderScreens, RetakeFilmsAgainAndAFailedStoreKeepsTheRecording) {
     auto& recorder = openRecorder();
     film(recorder, 1);
+    EXPECT_EQ(stored(), std::vector<std::string>{takeFile(recorder)});
     answer("first", "Retake");
     EXPECT_TRUE(stored().empty());
     ASSERT_NE(ImagePickerController::visiblePicker(), nullptr);
+    // MyFolder cannot be made: a file stands in its way. The take stays in
+    // the camera's file, and naming it tries again.
+    fs::remove_all(folder());
+    writeFile(folder(), "in the way");
     ASSERT_EQ(ImagePickerController::visiblePicker()->film(1), std::nullopt);
     app.runUntilIdle();
-    // MyFolder cannot be made: a file stands in its way.
-    writeFile(folder(), "in the way");
     answer("second");
     ASSERT_NE(app.application().topAlert(), nullptr);
     EXPECT_EQ(app.application().topAlert()->describe(), "\"Error\" | \"The video could not be stored.\" | [\"OK\"]");

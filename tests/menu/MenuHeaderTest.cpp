@@ -194,8 +194,18 @@ TEST(MenuHeader, TheStoreLookupDecidesThePanel) {
     };
     for (const auto& c : cases) {
         LoopbackServer store;
+        store.hold("/lookup");
         TestApp t(menuApp(store, c.answer));
+        // The screen shows at once, Rate and Share on, while the store holds
+        // the look-up; the answer fills in when it comes.
         auto screen = openUpdateScreen(t);
+        EXPECT_EQ(t.topScreen(), screen.get());
+        ASSERT_TRUE(store.waitForHeld("/lookup", 1));
+        EXPECT_TRUE(screen->header().shareButton->enabled()) << c.name;
+        EXPECT_TRUE(screen->header().rateButton->enabled()) << c.name;
+        EXPECT_EQ(screen->header().shareLabel->text, "Tell your friends") << c.name;
+        store.release("/lookup");
+        settleFetches(t);
         EXPECT_EQ(screen->header().shareButton->enabled(), c.enabled) << c.name;
         EXPECT_EQ(screen->header().rateButton->enabled(), c.enabled) << c.name;
         EXPECT_EQ(screen->header().shareLabel->text, c.text) << c.name;

@@ -1,14 +1,21 @@
 // The notification detail screen (layout per device class, its branches, the
-// message's alignment, internal pages on a screen kept alive) and the image
-// screen (size limits and offsets), with each screen's colour form.
+// message's alignment, internal pages on a screen kept alive, pictures that
+// fill in as they come while nothing waits for them) and the image screen
+// (size limits and offsets, its picture filling in), with each screen's
+// colour form.
 
 #include <gtest/gtest.h>
 
+#include "app/AppDelegate.h"
 #include "menu/UpdateRefeshViewController.h"
 #include "notifications/DisplayNotificationViewController.h"
 #include "notifications/NotificationDetailsViewController.h"
 #include "notifications/NotificationViewController.h"
+#include "platform/services/LocalNotifications.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/Window.h"
+#include "support/AppWaits.h"
 #include "support/MenuTestSupport.h"
 
 namespace tovimar::test {
@@ -119,6 +126,75 @@ TEST_F(Detail, ShortMessagesAreCentred) {
     EXPECT_EQ(longOne->message()->text, "Message:" + std::string(22, 'a'));
 }
 
+// A geofence notice with a picture and a web link, as the system hands it to the app.
+void receiveNotice(TestApp& t, const std::string& picture) {
+    platform::ui::LocalNotification notice;
+    notice.alertBody = "Welcome to the square";
+    notice.userInfo = {{"kind", "geofence"}, {"image", picture}, {"url", "http://offers.example"}};
+    t.appDelegate().didReceiveLocalNotification(t.application(), notice);
+    t.runUntilIdle();
+}
+
+// The notice's pictures come from a server that takes each request and does
+// not answer: the detail screen is there at once with its text and link while
+// the server holds all three (the image loader's own time-out of 30 s is
+// never waited for), and each picture fills in once it comes.
+TEST(NoticePictures, TheNoticeShowsAtOnceAndEachPictureFillsInWhenItComes) {
+    LoopbackServer store, pictures;
+    const std::string header = servePicture(pictures, "/header.png", 10, 4);
+    const std::string background = servePicture(pictures, "/background.png", 20, 30);
+    const std::string picture = servePicture(pictures, "/notice.png", 40, 30);
+    const char* const held[] = {"/header.png", "/background.png", "/notice.png"};
+    for (const char* path : held) pictures.hold(path);
+    TestAppOptions o = menuApp(store, kNotInStore, "iphone6", {{"headerimage", header}, {"Bgimage", background}});
+    o.settings.erase(ImageLoader::kTimeoutKey);
+    TestApp t(o);
+
+    receiveNotice(t, picture);
+    auto* screen = dynamic_cast<NotificationDetailsViewController*>(t.topScreen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->message()->text, "Message:Welcome to the square");
+    EXPECT_EQ(screen->urlButton()->title(), "http://offers.example");
+    for (const char* path : held) EXPECT_TRUE(pictures.waitForHeld(path, 1)) << path;
+    EXPECT_EQ(platform::HttpClient::inFlight(), 3u) << "the pictures are on their way";
+    EXPECT_FALSE(screen->headerPicture()->image());
+    EXPECT_FALSE(screen->backgroundPicture()->image());
+    EXPECT_FALSE(screen->noticePicture()->image());
+
+    for (const char* path : held) pictures.release(path);
+    ASSERT_TRUE(waitFor(t, [&] {
+        return screen->headerPicture()->image() && screen->backgroundPicture()->image() &&
+               screen->noticePicture()->image();
+    }));
+    EXPECT_EQ(screen->headerPicture()->image()->name, header);
+    EXPECT_EQ(screen->backgroundPicture()->image()->size, (Size{20, 30}));
+    EXPECT_EQ(screen->noticePicture()->image()->size, (Size{40, 30}));
+    EXPECT_EQ(t.topScreen(), screen);
+}
+
+// The user leaves the notice before its picture comes: the picture, when it
+// comes, goes nowhere.
+TEST(NoticePictures, APictureThatComesAfterTheScreenClosedDoesNothing) {
+    LoopbackServer store, pictures;
+    const std::string picture = servePicture(pictures, "/notice.png", 40, 30);
+    pictures.hold("/notice.png");
+    TestApp t(menuApp(store));
+    receiveNotice(t, picture);
+    auto* screen = dynamic_cast<NotificationDetailsViewController*>(t.topScreen());
+    ASSERT_NE(screen, nullptr);
+    const std::shared_ptr<ImageView> shown = screen->noticePicture();
+    ASSERT_TRUE(pictures.waitForHeld("/notice.png", 1));
+    screen->backButton()->tap();
+    t.runUntilIdle();
+    ASSERT_EQ(t.topScreen(), &t.mainScreen());
+
+    pictures.release("/notice.png");
+    settleFetches(t);
+    EXPECT_FALSE(shown->image());
+    EXPECT_EQ(ImageLoader::pendingCount(), 0u);
+    EXPECT_EQ(t.topScreen(), &t.mainScreen());
+}
+
 TEST(ImageScreen, LimitsEachAxisAndPlacesThePictureBelowTheCentre) {
     EXPECT_EQ(DisplayNotificationViewController::limitedSize({1000, 1000}, false), (Size{320, 200}));
     EXPECT_EQ(DisplayNotificationViewController::limitedSize({1000, 1000}, true), (Size{768, 523}));
@@ -129,18 +205,25 @@ TEST(ImageScreen, LimitsEachAxisAndPlacesThePictureBelowTheCentre) {
     EXPECT_EQ(DisplayNotificationViewController::centreOffset(false, 736), 130);
 }
 
-TEST(ImageScreen, ShowsTheFetchedPictureSized) {
+// The screen shows at once while the server holds its picture; the picture
+// fills in when it comes, sized and placed then.
+TEST(ImageScreen, ShowsAtOnceAndThePictureFillsInSized) {
     LoopbackServer store, pictures;
     std::string big = servePicture(pictures, "/big.png", 1000, 1000);
+    pictures.hold("/big.png");
     TestApp t(menuApp(store));
     auto screen = std::make_shared<DisplayNotificationViewController>(
         DisplayNotificationViewController::Launch{"", "Sample", big});
     presentOverMain(t, screen);
+    EXPECT_EQ(t.topScreen(), screen.get());
     EXPECT_EQ(screen->nibName(), "DisplayNotificationViewController");
+    EXPECT_EQ(screen->titleLabel()->text, "Sample");
+    ASSERT_TRUE(pictures.waitForHeld("/big.png", 1));
+    EXPECT_FALSE(screen->imageView()->image());
+    pictures.release("/big.png");
+    ASSERT_TRUE(waitFor(t, [&] { return screen->imageView()->image().has_value(); }));
     EXPECT_EQ(screen->imageView()->frame().size, (Size{320, 200}));
     EXPECT_EQ(screen->imageView()->center(), (Point{375 / 2.0, 667 / 2.0 + 60}));
-    EXPECT_TRUE(screen->imageView()->image());
-    EXPECT_EQ(screen->titleLabel()->text, "Sample");
 }
 
 // Each screen's own colour form and theme-name table.

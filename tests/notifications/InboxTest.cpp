@@ -203,8 +203,30 @@ TEST_F(Inbox, TheBellFollowsTheStoreLookup) {
                 "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/lookup";
         TestApp t(o);
         auto inbox = open(t, rows(1));
+        settleFetches(t);
         EXPECT_EQ(inbox->bell()->superview() != nullptr, c.shown) << c.name;
     }
+}
+
+// The inbox shows at once with its rows while the store holds the look-up;
+// the bell takes its place (over the views the inbox had, mirrored right to
+// left) when the answer comes.
+TEST_F(Inbox, TheInboxShowsAtOnceAndItsBellComesWithTheStoresAnswer) {
+    store.hold("/lookup");
+    TestApp t(menuApp(store, storeListing("https://store.example/app/id7"), "iphone6", {{"lang", "sa"}}));
+    auto inbox = open(t, rows(2));
+    EXPECT_EQ(t.topScreen(), inbox.get());
+    EXPECT_EQ(inbox->table()->numberOfRowsInSection(0), 2);
+    ASSERT_TRUE(store.waitForHeld("/lookup", 1));
+    EXPECT_EQ(inbox->bell()->superview(), nullptr);
+    const auto before = inbox->view()->subviews();
+    store.release("/lookup");
+    settleFetches(t);
+    ASSERT_EQ(inbox->bell()->superview(), inbox->view().get());
+    auto after = inbox->view()->subviews();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.back(), inbox->bell());
+    EXPECT_EQ(inbox->bell()->frame(), Rect(0, 0, 40, 44)) << "mirrored from the right edge";
 }
 
 TEST_F(Inbox, BackClosesTheWebViewFirstThenTheInbox) {

@@ -7,6 +7,7 @@
 #include "PhotosTestSupport.h"
 #include "photos/ViewController.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/net/Http.h"
 #include "platform/ui/ActivitySheet.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/PhotoEditor.h"
@@ -200,6 +201,7 @@ TEST(EditorHeader, BarColourFormsAndBarTypes) {
 TEST(EditorHeader, ThemeTintRightToLeftAndTheFirstPicture) {
     LoopbackServer server;
     server.reply("/bg.png", pictureReply(64, 32));
+    server.hold("/bg.png");
     TestAppOptions o = photoApp();
     o.defaults["themecolor"] = "red";
     o.defaults["lang"] = "sa";
@@ -212,7 +214,16 @@ TEST(EditorHeader, ThemeTintRightToLeftAndTheFirstPicture) {
     EXPECT_NEAR(tint->alpha, 0.6, 1e-6);
     const double w = editor->view()->bounds().width();
     EXPECT_DOUBLE_EQ(editor->header().pbackButton->frame().x(), w - 40) << "right to left: the right edge";
+    // The screen is there while the first picture is on its way; it fills in
+    // when it comes, and the screen fits it then.
+    ASSERT_TRUE(server.waitForHeld("/bg.png", 1));
+    EXPECT_EQ(shownSize(*editor->imageView()), "none");
+    server.release("/bg.png");
+    ASSERT_TRUE(waitFor(t, [&] { return editor->imageView()->image().has_value(); }));
     EXPECT_EQ(shownSize(*editor->imageView()), "64x32") << "the first picture comes from Bgimage";
+    const double fitted = editor->scrollView()->frame().width();
+    EXPECT_DOUBLE_EQ(editor->imageView()->frame().width(), fitted);
+    EXPECT_DOUBLE_EQ(editor->imageView()->frame().height(), fitted / 2);
     editor->pushedEditBtn();
     t.runUntilIdle();
     auto shown = std::dynamic_pointer_cast<ui::PhotoEditorViewController>(editor->presentedViewController());
@@ -236,17 +247,46 @@ TEST(EditorHeader, ABgimageThatIsNoWebAddressIsNotReadAndTabletViewsLieBehind) {
     EXPECT_LT(at(h.themeView), at(editor->tabBar())) << "behind the tab bar";
 }
 
-TEST(EditorHeader, TheAppStoreLookUpIsMadeOnceWithATimeOut) {
+// The look-up's answer changes nothing the screen shows: the screen is up
+// while the store holds it.
+TEST(EditorHeader, TheAppStoreLookUpIsMadeOnceAndNotWaitedFor) {
     LoopbackServer store;
     store.hold("/lookup");
     TestAppOptions o = photoApp();
     o.settings["appstore.lookupUrl"] = store.url("/lookup");
-    o.settings["appstore.lookupTimeout"] = "1";
     TestApp t(o);
     auto editor = openEditor(t);
-    EXPECT_TRUE(editor->view()) << "the screen comes up once the look-up has timed out";
-    EXPECT_EQ(store.requestsTo("/lookup").size(), 1u);
+    EXPECT_EQ(t.topScreen(), editor.get());
+    EXPECT_TRUE(store.waitForHeld("/lookup", 1));
     store.release("/lookup");
+    platform::HttpClient::waitForAll(10);
+    t.runUntilIdle();
+    EXPECT_EQ(store.requestsTo("/lookup").size(), 1u);
+    EXPECT_EQ(t.topScreen(), editor.get());
+}
+
+// The user puts a picture of his own before the first picture has come: the
+// first picture, when it comes, does not replace it.
+TEST(EditorHeader, TheUsersOwnPictureIsNotReplacedByAFirstPictureThatComesLate) {
+    LoopbackServer server;
+    server.reply("/bg.png", pictureReply(64, 32));
+    server.hold("/bg.png");
+    TestAppOptions o = photoApp();
+    o.defaults["Bgimage"] = server.url("/bg.png");
+    TestApp t(o);
+    auto editor = openEditor(t);
+    ASSERT_TRUE(server.waitForHeld("/bg.png", 1));
+    auto own =
+        std::make_shared<ui::PhotoEditorViewController>(solidImage(30, 40), std::weak_ptr<ui::PhotoEditorDelegate>());
+    editor->presentViewController(own, false);
+    t.runUntilIdle();
+    editor->photoEditorDidFinishWithImage(*own, solidImage(30, 40));
+    t.runUntilIdle();
+    EXPECT_EQ(shownSize(*editor->imageView()), "30x40");
+    server.release("/bg.png");
+    platform::HttpClient::waitForAll(10);
+    t.runUntilIdle();
+    EXPECT_EQ(shownSize(*editor->imageView()), "30x40");
 }
 
 }  // namespace

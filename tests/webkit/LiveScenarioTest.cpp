@@ -66,6 +66,8 @@ const std::vector<Example>& examples() {
         {"reading", "bundle", "the reader counts pages by the scroll width of the real layout"},
         {"reading-journeys", "bundle", "the reader counts pages by the scroll width of the real layout"},
         {"recorders", "bundle"},
+        {"recorders-leave", "bundle"},
+        {"recorders-return", "bundle", nullptr, "recorders-leave"},
         {"sharing", "bundle"},
         {"start", "bundle"},
         {"website", "bundle", "the website views show outside sites"},

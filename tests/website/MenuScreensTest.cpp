@@ -16,6 +16,7 @@
 #include "platform/ui/RecordingWebEngine.h"
 #include "platform/ui/WebView.h"
 #include "router/RouterState.h"
+#include "support/AppWaits.h"
 #include "support/MenuTestSupport.h"
 
 namespace tovimar::test {
@@ -87,8 +88,9 @@ TEST(InAppWebPage, BarTypeImageHidesTheTitleAndShowsThePicture) {
     EXPECT_TRUE(screen->appNameLabel()->hidden());
     ASSERT_TRUE(screen->titleImage());
     EXPECT_EQ(screen->titleImage()->frame(), Rect(0, 0, 375, 44));
-    EXPECT_TRUE(screen->titleImage()->image());
     EXPECT_EQ(screen->titelbar()->backgroundColor(), Color::clear());
+    // The picture fills in when it comes.
+    EXPECT_TRUE(waitFor(t, [&] { return screen->titleImage()->image().has_value(); }));
 }
 
 TEST(InAppWebPage, RightToLeftMirrorsTheLayoutOnce) {

@@ -4,8 +4,10 @@
 
 #include "media/MediaScreenParts.h"
 #include "media/PlayVideoViewController.h"
+#include "media/RecoderViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
+#include "platform/text/Locale.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Image.h"
 
@@ -15,6 +17,12 @@ namespace fs = std::filesystem;
 using namespace platform::ui;
 using namespace media_screen;
 using platform::localized;
+
+namespace {
+
+fs::path videoFolder() { return platform::Sandbox::current().documents() / "MyFolder"; }
+
+}  // namespace
 
 XViewController::XViewController(Launch launch) : appName(std::move(launch.appName)) {}
 
@@ -67,7 +75,9 @@ void XViewController::loadCamera() {
 
 void XViewController::didFinishPickingMediaWithInfo(ImagePickerController& picker, const PickedMedia& info) {
     const bool movie = info.mediaType == kMediaTypeMovie && info.mediaUrl;
-    if (movie) videoURL = info.mediaUrl;
+    // The take is stored the moment the camera hands it over, so that it is
+    // kept whenever the app ends; the name prompt only renames it.
+    if (movie) keepTake(*info.mediaUrl);
     if (!picker.presentingViewController()) {
         if (movie) askForName();
         return;
@@ -102,20 +112,62 @@ bool XViewController::isStorableName(const std::string& name) {
            name != "..";
 }
 
+std::string XViewController::defaultTakeName(double secondsSince1970,
+                                             const std::function<bool(const std::string&)>& taken) {
+    // The moment of the take, as the sound recorder names its takes; a second
+    // take in the same second is stored beside the first, not over it.
+    const std::string base = RecoderViewController::takeName(secondsSince1970);
+    std::string name = base;
+    for (int n = 2; taken(name); ++n) name = base + " " + std::to_string(n);
+    return name;
+}
+
+void XViewController::keepTake(const platform::Url& cameraFile) {
+    videoURL = cameraFile;
+    takeStored_ = false;
+    std::error_code ec;
+    const std::string name = defaultTakeName(platform::currentDate(), [&ec](const std::string& candidate) {
+        return fs::exists(videoFolder() / (candidate + ".mov"), ec);
+    });
+    if (!store(name)) platform::debugLog("The video could not be stored as %s.mov", name.c_str());
+}
+
 bool XViewController::store(const std::string& name) {
     if (!videoURL) return false;
     auto data = platform::readFile(videoURL->path());
     if (!data) return false;
-    fs::path folder = platform::Sandbox::current().documents() / "MyFolder";
+    fs::path folder = videoFolder();
     std::error_code ec;
     if (!fs::exists(folder, ec)) fs::create_directory(folder, ec);
     // Written whole to a temporary file and renamed into place; an existing
     // video of that name is replaced.
-    if (!platform::writeFileAtomically(folder / (name + ".mov"), *data)) return false;
+    fs::path file = folder / (name + ".mov");
+    if (!platform::writeFileAtomically(file, *data)) return false;
     // The camera's own file is no longer needed once the video is stored.
     fs::remove(videoURL->path(), ec);
-    videoURL.reset();
+    videoURL = platform::Url::fileUrl(file.string());
+    takeStored_ = true;
     return true;
+}
+
+bool XViewController::nameTake(const std::string& name) {
+    if (!videoURL) return false;
+    if (!takeStored_) return store(name);
+    // Renamed in one step; an existing video of that name is replaced.
+    const fs::path file = videoFolder() / (name + ".mov");
+    std::error_code ec;
+    if (fs::path(videoURL->path()) != file) fs::rename(videoURL->path(), file, ec);
+    if (ec) return false;
+    videoURL = platform::Url::fileUrl(file.string());
+    return true;
+}
+
+void XViewController::discardTake() {
+    if (!videoURL) return;
+    std::error_code ec;
+    fs::remove(videoURL->path(), ec);
+    videoURL.reset();
+    takeStored_ = false;
 }
 
 void XViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index) {
@@ -127,6 +179,8 @@ void XViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index)
     // A screen may have come over this one while the prompt was up: what the
     // answer opens comes up once this screen is in front again.
     if (index == 0) {
+        // The user does not keep the take.
+        discardTake();
         whenInFront([this] { loadCamera(); });
         return;
     }
@@ -136,7 +190,7 @@ void XViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index)
         askForName();
         return;
     }
-    if (!store(name)) {
+    if (!nameTake(name)) {
         platform::debugLog("The video could not be stored as %s.mov", name.c_str());
         AlertView::make(localized("Error"), localized("The video could not be stored."),
                         std::weak_ptr<AlertViewDelegate>(std::static_pointer_cast<XViewController>(shared_from_this())),
@@ -144,6 +198,9 @@ void XViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index)
             ->show();
         return;
     }
+    // Named: the take is the user's video now, no longer the one the prompt is about.
+    videoURL.reset();
+    takeStored_ = false;
     openList();
 }
 

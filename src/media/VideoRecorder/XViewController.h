@@ -1,10 +1,14 @@
 #pragma once
 // The video recorder: records short videos with the camera (at most 20
 // seconds) and keeps them in Documents/MyFolder under a name the user types,
-// as "<name>.mov"; the recorded-videos list then opens. A title bar with back
+// as "<name>.mov"; the recorded-videos list then opens. A take is stored the
+// moment the camera hands it over, under the moment it was taken (as the
+// sound recorder names its takes), so it is kept however the app ends; the
+// name the user types renames it, and Retake removes it. A title bar with back
 // and list buttons, and a large picture that starts the camera. Built in code;
 // portrait only.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +48,10 @@ public:
 
     // Whether a typed name can name a file of MyFolder: no "/", no NUL byte, not "." or "..".
     static bool isStorableName(const std::string& name);
+    // The name a take is stored under until the user names it: the moment
+    // given, as the sound recorder names its takes, with " 2", " 3"... after
+    // it while `taken` says a video has that name already.
+    static std::string defaultTakeName(double secondsSince1970, const std::function<bool(const std::string&)>& taken);
 
     // ---- the camera and the name prompt ----
     void didFinishPickingMediaWithInfo(platform::ui::ImagePickerController& picker,
@@ -52,7 +60,9 @@ public:
     void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
     // ---- what tests read ----
-    // The camera's file of the last recording, until it is stored.
+    // The file of the take the name prompt is about, until the user names it
+    // or retakes: the take stored under its default name in MyFolder, or the
+    // camera's own file when it could not be stored.
     const std::optional<platform::Url>& recordingURL() const { return videoURL; }
     // The transparent button over the picture that starts the camera.
     const std::shared_ptr<platform::ui::Button>& recordButton() const { return m_pStartButton; }
@@ -66,9 +76,18 @@ private:
     std::shared_ptr<platform::ui::Button> m_pStartButton;
 
     void askForName();
-    // Stores the recording under `name`; false when it could not.
+    // Stores the take the camera handed over at once, under its default name.
+    void keepTake(const platform::Url& cameraFile);
+    // Stores the camera's file of the take under `name`; false when it could not.
     bool store(const std::string& name);
+    // Gives the take the name the user typed: renames the stored take, or
+    // stores the camera's file when that could not be stored before; false
+    // when it could not.
+    bool nameTake(const std::string& name);
+    // The user does not keep the take: its file goes.
+    void discardTake();
     std::weak_ptr<platform::ui::AlertView> namePrompt_;
+    bool takeStored_ = false;  // `videoURL` is the take stored in MyFolder
 };
 
 }  // namespace tovimar

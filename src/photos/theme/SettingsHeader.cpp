@@ -44,17 +44,6 @@ void setTextColour(Label& label, OptColor colour) {
 
 }  // namespace
 
-std::optional<Image> downloadPicture(const std::optional<std::string>& address) {
-    if (!address) return std::nullopt;
-    auto url = platform::Url::parse(*address);
-    if (!url || !url->isWebUrl()) return std::nullopt;
-    platform::HttpResponse response = platform::HttpClient::send(ImageLoader::imageRequest(*address));
-    if (!response.ok()) return std::nullopt;
-    auto picture = Image::fromData(response.body);
-    if (picture) picture->name = *address;
-    return picture;
-}
-
 // The theme keys the header reads, all read before any view is made.
 struct SettingsHeader::Theme {
     std::optional<std::string> bgimage, themecolor, buttonTextColor, primaryButtonBgColor, textcolor;
@@ -71,7 +60,14 @@ void SettingsHeader::build(View& root, const Options& options) {
     theme.themecolor = defaults.stringForKey("themecolor");
     if (editor && options.picture) {
         options.picture->setBackgroundColor(Color::clear());
-        options.picture->setImage(downloadPicture(theme.bgimage));
+        // The first picture fills in when it comes (http and https only); the
+        // screen shows at once and fits the picture then.
+        if (auto url = theme.bgimage ? platform::Url::parse(*theme.bgimage) : std::nullopt; url && url->isWebUrl())
+            ImageLoader::setImageWithURL(options.picture, *theme.bgimage, std::nullopt,
+                                         [shown = options.pictureShown](const std::optional<Image>& picture,
+                                                                        const std::optional<platform::ui::Error>&) {
+                                             if (picture && shown) shown();
+                                         });
     }
 
     // 3. The rest of the theme.
@@ -84,8 +80,9 @@ void SettingsHeader::build(View& root, const Options& options) {
     buildTitleBar(root, options, landscape);
     buildUpdatePanel(root, landscape);
 
-    // 11. The App Store look-up; its answer changes nothing these screens show.
-    lookUpAppInStore();
+    // 11. The App Store look-up; its answer changes nothing these screens show,
+    // so nothing waits for it.
+    lookUpAppInStoreLater({});
 
     colourTitleBar(options, theme);
     if (editor) colourEditorBackground(root, theme);

@@ -2,9 +2,9 @@
 // The settings header: what the photo editor host screen and the PayPal
 // checkout screen build over their own content while their view loads. Both
 // get a themed title bar (bar with header image and title label, coloured and
-// typed by the theme keys), a synchronous App Store look-up of the app and the
-// user-defaults flag `AutoUpdate`. The editor also gets a back button above the
-// bar, its first picture (downloaded from the theme key `Bgimage`), an update
+// typed by the theme keys), an App Store look-up of the app (not waited for)
+// and the user-defaults flag `AutoUpdate`. The editor also gets a back button
+// above the bar, its first picture (from the theme key `Bgimage`), an update
 // panel that shows only when its settings ask for it, the background treatment
 // of `Bgimage` and the theme tint of `themecolor`; on a tablet, background
 // views that lie behind the screen's own views.
@@ -24,10 +24,10 @@
 //   header_.build(*view(), {HeaderScreen::Checkout, HeaderSettings{.appName = appname}});
 //   view()->addSubview(pbackButton);
 //
-// Downloads: the editor's first picture is fetched synchronously (http and
-// https only, with the image loader's time-out and size cap), and the App
-// Store look-up is the one of src/common (with its time-out); the header image
-// and the editor's background picture are asynchronous (requestHeaderImage).
+// Downloads: the editor's first picture, the header image and the editor's
+// background picture fill in as each comes (the image loader: http and https
+// only, with its time-out and size cap); the App Store look-up is the one of
+// src/common (with its time-out).
 
 #include <functional>
 #include <memory>
@@ -66,6 +66,8 @@ public:
         std::shared_ptr<platform::ui::ImageView> picture;
         // Editor: the back button's action (`backButtonClicked`).
         std::function<void()> back;
+        // Editor: what runs once the first picture has come (the screen fits it).
+        std::function<void()> pictureShown;
     };
 
     // Builds the header on `root`, the screen's root view.
@@ -98,10 +100,5 @@ private:
     void place(platform::ui::View& root, bool editor, bool barOff);
     void showUpdateByFlags(const Options& options, const Theme& theme);
 };
-
-// The picture at `address`, downloaded synchronously: http and https only,
-// within the image loader's time-out and size cap. None when the address is
-// no such URL, the download fails or the bytes are no picture.
-std::optional<platform::ui::Image> downloadPicture(const std::optional<std::string>& address);
 
 }  // namespace tovimar::theme

@@ -132,15 +132,6 @@ HttpClient::Handle ImageLoader::fetchData(const std::string& url, DataCompletion
     });
 }
 
-std::optional<Image> ImageLoader::imageSynchronously(const std::string& url) {
-    if (auto parsed = Url::parse(url); !parsed || !parsed->isWebUrl()) return std::nullopt;
-    HttpResponse response = HttpClient::send(imageRequest(url));
-    if (answerError(response, url)) return std::nullopt;
-    auto image = Image::fromData(response.body);
-    if (image) image->name = url;
-    return image;
-}
-
 std::size_t ImageLoader::pendingCount() { return Loads::current().byView.size(); }
 
 }  // namespace platform::ui

@@ -1,8 +1,8 @@
 #pragma once
 // The image loader for image views: shows a placeholder at once, fetches the
 // picture asynchronously on the HTTP client and shows it when it arrives. It
-// also fetches bytes for a caller that keeps them (asynchronously) and pictures
-// a screen needs before it shows (synchronously, bounded by the time-out).
+// also fetches pictures and bytes for a caller that keeps them. Nothing here
+// waits for the network: a screen shows at once and its pictures fill in.
 // Only http and https addresses are fetched. Each fetch has a time-out and a
 // size cap (settings "images.loadTimeout", seconds, default 30, and
 // "images.maxBytes", default 10 MiB), so a dead or endless peer costs nothing
@@ -41,8 +41,8 @@ public:
     // handle was cancelled first.
     static HttpClient::Handle fetchImage(const std::string& url, Completion completion);
     // The request the loader sends for the picture at `url`: its time-out and
-    // size cap from the settings. Screens that fetch pictures their own way
-    // (synchronously, or into a buffer of their own) send the same.
+    // size cap from the settings. Code that fetches pictures its own way (into
+    // a buffer of its own, or the bytes a command hands on) sends the same.
     static HttpRequest imageRequest(const std::string& url);
     // The bytes of a picture at `url`, fetched asynchronously with the same rules
     // (http and https only, time-out, size cap); `done` runs on the main run loop
@@ -52,9 +52,6 @@ public:
     using DataCompletion =
         std::function<void(const std::optional<std::string>& bytes, const std::optional<Error>& error)>;
     static HttpClient::Handle fetchData(const std::string& url, DataCompletion done);
-    // The picture at `url`, fetched synchronously with the same rules: blocks
-    // until the answer or the time-out. No value on any failure.
-    static std::optional<Image> imageSynchronously(const std::string& url);
 
     // Drops the view's load under way, if any.
     static void cancel(const ImageView& view);
