@@ -12,6 +12,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/text/Locale.h"
 #include "platform/text/Localization.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Image.h"
 
 namespace tovimar {
@@ -115,6 +116,8 @@ void RecoderViewController::enableAudioRecording() {
     listViewButton->setEnabled(false);
     pbackButton->setEnabled(false);
     startDate = platform::currentDate();
+    // The clock may still show where a take that ended by itself stopped.
+    m_pTimerLabel->text = "00:00";
     timer = platform::RunLoop::main().every(1.0, [this] { updateCountdown(); });
     colourStartAndStop();
 
@@ -124,7 +127,42 @@ void RecoderViewController::enableAudioRecording() {
     auto folder = CCRecording::recodingsDirectory();
     for (int n = 2; folder && fs::exists(fs::path(*folder) / (name + ".CAF")); ++n) name = base + " " + std::to_string(n);
     currentRecording = CCRecording::initWithName(name, std::string());
+    currentRecording->delegate =
+        std::weak_ptr<CCRecordingDelegate>(std::static_pointer_cast<RecoderViewController>(shared_from_this()));
     currentRecording->startRecording();
+}
+
+std::string RecoderViewController::endedByItselfText(const Error& why, unsigned seconds, bool kept) {
+    std::string reason;
+    switch (static_cast<platform::media::AudioRecorderEnd>(why.code)) {
+        case platform::media::AudioRecorderEnd::NoRoom: reason = localized("there is no room left on the device"); break;
+        case platform::media::AudioRecorderEnd::SizeCap:
+            reason = localized("it reached the largest size a recording may have");
+            break;
+        default: reason = localized("it could not be written"); break;
+    }
+    return localized("The recording stopped at") + " " + RecordListViewController::durationText(seconds) + ": " +
+           reason + ". " +
+           (kept ? localized("What was recorded is kept in the list.")
+                 : localized("What was recorded could not be kept."));
+}
+
+void RecoderViewController::stoppedRecording(const Error& why) {
+    if (!isRecording() || !currentRecording) return;
+    // The take ended by itself: its clock stops where the take did, the
+    // controls are idle again and the take is stored, as Stop does; then the
+    // user hears why, once nothing covers the screen.
+    const auto& recorder = currentRecording->recorder();
+    const double recorded = recorder ? recorder->currentTime() : platform::currentDate() - startDate;
+    disableAudioRecording();
+    m_pTimerLabel->text = elapsedText(recorded);
+    auto stored = currentRecording->filePath();
+    std::error_code ec;
+    const bool kept = stored && fs::is_regular_file(*stored, ec);
+    const std::string message = endedByItselfText(why, static_cast<unsigned>(std::max(0.0, recorded)), kept);
+    whenInFront([message] {
+        AlertView::make(localized("Recording stopped"), message, {}, localized("OK"))->show();
+    });
 }
 
 void RecoderViewController::updateCountdown() { m_pTimerLabel->text = elapsedText(platform::currentDate() - startDate); }
