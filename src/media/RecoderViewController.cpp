@@ -106,7 +106,9 @@ void RecoderViewController::viewWillAppear(bool) {
         updateCountdown();
         return;
     }
-    if (m_pTimerLabel) m_pTimerLabel->text = "00:00";
+    // A take that ended by itself under a cover keeps its clock until the user
+    // has read why.
+    if (m_pTimerLabel) m_pTimerLabel->text = stoppedClock_.value_or("00:00");
     if (listViewButton && !listViewButton->enabled()) listViewButton->setEnabled(true);
 }
 
@@ -117,6 +119,7 @@ void RecoderViewController::enableAudioRecording() {
     pbackButton->setEnabled(false);
     startDate = platform::currentDate();
     // The clock may still show where a take that ended by itself stopped.
+    stoppedClock_.reset();
     m_pTimerLabel->text = "00:00";
     timer = platform::RunLoop::main().every(1.0, [this] { updateCountdown(); });
     colourStartAndStop();
@@ -155,13 +158,19 @@ void RecoderViewController::stoppedRecording(const Error& why) {
     const auto& recorder = currentRecording->recorder();
     const double recorded = recorder ? recorder->currentTime() : platform::currentDate() - startDate;
     disableAudioRecording();
-    m_pTimerLabel->text = elapsedText(recorded);
+    stoppedClock_ = elapsedText(recorded);
+    m_pTimerLabel->text = *stoppedClock_;
     auto stored = currentRecording->filePath();
     std::error_code ec;
     const bool kept = stored && fs::is_regular_file(*stored, ec);
     const std::string message = endedByItselfText(why, static_cast<unsigned>(std::max(0.0, recorded)), kept);
-    whenInFront([message] {
-        AlertView::make(localized("Recording stopped"), message, {}, localized("OK"))->show();
+    whenInFront([this, message] {
+        auto alert = AlertView::make(localized("Recording stopped"), message, {}, localized("OK"));
+        std::weak_ptr<ViewController> weak = weak_from_this();
+        alert->onClick = [weak](int) {
+            if (auto self = weak.lock()) static_cast<RecoderViewController&>(*self).stoppedClock_.reset();
+        };
+        alert->show();
     });
 }
 

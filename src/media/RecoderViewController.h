@@ -81,6 +81,9 @@ private:
     std::optional<std::string> buttonTextColor, primaryButtonBgColor, secondaryButtonBgColor;
     platform::ScopedTimer timer;
     double startDate = 0;
+    // Where the clock of a take that ended by itself stopped, until the user
+    // has answered the alert that says why (or starts again).
+    std::optional<std::string> stoppedClock_;
 };
 
 }  // namespace tovimar
