@@ -20,6 +20,7 @@
 #include "platform/media/AudioRecorder.h"
 #include "platform/media/Microphone.h"
 #include "platform/services/Device.h"
+#include "platform/services/DeviceStorage.h"
 #include "platform/text/Locale.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Composer.h"
@@ -184,24 +185,30 @@ TEST_F(SoundRecorderScreens, ATakeThatEndsByItselfStopsItsClockSaysWhyAndIsKept)
         const char* name;
         const char* setting;  // set to `value` for the take, when not null
         const char* value;
-        rlim_t fileLimit;  // the most a file may grow to, when above 0
+        rlim_t fileLimit;   // the most a file may grow to, when above 0
+        double deviceFree;  // the device's free storage, when above 0
         const char* clock;
         const char* message;
     };
     // An IMA take grows by 46,856 bytes a second.
     const Case cases[] = {
-        {"its size cap", platform::media::kRecorderMaxTakeBytesKey, "1000000", 0, "00:21",
+        {"its size cap", platform::media::kRecorderMaxTakeBytesKey, "1000000", 0, 0, "00:21",
          "The recording stopped at 00:00:21: it reached the largest size a recording may have. "
          "What was recorded is kept in the list."},
-        {"the device's room", platform::media::kRecorderFreeSpaceReserveKey, "1e18", 0, "00:00",
+        {"the device's room (a megabyte above the reserve)", nullptr, nullptr, 0,
+         platform::media::kDefaultRecorderFreeSpaceReserve + 1e6, "00:21",
+         "The recording stopped at 00:00:21: there is no room left on the device. "
+         "What was recorded is kept in the list."},
+        {"no room above the reserve", platform::media::kRecorderFreeSpaceReserveKey, "1e18", 0, 0, "00:00",
          "The recording stopped at 00:00:00: there is no room left on the device. "
          "What was recorded is kept in the list."},
-        {"a write that fails", nullptr, nullptr, 1000000, "00:21",
+        {"a write that fails", nullptr, nullptr, 1000000, 0, "00:21",
          "The recording stopped at 00:00:21: it could not be written. What was recorded is kept in the list."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.setting) app.settings().set(c.setting, c.value);
+        if (c.deviceFree > 0) platform::DeviceStorage::current().setFreeBytes(c.deviceFree);
         startATake();
         auto& recorder = *dynamic_cast<RecoderViewController*>(app.topScreen());
         {
@@ -227,6 +234,7 @@ TEST_F(SoundRecorderScreens, ATakeThatEndsByItselfStopsItsClockSaysWhyAndIsKept)
         app.runUntilIdle();
         EXPECT_EQ(recorder.elapsedTimeLabel()->text, c.clock);
         if (c.setting) app.settings().unset(c.setting);
+        platform::DeviceStorage::current().setFreeBytes(std::nullopt);
 
         // The next take starts from nought and ends with Stop.
         recorder.startButton()->tap();

@@ -19,6 +19,7 @@ extern "C" {
 #include "platform/media/FFmpegLog.h"
 #include "platform/media/Microphone.h"
 #include "platform/services/AudioSession.h"
+#include "platform/services/DeviceStorage.h"
 
 namespace platform::media {
 
@@ -173,19 +174,6 @@ struct AudioRecorder::Encoder {
     }
 };
 
-namespace {
-
-// The free bytes of the file system holding `file` to an unprivileged writer;
-// none when they cannot be read.
-std::optional<double> freeBytesBeside(const fs::path& file) {
-    std::error_code ec;
-    fs::space_info space = fs::space(file.parent_path(), ec);
-    if (ec) return std::nullopt;
-    return static_cast<double>(space.available);
-}
-
-}  // namespace
-
 std::shared_ptr<AudioRecorder> AudioRecorder::create(const Url& url, const AudioRecordSettings& settings,
                                                      ui::Error* error) {
     auto fail = [&](const std::string& text) -> std::shared_ptr<AudioRecorder> {
@@ -263,7 +251,7 @@ void AudioRecorder::catchUp() {
 std::int64_t AudioRecorder::room(AudioRecorderEnd& limit) const {
     double room = std::numeric_limits<double>::infinity();
     limit = AudioRecorderEnd::NoRoom;
-    if (auto free = freeBytesBeside(url_.path()))
+    if (auto free = DeviceStorage::current().freeBytes(url_.path()))
         room = *free - Settings::positiveNumber(kRecorderFreeSpaceReserveKey, kDefaultRecorderFreeSpaceReserve);
     const double cap = Settings::positiveNumber(kRecorderMaxTakeBytesKey, std::numeric_limits<double>::infinity()) -
                        static_cast<double>(encoder_->size());

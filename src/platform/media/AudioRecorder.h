@@ -15,8 +15,8 @@
 // whole recording of what was written, a tenth of a second short at most, and
 // its length can be read from its size.
 //
-// A take has the room the sandbox's file system has free less a reserve, and
-// no more than a size cap when one is set. A take that would grow past its
+// A take has the room the device's free storage (DeviceStorage) leaves above
+// a reserve, and no more than a size cap when one is set. A take that would grow past its
 // room, or whose file cannot be written, ends by itself with an error: the
 // recorder stops capturing, finishes the file with what it holds, keeps why
 // (error(), its code one of AudioRecorderEnd) and tells its delegate.
