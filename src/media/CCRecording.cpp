@@ -1,7 +1,6 @@
 #include "media/CCRecording.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -164,26 +163,12 @@ const std::optional<std::string>& CCRecording::audioData() {
     return audioData_;
 }
 
-namespace {
-
-// Moves the finished file `from` to `to` as writeFileAtomically writes one: its
-// data on the disk first, readable by its owner only, then renamed over `to`.
-bool moveFileAtomically(const std::string& from, const fs::path& to) {
-    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ready = ::fchmod(fd, 0600) == 0 && ::fdatasync(fd) == 0;
-    ::close(fd);
-    return ready && ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-}  // namespace
-
 void CCRecording::saveFile() {
     auto path = filePath();
     if (!stoppedTake_.empty() && !audioData_) {
         // The take's sound as its stop left it: moved into place, not copied.
         if (!path) return;
-        if (moveFileAtomically(stoppedTake_, *path))
+        if (platform::moveFileAtomically(stoppedTake_, *path))
             stoppedTake_.clear();
         else
             platform::debugLog("The recording could not be stored at %s", path->c_str());

@@ -151,12 +151,11 @@ std::string RecoderViewController::endedByItselfText(const Error& why, unsigned 
 }
 
 void RecoderViewController::stoppedRecording(const Error& why) {
-    if (!isRecording() || !currentRecording) return;
+    if (!isRecording() || !currentRecording || !currentRecording->recorder()) return;
     // The take ended by itself: its clock stops where the take did, the
     // controls are idle again and the take is stored, as Stop does; then the
     // user hears why, once nothing covers the screen.
-    const auto& recorder = currentRecording->recorder();
-    const double recorded = recorder ? recorder->currentTime() : platform::currentDate() - startDate;
+    const double recorded = currentRecording->recorder()->currentTime();
     disableAudioRecording();
     stoppedClock_ = elapsedText(recorded);
     m_pTimerLabel->text = *stoppedClock_;
