@@ -1,11 +1,13 @@
 // Scenario commands for the state of the device around the app: the number on
-// the app's icon badge, the device lying flat, and the user's region format.
+// the app's icon badge, the device lying flat, the user's region format, and
+// the device's free storage.
 
 #include <regex>
 #include <string>
 
 #include "host/Host.h"
 #include "platform/services/Device.h"
+#include "platform/services/DeviceStorage.h"
 #include "platform/ui/Application.h"
 
 namespace tovimar::host {
@@ -55,10 +57,29 @@ bool locale(Scenario& s, const Arguments& args) {
     return true;
 }
 
+// The device's free storage: a whole number of bytes from now on (what the
+// app writes fills it), or this machine's own again.
+bool storage(Scenario& s, const Arguments& args) {
+    auto& storage = platform::DeviceStorage::current();
+    if (args.size() == 1 && args[0] == "real") {
+        storage.setFreeBytes(std::nullopt);
+        return true;
+    }
+    auto bytes = args.size() == 1 ? wholeNumber(args[0]) : std::nullopt;
+    if (!bytes || *bytes < 0) {
+        s.fail("storage needs the free bytes (a whole number from 0) or real");
+        return false;
+    }
+    storage.setFreeBytes(static_cast<double>(*bytes));
+    return true;
+}
+
 const HostCommands registration{
     {"badge", "badge N                   the app's icon badge stands at N", &badge},
     {"device-face", "device-face up|down|none  the device lies face up or face down, or stands again", &deviceFace},
     {"locale", "locale LANGUAGE_COUNTRY   the device's region format (de_DE: German, Germany)", &locale},
+    {"storage", "storage BYTES|real        the device's free storage from now on (the app's writes fill it), or the machine's",
+     &storage},
 };
 
 }  // namespace

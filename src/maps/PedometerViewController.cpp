@@ -130,6 +130,7 @@ void PedometerViewController::startCounting() {
     for (int i = 0; i < 7; ++i, --day) weekData(platform::dateFromComponents(yesterday.year, yesterday.month, day));
 
     startOfToday = platform::startOfDay(now);
+    liveHeard_ = false;
     std::weak_ptr<ViewController> weak = weak_from_this();
     pedometer->startPedometerUpdatesFromDate(startOfToday,
                                              [weak, start](const std::optional<platform::PedometerData>& data,
@@ -138,9 +139,15 @@ void PedometerViewController::startCounting() {
                                                      auto s = weak.lock();
                                                      if (!s) return;
                                                      auto& screen = static_cast<PedometerViewController&>(*s);
-                                                     if (screen.start_ == start) screen.liveUpdate(data);
+                                                     if (screen.start_ != start) return;
+                                                     if (data) screen.liveHeard_ = true;
+                                                     screen.liveUpdate(data);
                                                  });
                                              });
+    // The labels still show an earlier day's count (the day turned while the
+    // screen was open): a counter's first update comes only with the next
+    // step, so the new day's count is shown now.
+    if (shownDay_ && *shownDay_ != startOfToday) showTodaySoFar(now);
 
     // Today's count goes on being today's: past midnight, after the app was
     // away, and when the device's clock is set.
@@ -170,9 +177,29 @@ void PedometerViewController::armMidnight() {
     });
 }
 
+void PedometerViewController::showTodaySoFar(double now) {
+    // Nothing at the day's start; then what the counter holds since, unless a
+    // live update has come meanwhile (it is newer).
+    liveUpdate(platform::PedometerData{startOfToday, startOfToday, 0, 0});
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    const std::uint64_t start = start_;
+    pedometer->queryPedometerDataFromDate(
+        startOfToday, now,
+        [weak, start](const std::optional<platform::PedometerData>& data,
+                      const std::optional<platform::PedometerError>&) {
+            platform::dispatchMain([weak, start, data] {
+                auto s = weak.lock();
+                if (!s) return;
+                auto& screen = static_cast<PedometerViewController&>(*s);
+                if (screen.start_ == start && !screen.liveHeard_) screen.liveUpdate(data);
+            });
+        });
+}
+
 void PedometerViewController::liveUpdate(const std::optional<platform::PedometerData>& data) {
     // An update that carries an error has no figures: the labels keep theirs.
     if (!data) return;
+    shownDay_ = startOfToday;
     numberOfSteps->font = Font::named("Oswald-Light", 110);
     numberOfSteps->text = stringWithObject(data->numberOfSteps);
     unit->font = Font::named("Oswald-Light", 40);

@@ -7,8 +7,10 @@
 // appears again. While it is shown it follows today: at midnight of the
 // calendar clock, and when the app becomes active or the clock is set on
 // another day than the count's, the count starts again from the new day's
-// start with a new week of history. Answers of an earlier start are dropped,
-// and a day that fails shows at most one "Error" alert per start.
+// start with a new week of history, and labels that showed the earlier day's
+// count show the new day's at once (a counter's first update comes only with
+// a step). Answers of an earlier start are dropped, and a day that fails
+// shows at most one "Error" alert per start.
 
 #include <cstdint>
 #include <memory>
@@ -57,6 +59,9 @@ private:
     // midnight timer is armed for the calendar clock as it stands.
     void followToday();
     void armMidnight();
+    // The new day's count in the labels that show an earlier day's: nought,
+    // then the counter's figure from the day's start to `now`.
+    void showTodaySoFar(double now);
     void liveUpdate(const std::optional<platform::PedometerData>& data);
     void dayAnswer(double day, const std::optional<platform::PedometerData>& data,
                    const std::optional<platform::PedometerError>& error);
@@ -70,6 +75,10 @@ private:
     std::vector<std::string> stepArray, datArray;
     std::uint64_t start_ = 0;  // counts the starts of the count
     bool errorShown_ = false;
+    // The day (its start) whose count the labels show, once they show one; and
+    // whether the running count has had a live update.
+    std::optional<double> shownDay_;
+    bool liveHeard_ = false;
     // While a count runs: its midnight, and the moments that may bring a new day.
     platform::ScopedTimer midnight_;
     platform::ObserverToken becameActive_, clockSet_;

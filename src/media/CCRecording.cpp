@@ -1,5 +1,8 @@
 #include "media/CCRecording.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -55,11 +58,14 @@ std::shared_ptr<CCRecording> CCRecording::initWithName(std::optional<std::string
 
 std::shared_ptr<CCRecording> CCRecording::init() { return initWithName(std::nullopt, std::nullopt); }
 
-CCRecording::~CCRecording() { endTake(); }
+CCRecording::~CCRecording() {
+    endTake();
+    dropStoppedTake();
+}
 
 void CCRecording::encodeWithCoder(KeyedValues& coder) const {
     coder["name"] = name_;
-    coder["audioData"] = audioData_;
+    coder["audioData"] = audioData_ || stoppedTake_.empty() ? audioData_ : platform::readFile(stoppedTake_);
 }
 
 std::shared_ptr<CCRecording> CCRecording::initWithCoder(const KeyedValues& coder) {
@@ -148,17 +154,39 @@ std::optional<std::string> CCRecording::filePath() {
 }
 
 const std::optional<std::string>& CCRecording::audioData() {
-    if (!audioData_)
-        if (auto path = filePath()) audioData_ = platform::readFile(*path);
+    if (!audioData_) {
+        if (!stoppedTake_.empty())
+            audioData_ = platform::readFile(stoppedTake_);
+        else if (auto path = filePath())
+            audioData_ = platform::readFile(*path);
+    }
     return audioData_;
 }
 
 void CCRecording::saveFile() {
-    const auto& data = audioData();
     auto path = filePath();
+    if (!stoppedTake_.empty() && !audioData_) {
+        // The take's sound as its stop left it: moved into place, not copied.
+        if (!path) return;
+        if (platform::moveFileAtomically(stoppedTake_, *path))
+            stoppedTake_.clear();
+        else
+            platform::debugLog("The recording could not be stored at %s", path->c_str());
+        return;
+    }
+    const auto& data = audioData();
     if (!data || !path) return;
-    if (!platform::writeFileAtomically(*path, *data))
+    if (!platform::writeFileAtomically(*path, *data)) {
         platform::debugLog("The recording could not be stored at %s", path->c_str());
+        return;
+    }
+    dropStoppedTake();
+}
+
+void CCRecording::dropStoppedTake() {
+    if (stoppedTake_.empty()) return;
+    ::unlink(stoppedTake_.c_str());
+    stoppedTake_.clear();
 }
 
 void CCRecording::deleteFile() {
@@ -180,11 +208,14 @@ void CCRecording::initializeRecorder() {
     session.overrideOutputAudioPort(platform::AudioRouteOverride::Speaker);
     platform::ui::Error error;
     recorder_ = AudioRecorder::create(platform::Url::fileUrl(tempFilePath_), recordSettings(), &error);
-    if (recorder_) recorder_->prepareToRecord();
+    if (!recorder_) return;
+    recorder_->delegate = std::weak_ptr<platform::media::AudioRecorderDelegate>(shared_from_this());
+    recorder_->prepareToRecord();
 }
 
 void CCRecording::startRecording() {
     endTake();
+    dropStoppedTake();
     initializeRecorder();
     if (!recorder_) return;
     platform::Environment::current().service<TakesUnderWay>().paths.insert(tempFilePath_);
@@ -194,10 +225,28 @@ void CCRecording::startRecording() {
 void CCRecording::stopRecording() {
     if (recorder_) recorder_->stop();
     endTake();
-    auto data = tempFilePath_.empty() ? std::nullopt : platform::readFile(tempFilePath_);
-    if (!data) return;
-    audioData_ = std::move(data);
-    if (recorder_) recorder_->deleteRecording();
+    if (tempFilePath_.empty()) return;
+    // The finished file becomes the recording's data where a read of it into
+    // memory would: out of the temporary name, under one of the app's tmp
+    // folder. A file that is not there stays as it is, and the data with it.
+    auto path = pathWithSuffix("");
+    if (!path) return;
+    std::string held = platform::temporaryPattern(*path);
+    const int fd = ::mkostemp(held.data(), O_CLOEXEC);
+    if (fd < 0) return;
+    ::close(fd);
+    if (::rename(tempFilePath_.c_str(), held.c_str()) != 0) {
+        ::unlink(held.c_str());
+        return;
+    }
+    dropStoppedTake();
+    stoppedTake_ = std::move(held);
+    audioData_.reset();
+}
+
+void CCRecording::audioRecorderDidFinishRecording(AudioRecorder& recorder, bool successfully) {
+    if (&recorder != recorder_.get() || successfully || !recorder.error()) return;
+    if (auto d = answering(&CCRecordingDelegate::answersStoppedRecording)) d->stoppedRecording(*recorder.error());
 }
 
 // ---- playback -----------------------------------------------------------------------

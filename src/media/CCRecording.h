@@ -18,23 +18,31 @@
 
 namespace tovimar {
 
-// What a recording tells of its playback. Every operation is optional: the
-// recording asks whether the delegate answers one before it calls it.
+// What a recording tells of its playback, and of a take that ended by itself.
+// Every operation is optional: the recording asks whether the delegate answers
+// one before it calls it.
 class CCRecordingDelegate {
 public:
     virtual ~CCRecordingDelegate() = default;
     virtual bool answersStatedPlaying() const { return false; }
     virtual bool answersStoppedPlaying() const { return false; }
     virtual bool answersCurrentTime() const { return false; }
+    virtual bool answersStoppedRecording() const { return false; }
     // Playback has just started.
     virtual void statedPlaying() {}
     // Playback stopped: true for a stop, a pause or the end; false when the sound could not be decoded.
     virtual void stoppedPlaying(bool stopped) {}
     // The player's position in seconds: at once when playback starts, then every second.
     virtual void currentTime(double seconds) {}
+    // The take ended by itself before a stop (no room left, the size a take may
+    // have, a write that failed; the recorder's error says which): its file
+    // holds what was recorded, and stopRecording and saveFile store it as
+    // after a stop.
+    virtual void stoppedRecording(const platform::ui::Error& why) {}
 };
 
 class CCRecording : public platform::media::AudioDataPlayerDelegate,
+                    public platform::media::AudioRecorderDelegate,
                     public std::enable_shared_from_this<CCRecording> {
 public:
     // The recorder's settings: IMA 4:1 ADPCM at 44.1 kHz in two channels, with
@@ -71,7 +79,8 @@ public:
     // A name is a file name: "/" and NUL bytes become "-".
     void setName(std::optional<std::string> name);
     // The encoded sound; read from the stored file when none is held (a held
-    // buffer of length 0 is kept).
+    // buffer of length 0 is kept). After a take's stop it is the take's sound,
+    // read from where the stop put its file.
     const std::optional<std::string>& audioData();
     void setAudioData(std::optional<std::string> data) { audioData_ = std::move(data); }
     std::weak_ptr<CCRecordingDelegate> delegate;
@@ -89,6 +98,11 @@ public:
 
     // ---- recording ----
     void startRecording();
+    // Ends the take. Its sound is the recording's data from here on, as if read
+    // into memory: the finished file is moved out of its temporary name into
+    // the app's tmp folder (nothing lists it there), and saveFile moves it
+    // into place, so that a take of any length costs no memory. A recording
+    // destroyed unsaved removes it.
     void stopRecording();
 
     // ---- playback ----
@@ -106,6 +120,8 @@ public:
     void audioPlayerDidFinishPlaying(platform::media::AudioDataPlayer& player, bool successfully) override;
     void audioPlayerDecodeErrorDidOccur(platform::media::AudioDataPlayer& player,
                                         const platform::ui::Error& error) override;
+    // ---- the recorder's delegate ----
+    void audioRecorderDidFinishRecording(platform::media::AudioRecorder& recorder, bool successfully) override;
 
 private:
     CCRecording(std::optional<std::string> name, std::optional<std::string> audioData);
@@ -115,12 +131,17 @@ private:
     std::shared_ptr<CCRecordingDelegate> answering(bool (CCRecordingDelegate::*answers)() const) const;
     // The take's temporary file is no longer being written.
     void endTake();
+    // Removes the sound of a stopped take that was not stored.
+    void dropStoppedTake();
 
     std::optional<std::string> name_;
     std::optional<std::string> audioData_;
     std::shared_ptr<platform::media::AudioDataPlayer> player_;
     std::shared_ptr<platform::media::AudioRecorder> recorder_;
     std::string tempFilePath_;
+    // The sound of the last take since its stop, until it is stored: a file of
+    // the app's tmp folder; empty when none.
+    std::string stoppedTake_;
     platform::ScopedTimer currentTimeFetch_;
     platform::ScopedTimer firstFetch_;
 };

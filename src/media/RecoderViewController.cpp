@@ -12,6 +12,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/text/Locale.h"
 #include "platform/text/Localization.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Image.h"
 
 namespace tovimar {
@@ -105,7 +106,9 @@ void RecoderViewController::viewWillAppear(bool) {
         updateCountdown();
         return;
     }
-    if (m_pTimerLabel) m_pTimerLabel->text = "00:00";
+    // A take that ended by itself under a cover keeps its clock until the user
+    // has read why.
+    if (m_pTimerLabel) m_pTimerLabel->text = stoppedClock_.value_or("00:00");
     if (listViewButton && !listViewButton->enabled()) listViewButton->setEnabled(true);
 }
 
@@ -115,6 +118,9 @@ void RecoderViewController::enableAudioRecording() {
     listViewButton->setEnabled(false);
     pbackButton->setEnabled(false);
     startDate = platform::currentDate();
+    // The clock may still show where a take that ended by itself stopped.
+    stoppedClock_.reset();
+    m_pTimerLabel->text = "00:00";
     timer = platform::RunLoop::main().every(1.0, [this] { updateCountdown(); });
     colourStartAndStop();
 
@@ -124,7 +130,47 @@ void RecoderViewController::enableAudioRecording() {
     auto folder = CCRecording::recodingsDirectory();
     for (int n = 2; folder && fs::exists(fs::path(*folder) / (name + ".CAF")); ++n) name = base + " " + std::to_string(n);
     currentRecording = CCRecording::initWithName(name, std::string());
+    currentRecording->delegate =
+        std::weak_ptr<CCRecordingDelegate>(std::static_pointer_cast<RecoderViewController>(shared_from_this()));
     currentRecording->startRecording();
+}
+
+std::string RecoderViewController::endedByItselfText(const Error& why, unsigned seconds, bool kept) {
+    std::string reason;
+    switch (static_cast<platform::media::AudioRecorderEnd>(why.code)) {
+        case platform::media::AudioRecorderEnd::NoRoom: reason = localized("there is no room left on the device"); break;
+        case platform::media::AudioRecorderEnd::SizeCap:
+            reason = localized("it reached the largest size a recording may have");
+            break;
+        default: reason = localized("it could not be written"); break;
+    }
+    return localized("The recording stopped at") + " " + RecordListViewController::durationText(seconds) + ": " +
+           reason + ". " +
+           (kept ? localized("What was recorded is kept in the list.")
+                 : localized("What was recorded could not be kept."));
+}
+
+void RecoderViewController::stoppedRecording(const Error& why) {
+    if (!isRecording() || !currentRecording || !currentRecording->recorder()) return;
+    // The take ended by itself: its clock stops where the take did, the
+    // controls are idle again and the take is stored, as Stop does; then the
+    // user hears why, once nothing covers the screen.
+    const double recorded = currentRecording->recorder()->currentTime();
+    disableAudioRecording();
+    stoppedClock_ = elapsedText(recorded);
+    m_pTimerLabel->text = *stoppedClock_;
+    auto stored = currentRecording->filePath();
+    std::error_code ec;
+    const bool kept = stored && fs::is_regular_file(*stored, ec);
+    const std::string message = endedByItselfText(why, static_cast<unsigned>(std::max(0.0, recorded)), kept);
+    whenInFront([this, message] {
+        auto alert = AlertView::make(localized("Recording stopped"), message, {}, localized("OK"));
+        std::weak_ptr<ViewController> weak = weak_from_this();
+        alert->onClick = [weak](int) {
+            if (auto self = weak.lock()) static_cast<RecoderViewController&>(*self).stoppedClock_.reset();
+        };
+        alert->show();
+    });
 }
 
 void RecoderViewController::updateCountdown() { m_pTimerLabel->text = elapsedText(platform::currentDate() - startDate); }

@@ -3,7 +3,10 @@
 // picture, a large elapsed-time display, Start and Stop, and a List button that
 // opens the recordings list. Each Start begins a take named after the date and
 // time (German medium styles); Stop ends it and stores it in the recordings
-// folder. Built in code; portrait only.
+// folder. A take that ends by itself (no room left, the size a take may have,
+// a write that failed) is stored as Stop stores it; the clock stops where the
+// take ended, the controls are idle again, and an alert says why. Built in
+// code; portrait only.
 
 #include <memory>
 #include <optional>
@@ -19,7 +22,7 @@
 
 namespace tovimar {
 
-class RecoderViewController : public platform::ui::ViewController {
+class RecoderViewController : public platform::ui::ViewController, public CCRecordingDelegate {
 public:
     // What the opener gives the recorder.
     struct Launch {
@@ -45,6 +48,12 @@ public:
     static std::string takeName(double secondsSince1970);
     // "mm:ss" of the seconds since the take began; whole hours are not shown.
     static std::string elapsedText(double seconds);
+
+    // ---- the take's delegate ----
+    bool answersStoppedRecording() const override { return true; }
+    void stoppedRecording(const platform::ui::Error& why) override;
+    // The alert's message for a take that ended by itself after `seconds`.
+    static std::string endedByItselfText(const platform::ui::Error& why, unsigned seconds, bool kept);
 
     // ---- what tests read ----
     bool isRecording() const { return timer.active(); }
@@ -72,6 +81,9 @@ private:
     std::optional<std::string> buttonTextColor, primaryButtonBgColor, secondaryButtonBgColor;
     platform::ScopedTimer timer;
     double startDate = 0;
+    // Where the clock of a take that ended by itself stopped, until the user
+    // has answered the alert that says why (or starts again).
+    std::optional<std::string> stoppedClock_;
 };
 
 }  // namespace tovimar

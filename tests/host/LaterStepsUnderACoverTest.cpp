@@ -30,6 +30,7 @@
 #include "ScreenCovers.h"
 #include "notifications/NotificationViewController.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/media/AudioRecorder.h"
 #include "platform/net/Http.h"
 #include "platform/services/PushService.h"
 #include "platform/ui/Alert.h"
@@ -219,6 +220,24 @@ const std::vector<Row>& rows() {
          .then = {"type holiday", "tap alert \"Use Video\"", "wait 1"},
          .front = "PlayVideoViewController",
          .shows = {"\"holiday.mov\""}},
+        {.name = "TheSoundRecorderSaysWhyATakeEndedByItself",
+         .screen = "RecoderViewController",
+         .open = {"microphone tone 440", "click #record", "wait 1", "tap enableAudioRecording"},
+         // The take reaches its size cap under the cover: it ends there, and
+         // its alert comes once the cover has gone.
+         .fire = {"wait 30"},
+         .fireHere = [](Case& c) { EXPECT_EQ(c.app.events("alert"), std::vector<std::string>{}) << "not yet"; },
+         .then = {"tap alert OK"},
+         .front = "RecoderViewController",
+         .shows = {"\"00:21\""},
+         .keeps =
+             [](Case& c) {
+                 const auto alerts = c.app.events("alert");
+                 ASSERT_EQ(alerts.size(), 1u);
+                 EXPECT_NE(alerts[0].find("\"Recording stopped\""), std::string::npos) << alerts[0];
+             },
+         .prepare =
+             [](Case& c) { c.app.settings().set(platform::media::kRecorderMaxTakeBytesKey, "1000000"); }},
         {.name = "TheVideoListsPlayerClosesAtTheClipsEnd",
          .screen = "MoviePlayerViewController",
          .open = {"navigate videorecoder:My%20Clips", "wait 1", "tap openList", "wait 1", "row 0"},

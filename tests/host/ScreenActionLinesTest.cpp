@@ -11,6 +11,7 @@
 #include "host/Host.h"
 #include "platform/core/Sandbox.h"
 #include "platform/services/Device.h"
+#include "platform/services/DeviceStorage.h"
 #include "platform/text/Locale.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizers.h"
@@ -144,6 +145,12 @@ TEST_F(ScreenActionLines, TheDevicesStateChangesAsTheLinesSay) {
     EXPECT_TRUE(run("locale es_419"));
     EXPECT_TRUE(run("locale zh_Hant_TW"));
     EXPECT_EQ(platform::currentCountryCode(), "TW");
+
+    auto& storage = platform::DeviceStorage::current();
+    EXPECT_TRUE(run("storage 68108864"));
+    EXPECT_EQ(storage.simulatedFreeBytes(), 68108864.0);
+    EXPECT_TRUE(run("storage real"));
+    EXPECT_FALSE(storage.simulatedFreeBytes());
 }
 
 TEST_F(ScreenActionLines, PictureWritesTheScreenAtTheDevicesSize) {
@@ -178,6 +185,10 @@ TEST_F(ScreenActionLines, LinesWithNothingToActOnOrBadWordsFailWithAClearMessage
         {"device-face sideways", "device-face needs up, down or none"},
         {"locale german", "locale needs LANGUAGE_COUNTRY"},
         {"locale de-DE", "locale needs LANGUAGE_COUNTRY"},
+        {"storage", "storage needs the free bytes (a whole number from 0) or real"},
+        {"storage -5", "storage needs the free bytes (a whole number from 0) or real"},
+        {"storage 1e9", "storage needs the free bytes (a whole number from 0) or real"},
+        {"storage 5 real", "storage needs the free bytes (a whole number from 0) or real"},
         {"picture", "picture needs a file name"},
     };
     for (const auto& c : cases) expectFails(c.line, c.message);
@@ -196,7 +207,8 @@ TEST_F(ScreenActionLines, LinesWithNothingToActOnOrBadWordsFailWithAClearMessage
 TEST(ScreenActionHelp, HelpListsTheNewLines) {
     tovimar::test::expectHelpLists({"cancel-search", "delete-row N | delete-row SECTION.N", "segment N", "zoom SCALE",
                                     "press TEXT", "release TEXT", "slide TEXT VALUE", "touch", "badge N",
-                                    "device-face up|down|none", "locale LANGUAGE_COUNTRY", "picture FILE"});
+                                    "device-face up|down|none", "locale LANGUAGE_COUNTRY", "picture FILE",
+                                    "storage BYTES|real"});
 }
 
 TEST(ScreenActionHelp, ThePictureOptionDrawsTheScreenTheScenarioEndsOn) {

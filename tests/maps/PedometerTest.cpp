@@ -2,6 +2,8 @@
 // week of history (days, dates, arrival order, failures), one step counter at
 // a time, and the settings and history screens.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "MapsTestSupport.h"
@@ -14,6 +16,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Device.h"
 #include "platform/services/Pedometer.h"
+#include "platform/text/Calendar.h"
 #include "platform/text/Locale.h"
 
 namespace tovimar::test {
@@ -259,11 +262,13 @@ TEST(Pedometer, PastMidnightTheShownScreenCountsTheNewDayAndAsksForItsWeek) {
     history->back();
     f.t.runUntilIdle();
     EXPECT_EQ(dateAndSteps(*screen).first, "Mon,03 Mar 2025");
-    EXPECT_EQ(f.sim.queries().size(), 21u);
+    // The week, and Monday's count so far (the labels showed Sunday's).
+    ASSERT_EQ(f.sim.queries().size(), 22u);
+    EXPECT_EQ(f.sim.queries().back().first, platform::startOfDay(platform::currentDate()));
     screen->Back();
     f.t.runUntilIdle();
     f.t.advance(86400);
-    EXPECT_EQ(f.sim.queries().size(), 21u) << "nothing comes to a closed screen";
+    EXPECT_EQ(f.sim.queries().size(), 22u) << "nothing comes to a closed screen";
     EXPECT_EQ(f.sim.liveCount(), 0u);
 }
 
@@ -314,6 +319,85 @@ TEST(Pedometer, SettingTheCalendarMovesTheScreensMidnight) {
     ASSERT_EQ(f.sim.queries().size(), 21u);
     EXPECT_EQ(queriedDays(f.sim, 14).front(), "05/03");
     EXPECT_EQ(f.sim.liveCount(), 1u);
+}
+
+// The date, step and distance labels of the screen.
+std::vector<std::string> dateStepsDistance(PedometerViewController& screen) {
+    auto texts = labelTexts(*screen.view());
+    return {texts.at(0), texts.at(2), texts.at(5)};
+}
+
+TEST(Pedometer, WhenTheDayTurnsWithTheScreenOpenTheCountAndDistanceAreTheNewDays) {
+    using Texts = std::vector<std::string>;
+    const Texts saturday{"Sat,01 Mar 2025", "9000", "3.98"};
+    struct Case {
+        const char* name;
+        // Brings the day about with the screen open, ten minutes before midnight.
+        std::function<void(PedometerFixture&, PedometerViewController&)> turn;
+        Texts shown;
+    };
+    const Case cases[] = {
+        {"midnight while shown",
+         [&](PedometerFixture& f, PedometerViewController& screen) {
+             f.t.advance(599);
+             EXPECT_EQ(dateStepsDistance(screen), saturday) << "a second before midnight";
+             f.t.advance(1);
+         },
+         {"Sun,02 Mar 2025", "0", "0.00"}},
+        {"back from the background at 00:10, 250 steps walked since midnight",
+         [](PedometerFixture& f, PedometerViewController&) {
+             f.t.application().enterBackground();
+             f.t.advance(1200);
+             f.sim.setDay(0, 250, 180);
+             f.t.application().enterForeground();
+         },
+         {"Sun,02 Mar 2025", "250", "0.11"}},
+        {"the clock set two days on",
+         [](PedometerFixture& f, PedometerViewController&) {
+             f.sim.setDay(0, 1200, 900);
+             platform::setCurrentDate(kSaturdayLate + 2 * 86400);
+         },
+         {"Mon,03 Mar 2025", "1200", "0.56"}},
+        {"uncovered at 00:10 (its settings screen over it at midnight)",
+         [](PedometerFixture& f, PedometerViewController& screen) {
+             screen.settings();
+             f.t.runUntilIdle();
+             f.t.advance(1200);
+             auto* settings = dynamic_cast<SettingsViewController*>(f.t.topScreen());
+             ASSERT_TRUE(settings);
+             settings->back();
+         },
+         {"Sun,02 Mar 2025", "0", "0.00"}},
+        {"a step after midnight comes before the counter's figure",
+         [](PedometerFixture& f, PedometerViewController& screen) {
+             f.sim.holdAnswers = true;
+             f.t.advance(600);
+             EXPECT_EQ(dateStepsDistance(screen), (Texts{"Sun,02 Mar 2025", "0", "0.00"}))
+                 << "nought while the counter is asked";
+             f.sim.deliverLive(20, 15);
+             f.t.runUntilIdle();
+             f.sim.setDay(0, 5, 3);
+             while (f.sim.answer(0)) {
+             }
+         },
+         {"Sun,02 Mar 2025", "20", "0.01"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PedometerFixture f(kSaturdayLate);
+        auto* screen = f.open();
+        ASSERT_TRUE(screen);
+        f.sim.deliverLive(9000, 6400);
+        f.t.runUntilIdle();
+        ASSERT_EQ(dateStepsDistance(*screen), saturday);
+        c.turn(f, *screen);
+        f.t.runUntilIdle();
+        EXPECT_EQ(dateStepsDistance(*screen), c.shown);
+        // Later steps of the new day count as before.
+        f.sim.deliverLive(1300, 1000);
+        f.t.runUntilIdle();
+        EXPECT_EQ(dateStepsDistance(*screen), (Texts{c.shown.at(0), "1300", "0.62"}));
+    }
 }
 
 TEST(Pedometer, CommandShowsANoticeWithoutDistance) {

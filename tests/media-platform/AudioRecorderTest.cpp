@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/media/Microphone.h"
 #include "platform/media/MovieFiles.h"
 #include "platform/services/AudioSession.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFiles.h"
 
 using namespace platform;
@@ -88,38 +91,83 @@ TEST_F(AudioRecorderTest, AKillAtAnyMomentLeavesARecordingOfWhatWasCaptured) {
     }
 }
 
-TEST_F(AudioRecorderTest, ATakeThatWouldOutgrowItsRoomEndsByItselfKeepingWhatItRecorded) {
+// What the recorder's delegate heard: one line per call, with the error's code.
+class HeardEnd : public media::AudioRecorderDelegate {
+public:
+    std::vector<std::string> calls;
+    void audioRecorderDidFinishRecording(media::AudioRecorder& recorder, bool successfully) override {
+        calls.push_back(std::string(successfully ? "finished" : "failed") + " " +
+                        std::to_string(recorder.error() ? recorder.error()->code : 0));
+    }
+};
+
+TEST_F(AudioRecorderTest, ATakeThatOutgrowsItsRoomOrCannotBeWrittenEndsByItselfKeepingWhatItRecorded) {
     struct Case {
-        const char* setting;
+        const char* name;
+        const char* setting;  // set to `value` for the take, when not null
         const char* value;
+        rlim_t fileLimit;  // the most a file may grow to, when above 0
+        media::AudioRecorderEnd why;
         double seconds;  // about what the take holds
+        // How far its sound may fall short of its time: the step whose write
+        // failed is counted, but only its packets written whole are kept.
+        double shortBy = 0.002;
     };
     // An IMA take grows by 46,856 bytes a second.
-    for (const Case& c : {Case{media::kRecorderMaxTakeBytesKey, "100000", 2.1},
-                          Case{media::kRecorderFreeSpaceReserveKey, "1e18", 0}}) {
-        SCOPED_TRACE(c.setting);
-        env().settings().set(c.setting, c.value);
+    const Case cases[] = {
+        {"its size cap", media::kRecorderMaxTakeBytesKey, "100000", 0, media::AudioRecorderEnd::SizeCap, 2.1},
+        {"the free space less the reserve", media::kRecorderFreeSpaceReserveKey, "1e18", 0,
+         media::AudioRecorderEnd::NoRoom, 0},
+        {"a write that fails", nullptr, nullptr, 150000, media::AudioRecorderEnd::WriteFailed, 3.2, 0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setting) env().settings().set(c.setting, c.value);
         const fs::path file = documents() / "take.caf";
         auto recorder = recorderFor(file);
+        auto heard = std::make_shared<HeardEnd>();
+        recorder->delegate = heard;
         ASSERT_TRUE(recorder->record());
-        loop().advance(5);
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fileLimit > 0) limit.emplace(c.fileLimit);
+            loop().advance(5);
+        }
 
         EXPECT_FALSE(recorder->isRecording());
         ASSERT_TRUE(recorder->error());
-        EXPECT_EQ(recorder->error()->description, "no room left for the recording");
+        EXPECT_EQ(recorder->error()->code, static_cast<int>(c.why)) << recorder->error()->description;
+        EXPECT_EQ(heard->calls, std::vector<std::string>{"failed " + std::to_string(static_cast<int>(c.why))})
+            << "the delegate hears of the end once";
         EXPECT_FALSE(AudioSession::sharedInstance().inUse(AudioUse::Recording));
         EXPECT_NEAR(recorder->currentTime(), c.seconds, 0.1);
-        if (c.seconds > 0) EXPECT_LE(fs::file_size(file), 100000u);
+        if (c.seconds > 0) EXPECT_LE(fs::file_size(file), 150000u);
         // The file is finished: it holds the take as recorded, and a stop changes nothing.
         const std::string finished = readFileOrEmpty(file);
         recorder->stop();
         EXPECT_EQ(readFileOrEmpty(file), finished);
         EXPECT_TRUE(recorder->error());
+        EXPECT_EQ(heard->calls.size(), 1u) << "a stop after the end is no news";
         media::DecodedAudio sound = decode(finished);
-        EXPECT_FALSE(sound.failedPartway);
-        EXPECT_NEAR(static_cast<double>(sound.frames) / 44100, recorder->currentTime(), 0.002);
-        env().settings().unset(c.setting);
+        EXPECT_FALSE(sound.failedPartway) << "every packet is whole";
+        EXPECT_NEAR(static_cast<double>(sound.frames) / 44100, recorder->currentTime(), c.shortBy);
+        if (c.setting) env().settings().unset(c.setting);
     }
+}
+
+// A stop, even one whose last tenth of a second finds no room, is the
+// caller's own end: the delegate hears nothing of it.
+TEST_F(AudioRecorderTest, AStopIsNotAnEndByItself) {
+    env().settings().set(media::kRecorderMaxTakeBytesKey, "100000");
+    auto recorder = recorderFor(documents() / "stopped.caf");
+    auto heard = std::make_shared<HeardEnd>();
+    recorder->delegate = heard;
+    ASSERT_TRUE(recorder->record());
+    loop().advance(1.05);
+    recorder->stop();
+    loop().advance(5);
+    EXPECT_FALSE(recorder->error());
+    EXPECT_TRUE(heard->calls.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // cannot be decoded.
 
 #include <filesystem>
+#include <set>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -12,6 +13,7 @@ extern "C" {
 
 #include "media/CCRecording.h"
 #include "platform/core/Sandbox.h"
+#include "platform/media/AudioRecorder.h"
 #include "platform/media/MediaInput.h"
 #include "platform/media/Microphone.h"
 #include "support/MediaFiles.h"
@@ -31,7 +33,11 @@ public:
     bool answersStatedPlaying() const override { return true; }
     bool answersStoppedPlaying() const override { return answersStopped; }
     bool answersCurrentTime() const override { return true; }
+    bool answersStoppedRecording() const override { return true; }
     void statedPlaying() override { events.push_back("started"); }
+    void stoppedRecording(const platform::ui::Error& why) override {
+        events.push_back("ended " + std::to_string(why.code));
+    }
     void stoppedPlaying(bool stopped) override { events.push_back(stopped ? "stopped" : "failed"); }
     void currentTime(double seconds) override { events.push_back("at " + std::to_string(static_cast<int>(seconds))); }
 };
@@ -90,6 +96,73 @@ TEST_F(CCRecordingTest, ATakeOutOfRoomIsStoredWithWhatItRecorded) {
     EXPECT_EQ(recording->durationInSeconds(), 3u);
     EXPECT_EQ(recording->audioData()->size(), fs::file_size(folder() / "full.CAF"));
     EXPECT_LE(fs::file_size(folder() / "full.CAF"), 150000u);
+}
+
+// A take that ends by itself tells the delegate why, once; Stop then stores it.
+TEST_F(CCRecordingTest, ATakeThatEndsByItselfTellsItsDelegateWhy) {
+    scratch.env().settings().set(platform::media::kRecorderMaxTakeBytesKey, "150000");
+    platform::media::Microphone::current().hearTone(440);
+    auto recording = CCRecording::initWithName("capped", std::string());
+    auto heard = std::make_shared<Heard>();
+    recording->delegate = heard;
+    recording->startRecording();
+    scratch.loop().advance(3.0);
+    EXPECT_TRUE(heard->events.empty());
+    scratch.loop().advance(7.0);
+    EXPECT_EQ(heard->events, std::vector<std::string>{
+                                 "ended " + std::to_string(static_cast<int>(platform::media::AudioRecorderEnd::SizeCap))});
+    recording->stopRecording();
+    recording->saveFile();
+    EXPECT_EQ(recording->durationInSeconds(), 3u);
+    EXPECT_EQ(heard->events.size(), 1u);
+}
+
+// The files in `folder`, by name.
+std::set<std::string> filesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.insert(it->path().filename().string());
+    return names;
+}
+
+// From its stop a take's sound is the recording's data, as if read into
+// memory: it is what saveFile stores (or what replaces it), and it goes with
+// a recording that is never saved. Nothing is left behind either way.
+TEST_F(CCRecordingTest, AStoppedTakeIsTheRecordingsDataUntilStored) {
+    const fs::path tmp = scratch.env().sandbox().tmp();
+    platform::media::Microphone::current().hearTone(440);
+    auto started = [&](const std::string& name) {
+        auto recording = CCRecording::initWithName(name, std::string());
+        recording->startRecording();
+        scratch.loop().advance(1.5);
+        recording->stopRecording();
+        EXPECT_FALSE(fs::exists(recording->tempFilePath()));
+        EXPECT_FALSE(fs::exists(folder() / (name + ".CAF")));
+        return recording;
+    };
+    auto read = started("read");
+    const std::optional<std::string> sound = read->audioData();
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->substr(0, 4), "caff");
+    EXPECT_GT(sound->size(), 60000u);
+    read->saveFile();
+    EXPECT_EQ(platform::readFile(folder() / "read.CAF"), sound);
+
+    auto moved = started("moved");
+    moved->saveFile();
+    EXPECT_EQ(platform::readFile(folder() / "moved.CAF")->size(), sound->size());
+    EXPECT_EQ((fs::status(folder() / "moved.CAF").permissions() & fs::perms::group_read), fs::perms::none);
+    EXPECT_EQ(moved->durationInSeconds(), 1u);
+
+    auto replaced = started("replaced");
+    replaced->setAudioData(std::string("other bytes"));
+    replaced->saveFile();
+    EXPECT_EQ(platform::readFile(folder() / "replaced.CAF"), "other bytes");
+
+    started("unsaved");
+    EXPECT_EQ(filesIn(folder()), (std::set<std::string>{"moved.CAF", "read.CAF", "replaced.CAF"}));
+    EXPECT_EQ(filesIn(tmp), std::set<std::string>{}) << "nothing is left in the app's tmp folder";
 }
 
 TEST_F(CCRecordingTest, DurationsAreWholeSecondsMinutesAndHoursOfTheStoredFile) {

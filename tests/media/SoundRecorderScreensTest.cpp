@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,13 @@
 #include "platform/media/AudioRecorder.h"
 #include "platform/media/Microphone.h"
 #include "platform/services/Device.h"
+#include "platform/services/DeviceStorage.h"
 #include "platform/text/Locale.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Composer.h"
 #include "platform/ui/MailComposer.h"
 #include "platform/ui/ScreenDump.h"
+#include "support/FileSizeLimit.h"
 #include "support/MediaFiles.h"
 #include "support/TempFiles.h"
 #include "support/TestApp.h"
@@ -172,6 +175,77 @@ TEST(SoundRecorderTexts, TakesAreNamedInGermanAndTheElapsedTimeShowsMinutesOfThe
     EXPECT_EQ(RecordListViewController::durationText(59), "00:00:59");
     EXPECT_EQ(RecordListViewController::progressText(65.5, "00:01:30"), "00:01:06 / 00:01:30");
     EXPECT_EQ(RecordListViewController::progressText(65.4, "00:01:30"), "00:01:05 / 00:01:30");
+}
+
+// A take that ends by itself (its size cap, the device's room, a write that
+// fails): its clock stops where it ended and stays, the controls are idle,
+// the take is stored, and an alert says why. The next take starts at 00:00.
+TEST_F(SoundRecorderScreens, ATakeThatEndsByItselfStopsItsClockSaysWhyAndIsKept) {
+    struct Case {
+        const char* name;
+        const char* setting;  // set to `value` for the take, when not null
+        const char* value;
+        rlim_t fileLimit;   // the most a file may grow to, when above 0
+        double deviceFree;  // the device's free storage, when above 0
+        const char* clock;
+        const char* message;
+    };
+    // An IMA take grows by 46,856 bytes a second.
+    const Case cases[] = {
+        {"its size cap", platform::media::kRecorderMaxTakeBytesKey, "1000000", 0, 0, "00:21",
+         "The recording stopped at 00:00:21: it reached the largest size a recording may have. "
+         "What was recorded is kept in the list."},
+        {"the device's room (a megabyte above the reserve)", nullptr, nullptr, 0,
+         platform::media::kDefaultRecorderFreeSpaceReserve + 1e6, "00:21",
+         "The recording stopped at 00:00:21: there is no room left on the device. "
+         "What was recorded is kept in the list."},
+        {"no room above the reserve", platform::media::kRecorderFreeSpaceReserveKey, "1e18", 0, 0, "00:00",
+         "The recording stopped at 00:00:00: there is no room left on the device. "
+         "What was recorded is kept in the list."},
+        {"a write that fails", nullptr, nullptr, 1000000, 0, "00:21",
+         "The recording stopped at 00:00:21: it could not be written. What was recorded is kept in the list."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setting) app.settings().set(c.setting, c.value);
+        if (c.deviceFree > 0) platform::DeviceStorage::current().setFreeBytes(c.deviceFree);
+        startATake();
+        auto& recorder = *dynamic_cast<RecoderViewController*>(app.topScreen());
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fileLimit > 0) limit.emplace(c.fileLimit);
+            app.advance(40);
+        }
+        EXPECT_FALSE(recorder.isRecording());
+        EXPECT_EQ(recorder.elapsedTimeLabel()->text, c.clock) << "the clock stopped where the take ended";
+        EXPECT_TRUE(recorder.startButton()->enabled() && recorder.listButton()->enabled() &&
+                    recorder.backButton()->enabled());
+        EXPECT_FALSE(recorder.stopButton()->enabled());
+        ASSERT_TRUE(app.topAlert());
+        EXPECT_EQ(app.topAlert()->title, "Recording stopped");
+        EXPECT_EQ(app.topAlert()->message, c.message);
+        const fs::path stored = folder() / (recorder.lastTake()->name().value_or("") + ".CAF");
+        EXPECT_TRUE(fs::is_regular_file(stored));
+        EXPECT_FALSE(fs::exists(recorder.lastTake()->tempFilePath()));
+        EXPECT_EQ(recorder.lastTake()->durationInSeconds(), std::string(c.clock) == "00:21" ? 21u : 0u);
+        app.advance(10);
+        EXPECT_EQ(recorder.elapsedTimeLabel()->text, c.clock) << "and stays there";
+        app.topAlert()->tapButton("OK");
+        app.runUntilIdle();
+        EXPECT_EQ(recorder.elapsedTimeLabel()->text, c.clock);
+        if (c.setting) app.settings().unset(c.setting);
+        platform::DeviceStorage::current().setFreeBytes(std::nullopt);
+
+        // The next take starts from nought and ends with Stop.
+        recorder.startButton()->tap();
+        EXPECT_EQ(recorder.elapsedTimeLabel()->text, "00:00");
+        app.advance(2.5);
+        EXPECT_EQ(recorder.elapsedTimeLabel()->text, "00:02");
+        recorder.stopButton()->tap();
+        EXPECT_FALSE(app.topAlert());
+        recorder.backButton()->tap();
+        app.runUntilIdle();
+    }
 }
 
 TEST_F(SoundRecorderScreens, TheListShowsCafFilesLastFirstWithTheirDurations) {

@@ -184,6 +184,24 @@ TEST_F(SandboxTest, WriteFileAtomicallyFailsWithoutTouchingTheTarget) {
     EXPECT_EQ(platform::readFile(base_ / "www/index.html"), "<html/>");
 }
 
+TEST_F(SandboxTest, MoveFileAtomicallyPutsAFinishedFileInPlaceOwnerOnly) {
+    tovimar::test::writeFile(base_ / "finished", "sound");
+    fs::permissions(base_ / "finished", fs::perms::all);
+    tovimar::test::writeFile(base_ / "stored", "older");
+    ASSERT_TRUE(platform::moveFileAtomically(base_ / "finished", base_ / "stored"));
+    EXPECT_FALSE(fs::exists(base_ / "finished"));
+    EXPECT_EQ(platform::readFile(base_ / "stored"), "sound");
+    EXPECT_EQ(fs::status(base_ / "stored").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    // Nothing to move, or a folder in the way: both stay as they were.
+    EXPECT_FALSE(platform::moveFileAtomically(base_ / "finished", base_ / "stored"));
+    EXPECT_EQ(platform::readFile(base_ / "stored"), "sound");
+    fs::create_directories(base_ / "folder/child");
+    EXPECT_FALSE(platform::moveFileAtomically(base_ / "stored", base_ / "folder"));
+    EXPECT_EQ(platform::readFile(base_ / "stored"), "sound");
+    EXPECT_TRUE(fs::is_directory(base_ / "folder/child"));
+}
+
 TEST_F(SandboxTest, TemporariesLieInTmpAndThoseOfEndedProcessesGoWhenTheSandboxOpens) {
     fs::path home = dir_ / "home";
     platform::Environment env({.home = home, .bundle = dir_ / "bundle"});

@@ -358,6 +358,14 @@ bool writeFileAtomically(const fs::path& path, const std::string& data) {
     return true;
 }
 
+bool moveFileAtomically(const fs::path& from, const fs::path& path) {
+    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ready = ::fchmod(fd, 0600) == 0 && ::fdatasync(fd) == 0;
+    ::close(fd);
+    return ready && ::rename(from.c_str(), path.c_str()) == 0;
+}
+
 std::optional<std::string> readFile(const fs::path& path) {
     // A plain descriptor: sized once from the open file (so a large file is not
     // copied while it grows), without a stream's buffer or a second lookup of

@@ -123,6 +123,11 @@ bool createPrivateDirectories(const fs::path& folder);
 // (0600); missing folders are made as createPrivateDirectories makes them.
 // Returns false (and leaves the target untouched) on failure.
 bool writeFileAtomically(const fs::path& path, const std::string& data);
+// Puts the finished file `from` in place of `path` as writeFileAtomically puts
+// its data: flushed to the disk, readable by its owner only, then renamed over
+// the target (so both must lie on one file system). False, and both left as
+// they were, on failure.
+bool moveFileAtomically(const fs::path& from, const fs::path& path);
 
 // A name pattern for mkstemp or mkdtemp: a temporary that will be renamed to
 // `target`. It lies in the running app's tmp folder when that is on the same

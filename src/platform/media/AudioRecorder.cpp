@@ -19,6 +19,7 @@ extern "C" {
 #include "platform/media/FFmpegLog.h"
 #include "platform/media/Microphone.h"
 #include "platform/services/AudioSession.h"
+#include "platform/services/DeviceStorage.h"
 
 namespace platform::media {
 
@@ -63,6 +64,7 @@ struct AudioRecorder::Encoder {
     std::int64_t pts = 0;
     std::vector<std::int16_t> pending;  // interleaved stereo from the microphone
     bool failed = false;
+    std::int64_t written = 0;  // the file's bytes at its last flush that wrote them all
 
     ~Encoder() {
         av_packet_free(&packet);
@@ -102,6 +104,7 @@ struct AudioRecorder::Encoder {
     bool flush() {
         avio_flush(out->pb);
         if (out->pb->error < 0) failed = true;
+        if (!failed) written = size();
         return !failed;
     }
 
@@ -171,19 +174,6 @@ struct AudioRecorder::Encoder {
     }
 };
 
-namespace {
-
-// The free bytes of the file system holding `file` to an unprivileged writer;
-// none when they cannot be read.
-std::optional<double> freeBytesBeside(const fs::path& file) {
-    std::error_code ec;
-    fs::space_info space = fs::space(file.parent_path(), ec);
-    if (ec) return std::nullopt;
-    return static_cast<double>(space.available);
-}
-
-}  // namespace
-
 std::shared_ptr<AudioRecorder> AudioRecorder::create(const Url& url, const AudioRecordSettings& settings,
                                                      ui::Error* error) {
     auto fail = [&](const std::string& text) -> std::shared_ptr<AudioRecorder> {
@@ -223,7 +213,13 @@ bool AudioRecorder::record() {
     startedAt_ = RunLoop::main().awakeTime();
     std::weak_ptr<AudioRecorder> weak = weak_from_this();
     pace_ = RunLoop::main().every(kPaceSeconds, [weak] {
-        if (auto r = weak.lock()) r->catchUp();
+        auto r = weak.lock();
+        if (!r) return;
+        r->catchUp();
+        // Ended here, by itself: the delegate hears of it (a pause or a stop that
+        // ends it is the caller's own doing).
+        if (!r->recording_ && r->error_)
+            if (auto d = r->delegate.lock()) d->audioRecorderDidFinishRecording(*r, false);
     });
     return true;
 }
@@ -236,34 +232,45 @@ void AudioRecorder::catchUp() {
     if (!recording_ || !encoder_) return;
     auto target = static_cast<std::int64_t>(std::floor(currentTime() * Microphone::kSampleRate + 1e-6));
     std::vector<std::int16_t> samples;
-    std::int64_t left = samplesTaken_ < target ? room() : 0;
+    AudioRecorderEnd limit = AudioRecorderEnd::NoRoom;
+    std::int64_t left = samplesTaken_ < target ? room(limit) : 0;
     while (samplesTaken_ < target) {
         int count = static_cast<int>(std::min<std::int64_t>(target - samplesTaken_, kStepSamples));
         // The step and the padded last frame that stop adds must fit.
         const std::int64_t bytes = encoder_->bytesFor(count);
-        if (bytes + encoder_->packetBytes > left) return endWithError("no room left for the recording");
+        if (bytes + encoder_->packetBytes > left) return endWithError(limit);
         left -= bytes;
         samples.resize(static_cast<std::size_t>(count) * 2);
         Microphone::current().samples(samplesTaken_, count, samples.data());
         encoder_->take(samples.data(), count);
         samplesTaken_ += count;
-        if (!encoder_->flush()) return endWithError("the recording could not be written");
+        if (!encoder_->flush()) return endWithError(AudioRecorderEnd::WriteFailed);
     }
 }
 
-std::int64_t AudioRecorder::room() const {
+std::int64_t AudioRecorder::room(AudioRecorderEnd& limit) const {
     double room = std::numeric_limits<double>::infinity();
-    if (auto free = freeBytesBeside(url_.path()))
+    limit = AudioRecorderEnd::NoRoom;
+    if (auto free = DeviceStorage::current().freeBytes(url_.path()))
         room = *free - Settings::positiveNumber(kRecorderFreeSpaceReserveKey, kDefaultRecorderFreeSpaceReserve);
-    double cap = Settings::positiveNumber(kRecorderMaxTakeBytesKey, std::numeric_limits<double>::infinity());
-    room = std::min(room, cap - static_cast<double>(encoder_->size()));
+    const double cap = Settings::positiveNumber(kRecorderMaxTakeBytesKey, std::numeric_limits<double>::infinity()) -
+                       static_cast<double>(encoder_->size());
+    if (cap < room) {
+        room = cap;
+        limit = AudioRecorderEnd::SizeCap;
+    }
     if (room <= 0) return 0;
     return room >= 0x1p62 ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(room);
 }
 
-void AudioRecorder::endWithError(const std::string& why) {
-    debugLog("The recording stopped: %s", why.c_str());
-    error_ = ui::Error{"AudioRecorder", -1, why, url_.absoluteString()};
+void AudioRecorder::endWithError(AudioRecorderEnd why) {
+    const char* text = why == AudioRecorderEnd::SizeCap
+                           ? "the take reached its size cap (recorder.maxTakeBytes)"
+                       : why == AudioRecorderEnd::NoRoom
+                           ? "no room left for the recording (the free space less recorder.freeSpaceReserveBytes)"
+                           : "the recording could not be written";
+    debugLog("The recording stopped: %s", text);
+    error_ = ui::Error{"AudioRecorder", static_cast<int>(why), text, url_.absoluteString()};
     stopCapturing(static_cast<double>(samplesTaken_) / Microphone::kSampleRate);
     finish();
 }
@@ -287,7 +294,14 @@ void AudioRecorder::stop() {
 }
 
 void AudioRecorder::finish() {
-    encoder_->finish();
+    const bool whole = encoder_->finish();
+    // A file that could not be written may end inside a packet: it is cut back
+    // to the packets written whole, which its header counts to the end.
+    if (!whole && encoder_->written > 0) {
+        std::error_code ec;
+        if (fs::file_size(url_.path(), ec) > static_cast<std::uintmax_t>(encoder_->written))
+            fs::resize_file(url_.path(), static_cast<std::uintmax_t>(encoder_->written), ec);
+    }
     encoder_.reset();
 }
 

@@ -15,11 +15,11 @@
 // whole recording of what was written, a tenth of a second short at most, and
 // its length can be read from its size.
 //
-// A take has the room the sandbox's file system has free less a reserve, and
-// no more than a size cap when one is set. A take that would grow past its
+// A take has the room the device's free storage (DeviceStorage) leaves above
+// a reserve, and no more than a size cap when one is set. A take that would grow past its
 // room, or whose file cannot be written, ends by itself with an error: the
-// recorder stops capturing, finishes the file with what it holds, and tells
-// why (error()).
+// recorder stops capturing, finishes the file with what it holds, keeps why
+// (error(), its code one of AudioRecorderEnd) and tells its delegate.
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +48,25 @@ struct AudioRecordSettings {
     bool linearPCMIsFloat = false;
 };
 
+// Why a recording ended by itself: the code of its error().
+enum class AudioRecorderEnd {
+    NoRoom = 1,       // the file system's free space, less the reserve, is used up
+    SizeCap = 2,      // the take reached recorder.maxTakeBytes
+    WriteFailed = 3,  // its file could not be written
+};
+
+class AudioRecorder;
+
+class AudioRecorderDelegate {
+public:
+    virtual ~AudioRecorderDelegate() = default;
+    // The recording ended by itself while it recorded (not by pause() or
+    // stop()): `successfully` is false, and the recorder's error() says why.
+    // Its file is finished and holds what was recorded. Called on the main
+    // thread, from the recorder's own pace.
+    virtual void audioRecorderDidFinishRecording(AudioRecorder& recorder, bool successfully) = 0;
+};
+
 class AudioRecorder : public std::enable_shared_from_this<AudioRecorder> {
 public:
     // A recorder for the file URL; none, with the error, when the URL is not
@@ -68,6 +87,8 @@ public:
     // Removes the file; false while recording or when nothing was removed.
     bool deleteRecording();
 
+    std::weak_ptr<AudioRecorderDelegate> delegate;
+
     bool isRecording() const { return recording_; }
     // Why the recording ended by itself (no room left, a write that failed);
     // none while it records or after a stop.
@@ -83,10 +104,10 @@ private:
     AudioRecorder(Url url, AudioRecordSettings settings);
     // Encodes the microphone's samples up to the run loop's now.
     void catchUp();
-    // The bytes the take's file may still grow by.
-    std::int64_t room() const;
+    // The bytes the take's file may still grow by, and which limit sets them.
+    std::int64_t room(AudioRecorderEnd& limit) const;
     // The recording ends by itself: capture stops and the file is finished.
-    void endWithError(const std::string& why);
+    void endWithError(AudioRecorderEnd why);
     // Capture stops (a pause, or an end), `recorded` seconds recorded.
     void stopCapturing(double recorded);
     void finish();

@@ -85,13 +85,15 @@ void PedometerSimulator::deliverLive(std::int64_t steps, double metres) {
     }
 }
 
-void PedometerSimulator::setDay(int daysAgo, std::int64_t steps) {
+void PedometerSimulator::setDay(int daysAgo, std::int64_t steps, double metres) {
     failures_.erase(daysAgo);
     steps_[daysAgo] = steps;
+    metres_[daysAgo] = metres;
 }
 
 void PedometerSimulator::setDayFailure(int daysAgo, const std::string& description) {
     steps_.erase(daysAgo);
+    metres_.erase(daysAgo);
     failures_[daysAgo] = description;
 }
 
@@ -134,7 +136,9 @@ void PedometerSimulator::respond(const Query& query) {
         error = PedometerError{103, f->second};
     } else {
         auto s = steps_.find(daysAgo);
-        data = PedometerData{query.from, query.to, s == steps_.end() ? 0 : s->second, 0};
+        auto m = metres_.find(daysAgo);
+        data = PedometerData{query.from, query.to, s == steps_.end() ? 0 : s->second,
+                             m == metres_.end() ? 0 : m->second};
     }
     auto handler = query.handler;
     onQueue([handler, data, error] { handler(data, error); });

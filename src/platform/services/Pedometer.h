@@ -71,9 +71,9 @@ public:
     // returns once the handlers have run. A counter that started on an earlier
     // day also counts the steps of the days since (the days' answers below).
     void deliverLive(std::int64_t steps, double metres);
-    // The answer for the day `daysAgo` days before today: a count, or an error
-    // with this description.
-    void setDay(int daysAgo, std::int64_t steps);
+    // The answer for the day `daysAgo` days before today (0: today so far): a
+    // count and its distance, or an error with this description.
+    void setDay(int daysAgo, std::int64_t steps, double metres = 0);
     void setDayFailure(int daysAgo, const std::string& description);
 
     // Holding: queries wait until answered with answer(); otherwise each is
@@ -107,6 +107,7 @@ private:
     std::unique_ptr<Impl> impl_;
     std::vector<std::weak_ptr<Pedometer>> counters_;
     std::map<int, std::int64_t> steps_;
+    std::map<int, double> metres_;
     std::map<int, std::string> failures_;
     std::vector<Query> pending_;
     std::vector<std::pair<double, double>> queries_;

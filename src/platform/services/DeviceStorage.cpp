@@ -1,0 +1,47 @@
+#include "platform/services/DeviceStorage.h"
+
+#include <system_error>
+
+#include "platform/core/Environment.h"
+#include "platform/core/Sandbox.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The bytes of the regular files under the app's home (links not followed).
+double homeBytes() {
+    double bytes = 0;
+    std::error_code ec;
+    const fs::path& home = Sandbox::current().home();
+    for (fs::recursive_directory_iterator it(home, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code fileError;
+        if (it->is_regular_file(fileError)) {
+            const auto size = it->file_size(fileError);
+            if (!fileError) bytes += static_cast<double>(size);
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+DeviceStorage& DeviceStorage::current() { return Environment::current().service<DeviceStorage>(); }
+
+std::optional<double> DeviceStorage::freeBytes(const fs::path& file) const {
+    if (free_) return *free_ - (homeBytes() - homeBytesAtSet_);
+    std::error_code ec;
+    fs::space_info space = fs::space(file.parent_path(), ec);
+    if (ec) return std::nullopt;
+    return static_cast<double>(space.available);
+}
+
+void DeviceStorage::setFreeBytes(std::optional<double> bytes) {
+    free_ = bytes;
+    homeBytesAtSet_ = bytes ? homeBytes() : 0;
+}
+
+}  // namespace platform
