@@ -254,8 +254,8 @@ void AudioRecorder::catchUp() {
 std::int64_t AudioRecorder::room() const {
     double room = std::numeric_limits<double>::infinity();
     if (auto free = freeBytesBeside(url_.path()))
-        room = *free - Settings::positiveNumber(kRecorderFreeSpaceReserveKey, kDefaultRecorderFreeSpaceReserve);
-    double cap = Settings::positiveNumber(kRecorderMaxTakeBytesKey, std::numeric_limits<double>::infinity());
+        room = *free - Settings::number(kRecorderFreeSpaceReserveKey);
+    double cap = Settings::givenNumber(kRecorderMaxTakeBytesKey).value_or(std::numeric_limits<double>::infinity());
     room = std::min(room, cap - static_cast<double>(encoder_->size()));
     if (room <= 0) return 0;
     return room >= 0x1p62 ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(room);
