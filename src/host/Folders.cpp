@@ -73,7 +73,8 @@ std::optional<std::string> xmlFault(const fs::path& file) {
 
 }  // namespace
 
-std::vector<std::string> bundleFaults(const platform::Bundle& app, const std::optional<ConfigurationRead>& configuration,
+std::vector<std::string> bundleFaults(const platform::Bundle& app,
+                                      const std::optional<ConfigurationRead>& configuration,
                                       const std::string& wwwFolder, const std::string& startPage) {
     std::vector<std::string> faults;
     std::error_code ec;

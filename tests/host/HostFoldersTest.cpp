@@ -98,7 +98,7 @@ TEST(HostArguments, ABundleWhoseIdentifierCannotNameItsFilesIsRefused) {
     struct Case {
         std::string name;
         std::function<void()> make;
-        std::string fault;  // after "cannot name the app's home and files: "
+        std::string fault;    // after "cannot name the app's home and files: "
         bool string = false;  // the identifier is a string, quoted in the line
     };
     const std::vector<Case> cases = {
@@ -140,8 +140,8 @@ TEST(HostArguments, ABundleWhoseIdentifierCannotNameItsFilesIsRefused) {
         std::vector<std::string> homes = {std::string()};
         if (&c == &cases.front()) homes.push_back(" --home " + quoted(dir / "home"));
         for (const std::string& home : homes) {
-            HostRun r = runHostCommandIn(
-                "", "run --virtual-clock --bundle " + quoted(dir / "App.bundle") + home, "show\n", 60);
+            HostRun r =
+                runHostCommandIn("", "run --virtual-clock --bundle " + quoted(dir / "App.bundle") + home, "show\n", 60);
             EXPECT_EQ(r.exitCode, 2) << home;
             const std::string start = "tovimar: the bundle's identifier (CFBundleIdentifier in Info.json) ";
             EXPECT_TRUE(r.err.starts_with(start + (c.string ? "'" : "cannot"))) << r.err;
@@ -196,7 +196,7 @@ TEST(HostArguments, TheLongestIdentifierTakenKeepsTheAppsDefaults) {
     HostRun refused = runHostScenario(dir / "bundle", dir / "home2", "quit\n");
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_TRUE(contains(refused.err, "cannot name the app's home and files: it is longer than " +
-                                                  std::to_string(longest.size()) + " bytes"))
+                                          std::to_string(longest.size()) + " bytes"))
         << refused.err;
     EXPECT_FALSE(fs::exists(dir / "home2"));
 }

@@ -480,7 +480,8 @@ TEST_F(SandboxTest, AnIdentifierThatCannotNameTheAppsFilesGivesWayToTheDefault) 
 // launch. The longest is named in the fault of the first it refuses.
 TEST_F(SandboxTest, EveryIdentifierTakenKeepsTheAppsDefaults) {
     const auto writeIdentifier = [&](const std::string& identifier) {
-        std::ofstream(base_ / "Info.json", std::ios::trunc) << nlohmann::json{{"CFBundleIdentifier", identifier}}.dump();
+        std::ofstream(base_ / "Info.json", std::ios::trunc)
+            << nlohmann::json{{"CFBundleIdentifier", identifier}}.dump();
     };
     // The longest identifier the check takes.
     std::size_t longest = 256;

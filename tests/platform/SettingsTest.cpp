@@ -13,11 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/ScopedVariable.h"
-#include "support/TempFiles.h"
 #include "platform/core/Environment.h"
 #include "platform/core/NumberSettings.h"
 #include "platform/core/Settings.h"
+#include "support/ScopedVariable.h"
+#include "support/TempFiles.h"
 
 using platform::Settings;
 using tovimar::test::ScopedVariable;
@@ -108,16 +108,15 @@ TEST(NumberSettings, EverySettingHoldsEveryBadValueToItsRange) {
     };
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<Value> values = {
-        {"-5", -5}, {"0", 0}, {"abc", {}}, {"nan", {}}, {"inf", inf}, {"5s", {}}, {"", {}},
-        {"1e10", 1e10}, {"1e30", 1e30}, {"5", 5}, {"0.5", 0.5},
+        {"-5", -5}, {"0", 0},       {"abc", {}},    {"nan", {}}, {"inf", inf}, {"5s", {}},
+        {"", {}},   {"1e10", 1e10}, {"1e30", 1e30}, {"5", 5},    {"0.5", 0.5},
     };
     const double settle = platform::numberSetting(platform::kSettleLimitSetting)->standard;
     for (const platform::NumberSetting& row : platform::numberSettings()) {
         const std::string key(row.key);
-        const double top = row.held == platform::SettingHeld::ToItsRange ? row.most
-                           : row.held == platform::SettingHeld::ToTheSettleLimit
-                               ? std::min(row.most, settle)
-                               : std::min(row.most, settle - 1);
+        const double top = row.held == platform::SettingHeld::ToItsRange         ? row.most
+                           : row.held == platform::SettingHeld::ToTheSettleLimit ? std::min(row.most, settle)
+                                                                                 : std::min(row.most, settle - 1);
         const bool counts = row.unit == platform::SettingUnit::Bytes || row.unit == platform::SettingUnit::Pixels;
         for (const Way way : {Way::Override, Way::Environment, Way::FileText, Way::FileNumber}) {
             for (const Value& v : values) {
@@ -216,7 +215,7 @@ TEST(NumberSettings, SayWhatTheyTookAndWhy) {
         {{{"recorder.maxTakeBytes", "abc"}},
          "recorder.maxTakeBytes",
          std::nullopt,
-         {"recorder.maxTakeBytes is 'abc' (set by the program): not a number (1 to 1099511627776 bytes); it counts "
+         {"recorder.maxTakeBytes is 'abc' (set by the program): not a number (1 to 1125899906842624 bytes); it counts "
           "as unset (no cap)"}},
         {{{"web.pageTextBytes", "2.9"}}, "web.pageTextBytes", 2, {}},
         // A wait that holds a line: a standard past a shorter limit is held to it without a word.
@@ -294,9 +293,9 @@ TEST(SettingsFile, WhatCannotBeTakenIsNamedOnce) {
         fs::permissions(file, fs::perms::none);
         Settings settings;
         settings.loadFile(file);
-        EXPECT_EQ(settings.faults(), std::vector<std::string>{file.string() +
-                                                              " cannot be read (Permission denied); no setting is "
-                                                              "read from it"});
+        EXPECT_EQ(settings.faults(),
+                  std::vector<std::string>{file.string() + " cannot be read (Permission denied); no setting is "
+                                                           "read from it"});
     }
     // A missing file is no fault; a number is a value as its text.
     Settings settings;

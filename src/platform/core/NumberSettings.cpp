@@ -1,6 +1,7 @@
 #include "platform/core/NumberSettings.h"
 
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 namespace platform {
@@ -24,6 +25,8 @@ std::string unitText(SettingUnit unit) {
 }  // namespace
 
 std::string formatSettingNumber(double value) {
+    // Whole numbers in full (a size of 1 PiB has 16 digits).
+    if (std::abs(value) < 0x1p53 && value == std::floor(value)) return std::to_string(static_cast<std::int64_t>(value));
     std::ostringstream text;
     text.precision(15);
     text << value;
@@ -48,8 +51,8 @@ std::string numberSettingsHelp() {
     for (const NumberSetting& row : numberSettings()) {
         const std::string standard =
             std::isnan(row.standard) ? std::string(row.whenUnset) : formatSettingNumber(row.standard);
-        text += "  " + std::string(row.key) + " = " + standard + " (" + statedRange(row) + "): " +
-                std::string(row.meaning) + "\n";
+        text += "  " + std::string(row.key) + " = " + standard + " (" + statedRange(row) +
+                "): " + std::string(row.meaning) + "\n";
     }
     return text;
 }

@@ -44,12 +44,12 @@ inline constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 inline constexpr double kDay = 86400;
 inline constexpr double kMiB = 1024.0 * 1024;
 inline constexpr double kGiB = 1024 * kMiB;
-inline constexpr double kTiB = 1024 * kGiB;
+inline constexpr double kPiB = 1024 * 1024 * kGiB;
 using enum SettingUnit;
 using enum SettingHeld;
 
 // One row per setting. Sizes of what the app keeps in memory stop at 1 GiB,
-// sizes on disk at 1 TiB, time-outs at a day.
+// sizes on disk at 1 PiB (past any disk), time-outs at a day.
 // clang-format off
 inline constexpr NumberSetting kRows[] = {
     {kSettleLimitSetting,               30,          0.2, kDay, Seconds,   ToItsRange,          "", "the real seconds a scenario line waits for the app's work, and a virtual 'wait' runs its timers"},
@@ -64,9 +64,9 @@ inline constexpr NumberSetting kRows[] = {
     {"feeds.maxBytes",                  8 * kMiB,    1,   kGiB, Bytes,     ToItsRange,          "", "the largest feed downloaded"},
     {"feeds.requestTimeout",            20,          0.1, kDay, Seconds,   ToTheSettleLimit,    "", "time-out of a Graph or YouTube request"},
     {"media.timeoutSeconds",            15,          0.1, kDay, Seconds,   ToItsRange,          "", "time-out of opening and reading a media stream"},
-    {"recorder.freeSpaceReserveBytes",  64 * kMiB,   0,   kTiB, Bytes,     ToItsRange,          "", "the free space a sound take leaves on its disk"},
-    {"recorder.maxTakeBytes",           kNone,       1,   kTiB, Bytes,     ToItsRange,          "no cap", "the largest sound take"},
-    {"epub.maxUnpackedBytes",           512 * kMiB,  1,   kTiB, Bytes,     ToItsRange,          "", "the most a book's archive unpacks to"},
+    {"recorder.freeSpaceReserveBytes",  64 * kMiB,   0,   kPiB, Bytes,     ToItsRange,          "", "the free space a sound take leaves on its disk"},
+    {"recorder.maxTakeBytes",           kNone,       1,   kPiB, Bytes,     ToItsRange,          "no cap", "the largest sound take"},
+    {"epub.maxUnpackedBytes",           512 * kMiB,  1,   kPiB, Bytes,     ToItsRange,          "", "the most a book's archive unpacks to"},
     {"epub.maxEntryRatio",              100,         1,   1e6,  Times,     ToItsRange,          "", "the most an entry of a book's archive inflates per compressed byte, past its first MiB"},
     {"network.connectivityTimeout",     5,           0.1, kDay, Seconds,   ToTheSettleLimit,    "", "time-out of the check that the internet is reachable"},
     {"builder.soapTimeout",             5,           0.1, kDay, Seconds,   ToTheSettleLimit,    "", "time-out of the builder's service requests and the card payment's key"},

@@ -142,33 +142,20 @@ std::optional<std::string> fileNameFault(std::string_view name) {
 
 std::string Bundle::bundleIdentifier() const { return infoString("CFBundleIdentifier").value_or(kDefaultIdentifier); }
 
-namespace {
-
-// What a JSON value that is not a string is, as a fault names it.
-std::string describedValue(const nlohmann::json& value) {
-    if (value.is_number()) return "the number " + value.dump();
-    if (value.is_boolean()) return std::string("the boolean ") + (value.get<bool>() ? "true" : "false");
-    if (value.is_null()) return "null";
-    if (value.is_array()) return "an array";
-    if (value.is_object()) return "an object";
-    return "a value of another kind";
-}
-
-}  // namespace
-
 std::optional<std::string> Bundle::identifierFault() const {
     if (infoFault_) return infoFile().string() + " " + *infoFault_;
     const auto found = info_.find("CFBundleIdentifier");
     if (found == info_.end()) return "Info.json holds no CFBundleIdentifier";
-    if (!found->is_string()) return "Info.json holds " + describedValue(*found) + " as CFBundleIdentifier, not a string";
+    if (!found->is_string())
+        return "Info.json holds " + describedJsonValue(*found) + " as CFBundleIdentifier, not a string";
     const std::string& id = found->get_ref<const std::string&>();
     // The longest name it makes: a temporary of a write of the defaults file.
     const std::string longest = StoreFile::temporaryName(id + std::string(kDefaultsExtension));
     if (longest.size() > kLongestFileName) {
         const std::size_t added = longest.size() - id.size();
         return "it is longer than " + std::to_string(kLongestFileName - added) +
-               " bytes (the app's defaults file is written through \"IDENTIFIER" + longest.substr(id.size()) +
-               "\", " + std::to_string(added) + " bytes more, and a file name holds at most " +
+               " bytes (the app's defaults file is written through \"IDENTIFIER" + longest.substr(id.size()) + "\", " +
+               std::to_string(added) + " bytes more, and a file name holds at most " +
                std::to_string(kLongestFileName) + ")";
     }
     return fileNameFault(id);

@@ -84,12 +84,7 @@ void Settings::loadFile(const std::filesystem::path& file) {
             ++it;
             continue;
         }
-        const nlohmann::json& value = *it;
-        const std::string kind = value.is_boolean() ? std::string("the boolean ") + (value.get<bool>() ? "true" : "false")
-                                 : value.is_null()  ? "null"
-                                 : value.is_array() ? "an array"
-                                                    : "an object";
-        fileFaults_.push_back(file.string() + ": " + it.key() + " is " + kind +
+        fileFaults_.push_back(file.string() + ": " + it.key() + " is " + describedJsonValue(*it) +
                               ", not a string or a number; it is not read");
         it = read.object.erase(it);
     }

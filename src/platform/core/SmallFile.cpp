@@ -86,4 +86,14 @@ JsonObjectRead readJsonObjectFile(const std::filesystem::path& path, std::size_t
     return read;
 }
 
+std::string describedJsonValue(const nlohmann::json& value) {
+    if (value.is_string()) return "the text '" + value.get<std::string>() + "'";
+    if (value.is_number()) return "the number " + value.dump();
+    if (value.is_boolean()) return std::string("the boolean ") + (value.get<bool>() ? "true" : "false");
+    if (value.is_null()) return "null";
+    if (value.is_array()) return "an array";
+    if (value.is_object()) return "an object";
+    return "a value of another kind";
+}
+
 }  // namespace platform

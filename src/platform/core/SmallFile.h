@@ -41,4 +41,9 @@ struct JsonObjectRead {
 // The JSON object a small file holds, read as readSmallFile reads it.
 JsonObjectRead readJsonObjectFile(const std::filesystem::path& path, std::size_t maxBytes = kLongestSmallFile);
 
+// What a value of such a file is, as a fault names a value of the wrong kind:
+// "the number 42", "the boolean true", "null", "an array", "an object", "the
+// text 'abc'".
+std::string describedJsonValue(const nlohmann::json& value);
+
 }  // namespace platform

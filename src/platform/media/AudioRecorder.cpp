@@ -253,8 +253,7 @@ void AudioRecorder::catchUp() {
 
 std::int64_t AudioRecorder::room() const {
     double room = std::numeric_limits<double>::infinity();
-    if (auto free = freeBytesBeside(url_.path()))
-        room = *free - Settings::number(kRecorderFreeSpaceReserveKey);
+    if (auto free = freeBytesBeside(url_.path())) room = *free - Settings::number(kRecorderFreeSpaceReserveKey);
     double cap = Settings::givenNumber(kRecorderMaxTakeBytesKey).value_or(std::numeric_limits<double>::infinity());
     room = std::min(room, cap - static_cast<double>(encoder_->size()));
     if (room <= 0) return 0;
