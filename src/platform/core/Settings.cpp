@@ -103,15 +103,22 @@ std::string Settings::environmentName(const std::string& key) {
 }
 
 std::optional<Settings::Given> Settings::given(const std::string& key) const {
-    if (auto it = overrides_.find(key); it != overrides_.end()) return Given{it->second, "set by the program"};
-    const std::string variable = environmentName(key);
-    if (const char* env = std::getenv(variable.c_str())) return Given{env, "from " + variable};
+    if (auto it = overrides_.find(key); it != overrides_.end()) return Given{it->second, Source::Program};
+    if (const char* env = std::getenv(environmentName(key).c_str())) return Given{env, Source::Environment};
     if (auto it = file_.find(key); it != file_.end()) {
-        const std::string source = "in " + filePath_.string();
-        if (it->is_string()) return Given{it->get<std::string>(), source};
-        if (it->is_number()) return Given{it->dump(), source};
+        if (it->is_string()) return Given{it->get<std::string>(), Source::File};
+        if (it->is_number()) return Given{it->dump(), Source::File};
     }
     return std::nullopt;
+}
+
+std::string Settings::sourceText(const std::string& key, Source source) const {
+    switch (source) {
+        case Source::Program: return "set by the program";
+        case Source::Environment: return "from " + environmentName(key);
+        case Source::File: return "in " + filePath_.string();
+    }
+    return "";
 }
 
 std::optional<std::string> Settings::find(const std::string& key) const {
@@ -129,21 +136,24 @@ Settings::Reading Settings::read(const NumberSetting& row) const {
     const double most = mostOf(row, settle);
     Reading reading;
     if (!std::isnan(row.standard)) reading.used = heldToRange(row, row.standard, most);
-    const auto found = given(std::string(row.key));
+    const std::string key(row.key);
+    const auto found = given(key);
     if (!found) return reading;
-    const auto usedText = [&] {
-        return reading.used ? formatSettingNumber(*reading.used) + " is used"
-                            : "it counts as unset (" + std::string(row.whenUnset) + ")";
+    // What a fault says: the key, the value and where it came from, what is
+    // wrong with it, the range and the value used.
+    const auto fault = [&](const std::string& what) {
+        return key + " is " + quotedValue(found->text) + " (" + sourceText(key, found->source) + "): " + what + "; " +
+               (reading.used ? formatSettingNumber(*reading.used) + " is used"
+                             : "it counts as unset (" + std::string(row.whenUnset) + ")");
     };
-    const std::string said = std::string(row.key) + " is " + quotedValue(found->text) + " (" + found->source + "): ";
     const auto value = wholeNumber(found->text);
     if (!value) {
-        reading.fault = said + "not a number (" + rangeWithTop(row, most) + "); " + usedText();
+        reading.fault = fault("not a number (" + rangeWithTop(row, most) + ")");
         return reading;
     }
     reading.used = heldToRange(row, *value, most);
     if (*value < row.least || *value > std::max(row.least, most))
-        reading.fault = said + "outside " + rangeWithTop(row, most) + "; " + usedText();
+        reading.fault = fault("outside " + rangeWithTop(row, most));
     return reading;
 }
 

@@ -55,11 +55,14 @@ public:
     static std::string environmentName(const std::string& key);
 
 private:
+    enum class Source { Program, Environment, File };
     struct Given {
         std::string text;
-        std::string source;  // where it came from, as a fault names it
+        Source source;
     };
     std::optional<Given> given(const std::string& key) const;
+    // Where a value came from, as a fault names it.
+    std::string sourceText(const std::string& key, Source source) const;
     // The value used for `row`, and the fault of the value given (empty
     // when there is none).
     struct Reading {
