@@ -108,8 +108,9 @@ std::string payuTestFailureUrl();
 
 // A value from the settings object with a default.
 std::string value(const std::string& key, const std::string& defaultValue);
-// The setting `key` as a positive number (Settings::positiveNumber);
-// `defaultValue` when unset, not read whole as a number, or not above 0.
-double number(const std::string& key, double defaultValue);
+// The number setting `key` (a row of platform/core/NumberSettings.h), as
+// Settings::number reads it: the value given, held to its range, else the
+// row's standard.
+double number(const std::string& key);
 
 }  // namespace tovimar::settings

@@ -33,7 +33,7 @@ std::string blockingGet(const std::string& url) {
     platform::HttpRequest request;
     request.url = url;
     request.header("Content-Type", "application/json");
-    request.timeout = settings::number(kFeedRequestTimeout, 20);
+    request.timeout = settings::number(kFeedRequestTimeout);
     request.maxBodyBytes = kReplyMaxBytes;
     auto response = platform::HttpClient::send(request);
     if (response.error != platform::http_error::None) return {};

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include "host/Host.h"
@@ -72,35 +71,20 @@ std::optional<std::string> xmlFault(const fs::path& file) {
     return xmlFault(parser.parserError());
 }
 
-// Why the JSON file `file` is no JSON object; nothing when it is or is missing.
-std::optional<std::string> jsonObjectFault(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(file, ec))) return std::nullopt;
-    auto text = platform::readFile(file);
-    if (!text) return "cannot be read";
-    try {
-        if (!nlohmann::json::parse(*text).is_object()) return "JSON, but not an object";
-    } catch (const nlohmann::json::exception& e) {
-        // "[json.exception.parse_error.101] parse error at line 1, ...": the part after the bracket.
-        std::string what = e.what();
-        auto close = what.find("] ");
-        return "not JSON (" + (close == std::string::npos ? what : what.substr(close + 2)) + ")";
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
-std::vector<std::string> bundleFaults(const fs::path& bundle, const std::optional<ConfigurationRead>& configuration,
+std::vector<std::string> bundleFaults(const platform::Bundle& app,
+                                      const std::optional<ConfigurationRead>& configuration,
                                       const std::string& wwwFolder, const std::string& startPage) {
     std::vector<std::string> faults;
     std::error_code ec;
+    const fs::path& bundle = app.root();
     const fs::path www = bundle / wwwFolder;
     if (!fs::is_directory(www, ec)) {
         faults.push_back(www.string() + ": no such folder, so the app has no pages");
         return faults;
     }
-    if (!platform::Bundle(bundle).pathForFile(startPage, wwwFolder))
+    if (!app.pathForFile(startPage, wwwFolder))
         faults.push_back((www / startPage).string() + ": no such file, so the app shows no start page of its own");
     // The configuration was parsed by the app's launch already (it may be
     // large): its fault is that parse's. A launch that found no file to read
@@ -110,8 +94,6 @@ std::vector<std::string> bundleFaults(const fs::path& bundle, const std::optiona
     else if (!configuration && isThere(www / kConfigurationFile))
         faults.push_back((www / kConfigurationFile).string() + ": cannot be read");
     if (auto why = xmlFault(bundle / "config.xml")) faults.push_back((bundle / "config.xml").string() + ": " + *why);
-    if (auto why = jsonObjectFault(bundle / "Info.json"))
-        faults.push_back((bundle / "Info.json").string() + ": " + *why);
     return faults;
 }
 

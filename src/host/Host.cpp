@@ -12,6 +12,7 @@
 #include "app/AppDelegate.h"
 #include "app/main.h"
 #include "platform/core/Environment.h"
+#include "platform/core/NumberSettings.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
@@ -92,7 +93,9 @@ constexpr const char* kLineRulesHelp =
     "Waiting: a line waits for the app's work under way (network exchanges, media loads, the live engine's pages)\n"
     "  at most host.settleSeconds (30 s by default, in real time) in all, then warns and goes on; on the virtual\n"
     "  clock a 'wait' runs the app's timers for at most that long too. Settings: the environment\n"
-    "  (TOVIMAR_HOST_SETTLESECONDS=5) or Library/settings.json in the home ({\"host.settleSeconds\": \"5\"}).\n";
+    "  (TOVIMAR_HOST_SETTLESECONDS=5) or Library/settings.json in the home ({\"host.settleSeconds\": \"5\"}).\n"
+    "Settings that are numbers, as KEY = STANDARD (RANGE): what it sets. A value outside its range counts as\n"
+    "  the end of the range it passed, one that is not a number as unset; the host says so as the app starts.\n";
 
 }  // namespace
 
@@ -179,7 +182,9 @@ void addRegisteredCommands(Scenario& scenario) {
     for (const HostCommand& c : registrations()) scenario.addCommand(std::string(c.name), std::string(c.usage), c.run);
 }
 
-double settleLimit() { return platform::Settings::positiveNumber(kSettleLimitKey, kDefaultSettleSeconds); }
+static_assert(std::string_view(kSettleLimitKey) == platform::kSettleLimitSetting);
+
+double settleLimit() { return platform::Settings::number(kSettleLimitKey); }
 
 double waitTimeLeft() { return waitsEnd() ? std::max(0.0, *waitsEnd() - realNow()) : settleLimit(); }
 
@@ -296,8 +301,7 @@ bool inWindowArea(const platform::ui::View& view) {
     return middle.x >= 0 && middle.y >= 0 && middle.x <= area.width() && middle.y <= area.height();
 }
 
-std::filesystem::path defaultHome(const std::filesystem::path& bundle) {
-    platform::Bundle b(bundle);
+std::filesystem::path defaultHome(const platform::Bundle& bundle) {
     std::filesystem::path base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         base = xdg;
@@ -305,7 +309,7 @@ std::filesystem::path defaultHome(const std::filesystem::path& bundle) {
         base = std::filesystem::path(home) / ".local" / "share";
     else
         base = std::filesystem::temp_directory_path();
-    return base / "tovimar" / b.identifierFileName();
+    return base / "tovimar" / bundle.identifierFileName();
 }
 
 Scenario::Scenario(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
@@ -317,7 +321,7 @@ void Scenario::addCommand(const std::string& name, const std::string& usage, Com
 std::string Scenario::help() const {
     std::ostringstream ss;
     for (const auto& [name, entry] : commands_) ss << "  " << entry.usage << "\n";
-    ss << kLineRulesHelp;
+    ss << kLineRulesHelp << platform::numberSettingsHelp();
     return ss.str();
 }
 
@@ -414,13 +418,18 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
         err << "tovimar: no app bundle at '" << options.bundle.string() << "'" << std::endl;
         return 2;
     }
-    // The identifier names the app's home and its defaults file: one that
-    // would name a path out of their folders (or the folder itself) makes no
-    // app, as a device would not install it.
-    if (const platform::Bundle bundle(options.bundle); auto why = bundle.identifierFault()) {
-        err << "tovimar: the bundle's identifier (CFBundleIdentifier in Info.json) '"
-            << platform::escapeControlCharacters(shownInError(bundle.bundleIdentifier()))
-            << "' cannot name the app's home and files: " << *why << std::endl;
+    // Info.json is read once, here, and the app's bundle takes it as read.
+    const auto info = std::make_shared<const platform::BundleInfo>(platform::BundleInfo::read(options.bundle));
+    const platform::Bundle bundle(options.bundle, *info);
+    // The identifier names the app's home and its defaults file: a bundle that
+    // names none, or one that would name a path out of their folders (or the
+    // folder itself), makes no app, as a device would not install it. Without
+    // it every such bundle would share one home and one defaults file.
+    if (auto why = bundle.identifierFault()) {
+        err << "tovimar: the bundle's identifier (CFBundleIdentifier in Info.json) ";
+        if (auto id = bundle.infoString("CFBundleIdentifier"))
+            err << "'" << platform::escapeControlCharacters(shownInError(*id)) << "' ";
+        err << "cannot name the app's home and files: " << platform::escapeControlCharacters(*why) << std::endl;
         return 2;
     }
     if (!platform::Device::hasProfile(options.device)) {
@@ -444,18 +453,23 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
             return 2;
         }
     }
-    const fs::path home = options.home ? *options.home : defaultHome(options.bundle);
+    const fs::path home = options.home ? *options.home : defaultHome(bundle);
     if (auto why = prepareHome(home)) {
         err << "tovimar: cannot use the home '" << home.string() << "': " << *why << std::endl;
         return 2;
     }
     platform::EnvironmentOptions envOptions;
     envOptions.bundle = options.bundle;
+    envOptions.bundleInfo = info;
     envOptions.home = home;
     envOptions.device = options.device;
     envOptions.clock =
         options.virtualClock ? platform::RunLoop::ClockKind::Virtual : platform::RunLoop::ClockKind::Real;
     platform::Environment env(envOptions);
+    // The settings the app runs with: what was given and cannot be taken as
+    // it stands is said once, as the app starts.
+    for (const auto& fault : env.settings().faults())
+        err << "tovimar: warning: " << platform::escapeControlCharacters(fault) << std::endl;
     setRunLoopLimits(env.runLoop());
     if (live) {
         platform::ui::chooseWebEngine(env.settings(), WebEngineKind::Live);
@@ -495,7 +509,7 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
         auto* delegate = AppDelegate::shared();
         if (auto* container = rootContainer())
             for (const auto& fault :
-                 bundleFaults(env.bundle().root(), delegate ? delegate->launchConfigurationRead() : std::nullopt,
+                 bundleFaults(env.bundle(), delegate ? delegate->launchConfigurationRead() : std::nullopt,
                               container->wwwFolderName, container->startPage))
                 err << "tovimar: warning: " << fault << std::endl;
         int code =

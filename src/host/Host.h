@@ -27,6 +27,7 @@
 #include "platform/ui/Window.h"
 
 namespace platform {
+class Bundle;
 class RunLoop;
 }  // namespace platform
 
@@ -49,21 +50,23 @@ struct HostOptions {
 };
 
 // The folder the app's sandbox lives in when no --home is given.
-std::filesystem::path defaultHome(const std::filesystem::path& bundle);
+std::filesystem::path defaultHome(const platform::Bundle& bundle);
 // Makes the home `home` when it is missing and checks that the app can write
 // in it; the reason, for the user, when it cannot (an empty path, a file, a
 // folder that cannot be made or written).
 std::optional<std::string> prepareHome(const std::filesystem::path& home);
-// What is wrong with the app bundle at `bundle`, "FILE: FAULT" for each fault
+// What is wrong with the app bundle `bundle`, "FILE: FAULT" for each fault
 // that a wrong bundle shows: no web folder `wwwFolder`, no start page
-// `startPage` in it, a config.xml or Info.json that is not well-formed XML or
-// a JSON object, and the configuration file that the app's launch parse read
+// `startPage` in it, a config.xml that is not well-formed XML, and the
+// configuration file that the app's launch parse read
 // (`configuration`: the bundle's www/tovimar.xml, or the copy in Documents on a
 // later launch) when that parse stopped on an error, or www/tovimar.xml when
 // the launch found no file it could read while the bundle holds one. A missing
 // configuration file is no fault (the app runs without it); after a missing
 // web folder nothing more is said.
-std::vector<std::string> bundleFaults(const std::filesystem::path& bundle,
+// (Info.json's faults refuse the bundle before the app starts: it names no
+// identifier.)
+std::vector<std::string> bundleFaults(const platform::Bundle& bundle,
                                       const std::optional<ConfigurationRead>& configuration,
                                       const std::string& wwwFolder = "www",
                                       const std::string& startPage = "index.html");
@@ -227,7 +230,6 @@ void settle();
 // real seconds: the setting host.settleSeconds. It bounds too how long calls
 // that keep falling due at one moment hold the run loop (RunLoop::setMomentLimit).
 inline constexpr const char* kSettleLimitKey = "host.settleSeconds";
-inline constexpr double kDefaultSettleSeconds = 30;
 double settleLimit();
 // Real seconds left of the line running now to wait for work off the main
 // thread: each line may wait settleLimit() from its start, however many of

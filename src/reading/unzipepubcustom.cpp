@@ -65,9 +65,8 @@ bool replaceArchiveByFolder(const fs::path& archive, const fs::path& folder) {
 
 reading::ZipLimits unpackLimits() {
     using platform::Settings;
-    double total = Settings::positiveNumber(EpubUnpacker::kMaxUnpackedBytesKey, EpubUnpacker::kDefaultMaxUnpackedBytes);
-    return {static_cast<std::uint64_t>(std::min(total, 0x1p62)),
-            Settings::positiveNumber(EpubUnpacker::kMaxEntryRatioKey, EpubUnpacker::kDefaultMaxEntryRatio)};
+    return {static_cast<std::uint64_t>(Settings::number(EpubUnpacker::kMaxUnpackedBytesKey)),
+            Settings::number(EpubUnpacker::kMaxEntryRatioKey)};
 }
 
 }  // namespace

@@ -28,8 +28,6 @@ class EpubUnpacker : public XMLHandlerDelegate {
 public:
     inline static constexpr const char* kMaxUnpackedBytesKey = "epub.maxUnpackedBytes";
     inline static constexpr const char* kMaxEntryRatioKey = "epub.maxEntryRatio";
-    inline static constexpr double kDefaultMaxUnpackedBytes = 512.0 * 1024 * 1024;
-    inline static constexpr double kDefaultMaxEntryRatio = 100;
 
     void set_strFileName(const std::string& list) { _strFileName = list; }
     // Unpacks, then checks; returns when both are done (the check's messages

@@ -5,16 +5,20 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/ConfigurationReader.h"
 #include "host/Host.h"
+#include "platform/core/Sandbox.h"
 #include "support/HostRun.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFiles.h"
@@ -76,35 +80,73 @@ TEST(HostArguments, WhatTheRunCannotUseIsRefusedBeforeTheAppMakesItsFolders) {
 }
 
 // The bundle's identifier names the app's home (by default) and its defaults
-// file: one that would name a path out of their folders, or the folder
-// itself, is refused before anything is made, with or without --home.
+// file: a bundle that names none (no Info.json, one that cannot be read as a
+// JSON object, no identifier in it, or one that is not a string), or one that
+// would name a path out of their folders, or the folder itself, is refused
+// before anything is made, with or without --home; the line says what
+// Info.json holds instead. Nothing waits on Info.json or reads it past its
+// bound (a FIFO, /dev/zero).
 TEST(HostArguments, ABundleWhoseIdentifierCannotNameItsFilesIsRefused) {
     TempDir dir("tovimar-host-identifier");
     writeFile(dir / "notes.json", "the user's own");
     ScopedVariable data("XDG_DATA_HOME", (dir / "data" / "share").string());
+    const fs::path info = dir / "App.bundle" / "Info.json";
+    const std::string file = info.string();
+    const auto identifier = [&](const nlohmann::json& value) {
+        writeFile(info, nlohmann::json{{"CFBundleName", "App"}, {"CFBundleIdentifier", value}}.dump());
+    };
     struct Case {
-        std::string identifier;
-        std::string fault;
+        std::string name;
+        std::function<void()> make;
+        std::string fault;    // after "cannot name the app's home and files: "
+        bool string = false;  // the identifier is a string, quoted in the line
     };
     const std::vector<Case> cases = {
-        {(dir / "notes").string(), "it holds '/'"},
-        {"../../x", "it holds '/'"},
-        {"..", "it names a folder, not a file in it"},
-        {"", "it is empty"},
-        {"com.example\n.app", "it holds a control character"},
+        {"a path", [&] { identifier((dir / "notes").string()); }, "it holds '/'", true},
+        {"a path up", [&] { identifier("../../x"); }, "it holds '/'", true},
+        {"the folder above", [&] { identifier(".."); }, "it names a folder, not a file in it", true},
+        {"empty", [&] { identifier(""); }, "it is empty", true},
+        {"a line break", [&] { identifier("com.example\n.app"); }, "it holds a control character", true},
+        {"a number", [&] { identifier(42); }, "Info.json holds the number 42 as CFBundleIdentifier, not a string"},
+        {"an array", [&] { identifier({"com.example.app"}); },
+         "Info.json holds an array as CFBundleIdentifier, not a string"},
+        {"null", [&] { identifier(nullptr); }, "Info.json holds null as CFBundleIdentifier, not a string"},
+        {"an object", [&] { identifier(nlohmann::json::object()); },
+         "Info.json holds an object as CFBundleIdentifier, not a string"},
+        {"a boolean", [&] { identifier(true); },
+         "Info.json holds the boolean true as CFBundleIdentifier, not a string"},
+        {"no identifier", [&] { writeFile(info, R"({"CFBundleName": "App"})"); },
+         "Info.json holds no CFBundleIdentifier"},
+        {"no Info.json", [&] {}, file + " is missing"},
+        {"Info.json not JSON", [&] { writeFile(info, "{\"CFBundleIdentifier\": "); },
+         file + " is not JSON (parse error at line 1, column 24: syntax error while parsing value - unexpected end "
+                "of input; expected '[', '{', or a literal)"},
+        {"Info.json not an object", [&] { writeFile(info, "[]"); }, file + " is JSON, but not an object"},
+        {"Info.json a folder", [&] { fs::create_directories(info); }, file + " is a folder, not a file"},
+        {"Info.json a FIFO", [&] { ASSERT_EQ(::mkfifo(info.c_str(), 0600), 0); },
+         file + " is not a regular file (a FIFO, a device or a socket)"},
+        {"Info.json /dev/zero", [&] { fs::create_symlink("/dev/zero", info); },
+         file + " is not a regular file (a FIFO, a device or a socket)"},
+        {"Info.json too large",
+         [&] { writeFile(info, R"({"CFBundleIdentifier": "com.example.app")" + std::string(1 << 20, ' ') + "}"); },
+         file + " is larger than 1048576 bytes"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(info);
         writeFile(dir / "App.bundle" / "www" / "index.html", "<html></html>");
-        writeFile(dir / "App.bundle" / "Info.json", nlohmann::json{{"CFBundleIdentifier", c.identifier}}.dump());
+        c.make();
         // Refused with --home too (the defaults file): shown once, for the first case.
         std::vector<std::string> homes = {std::string()};
         if (&c == &cases.front()) homes.push_back(" --home " + quoted(dir / "home"));
         for (const std::string& home : homes) {
-            HostRun r = runHostCommand("run --virtual-clock --bundle " + quoted(dir / "App.bundle") + home, "show\n");
-            EXPECT_EQ(r.exitCode, 2) << c.identifier << home;
-            EXPECT_TRUE(contains(r.err, "tovimar: the bundle's identifier (CFBundleIdentifier in Info.json) '"))
-                << r.err;
-            EXPECT_TRUE(contains(r.err, "' cannot name the app's home and files: " + c.fault + "\n")) << r.err;
+            HostRun r =
+                runHostCommandIn("", "run --virtual-clock --bundle " + quoted(dir / "App.bundle") + home, "show\n", 60);
+            EXPECT_EQ(r.exitCode, 2) << home;
+            const std::string start = "tovimar: the bundle's identifier (CFBundleIdentifier in Info.json) ";
+            EXPECT_TRUE(r.err.starts_with(start + (c.string ? "'" : "cannot"))) << r.err;
+            EXPECT_TRUE(r.err.ends_with("cannot name the app's home and files: " + c.fault + "\n")) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
             EXPECT_EQ(r.out, "");
         }
     }
@@ -115,11 +157,70 @@ TEST(HostArguments, ABundleWhoseIdentifierCannotNameItsFilesIsRefused) {
     EXPECT_EQ(readFileOrEmpty(dir / "notes.json"), "the user's own");
 
     // An identifier that names a file gets its home in the user's data folder.
-    writeFile(dir / "App.bundle" / "Info.json", R"({"CFBundleIdentifier": "com.example.app"})");
+    fs::remove_all(info);
+    writeFile(info, R"({"CFBundleIdentifier": "com.example.app"})");
     HostRun r = runHostCommand("run --virtual-clock --bundle " + quoted(dir / "App.bundle"), "quit\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(
         fs::is_regular_file(dir / "data/share/tovimar/com.example.app/Library/Preferences/com.example.app.json"));
+}
+
+// The longest identifier the host takes keeps the app's defaults from one run
+// to the next (the first launch's mark, the pedometer's distance and goal);
+// one byte more is refused.
+TEST(HostArguments, TheLongestIdentifierTakenKeepsTheAppsDefaults) {
+    TempDir dir("tovimar-host-identifier");
+    fs::copy(sampleBundle(), dir / "bundle", fs::copy_options::recursive);
+    const fs::path info = dir / "bundle" / "Info.json";
+    const auto writeIdentifier = [&](const std::string& identifier) {
+        fs::remove(info);
+        writeFile(info, nlohmann::json{{"CFBundleIdentifier", identifier}}.dump());
+    };
+    // The longest the host takes: the first, counting down, it does not refuse.
+    std::string longest(256, 'a');
+    HostRun first;
+    for (; !longest.empty(); longest.pop_back()) {
+        writeIdentifier(longest);
+        first = runHostScenario(dir / "bundle", dir / "home", "wait 1\nquit\n");
+        if (first.exitCode != 2) break;
+        EXPECT_FALSE(fs::exists(dir / "home"));
+    }
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    const fs::path defaults = dir / "home/Library/Preferences" / (longest + ".json");
+    ASSERT_TRUE(fs::is_regular_file(defaults)) << longest.size();
+    // The first launch's mark is what the second reads: it is no first launch.
+    EXPECT_NE(readFileOrEmpty(defaults).find("HasLaunchedOnce"), std::string::npos);
+
+    writeIdentifier(longest + "a");
+    HostRun refused = runHostScenario(dir / "bundle", dir / "home2", "quit\n");
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(contains(refused.err, "cannot name the app's home and files: it is longer than " +
+                                          std::to_string(longest.size()) + " bytes"))
+        << refused.err;
+    EXPECT_FALSE(fs::exists(dir / "home2"));
+}
+
+// Info.json is read once a launch, however large (within its bound): the
+// host's checks and the app take it as read.
+TEST(HostArguments, InfoJsonIsReadOnceALaunch) {
+    TempDir dir("tovimar-host-identifier");
+    fs::copy(sampleBundle(), dir / "bundle", fs::copy_options::recursive);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (dir / "bundle").c_str(), IN_OPEN), 0);
+    HostRun r = runHostScenario(dir / "bundle", dir / "home", "wait 9\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int opens = 0;
+    alignas(inotify_event) char buffer[65536];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0 && std::string(event->name) == "Info.json") ++opens;
+            at += sizeof(inotify_event) + event->len;
+        }
+    ::close(watch);
+    EXPECT_EQ(opens, 1);
 }
 
 TEST(HostArguments, AHomeThatIsMissingIsMadeWithItsParents) {
@@ -161,7 +262,8 @@ TEST_P(BundleFaults, AreNamedOnePerFileWithTheirFault) {
     TempDir dir("tovimar-bundle-faults");
     fs::create_directory(dir / "App.bundle");
     for (const auto& [file, content] : c.files) writeFile(dir / "App.bundle" / file, content);
-    std::vector<std::string> faults = host::bundleFaults(dir / "App.bundle", launchRead(dir / "App.bundle"));
+    std::vector<std::string> faults =
+        host::bundleFaults(platform::Bundle(dir / "App.bundle"), launchRead(dir / "App.bundle"));
     ASSERT_EQ(faults.size(), c.faults.size()) << ::testing::PrintToString(faults);
     for (std::size_t i = 0; i < faults.size(); ++i)
         EXPECT_EQ(faults[i].rfind((dir / "App.bundle").string() + "/" + c.faults[i], 0), 0u) << faults[i];
@@ -169,6 +271,7 @@ TEST_P(BundleFaults, AreNamedOnePerFileWithTheirFault) {
 
 const std::pair<std::string, std::string> kStartPage{"www/index.html", "<html></html>"};
 const std::pair<std::string, std::string> kConfiguration{"www/tovimar.xml", "<xml><appName>A</appName></xml>"};
+const std::pair<std::string, std::string> kInfo{"Info.json", R"({"CFBundleIdentifier": "com.example.app"})"};
 
 INSTANTIATE_TEST_SUITE_P(
     Bundles, BundleFaults,
@@ -190,14 +293,10 @@ INSTANTIATE_TEST_SUITE_P(
         BundleCase{"a folder for the app's configuration",
                    {kStartPage, {"www/tovimar.xml/x", ""}},
                    {"www/tovimar.xml: cannot be read"}},
-        BundleCase{"information not JSON",
-                   {kStartPage, {"Info.json", "{\"CFBundleName\": "}},
-                   {"Info.json: not JSON (parse error at line 1"}},
-        BundleCase{
-            "information not an object", {kStartPage, {"Info.json", "[]"}}, {"Info.json: JSON, but not an object"}},
+        // Info.json's faults refuse the bundle before the app starts (its identifier's test).
         BundleCase{"every file broken",
                    {kStartPage, {"www/tovimar.xml", "<"}, {"config.xml", "&"}, {"Info.json", "}"}},
-                   {"www/tovimar.xml: not well-formed", "config.xml: not well-formed", "Info.json: not JSON"}}),
+                   {"www/tovimar.xml: not well-formed", "config.xml: not well-formed"}}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name)
@@ -205,9 +304,11 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A folder that names an app but holds none of its pages (a folder without
+// Info.json names no app, and is refused as its identifier's fault).
 TEST(BundleFaults, AWrongBundleIsNamedAndTheAppShowsItsMissingPagePage) {
     TempDir dir("tovimar-bundle-faults");
-    fs::create_directory(dir / "not-a-bundle");
+    writeFile(dir / "not-a-bundle" / "Info.json", kInfo.second);
     HostRun r = runHostScenario(dir / "not-a-bundle", dir / "home", "show\nquit\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "tovimar: warning: " + (dir / "not-a-bundle" / "www").string() +
@@ -220,6 +321,7 @@ TEST(BundleFaults, AWrongBundleIsNamedAndTheAppShowsItsMissingPagePage) {
 // the app runs with, made from the bundle 8 seconds into the first).
 TEST(BundleFaults, TheConfigurationsFaultIsThatOfTheCopyTheLaunchRead) {
     TempDir dir("tovimar-bundle-faults");
+    writeFile(dir / "App.bundle" / kInfo.first, kInfo.second);
     writeFile(dir / "App.bundle" / "www" / "index.html", "<html></html>");
     writeFile(dir / "App.bundle" / "www" / "tovimar.xml", "<app>\n<appId>7</app>");
     const std::string fault = ": not well-formed XML (line 2: ";

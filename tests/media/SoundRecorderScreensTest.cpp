@@ -16,6 +16,7 @@
 #include "app/MainViewController.h"
 #include "media/RecoderViewController.h"
 #include "media/RecordListViewController.h"
+#include "platform/core/NumberSettings.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/AudioRecorder.h"
 #include "platform/media/Microphone.h"
@@ -196,7 +197,7 @@ TEST_F(SoundRecorderScreens, ATakeThatEndsByItselfStopsItsClockSaysWhyAndIsKept)
          "The recording stopped at 00:00:21: it reached the largest size a recording may have. "
          "What was recorded is kept in the list."},
         {"the device's room (a megabyte above the reserve)", nullptr, nullptr, 0,
-         platform::media::kDefaultRecorderFreeSpaceReserve + 1e6, "00:21",
+         platform::standardSetting(platform::media::kRecorderFreeSpaceReserveKey) + 1e6, "00:21",
          "The recording stopped at 00:00:21: there is no room left on the device. "
          "What was recorded is kept in the list."},
         {"no room above the reserve", platform::media::kRecorderFreeSpaceReserveKey, "1e18", 0, 0, "00:00",

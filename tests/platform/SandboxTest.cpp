@@ -472,8 +472,10 @@ TEST_F(SandboxTest, AnIdentifierThatCannotNameTheAppsFilesGivesWayToTheDefault) 
     };
     const std::vector<Case> cases = {
         {"com.example.demo", true},
-        {std::string(250, 'a'), true},
-        {std::string(251, 'a'), false},  // with ".json", longer than a file name
+        {std::string(239, 'a'), true},
+        // With ".json.tmp-XXXXXX", the temporaries of its defaults' writes, longer than a file name.
+        {std::string(240, 'a'), false},
+        {std::string(250, 'a'), false},
         {(outside_ / "secret").string(), false},
         {"../../x", false},
         {"", false},
@@ -489,6 +491,44 @@ TEST_F(SandboxTest, AnIdentifierThatCannotNameTheAppsFilesGivesWayToTheDefault) 
         EXPECT_EQ(bundle.identifierFileName(), c.names ? c.identifier : "com.tovimar.app") << c.identifier;
         EXPECT_EQ(bundle.defaultsFileName(), bundle.identifierFileName() + ".json");
     }
+}
+
+// Every identifier the check takes names every file the app makes of it: the
+// defaults are written (through their temporaries) and read back by the next
+// launch. The longest is named in the fault of the first it refuses.
+TEST_F(SandboxTest, EveryIdentifierTakenKeepsTheAppsDefaults) {
+    const auto writeIdentifier = [&](const std::string& identifier) {
+        std::ofstream(base_ / "Info.json", std::ios::trunc)
+            << nlohmann::json{{"CFBundleIdentifier", identifier}}.dump();
+    };
+    // The longest identifier the check takes.
+    std::size_t longest = 256;
+    for (; longest > 0; --longest) {
+        writeIdentifier(std::string(longest, 'a'));
+        if (!platform::Bundle(base_).identifierFault()) break;
+    }
+    EXPECT_EQ(longest, 239u);
+    for (const std::string& identifier : {std::string("com.example.demo"), std::string(200, 'b'),
+                                          std::string(longest - 1, 'c'), std::string(longest, 'd')}) {
+        SCOPED_TRACE(identifier.size());
+        writeIdentifier(identifier);
+        platform::EnvironmentOptions options;
+        options.bundle = base_;
+        options.home = dir_ / "home";
+        {
+            platform::Environment env(options);
+            ASSERT_EQ(env.bundle().identifierFault(), std::nullopt);
+            env.defaults().setString("9.5", "KM");
+            EXPECT_TRUE(env.defaults().synchronize());
+        }
+        platform::Environment later(options);
+        EXPECT_EQ(later.defaults().stringForKey("KM"), "9.5");
+        EXPECT_TRUE(fs::is_regular_file(dir_ / "home/Library/Preferences" / (identifier + ".json")));
+    }
+    writeIdentifier(std::string(240, 'e'));
+    EXPECT_EQ(platform::Bundle(base_).identifierFault(),
+              "it is longer than 239 bytes (the app's defaults file is written through "
+              "\"IDENTIFIER.json.tmp-XXXXXX\", 16 bytes more, and a file name holds at most 255)");
 }
 
 // The app's defaults stay in its Preferences folder whatever the bundle's

@@ -186,15 +186,16 @@ TEST_F(Web, APagesTextsReachTheAppCutAtTheLimitAndTheRecordSaysSo) {
 }
 
 // The bounds' settings are taken within their range: a text limit below a
-// byte is one byte, and settings past any use count as the largest bounds.
+// byte is one byte, a rate below one message a second is one, and settings
+// past any use count as the largest bounds.
 TEST_F(Web, TheBoundsOfAPagesTextsKeepToTheirRange) {
     struct Case {
         const char *bytes, *rate;
         std::size_t limit;
         double perSecond;
     };
-    for (const Case& c : {Case{"8.7", "2.5", 8, 2.5}, Case{"0.5", "0.25", 1, 0.25},
-                          Case{"1e30", "1e300", std::size_t{1} << 30, 1e6}, Case{"none", "-3", 16384, 100}}) {
+    for (const Case& c : {Case{"8.7", "2.5", 8, 2.5}, Case{"0.5", "0.25", 1, 1},
+                          Case{"1e30", "1e300", std::size_t{1} << 30, 1e6}, Case{"none", "-3", 16384, 1}}) {
         SCOPED_TRACE(std::string(c.bytes) + " " + c.rate);
         env().settings().set(kPageTextBytesKey, c.bytes);
         env().settings().set(kPageMessagesPerSecondKey, c.rate);

@@ -191,7 +191,9 @@ TEST_F(LiveBounds, ALineLoggedWhileTheAppsScriptRunsComesBeforeLaterHandOvers) {
 // A scenario whose page hangs, or floods the app with navigations, still ends:
 // a script that never ends is stopped after its limit and the page goes on, and
 // a line that waits on the flood gives up after the settle limit (saying so
-// when the flood holds it that long) and the run goes on.
+// when the flood holds it that long) and the run goes on. No script limit holds
+// a line past the settle limit: one of 1e10 s counts as the limit's 2 s less
+// the second the page then gets to answer.
 TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
     std::string why;
     ASSERT_TRUE(haveDisplay(&why)) << why;
@@ -200,12 +202,17 @@ TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
     writeFile(dir / "bundle/www/loop.html",
               "<script>window.onmessage = function () { location.href = 'removesplashscreen:'; "
               "postMessage('again', '*'); }; window.onload = function () { postMessage('again', '*'); };</script>");
-    writeFile(dir / "home/Library/settings.json", R"({"host.settleSeconds": "2", "web.scriptTimeoutSeconds": "1"})");
+    writeFile(dir / "home/Library/settings.json", R"({"host.settleSeconds": "2", "web.scriptTimeoutSeconds": "1e10"})");
     HostRun r = runHostScenario(dir / "bundle", dir / "home",
                                 "wait 1\njs while (true) {}\njs 1 + 1\nnavigate file://<bundle>/www/loop.html\n"
                                 "wait 1\njs 2 + 2\nquit\n",
                                 std::string("--engine ") + kLiveWebEngine, 120);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(r.err.starts_with("tovimar: warning: web.scriptTimeoutSeconds is '1e10' (in " +
+                                  (dir / "home/Library/settings.json").string() +
+                                  "): outside 0.1 s to host.settleSeconds less 1 s, or half of it below 2 s, now 1 s; "
+                                  "1 is used\n"))
+        << r.err;
     EXPECT_TRUE(contains(r.out,
                          "> js while (true) {}\n  script error: the script ran past 1 s (web.scriptTimeoutSeconds) "
                          "and was stopped\n> js 1 + 1\n  answer \"2\"\n"))

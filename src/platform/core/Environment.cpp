@@ -24,7 +24,8 @@ Environment::Environment(const EnvironmentOptions& options) {
     runLoop_ = std::make_unique<RunLoop>(options.clock);
     recorder_ = std::make_unique<Recorder>();
     sandbox_ = std::make_unique<Sandbox>(options.home);
-    bundle_ = std::make_unique<Bundle>(options.bundle);
+    bundle_ = options.bundleInfo ? std::make_unique<Bundle>(options.bundle, *options.bundleInfo)
+                                 : std::make_unique<Bundle>(options.bundle);
     settings_ = std::make_unique<Settings>();
     settings_->loadFile(sandbox_->library() / "settings.json");
     device_ = std::make_unique<Device>(options.device);

@@ -18,6 +18,7 @@ namespace platform {
 
 class Sandbox;
 class Bundle;
+struct BundleInfo;
 class UserDefaults;
 class NotificationCenter;
 class Device;
@@ -28,6 +29,9 @@ class Localization;
 struct EnvironmentOptions {
     std::filesystem::path home;    // the app's sandbox (created when missing)
     std::filesystem::path bundle;  // the read-only app bundle
+    // The bundle's Info.json as read already (the host reads it once, to
+    // check the bundle before the app starts); read from the bundle when none.
+    std::shared_ptr<const BundleInfo> bundleInfo;
     RunLoop::ClockKind clock = RunLoop::ClockKind::Virtual;
     std::string device = "iphone6";  // a name from Device::profileNames()
 };

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "platform/core/Environment.h"
+#include "platform/core/SmallFile.h"
+#include "platform/core/StoreFile.h"
 
 namespace platform {
 
@@ -84,16 +86,25 @@ Sandbox::Sandbox(fs::path home) : home_(std::move(home)) {
 
 Sandbox& Sandbox::current() { return Environment::current().sandbox(); }
 
-Bundle::Bundle(fs::path root) : root_(std::move(root)) {
+namespace {
+
+fs::path absoluteRoot(fs::path root) {
     std::error_code ec;
-    if (!root_.empty()) {
-        root_ = fs::absolute(root_, ec);
-        canonicalRoot_ = resolvedPath(root_);
-    }
-    if (auto text = readFile(root_ / "Info.json")) {
-        auto parsed = nlohmann::json::parse(*text, nullptr, false);
-        if (parsed.is_object()) info_ = std::move(parsed);
-    }
+    return root.empty() ? root : fs::absolute(root, ec);
+}
+
+}  // namespace
+
+BundleInfo BundleInfo::read(const fs::path& root) {
+    JsonObjectRead read = readJsonObjectFile(absoluteRoot(root) / "Info.json");
+    return BundleInfo{std::move(read.object), std::move(read.fault)};
+}
+
+Bundle::Bundle(fs::path root) : Bundle(root, BundleInfo::read(root)) {}
+
+Bundle::Bundle(fs::path root, BundleInfo info)
+    : root_(absoluteRoot(std::move(root))), info_(std::move(info.keys)), infoFault_(std::move(info.fault)) {
+    if (!root_.empty()) canonicalRoot_ = resolvedPath(root_);
     if (!info_.is_object()) info_ = nlohmann::json::object();
 }
 
@@ -132,11 +143,21 @@ std::optional<std::string> fileNameFault(std::string_view name) {
 std::string Bundle::bundleIdentifier() const { return infoString("CFBundleIdentifier").value_or(kDefaultIdentifier); }
 
 std::optional<std::string> Bundle::identifierFault() const {
-    const std::string id = bundleIdentifier();
-    // The defaults file is the longest name the identifier makes.
-    if (id.size() + kDefaultsExtension.size() > kLongestFileName)
-        return "it is longer than " + std::to_string(kLongestFileName - kDefaultsExtension.size()) +
-               " bytes (the app's defaults file adds \"" + std::string(kDefaultsExtension) + "\" to it)";
+    if (infoFault_) return infoFile().string() + " " + *infoFault_;
+    const auto found = info_.find("CFBundleIdentifier");
+    if (found == info_.end()) return "Info.json holds no CFBundleIdentifier";
+    if (!found->is_string())
+        return "Info.json holds " + describedJsonValue(*found) + " as CFBundleIdentifier, not a string";
+    const std::string& id = found->get_ref<const std::string&>();
+    // The longest name it makes: a temporary of a write of the defaults file.
+    const std::string longest = StoreFile::temporaryName(id + std::string(kDefaultsExtension));
+    if (longest.size() > kLongestFileName) {
+        const std::size_t added = longest.size() - id.size();
+        return "it is longer than " + std::to_string(kLongestFileName - added) +
+               " bytes (the app's defaults file is written through \"IDENTIFIER" + longest.substr(id.size()) + "\", " +
+               std::to_string(added) + " bytes more, and a file name holds at most " +
+               std::to_string(kLongestFileName) + ")";
+    }
     return fileNameFault(id);
 }
 

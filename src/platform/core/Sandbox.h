@@ -41,9 +41,23 @@ private:
     fs::path canonicalHome_;
 };
 
+// What a bundle's Info.json holds, read once as a regular file of bounded
+// size (readJsonObjectFile): its keys, or why it gives none.
+struct BundleInfo {
+    nlohmann::json keys = nlohmann::json::object();
+    // "is missing", "is not JSON (...)", "is a folder, not a file"...: said
+    // of the file. None when it holds an object.
+    std::optional<std::string> fault;
+    static BundleInfo read(const fs::path& root);
+};
+
 class Bundle {
 public:
+    // Reads the bundle's Info.json.
     explicit Bundle(fs::path root);
+    // With its Info.json as read already (whoever checked the bundle before
+    // the app starts reads it once).
+    Bundle(fs::path root, BundleInfo info);
     static Bundle& main();
 
     const fs::path& root() const { return root_; }
@@ -55,11 +69,16 @@ public:
     // CFBundleShortVersionString, CFBundleDisplayName...) from Info.json.
     std::optional<std::string> infoString(const std::string& key) const;
     const nlohmann::json& info() const { return info_; }
+    // Why Info.json gives no keys (BundleInfo::fault); none when it does.
+    const std::optional<std::string>& infoFault() const { return infoFault_; }
+    fs::path infoFile() const { return root_ / "Info.json"; }
     std::string bundleIdentifier() const;
     std::string bundleName() const;
-    // Why the identifier cannot name the app's own files (its home folder and
-    // its defaults file "IDENTIFIER.json"): fileNameFault's reasons, for the
-    // identifier with that file's extension. None when it can.
+    // Why the identifier cannot name the app's own files (its home folder,
+    // its defaults file "IDENTIFIER.json" and the temporaries that file is
+    // written through): Info.json gives none (the file's fault, no key, a
+    // value that is not a string), or fileNameFault's reasons, for the
+    // longest of those names. None when it can.
     std::optional<std::string> identifierFault() const;
     // The name the app's own files take: the identifier, or, when it cannot
     // name them (identifierFault), the default identifier, so that no text of
@@ -90,6 +109,7 @@ private:
     fs::path root_;
     fs::path canonicalRoot_;
     nlohmann::json info_;
+    std::optional<std::string> infoFault_;
     mutable std::mutex listingsMutex_;
     mutable std::map<std::string, Listing, std::less<>> listings_;  // by folder, "" the root
 };

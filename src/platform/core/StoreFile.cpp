@@ -31,6 +31,8 @@ std::vector<StoreFile*>& registry() {
 }
 
 std::string temporaryPrefix(const fs::path& file) { return file.filename().string() + ".tmp-"; }
+// mkostemp's part of a temporary's name.
+constexpr std::string_view kUniquePart = "XXXXXX";
 
 // What may be a store's temporary: "<store>.tmp-" and more (mkostemp's six
 // characters, or whatever an interrupted write of another version left).
@@ -115,6 +117,10 @@ bool syncFolder(const fs::path& folder) {
 
 }  // namespace
 
+std::string StoreFile::temporaryName(const std::string& fileName) {
+    return temporaryPrefix(fileName) + std::string(kUniquePart);
+}
+
 StoreFile::StoreFile(fs::path file, std::function<std::string()> render, RunLoop* loop)
     : file_(std::move(file)), render_(std::move(render)), loop_(loop) {
     std::lock_guard<std::mutex> lock(registryMutex());
@@ -164,7 +170,7 @@ bool StoreFile::flush(Durability durability) {
 
 bool StoreFile::write(Durability durability) {
     std::string data = render_();
-    const std::string pattern = (file_.parent_path() / temporaryPrefix(file_)).string() + "XXXXXX";
+    const std::string pattern = (file_.parent_path() / temporaryName(file_.filename().string())).string();
     std::string tmp = pattern;
     // mkostemp makes the file readable and writable by its owner only. The
     // folder is made only when it is missing, not looked up before every write.

@@ -56,6 +56,11 @@ public:
     // background or ends.
     static void synchronizeAll(const RunLoop& loop);
 
+    // The name of a temporary that a write of the store `fileName` makes
+    // beside it ("NAME.tmp-" and six characters): the longest name a store
+    // makes, which its folder must take as well as the store's own.
+    static std::string temporaryName(const std::string& fileName);
+
     // Test hook: the next write stops half-way, as if the process died mid-write;
     // a half-written temporary file is left behind.
     void failNextWriteForTesting() { failNextWrite_ = true; }

@@ -252,8 +252,8 @@ std::int64_t AudioRecorder::room(AudioRecorderEnd& limit) const {
     double room = std::numeric_limits<double>::infinity();
     limit = AudioRecorderEnd::NoRoom;
     if (auto free = DeviceStorage::current().freeBytes(url_.path()))
-        room = *free - Settings::positiveNumber(kRecorderFreeSpaceReserveKey, kDefaultRecorderFreeSpaceReserve);
-    const double cap = Settings::positiveNumber(kRecorderMaxTakeBytesKey, std::numeric_limits<double>::infinity()) -
+        room = *free - Settings::number(kRecorderFreeSpaceReserveKey);
+    const double cap = Settings::givenNumber(kRecorderMaxTakeBytesKey).value_or(std::numeric_limits<double>::infinity()) -
                        static_cast<double>(encoder_->size());
     if (cap < room) {
         room = cap;

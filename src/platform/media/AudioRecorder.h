@@ -32,10 +32,10 @@
 
 namespace platform::media {
 
-// Settings keys: the free space a take leaves on the sandbox's file system,
-// and the most a take's file may hold (no cap unless set).
+// Settings keys: the free space a take leaves on the sandbox's file system
+// (64 MiB unless set; 0 takes it all), and the most a take's file may hold
+// (no cap unless set).
 inline constexpr const char* kRecorderFreeSpaceReserveKey = "recorder.freeSpaceReserveBytes";
-inline constexpr double kDefaultRecorderFreeSpaceReserve = 64.0 * 1024 * 1024;
 inline constexpr const char* kRecorderMaxTakeBytesKey = "recorder.maxTakeBytes";
 
 // The six settings a recording is made with.

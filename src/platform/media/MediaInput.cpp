@@ -62,7 +62,7 @@ std::string mediaErrorText(int code) {
     return buffer;
 }
 
-double mediaTimeoutSeconds() { return Settings::positiveNumber("media.timeoutSeconds", 15); }
+double mediaTimeoutSeconds() { return Settings::number(kMediaTimeoutKey); }
 
 std::vector<fs::path> defaultMediaRoots() {
     if (!Environment::hasCurrent()) return {};

@@ -139,8 +139,9 @@ private:
 // A readable text for an FFmpeg error code.
 std::string mediaErrorText(int code);
 
-// The read time-out of media and the deadline of opening it: the settings key
-// "media.timeoutSeconds", 15 seconds when unset or not a positive number.
+// The read time-out of media and the deadline of opening it: the number
+// setting "media.timeoutSeconds" (15 seconds unless set).
+inline constexpr const char* kMediaTimeoutKey = "media.timeoutSeconds";
 double mediaTimeoutSeconds();
 
 }  // namespace platform

@@ -273,17 +273,6 @@ private:
     bool infoReported_ = false;
 };
 
-std::size_t settingNumber(const char* key, std::size_t fallback) {
-    auto v = Settings::current().find(key);
-    if (!v) return fallback;
-    try {
-        double d = std::stod(*v);
-        return d > 0 ? static_cast<std::size_t>(d) : fallback;
-    } catch (...) {
-        return fallback;
-    }
-}
-
 }  // namespace
 
 std::shared_ptr<FeedParser> FeedParser::create(std::optional<std::string> url) {
@@ -324,8 +313,8 @@ bool FeedParser::parse() {
     HttpRequest request;
     request.url = *address;
     request.header("User-Agent", kUserAgent);
-    request.timeout = static_cast<double>(settingNumber(kTimeoutKey, 60));
-    request.maxBodyBytes = settingNumber(kMaxBytesKey, 8u << 20);
+    request.timeout = Settings::number(kTimeoutKey);
+    request.maxBodyBytes = static_cast<std::size_t>(Settings::number(kMaxBytesKey));
     if (connectionType == FeedConnectionType::Synchronous) {
         downloaded(HttpClient::send(request));
         return true;

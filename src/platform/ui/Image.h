@@ -40,7 +40,6 @@ struct Image {
     };
     std::optional<Pixels> pixels() const;
     inline static constexpr const char* kMaxPixelsKey = "images.maxPixels";
-    inline static constexpr double kDefaultMaxPixels = 50e6;
     // Whether a picture of that size may be decoded (every decoder asks first).
     static bool decodableSize(int width, int height);
     // The pixels encoded as PNG, or as JPEG of `quality` (0 to 1); the same

@@ -75,8 +75,7 @@ std::optional<Image::Pixels> Image::pixels() const {
 }
 
 bool Image::decodableSize(int width, int height) {
-    return width > 0 && height > 0 &&
-           static_cast<double>(width) * height <= Settings::positiveNumber(kMaxPixelsKey, kDefaultMaxPixels);
+    return width > 0 && height > 0 && static_cast<double>(width) * height <= Settings::number(kMaxPixelsKey);
 }
 
 std::optional<Image> Image::fromPixels(int width, int height, const std::vector<unsigned char>& rgba, double scale) {

@@ -13,9 +13,6 @@ namespace platform::ui {
 
 namespace {
 
-constexpr double kDefaultTimeout = 30;
-constexpr std::size_t kDefaultMaxBytes = 10u * 1024u * 1024u;
-
 struct Loads {
     struct Entry {
         HttpClient::Handle handle;
@@ -28,14 +25,6 @@ struct Loads {
         for (auto& [view, entry] : byView) entry.handle.cancel();
     }
 };
-
-double settingNumber(const char* key, double fallback) {
-    auto text = Settings::current().find(key);
-    if (!text) return fallback;
-    char* end = nullptr;
-    double v = std::strtod(text->c_str(), &end);
-    return end != text->c_str() && v > 0 ? v : fallback;
-}
 
 Error loadError(int code, const std::string& description, const std::string& url) {
     return Error{http_error::Domain, code, description, url};
@@ -59,8 +48,8 @@ void report(const ImageLoader::Completion& completion, const std::optional<Image
 HttpRequest ImageLoader::imageRequest(const std::string& url) {
     HttpRequest request;
     request.url = url;
-    request.timeout = settingNumber(kTimeoutKey, kDefaultTimeout);
-    request.maxBodyBytes = static_cast<std::size_t>(settingNumber(kMaxBytesKey, static_cast<double>(kDefaultMaxBytes)));
+    request.timeout = Settings::number(kTimeoutKey);
+    request.maxBodyBytes = static_cast<std::size_t>(Settings::number(kMaxBytesKey));
     return request;
 }
 

@@ -79,11 +79,13 @@ TOVIMAR_FUNCTIONS_ON_DEMAND(WebKitModule, module, TOVIMAR_WEBKIT_FUNCTIONS, "the
 
 // Seconds a page gets to answer a script before the app goes on without its
 // answer; a script of the page that runs as long is stopped (its script limit).
-double scriptTimeout() { return Settings::positiveNumber(kScriptTimeoutKey, kDefaultScriptTimeoutSeconds); }
+double scriptTimeout() { return Settings::number(kScriptTimeoutKey); }
 // How much longer than that the app waits for a script's answer: a script of
 // the page (a frame's that never ends, say) that ran before the app's and held
-// it is stopped by the limit a moment before, and the app's then runs.
-constexpr double kStoppedScriptGrace = 1;
+// it is stopped by the limit a moment before, and the app's then runs. A
+// second, or the limit itself when it is shorter (the limit's range counts
+// this moment within host.settleSeconds).
+double stoppedScriptGrace(double timeout) { return std::min(1.0, timeout); }
 // What a script of the app gets from a view whose page's process was ended.
 constexpr const char* kNoPage = "the view has no page: its process was ended";
 // How long a load the app asked for may take to start before nobody waits for it.
@@ -965,7 +967,7 @@ private:
         char* text = nullptr;
         const double timeout = scriptTimeout();
         int status = module().tovimar_web_evaluate(handle_, script.data(), script.size(),
-                                                   timeout + kStoppedScriptGrace, &text);
+                                                   timeout + stoppedScriptGrace(timeout), &text);
         if (outer) evaluating_ = false;
         ScriptOutcome outcome;
         std::string answer = take(text).value_or("");

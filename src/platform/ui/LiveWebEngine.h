@@ -34,11 +34,11 @@ std::optional<std::string> startLiveWebEngine();
 // Seconds a script of a page may run (the page's, a frame's, the app's), the
 // setting web.scriptTimeoutSeconds: one that runs longer is stopped and the
 // page goes on. A page that does not answer the app's script in that time and
-// a moment more has its process ended: the script fails, and the view loads
-// the page again, once (a page that hangs again stays gone until the view's
-// next load).
+// a moment more (a second, or the limit itself when it is shorter) has its
+// process ended: the script fails, and the view loads the page again, once (a
+// page that hangs again stays gone until the view's next load). The setting's
+// range keeps the two within host.settleSeconds.
 inline constexpr const char* kScriptTimeoutKey = "web.scriptTimeoutSeconds";
-inline constexpr double kDefaultScriptTimeoutSeconds = 10;
 
 // Whether the live engine runs in this process.
 bool liveWebEngineStarted();

@@ -1,26 +1,14 @@
 #include "platform/ui/PageMessages.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/core/Settings.h"
 
 namespace platform::ui {
 
-std::size_t pageTextLimit() {
-    double bytes = std::floor(Settings::positiveNumber(kPageTextBytesKey, kDefaultPageTextBytes));
-    return static_cast<std::size_t>(std::clamp(bytes, 1.0, kLongestPageTextBytes));
-}
+std::size_t pageTextLimit() { return static_cast<std::size_t>(Settings::number(kPageTextBytesKey)); }
 
-double pageMessageRate() {
-    return std::min(Settings::positiveNumber(kPageMessagesPerSecondKey, kDefaultPageMessagesPerSecond),
-                    kMostPageMessagesPerSecond);
-}
+double pageMessageRate() { return Settings::number(kPageMessagesPerSecondKey); }
 
-std::size_t pageTextBudget() {
-    double bytes = std::floor(Settings::positiveNumber(kPageTextBudgetBytesKey, kDefaultPageTextBudgetBytes));
-    return static_cast<std::size_t>(std::clamp(bytes, 1.0, kLongestPageTextBytes));
-}
+std::size_t pageTextBudget() { return static_cast<std::size_t>(Settings::number(kPageTextBudgetBytesKey)); }
 
 bool cutPageText(std::string& text) { return cutAtCharacter(text, pageTextLimit()); }
 

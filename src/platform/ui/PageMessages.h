@@ -16,22 +16,21 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/NumberSettings.h"
+
 namespace platform::ui {
 
 inline constexpr const char* kPageTextBytesKey = "web.pageTextBytes";
-inline constexpr double kDefaultPageTextBytes = 16384;
 inline constexpr const char* kPageMessagesPerSecondKey = "web.pageMessagesPerSecond";
-inline constexpr double kDefaultPageMessagesPerSecond = 100;
 inline constexpr const char* kPageTextBudgetBytesKey = "web.pageTextBudgetBytes";
-inline constexpr double kDefaultPageTextBudgetBytes = 8 * 1024 * 1024;
-// A larger setting counts as these (the budget of texts as the longest text):
-// far past any use, and small enough that the engine's sums over them cannot
-// overflow.
-inline constexpr double kLongestPageTextBytes = 1 << 30;
-inline constexpr double kMostPageMessagesPerSecond = 1e6;
+// The standards, which the engine's module holds until the app sets its own.
+inline constexpr double kDefaultPageTextBytes = standardSetting(kPageTextBytesKey);
+inline constexpr double kDefaultPageMessagesPerSecond = standardSetting(kPageMessagesPerSecondKey);
+inline constexpr double kDefaultPageTextBudgetBytes = standardSetting(kPageTextBudgetBytesKey);
 
-// The settings of the running app (the defaults when none runs), from 1 to
-// the largest above.
+// The settings of the running app (the standards when none runs), within
+// their ranges: far past any use, and small enough that the engine's sums
+// over them cannot overflow.
 std::size_t pageTextLimit();
 double pageMessageRate();
 std::size_t pageTextBudget();
