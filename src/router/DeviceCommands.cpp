@@ -112,10 +112,12 @@ void coupan(CommandContext&, const CommandRequest& command) {
 
 void dirtell(CommandContext& main, const CommandRequest& command) {
     auto numbers = PhoneSheetDelegate::of(main);
-    numbers->setDirCallarray(command.parsed.fields);
     auto sheet = ActionSheet::make(localized("Call"), numbers, localized("Cancel"), "");
-    for (const auto& number : numbers->DirCallarray()) sheet->addButtonWithTitle(decodedUtf8OrEmpty(number));
+    for (const auto& number : command.parsed.fields) sheet->addButtonWithTitle(decodedUtf8OrEmpty(number));
     sheet->showInView(main.view().get());
+    // The delegate dials from the numbers of the sheet on screen: a sheet that
+    // did not come up leaves the last one's.
+    if (sheet->visible()) numbers->setDirCallarray(command.parsed.fields);
 }
 
 void tell(CommandContext&, const CommandRequest& command) { dial(command.payload()); }
@@ -130,7 +132,7 @@ void mailto(CommandContext& main, const CommandRequest& command) {
     composer->mailComposeDelegate = MailResultDelegate::of(main);
     composer->setToRecipients({command.payload()});
     composer->setSubject("");
-    main.presentViewController(composer, true);
+    main.present(composer, true);
 }
 
 void mailwithrecipientsubjectbodyccbcc(CommandContext& main, const CommandRequest& command) {
@@ -146,7 +148,7 @@ void mailwithrecipientsubjectbodyccbcc(CommandContext& main, const CommandReques
     composer->setToRecipients(addressList(command.field(0)));
     composer->setCcRecipients(addressList(command.field(3)));
     composer->setBccRecipients(addressList(command.field(4)));
-    main.presentViewController(composer, true);
+    main.present(composer, true);
 }
 
 // ---- main screen and device state ----
@@ -196,7 +198,7 @@ void scanner(CommandContext& main, const CommandRequest&) {
     reader->readerDelegate = ScannerDelegate::of(main);
     reader->supportedOrientationsMask = platform::ui::orientation_mask::All;
     reader->setSymbology(platform::ui::symbology::I25, false);
-    main.presentViewController(reader, true);
+    main.present(reader, true);
 }
 
 // ---- torch ----
