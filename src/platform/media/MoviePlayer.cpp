@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
@@ -128,6 +129,10 @@ void MoviePlayerController::play() {
         if (!prepared_) return;
     }
     if (state_ == MoviePlaybackState::Playing) return;
+    if (covered_) {
+        playsWhenUncovered_ = true;
+        return;
+    }
     if (position_ >= duration_) position_ = 0;
     startedAt_ = RunLoop::main().now();
     record("movie", "play " + (url_ ? url_->absoluteString() : std::string()));
@@ -139,13 +144,30 @@ void MoviePlayerController::play() {
 }
 
 void MoviePlayerController::pause() {
+    playsWhenUncovered_ = false;
     if (state_ != MoviePlaybackState::Playing) return;
     position_ = currentPlaybackTime();
     endTimer_.cancel();
     setState(MoviePlaybackState::Paused);
 }
 
+void MoviePlayerController::pauseWhileCovered() {
+    if (covered_) return;
+    covered_ = true;
+    if (state_ != MoviePlaybackState::Playing) return;
+    pause();
+    playsWhenUncovered_ = true;
+}
+
+void MoviePlayerController::goOnUncovered() {
+    if (!covered_) return;
+    covered_ = false;
+    if (!std::exchange(playsWhenUncovered_, false)) return;
+    play();
+}
+
 void MoviePlayerController::stop() {
+    playsWhenUncovered_ = false;
     if (state_ == MoviePlaybackState::Stopped) return;
     endTimer_.cancel();
     position_ = 0;
@@ -165,6 +187,7 @@ void MoviePlayerController::endPlayback() {
 void MoviePlayerController::finish(MovieFinishReason reason) {
     auto keep = shared_from_this();
     endTimer_.cancel();
+    playsWhenUncovered_ = false;
     position_ = reason == MovieFinishReason::PlaybackEnded ? duration_ : currentPlaybackTime();
     static const char* names[] = {"ended", "error", "user exited"};
     record("movie", std::string("finished (") + names[static_cast<int>(reason)] + ") " +
@@ -208,7 +231,18 @@ void MoviePlayerViewController::loadView() {
     v->addSubview(doneButton);
 }
 
-void MoviePlayerViewController::viewDidAppear(bool) { player_->prepareToPlay(); }
+void MoviePlayerViewController::viewDidAppear(bool) {
+    if (std::exchange(appeared_, true)) {
+        player_->goOnUncovered();
+        return;
+    }
+    player_->prepareToPlay();
+}
+
+void MoviePlayerViewController::viewWillDisappear(bool) {
+    // Its own close ends the clip (Done, or the end); anything else covers it.
+    if (!isBeingDismissed()) player_->pauseWhileCovered();
+}
 
 std::shared_ptr<MoviePlayerViewController> MoviePlayerViewController::visiblePlayer() {
     return ui::frontScreenOf<MoviePlayerViewController>();
