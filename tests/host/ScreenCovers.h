@@ -1,8 +1,8 @@
 #pragma once
 // What comes over a screen and goes, for the tests that cover screens: the app
-// after its start with every scenario line at hand, a notice's detail screen
-// and a push alert (each shown, then closed by the user), and a short movie
-// as the video recorder stores it.
+// after its start with every scenario line at hand, a notice's detail screen,
+// a notice's pop-up panel and a push alert (each shown, then closed by the
+// user), and a short movie as the video recorder stores it.
 
 #include <filesystem>
 #include <string>
@@ -55,6 +55,25 @@ inline void showNotice(Covered& c) {
 }
 // The user closes it with its back button.
 inline void closeNotice(Covered& c) { c.run("tap back"); }
+
+// A geofence notice with a link alone: its pop-up panel lies over every screen.
+inline void showPopUp(Covered& c) {
+    platform::ui::LocalNotification n;
+    n.alertBody = "The tower shop is open";
+    n.userInfo = {{"kind", "geofence"}, {"url", "http://shop.example/tower"}};
+    c.app.appDelegate().didReceiveLocalNotification(c.app.application(), n);
+    c.app.runUntilIdle();
+    ASSERT_TRUE(c.app.appDelegate().subView());
+}
+// Whether the panel is up: in the window, above everything in it.
+inline bool popUpShown(Covered& c) {
+    const auto& panel = c.app.appDelegate().subView();
+    auto* window = c.app.application().keyWindow();
+    return panel && window && panel->superview() == window && window->subviews().back() == panel &&
+           panel->isVisible();
+}
+// The user taps its OK.
+inline void closePopUp(Covered& c) { c.run("tap OK"); }
 
 // A push while the app is in front: its alert over the screen.
 inline void showPushAlert(Covered& c) { c.run("push {\"aps\":{\"alert\":\"Sale today\"}}"); }

@@ -130,12 +130,16 @@ void MoviePlayerController::play() {
     }
     if (state_ == MoviePlaybackState::Playing) return;
     if (covered_) {
-        playsWhenUncovered_ = true;
+        if (whenUncovered_ == Uncovered::Stay) whenUncovered_ = Uncovered::Play;
         return;
     }
+    startPlaying(true);
+}
+
+void MoviePlayerController::startPlaying(bool recorded) {
     if (position_ >= duration_) position_ = 0;
     startedAt_ = RunLoop::main().now();
-    record("movie", "play " + (url_ ? url_->absoluteString() : std::string()));
+    if (recorded) record("movie", "play " + (url_ ? url_->absoluteString() : std::string()));
     std::weak_ptr<MoviePlayerController> weak = weak_from_this();
     endTimer_ = RunLoop::main().after(duration_ - position_, [weak] {
         if (auto self = weak.lock()) self->finish(MovieFinishReason::PlaybackEnded);
@@ -144,7 +148,7 @@ void MoviePlayerController::play() {
 }
 
 void MoviePlayerController::pause() {
-    playsWhenUncovered_ = false;
+    whenUncovered_ = Uncovered::Stay;
     if (state_ != MoviePlaybackState::Playing) return;
     position_ = currentPlaybackTime();
     endTimer_.cancel();
@@ -156,18 +160,25 @@ void MoviePlayerController::pauseWhileCovered() {
     covered_ = true;
     if (state_ != MoviePlaybackState::Playing) return;
     pause();
-    playsWhenUncovered_ = true;
+    whenUncovered_ = Uncovered::GoOn;
 }
 
 void MoviePlayerController::goOnUncovered() {
     if (!covered_) return;
     covered_ = false;
-    if (!std::exchange(playsWhenUncovered_, false)) return;
-    play();
+    // A clip that only paused while unseen goes on as if it never stopped.
+    switch (std::exchange(whenUncovered_, Uncovered::Stay)) {
+        case Uncovered::Stay: return;
+        case Uncovered::Play: play(); return;
+        case Uncovered::GoOn:
+            if (!prepared_ || state_ == MoviePlaybackState::Playing) return;
+            startPlaying(false);
+            return;
+    }
 }
 
 void MoviePlayerController::stop() {
-    playsWhenUncovered_ = false;
+    whenUncovered_ = Uncovered::Stay;
     if (state_ == MoviePlaybackState::Stopped) return;
     endTimer_.cancel();
     position_ = 0;
@@ -187,7 +198,7 @@ void MoviePlayerController::endPlayback() {
 void MoviePlayerController::finish(MovieFinishReason reason) {
     auto keep = shared_from_this();
     endTimer_.cancel();
-    playsWhenUncovered_ = false;
+    whenUncovered_ = Uncovered::Stay;
     position_ = reason == MovieFinishReason::PlaybackEnded ? duration_ : currentPlaybackTime();
     static const char* names[] = {"ended", "error", "user exited"};
     record("movie", std::string("finished (") + names[static_cast<int>(reason)] + ") " +

@@ -101,6 +101,9 @@ public:
     double currentPlaybackTime() const;
 
 private:
+    // Plays from the position; a clip going on after a cover is not recorded
+    // as played again.
+    void startPlaying(bool recorded);
     void finish(MovieFinishReason reason);
     void setState(MoviePlaybackState state);
     // The line the view shows, and the frame at the position (files only).
@@ -112,7 +115,10 @@ private:
     bool prepared_ = false;
     bool failed_ = false;
     bool covered_ = false;
-    bool playsWhenUncovered_ = false;  // it played, or was asked to, when covered
+    // What the clip does once uncovered: stay as it is, start (it was asked to
+    // play while covered), or go on (it played when covered).
+    enum class Uncovered { Stay, Play, GoOn };
+    Uncovered whenUncovered_ = Uncovered::Stay;
     double duration_ = 0;
     double position_ = 0;   // where a pause left it
     double startedAt_ = 0;  // run-loop time playing resumed
