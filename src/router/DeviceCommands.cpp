@@ -112,12 +112,10 @@ void coupan(CommandContext&, const CommandRequest& command) {
 
 void dirtell(CommandContext& main, const CommandRequest& command) {
     auto numbers = PhoneSheetDelegate::of(main);
+    numbers->setDirCallarray(command.parsed.fields);
     auto sheet = ActionSheet::make(localized("Call"), numbers, localized("Cancel"), "");
-    for (const auto& number : command.parsed.fields) sheet->addButtonWithTitle(decodedUtf8OrEmpty(number));
+    for (const auto& number : numbers->DirCallarray()) sheet->addButtonWithTitle(decodedUtf8OrEmpty(number));
     sheet->showInView(main.view().get());
-    // The delegate dials from the numbers of the sheet on screen: a sheet that
-    // did not come up leaves the last one's.
-    if (sheet->visible()) numbers->setDirCallarray(command.parsed.fields);
 }
 
 void tell(CommandContext&, const CommandRequest& command) { dial(command.payload()); }

@@ -20,7 +20,7 @@ public:
     // The main screen's sheet delegate.
     static std::shared_ptr<PhoneSheetDelegate> of(CommandContext& main);
 
-    // The numbers of the sheet on screen, as the page gave them (replacing the last sheet's).
+    // The numbers of the sheet about to show, as the page gave them (replacing the last sheet's).
     void setDirCallarray(std::vector<std::string> numbers) { DirCallarray_ = std::move(numbers); }
     const std::vector<std::string>& DirCallarray() const { return DirCallarray_; }
 

@@ -14,8 +14,8 @@
 #include "ScreenCovers.h"
 #include "app/MainViewController.h"
 #include "ads/MainScreenAds.h"
-#include "platform/core/Sandbox.h"
 #include "platform/services/MobileAds.h"
+#include "platform/ui/MailComposer.h"
 #include "platform/ui/Application.h"
 
 namespace tovimar::test {
@@ -33,21 +33,6 @@ struct Journey {
 };
 
 void PrintTo(const Journey& row, std::ostream* out) { *out << row.name; }
-
-// The configuration names an interstitial unit, and its ad is ready.
-void readyInterstitial(Covered& c) {
-    const auto file = platform::Sandbox::current().documents() / "Tovimar.xml";
-    std::string config = readFileOrEmpty(file);
-    const std::string unit = "<appMobIdInterstitialIphone>NULL</appMobIdInterstitialIphone>";
-    const auto at = config.find(unit);
-    ASSERT_NE(at, std::string::npos);
-    config.replace(at, unit.size(), "<appMobIdInterstitialIphone>unit-i</appMobIdInterstitialIphone>");
-    c.app.writeHomeFile("Documents/Tovimar.xml", config);
-    c.app.mainScreen().loadDataFromXML();
-    c.run("interstitial ready");
-    ASSERT_TRUE(c.app.mainScreen().ads().interstitial());
-    ASSERT_TRUE(c.app.mainScreen().ads().interstitial()->isReady());
-}
 
 class ACommandUnderANotice : public ::testing::TestWithParam<Journey> {};
 
@@ -70,6 +55,23 @@ TEST_P(ACommandUnderANotice, IsRefusedWithNothingChangedAndOpensItsScreenOnceThe
     EXPECT_EQ(c.front(), row.screen) << "the same command opens its screen";
     for (const auto& line : row.after) c.run(line);
     if (row.done) row.done(c);
+}
+
+// A directory entry's share sheet the platform refused leaves the next
+// mail of the share sheet without the directory's subject.
+TEST(ADirectoryShareUnderANotice, LeavesTheNextSharedMailWithoutTheDirectorySubject) {
+    Covered c;
+    showNotice(c);
+    if (HasFatalFailure()) return;
+    c.run("navigate sharedirectory:q=0$,$Corner%20Bakery$,$q=2$,$q=3$,$q=4");
+    EXPECT_EQ(c.front(), "NotificationDetailsViewController");
+    closeNotice(c);
+    // The page's picture, shared by mail.
+    c.run("click #share-picture");
+    c.run("tap alert EMail");
+    auto* mail = dynamic_cast<platform::ui::MailComposer*>(c.app.topScreen());
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->subject(), "");
 }
 
 const char* const kRadio = "navigate musicplayer:file://<bundle>/www/audio/first.m4a$First%20Tone$Custom$$Sample%20App";
