@@ -74,6 +74,23 @@ TEST(ADirectoryShareUnderANotice, LeavesTheNextSharedMailWithoutTheDirectorySubj
     EXPECT_EQ(mail->subject(), "");
 }
 
+// The page's picture shared as a notice comes: the picture is saved to the
+// album at once, and its share sheet, which comes once the album answered,
+// comes once the user has closed the notice.
+TEST(ASharedPictureUnderANotice, ItsShareSheetComesOnceTheNoticeHasGone) {
+    Covered c;
+    c.app.pageWebView().navigate(
+        "coloringbooksu:iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP438DwHwAGgAJ/EEwb4QAAAABJRU5ErkJggg==",
+        platform::ui::NavigationType::LinkClicked);
+    showNotice(c);
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(c.app.topAlert()) << "no sheet over the notice";
+    EXPECT_EQ(c.app.events("refused"), std::vector<std::string>{});
+    closeNotice(c);
+    ASSERT_TRUE(c.app.topAlert());
+    EXPECT_EQ(c.app.topAlert()->title, "Share");
+}
+
 const char* const kRadio = "navigate musicplayer:file://<bundle>/www/audio/first.m4a$First%20Tone$Custom$$Sample%20App";
 
 INSTANTIATE_TEST_SUITE_P(

@@ -48,6 +48,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/services/MobileAds.h"
+#include "platform/services/PhotoAlbum.h"
 #include "platform/services/PushService.h"
 #include "platform/ui/ActivitySheet.h"
 #include "platform/ui/AlertController.h"
@@ -295,10 +296,12 @@ std::vector<std::string> playingUnseen(StepCase& c) {
     return out;
 }
 
-// What the user keeps: the stored files and settings (less what the covers
-// write themselves), the badge, the main screen's open player flag, the ad.
+// What the user keeps: the stored files, the photo album and the settings
+// (less what the covers write themselves), the badge, the main screen's open
+// player flag, the ad.
 struct Kept {
     std::set<std::string> files;
+    std::size_t album = 0;  // pictures and videos in the photo album
     std::string defaults;
     long badge = 0;
     bool playerOpen = false;
@@ -309,7 +312,7 @@ struct Kept {
 std::ostream& operator<<(std::ostream& out, const Kept& k) {
     out << "files:";
     for (const auto& f : k.files) out << " " << f;
-    return out << "; badge " << k.badge << "; player open " << k.playerOpen << "; ad ready " << k.adReady
+    return out << "; album " << k.album << "; badge " << k.badge << "; player open " << k.playerOpen << "; ad ready " << k.adReady
                << "; settings " << k.defaults;
 }
 
@@ -322,6 +325,7 @@ Kept kept(StepCase& c) {
         if (it->is_regular_file(ec))
             if (auto name = fs::relative(it->path(), documents).string(); name != "TovimarDataBase.sqlite")
                 k.files.insert(name);
+    k.album = platform::PhotoAlbum::current().assets().size();
     auto& defaults = platform::UserDefaults::standard();
     defaults.synchronize();
     auto values = nlohmann::json::parse(readFileOrEmpty(defaults.file()), nullptr, false);
@@ -522,11 +526,12 @@ void checkCommand(const std::string& url, const DryRun& dry, CoverKind kind, Mom
         return;
     }
     const Kept alone = withoutTheCommand(kind, moment, ending);
-    if (!cameUp) {
+    if (ending != Ending::Ended) {
         EXPECT_EQ(now, alone) << "the refused command left everything as it was";
     } else {
-        // The app ended after the command had come up: nothing stored is lost.
+        // The app ended under the cover, the command begun or not: nothing stored is lost.
         for (const auto& file : alone.files) EXPECT_TRUE(now.files.contains(file)) << file << " is kept";
+        EXPECT_GE(now.album, alone.album);
     }
     // The same command, once the covers have gone, opens its screen.
     worldAnswers();
