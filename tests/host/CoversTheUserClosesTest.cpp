@@ -122,11 +122,9 @@ std::vector<std::tuple<CoverKind, Moment, Ending>> casesOf(std::size_t subject) 
 
 // ---- the world every case starts in -----------------------------------------------
 
-// The app after its start, with a clip stored, an interstitial ready, a video
-// ad on the ad network and the icon's badge at 3.
 // What of the world goes with the app's process: the run loop as the host runs
-// it (the app's exchanges end before the virtual clock moves on), the ad
-// network on a loopback server, its interstitial ready.
+// it (the app's exchanges end before the virtual clock moves on), and the ad
+// network on a loopback server with a video ad.
 void worldOfTheProcess(StepCase& c) {
     host::setRunLoopLimits(c.app.env().runLoop());
     c.run("serve ads.server");
@@ -134,6 +132,8 @@ void worldOfTheProcess(StepCase& c) {
           "<clickurl>http://shop.example/video</clickurl></ad>");
 }
 
+// The app after its start in that world, with a clip stored, an interstitial
+// ready and the icon's badge at 3.
 void prepareWorld(StepCase& c) {
     worldOfTheProcess(c);
     storeClip(c);
