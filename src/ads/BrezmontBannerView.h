@@ -130,7 +130,11 @@ public:
     // After the platform's own handling, every subview is centred in the view again.
     void setBounds(const platform::ui::Rect& bounds) override;
     void setTransform(const platform::ui::AffineTransform& transform) override;
-    // Video ad.
+    // Video ad. Its movie plays only while the view is in the window: a screen
+    // that comes over the ad's screen takes the view out of it, and the movie
+    // pauses (or waits to start) until the view is back, so no ad plays, with
+    // its sound, where the user cannot see it.
+    void didMoveToWindow() override;
     void moviePlayBackDidFinish(const platform::Notification& notification);
     void openLinkClicked();
     void receiveCloseVideoAd();

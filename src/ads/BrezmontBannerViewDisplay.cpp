@@ -181,6 +181,7 @@ void BrezmontBannerView::playVideoAd() {
             if (auto view = weak.lock()) static_cast<BrezmontBannerView*>(view.get())->moviePlayBackDidFinish(n);
         });
     addSubview(movie->view());
+    if (!window()) movie->pauseWhileCovered();
     movie->prepareToPlay();
 
     auto button = platform::ui::Button::withType(platform::ui::ButtonType::Custom);
@@ -193,6 +194,14 @@ void BrezmontBannerView::playVideoAd() {
     });
     addSubview(button);
     ClickThroughButton_ = button;
+}
+
+void BrezmontBannerView::didMoveToWindow() {
+    if (!moviePlayController_) return;
+    if (window())
+        moviePlayController_->goOnUncovered();
+    else
+        moviePlayController_->pauseWhileCovered();
 }
 
 void BrezmontBannerView::moviePlayBackDidFinish(const platform::Notification& notification) {

@@ -158,7 +158,11 @@ void MainScreenAds::iad(const std::string& word) {
 }
 
 void MainScreenAds::presentInterstitial() {
-    if (interstitial_ && interstitial_->isReady()) interstitial_->presentFromRootViewController(screen_);
+    // Presenting spends the ad even when the platform refuses its screen (a
+    // notice's detail screen is over the main screen): a ready ad that cannot
+    // come up now stays ready for the next command.
+    if (interstitial_ && interstitial_->canPresentFromRootViewController(screen_))
+        interstitial_->presentFromRootViewController(screen_);
 }
 
 // ---- mobile ads ----

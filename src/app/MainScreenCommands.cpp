@@ -42,7 +42,7 @@ void MainScreenCommands::setM_pAppName(const std::string& name) { screen_.setM_p
 
 void MainScreenCommands::useBottomLayout() { screen_.useBottomLayout(); }
 
-bool MainScreenCommands::openAudioPlayerScreen() { return screen_.openAudioPlayerScreen(); }
+void MainScreenCommands::setCheckFristTimeClick(bool open) { screen_.setCheckFristTimeClick(open); }
 
 void MainScreenCommands::handBackAudioPlayer(std::shared_ptr<platform::AudioPlayer> player) {
     screen_.handBackAudioPlayer(std::move(player));

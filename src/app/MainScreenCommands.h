@@ -34,7 +34,7 @@ public:
     void removeSplashScreen() override;
     void setM_pAppName(const std::string& name) override;
     void useBottomLayout() override;
-    bool openAudioPlayerScreen() override;
+    void setCheckFristTimeClick(bool open) override;
     void handBackAudioPlayer(std::shared_ptr<platform::AudioPlayer> player) override;
     void setTrackCount(std::int64_t index) override;
 

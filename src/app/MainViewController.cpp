@@ -255,12 +255,6 @@ const std::shared_ptr<ActivityIndicatorView>& MainViewController::replaceSpinner
 
 // ---- the audio player handed back ----
 
-bool MainViewController::openAudioPlayerScreen() {
-    if (audio_.checkFristTimeClick) return false;
-    audio_.checkFristTimeClick = true;
-    return true;
-}
-
 void MainViewController::handBackAudioPlayer(std::shared_ptr<platform::AudioPlayer> player) {
     audio_.checkvalue = true;
     audio_.checkFristTimeClick = false;

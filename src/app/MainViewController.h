@@ -317,8 +317,8 @@ public:
     const AudioHandBack& audio() const { return audio_; }
     // Tests set a hand-back up directly; the app changes it only through the steps below.
     AudioHandBack& audioForTesting() { return audio_; }
-    // `musicplayer`: false when a player screen is open already; else notes one open.
-    bool openAudioPlayerScreen();
+    // `musicplayer` notes its player screen open (true) once it came up.
+    void setCheckFristTimeClick(bool open) { audio_.checkFristTimeClick = open; }
     // The player screen closes and hands its running player back.
     void handBackAudioPlayer(std::shared_ptr<platform::AudioPlayer> player);
     // The track the player screen plays.

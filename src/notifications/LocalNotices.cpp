@@ -11,6 +11,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/WebContainer.h"
+#include "platform/ui/Window.h"
 
 namespace tovimar {
 
@@ -125,12 +126,16 @@ bool LocalNotices::presentDetails(NotificationDetailsViewController::Launch laun
 }
 
 bool LocalNotices::showPopup(const std::string& message) {
-    auto* front = frontScreen();
-    auto view = front ? front->view() : nullptr;
-    if (!view || !view->window()) return false;
+    // The panel lies in the window above every screen, the main screen's and
+    // those over it, and stays there until its OK or link button is tapped:
+    // screens that open or close meanwhile neither hide it nor take it along.
+    auto* main = owner_.mainScreen();
+    auto* window = platform::ui::Application::shared().keyWindow();
+    if (!main || !window) return false;
     // One panel at a time: a new notice replaces the one on screen.
     if (subView_) subView_->removeFromSuperview();
-    const double W = view->frame().width(), H = view->frame().height();
+    const Rect mainFrame = main->view()->frame();
+    const double W = mainFrame.width(), H = mainFrame.height();
 
     auto panel = std::make_shared<platform::ui::View>(Rect(20, H / 2 - 80, W - 40, 200));
     panel->setBackgroundColor(Color::white());
@@ -139,7 +144,7 @@ bool LocalNotices::showPopup(const std::string& message) {
     panel->layer().shadowOpacity = 1;
     panel->layer().shadowOffset = {0, 0};
     panel->setClipsToBounds(false);
-    view->addSubview(panel);
+    window->addAboveScreens(panel);
 
     panel->addSubview(blackButton(Rect(0, 0, W - 40, 40), "NOTIFICATION"));
 

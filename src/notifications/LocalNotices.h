@@ -5,8 +5,9 @@
 // names its own kind in its user info (a beacon notice also carries the values
 // it was made with); the stored kind of the last scheduled notice is used only
 // for a notice that names none. A notice comes from outside the page, whatever
-// screen the user has opened: its detail screen and pop-up panel come over the
-// screen in front, and the icon badge counts it down once it was shown. The
+// screen the user has opened: its detail screen comes over the screen in
+// front, its pop-up panel lies in the window above every screen until the user
+// taps its OK or link, and the icon badge counts it down once it was shown. The
 // role keeps the pop-up panel on screen and what its link button opens; the
 // detail screen gets its notice in its `Launch`. Of the app delegate it takes
 // a narrow view (`Owner`): the main screen as the platform knows it, whose page

@@ -91,8 +91,11 @@ void Camera::viewDidLoad() {
     auto root = view();
     Hiddenheader->setHidden(true);
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    // The camera comes over this screen: under a screen that came over it
+    // meanwhile (a notice's detail screen) it comes once that one has gone.
     takePic_ = platform::RunLoop::main().after(kCameraDelay, [weak] {
-        if (auto self = std::static_pointer_cast<Camera>(weak.lock())) self->TakePic();
+        if (auto self = std::static_pointer_cast<Camera>(weak.lock()))
+            self->whenInFront([screen = self.get()] { screen->TakePic(); });
     });
     loginView = std::make_shared<ui::SocialLoginView>();
     ui::Rect f = loginView->frame();

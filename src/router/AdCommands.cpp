@@ -30,7 +30,7 @@ void interstitialvideo(CommandContext& main, const CommandRequest&) {
     screen->definesPresentationContext = true;
     screen->modalPresentationStyle = platform::ui::ModalPresentationStyle::OverCurrentContext;
     platform::debugLog("the video ad screen is set up");
-    main.presentViewController(screen, true);
+    main.present(screen, true);
 }
 
 void iad(CommandContext& main, const CommandRequest& command) { main.ads().iad(command.field(0)); }

@@ -47,9 +47,20 @@ public:
     // The main screen as the platform knows it: screens, sheets and dialogs
     // are presented from it, overlays shown in its view.
     virtual platform::ui::ViewController& presenter() = 0;
-    void presentViewController(std::shared_ptr<platform::ui::ViewController> screen, bool animated,
-                               std::function<void()> completion = {}) {
-        presenter().presentViewController(std::move(screen), animated, std::move(completion));
+    // Presents `screen` over the main screen: the one way a command brings up
+    // its screen. The platform refuses a present while the main screen already
+    // presents one (a notice's detail screen came over it), and a refused
+    // command leaves everything as it was, so that the same command works once
+    // the cover has gone: what a command sets for its screen (a flag, a timer,
+    // an object kept for the next command) goes in `presented`, which runs
+    // only once the screen came up. Whether it came up.
+    bool present(std::shared_ptr<platform::ui::ViewController> screen, bool animated,
+                 const std::function<void()>& presented = {}) {
+        auto& main = presenter();
+        main.presentViewController(screen, animated);
+        if (!screen || screen->presentingViewController() != &main) return false;
+        if (presented) presented();
+        return true;
     }
     std::shared_ptr<platform::ui::View> view() { return presenter().view(); }
     // This context for a call that comes later (an upload's answer, the
@@ -76,8 +87,9 @@ public:
     // The app name the reading commands hand on; the "bottom" layout from now on.
     virtual void setM_pAppName(const std::string& name) = 0;
     virtual void useBottomLayout() = 0;
-    // `musicplayer`: false when a player screen is open already; else notes one open.
-    virtual bool openAudioPlayerScreen() = 0;
+    // `musicplayer` notes that its player screen is open (true) until that
+    // screen closes (`audio().checkFristTimeClick`).
+    virtual void setCheckFristTimeClick(bool open) = 0;
     // The player screen hands its running player back as it closes, and the track it plays.
     virtual void handBackAudioPlayer(std::shared_ptr<platform::AudioPlayer> player) = 0;
     virtual void setTrackCount(std::int64_t index) = 0;

@@ -130,7 +130,7 @@ void mailto(CommandContext& main, const CommandRequest& command) {
     composer->mailComposeDelegate = MailResultDelegate::of(main);
     composer->setToRecipients({command.payload()});
     composer->setSubject("");
-    main.presentViewController(composer, true);
+    main.present(composer, true);
 }
 
 void mailwithrecipientsubjectbodyccbcc(CommandContext& main, const CommandRequest& command) {
@@ -146,7 +146,7 @@ void mailwithrecipientsubjectbodyccbcc(CommandContext& main, const CommandReques
     composer->setToRecipients(addressList(command.field(0)));
     composer->setCcRecipients(addressList(command.field(3)));
     composer->setBccRecipients(addressList(command.field(4)));
-    main.presentViewController(composer, true);
+    main.present(composer, true);
 }
 
 // ---- main screen and device state ----
@@ -196,7 +196,7 @@ void scanner(CommandContext& main, const CommandRequest&) {
     reader->readerDelegate = ScannerDelegate::of(main);
     reader->supportedOrientationsMask = platform::ui::orientation_mask::All;
     reader->setSymbology(platform::ui::symbology::I25, false);
-    main.presentViewController(reader, true);
+    main.present(reader, true);
 }
 
 // ---- torch ----

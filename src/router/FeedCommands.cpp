@@ -29,7 +29,7 @@ std::vector<std::string> videoIdList(const std::string& field) {
 void rssfeed(CommandContext& main, const CommandRequest& command) {
     auto launch = parseRssFeed(command.parsed);
     if (!launch) return;
-    main.presentViewController(std::make_shared<RSSViewController>(std::move(*launch)), true);
+    main.present(std::make_shared<RSSViewController>(std::move(*launch)), true);
 }
 
 void youtubevideo(CommandContext& main, const CommandRequest& command) {
@@ -40,14 +40,14 @@ void youtubevideo(CommandContext& main, const CommandRequest& command) {
     if (!launch) return;
     auto screen = std::make_shared<YouTubeViewController>(std::move(*launch));
     screen->modalTransitionStyle = ModalTransitionStyle::FlipHorizontal;
-    main.presentViewController(screen, true);
+    main.present(screen, true);
 }
 
 void facebookfeed(CommandContext& main, const CommandRequest& command) {
     auto screen = std::make_shared<FBFeedsViewController>(
         parseFacebookFeed(command.parsed, platform::UserDefaults::standard().stringForKey("appName").value_or("")));
     screen->modalTransitionStyle = ModalTransitionStyle::CoverVertical;
-    main.presentViewController(screen, false);
+    main.present(screen, false);
 }
 
 constexpr NamedHandler kHandlers[] = {

@@ -143,13 +143,17 @@ void notificationpage(CommandContext& main, const CommandRequest& command) {
     if (!launch) return;
     auto inbox = newInbox(main, std::move(*launch));
     inbox->modalTransitionStyle = platform::ui::ModalTransitionStyle::CoverVertical;
-    if (platform::ui::Application::shared().applicationIconBadgeNumber() > 0) {
+    // The badges are reset a second after the inbox came up (the inbox sets
+    // the icon's to 0 as it loads): the user has seen the notices then. An
+    // inbox that did not come up leaves them counted.
+    const bool counted = platform::ui::Application::shared().applicationIconBadgeNumber() > 0;
+    main.present(inbox, false, [&main, counted] {
+        if (!counted) return;
         std::weak_ptr<CommandContext> later = main.later();
         platform::RunLoop::main().after(1.0, [later] {
             if (auto screen = later.lock()) screen->push().setnotificationbadgemain();
         });
-    }
-    main.presentViewController(inbox, false);
+    });
 }
 
 void refreshandnot(CommandContext& main, const CommandRequest& command) {

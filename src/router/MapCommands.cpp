@@ -115,7 +115,7 @@ void openPlacesMap(CommandContext& main, std::optional<currentLocationViewContro
         screen = std::make_shared<currentLocationViewController>(std::move(*launch));
         main.state().replace(screen);
     }
-    main.presentViewController(screen, true);
+    main.present(screen, true);
 }
 
 void maplocation(CommandContext& main, const CommandRequest& command) {
@@ -125,7 +125,7 @@ void maplocation(CommandContext& main, const CommandRequest& command) {
 void maplocationdirmultiplemaps(CommandContext& main, const CommandRequest& command) {
     auto launch = parseMapLocationDirMultipleMaps(command.parsed);
     if (!launch) return;
-    main.presentViewController(std::make_shared<OpenMapViewController>(std::move(*launch)), true);
+    main.present(std::make_shared<OpenMapViewController>(std::move(*launch)), true);
 }
 
 void maplocationdir(CommandContext& main, const CommandRequest& command) {
@@ -135,7 +135,7 @@ void maplocationdir(CommandContext& main, const CommandRequest& command) {
 void directionlocation(CommandContext& main, const CommandRequest& command) {
     auto launch = parseDirectionLocation(command.parsed);
     if (!launch) return;
-    main.presentViewController(std::make_shared<MapWithRoutesViewController>(std::move(*launch)), true);
+    main.present(std::make_shared<MapWithRoutesViewController>(std::move(*launch)), true);
 }
 
 void directionmapsthirdparty(CommandContext& main, const CommandRequest& command) {
@@ -163,7 +163,7 @@ void directionmaps(CommandContext& main, const CommandRequest& command) {
     auto launch = parseDirectionMaps(command.parsed);
     if (!launch) return;
     main.state().keepRoute(command.parsed.fields);
-    main.presentViewController(std::make_shared<directionViewController>(std::move(*launch)), true);
+    main.present(std::make_shared<directionViewController>(std::move(*launch)), true);
 }
 
 void multiplemaplocationdir(CommandContext& main, const CommandRequest& command) {
@@ -172,7 +172,7 @@ void multiplemaplocationdir(CommandContext& main, const CommandRequest& command)
 
 void pedometer(CommandContext& main, const CommandRequest&) {
     if (platform::Pedometer::isStepCountingAvailable() && platform::Pedometer::isDistanceAvailable()) {
-        main.presentViewController(std::make_shared<PedometerViewController>(PedometerViewController::Launch{}), true);
+        main.present(std::make_shared<PedometerViewController>(PedometerViewController::Launch{}), true);
         return;
     }
     platform::ui::AlertView::make(localized("Message"), localized("Health app is not availble in this device"), {},

@@ -49,7 +49,7 @@ std::optional<std::string> afterMarker(std::string_view text, std::string_view m
 void musicplayer(CommandContext& main, const CommandRequest& command) {
     auto launch = parseMusicPlayer(command.parsed, playerLayout(), main.audio());
     if (!launch) return;
-    if (!main.openAudioPlayerScreen()) {
+    if (main.audio().checkFristTimeClick) {
         // The player screen is open already.
         hidePageLoader(main);
         return;
@@ -68,7 +68,10 @@ void musicplayer(CommandContext& main, const CommandRequest& command) {
             },
     };
     hidePageLoader(main);
-    main.presentViewController(std::make_shared<AVPlayerSampleViewController>(std::move(*launch)), true);
+    // Open from the moment it came up until its own close; a refused screen
+    // leaves the next radio link free to open it.
+    main.present(std::make_shared<AVPlayerSampleViewController>(std::move(*launch)), true,
+                 [&main] { main.setCheckFristTimeClick(true); });
 }
 
 // Pauses the player the audio screen handed back when it closed.
@@ -87,7 +90,7 @@ void sendScreenView(const std::string& name) {
 void openvideoplayer(CommandContext& main, const CommandRequest& command) {
     auto launch = parseOpenVideoPlayer(command.parsed);
     if (!launch) return;
-    main.presentViewController(std::make_shared<PlayerCallViewController>(std::move(*launch)), true);
+    main.present(std::make_shared<PlayerCallViewController>(std::move(*launch)), true);
 }
 
 // The video recorder, shown without animation.
@@ -95,7 +98,7 @@ void videorecoder(CommandContext& main, const CommandRequest& command) {
     sendScreenView("Video Recorder Screen");
     auto launch = parseVideoRecorder(command.parsed);
     if (!launch) return;
-    main.presentViewController(std::make_shared<XViewController>(std::move(*launch)), false);
+    main.present(std::make_shared<XViewController>(std::move(*launch)), false);
 }
 
 // The sound recorder, once the recordings folder is there.
@@ -106,7 +109,7 @@ void record(CommandContext& main, const CommandRequest& command) {
     fs::create_directories(documents / "Recordings", ec);
     auto launch = parseRecord(command.parsed, main.configuration().m_pAppName);
     if (!launch) return;
-    main.presentViewController(std::make_shared<RecoderViewController>(std::move(*launch)), true);
+    main.present(std::make_shared<RecoderViewController>(std::move(*launch)), true);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ void zopim(CommandContext& main, const CommandRequest& command) {
     // its Back loads still ends.
     main.state().replace(screen);
     screen->modalTransitionStyle = platform::ui::ModalTransitionStyle::CoverVertical;
-    main.presentViewController(screen, true);
+    main.present(screen, true);
 }
 
 constexpr NamedHandler kHandlers[] = {

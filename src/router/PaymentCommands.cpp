@@ -127,17 +127,20 @@ void callpayumoney(CommandContext& main, const CommandRequest& command) {
     auto launch = parseCallPayUMoney(command.parsed, PayUTransactions::of(main)->getTransactionID(), payu,
                                      &PayUTransactions::createCheckSumString);
     if (!launch) return;
-    auto& defaults = platform::UserDefaults::standard();
-    defaults.setString(command.field(11), "orderfrom");
-    defaults.synchronize();
     launch->mywebview = main.webView();
-    main.presentViewController(std::make_shared<PayUResultWebViewController>(std::move(*launch)), true);
+    // The order the checkout is for, once its screen came up.
+    main.present(std::make_shared<PayUResultWebViewController>(std::move(*launch)), true,
+                 [orderFrom = command.field(11)] {
+                     auto& defaults = platform::UserDefaults::standard();
+                     defaults.setString(orderFrom, "orderfrom");
+                     defaults.synchronize();
+                 });
 }
 
 void openPaypal(CommandContext& main, PaypalWebViewViewController::Launch launch) {
     main.evaluatePageCall(pageCall("$('.tovimar-loader').hide();"));
     launch.mainWebView = main.webView();
-    main.presentViewController(std::make_shared<PaypalWebViewViewController>(std::move(launch)), false);
+    main.present(std::make_shared<PaypalWebViewViewController>(std::move(launch)), false);
 }
 
 void ecompaypal(CommandContext& main, const CommandRequest& command) {

@@ -21,13 +21,13 @@ void camera(CommandContext& main, const CommandRequest& command) {
     screen->modalTransitionStyle = platform::ui::ModalTransitionStyle::CoverVertical;
     // Its presentation keeps it: a screen the platform refused to present
     // (another screen is in front) goes here, and its delayed camera with it.
-    main.presentViewController(screen, true);
+    main.present(screen, true);
 }
 
 void imageeditor(CommandContext& main, const CommandRequest& command) {
     auto launch = parseImageEditor(command.parsed);
     if (!launch) return;
-    main.presentViewController(std::make_shared<ViewController>(std::move(*launch)), true);
+    main.present(std::make_shared<ViewController>(std::move(*launch)), true);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ ReaderInputs readerInputs() {
 void presentReader(CommandContext& main, std::optional<EpubReaderViewController::Launch> launch) {
     if (!launch) return;
     launch->ReadPage = main.webView();
-    main.presentViewController(std::make_shared<EpubReaderViewController>(std::move(*launch)), true);
+    main.present(std::make_shared<EpubReaderViewController>(std::move(*launch)), true);
 }
 
 // ---- PDF books and the remote document ----
@@ -87,7 +87,7 @@ void presentReader(CommandContext& main, std::optional<EpubReaderViewController:
 void pdf(CommandContext& main, const CommandRequest&) {
     auto screen = std::make_shared<PDF>(PDF::Launch{"PDF"});
     screen->modalTransitionStyle = platform::ui::ModalTransitionStyle::FlipHorizontal;
-    main.presentViewController(screen, true);
+    main.present(screen, true);
 }
 
 void readerpdf(CommandContext& main, const CommandRequest& command) {
@@ -96,13 +96,13 @@ void readerpdf(CommandContext& main, const CommandRequest& command) {
     if (auto name = platform::UserDefaults::standard().stringForKey("appName")) main.setM_pAppName(*name);
     auto launch = parseReaderPdf(command.parsed, main.configuration().m_pAppName);
     if (!launch) return;
-    main.presentViewController(std::make_shared<PageViewController>(std::move(*launch)), true);
+    main.present(std::make_shared<PageViewController>(std::move(*launch)), true);
 }
 
 void epubreaderotheurl(CommandContext& main, const CommandRequest& command) {
     auto launch = parseRemoteDocument(command.parsed, platform::ui::Screen::mainBounds().height());
     if (!launch) return;
-    main.presentViewController(std::make_shared<EreaderDriveViewController>(std::move(*launch)), true);
+    main.present(std::make_shared<EreaderDriveViewController>(std::move(*launch)), true);
 }
 
 // ---- newsstand purchases ----

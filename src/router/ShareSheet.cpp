@@ -36,7 +36,9 @@ void showLocalizedAlert(const std::string& title, const std::string& message, co
 
 std::shared_ptr<ShareSheet> ShareSheet::of(CommandContext& main) { return main.state().keep<ShareSheet>(main); }
 
-void ShareSheet::socialShareimage(const Picture& picture, const std::string& text) {
+void ShareSheet::socialShareimage(const Picture& picture, const std::string& text) { offer(picture, text, {}); }
+
+void ShareSheet::offer(const Picture& picture, const std::string& text, const std::function<void()>& presented) {
     using platform::ui::AlertActionStyle;
     using Branch = void (ShareSheet::*)(const Picture&, const std::string&);
     std::weak_ptr<ShareSheet> self = weak_from_this();
@@ -50,12 +52,11 @@ void ShareSheet::socialShareimage(const Picture& picture, const std::string& tex
     sheet->addAction({localized("EMail"), AlertActionStyle::Default, run(&ShareSheet::shareTextOnMail)});
     sheet->addAction({localized("Twitter"), AlertActionStyle::Default, run(&ShareSheet::shareTextOnTwitter)});
     sheet->addAction({localized("Cancel"), AlertActionStyle::Cancel, {}});
-    sheet->present(main_.presenter(), true);
+    main_.present(sheet, true, presented);
 }
 
 void ShareSheet::shareDirectoryEntry(const Picture& picture, const std::string& text) {
-    socialShareimage(picture, text);
-    sharedirectory_ = true;
+    offer(picture, text, [this] { sharedirectory_ = true; });
 }
 
 void ShareSheet::shareimageOnFacebook(const Picture& picture, const std::string& text) {
@@ -121,7 +122,7 @@ void ShareSheet::shareTextOnTwitter(const Picture& picture, const std::string& t
         if (composer && composer->presentingViewController() && !composer->isBeingDismissed())
             composer->dismissViewController(true);
     };
-    main_.presentViewController(tweet, true);
+    main_.present(tweet, true);
 }
 
 void ShareSheet::shareTextOnMail(const Picture& picture, const std::string& text) {
@@ -140,7 +141,7 @@ void ShareSheet::shareTextOnMail(const Picture& picture, const std::string& text
     mail->setSubject(subject);
     mail->setMessageBody(text, false);
     mail->setToRecipients({""});
-    main_.presentViewController(mail, true);
+    main_.present(mail, true);
 }
 
 }  // namespace tovimar::router

@@ -35,8 +35,8 @@ public:
     static std::shared_ptr<ShareSheet> of(CommandContext& main);
 
     void socialShareimage(const Picture& picture, const std::string& text);
-    // The sheet of a directory entry: the next mail of the sheet, this one's or
-    // a later one's, gets the directory subject.
+    // The sheet of a directory entry: once it came up, the next mail of the
+    // sheet, this one's or a later one's, gets the directory subject.
     void shareDirectoryEntry(const Picture& picture, const std::string& text);
     void shareimageOnFacebook(const Picture& picture, const std::string& text);
     void shareTextOnTwitter(const Picture& picture, const std::string& text);
@@ -45,6 +45,9 @@ public:
     void showAlert(const std::optional<std::string>& error);
 
 private:
+    // The sheet over the main screen; `presented` runs once it came up.
+    void offer(const Picture& picture, const std::string& text, const std::function<void()>& presented);
+
     // The main screen's context, which outlives this sheet.
     CommandContext& main_;
     // Set by a directory entry's sheet until the mail branch builds a composer.

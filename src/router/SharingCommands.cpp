@@ -28,13 +28,20 @@ void coloringbooksu(CommandContext& main, const CommandRequest& command) {
         return;
     }
     std::weak_ptr<ShareSheet> sheet = ShareSheet::of(main);
+    std::weak_ptr<CommandContext> later = main.later();
     platform::PhotoAlbum::current().writeImageToSavedPhotosAlbum(
-        *picture, 0, [sheet, picture](std::optional<std::string>, std::optional<std::string> error) {
+        *picture, 0, [sheet, picture, later](std::optional<std::string>, std::optional<std::string> error) {
             if (error) {
                 platform::debugLog("coloringbooksu: %s", error->c_str());
                 return;
             }
-            if (auto shown = sheet.lock()) shown->socialShareimage(picture, "");
+            // The album answers later: a screen that came over the main screen
+            // meanwhile (a notice's detail screen) goes first, then the sheet comes.
+            auto screen = later.lock();
+            if (!screen) return;
+            screen->presenter().whenInFront([sheet, picture] {
+                if (auto shown = sheet.lock()) shown->socialShareimage(picture, "");
+            });
         });
 }
 

@@ -104,6 +104,62 @@ TEST(VideoAdScreen, CloseStopsEveryVideoAndDismissesItself) {
     EXPECT_FALSE(videoScreen(w));
 }
 
+// A screen that comes over the video ad's screen, as a notice's detail screen does.
+std::shared_ptr<platform::ui::ViewController> coverOver(AdWorld& w, ThirdViewController& screen) {
+    auto cover = std::make_shared<platform::ui::ViewController>();
+    screen.presentViewController(cover, true);
+    w.settle();
+    EXPECT_EQ(screen.presentedViewController(), cover);
+    return cover;
+}
+
+TEST(VideoAdScreen, ItsVideoPausesWhileAScreenCoversItAndGoesOnFromThereAfter) {
+    AdWorld w;
+    platform::media::MovieClips::current().setDuration("http://video.test/ad.mp4", 8);
+    w.reply(videoReply());
+    w.app.navigate("interstitialvideo:");
+    auto* screen = videoScreen(w);
+    ASSERT_NE(screen, nullptr);
+    auto movie = screen->bannerView1()->moviePlayController();
+    ASSERT_TRUE(movie);
+    w.app.advance(2);
+    auto cover = coverOver(w, *screen);
+    w.app.advance(20);
+    EXPECT_EQ(movie->playbackState(), platform::media::MoviePlaybackState::Paused) << "no sound under the cover";
+    EXPECT_EQ(movie->currentPlaybackTime(), 2);
+    EXPECT_TRUE(movie->view()->superview()) << "it has not ended";
+
+    cover->dismissViewController(true);
+    w.settle();
+    EXPECT_EQ(movie->playbackState(), platform::media::MoviePlaybackState::Playing);
+    w.app.advance(5.9);
+    EXPECT_TRUE(movie->view()->superview());
+    w.app.advance(0.2);
+    EXPECT_FALSE(movie->view()->superview()) << "it ended in sight";
+}
+
+TEST(VideoAdScreen, AVideoThatComesWhileAScreenCoversItStartsOnceUncovered) {
+    AdWorld w;
+    w.reply(videoReply());
+    // The page follows its link, and the cover comes before the ad's answer.
+    w.app.pageWebView().navigate("interstitialvideo:", platform::ui::NavigationType::LinkClicked);
+    auto* screen = videoScreen(w);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->bannerView1()->moviePlayController());
+    auto cover = coverOver(w, *screen);
+    w.app.advance(3);
+    auto movie = screen->bannerView1()->moviePlayController();
+    ASSERT_TRUE(movie) << "the video came";
+    EXPECT_NE(movie->playbackState(), platform::media::MoviePlaybackState::Playing);
+    EXPECT_EQ(movie->currentPlaybackTime(), 0);
+
+    cover->dismissViewController(true);
+    w.settle();
+    EXPECT_EQ(movie->playbackState(), platform::media::MoviePlaybackState::Playing);
+    w.app.advance(1);
+    EXPECT_EQ(movie->currentPlaybackTime(), 1);
+}
+
 struct FallbackCase {
     const char* name;
     std::string reply;

@@ -148,14 +148,14 @@ TEST(GeofenceNotice, LinkOnlyShowsOnePopUpAndItsLinkOpensTheDetailScreenOnce) {
     a.receive(geofenceNotice("First", {{"url", "http://one.example"}}));
     a.receive(geofenceNotice("Second", {{"url", "http://two.example"}}));
     auto main = a.t.mainScreen().view();
-    int panels = 0;
-    for (const auto& v : main->subviews()) panels += v == delegate.subView();
+    auto* window = a.t.application().keyWindow();
     ASSERT_TRUE(delegate.subView());
-    EXPECT_EQ(panels, 1);
-    EXPECT_EQ(delegate.subView()->superview(), main.get());
+    // The panel lies in the window, above every screen.
+    EXPECT_EQ(delegate.subView()->superview(), window);
+    EXPECT_EQ(window->subviews().back(), delegate.subView());
     // The first panel is gone: a new notice replaces it.
     std::size_t popUps = 0;
-    for (const auto& v : main->subviews())
+    for (const auto& v : window->subviews())
         if (v->frame().width() == main->frame().width() - 40 && v->frame().height() == 200) ++popUps;
     EXPECT_EQ(popUps, 1u);
     EXPECT_EQ(delegate.notificationText()->text, "Message:Second");
@@ -221,11 +221,12 @@ TEST(LocalNotice, WhatANoticeShowsComesOverTheScreenInFront) {
         a.t.runUntilIdle();
         EXPECT_EQ(a.t.topScreen(), opened);
 
-        // A link alone: the panel on the screen in front, and its link opens
-        // the detail screen over that screen.
+        // A link alone: the panel in the window above the screen in front, and
+        // its link opens the detail screen over that screen.
         a.receive(geofenceNotice("Only a link", {{"url", "http://y.example"}}));
         ASSERT_TRUE(delegate.subView());
-        EXPECT_EQ(delegate.subView()->superview(), opened->view().get());
+        EXPECT_EQ(delegate.subView()->superview(), a.t.application().keyWindow());
+        EXPECT_EQ(a.t.application().keyWindow()->subviews().back(), delegate.subView());
         EXPECT_EQ(app.applicationIconBadgeNumber(), 1);
         delegate.urlButton()->sendActions(platform::ui::ControlEvent::TouchUpInside);
         a.t.runUntilIdle();
@@ -244,10 +245,10 @@ TEST(LocalNotice, WithASheetUpThePanelLiesUnderItAndTheDetailScreenTakesItsPlace
         a.t.navigate("dirtell:555-0100,555-0199");
         ASSERT_EQ(a.t.topScreen()->className(), "ActionSheet");
         if (panel) {
-            // The sheet draws itself apart: the panel goes on the screen under it.
+            // The panel lies in the window; the sheet stays up.
             a.receive(geofenceNotice("Only a link", {{"url", "http://y.example"}}));
             ASSERT_TRUE(delegate.subView());
-            EXPECT_EQ(delegate.subView()->superview(), a.t.mainScreen().view().get());
+            EXPECT_EQ(delegate.subView()->superview(), a.t.application().keyWindow());
             EXPECT_EQ(a.t.topScreen()->className(), "ActionSheet");
             delegate.urlButton()->sendActions(platform::ui::ControlEvent::TouchUpInside);
             a.t.runUntilIdle();
@@ -275,16 +276,18 @@ TEST(LocalNotice, ANoticeNothingCanShowKeepsItsBadgeAndItsPanelsLink) {
     view->removeFromSuperview();
     app.setApplicationIconBadgeNumber(3);
     a.receive(geofenceNotice("Hello", {{"image", "http://127.0.0.1:9/a.png"}, {"url", "http://x.example"}}));
-    a.receive(geofenceNotice("Only a link", {{"url", "http://y.example"}}));
     EXPECT_EQ(a.details(), nullptr);
-    EXPECT_FALSE(delegate.subView());
-    EXPECT_EQ(app.applicationIconBadgeNumber(), 3) << "notices nobody saw stay counted";
+    EXPECT_EQ(app.applicationIconBadgeNumber(), 3) << "a notice nobody saw stays counted";
+    // The panel lies in the window itself: it shows whatever the screens do.
+    a.receive(geofenceNotice("Only a link", {{"url", "http://y.example"}}));
+    EXPECT_TRUE(delegate.subView());
+    EXPECT_EQ(app.applicationIconBadgeNumber(), 2);
 
     // A panel whose link cannot open its screen stays, with its link.
     a.t.application().keyWindow()->addSubview(view);
     a.receive(geofenceNotice("Only a link", {{"url", "http://y.example"}}));
     ASSERT_TRUE(delegate.subView());
-    EXPECT_EQ(app.applicationIconBadgeNumber(), 2);
+    EXPECT_EQ(app.applicationIconBadgeNumber(), 1);
     auto blocker = std::make_shared<FeatureScreen>();
     screen->presentViewController(blocker, false);
     a.t.runUntilIdle();

@@ -1,8 +1,8 @@
 #pragma once
 // What comes over a screen and goes, for the tests that cover screens: the app
-// after its start with every scenario line at hand, a notice's detail screen
-// and a push alert (each shown, then closed by the user), and a short movie
-// as the video recorder stores it.
+// after its start with every scenario line at hand, a notice's detail screen,
+// a notice's pop-up panel and a push alert (each shown, then closed by the
+// user), and a short movie as the video recorder stores it.
 
 #include <filesystem>
 #include <string>
@@ -10,10 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "ScreenScenario.h"
+#include "ads/MainScreenAds.h"
 #include "app/AppDelegate.h"
+#include "app/MainViewController.h"
 #include "platform/core/Sandbox.h"
+#include "platform/services/MobileAds.h"
 #include "platform/services/LocalNotifications.h"
 #include "support/MediaFiles.h"
+#include "support/TempFiles.h"
 #include "support/TestPaths.h"
 
 namespace tovimar::test {
@@ -56,10 +60,61 @@ inline void showNotice(Covered& c) {
 // The user closes it with its back button.
 inline void closeNotice(Covered& c) { c.run("tap back"); }
 
+// Whether the screen shown has something the user can take further: a page,
+// or a visible control that is enabled and does something.
+inline bool hasControl(const std::string& shown) {
+    std::size_t start = 0;
+    while (start < shown.size()) {
+        std::size_t end = shown.find('\n', start);
+        if (end == std::string::npos) end = shown.size();
+        const std::string line = shown.substr(start, end - start);
+        start = end + 1;
+        if (line.find(" hidden") != std::string::npos || line.find(" disabled") != std::string::npos) continue;
+        const auto first = line.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        if (line.find(" action=") != std::string::npos || line.compare(first, 8, "WebView ") == 0) return true;
+    }
+    return false;
+}
+
+// A geofence notice with a link alone: its pop-up panel lies over every screen.
+inline void showPopUp(Covered& c) {
+    platform::ui::LocalNotification n;
+    n.alertBody = "The tower shop is open";
+    n.userInfo = {{"kind", "geofence"}, {"url", "http://shop.example/tower"}};
+    c.app.appDelegate().didReceiveLocalNotification(c.app.application(), n);
+    c.app.runUntilIdle();
+    ASSERT_TRUE(c.app.appDelegate().subView());
+}
+// Whether the panel is up: in the window, above everything in it.
+inline bool popUpShown(Covered& c) {
+    const auto& panel = c.app.appDelegate().subView();
+    auto* window = c.app.application().keyWindow();
+    return panel && window && panel->superview() == window && window->subviews().back() == panel &&
+           panel->isVisible();
+}
+// The user taps its OK.
+inline void closePopUp(Covered& c) { c.run("tap OK"); }
+
 // A push while the app is in front: its alert over the screen.
 inline void showPushAlert(Covered& c) { c.run("push {\"aps\":{\"alert\":\"Sale today\"}}"); }
 // The user taps it away.
 inline void closePushAlert(Covered& c) { c.run("tap alert OK"); }
+
+// The configuration names an interstitial unit, and its ad is ready.
+inline void readyInterstitial(Covered& c) {
+    const auto file = platform::Sandbox::current().documents() / "Tovimar.xml";
+    std::string config = readFileOrEmpty(file);
+    const std::string unit = "<appMobIdInterstitialIphone>NULL</appMobIdInterstitialIphone>";
+    const auto at = config.find(unit);
+    ASSERT_NE(at, std::string::npos);
+    config.replace(at, unit.size(), "<appMobIdInterstitialIphone>unit-i</appMobIdInterstitialIphone>");
+    c.app.writeHomeFile("Documents/Tovimar.xml", config);
+    c.app.mainScreen().loadDataFromXML();
+    c.run("interstitial ready");
+    ASSERT_TRUE(c.app.mainScreen().ads().interstitial());
+    ASSERT_TRUE(c.app.mainScreen().ads().interstitial()->isReady());
+}
 
 // A movie of two seconds in Documents/MyFolder, as the video recorder stores them.
 inline void storeClip(Covered&) {

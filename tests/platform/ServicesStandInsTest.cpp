@@ -221,6 +221,53 @@ TEST_F(MoviePlayer, TheFullScreenPlayerClosesItselfWhenItsClipEnds) {
     EXPECT_EQ(reasons.size(), 1u);
 }
 
+TEST_F(MoviePlayer, TheFullScreenPlayerPausesWhileAScreenCoversItAndEndsOnlyInSight) {
+    using namespace platform::ui;
+    auto window = std::make_shared<Window>(Screen::mainBounds());
+    auto root = std::make_shared<ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    platform::media::MovieClips::current().setDuration("http://example.com/clip.mp4", 8);
+    auto screen =
+        std::make_shared<platform::media::MoviePlayerViewController>(platform::Url::parse("http://example.com/clip.mp4"));
+    root->presentViewController(screen, true);
+    scratch.loop().runUntilIdle();
+    auto player = screen->moviePlayer();
+    scratch.loop().advance(2);
+
+    // A notice's detail screen comes over it; the user reads it a long while.
+    auto cover = std::make_shared<ViewController>();
+    screen->presentViewController(cover, true);
+    scratch.loop().advance(60);
+    EXPECT_EQ(player->playbackState(), platform::media::MoviePlaybackState::Paused);
+    EXPECT_EQ(player->currentPlaybackTime(), 2);
+    EXPECT_TRUE(reasons.empty()) << "the clip has not ended unseen";
+
+    // Back: the clip goes on where it was, and closes at its end.
+    cover->dismissViewController(true);
+    scratch.loop().runUntilIdle();
+    EXPECT_EQ(player->playbackState(), platform::media::MoviePlaybackState::Playing);
+    scratch.loop().advance(5.9);
+    EXPECT_EQ(root->presentedViewController(), screen);
+    scratch.loop().advance(0.2);
+    scratch.loop().runUntilIdle();
+    EXPECT_EQ(reasons.size(), 1u);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+
+    // A clip the user paused stays paused when a screen comes and goes.
+    auto again =
+        std::make_shared<platform::media::MoviePlayerViewController>(platform::Url::parse("http://example.com/clip.mp4"));
+    root->presentViewController(again, true);
+    scratch.loop().runUntilIdle();
+    again->moviePlayer()->pause();
+    auto second = std::make_shared<ViewController>();
+    again->presentViewController(second, true);
+    scratch.loop().runUntilIdle();
+    second->dismissViewController(true);
+    scratch.loop().runUntilIdle();
+    EXPECT_EQ(again->moviePlayer()->playbackState(), platform::media::MoviePlaybackState::Paused);
+}
+
 TEST_F(MoviePlayer, AFilesClipRunsItsOwnLengthAndShowsWhereItStands) {
     auto file = scratch.env().sandbox().documents() / "MyFolder" / "clip.mov";
     std::filesystem::create_directories(file.parent_path());

@@ -94,6 +94,15 @@ TEST_F(ScreenPicture, ViewsStandAtTheirFramesAndTransformsInTheirColours) {
     EXPECT_EQ(at(p, 89, 59, 2), kBlue);
 }
 
+TEST_F(ScreenPicture, AViewKeptAboveTheScreensIsDrawnOverAViewAddedLater) {
+    window->addAboveScreens(box(Rect(10, 10, 30, 20), Color::rgba(1, 0, 0)));
+    // A screen's view that comes later covers the whole window, under the panel.
+    window->addSubview(box(Rect(0, 0, 100, 80), Color::rgba(0, 0, 1)));
+    auto p = drawWindowPicture(*window, 1);
+    EXPECT_EQ(at(p, 11, 11, 1), kRed);
+    EXPECT_EQ(at(p, 50, 50, 1), kBlue);
+}
+
 TEST_F(ScreenPicture, ClipsScrollOffsetsAndAlphaShapeWhatShows) {
     // A clipping parent cuts its child at its own edge (x 40).
     auto clipping = box(Rect(0, 60, 40, 20), Color::white());

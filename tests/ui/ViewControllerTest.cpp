@@ -94,6 +94,42 @@ TEST_F(Screens, RootAppearsWhenTheWindowIsShown) {
     EXPECT_EQ(first->view()->frame(), Rect(0, 0, 375, 667));
 }
 
+TEST_F(Screens, AViewKeptAboveTheScreensStaysOnTopWhateverOpensOrCloses) {
+    auto panel = std::make_shared<View>(Rect(20, 200, 335, 200));
+    window->addAboveScreens(panel);
+    EXPECT_TRUE(window->isAboveScreens(panel.get()));
+    EXPECT_EQ(windowViews().back(), panel.get());
+
+    // A screen presented after it, and one over that, go under it.
+    auto first = screen("first");
+    root->presentViewController(first, true);
+    auto second = screen("second");
+    loop().runUntilIdle();
+    first->presentViewController(second, true);
+    loop().runUntilIdle();
+    EXPECT_EQ(windowViews().back(), panel.get());
+    EXPECT_EQ(windowViews()[windowViews().size() - 2], second->view().get());
+    // A view added to the window later, or brought to its front, goes under it too.
+    auto later = std::make_shared<View>(Rect(0, 0, 10, 10));
+    window->addSubview(later);
+    window->bringSubviewToFront(later.get());
+    EXPECT_EQ(windowViews().back(), panel.get());
+
+    // Closing the screens takes it nowhere: the presenter's view comes back under it.
+    root->dismissViewController(true);
+    loop().runUntilIdle();
+    EXPECT_EQ(panel->superview(), window.get());
+    EXPECT_EQ(windowViews().back(), panel.get());
+    EXPECT_TRUE(root->view()->window());
+
+    // Removed, it is an ordinary view again.
+    panel->removeFromSuperview();
+    EXPECT_FALSE(window->isAboveScreens(panel.get()));
+    window->addSubview(panel);
+    window->addSubview(later);
+    EXPECT_EQ(windowViews().back(), later.get());
+}
+
 TEST_F(Screens, ClassNameIsTheDynamicTypeWithoutNamespaces) {
     EXPECT_EQ(root->className(), "LoggingScreen");
     std::shared_ptr<ViewController> other = std::make_shared<OtherScreen>("o", log);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
@@ -128,9 +129,17 @@ void MoviePlayerController::play() {
         if (!prepared_) return;
     }
     if (state_ == MoviePlaybackState::Playing) return;
+    if (covered_) {
+        if (whenUncovered_ == Uncovered::Stay) whenUncovered_ = Uncovered::Play;
+        return;
+    }
+    startPlaying(true);
+}
+
+void MoviePlayerController::startPlaying(bool recorded) {
     if (position_ >= duration_) position_ = 0;
     startedAt_ = RunLoop::main().now();
-    record("movie", "play " + (url_ ? url_->absoluteString() : std::string()));
+    if (recorded) record("movie", "play " + (url_ ? url_->absoluteString() : std::string()));
     std::weak_ptr<MoviePlayerController> weak = weak_from_this();
     endTimer_ = RunLoop::main().after(duration_ - position_, [weak] {
         if (auto self = weak.lock()) self->finish(MovieFinishReason::PlaybackEnded);
@@ -139,13 +148,37 @@ void MoviePlayerController::play() {
 }
 
 void MoviePlayerController::pause() {
+    whenUncovered_ = Uncovered::Stay;
     if (state_ != MoviePlaybackState::Playing) return;
     position_ = currentPlaybackTime();
     endTimer_.cancel();
     setState(MoviePlaybackState::Paused);
 }
 
+void MoviePlayerController::pauseWhileCovered() {
+    if (covered_) return;
+    covered_ = true;
+    if (state_ != MoviePlaybackState::Playing) return;
+    pause();
+    whenUncovered_ = Uncovered::GoOn;
+}
+
+void MoviePlayerController::goOnUncovered() {
+    if (!covered_) return;
+    covered_ = false;
+    // A clip that only paused while unseen goes on as if it never stopped.
+    switch (std::exchange(whenUncovered_, Uncovered::Stay)) {
+        case Uncovered::Stay: return;
+        case Uncovered::Play: play(); return;
+        case Uncovered::GoOn:
+            if (!prepared_ || state_ == MoviePlaybackState::Playing) return;
+            startPlaying(false);
+            return;
+    }
+}
+
 void MoviePlayerController::stop() {
+    whenUncovered_ = Uncovered::Stay;
     if (state_ == MoviePlaybackState::Stopped) return;
     endTimer_.cancel();
     position_ = 0;
@@ -165,6 +198,7 @@ void MoviePlayerController::endPlayback() {
 void MoviePlayerController::finish(MovieFinishReason reason) {
     auto keep = shared_from_this();
     endTimer_.cancel();
+    whenUncovered_ = Uncovered::Stay;
     position_ = reason == MovieFinishReason::PlaybackEnded ? duration_ : currentPlaybackTime();
     static const char* names[] = {"ended", "error", "user exited"};
     record("movie", std::string("finished (") + names[static_cast<int>(reason)] + ") " +
@@ -208,7 +242,18 @@ void MoviePlayerViewController::loadView() {
     v->addSubview(doneButton);
 }
 
-void MoviePlayerViewController::viewDidAppear(bool) { player_->prepareToPlay(); }
+void MoviePlayerViewController::viewDidAppear(bool) {
+    if (std::exchange(appeared_, true)) {
+        player_->goOnUncovered();
+        return;
+    }
+    player_->prepareToPlay();
+}
+
+void MoviePlayerViewController::viewWillDisappear(bool) {
+    // Its own close ends the clip (Done, or the end); anything else covers it.
+    if (!isBeingDismissed()) player_->pauseWhileCovered();
+}
 
 std::shared_ptr<MoviePlayerViewController> MoviePlayerViewController::visiblePlayer() {
     return ui::frontScreenOf<MoviePlayerViewController>();

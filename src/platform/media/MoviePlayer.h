@@ -12,7 +12,8 @@
 //
 // MoviePlayerController is the player with its view (embedded in a screen);
 // MoviePlayerViewController is the full-screen screen around one, which
-// closes itself when its clip finishes.
+// closes itself when its clip finishes; its clip pauses while a screen covers
+// it, so the clip ends only where the user sees it.
 
 #include <map>
 #include <memory>
@@ -84,6 +85,14 @@ public:
     // The playing clip reaches its end now (for the host and tests, instead of
     // waiting out its length): playback ends with PlaybackEnded.
     void endPlayback();
+    // The screen the player is shown in is covered (a screen came over it):
+    // a playing clip pauses where it is, and one asked to play meanwhile waits,
+    // so nothing plays, and no clip ends, where the user cannot see it. Once
+    // the screen is uncovered, what was playing or asked to play goes on from
+    // there; a clip paused otherwise stays paused.
+    void pauseWhileCovered();
+    void goOnUncovered();
+    bool isCovered() const { return covered_; }
 
     MoviePlaybackState playbackState() const { return state_; }
     bool isPreparedToPlay() const { return prepared_; }
@@ -92,6 +101,9 @@ public:
     double currentPlaybackTime() const;
 
 private:
+    // Plays from the position; a clip going on after a cover is not recorded
+    // as played again.
+    void startPlaying(bool recorded);
     void finish(MovieFinishReason reason);
     void setState(MoviePlaybackState state);
     // The line the view shows, and the frame at the position (files only).
@@ -102,6 +114,11 @@ private:
     MoviePlaybackState state_ = MoviePlaybackState::Stopped;
     bool prepared_ = false;
     bool failed_ = false;
+    bool covered_ = false;
+    // What the clip does once uncovered: stay as it is, start (it was asked to
+    // play while covered), or go on (it played when covered).
+    enum class Uncovered { Stay, Play, GoOn };
+    Uncovered whenUncovered_ = Uncovered::Stay;
     double duration_ = 0;
     double position_ = 0;   // where a pause left it
     double startedAt_ = 0;  // run-loop time playing resumed
@@ -113,7 +130,10 @@ public:
     explicit MoviePlayerViewController(std::optional<Url> contentURL);
     std::string className() const override { return "MoviePlayerViewController"; }
     void loadView() override;
+    // The clip starts as the screen first appears; a screen that comes over
+    // it pauses it until it is uncovered again.
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     const std::shared_ptr<MoviePlayerController>& moviePlayer() const { return player_; }
     // The screen the user sees, when it is a movie player.
     static std::shared_ptr<MoviePlayerViewController> visiblePlayer();
@@ -121,6 +141,7 @@ public:
 private:
     std::shared_ptr<MoviePlayerController> player_;
     ObserverToken finishObserver_;
+    bool appeared_ = false;
 };
 
 }  // namespace platform::media

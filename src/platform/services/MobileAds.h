@@ -79,6 +79,11 @@ public:
     // Shown once already: an interstitial is never shown twice.
     bool hasBeenUsed() const { return state_ == State::Shown || state_ == State::Dismissed; }
     State state() const { return state_; }
+    // Whether the ad can be presented over `root` now: it is ready, and `root`
+    // can present a screen (it presents none, and its view is in the window).
+    // Presenting spends the ad even when the platform refuses its screen, so
+    // callers ask this first.
+    bool canPresentFromRootViewController(const ui::ViewController& root) const;
     // Presents the ad over `root`, full screen, when it is ready; otherwise nothing.
     void presentFromRootViewController(ui::ViewController& root);
     // The screen on show, while it is.

@@ -142,27 +142,27 @@ std::size_t View::indexOf(const View* v) const {
 void View::addSubview(std::shared_ptr<View> v) {
     if (!canAdopt(v.get())) return;
     detach(v.get());
-    adopt(v, subviews_.size());
+    adopt(v, topIndex());
 }
 
 void View::insertSubview(std::shared_ptr<View> v, std::size_t index) {
     if (!canAdopt(v.get())) return;
     detach(v.get());
-    adopt(v, index);
+    adopt(v, std::min(index, topIndex()));
 }
 
 void View::insertSubviewBelow(std::shared_ptr<View> v, const View* sibling) {
     if (!canAdopt(v.get()) || v.get() == sibling) return;
     detach(v.get());
     std::size_t i = indexOf(sibling);  // the end when the sibling is not ours
-    adopt(v, i);
+    adopt(v, std::min(i, topIndex()));
 }
 
 void View::insertSubviewAbove(std::shared_ptr<View> v, const View* sibling) {
     if (!canAdopt(v.get()) || v.get() == sibling) return;
     detach(v.get());
     std::size_t i = indexOf(sibling);
-    adopt(v, i < subviews_.size() ? i + 1 : subviews_.size());
+    adopt(v, std::min(i < subviews_.size() ? i + 1 : subviews_.size(), topIndex()));
 }
 
 void View::removeFromSuperview() {
@@ -175,10 +175,10 @@ void View::removeFromSuperview() {
 
 void View::bringSubviewToFront(const View* v) {
     std::size_t i = indexOf(v);
-    if (i >= subviews_.size()) return;
+    if (i >= subviews_.size() || i >= topIndex()) return;
     auto s = subviews_[i];
     subviews_.erase(subviews_.begin() + static_cast<std::ptrdiff_t>(i));
-    subviews_.push_back(std::move(s));
+    subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(topIndex()), std::move(s));
 }
 
 void View::sendSubviewToBack(const View* v) {

@@ -161,6 +161,9 @@ protected:
     virtual std::string styleText() const;
 
 private:
+    // Where a view added on top of the others goes: the end of the list, unless
+    // a window keeps views above everything added to it.
+    virtual std::size_t topIndex() const { return subviews_.size(); }
     void setWindowRecursive(Window* w);
     // Whether `v` may become a subview of this view (not null, not this view, not an ancestor).
     bool canAdopt(const View* v) const;

@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include <algorithm>
+
 #include "platform/core/Environment.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -115,6 +117,31 @@ void Window::makeKeyAndVisible() {
     }
     app.setKeyWindow(this);
     rootAppears();
+}
+
+void Window::addAboveScreens(std::shared_ptr<View> v) {
+    if (!canAdopt(v.get())) return;
+    detach(v.get());
+    adopt(v, subviews_.size());
+    std::erase_if(aboveScreens_, [](const std::weak_ptr<View>& w) { return w.expired(); });
+    if (!isAboveScreens(v.get())) aboveScreens_.push_back(v);
+}
+
+bool Window::isAboveScreens(const View* v) const {
+    if (!v || v->superview() != this) return false;
+    return std::any_of(aboveScreens_.begin(), aboveScreens_.end(),
+                       [v](const std::weak_ptr<View>& w) { return w.lock().get() == v; });
+}
+
+std::size_t Window::topIndex() const {
+    // A view kept above that has left the window is an ordinary view from then on.
+    std::erase_if(aboveScreens_, [this](const std::weak_ptr<View>& w) {
+        auto v = w.lock();
+        return !v || v->superview() != this;
+    });
+    for (std::size_t i = 0; i < subviews_.size(); ++i)
+        if (isAboveScreens(subviews_[i].get())) return i;
+    return subviews_.size();
 }
 
 bool Window::isKeyWindow() const { return Application::shared().keyWindow() == this; }

@@ -3,6 +3,7 @@
 // the views of screens presented over it; it follows the device's rotation.
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -52,8 +53,19 @@ public:
     // Expires when the window is destroyed (lets others hold it without owning it).
     std::weak_ptr<void> aliveToken() const { return alive_; }
 
+    // Adds `v` to the window above everything else, the root screen's view and
+    // the views of the screens presented over it, as the device keeps a panel
+    // in a window level of its own: a screen presented later, a popover or a
+    // view added to the window later goes under it, and no screen's closing
+    // takes it along. It stays until it is removed from its superview.
+    void addAboveScreens(std::shared_ptr<View> v);
+    // Whether `v` is one of those views, in the window now.
+    bool isAboveScreens(const View* v) const;
+
 private:
     void rootAppears();
+    std::size_t topIndex() const override;
+    mutable std::vector<std::weak_ptr<View>> aboveScreens_;
 
     std::shared_ptr<ViewController> root_;
     View* firstResponder_ = nullptr;
