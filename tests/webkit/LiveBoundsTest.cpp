@@ -219,8 +219,8 @@ TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
         EXPECT_EQ(outputOfLine(r.out, "js 1 + 1"), Texts{"  answer \"2\"\n"}) << r.out;
     }
 
-    // A page that navigates in a loop never settles: each line that waits on
-    // it gives up after the settle limit and says so, and the next line runs
+    // A page that navigates in a loop never settles: a line that waits on it
+    // gives up after the settle limit and says so, and the next line runs
     // to the end of the run. The app's call to that page gets an answer of
     // one kind or the other: the page's, or on a busy machine, where the app
     // falls behind the page's navigations, the end of a page that did not
@@ -236,8 +236,8 @@ TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
                                     "wait 1\nnavigate file://<bundle>/www/loop.html\nwait 1\njs 2 + 2\nquit\n", live,
                                     120);
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-        EXPECT_TRUE(contains(r.err, "tovimar: line 2: warning: gave up waiting after 2 s (host.settleSeconds) for "))
-            << r.err;
+        // (Which lines the flood holds depends on when it holds the app: at least one.)
+        EXPECT_TRUE(contains(r.err, ": warning: gave up waiting after 2 s (host.settleSeconds) for ")) << r.err;
         EXPECT_EQ(outputOfLine(r.out, "navigate file://<bundle>/www/loop.html"), Texts{"  navigation allowed\n"})
             << r.out;
         EXPECT_EQ(outputOfLine(r.out, "wait 1"), (Texts{"", ""})) << r.out;
