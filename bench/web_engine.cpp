@@ -1,11 +1,12 @@
 // The live web engine beside the recording one: a cold start of the host on
 // the sample bundle (the program started, the app launched, its start page
 // loaded, the app ended), the live start beside a bare WebKitGTK program
-// loading the same page, and one page call's round trip (a script evaluated in
-// a loaded page and its answer back). Then what a page that floods the app
-// costs it: the app's peak memory while a page logs 120 MB, and the time a
-// flood of 200,000 bridge messages holds it, and what a page that logs at the
-// rate it may costs it over a minute. The live engine needs a display:
+// loading the same page, one page call's round trip (a script evaluated in a
+// loaded page and its answer back) and how soon a script that never ends is
+// stopped. Then what a page that floods the app costs it: the app's peak
+// memory while a page logs 120 MB, and the time a flood of 200,000 bridge
+// messages holds it, and what a page that logs at the rate it may costs it
+// over a minute. The live engine needs a display:
 // `make bench` runs this program under xvfb-run.
 
 #include <algorithm>
@@ -105,16 +106,18 @@ BENCHMARK(BM_LiveColdStartBesideBareEngine)->Arg(40)->Unit(benchmark::kSecond)->
 
 // A web view of the chosen engine in an app of its own whose bundle holds
 // `pages`; the bounds on what its pages send are the settings' defaults, or none
-// when `bounded` is false.
+// when `bounded` is false; `settings` (key, value) are set before the view is made.
 struct AppPages {
     tovimar::test::ScratchEnvironment scratch;
     fs::path pagesFolder = scratch.bundle() / "www";
     // Declared after the environment: the view goes first.
     std::shared_ptr<platform::ui::WebView> view;
 
-    AppPages(const std::vector<std::pair<std::string, std::string>>& pages, WebEngineKind engine, bool bounded = true) {
+    AppPages(const std::vector<std::pair<std::string, std::string>>& pages, WebEngineKind engine, bool bounded = true,
+             const std::vector<std::pair<std::string, std::string>>& settings = {}) {
         for (const auto& [name, html] : pages) tovimar::test::writeFile(pagesFolder / name, html);
         platform::ui::chooseWebEngine(scratch.env().settings(), engine);
+        for (const auto& [key, value] : settings) scratch.env().settings().set(key, value);
         if (!bounded) {
             scratch.env().settings().set(platform::ui::kPageTextBytesKey, "1e12");
             scratch.env().settings().set(platform::ui::kPageMessagesPerSecondKey, "1e12");
@@ -149,6 +152,40 @@ void BM_PageCallRoundTrip(benchmark::State& state, WebEngineKind engine) {
 }
 BENCHMARK_CAPTURE(BM_PageCallRoundTrip, recording, WebEngineKind::Recording)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PageCallRoundTrip, webkit, WebEngineKind::Live)->Unit(benchmark::kMicrosecond);
+
+// The app's own script that never ends, on a page of the bundle, with the
+// script limit (web.scriptTimeoutSeconds) at 1 s, `state.range(0)` times: how
+// long past the limit the app has the script's answer (that it was stopped),
+// median and slowest. The limit counts the time the script runs on the
+// processor; the app waits for it in real time, the limit and 1 s more. The
+// tests check that such a script is stopped and the page goes on; this is
+// how soon.
+void BM_StoppedScript(benchmark::State& state) {
+    AppPages pages({{"index.html", "<p>page</p>"}}, WebEngineKind::Live, true,
+                   {{platform::ui::kScriptTimeoutKey, "1"}});
+    if (!pages.show("index.html", [] { return true; })) {
+        state.SkipWithError("the page did not load");
+        return;
+    }
+    const std::string stopped = "the script ran past 1 s (web.scriptTimeoutSeconds) and was stopped";
+    for (auto _ : state) {
+        std::vector<double> past;
+        for (int i = 0; i < state.range(0); ++i) {
+            const auto asked = std::chrono::steady_clock::now();
+            platform::ui::ScriptOutcome outcome = pages.view->runPageScript("while (true) {}");
+            past.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count() - 1);
+            if (outcome.error != stopped) {
+                state.SkipWithError(("the script was not stopped: " + outcome.error.value_or("it answered")).c_str());
+                return;
+            }
+            pages.scratch.loop().runUntilIdle();
+        }
+        std::sort(past.begin(), past.end());
+        state.counters["past_limit_median_s"] = past[past.size() / 2];
+        state.counters["past_limit_slowest_s"] = past.back();
+    }
+}
+BENCHMARK(BM_StoppedScript)->Arg(20)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 // This process's peak resident memory in MB (the app's side of the engine:
 // its pages run in processes of their own), since the last resetPeakMemory().

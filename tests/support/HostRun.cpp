@@ -89,6 +89,25 @@ HostRun runHostCommandWith(const std::vector<std::pair<std::string, std::string>
     return runHost({}, words, args, input, limitSeconds);
 }
 
+std::vector<std::string> outputOfLine(const std::string& transcript, const std::string& line) {
+    std::vector<std::string> outputs;
+    bool inLine = false;
+    std::size_t start = 0;
+    while (start < transcript.size()) {
+        std::size_t end = transcript.find('\n', start);
+        if (end == std::string::npos) end = transcript.size();
+        const std::string text = transcript.substr(start, end - start);
+        start = end + 1;
+        if (text.starts_with("> ")) {
+            inLine = text.substr(2) == line;
+            if (inLine) outputs.emplace_back();
+        } else if (inLine && text.starts_with("  ")) {
+            outputs.back() += text + "\n";
+        }
+    }
+    return outputs;
+}
+
 std::filesystem::path sampleBundle() { return std::filesystem::path(TOVIMAR_SOURCE_DIR) / "examples" / "bundle"; }
 
 void expectHelpLists(const std::vector<std::string>& usages) {

@@ -50,6 +50,13 @@ void expectHelpLists(const std::vector<std::string>& usages);
 // "wait 1"), ends the run with an error naming line 2 before the next line runs.
 void expectSecondLinesFail(const std::vector<std::string>& lines);
 
+// What the command of scenario line `line` printed itself each time the line
+// ran (its lines that start with two blanks, up to the next scenario line),
+// one text a run. The app's events the transcript shows meanwhile ("[ 1.0s]
+// ...") are left out: they come when the app has them, before, between or
+// after a command's own lines.
+std::vector<std::string> outputOfLine(const std::string& transcript, const std::string& line);
+
 inline bool contains(const std::string& text, const std::string& piece) {
     return text.find(piece) != std::string::npos;
 }

@@ -3,7 +3,9 @@
 // messages is dropped past a rate with one line saying how many, what the app
 // keeps of a view's texts stops at a budget, a script that never ends is
 // stopped after a stated limit, and no scenario line waits for good on a page
-// that never settles.
+// that never settles. What must answer has room to, and a hang is one no speed
+// can mistake; the time a stopped script takes is the benchmark's
+// (bench/web_engine.cpp).
 
 #include <filesystem>
 #include <memory>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "LiveEngineTest.h"
@@ -34,6 +37,8 @@ namespace fs = std::filesystem;
 using namespace platform::ui;
 using Texts = std::vector<std::string>;
 using Messages = std::vector<std::optional<std::string>>;
+using ::testing::AnyOf;
+using ::testing::ElementsAre;
 
 // A live web view showing a page of the bundle, with the settings a test gives.
 class LiveBounds : public LiveEngineTest {
@@ -188,40 +193,84 @@ TEST_F(LiveBounds, ALineLoggedWhileTheAppsScriptRunsComesBeforeLaterHandOvers) {
     EXPECT_EQ(order, (Texts{"script WebView: sent()", "console WebView: sent()", "alert Network Error"}));
 }
 
-// A scenario whose page hangs, or floods the app with navigations, still ends:
-// a script that never ends is stopped after its limit and the page goes on, and
-// a line that waits on the flood gives up after the settle limit (saying so
-// when the flood holds it that long) and the run goes on. No script limit holds
-// a line past the settle limit: one of 1e10 s counts as the limit's 2 s less
-// the second the page then gets to answer.
+// A scenario whose page runs a script that never ends, or floods the app
+// with navigations, still ends. Three runs, each with the settings its part
+// needs on a busy machine. The script limit counts the time the page's
+// script runs on the processor, while the app waits for its answer in real
+// time: a short limit is stopped within the app's wait even when the page's
+// process gets a small share of a busy machine. The flood's script limit
+// (host.settleSeconds less a second: 3 s) gives the page calls it holds back
+// room to answer.
 TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
     std::string why;
     ASSERT_TRUE(haveDisplay(&why)) << why;
-    TempDir dir("tovimar-live-bounds");
-    fs::copy(sampleBundle(), dir / "bundle", fs::copy_options::recursive);
-    writeFile(dir / "bundle/www/loop.html",
-              "<script>window.onmessage = function () { location.href = 'removesplashscreen:'; "
-              "postMessage('again', '*'); }; window.onload = function () { postMessage('again', '*'); };</script>");
-    writeFile(dir / "home/Library/settings.json", R"({"host.settleSeconds": "2", "web.scriptTimeoutSeconds": "1e10"})");
-    HostRun r = runHostScenario(dir / "bundle", dir / "home",
-                                "wait 1\njs while (true) {}\njs 1 + 1\nnavigate file://<bundle>/www/loop.html\n"
-                                "wait 1\njs 2 + 2\nquit\n",
-                                std::string("--engine ") + kLiveWebEngine, 120);
-    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(r.err.starts_with("tovimar: warning: web.scriptTimeoutSeconds is '1e10' (in " +
-                                  (dir / "home/Library/settings.json").string() +
-                                  "): outside 0.1 s to host.settleSeconds less 1 s, or half of it below 2 s, now 1 s; "
-                                  "1 is used\n"))
-        << r.err;
-    EXPECT_TRUE(contains(r.out,
-                         "> js while (true) {}\n  script error: the script ran past 1 s (web.scriptTimeoutSeconds) "
-                         "and was stopped\n> js 1 + 1\n  answer \"2\"\n"))
-        << r.out;
-    // The lines after the page that navigates in a loop ran, one after the other.
-    const auto loop = r.out.find("> navigate file://<bundle>/www/loop.html\n");
-    ASSERT_NE(loop, std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n> wait 1\n> js 2 + 2\n", loop), std::string::npos) << r.out;
-    EXPECT_TRUE(contains(r.out, "> quit\n")) << r.out;
+    const std::string live = std::string("--engine ") + kLiveWebEngine;
+
+    // A script that never ends is stopped after its limit, the line says so,
+    // and the page goes on.
+    {
+        TempDir dir("tovimar-live-bounds");
+        writeFile(dir / "home/Library/settings.json", R"({"web.scriptTimeoutSeconds": "0.2"})");
+        HostRun r = runHostScenario(sampleBundle(), dir / "home", "wait 1\njs while (true) {}\njs 1 + 1\nquit\n",
+                                    live, 120);
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        EXPECT_EQ(outputOfLine(r.out, "js while (true) {}"),
+                  Texts{"  script error: the script ran past 0.2 s (web.scriptTimeoutSeconds) and was stopped\n"})
+            << r.out;
+        EXPECT_EQ(outputOfLine(r.out, "js 1 + 1"), Texts{"  answer \"2\"\n"}) << r.out;
+    }
+
+    // A page that navigates in a loop never settles: a line that waits on it
+    // gives up after the settle limit and says so, and the next line runs
+    // to the end of the run. The app's call to that page gets an answer of
+    // one kind or the other: the page's, or on a busy machine, where the app
+    // falls behind the page's navigations, the end of a page that did not
+    // answer within the limit.
+    {
+        TempDir dir("tovimar-live-bounds");
+        fs::copy(sampleBundle(), dir / "bundle", fs::copy_options::recursive);
+        writeFile(dir / "bundle/www/loop.html",
+                  "<script>window.onmessage = function () { location.href = 'removesplashscreen:'; "
+                  "postMessage('again', '*'); }; window.onload = function () { postMessage('again', '*'); };</script>");
+        writeFile(dir / "home/Library/settings.json", R"({"host.settleSeconds": "4"})");
+        HostRun r = runHostScenario(dir / "bundle", dir / "home",
+                                    "wait 1\nnavigate file://<bundle>/www/loop.html\nwait 1\njs 2 + 2\nquit\n", live,
+                                    120);
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        // (Which lines the flood holds depends on when it holds the app: at least one.)
+        EXPECT_TRUE(contains(r.err, ": warning: gave up waiting after 4 s (host.settleSeconds) for ")) << r.err;
+        EXPECT_EQ(outputOfLine(r.out, "navigate file://<bundle>/www/loop.html"), Texts{"  navigation allowed\n"})
+            << r.out;
+        EXPECT_EQ(outputOfLine(r.out, "wait 1"), (Texts{"", ""})) << r.out;
+        EXPECT_THAT(outputOfLine(r.out, "js 2 + 2"),
+                    ElementsAre(AnyOf("  answer \"4\"\n", "  script error: the page did not answer within 3 s "
+                                                              "(web.scriptTimeoutSeconds); its process was ended\n")))
+            << r.out;
+        EXPECT_EQ(outputOfLine(r.out, "quit"), Texts{""}) << r.out;
+    }
+
+    // No script limit holds a line past the settle limit: one of 1e10 s counts
+    // as the settle limit's 2 s less the moment the page then gets to answer,
+    // and the line ends, its script stopped or, on a busy machine, its page
+    // ended.
+    {
+        TempDir dir("tovimar-live-bounds");
+        const fs::path settings = dir / "home/Library/settings.json";
+        writeFile(settings, R"({"host.settleSeconds": "2", "web.scriptTimeoutSeconds": "1e10"})");
+        HostRun r = runHostScenario(sampleBundle(), dir / "home", "wait 1\njs while (true) {}\nquit\n", live, 120);
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        EXPECT_TRUE(r.err.starts_with("tovimar: warning: web.scriptTimeoutSeconds is '1e10' (in " + settings.string() +
+                                      "): outside 0.1 s to host.settleSeconds less 1 s, or half of it below 2 s, "
+                                      "now 1 s; 1 is used\n"))
+            << r.err;
+        EXPECT_THAT(outputOfLine(r.out, "js while (true) {}"),
+                    ElementsAre(AnyOf("  script error: the script ran past 1 s (web.scriptTimeoutSeconds) and was "
+                                      "stopped\n",
+                                      "  script error: the page did not answer within 1 s (web.scriptTimeoutSeconds); "
+                                      "its process was ended\n")))
+            << r.out;
+        EXPECT_EQ(outputOfLine(r.out, "quit"), Texts{""}) << r.out;
+    }
 }
 
 }  // namespace

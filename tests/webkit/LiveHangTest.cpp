@@ -3,6 +3,15 @@
 // page's process) is stopped and the page goes on answering; a page that
 // waits outside any script is ended and loaded again as it was, once, and
 // left ended with a line saying so when it hangs again.
+//
+// Each hang here is one no speed can mistake: the page's process waits for an
+// answer the server never gives, and the test asks the page only once the
+// server has the request. What must answer (the page loaded again, the app's
+// calls) has a limit of seconds to do so. The script limit counts the time a
+// script runs on the processor while the app waits in real time, so the tests
+// of a stopped script give it a short limit, which a page's process reaches
+// within the app's wait even on a small share of a busy machine. How long a
+// stopped script takes is the benchmark's (bench/web_engine.cpp).
 
 #include <chrono>
 #include <filesystem>
@@ -37,12 +46,17 @@ double secondsOf(const std::function<void()>& run) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A live web view whose scripts may run for 1 s.
+// A live web view whose scripts may run for `limit` seconds.
 class LiveHang : public LiveEngineTest {
 protected:
+    // Seconds a page has to answer each call (and a moment more): a page that
+    // hangs is taken for one after that long.
+    static constexpr const char* kRoomyLimit = "3";
+
+    explicit LiveHang(const char* limit = kRoomyLimit) : limit_(limit) {}
     void SetUp() override {
         LiveEngineTest::SetUp();
-        scratch.env().settings().set(kScriptTimeoutKey, "1");
+        scratch.env().settings().set(kScriptTimeoutKey, limit_);
         web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
     }
     // Runs `script` in the page and waits for the engine and the run loop (a
@@ -59,33 +73,57 @@ protected:
         return "<script>function hang() { var x = new XMLHttpRequest(); x.open('GET', '" + outside.url("/held") +
                "?' + Math.random(), false); x.send(); }</script>";
     }
+    // The page's own timer calls `hang()`; returns once its process waits (the
+    // server holds the request), so the app's next call cannot come before it.
+    // (The wait is the server's: the run loop would wait for the page's events.)
+    void hangOnItsOwn() {
+        const std::size_t held = outside.heldCount("/held");
+        web->runPageScript("setTimeout(hang, 0)");
+        ASSERT_TRUE(outside.waitForHeld("/held", held + 1, 20));
+    }
 
     LoopbackServer outside;
     std::shared_ptr<WebView> web;
+
+private:
+    const char* limit_;
+};
+
+// A live web view whose scripts are stopped after 0.2 s.
+class LiveStop : public LiveHang {
+protected:
+    static constexpr double kLimit = 0.2;
+    LiveStop() : LiveHang("0.2") {}
 };
 
 // An outside frame in the page whose script never ends holds the page's
-// process; the app's own page call still gets its answer, a moment after the
-// limit, from the page it loaded.
-TEST_F(LiveHang, AFrameWhoseScriptNeverEndsLeavesThePageAnswering) {
-    outside.reply("/frame", htmlReply("<script>window.addEventListener('message', function () { for (;;) {} });"
-                                      "top.postMessage('ready', '*');</script>"));
-    const std::string url = writePage("www/index.html",
-                                      "<script>var ready = false; window.addEventListener('message', function (e) { "
-                                      "ready = e.data === 'ready'; });</script><iframe src='" +
-                                          outside.url("/frame") + "'></iframe>");
+// process; the app's own page call still gets its answer, once the frame's
+// script is stopped, from the page it loaded.
+TEST_F(LiveStop, AFrameWhoseScriptNeverEndsLeavesThePageAnswering) {
+    // The frame asks the server once it listens, and again just before its endless loop.
+    outside.reply("/frame", htmlReply("<script>function ask(path) { var x = new XMLHttpRequest(); "
+                                      "x.open('GET', path, false); x.send(); }"
+                                      "window.addEventListener('message', function () { ask('/looping'); for (;;) {} });"
+                                      "ask('/listening');</script>"));
+    const std::string url = writePage("www/index.html", "<iframe src='" + outside.url("/frame") + "'></iframe>");
     ASSERT_TRUE(load(*web, url));
-    ASSERT_TRUE(waitFor([&] { return web->runPageScript("ready").value == "true"; }));
     settle();
+    // (The page's load ended after its frame's.)
+    ASSERT_EQ(outside.requestsTo("/listening").size(), 1u);
     const std::size_t loads = events("load").size();
 
+    const std::size_t asked = outside.requestCount();
     web->runPageScript("frames[0].postMessage('go', '*')");
+    // From here the page's process runs the frame's loop until the limit stops it.
+    // (The wait is the server's: the run loop would wait for the page's events.)
+    ASSERT_TRUE(outside.waitForRequests(asked + 1, 20));
+    ASSERT_EQ(outside.requestsTo("/looping").size(), 1u);
     std::string answer;
     const double took = secondsOf([&] { answer = web->stringByEvaluatingJavaScriptFromString("6 * 7"); });
     EXPECT_EQ(answer, "42");
-    // The frame held the call until its script was stopped, and no longer than the limit and a bit.
-    EXPECT_GT(took, 0.5);
-    EXPECT_LT(took, 2.5);
+    // The frame held the call: its loop ran for its limit first (it counts the
+    // time the loop had the processor, never more than the time that passed).
+    EXPECT_GT(took, kLimit / 2);
     settle();
     EXPECT_EQ(web->runPageScript("6 * 7").value, "42");
     EXPECT_EQ(web->currentUrl(), url);
@@ -97,11 +135,11 @@ TEST_F(LiveHang, AFrameWhoseScriptNeverEndsLeavesThePageAnswering) {
 
 // The app's own script that never ends is stopped with an error saying so;
 // the page is not loaded again and goes on.
-TEST_F(LiveHang, AScriptOfTheAppThatNeverEndsIsStoppedAndThePageGoesOn) {
+TEST_F(LiveStop, AScriptOfTheAppThatNeverEndsIsStoppedAndThePageGoesOn) {
     ASSERT_TRUE(load(*web, writePage("www/index.html", "<script>var kept = 'page';</script>")));
     settle();
     const std::size_t loads = events("load").size();
-    EXPECT_EQ(run("while (true) {}").error, "the script ran past 1 s (web.scriptTimeoutSeconds) and was stopped");
+    EXPECT_EQ(run("while (true) {}").error, "the script ran past 0.2 s (web.scriptTimeoutSeconds) and was stopped");
     EXPECT_EQ(run("kept").value, "page");
     EXPECT_EQ(events("load").size(), loads);
     EXPECT_EQ(events("page-end"), Texts{});
@@ -139,11 +177,11 @@ TEST_F(LiveHang, APageThatHangsIsLoadedAgainAsItWasLoaded) {
         if (c.storage) run("localStorage.setItem('kept', location.href)");
         scratch.env().recorder().clear();
 
-        web->runPageScript("setTimeout(hang, 0)");
+        ASSERT_NO_FATAL_FAILURE(hangOnItsOwn());
         EXPECT_EQ(run("1 + 1").error,
-                  "the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended");
+                  "the page did not answer within 3 s (web.scriptTimeoutSeconds); its process was ended");
         ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !webEnginesBusy(); }));
-        EXPECT_EQ(events("page-end"), Texts{"WebView: the page did not answer within 1 s (web.scriptTimeoutSeconds); "
+        EXPECT_EQ(events("page-end"), Texts{"WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds); "
                                             "its process was ended and the page is loaded again"});
         EXPECT_EQ(web->currentUrl(), c.address);
         EXPECT_FALSE(web->pageEnded());
@@ -167,11 +205,11 @@ TEST_F(LiveHang, ThePageThatAnsweredAFormIsNotSentAgain) {
     ASSERT_EQ(run("document.getElementById('what').textContent").value, "paid");
     scratch.env().recorder().clear();
 
-    web->runPageScript("setTimeout(hang, 0)");
+    ASSERT_NO_FATAL_FAILURE(hangOnItsOwn());
     EXPECT_EQ(run("1 + 1").error,
-              "the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended");
+              "the page did not answer within 3 s (web.scriptTimeoutSeconds); its process was ended");
     EXPECT_EQ(events("page-end"),
-              Texts{"WebView: the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended "
+              Texts{"WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds); its process was ended "
                     "and the page, the answer to a form, is not loaded again (the form is not sent again unasked)"});
     EXPECT_TRUE(web->pageEnded());
     EXPECT_EQ(outside.requestsTo("/pay").size(), 1u);
@@ -184,21 +222,22 @@ TEST_F(LiveHang, APageThatHangsAgainIsLeftEndedUntilTheNextLoad) {
     const std::string url = writePage("www/index.html", hangingFunction());
     ASSERT_TRUE(load(*web, url));
     settle();
-    web->runPageScript("setTimeout(hang, 0)");
+    ASSERT_NO_FATAL_FAILURE(hangOnItsOwn());
     run("1 + 1");
     ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !webEnginesBusy(); }));
     ASSERT_EQ(run("1 + 1").value, "2");
 
     scratch.env().recorder().clear();
-    web->runPageScript("setTimeout(hang, 0)");
+    ASSERT_NO_FATAL_FAILURE(hangOnItsOwn());
     EXPECT_EQ(run("1 + 1").error,
-              "the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended");
-    EXPECT_EQ(events("page-end"), Texts{"WebView: the page did not answer within 1 s (web.scriptTimeoutSeconds) again; "
+              "the page did not answer within 3 s (web.scriptTimeoutSeconds); its process was ended");
+    EXPECT_EQ(events("page-end"), Texts{"WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds) again; "
                                         "its process was ended and the page is not loaded again"});
     EXPECT_EQ(events("load"), Texts{});
     EXPECT_TRUE(web->pageEnded());
+    // The script fails without waiting for a page (which would take the limit).
     ScriptOutcome outcome;
-    EXPECT_LT(secondsOf([&] { outcome = run("1 + 1"); }), 0.5);
+    EXPECT_LT(secondsOf([&] { outcome = run("1 + 1"); }), 3);
     EXPECT_EQ(outcome.error, "the view has no page: its process was ended");
 
     ASSERT_TRUE(load(*web, url));
@@ -218,24 +257,28 @@ TEST(LiveHangHost, AJsLineOnAViewWithNoPageSaysSo) {
     fs::copy(sampleBundle(), dir / "bundle", fs::copy_options::recursive);
     writeFile(dir / "bundle/www/hang.html", "<script>function hang() { var x = new XMLHttpRequest(); x.open('GET', '" +
                                                 outside.url("/held") + "', false); x.send(); }</script>");
-    writeFile(dir / "home/Library/settings.json", R"({"web.scriptTimeoutSeconds": "1"})");
+    // Page calls that must answer (the app's own, on each load) have room; the
+    // page that calls hang() waits for good.
+    writeFile(dir / "home/Library/settings.json", R"({"web.scriptTimeoutSeconds": "3"})");
     HostRun r = runHostScenario(dir / "bundle", dir / "home",
                                 "wait 1\nnavigate file://<bundle>/www/hang.html\nwait 1\njs hang()\nwait 1\njs hang()\n"
                                 "wait 1\njs 1 + 1\nquit\n",
                                 std::string("--engine ") + kLiveWebEngine, 120);
     EXPECT_EQ(r.exitCode, 1) << r.err << r.out;
     const std::string noAnswer =
-        "  script error: the page did not answer within 1 s (web.scriptTimeoutSeconds); its process was ended\n";
-    EXPECT_TRUE(contains(r.out, "> js hang()\n" + noAnswer)) << r.out;
+        "  script error: the page did not answer within 3 s (web.scriptTimeoutSeconds); its process was ended\n";
+    EXPECT_EQ(outputOfLine(r.out, "js hang()"), (std::vector<std::string>{noAnswer, noAnswer})) << r.out;
     EXPECT_TRUE(contains(r.out,
-                         "page-end page: the page did not answer within 1 s (web.scriptTimeoutSeconds); its "
+                         "page-end page: the page did not answer within 3 s (web.scriptTimeoutSeconds); its "
                          "process was ended and the page is loaded again\n"))
         << r.out;
     EXPECT_TRUE(contains(r.out,
-                         "page-end page: the page did not answer within 1 s (web.scriptTimeoutSeconds) again; "
+                         "page-end page: the page did not answer within 3 s (web.scriptTimeoutSeconds) again; "
                          "its process was ended and the page is not loaded again\n"))
         << r.out;
-    EXPECT_TRUE(r.out.ends_with("> js 1 + 1\n")) << r.out;
+    // The last line ran, printed nothing of its own and ended the run with the error.
+    EXPECT_EQ(outputOfLine(r.out, "js 1 + 1"), std::vector<std::string>{""}) << r.out;
+    EXPECT_EQ(outputOfLine(r.out, "quit"), std::vector<std::string>{}) << r.out;
     EXPECT_EQ(
         r.err,
         "tovimar: line 8: the web view in front has no page to run the script in: its page's process was ended\n");

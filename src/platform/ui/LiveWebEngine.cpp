@@ -22,6 +22,7 @@
 #include "platform/core/Interrupt.h"
 #include "platform/core/Log.h"
 #include "platform/core/ModuleFolder.h"
+#include "platform/core/NumberSettings.h"
 #include "platform/core/OnDemandLibrary.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
@@ -83,9 +84,14 @@ double scriptTimeout() { return Settings::number(kScriptTimeoutKey); }
 // How much longer than that the app waits for a script's answer: a script of
 // the page (a frame's that never ends, say) that ran before the app's and held
 // it is stopped by the limit a moment before, and the app's then runs. A
-// second, or the limit itself when it is shorter (the limit's range counts
-// this moment within host.settleSeconds).
-double stoppedScriptGrace(double timeout) { return std::min(1.0, timeout); }
+// second, or less where the limit and the moment would pass host.settleSeconds
+// (the limit's range leaves at least as much as the limit itself below it).
+// A short limit keeps its whole second: the limit counts the time the script
+// has the processor, which a busy machine gives it slowly.
+double stoppedScriptGrace(double timeout) {
+    const double settle = Settings::number(kSettleLimitSetting);
+    return std::min(1.0, std::max(timeout, settle - timeout));
+}
 // What a script of the app gets from a view whose page's process was ended.
 constexpr const char* kNoPage = "the view has no page: its process was ended";
 // How long a load the app asked for may take to start before nobody waits for it.
