@@ -70,6 +70,7 @@ namespace {
     X(tovimar_web_on_display_lost)  \
     X(tovimar_web_on_fatal_error)   \
     X(tovimar_web_snapshot)         \
+    X(tovimar_web_engine_defaults)  \
     X(tovimar_web_free)
 
 // The engine module, opened from the build's modules folder the first time a
@@ -391,8 +392,9 @@ void onFailed(void* user, const char* url, int reason, const char* message);
 void onMessage(void* user, const char* json);
 void onSettled(void* user);
 void onDownload(void* user, const char* url);
+void onRefused(void* user, const char* what);
 
-const TovimarWebEvents kEvents{&onDecide, &onLoad, &onFailed, &onMessage, &onSettled, &onDownload};
+const TovimarWebEvents kEvents{&onDecide, &onLoad, &onFailed, &onMessage, &onSettled, &onDownload, &onRefused};
 
 class LiveEngine : public WebEngine, public std::enable_shared_from_this<LiveEngine> {
 public:
@@ -831,8 +833,26 @@ public:
         post([url](WebView& view) { view.engineRefusedDownload(url); });
     }
 
+    // The page or a frame in it asked for something the engine would show a
+    // window of the desktop's for (print, say): the module refused it.
+    void refusedRequest(const std::string& what) {
+        post([what](WebView& view) { view.engineRefusedRequest(what); });
+    }
+
     void settled() {
         settling_ = false;
+    }
+
+    std::vector<EngineDefault> defaults() const {
+        std::vector<EngineDefault> out;
+        std::istringstream lines(take(module().tovimar_web_engine_defaults(handle_)).value_or(""));
+        for (std::string line; std::getline(lines, line);) {
+            std::size_t tab = line.find('\t');
+            std::size_t second = line.find('\t', tab + 1);
+            if (tab == std::string::npos || second == std::string::npos) continue;
+            out.push_back({line.substr(0, tab), line.substr(tab + 1, second - tab - 1), line.substr(second + 1)});
+        }
+        return out;
     }
 
 private:
@@ -1142,6 +1162,10 @@ void onDownload(void* user, const char* url) {
     EngineEvent event;
     engineOf(user)->refusedDownload(url ? url : "");
 }
+void onRefused(void* user, const char* what) {
+    EngineEvent event;
+    engineOf(user)->refusedRequest(what ? what : "");
+}
 
 std::string environmentValue(const char* lower, const char* upper) {
     for (const char* name : {lower, upper})
@@ -1265,6 +1289,11 @@ bool webEnginesBusy() {
     for (const LiveEngine* engine : liveEngines())
         if (engine->busy()) return true;
     return false;
+}
+
+std::vector<EngineDefault> liveEngineDefaults(WebView& view) {
+    auto* live = dynamic_cast<LiveEngine*>(view.engine().get());
+    return live ? live->defaults() : std::vector<EngineDefault>{};
 }
 
 std::optional<PagePicture> pagePicture(WebView& view) {

@@ -62,4 +62,16 @@ struct PagePicture {
 };
 std::optional<PagePicture> pagePicture(WebView& view);
 
+// What a live view's engine does of itself when nobody answers it: each signal
+// of the engine's types the view reaches ("WebKitWebView::print"), as the
+// engine lists them while it runs, with the engine module's decision: "handled",
+// "harmless" (with the reason), "undecided", or "not in the engine" (the
+// module names a signal the engine no longer has). Nothing for a recording view.
+struct EngineDefault {
+    std::string signal;
+    std::string state;
+    std::string reason;
+};
+std::vector<EngineDefault> liveEngineDefaults(WebView& view);
+
 }  // namespace platform::ui

@@ -76,6 +76,10 @@ typedef struct TovimarWebEvents {
     // The page or a frame in it started a download of `url`: the module
     // cancelled it as it started, before anything was written.
     void (*download)(void* user, const char* url);
+    // The page or a frame in it asked for something the engine would answer
+    // with a window of the desktop's (print, a file chooser, ...): the module
+    // refused it; `what` names it and says that nothing shows.
+    void (*refused)(void* user, const char* what);
 } TovimarWebEvents;
 
 typedef struct TovimarWebSetup {
@@ -206,6 +210,15 @@ void tovimar_web_end_page(void* view);
 typedef void (*TovimarWebPixels)(void* user, int width, int height, int rowBytes, const unsigned char* pixels);
 // 1 when the picture came within `timeout` seconds and went to `sink`.
 int tovimar_web_snapshot(void* view, double timeout, TovimarWebPixels sink, void* user);
+
+// Every signal of the engine's types that a view reaches (its own, its
+// context's, and those of the objects they hand over), read from the engine
+// as it runs, one a line: "Type::signal<TAB>state<TAB>why", the state one of
+// "handled" (the module answers it), "harmless" (left alone, and why that is
+// harmless), "undecided" (neither: what the engine does of itself is nobody's
+// decision), or "not in the engine" (the module's list names a signal the
+// engine does not have).
+char* tovimar_web_engine_defaults(void* view);
 
 void tovimar_web_free(char* text);
 

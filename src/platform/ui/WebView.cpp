@@ -286,6 +286,10 @@ void WebView::engineRefusedDownload(const std::string& url) {
         "download", transcriptName() + ": " + recordedPageText(loggedAddress(url)) + " refused (a page saves no file)");
 }
 
+void WebView::engineRefusedRequest(const std::string& what) {
+    platform::record("refused", transcriptName() + ": " + what);
+}
+
 void WebView::enginePageEnded(const std::string& text) { platform::record("page-end", transcriptName() + ": " + text); }
 
 std::optional<std::string> WebView::boundedPageText(const std::optional<std::string>& text, bool cut,

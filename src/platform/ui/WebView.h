@@ -213,6 +213,9 @@ public:
     void engineDroppedPageTexts(std::uint64_t count);
     // The page or a frame in it started a download of `url`: the engine saved nothing.
     void engineRefusedDownload(const std::string& url);
+    // The page or a frame in it asked for a window of the engine's own (to
+    // print, to choose a file, ...; `what` says which): nothing was shown.
+    void engineRefusedRequest(const std::string& what);
     // The engine ended the page's process (it hung); `text` says why and what followed.
     void enginePageEnded(const std::string& text);
     // Loads the page shown again, as it was loaded, after its process was

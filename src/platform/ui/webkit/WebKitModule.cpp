@@ -470,6 +470,17 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
     if (view) engine().events.download(view->user, uri ? uri : "");
 }
 
+// ---- What the engine would do of itself: every default decided ----
+//
+// Left alone, the engine answers some of a page's requests itself, with the
+// desktop's own windows: GTK's print dialog, which waits in a main loop of its
+// own inside the program's call into the engine (a page's or a frame's
+// `window.print()` would stop the app for good), a file or colour chooser, a
+// menu, the whole screen, a desktop notification. A device's web view shows
+// none of them. Every one is answered here, and each signal of the engine's
+// types is either handled or named harmless, with the reason, in
+// kHarmlessSignals below (tovimar_web_engine_defaults lists them all).
+
 // No page opens windows of its own, asks for device permissions or logs in
 // through the engine.
 GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
@@ -477,10 +488,55 @@ gboolean onPermission(WebKitWebView*, WebKitPermissionRequest* request, gpointer
     webkit_permission_request_deny(request);
     return TRUE;
 }
+// What a page's script asks of a permission's state: refused, as every request for one.
+gboolean onQueryPermissionState(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer) {
+    webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_DENIED);
+    return TRUE;
+}
 gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
     webkit_authentication_request_cancel(request);
     return TRUE;
 }
+
+// A page or a frame in it asked for something the engine would show a window
+// for: refused, and the caller told (`what` says what and that nothing shows).
+void tellRefused(gpointer data, const char* what) {
+    auto* view = static_cast<View*>(data);
+    engine().events.refused(view->user, what);
+}
+gboolean onPrint(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
+    tellRefused(data, "print (a page prints nothing)");
+    return TRUE;
+}
+gboolean onFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) {
+    webkit_file_chooser_request_cancel(request);
+    tellRefused(data, "a file chooser (a page picks no file)");
+    return TRUE;
+}
+gboolean onColorChooser(WebKitWebView*, WebKitColorChooserRequest* request, gpointer data) {
+    webkit_color_chooser_request_cancel(request);
+    tellRefused(data, "a colour chooser (a page opens no picker)");
+    return TRUE;
+}
+gboolean onOptionMenu(WebKitWebView*, WebKitOptionMenu* menu, GdkEvent*, GdkRectangle*, gpointer data) {
+    webkit_option_menu_close(menu);
+    tellRefused(data, "an option menu (a page opens no menu)");
+    return TRUE;
+}
+gboolean onEnterFullScreen(WebKitWebView*, gpointer data) {
+    tellRefused(data, "full screen (a page takes no more than its view)");
+    return TRUE;
+}
+// Leaving full screen, where no page ever is: nothing to do.
+gboolean onLeaveFullScreen(WebKitWebView*, gpointer) { return TRUE; }
+gboolean onNotification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
+    webkit_notification_close(notification);
+    tellRefused(data, "a notification (a page shows none)");
+    return TRUE;
+}
+// The engine's own menu comes only with a pointer's right button or the menu
+// key, which nobody presses on a view off the screen: none is shown.
+gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
 
 void onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason, gpointer data) {
     auto* view = static_cast<View*>(data);
@@ -855,7 +911,16 @@ void makeEngineView(View* view, WebKitWebContext* context) {
     g_signal_connect(view->web, "script-dialog", G_CALLBACK(onScriptDialog), view);
     g_signal_connect(view->web, "create", G_CALLBACK(onCreate), view);
     g_signal_connect(view->web, "permission-request", G_CALLBACK(onPermission), view);
+    g_signal_connect(view->web, "query-permission-state", G_CALLBACK(onQueryPermissionState), view);
     g_signal_connect(view->web, "authenticate", G_CALLBACK(onAuthenticate), view);
+    g_signal_connect(view->web, "print", G_CALLBACK(onPrint), view);
+    g_signal_connect(view->web, "run-file-chooser", G_CALLBACK(onFileChooser), view);
+    g_signal_connect(view->web, "run-color-chooser", G_CALLBACK(onColorChooser), view);
+    g_signal_connect(view->web, "show-option-menu", G_CALLBACK(onOptionMenu), view);
+    g_signal_connect(view->web, "enter-fullscreen", G_CALLBACK(onEnterFullScreen), view);
+    g_signal_connect(view->web, "leave-fullscreen", G_CALLBACK(onLeaveFullScreen), view);
+    g_signal_connect(view->web, "show-notification", G_CALLBACK(onNotification), view);
+    g_signal_connect(view->web, "context-menu", G_CALLBACK(onContextMenu), view);
     g_signal_connect(view->web, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), view);
     g_signal_connect(view->web, "user-message-received", G_CALLBACK(onUserMessage), view);
     g_signal_connect(view->web, "user-message-received", G_CALLBACK(onOtherGroupDocument), view);
@@ -928,6 +993,121 @@ gboolean onOtherGroupDocument(WebKitWebView*, WebKitUserMessage* message, gpoint
     webkit_web_view_load_uri(view->web, uri.c_str());
     return TRUE;
 }
+
+// ---- The census of the engine's defaults (tovimar_web_engine_defaults) ----
+
+// A signal of the engine's types that the module leaves alone, and why that
+// is harmless; or, with `handledAsItComes`, one it handles on each object of
+// its type as it comes (an object the module never holds for long).
+struct DecidedSignal {
+    const char* type;
+    const char* signal;
+    const char* reason;
+    bool handledAsItComes = false;
+};
+
+constexpr const char* kTells = "tells of something; does nothing itself";
+constexpr const char* kNoNewWindow = "only for a view the engine made for a new window, and `create` makes none";
+constexpr const char* kNoPrint = "only for a print under way, and `print` refuses every one before it starts";
+constexpr const char* kNoDownload = "tells of a download, and every one is cancelled as it starts (download-started)";
+constexpr const char* kNoAutomation =
+    "only when a context allows automation (webkit_web_context_set_automation_allowed), which none does";
+constexpr const char* kNoInspector =
+    "only when the inspector opens, which needs the developer extras, off in every view's settings";
+constexpr const char* kNoSearch = "only for a search the program makes in a page, and it makes none";
+constexpr const char* kNoLocation =
+    "only for a page given the location permission, and `permission-request` refuses every one";
+constexpr const char* kNoScriptHandlers =
+    "only for a message handler registered by name, and none is (pages send through the page guard)";
+
+const DecidedSignal kDecidedSignals[] = {
+    {"WebKitWebView", "load-failed-with-tls-errors",
+     "unhandled, the engine fails the load through `load-failed`, which is handled"},
+    {"WebKitWebView", "ready-to-show", kNoNewWindow},
+    {"WebKitWebView", "run-as-modal", kNoNewWindow},
+    {"WebKitWebView", "close", "the engine does nothing itself on a page's window.close(): the view stays"},
+    {"WebKitWebView", "mouse-target-changed", kTells},
+    {"WebKitWebView", "resource-load-started", kTells},
+    {"WebKitWebView", "context-menu-dismissed", "tells; `context-menu` shows no menu"},
+    {"WebKitWebView", "submit-form", "the form goes on, its navigation decided in `decide-policy`"},
+    {"WebKitWebView", "insecure-content-detected", kTells},
+    {"WebKitWebView", "web-process-crashed", "the older twin of `web-process-terminated`, which is handled"},
+    {"WebKitPrintOperation", "finished", kNoPrint},
+    {"WebKitPrintOperation", "failed", kNoPrint},
+    {"WebKitPrintOperation", "create-custom-widget", kNoPrint},
+    {"WebKitPrintCustomWidget", "update", kNoPrint},
+    {"WebKitPrintCustomWidget", "apply", kNoPrint},
+    {"WebKitWebResource", "finished", kTells},
+    {"WebKitWebResource", "failed", kTells},
+    {"WebKitWebResource", "sent-request", kTells},
+    {"WebKitWebResource", "received-data", kTells},
+    {"WebKitWebResource", "failed-with-tls-errors", kTells},
+    {"WebKitAuthenticationRequest", "authenticated", "tells; `authenticate` cancels every request"},
+    {"WebKitAuthenticationRequest", "cancelled", kTells},
+    {"WebKitNotification", "closed", "only for a notification shown, and `show-notification` shows none"},
+    {"WebKitNotification", "clicked", "only for a notification shown, and `show-notification` shows none"},
+    {"WebKitColorChooserRequest", "finished", "tells; `run-color-chooser` cancels every request"},
+    {"WebKitOptionMenu", "close", "tells; `show-option-menu` closes every menu"},
+    {"WebKitWebContext", "user-message-received",
+     "the page guard sends its messages to the view (`user-message-received` there); none comes to the context"},
+    {"WebKitWebContext", "initialize-notification-permissions",
+     "no origin has the permission unless given it here, and `permission-request` refuses every request"},
+    {"WebKitWebContext", "automation-started", kNoAutomation},
+    {"WebKitAutomationSession", "create-web-view", kNoAutomation},
+    {"WebKitAutomationSession", "will-close", kNoAutomation},
+    {"WebKitDownload", "decide-destination", "cancels the download (it never should come: it is cancelled as it starts)",
+     true},
+    {"WebKitDownload", "created-destination", kNoDownload},
+    {"WebKitDownload", "received-data", kNoDownload},
+    {"WebKitDownload", "finished", kNoDownload},
+    {"WebKitDownload", "failed", kNoDownload},
+    {"WebKitUserContentManager", "script-message-received", kNoScriptHandlers},
+    {"WebKitUserContentManager", "script-message-with-reply-received", kNoScriptHandlers},
+    {"WebKitBackForwardList", "changed", kTells},
+    {"WebKitFindController", "found-text", kNoSearch},
+    {"WebKitFindController", "failed-to-find-text", kNoSearch},
+    {"WebKitFindController", "counted-matches", kNoSearch},
+    {"WebKitWebInspector", "open-window", kNoInspector},
+    {"WebKitWebInspector", "bring-to-front", kNoInspector},
+    {"WebKitWebInspector", "attach", kNoInspector},
+    {"WebKitWebInspector", "detach", kNoInspector},
+    {"WebKitWebInspector", "closed", kNoInspector},
+    {"WebKitCookieManager", "changed", kTells},
+    {"WebKitGeolocationManager", "start", kNoLocation},
+    {"WebKitGeolocationManager", "stop", kNoLocation},
+    {"WebKitFaviconDatabase", "favicon-changed", "only with a favicon database, and no context has one"},
+};
+
+// The engine's types a view reaches: those of the objects the module makes or
+// holds, and, from each, its parent, the objects its signals hand over or
+// return and those its properties hold; the engine's own (named "WebKit...")
+// only. The toolkit's (GtkWidget, GtkWindow) hear only of input and of the
+// program's own calls, which nobody gives a window off the screen.
+void collectEngineTypes(GType type, std::vector<GType>& types) {
+    if (!G_TYPE_IS_OBJECT(type) || std::find(types.begin(), types.end(), type) != types.end()) return;
+    if (!g_str_has_prefix(g_type_name(type), "WebKit")) return;
+    types.push_back(type);
+    collectEngineTypes(g_type_parent(type), types);
+    // A type's signals exist once its class does (a type named only as another's signal's may have none yet).
+    auto* klass = static_cast<GObjectClass*>(g_type_class_ref(type));
+    guint count = 0;
+    guint* ids = g_signal_list_ids(type, &count);
+    for (guint i = 0; i < count; ++i) {
+        GSignalQuery query;
+        g_signal_query(ids[i], &query);
+        collectEngineTypes(query.return_type & ~G_SIGNAL_TYPE_STATIC_SCOPE, types);
+        for (guint p = 0; p < query.n_params; ++p)
+            collectEngineTypes(query.param_types[p] & ~G_SIGNAL_TYPE_STATIC_SCOPE, types);
+    }
+    g_free(ids);
+    guint properties = 0;
+    GParamSpec** specs = g_object_class_list_properties(klass, &properties);
+    for (guint p = 0; p < properties; ++p) collectEngineTypes(specs[p]->value_type, types);
+    g_free(specs);
+    g_type_class_unref(klass);
+}
+
+// ---- end of the census ----
 
 // Why GTK could not start, naming the displays it tried.
 std::string noDisplay() {
@@ -1280,6 +1460,57 @@ TOVIMAR_EXPORT int tovimar_web_snapshot(void* handle, double timeout, TovimarWeb
     }
     cairo_surface_destroy(surface);
     return drawn;
+}
+
+TOVIMAR_EXPORT char* tovimar_web_engine_defaults(void* handle) {
+    auto* view = static_cast<View*>(handle);
+    if (!view || !view->web) return nullptr;
+    WebKitWebContext* context = webkit_web_view_get_context(view->web);
+    // The objects the module holds, where a handler it connects shows.
+    std::vector<GObject*> held = {G_OBJECT(view->web), G_OBJECT(context), G_OBJECT(view->content),
+                                  G_OBJECT(view->settings),
+                                  G_OBJECT(webkit_web_context_get_website_data_manager(context)),
+                                  G_OBJECT(webkit_web_context_get_security_manager(context)),
+                                  G_OBJECT(webkit_web_context_get_geolocation_manager(context)),
+                                  G_OBJECT(webkit_web_view_get_back_forward_list(view->web)),
+                                  G_OBJECT(webkit_web_view_get_find_controller(view->web)),
+                                  G_OBJECT(webkit_web_view_get_inspector(view->web))};
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    held.push_back(G_OBJECT(webkit_web_context_get_cookie_manager(context)));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    std::vector<GType> types;
+    for (GObject* object : held) collectEngineTypes(G_OBJECT_TYPE(object), types);
+    // Types no object of the module's names, which come as a view's work goes on.
+    for (GType type : {WEBKIT_TYPE_DOWNLOAD, WEBKIT_TYPE_FAVICON_DATABASE}) collectEngineTypes(type, types);
+
+    std::string out;
+    std::vector<const DecidedSignal*> found;
+    for (GType type : types) {
+        guint count = 0;
+        guint* ids = g_signal_list_ids(type, &count);
+        for (guint i = 0; i < count; ++i) {
+            GSignalQuery query;
+            g_signal_query(ids[i], &query);
+            std::string state = "undecided", reason;
+            for (GObject* object : held)
+                if (G_TYPE_CHECK_INSTANCE_TYPE(object, type) && g_signal_has_handler_pending(object, ids[i], 0, FALSE))
+                    state = "handled";
+            for (const DecidedSignal& d : kDecidedSignals)
+                if (g_strcmp0(d.type, g_type_name(type)) == 0 && g_strcmp0(d.signal, query.signal_name) == 0) {
+                    found.push_back(&d);
+                    if (state != "handled") state = d.handledAsItComes ? "handled" : "harmless";
+                    reason = d.reason;
+                }
+            out.append(g_type_name(type)).append("::").append(query.signal_name).append("\t").append(state);
+            out.append("\t").append(reason).append("\n");
+        }
+        g_free(ids);
+    }
+    // A name in the list that the engine no longer has is an error of the list's.
+    for (const DecidedSignal& d : kDecidedSignals)
+        if (std::find(found.begin(), found.end(), &d) == found.end())
+            out.append(d.type).append("::").append(d.signal).append("\tnot in the engine\t").append(d.reason).append("\n");
+    return g_strdup(out.c_str());
 }
 
 TOVIMAR_EXPORT void tovimar_web_free(char* text) { g_free(text); }
