@@ -6,11 +6,12 @@
 // pageTextLimit() bytes, and the live engine lets a page send at most
 // pageMessageRate() messages a second, dropping the rest and saying how many
 // (its page script and its module keep both bounds on their side, so that a
-// flood never reaches the app). What the app keeps of a view's page texts
-// (its console lines, errors and alerts) is held to pageTextBudget() bytes in
-// all: the live engine's module drops the rest, and says how many once a
-// second, so that a page that logs for as long as it likes holds no more of
-// the app.
+// flood never reaches the app). What the app keeps of its pages' texts (their
+// console lines, errors and alerts), over all its web views together, those
+// gone included, is held to pageTextBudget() bytes in all: the live engine's
+// module drops the rest, and each view says how many once a second, so that
+// neither a page that logs for as long as it likes nor one shown in a new view
+// each time (an ad's) holds more of the app.
 
 #include <cstddef>
 #include <string>
@@ -38,7 +39,7 @@ std::size_t pageTextBudget();
 
 // Whether a message of a page (its JSON text) carries a text the app keeps:
 // a console line, an error or an alert. The page script writes the kind
-// first; the engine's module counts such messages against the view's budget
+// first; the engine's module counts such messages against the app's budget
 // by that start alone, and the app takes no message of these kinds that
 // starts otherwise. (Inline: the module links nothing of the program's.)
 inline bool isKeptPageText(std::string_view json) {

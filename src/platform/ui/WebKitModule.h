@@ -190,9 +190,10 @@ void tovimar_web_settle(void* view);
 // module a dialog's), at most `perSecond` messages a second (the page script
 // drops the rest and tells how many in one message). The module itself drops
 // what a page that got round its script sends past twice that rate or longer
-// than its texts can be, and, for every view, the texts the caller keeps (its
-// console lines, errors and alerts: isKeptPageText) past `budget` bytes in all;
-// once a second it tells of both in a message
+// than its texts can be, and the texts the caller keeps (console lines, errors
+// and alerts: isKeptPageText) past `budget` bytes in all, over every view,
+// those that went and those to come, from this call on (a new app's start);
+// once a second each view tells of what it dropped in a message
 // {"kind":"dropped","count":N,"overBudget":M}.
 void tovimar_web_set_message_limits(size_t bytes, double perSecond, size_t budget);
 // Seconds a script of a page (the page's own, a frame's, or one evaluated for

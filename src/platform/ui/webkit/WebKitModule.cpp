@@ -84,8 +84,11 @@ struct Engine {
     std::string pageScriptSource;
     size_t textBytes = static_cast<size_t>(platform::ui::kDefaultPageTextBytes);
     double perSecond = platform::ui::kDefaultPageMessagesPerSecond;
-    // The bytes of texts of each view's pages that go to the caller in all.
+    // The bytes of texts of the pages of all the views that go to the caller
+    // in all (the app's record keeps them for the run, whether their view is
+    // still there or not), and those gone so far (since the bounds were last set).
     size_t textBudget = static_cast<size_t>(platform::ui::kDefaultPageTextBudgetBytes);
+    size_t textsKept = 0;
     // Seconds a script of a page may run before the page guard stops it (0: no limit).
     double scriptLimit = 0;
 };
@@ -133,11 +136,10 @@ struct View {
     int settlesOut = 0;
     // The page's messages in the current second, and those dropped (told of
     // by `tellDropped` when that second ends): past the rate, and past the
-    // view's budget of texts (`textsKept` counts what went to the caller).
+    // budget of texts (Engine::textsKept counts what went to the caller).
     gint64 messageSecond = 0;
     double messagesSent = 0;
     unsigned long messagesDropped = 0;
-    size_t textsKept = 0;
     unsigned long textsOverBudget = 0;
     guint tellDropped = 0;
 };
@@ -356,13 +358,15 @@ bool admitMessage(View* view, size_t length) {
 }
 
 // Whether a text of `length` bytes that the caller keeps (a console line, an
-// error, an alert) fits in what is left of the view's budget of texts; what
-// does not is dropped and told of with the rest. The rest of a view's texts
-// never reach the caller, so what it keeps of a page stays within the budget
-// however long the page goes on.
+// error, an alert) fits in what is left of the budget of texts, which all the
+// views share; what does not is dropped, and the view it came from tells of it
+// with the rest. The rest of the texts never reach the caller, so what it
+// keeps of its pages stays within the budget however long a page goes on and
+// however many views come and go (an ad's page in a new view each time, say).
 bool withinTextBudget(View* view, size_t length) {
-    if (length <= engine().textBudget - std::min(view->textsKept, engine().textBudget)) {
-        view->textsKept += length;
+    Engine& e = engine();
+    if (length <= e.textBudget - std::min(e.textsKept, e.textBudget)) {
+        e.textsKept += length;
         return true;
     }
     ++view->textsOverBudget;
@@ -1420,6 +1424,8 @@ TOVIMAR_EXPORT void tovimar_web_set_message_limits(size_t bytes, double perSecon
     e.textBytes = bytes > 0 ? bytes : 1;
     e.perSecond = perSecond > 0 ? perSecond : 1;
     e.textBudget = budget;
+    // Another app runs from now on: its pages have kept nothing yet.
+    e.textsKept = 0;
     if (e.started) makePageScript(e);
 }
 
