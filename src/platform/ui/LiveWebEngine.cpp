@@ -67,6 +67,7 @@ namespace {
     X(tovimar_web_end_page)         \
     X(tovimar_web_set_message_limits) \
     X(tovimar_web_set_script_limit) \
+    X(tovimar_web_set_navigation_limit) \
     X(tovimar_web_on_display_lost)  \
     X(tovimar_web_on_fatal_error)   \
     X(tovimar_web_snapshot)         \
@@ -822,6 +823,9 @@ public:
                 post([n](WebView& view) { view.engineDroppedMessages(n); });
             if (std::uint64_t n = count("overBudget"))
                 post([n](WebView& view) { view.engineDroppedPageTexts(n); });
+            std::uint64_t navigations = count("navigations"), moves = count("moves");
+            if (navigations || moves)
+                post([navigations, moves](WebView& view) { view.engineDroppedNavigations(navigations, moves); });
         }
     }
 
@@ -1217,6 +1221,7 @@ void runEngineEventsOnThisEnvironment() {
         restrictReservedSchemes();
         // This app's bounds on what its pages send (new views take them up).
         module().tovimar_web_set_message_limits(pageTextLimit(), pageMessageRate(), pageTextBudget());
+        module().tovimar_web_set_navigation_limit(pageNavigationRate());
         // A script of its pages stops when it runs past the app's wait for a script.
         module().tovimar_web_set_script_limit(scriptTimeout());
     }

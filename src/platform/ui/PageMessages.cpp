@@ -17,6 +17,11 @@ double pageMessageRate() {
                     kMostPageMessagesPerSecond);
 }
 
+double pageNavigationRate() {
+    return std::min(Settings::positiveNumber(kPageNavigationsPerSecondKey, kDefaultPageNavigationsPerSecond),
+                    kMostPageMessagesPerSecond);
+}
+
 std::size_t pageTextBudget() {
     double bytes = std::floor(Settings::positiveNumber(kPageTextBudgetBytesKey, kDefaultPageTextBudgetBytes));
     return static_cast<std::size_t>(std::clamp(bytes, 1.0, kLongestPageTextBytes));

@@ -25,6 +25,12 @@ inline constexpr const char* kPageMessagesPerSecondKey = "web.pageMessagesPerSec
 inline constexpr double kDefaultPageMessagesPerSecond = 100;
 inline constexpr const char* kPageTextBudgetBytesKey = "web.pageTextBudgetBytes";
 inline constexpr double kDefaultPageTextBudgetBytes = 8 * 1024 * 1024;
+// The navigations a page (or a frame in it) may start in a second that the
+// app is asked about, and the moves within the page it hears of; a live
+// engine refuses the rest unasked, shows only where the page moved last, and
+// says how many once a second.
+inline constexpr const char* kPageNavigationsPerSecondKey = "web.pageNavigationsPerSecond";
+inline constexpr double kDefaultPageNavigationsPerSecond = 20;
 // A larger setting counts as these (the budget of texts as the longest text):
 // far past any use, and small enough that the engine's sums over them cannot
 // overflow.
@@ -36,6 +42,7 @@ inline constexpr double kMostPageMessagesPerSecond = 1e6;
 std::size_t pageTextLimit();
 double pageMessageRate();
 std::size_t pageTextBudget();
+double pageNavigationRate();
 
 // Whether a message of a page (its JSON text) carries a text the app keeps:
 // a console line, an error or an alert. The page script writes the kind

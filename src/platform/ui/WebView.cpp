@@ -281,6 +281,15 @@ void WebView::engineDroppedPageTexts(std::uint64_t count) {
     platform::record("dropped", text.str());
 }
 
+void WebView::engineDroppedNavigations(std::uint64_t navigations, std::uint64_t moves) {
+    std::ostringstream text;
+    text << transcriptName() << ": ";
+    if (navigations) text << navigations << " navigations" << (moves ? " and " : "");
+    if (moves) text << moves << " moves within the page";
+    text << " past " << pageNavigationRate() << " a second (" << kPageNavigationsPerSecondKey << ")";
+    platform::record("dropped", text.str());
+}
+
 void WebView::engineRefusedDownload(const std::string& url) {
     platform::record(
         "download", transcriptName() + ": " + recordedPageText(loggedAddress(url)) + " refused (a page saves no file)");

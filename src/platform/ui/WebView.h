@@ -211,6 +211,10 @@ public:
     // The page sent `count` texts the app would keep (console lines, errors,
     // alerts) past the view's budget for them (dropped).
     void engineDroppedPageTexts(std::uint64_t count);
+    // The page or a frame in it started `navigations` navigations past the
+    // rate it may (refused without asking the delegate), and moved within
+    // itself `moves` times past it (the view shows only where it moved last).
+    void engineDroppedNavigations(std::uint64_t navigations, std::uint64_t moves);
     // The page or a frame in it started a download of `url`: the engine saved nothing.
     void engineRefusedDownload(const std::string& url);
     // The page or a frame in it asked for a window of the engine's own (to

@@ -91,6 +91,9 @@ struct Engine {
     size_t textsKept = 0;
     // Seconds a script of a page may run before the page guard stops it (0: no limit).
     double scriptLimit = 0;
+    // The navigations a view's page may start in a second, and the moves
+    // within it the caller hears of (tovimar_web_set_navigation_limit).
+    double navigationsPerSecond = platform::ui::kDefaultPageNavigationsPerSecond;
 };
 
 Engine& engine() {
@@ -142,6 +145,16 @@ struct View {
     unsigned long messagesDropped = 0;
     unsigned long textsOverBudget = 0;
     guint tellDropped = 0;
+    // The navigations the page started in the current second that the caller
+    // was asked about, and those refused unasked past the rate; the moves
+    // within the page merged into a later report (`moveLater` makes it) and
+    // when the last one went to the caller.
+    gint64 navigationSecond = 0;
+    double navigationsAsked = 0;
+    unsigned long navigationsRefused = 0;
+    unsigned long movesMerged = 0;
+    gint64 moveReported = 0;
+    guint moveLater = 0;
 };
 
 char* copyText(const char* text) { return text ? g_strdup(text) : nullptr; }
@@ -155,9 +168,12 @@ bool hasViewSize(View* view) {
 
 void endTrustCheck(View* view);
 
+void dropMoveLater(View* view);
+
 // A navigation the caller asks for now: what the page started before is no longer awaited.
 void forgetMove(View* view) {
     endTrustCheck(view);
+    dropMoveLater(view);
     view->movedStartReported = view->movedDecided = false;
     view->callerLoadSince = true;
 }
@@ -192,6 +208,8 @@ int navigationType(WebKitNavigationType type) {
     }
 }
 
+bool admitNavigation(View* view);
+
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
     auto* view = static_cast<View*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
@@ -213,7 +231,15 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         return TRUE;
     }
     const char* method = webkit_uri_request_get_http_method(request);
+    // The first navigation the engine asks about after the caller asked for a load is that load.
+    const bool callerLoad = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && view->callerLoadSince;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) view->callerLoadSince = false;
+    // What the page starts itself (not a redirect, which the network ends) goes
+    // to the caller at the rate: the rest is refused unasked, and counted.
+    if (!callerLoad && !webkit_navigation_action_is_redirect(action) && !admitNavigation(view)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     g_object_ref(decision);
     engine().events.decide(view->user, decision, webkit_uri_request_get_uri(request), method ? method : "GET",
                            navigationType(webkit_navigation_action_get_navigation_type(action)),
@@ -255,10 +281,44 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
 }
 
 // A move within the page shown: the address it shows now.
-void reportSameDocument(View* view) {
+void reportMoveNow(View* view) {
     const char* uri = webkit_web_view_get_uri(view->web);
     view->shownUri = uri ? uri : "";
+    view->moveReported = g_get_monotonic_time();
     engine().events.load(view->user, TOVIMAR_WEB_SAME_DOCUMENT, view->shownUri.c_str());
+}
+
+gboolean onMoveLater(gpointer data) {
+    auto* view = static_cast<View*>(data);
+    view->moveLater = 0;
+    // A load started meanwhile reports where the view goes.
+    if (!view->loadUnderWay) reportMoveNow(view);
+    return G_SOURCE_REMOVE;
+}
+
+void dropMoveLater(View* view) {
+    if (view->moveLater) g_source_remove(view->moveLater);
+    view->moveLater = 0;
+}
+
+void tellDroppedLater(View* view, gint64 windowStart);
+
+// A move within the page shown goes to the caller at most at the navigation
+// rate: one that comes sooner is merged into a report a moment later of
+// where the page is then (a page that moves in a loop costs the caller that
+// rate, and the view still ends at the page's last address), and counted.
+void reportSameDocument(View* view) {
+    gint64 now = g_get_monotonic_time();
+    auto gap = static_cast<gint64>(G_USEC_PER_SEC / engine().navigationsPerSecond);
+    if (view->moveLater || now - view->moveReported < gap) {
+        ++view->movesMerged;
+        tellDroppedLater(view, now);
+        if (!view->moveLater)
+            view->moveLater = g_timeout_add(static_cast<guint>((view->moveReported + gap - now) / 1000 + 1),
+                                            onMoveLater, view);
+        return;
+    }
+    reportMoveNow(view);
 }
 
 // The engine got busy with a navigation, or idle again: a navigation it took
@@ -323,16 +383,18 @@ gboolean onTellDropped(gpointer data) {
     auto* view = static_cast<View*>(data);
     view->tellDropped = 0;
     std::string json = "{\"kind\":\"dropped\",\"count\":" + std::to_string(view->messagesDropped) +
-                       ",\"overBudget\":" + std::to_string(view->textsOverBudget) + "}";
-    view->messagesDropped = view->textsOverBudget = 0;
+                       ",\"overBudget\":" + std::to_string(view->textsOverBudget) +
+                       ",\"navigations\":" + std::to_string(view->navigationsRefused) +
+                       ",\"moves\":" + std::to_string(view->movesMerged) + "}";
+    view->messagesDropped = view->textsOverBudget = view->navigationsRefused = view->movesMerged = 0;
     engine().events.message(view->user, json.c_str());
     return G_SOURCE_REMOVE;
 }
 
-// What was dropped is told of when the current second ends.
-void tellDroppedLater(View* view, gint64 now) {
+// What was dropped is told of when the second that began at `windowStart` ends.
+void tellDroppedLater(View* view, gint64 windowStart) {
     if (view->tellDropped) return;
-    gint64 left = std::max<gint64>(view->messageSecond + G_USEC_PER_SEC - now, 0);
+    gint64 left = std::clamp<gint64>(windowStart + G_USEC_PER_SEC - g_get_monotonic_time(), 0, G_USEC_PER_SEC);
     view->tellDropped = g_timeout_add(static_cast<guint>(left / 1000 + 1), onTellDropped, view);
 }
 
@@ -353,7 +415,26 @@ bool admitMessage(View* view, size_t length) {
         return true;
     }
     ++view->messagesDropped;
-    tellDroppedLater(view, now);
+    tellDroppedLater(view, view->messageSecond);
+    return false;
+}
+
+// Whether a navigation the view's page started goes to the caller: at most
+// the navigation rate a second; the rest are refused unasked, and told of
+// once the second ends. A page that navigates in a loop (its address's
+// fragment, a command, another page) costs the caller no more than that.
+bool admitNavigation(View* view) {
+    gint64 now = g_get_monotonic_time();
+    if (now - view->navigationSecond >= G_USEC_PER_SEC) {
+        view->navigationSecond = now;
+        view->navigationsAsked = 0;
+    }
+    if (view->navigationsAsked < engine().navigationsPerSecond) {
+        ++view->navigationsAsked;
+        return true;
+    }
+    ++view->navigationsRefused;
+    tellDroppedLater(view, view->navigationSecond);
     return false;
 }
 
@@ -370,7 +451,7 @@ bool withinTextBudget(View* view, size_t length) {
         return true;
     }
     ++view->textsOverBudget;
-    tellDroppedLater(view, g_get_monotonic_time());
+    tellDroppedLater(view, view->messageSecond);
     return false;
 }
 
@@ -953,8 +1034,9 @@ void replaceEngineView(View* view, const std::string& name) {
     g_object_set_data(G_OBJECT(view->web), kViewKey, nullptr);
     webkit_web_view_stop_loading(view->web);
     g_idle_add(destroyWindow, view->window);
-    // The round trip under way waited in a page that goes.
+    // The round trip under way waited in a page that goes, and so did a move of it.
     if (view->settling) endSettle(view);
+    dropMoveLater(view);
     view->group = name;
     view->loadUnderWay = view->startedSinceBusy = false;
     view->shownUri.clear();
@@ -1232,6 +1314,7 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     g_signal_handlers_disconnect_by_data(view->web, view);
     g_object_set_data(G_OBJECT(view->web), kViewKey, nullptr);
     if (view->tellDropped) g_source_remove(view->tellDropped);
+    dropMoveLater(view);
     // A check under way answers nobody.
     if (view->trustCheck) {
         view->trustCheck->view = nullptr;
@@ -1427,6 +1510,10 @@ TOVIMAR_EXPORT void tovimar_web_set_message_limits(size_t bytes, double perSecon
     // Another app runs from now on: its pages have kept nothing yet.
     e.textsKept = 0;
     if (e.started) makePageScript(e);
+}
+
+TOVIMAR_EXPORT void tovimar_web_set_navigation_limit(double perSecond) {
+    engine().navigationsPerSecond = perSecond > 0 ? perSecond : 1;
 }
 
 TOVIMAR_EXPORT void tovimar_web_set_script_limit(double seconds) {
