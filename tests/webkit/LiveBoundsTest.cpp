@@ -210,10 +210,13 @@ TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
                          "> js while (true) {}\n  script error: the script ran past 1 s (web.scriptTimeoutSeconds) "
                          "and was stopped\n> js 1 + 1\n  answer \"2\"\n"))
         << r.out;
-    // The lines after the page that navigates in a loop ran, one after the other.
+    // The lines after the page that navigates in a loop ran, one after the other
+    // (the lines saying how many of its navigations were dropped come between).
     const auto loop = r.out.find("> navigate file://<bundle>/www/loop.html\n");
     ASSERT_NE(loop, std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n> wait 1\n> js 2 + 2\n", loop), std::string::npos) << r.out;
+    const auto wait = r.out.find("\n> wait 1\n", loop);
+    ASSERT_NE(wait, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n> js 2 + 2\n", wait), std::string::npos) << r.out;
     EXPECT_TRUE(contains(r.out, "> quit\n")) << r.out;
 }
 

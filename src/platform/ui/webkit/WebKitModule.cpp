@@ -147,14 +147,17 @@ struct View {
     guint tellDropped = 0;
     // The navigations the page started in the current second that the caller
     // was asked about, and those refused unasked past the rate; the moves
-    // within the page merged into a later report (`moveLater` makes it) and
-    // when the last one went to the caller.
+    // within the page reported in the current second, and those past the rate
+    // merged into one report when the second ends (`moveLater` makes it).
     gint64 navigationSecond = 0;
     double navigationsAsked = 0;
     unsigned long navigationsRefused = 0;
+    gint64 moveSecond = 0;
+    double movesReported = 0;
     unsigned long movesMerged = 0;
-    gint64 moveReported = 0;
     guint moveLater = 0;
+    // A round trip came back while a merged move waited: it is told after the move.
+    bool settledAfterMove = false;
 };
 
 char* copyText(const char* text) { return text ? g_strdup(text) : nullptr; }
@@ -284,7 +287,6 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
 void reportMoveNow(View* view) {
     const char* uri = webkit_web_view_get_uri(view->web);
     view->shownUri = uri ? uri : "";
-    view->moveReported = g_get_monotonic_time();
     engine().events.load(view->user, TOVIMAR_WEB_SAME_DOCUMENT, view->shownUri.c_str());
 }
 
@@ -293,32 +295,42 @@ gboolean onMoveLater(gpointer data) {
     view->moveLater = 0;
     // A load started meanwhile reports where the view goes.
     if (!view->loadUnderWay) reportMoveNow(view);
+    if (std::exchange(view->settledAfterMove, false)) engine().events.settled(view->user);
     return G_SOURCE_REMOVE;
 }
 
+// The merged move goes unreported (a load the caller asks for, say, says where
+// the view goes); a round trip that waited for it is told now.
 void dropMoveLater(View* view) {
     if (view->moveLater) g_source_remove(view->moveLater);
     view->moveLater = 0;
+    if (std::exchange(view->settledAfterMove, false)) engine().events.settled(view->user);
 }
 
 void tellDroppedLater(View* view, gint64 windowStart);
 
-// A move within the page shown goes to the caller at most at the navigation
-// rate: one that comes sooner is merged into a report a moment later of
-// where the page is then (a page that moves in a loop costs the caller that
-// rate, and the view still ends at the page's last address), and counted.
+// A move within the page shown goes to the caller at once, at most at the
+// navigation rate a second: the moves past it are merged into one report,
+// when the second ends, of where the page is then (a page that moves in a loop
+// costs the caller that rate, and the view still ends at the page's last
+// address), and counted.
 void reportSameDocument(View* view) {
     gint64 now = g_get_monotonic_time();
-    auto gap = static_cast<gint64>(G_USEC_PER_SEC / engine().navigationsPerSecond);
-    if (view->moveLater || now - view->moveReported < gap) {
-        ++view->movesMerged;
-        tellDroppedLater(view, now);
-        if (!view->moveLater)
-            view->moveLater = g_timeout_add(static_cast<guint>((view->moveReported + gap - now) / 1000 + 1),
-                                            onMoveLater, view);
+    if (now - view->moveSecond >= G_USEC_PER_SEC) {
+        view->moveSecond = now;
+        view->movesReported = 0;
+    }
+    if (!view->moveLater && view->movesReported < engine().navigationsPerSecond) {
+        ++view->movesReported;
+        reportMoveNow(view);
         return;
     }
-    reportMoveNow(view);
+    ++view->movesMerged;
+    tellDroppedLater(view, view->moveSecond);
+    if (!view->moveLater) {
+        gint64 left = std::clamp<gint64>(view->moveSecond + G_USEC_PER_SEC - now, 0, G_USEC_PER_SEC);
+        view->moveLater = g_timeout_add(static_cast<guint>(left / 1000 + 1), onMoveLater, view);
+    }
 }
 
 // The engine got busy with a navigation, or idle again: a navigation it took
@@ -893,6 +905,11 @@ void onSettled(GObject* source, GAsyncResult* result, gpointer data) {
         return;
     }
     view->settling = false;
+    // The page's last move, merged and not yet reported, comes first.
+    if (view->moveLater) {
+        view->settledAfterMove = true;
+        return;
+    }
     engine().events.settled(view->user);
 }
 
@@ -1314,6 +1331,7 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     g_signal_handlers_disconnect_by_data(view->web, view);
     g_object_set_data(G_OBJECT(view->web), kViewKey, nullptr);
     if (view->tellDropped) g_source_remove(view->tellDropped);
+    view->settledAfterMove = false;  // nobody waits for it any more
     dropMoveLater(view);
     // A check under way answers nobody.
     if (view->trustCheck) {
