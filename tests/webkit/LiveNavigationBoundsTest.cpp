@@ -69,7 +69,7 @@ TEST_F(LiveNavigationBounds, APageNavigatingInALoopIsPutToTheAppAtTheRate) {
         {"a frame of its own", "document.getElementById('f').src = 'about:blank#' + i;", true, true},
     };
     constexpr int kSteps = 200;
-    scratch.env().settings().set(kPageNavigationsPerSecondKey, "5");
+    scratch.env().settings().set(kPageNavigationsPerSecondKey, "1");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scratch.env().recorder().clear();
@@ -100,6 +100,27 @@ TEST_F(LiveNavigationBounds, APageNavigatingInALoopIsPutToTheAppAtTheRate) {
             return web->currentUrl() == web->runPageScript("location.href").value;
         })) << web->currentUrl() << " against " << web->runPageScript("location.href").value;
     }
+}
+
+// The rate is the page's over time: a page that loads with many frames at once
+// (a site's ad slots) has every one of them asked about and shown.
+TEST_F(LiveNavigationBounds, APageThatLoadsWithManyFramesAtOnceHasThemAll) {
+    scratch.env().settings().set(kPageNavigationsPerSecondKey, "2");
+    std::string frames;
+    for (int i = 0; i < 15; ++i) frames += "<iframe src='part.html?" + std::to_string(i) + "'></iframe>";
+    writePage("www/part.html", "<p>part</p>");
+    auto delegate = std::make_shared<CountingDelegate>();
+    auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    web->setDelegate(delegate);
+    ASSERT_TRUE(load(*web, writePage("www/frames.html", frames)));
+    const std::string shown =
+        "Array.prototype.filter.call(frames, function (f) { return f.document.body && "
+        "f.document.body.textContent === 'part'; }).length";
+    ASSERT_TRUE(waitFor([&] { return web->runPageScript(shown).value == "15"; }))
+        << web->runPageScript(shown).value << " frames shown";
+    settle();
+    EXPECT_EQ(delegate->asked, 16u);  // the page and its frames
+    EXPECT_EQ(events("dropped"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -26,11 +26,12 @@ inline constexpr double kDefaultPageMessagesPerSecond = 100;
 inline constexpr const char* kPageTextBudgetBytesKey = "web.pageTextBudgetBytes";
 inline constexpr double kDefaultPageTextBudgetBytes = 8 * 1024 * 1024;
 // The navigations a page (or a frame in it) may start in a second that the
-// app is asked about, and the moves within the page it hears of; a live
-// engine refuses the rest unasked, shows only where the page moved last, and
-// says how many once a second.
+// app is asked about, and the moves within the page it hears of, over time: a
+// live engine lets a page spend ten seconds' worth at once (a page that loads
+// with many frames), which comes back at that rate; it refuses the rest
+// unasked, shows only where the page moved last, and says how many once a second.
 inline constexpr const char* kPageNavigationsPerSecondKey = "web.pageNavigationsPerSecond";
-inline constexpr double kDefaultPageNavigationsPerSecond = 20;
+inline constexpr double kDefaultPageNavigationsPerSecond = 5;
 // A larger setting counts as these (the budget of texts as the longest text):
 // far past any use, and small enough that the engine's sums over them cannot
 // overflow.

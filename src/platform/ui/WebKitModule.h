@@ -197,12 +197,13 @@ void tovimar_web_settle(void* view);
 // {"kind":"dropped","count":N,"overBudget":M}.
 void tovimar_web_set_message_limits(size_t bytes, double perSecond, size_t budget);
 // What a page's navigations may cost the caller, for every view from now on:
-// at most `perSecond` navigations a second that the page (or a frame in it)
-// starts itself are asked about (decide); the rest are refused unasked. A
-// move within the page (its fragment, its history) is reported at most as
-// often: one sooner is merged into a report a moment later of where the page
-// is then. Once a second the view tells of both in its "dropped" message, as
-// "navigations":N,"moves":M.
+// the navigations a page (or a frame in it) starts itself are asked about
+// (decide) at `perSecond` over time, ten seconds' worth of it at once at most
+// (a page that loads with many frames spends it); the rest are refused
+// unasked. A move within the page (its fragment, its history) is reported at
+// the same rate: one past it is merged into a report, when the next may go, of
+// where the page is then. Within a second the view tells of both in its
+// "dropped" message, as "navigations":N,"moves":M.
 void tovimar_web_set_navigation_limit(double perSecond);
 // Seconds a script of a page (the page's own, a frame's, or one evaluated for
 // the program) may run before the engine stops it with an exception nothing

@@ -101,6 +101,29 @@ Engine& engine() {
     return e;
 }
 
+// How many navigations (or moves) a page may still start now: the rate's
+// worth of kNavigationBurstSeconds at most, which a page that loads with many
+// frames at once spends, and which comes back at the rate (a bucket of tokens).
+constexpr double kNavigationBurstSeconds = 10;
+struct NavigationAllowance {
+    bool counted = false;  // not yet: a full allowance
+    double left = 0;
+    gint64 at = 0;  // when `left` was counted
+    // Takes one if one is left; otherwise the microseconds until one is.
+    bool take(gint64 now, double perSecond, gint64* wait) {
+        const double most = std::max(1.0, perSecond * kNavigationBurstSeconds);
+        left = counted ? std::min(most, left + static_cast<double>(now - at) * perSecond / 1e6) : most;
+        counted = true;
+        at = now;
+        if (left >= 1) {
+            left -= 1;
+            return true;
+        }
+        if (wait) *wait = static_cast<gint64>((1 - left) * 1e6 / perSecond);
+        return false;
+    }
+};
+
 struct View {
     void* user = nullptr;
     GtkWidget* window = nullptr;
@@ -145,15 +168,13 @@ struct View {
     unsigned long messagesDropped = 0;
     unsigned long textsOverBudget = 0;
     guint tellDropped = 0;
-    // The navigations the page started in the current second that the caller
-    // was asked about, and those refused unasked past the rate; the moves
-    // within the page reported in the current second, and those past the rate
-    // merged into one report when the second ends (`moveLater` makes it).
-    gint64 navigationSecond = 0;
-    double navigationsAsked = 0;
+    // What the page may still start before it must wait for the rate
+    // (NavigationAllowance), and the navigations refused unasked past it; the
+    // same for its moves within itself, those past it merged into one report
+    // when the next may go (`moveLater` makes it).
+    NavigationAllowance navigations;
     unsigned long navigationsRefused = 0;
-    gint64 moveSecond = 0;
-    double movesReported = 0;
+    NavigationAllowance moves;
     unsigned long movesMerged = 0;
     guint moveLater = 0;
     // A round trip came back while a merged move waited: it is told after the move.
@@ -293,7 +314,9 @@ void reportMoveNow(View* view) {
 gboolean onMoveLater(gpointer data) {
     auto* view = static_cast<View*>(data);
     view->moveLater = 0;
-    // A load started meanwhile reports where the view goes.
+    // The report takes the allowance that came back meanwhile. A load started
+    // meanwhile reports where the view goes.
+    view->moves.take(g_get_monotonic_time(), engine().navigationsPerSecond, nullptr);
     if (!view->loadUnderWay) reportMoveNow(view);
     if (std::exchange(view->settledAfterMove, false)) engine().events.settled(view->user);
     return G_SOURCE_REMOVE;
@@ -309,28 +332,24 @@ void dropMoveLater(View* view) {
 
 void tellDroppedLater(View* view, gint64 windowStart);
 
-// A move within the page shown goes to the caller at once, at most at the
-// navigation rate a second: the moves past it are merged into one report,
-// when the second ends, of where the page is then (a page that moves in a loop
-// costs the caller that rate, and the view still ends at the page's last
+// A move within the page shown goes to the caller at once while the page's
+// allowance of moves lasts: the moves past it are merged into one report, when
+// the next may go, of where the page is then (a page that moves in a loop
+// costs the caller the rate, and the view still ends at the page's last
 // address), and counted.
 void reportSameDocument(View* view) {
-    gint64 now = g_get_monotonic_time();
-    if (now - view->moveSecond >= G_USEC_PER_SEC) {
-        view->moveSecond = now;
-        view->movesReported = 0;
+    gint64 now = g_get_monotonic_time(), wait = 0;
+    if (view->moveLater) {
+        ++view->movesMerged;
+        return;
     }
-    if (!view->moveLater && view->movesReported < engine().navigationsPerSecond) {
-        ++view->movesReported;
+    if (view->moves.take(now, engine().navigationsPerSecond, &wait)) {
         reportMoveNow(view);
         return;
     }
     ++view->movesMerged;
-    tellDroppedLater(view, view->moveSecond);
-    if (!view->moveLater) {
-        gint64 left = std::clamp<gint64>(view->moveSecond + G_USEC_PER_SEC - now, 0, G_USEC_PER_SEC);
-        view->moveLater = g_timeout_add(static_cast<guint>(left / 1000 + 1), onMoveLater, view);
-    }
+    tellDroppedLater(view, now);
+    view->moveLater = g_timeout_add(static_cast<guint>(wait / 1000 + 1), onMoveLater, view);
 }
 
 // The engine got busy with a navigation, or idle again: a navigation it took
@@ -431,22 +450,16 @@ bool admitMessage(View* view, size_t length) {
     return false;
 }
 
-// Whether a navigation the view's page started goes to the caller: at most
-// the navigation rate a second; the rest are refused unasked, and told of
-// once the second ends. A page that navigates in a loop (its address's
-// fragment, a command, another page) costs the caller no more than that.
+// Whether a navigation the view's page started goes to the caller: while the
+// page's allowance lasts (the rate's worth of some seconds, coming back at the
+// rate); the rest are refused unasked, and told of within a second. A page
+// that navigates in a loop (its address's fragment, a command, another page)
+// costs the caller no more than the rate.
 bool admitNavigation(View* view) {
     gint64 now = g_get_monotonic_time();
-    if (now - view->navigationSecond >= G_USEC_PER_SEC) {
-        view->navigationSecond = now;
-        view->navigationsAsked = 0;
-    }
-    if (view->navigationsAsked < engine().navigationsPerSecond) {
-        ++view->navigationsAsked;
-        return true;
-    }
+    if (view->navigations.take(now, engine().navigationsPerSecond, nullptr)) return true;
     ++view->navigationsRefused;
-    tellDroppedLater(view, view->navigationSecond);
+    tellDroppedLater(view, now);
     return false;
 }
 
