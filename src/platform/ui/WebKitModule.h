@@ -80,6 +80,9 @@ typedef struct TovimarWebEvents {
     // with a window of the desktop's (print, a file chooser, ...): the module
     // refused it; `what` names it and says that nothing shows.
     void (*refused)(void* user, const char* what);
+    // A frame of the page (at `url`) ran a script past the script limit: it
+    // was taken out of the page, with everything else it had queued.
+    void (*frameTakenOut)(void* user, const char* url);
 } TovimarWebEvents;
 
 typedef struct TovimarWebSetup {
@@ -159,10 +162,17 @@ void tovimar_web_load_uri(void* view, const char* uri, const char* headers);
 // address is `baseUri` ("about:blank" when null).
 void tovimar_web_load_bytes(void* view, const char* data, size_t length, const char* mimeType, const char* encoding,
                             const char* baseUri);
-// The next load asked for (tovimar_web_load_uri, tovimar_web_load_bytes)
-// shows in the engine view of the storage group the view is in now, whatever
-// its address (a page loaded again where it was shown).
-void tovimar_web_stay_in_group(void* view);
+// What a page loaded again after it hung goes without.
+enum {
+    TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES = 1,  // every frame whose address is not a file's, taken out as it comes
+    TOVIMAR_WEB_WITHOUT_PAGE_SCRIPTS = 2     // the page's own scripts (what the program evaluates still runs)
+};
+// The next load asked for (tovimar_web_load_uri, tovimar_web_load_bytes) is
+// the page loaded again: it shows in the engine view of the storage group the
+// view is in now, whatever its address, and its pages go without what
+// `without` names until the next load asked for (a load, a reload, a step in
+// the history).
+void tovimar_web_load_again_next(void* view, int without);
 void tovimar_web_stop(void* view);
 void tovimar_web_reload(void* view);
 // Moves `offset` steps in the view's history (-1 back, 1 forward).
@@ -207,7 +217,8 @@ void tovimar_web_set_message_limits(size_t bytes, double perSecond, size_t budge
 void tovimar_web_set_navigation_limit(double perSecond);
 // Seconds a script of a page (the page's own, a frame's, or one evaluated for
 // the program) may run before the engine stops it with an exception nothing
-// catches; the page goes on. 0: no limit. For every page process, running or
+// catches; the page goes on, and a frame whose script it was is taken out of
+// the page (frameTakenOut). 0: no limit. For every page process, running or
 // to come.
 void tovimar_web_set_script_limit(double seconds);
 // Ends the process that runs the view's page: a page that did not answer a

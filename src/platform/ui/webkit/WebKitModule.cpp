@@ -39,6 +39,9 @@ constexpr const char* kPageMessage = "page-message";
 // The name of the page guard's message that the main frame went to a document
 // of another storage group, which the guard refused.
 constexpr const char* kOtherGroupDocument = "other-group-document";
+// The name of the page guard's message that a frame ran a script past the
+// script limit and was taken out of its page (its address).
+constexpr const char* kFrameTakenOut = "frame-taken-out";
 // The source address of the program's own round trips to a page.
 constexpr const char* kScriptSource = "tovimar:settle";
 // The script world of the program's own questions to a page.
@@ -133,33 +136,54 @@ struct View {
     int width = 1, height = 1;
     // The storage group of the engine view `web` (it shows pages of that group only).
     std::string group = kAppGroup;
-    // A page's navigation to a file of another group, moved to a new engine view
-    // of that group: its address; its start, reported already from the old
-    // engine view; its decision there, taken already.
-    std::string moved;
-    bool movedStartReported = false;
-    bool movedDecided = false;
-    // The caller asked for a load since the page's last navigation was decided:
-    // the page guard's word of a page's document that comes now is of a
-    // navigation that load cut short.
-    bool callerLoadSince = false;
-    // A main-frame load between its start and its end (finished or failed).
-    bool loadUnderWay = false;
-    // The next load the caller asks for stays in the engine view's group (tovimar_web_stay_in_group).
-    bool stayInGroup = false;
-    // A load started since the engine last got busy with a navigation.
-    bool startedSinceBusy = false;
-    // The address last reported as shown, for moves within the page.
-    std::string shownUri;
-    // The check of a server's certificate that the end of the failed load
-    // waits for (TrustCheck, below); null when none runs.
-    struct TrustCheck* trustCheck = nullptr;
-    bool settling = false;
-    bool settleAgain = false;
-    // Names the round trip under way; one a new page cut off answers late and counts no more.
-    unsigned settleGeneration = 0;
-    // Round trips whose answer has not come: the view is freed after the last.
-    int settlesOut = 0;
+    // Where the engine view's main-frame load is, as the module follows it:
+    // the table in docs/architecture.md ("The live web engine", a load's
+    // state) says who sets and clears each field.
+    struct Load {
+        // Between a main-frame load's start and its end (finished or failed), or not.
+        enum class State { Idle, UnderWay };
+        State state = State::Idle;
+        // The caller asked for a load since the page's last navigation was
+        // decided: the first navigation the engine asks about now is that
+        // load's, and the page guard's word of a page's document that comes
+        // now is of a navigation that load cut short.
+        bool callerLoadSince = false;
+        // The next load the caller asks for is the page loaded again
+        // (tovimar_web_load_again_next): it stays in the engine view's group,
+        // without what `without` names (TOVIMAR_WEB_WITHOUT_...), until the
+        // caller's next load of its own.
+        bool againNext = false;
+        int without = 0;
+        // What the page shown goes without now (set for a page loaded again).
+        int withoutNow = 0;
+        // A load started since the engine last got busy with a navigation.
+        bool startedSinceBusy = false;
+        // The address last reported as shown, for moves within the page.
+        std::string shownUri;
+        // The check of a server's certificate that the end of the failed load
+        // waits for (TrustCheck, below); null when none runs.
+        struct TrustCheck* trustCheck = nullptr;
+        // A page's navigation to a file of another group, moved to a new engine
+        // view of that group: its address; its start, reported already from the
+        // old engine view, still to come in the new one; its decision there,
+        // taken already, still to be asked.
+        std::string moved;
+        bool movedStartReported = false;
+        bool movedDecided = false;
+        bool underWay() const { return state == State::UnderWay; }
+    };
+    Load load;
+    // The round trips to the page (tovimar_web_settle): one under way, one
+    // asked for again meanwhile; which is under way (one a new page cut off
+    // answers late and counts no more); and how many have not come back (the
+    // view is freed after the last).
+    struct Settle {
+        bool underWay = false;
+        bool again = false;
+        unsigned generation = 0;
+        int out = 0;
+    };
+    Settle settle;
     // The page's messages in the current second, and those dropped (told of
     // by `tellDropped` when that second ends): past the rate, and past the
     // budget of texts (Engine::textsKept counts what went to the caller).
@@ -198,8 +222,8 @@ void dropMoveLater(View* view);
 void forgetMove(View* view) {
     endTrustCheck(view);
     dropMoveLater(view);
-    view->movedStartReported = view->movedDecided = false;
-    view->callerLoadSince = true;
+    view->load.movedStartReported = view->load.movedDecided = false;
+    view->load.callerLoadSince = true;
 }
 
 // `text` as the inside of a JSON string.
@@ -247,17 +271,17 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     }
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    if (view->movedDecided && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        view->moved == webkit_uri_request_get_uri(request)) {
+    if (view->load.movedDecided && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        view->load.moved == webkit_uri_request_get_uri(request)) {
         // The navigation the caller allowed in the engine view that moved it here.
-        view->movedDecided = false;
+        view->load.movedDecided = false;
         webkit_policy_decision_use(decision);
         return TRUE;
     }
     const char* method = webkit_uri_request_get_http_method(request);
     // The first navigation the engine asks about after the caller asked for a load is that load.
-    const bool callerLoad = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && view->callerLoadSince;
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) view->callerLoadSince = false;
+    const bool callerLoad = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && view->load.callerLoadSince;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) view->load.callerLoadSince = false;
     // What the page starts itself (not a redirect, which the network ends) goes
     // to the caller at the rate: the rest is refused unasked, and counted.
     if (!callerLoad && !webkit_navigation_action_is_redirect(action) && !admitNavigation(view)) {
@@ -281,34 +305,36 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
                : event == WEBKIT_LOAD_REDIRECTED ? TOVIMAR_WEB_REDIRECTED
                : event == WEBKIT_LOAD_COMMITTED  ? TOVIMAR_WEB_COMMITTED
                                                  : TOVIMAR_WEB_FINISHED;
-    if (kind == TOVIMAR_WEB_STARTED && view->movedStartReported) {
+    if (kind == TOVIMAR_WEB_STARTED && view->load.movedStartReported) {
         // The navigation moved to this engine view: its start was reported from the old one.
-        view->movedStartReported = false;
-        view->loadUnderWay = view->startedSinceBusy = true;
+        view->load.movedStartReported = false;
+        view->load.state = View::Load::State::UnderWay;
+        view->load.startedSinceBusy = true;
         return;
     }
     const char* uri = webkit_web_view_get_uri(web);
     if (kind == TOVIMAR_WEB_STARTED) {
         // A newer load (the page's own) comes after the end of the one checked.
         endTrustCheck(view);
-        view->loadUnderWay = view->startedSinceBusy = true;
+        view->load.state = View::Load::State::UnderWay;
+        view->load.startedSinceBusy = true;
     }
     if (kind == TOVIMAR_WEB_FINISHED) {
-        view->loadUnderWay = false;
-        view->shownUri = uri ? uri : "";
+        view->load.state = View::Load::State::Idle;
+        view->load.shownUri = uri ? uri : "";
         if (holdFinish(view)) return;
     }
     // The round trip under way waits in the page this one replaces, whose timers
     // will never run now: it is over.
-    if (kind == TOVIMAR_WEB_COMMITTED && view->settling) endSettle(view);
+    if (kind == TOVIMAR_WEB_COMMITTED && view->settle.underWay) endSettle(view);
     engine().events.load(view->user, kind, uri ? uri : "");
 }
 
 // A move within the page shown: the address it shows now.
 void reportMoveNow(View* view) {
     const char* uri = webkit_web_view_get_uri(view->web);
-    view->shownUri = uri ? uri : "";
-    engine().events.load(view->user, TOVIMAR_WEB_SAME_DOCUMENT, view->shownUri.c_str());
+    view->load.shownUri = uri ? uri : "";
+    engine().events.load(view->user, TOVIMAR_WEB_SAME_DOCUMENT, view->load.shownUri.c_str());
 }
 
 gboolean onMoveLater(gpointer data) {
@@ -317,7 +343,7 @@ gboolean onMoveLater(gpointer data) {
     // The report takes the allowance that came back meanwhile. A load started
     // meanwhile reports where the view goes.
     view->moves.take(g_get_monotonic_time(), engine().navigationsPerSecond, nullptr);
-    if (!view->loadUnderWay) reportMoveNow(view);
+    if (!view->load.underWay()) reportMoveNow(view);
     if (std::exchange(view->settledAfterMove, false)) engine().events.settled(view->user);
     return G_SOURCE_REMOVE;
 }
@@ -357,8 +383,8 @@ void reportSameDocument(View* view) {
 void onLoadingChanged(GObject*, GParamSpec*, gpointer data) {
     auto* view = static_cast<View*>(data);
     if (webkit_web_view_is_loading(view->web))
-        view->startedSinceBusy = false;
-    else if (!view->startedSinceBusy && !view->loadUnderWay)
+        view->load.startedSinceBusy = false;
+    else if (!view->load.startedSinceBusy && !view->load.underWay())
         reportSameDocument(view);
 }
 
@@ -366,7 +392,7 @@ void onLoadingChanged(GObject*, GParamSpec*, gpointer data) {
 void onUriChanged(GObject*, GParamSpec*, gpointer data) {
     auto* view = static_cast<View*>(data);
     const char* uri = webkit_web_view_get_uri(view->web);
-    if (!view->loadUnderWay && !webkit_web_view_is_loading(view->web) && view->shownUri != (uri ? uri : ""))
+    if (!view->load.underWay() && !webkit_web_view_is_loading(view->web) && view->load.shownUri != (uri ? uri : ""))
         reportSameDocument(view);
 }
 
@@ -402,7 +428,7 @@ bool startTrustCheck(View* view, const char* uri, const GError* error);
 
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
     auto* view = static_cast<View*>(data);
-    view->loadUnderWay = false;
+    view->load.state = View::Load::State::Idle;
     if (!startTrustCheck(view, uri, error))
         engine().events.failed(view->user, uri ? uri : "", failureReason(error), error->message ? error->message : "");
     return TRUE;  // no error page of the engine's own: the view keeps what it showed
@@ -536,6 +562,17 @@ gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data
     return TRUE;
 }
 
+// A frame of the page ran a script past the script limit: the page guard took
+// it out of the page, with what else it had queued.
+gboolean onFrameTakenOut(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+    if (g_strcmp0(webkit_user_message_get_name(message), kFrameTakenOut) != 0) return FALSE;
+    auto* view = static_cast<View*>(data);
+    GVariant* text = webkit_user_message_get_parameters(message);
+    if (text && g_variant_is_of_type(text, G_VARIANT_TYPE_STRING))
+        engine().events.frameTakenOut(view->user, g_variant_get_string(text, nullptr));
+    return TRUE;
+}
+
 // Alerts, confirmations and prompts of a page: told to the caller as console
 // lines and answered at once (OK, no, nothing), so that no page waits for a user.
 gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
@@ -651,7 +688,7 @@ gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
 void onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason, gpointer data) {
     auto* view = static_cast<View*>(data);
     endTrustCheck(view);
-    view->loadUnderWay = false;
+    view->load.state = View::Load::State::Idle;
     const char* uri = webkit_web_view_get_uri(web);
     engine().events.failed(view->user, uri ? uri : "", TOVIMAR_WEB_PROCESS_ENDED, "the page's process ended");
 }
@@ -717,10 +754,10 @@ struct TrustCheck {
 
 // The failure of the checked load, and its end when the engine reported it meanwhile.
 void reportCheckedLoad(View* view, TrustCheck* check, int reason, const std::string& message) {
-    view->trustCheck = nullptr;
+    view->load.trustCheck = nullptr;
     check->view = nullptr;
     engine().events.failed(view->user, check->uri.c_str(), reason, message.c_str());
-    if (check->finishHeld) engine().events.load(view->user, TOVIMAR_WEB_FINISHED, view->shownUri.c_str());
+    if (check->finishHeld) engine().events.load(view->user, TOVIMAR_WEB_FINISHED, view->load.shownUri.c_str());
 }
 
 void onTrustChecked(GObject* source, GAsyncResult* result, gpointer data) {
@@ -747,7 +784,7 @@ bool startTrustCheck(View* view, const char* uri, const GError* error) {
         return false;
     endTrustCheck(view);
     auto* check = new TrustCheck{view, uri, error->message ? error->message : ""};
-    view->trustCheck = check;
+    view->load.trustCheck = check;
     GSocketClient* client = g_socket_client_new();
     g_socket_client_set_tls(client, TRUE);
     g_socket_client_set_timeout(client, kTrustCheckTimeout);
@@ -771,7 +808,7 @@ bool startTrustCheck(View* view, const char* uri, const GError* error) {
 // Something newer than the checked load comes: its failure is reported at
 // once, as the engine reported it (a cancel, which the newer load would have been).
 void endTrustCheck(View* view) {
-    TrustCheck* check = view->trustCheck;
+    TrustCheck* check = view->load.trustCheck;
     if (!check) return;
     g_cancellable_cancel(check->cancellable);
     reportCheckedLoad(view, check, TOVIMAR_WEB_CANCELLED, check->message);
@@ -779,8 +816,8 @@ void endTrustCheck(View* view) {
 
 // The engine's end of a load whose failure waits for its check waits with it.
 bool holdFinish(View* view) {
-    if (!view->trustCheck) return false;
-    view->trustCheck->finishHeld = true;
+    if (!view->load.trustCheck) return false;
+    view->load.trustCheck->finishHeld = true;
     return true;
 }
 
@@ -880,21 +917,21 @@ struct SettleCall {
 };
 
 void startSettle(View* view) {
-    view->settling = true;
-    view->settleAgain = false;
-    ++view->settlesOut;
+    view->settle.underWay = true;
+    view->settle.again = false;
+    ++view->settle.out;
     // Timers the page set before now run first (a location change the page
     // asked for is one), so what they start reaches the caller before this.
     static const char body[] = "await new Promise(function (r) { setTimeout(r, 0); });";
     webkit_web_view_call_async_javascript_function(view->web, body, -1, nullptr, nullptr, kScriptSource, nullptr,
-                                                   onSettled, new SettleCall{view, view->settleGeneration});
+                                                   onSettled, new SettleCall{view, view->settle.generation});
 }
 
 // The round trip under way ends now; its answer, if it ever comes, counts no more.
 void endSettle(View* view) {
-    ++view->settleGeneration;
-    view->settling = false;
-    view->settleAgain = false;
+    ++view->settle.generation;
+    view->settle.underWay = false;
+    view->settle.again = false;
     engine().events.settled(view->user);
 }
 
@@ -905,19 +942,19 @@ void onSettled(GObject* source, GAsyncResult* result, gpointer data) {
     if (error) g_error_free(error);
     auto* call = static_cast<SettleCall*>(data);
     View* view = call->view;
-    bool current = call->generation == view->settleGeneration;
+    bool current = call->generation == view->settle.generation;
     delete call;
-    --view->settlesOut;
+    --view->settle.out;
     if (!view->web) {  // freed meanwhile
-        if (view->settlesOut == 0) delete view;
+        if (view->settle.out == 0) delete view;
         return;
     }
     if (!current) return;
-    if (view->settleAgain) {
+    if (view->settle.again) {
         startSettle(view);
         return;
     }
-    view->settling = false;
+    view->settle.underWay = false;
     // The page's last move, merged and not yet reported, comes first.
     if (view->moveLater) {
         view->settledAfterMove = true;
@@ -1039,6 +1076,7 @@ void makeEngineView(View* view, WebKitWebContext* context) {
     g_signal_connect(view->web, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), view);
     g_signal_connect(view->web, "user-message-received", G_CALLBACK(onUserMessage), view);
     g_signal_connect(view->web, "user-message-received", G_CALLBACK(onOtherGroupDocument), view);
+    g_signal_connect(view->web, "user-message-received", G_CALLBACK(onFrameTakenOut), view);
     g_signal_connect(view->web, "notify::is-loading", G_CALLBACK(onLoadingChanged), view);
     g_signal_connect(view->web, "notify::uri", G_CALLBACK(onUriChanged), view);
 
@@ -1065,21 +1103,96 @@ void replaceEngineView(View* view, const std::string& name) {
     webkit_web_view_stop_loading(view->web);
     g_idle_add(destroyWindow, view->window);
     // The round trip under way waited in a page that goes, and so did a move of it.
-    if (view->settling) endSettle(view);
+    if (view->settle.underWay) endSettle(view);
     dropMoveLater(view);
     view->group = name;
-    view->loadUnderWay = view->startedSinceBusy = false;
-    view->shownUri.clear();
+    view->load.state = View::Load::State::Idle;
+    view->load.startedSinceBusy = false;
+    view->load.shownUri.clear();
     makeEngineView(view, context);
 }
 
-// A load the caller asks for shows in an engine view of its page's group.
-void showLoadInItsGroup(View* view, const char* uri) {
+// ---- A page loaded again after it hung: without its outside frames, then without its scripts ----
+//
+// A page whose process was ended because it did not answer is loaded again
+// (tovimar_web_load_again_next). An outside frame in it (an advertiser's,
+// say) that kept the page's process busy for good would come back with it
+// and do so again: the page loaded again goes without its outside frames. One
+// that hangs once more is its own doing, and is loaded again without its own
+// scripts: its text and links stay, what the program evaluates still runs.
+
+// The world of the script that keeps outside frames out: the page's scripts cannot reach it.
+constexpr const char* kFramesWorld = "tovimar-frames";
+
+// Run in every document of every frame from its start: it takes out every
+// frame (iframe, frame, object, embed) whose address is not one of the app's
+// files (or a blank page) as it is put in the document, or given such an
+// address later, before the engine has fetched anything for it.
+constexpr const char* kNoOutsideFrames = R"JS((function () {
+  var kinds = {IFRAME: 'src', FRAME: 'src', OBJECT: 'data', EMBED: 'src'};
+  function outside(element) {
+    var attribute = kinds[element.nodeName];
+    var address = attribute && element.getAttribute(attribute);
+    if (!address) return false;
+    try {
+      var url = new URL(address, document.baseURI);
+      return url.protocol !== 'file:' && url.href !== 'about:blank';
+    } catch (e) {
+      return true;
+    }
+  }
+  function sweep(node) {
+    if (node.nodeType !== 1) return;
+    if (outside(node)) { node.remove(); return; }
+    var inside = node.querySelectorAll('iframe, frame, object, embed');
+    for (var i = 0; i < inside.length; ++i) if (outside(inside[i])) inside[i].remove();
+  }
+  new MutationObserver(function (records) {
+    records.forEach(function (record) {
+      if (record.type === 'attributes') sweep(record.target);
+      else record.addedNodes.forEach(sweep);
+    });
+  }).observe(document, {childList: true, subtree: true, attributes: true, attributeFilter: ['src', 'data']});
+})();)JS";
+
+WebKitUserScript* noOutsideFramesScript() {
+    static WebKitUserScript* script =
+        webkit_user_script_new_for_world(kNoOutsideFrames, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kFramesWorld, nullptr, nullptr);
+    return script;
+}
+
+// The view's pages go without what `without` names from their next document on.
+void restrictPages(View* view, int without) {
+    const int was = std::exchange(view->load.withoutNow, without);
+    const bool frames = without & TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES;
+    if (frames != static_cast<bool>(was & TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES)) {
+        if (frames)
+            webkit_user_content_manager_add_script(view->content, noOutsideFramesScript());
+        else
+            webkit_user_content_manager_remove_script(view->content, noOutsideFramesScript());
+    }
+    webkit_settings_set_enable_javascript_markup(view->settings, !(without & TOVIMAR_WEB_WITHOUT_PAGE_SCRIPTS));
+}
+
+// A load the caller asks for: the page loaded again goes without what it was
+// told; any other ends that (the caller's own load, a reload, a step in the history).
+bool startCallerLoad(View* view) {
     forgetMove(view);
-    if (std::exchange(view->stayInGroup, false)) return;
+    const bool again = std::exchange(view->load.againNext, false);
+    restrictPages(view, again ? view->load.without : 0);
+    return again;
+}
+
+// ---- end of the page loaded again ----
+
+// A load the caller asks for shows in an engine view of its page's group (a
+// page loaded again where it was).
+void showLoadInItsGroup(View* view, const char* uri) {
+    if (startCallerLoad(view)) return;
     auto group = groupOfLoad(uri);
     if (!group || *group == view->group) return;
-    bool cut = view->loadUnderWay;
+    bool cut = view->load.underWay();
     const char* shown = webkit_web_view_get_uri(view->web);
     std::string left = shown ? shown : "";
     replaceEngineView(view, *group);
@@ -1099,13 +1212,13 @@ gboolean onOtherGroupDocument(WebKitWebView*, WebKitUserMessage* message, gpoint
     if (g_strcmp0(webkit_user_message_get_name(message), kOtherGroupDocument) != 0) return FALSE;
     auto* view = static_cast<View*>(data);
     GVariant* text = webkit_user_message_get_parameters(message);
-    if (view->callerLoadSince || !text || !g_variant_is_of_type(text, G_VARIANT_TYPE_STRING)) return TRUE;
+    if (view->load.callerLoadSince || !text || !g_variant_is_of_type(text, G_VARIANT_TYPE_STRING)) return TRUE;
     std::string uri = g_variant_get_string(text, nullptr);
     auto group = groupOfFile(uri);
     if (!group || *group == view->group) return TRUE;
     replaceEngineView(view, *group);
-    view->moved = uri;
-    view->movedStartReported = view->movedDecided = true;
+    view->load.moved = uri;
+    view->load.movedStartReported = view->load.movedDecided = true;
     webkit_web_view_load_uri(view->web, uri.c_str());
     return TRUE;
 }
@@ -1347,9 +1460,9 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     view->settledAfterMove = false;  // nobody waits for it any more
     dropMoveLater(view);
     // A check under way answers nobody.
-    if (view->trustCheck) {
-        view->trustCheck->view = nullptr;
-        g_cancellable_cancel(view->trustCheck->cancellable);
+    if (view->load.trustCheck) {
+        view->load.trustCheck->view = nullptr;
+        g_cancellable_cancel(view->load.trustCheck->cancellable);
     }
     webkit_web_view_stop_loading(view->web);
     gtk_widget_destroy(view->window);
@@ -1357,7 +1470,7 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     g_object_unref(view->settings);
     view->web = nullptr;
     // A round trip under way still points at the view: the last to come back frees it.
-    if (view->settlesOut == 0) delete view;
+    if (view->settle.out == 0) delete view;
 }
 
 TOVIMAR_EXPORT void tovimar_web_view_resize(void* handle, int width, int height) {
@@ -1375,7 +1488,7 @@ TOVIMAR_EXPORT void tovimar_web_view_resize(void* handle, int width, int height)
     // the page's process: wait for both, so that the page has the size when
     // this returns. A page still to come (none loaded yet, or a load under way)
     // is laid out at the new size: nothing is asked of the document it replaces.
-    if (!iterateUntil(allocated, kResizeTimeout) || view->shownUri.empty() || view->loadUnderWay ||
+    if (!iterateUntil(allocated, kResizeTimeout) || view->load.shownUri.empty() || view->load.underWay() ||
         webkit_web_view_is_loading(view->web))
         return;
     std::string size = std::to_string(width) + "x" + std::to_string(height);
@@ -1435,34 +1548,37 @@ TOVIMAR_EXPORT void tovimar_web_load_bytes(void* handle, const char* data, size_
     g_bytes_unref(bytes);
 }
 
-TOVIMAR_EXPORT void tovimar_web_stay_in_group(void* handle) {
-    if (auto* view = static_cast<View*>(handle)) view->stayInGroup = true;
+TOVIMAR_EXPORT void tovimar_web_load_again_next(void* handle, int without) {
+    auto* view = static_cast<View*>(handle);
+    if (!view) return;
+    view->load.againNext = true;
+    view->load.without = without;
 }
 
 TOVIMAR_EXPORT void tovimar_web_stop(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
-    bool moving = view->movedStartReported;
+    bool moving = view->load.movedStartReported;
     forgetMove(view);
     webkit_web_view_stop_loading(view->web);
     // A moved navigation whose start was reported ends as a stopped load does, started or not.
     if (moving) {
-        engine().events.failed(view->user, view->moved.c_str(), TOVIMAR_WEB_CANCELLED, "stopped");
-        engine().events.load(view->user, TOVIMAR_WEB_FINISHED, view->moved.c_str());
+        engine().events.failed(view->user, view->load.moved.c_str(), TOVIMAR_WEB_CANCELLED, "stopped");
+        engine().events.load(view->user, TOVIMAR_WEB_FINISHED, view->load.moved.c_str());
     }
 }
 
 TOVIMAR_EXPORT void tovimar_web_reload(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
-    forgetMove(view);
+    startCallerLoad(view);
     webkit_web_view_reload(view->web);
 }
 
 TOVIMAR_EXPORT void tovimar_web_go(void* handle, int offset) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
-    forgetMove(view);
+    startCallerLoad(view);
     WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view->web);
     if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, offset))
         webkit_web_view_go_to_back_forward_list_item(view->web, item);
@@ -1526,8 +1642,8 @@ TOVIMAR_EXPORT int tovimar_web_evaluate(void* handle, const char* script, size_t
 TOVIMAR_EXPORT void tovimar_web_settle(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (!view || !view->web) return;
-    if (view->settling) {
-        view->settleAgain = true;
+    if (view->settle.underWay) {
+        view->settle.again = true;
         return;
     }
     startSettle(view);
