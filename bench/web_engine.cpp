@@ -31,12 +31,12 @@
 #include "app/main.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Log.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/WebContainer.h"
 #include "platform/core/Settings.h"
 #include "platform/net/Url.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/LiveWebEngine.h"
 #include "platform/ui/PageMessages.h"
+#include "platform/ui/WebContainer.h"
 #include "platform/ui/WebView.h"
 #include "support/LoopbackServer.h"
 #include "support/ScratchEnvironment.h"
@@ -323,26 +323,29 @@ struct LiveApp {
 // What a minute of a page's misbehaviour costs the running app: it runs for
 // `seconds` after `start`, and every 2 s the app makes a page call on its main
 // screen (`6 * 7`) and times its answer; the app's resident memory above what
-// it held before `start`, at the 20th second and at the end, its CPU meanwhile
-// and its slowest page call go to the counters.
+// it held before `start`, at the 20th second and at the end, its CPU meanwhile,
+// its slowest page call, the most a call came after its time (the app busy
+// with what the page made it do), and how many of its calls did not answer 42
+// go to the counters. A call that comes too late to be made in its 2 s is not
+// made: the minute ends on time.
 void measureAMinute(benchmark::State& state, LiveApp& app, double seconds, const std::function<void()>& start) {
     const double quiet = residentMegabytes();
     const double cpuBefore = cpuSeconds();
     const auto begun = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count(); };
     start();
-    double at20 = -1, slowestCall = 0;
+    double at20 = -1, slowestCall = 0, latest = 0;
+    int calls = 0, failed = 0;
     for (double next = 2; next <= seconds; next += 2) {
+        if (elapsed() > next) continue;
         app.loop().runUntil([&] { return elapsed() >= next; }, next + 5);
         if (at20 < 0 && next >= 20) at20 = residentMegabytes();
+        latest = std::max(latest, elapsed() - next);
         const auto asked = std::chrono::steady_clock::now();
         std::string answer = app.page().stringByEvaluatingJavaScriptFromString("6 * 7");
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
-        if (answer != "42") {
-            state.SkipWithError(("the app's page call answered '" + answer + "'").c_str());
-            return;
-        }
-        slowestCall = std::max(slowestCall, took);
+        slowestCall = std::max(slowestCall, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+        ++calls;
+        if (answer != "42") ++failed;
     }
     const double end = residentMegabytes();
     state.counters["quiet_MB"] = quiet;
@@ -351,14 +354,18 @@ void measureAMinute(benchmark::State& state, LiveApp& app, double seconds, const
     state.counters["from_20s_MB"] = end - at20;
     state.counters["cpu_percent"] = 100 * (cpuSeconds() - cpuBefore) / elapsed();
     state.counters["slowest_page_call_s"] = slowestCall;
+    state.counters["latest_page_call_s"] = latest;
+    state.counters["page_calls_made"] = calls;
+    state.counters["page_calls_unanswered"] = failed;
 }
 
 // The app's main screen shows a page that moves its own address (its
 // fragment) about a thousand times a second, for `state.range(0)` seconds.
 void BM_PageNavigatingInALoop(benchmark::State& state) {
     LiveApp app(std::vector<std::pair<std::string, std::string>>{
-        {"loop.html", "<p>loop</p><script>var i = 0; setInterval(function () {"
-                      "for (var k = 0; k < 4; ++k) location.hash = '#' + (++i); }, 1);</script>"}});
+        {"loop.html",
+         "<p>loop</p><script>var i = 0; setInterval(function () {"
+         "for (var k = 0; k < 4; ++k) location.hash = '#' + (++i); }, 1);</script>"}});
     for (auto _ : state) {
         measureAMinute(state, app, static_cast<double>(state.range(0)), [&] {
             app.page().loadRequest(platform::ui::URLRequest::withString(app.pageAddress("loop.html")));

@@ -51,11 +51,11 @@ TEST_F(LiveEngineDefaults, EverySignalOfTheEngineIsHandledOrNamedHarmless) {
             if (d.signal == signal) return d.state;
         return std::string("(not listed)");
     };
-    for (const char* signal : {"WebKitWebView::print", "WebKitWebView::run-file-chooser",
-                               "WebKitWebView::run-color-chooser", "WebKitWebView::show-option-menu",
-                               "WebKitWebView::enter-fullscreen", "WebKitWebView::show-notification",
-                               "WebKitWebView::context-menu", "WebKitWebView::permission-request",
-                               "WebKitWebContext::download-started", "WebKitDownload::decide-destination"})
+    for (const char* signal :
+         {"WebKitWebView::print", "WebKitWebView::run-file-chooser", "WebKitWebView::run-color-chooser",
+          "WebKitWebView::show-option-menu", "WebKitWebView::enter-fullscreen", "WebKitWebView::show-notification",
+          "WebKitWebView::context-menu", "WebKitWebView::permission-request", "WebKitWebContext::download-started",
+          "WebKitDownload::decide-destination"})
         EXPECT_EQ(stateOf(signal), "handled") << signal;
 }
 

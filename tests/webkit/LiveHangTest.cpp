@@ -230,7 +230,8 @@ TEST(LiveHangHost, AJsLineOnAViewWithNoPageSaysSo) {
     // The second time, the page is loaded again without its scripts: the third hang is the line's own.
     HostRun r = runHostScenario(dir / "bundle", dir / "home",
                                 "wait 1\nnavigate file://<bundle>/www/hang.html\nwait 1\njs hang()\nwait 1\njs hang()\n"
-                                "wait 1\njs " + hang + "\nwait 1\njs 1 + 1\nquit\n",
+                                "wait 1\njs " +
+                                    hang + "\nwait 1\njs 1 + 1\nquit\n",
                                 std::string("--engine ") + kLiveWebEngine, 120);
     EXPECT_EQ(r.exitCode, 1) << r.err << r.out;
     const std::string noAnswer =

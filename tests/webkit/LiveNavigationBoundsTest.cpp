@@ -76,11 +76,11 @@ TEST_F(LiveNavigationBounds, APageNavigatingInALoopIsPutToTheAppAtTheRate) {
         auto delegate = std::make_shared<CountingDelegate>();
         auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
         web->setDelegate(delegate);
-        ASSERT_TRUE(load(*web, writePage("www/loop.html",
-                                         std::string("<iframe id='f'></iframe><script>var i = 0, done = false;"
-                                                     "function go() { ++i; ") +
-                                             c.step + " if (i < " + std::to_string(kSteps) +
-                                             ") setTimeout(go, 0); else done = true; }</script>")));
+        ASSERT_TRUE(
+            load(*web, writePage("www/loop.html", std::string("<iframe id='f'></iframe><script>var i = 0, done = false;"
+                                                              "function go() { ++i; ") +
+                                                      c.step + " if (i < " + std::to_string(kSteps) +
+                                                      ") setTimeout(go, 0); else done = true; }</script>")));
         settle();
         delegate->allow = c.allow;
         const std::size_t askedBefore = delegate->asked;
@@ -98,7 +98,8 @@ TEST_F(LiveNavigationBounds, APageNavigatingInALoopIsPutToTheAppAtTheRate) {
         ASSERT_TRUE(waitFor([&] {
             settle();
             return web->currentUrl() == web->runPageScript("location.href").value;
-        })) << web->currentUrl() << " against " << web->runPageScript("location.href").value;
+        })) << web->currentUrl()
+            << " against " << web->runPageScript("location.href").value;
     }
 }
 

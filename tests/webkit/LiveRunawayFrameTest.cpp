@@ -39,12 +39,14 @@ protected:
     // page passes it the word, starts `runaway` from a timer of its own, once
     // it has told the server (the test hears it there, not from the page).
     std::string showPageWithFrame(const std::string& runaway) {
-        outside.reply("/frame", htmlReply(
-                                    "<script>function started() { var x = new XMLHttpRequest(); x.open('GET', '" +
-                                    outside.url("/started") + "', false); x.send(); }"
-                                    "function runaway() { " + runaway + " }"
-                                    "window.addEventListener('message', function () { setTimeout(runaway, 0); });"
-                                    "top.postMessage('ready', '*');</script>"));
+        outside.reply("/frame", htmlReply("<script>function started() { var x = new XMLHttpRequest(); x.open('GET', '" +
+                                          outside.url("/started") +
+                                          "', false); x.send(); }"
+                                          "function runaway() { " +
+                                          runaway +
+                                          " }"
+                                          "window.addEventListener('message', function () { setTimeout(runaway, 0); });"
+                                          "top.postMessage('ready', '*');</script>"));
         const std::string url = writePage(
             "www/index.html",
             "<p id='text'>the app's page</p><a id='on' href='next.html'>on</a><input id='typed'>"
@@ -87,8 +89,7 @@ TEST_F(LiveRunawayFrame, AFrameThatTakesThePageIsStoppedAndTheAppsCallReachesThe
         bool loadedAgain;  // the limit cannot stop it: the page is loaded again
     };
     const Case cases[] = {
-        {"a function that awaits in an endless loop", "started(); (async function f() { for (;;) await 0; })();",
-         true},
+        {"a function that awaits in an endless loop", "started(); (async function f() { for (;;) await 0; })();", true},
         {"eight timers that each run to the limit",
          "for (var k = 0; k < 8; ++k) setTimeout(function () { if (k) started(); for (;;) {} }, 0);", false},
     };

@@ -43,8 +43,8 @@ TEST_F(LiveTextBudget, ANewViewGetsWhatIsLeftOfTheAppsBudgetNotABudgetOfItsOwn) 
     ASSERT_TRUE(load(again, next));
     ASSERT_TRUE(waitFor([&] { return !events("dropped").empty() || events("console").size() == 6; }));
     settle();
-    EXPECT_EQ(events("console"), (Texts{"ad page: line 1", "ad page: line 2", "ad page: line 3", "ad page: line 4",
-                                        "ad page: line 5"}));
+    EXPECT_EQ(events("console"),
+              (Texts{"ad page: line 1", "ad page: line 2", "ad page: line 3", "ad page: line 4", "ad page: line 5"}));
     EXPECT_EQ(events("dropped"), Texts{"ad page: 1 texts of the page past the 200 bytes of its texts the app keeps "
                                        "(web.pageTextBudgetBytes)"});
 

@@ -43,35 +43,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#define TOVIMAR_WEBKIT_FUNCTIONS(X) \
-    X(tovimar_web_start)            \
-    X(tovimar_web_set_app_folders)  \
-    X(tovimar_web_restrict_schemes) \
-    X(tovimar_web_wait)             \
-    X(tovimar_web_wake)             \
-    X(tovimar_web_view_new)         \
-    X(tovimar_web_view_free)        \
-    X(tovimar_web_view_resize)      \
-    X(tovimar_web_load_uri)         \
-    X(tovimar_web_load_bytes)       \
-    X(tovimar_web_load_again_next)  \
-    X(tovimar_web_stop)             \
-    X(tovimar_web_reload)           \
-    X(tovimar_web_go)               \
-    X(tovimar_web_history_uri)      \
-    X(tovimar_web_uri)              \
-    X(tovimar_web_normalize)        \
-    X(tovimar_web_decide)           \
-    X(tovimar_web_evaluate)         \
-    X(tovimar_web_settle)           \
-    X(tovimar_web_end_page)         \
-    X(tovimar_web_set_message_limits) \
-    X(tovimar_web_set_script_limit) \
+#define TOVIMAR_WEBKIT_FUNCTIONS(X)     \
+    X(tovimar_web_start)                \
+    X(tovimar_web_set_app_folders)      \
+    X(tovimar_web_restrict_schemes)     \
+    X(tovimar_web_wait)                 \
+    X(tovimar_web_wake)                 \
+    X(tovimar_web_view_new)             \
+    X(tovimar_web_view_free)            \
+    X(tovimar_web_view_resize)          \
+    X(tovimar_web_load_uri)             \
+    X(tovimar_web_load_bytes)           \
+    X(tovimar_web_load_again_next)      \
+    X(tovimar_web_stop)                 \
+    X(tovimar_web_reload)               \
+    X(tovimar_web_go)                   \
+    X(tovimar_web_history_uri)          \
+    X(tovimar_web_uri)                  \
+    X(tovimar_web_normalize)            \
+    X(tovimar_web_decide)               \
+    X(tovimar_web_evaluate)             \
+    X(tovimar_web_settle)               \
+    X(tovimar_web_end_page)             \
+    X(tovimar_web_set_message_limits)   \
+    X(tovimar_web_set_script_limit)     \
     X(tovimar_web_set_navigation_limit) \
-    X(tovimar_web_on_display_lost)  \
-    X(tovimar_web_on_fatal_error)   \
-    X(tovimar_web_snapshot)         \
-    X(tovimar_web_engine_defaults)  \
+    X(tovimar_web_on_display_lost)      \
+    X(tovimar_web_on_fatal_error)       \
+    X(tovimar_web_snapshot)             \
+    X(tovimar_web_engine_defaults)      \
     X(tovimar_web_free)
 
 // The engine module, opened from the build's modules folder the first time a
@@ -400,8 +400,8 @@ void onDownload(void* user, const char* url);
 void onRefused(void* user, const char* what);
 void onFrameTakenOut(void* user, const char* url);
 
-const TovimarWebEvents kEvents{&onDecide,   &onLoad,    &onFailed,       &onMessage, &onSettled,
-                               &onDownload, &onRefused, &onFrameTakenOut};
+const TovimarWebEvents kEvents{&onDecide,  &onLoad,     &onFailed,  &onMessage,
+                               &onSettled, &onDownload, &onRefused, &onFrameTakenOut};
 
 class LiveEngine : public WebEngine, public std::enable_shared_from_this<LiveEngine> {
 public:
@@ -452,9 +452,9 @@ public:
         // The page loaded again where it was shown (the loads of addresses and
         // data all take it up), without less of it each time it hung.
         if (load.again && (load.kind == EngineLoad::Kind::Request || load.kind == EngineLoad::Kind::Data))
-            module().tovimar_web_load_again_next(handle_, load_.hangs > 1 ? TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES |
-                                                                                 TOVIMAR_WEB_WITHOUT_PAGE_SCRIPTS
-                                                                           : TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES);
+            module().tovimar_web_load_again_next(
+                handle_, load_.hangs > 1 ? TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES | TOVIMAR_WEB_WITHOUT_PAGE_SCRIPTS
+                                         : TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES);
         switch (load.kind) {
             case EngineLoad::Kind::Data:
                 if (load.appPage && startAppPage(load)) break;
@@ -957,7 +957,8 @@ private:
         // The phase these make, by name (the debug log and busy() read it).
         enum class Phase { Idle, Asked, Starting, AppsLoad, PagesLoad, EndingUnheard };
         Phase phase() const {
-            if (current != 0) return endUnheard ? Phase::EndingUnheard : current == kPageLoad ? Phase::PagesLoad : Phase::AppsLoad;
+            if (current != 0)
+                return endUnheard ? Phase::EndingUnheard : current == kPageLoad ? Phase::PagesLoad : Phase::AppsLoad;
             if (starting || allowed) return Phase::Starting;
             return asked.empty() ? Phase::Idle : Phase::Asked;
         }
@@ -971,7 +972,8 @@ private:
 
     // Whether a load the app asked for has still to end (its end not handed over yet).
     bool appLoadUnderWay() const {
-        return !load_.asked.empty() || load_.starting || (load_.current != 0 && load_.current != kPageLoad && !load_.endUnheard);
+        return !load_.asked.empty() || load_.starting ||
+               (load_.current != 0 && load_.current != kPageLoad && !load_.endUnheard);
     }
 
     // A navigation was decided to go ahead since the last stop: the next start is its own.

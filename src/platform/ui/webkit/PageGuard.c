@@ -34,12 +34,11 @@
  * The page process is not built with the program's sanitizers, so neither is
  * this file (src/CMakeLists.txt). */
 
-#include <string.h>
-
 #include <JavaScriptCore/JSContextRef.h>
 #include <JavaScriptCore/JSObjectRef.h>
 #include <JavaScriptCore/JSStringRef.h>
 #include <JavaScriptCore/JSValueRef.h>
+#include <string.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include "platform/ui/webkit/PageTrust.h"
@@ -129,7 +128,8 @@ static guint take_out_source;
  * is, or lies in, in the deepest document the page reaches, taken out. */
 static const char TAKE_OUT_SCRIPT[] =
     "(function (w) {"
-    "  function lies(x, win) { for (;;) { if (x === win) return true; if (x === x.parent) return false; x = x.parent; } }"
+    "  function lies(x, win) { for (;;) { if (x === win) return true; if (x === x.parent) return false; x = x.parent; "
+    "} }"
     "  function find(doc) {"
     "    var elements = doc.querySelectorAll('iframe, frame, object, embed');"
     "    for (var i = 0; i < elements.length; ++i) {"
@@ -186,9 +186,8 @@ static gboolean take_out_runaway_frames(gpointer data) {
  * stopped script has unwound, before any other work of the process (the
  * frame's other timers) runs. */
 static bool stop_script(JSContextRef context, void* data) {
-    FrameEntry* entry = frames_by_context
-                            ? g_hash_table_lookup(frames_by_context, JSContextGetGlobalContext(context))
-                            : NULL;
+    FrameEntry* entry =
+        frames_by_context ? g_hash_table_lookup(frames_by_context, JSContextGetGlobalContext(context)) : NULL;
     if (entry && entry->frame) {
         runaway_frames = g_slist_prepend(runaway_frames, frame_entry(entry->frame, entry->page));
         if (!take_out_source) take_out_source = g_idle_add_full(G_PRIORITY_HIGH, take_out_runaway_frames, NULL, NULL);

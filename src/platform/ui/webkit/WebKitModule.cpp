@@ -1284,8 +1284,8 @@ const DecidedSignal kDecidedSignals[] = {
     {"WebKitWebContext", "automation-started", kNoAutomation},
     {"WebKitAutomationSession", "create-web-view", kNoAutomation},
     {"WebKitAutomationSession", "will-close", kNoAutomation},
-    {"WebKitDownload", "decide-destination", "cancels the download (it never should come: it is cancelled as it starts)",
-     true},
+    {"WebKitDownload", "decide-destination",
+     "cancels the download (it never should come: it is cancelled as it starts)", true},
     {"WebKitDownload", "created-destination", kNoDownload},
     {"WebKitDownload", "received-data", kNoDownload},
     {"WebKitDownload", "finished", kNoDownload},
@@ -1707,7 +1707,9 @@ TOVIMAR_EXPORT char* tovimar_web_engine_defaults(void* handle) {
     if (!view || !view->web) return nullptr;
     WebKitWebContext* context = webkit_web_view_get_context(view->web);
     // The objects the module holds, where a handler it connects shows.
-    std::vector<GObject*> held = {G_OBJECT(view->web), G_OBJECT(context), G_OBJECT(view->content),
+    std::vector<GObject*> held = {G_OBJECT(view->web),
+                                  G_OBJECT(context),
+                                  G_OBJECT(view->content),
                                   G_OBJECT(view->settings),
                                   G_OBJECT(webkit_web_context_get_website_data_manager(context)),
                                   G_OBJECT(webkit_web_context_get_security_manager(context)),
@@ -1749,7 +1751,12 @@ TOVIMAR_EXPORT char* tovimar_web_engine_defaults(void* handle) {
     // A name in the list that the engine no longer has is an error of the list's.
     for (const DecidedSignal& d : kDecidedSignals)
         if (std::find(found.begin(), found.end(), &d) == found.end())
-            out.append(d.type).append("::").append(d.signal).append("\tnot in the engine\t").append(d.reason).append("\n");
+            out.append(d.type)
+                .append("::")
+                .append(d.signal)
+                .append("\tnot in the engine\t")
+                .append(d.reason)
+                .append("\n");
     return g_strdup(out.c_str());
 }
 
