@@ -33,10 +33,12 @@ std::optional<std::string> startLiveWebEngine();
 
 // Seconds a script of a page may run (the page's, a frame's, the app's), the
 // setting web.scriptTimeoutSeconds: one that runs longer is stopped and the
-// page goes on. A page that does not answer the app's script in that time and
-// a moment more has its process ended: the script fails, and the view loads
-// the page again, once (a page that hangs again stays gone until the view's
-// next load).
+// page goes on (a frame whose script it was is taken out of the page). A page
+// that does not answer the app's script in that time and a moment more has
+// its process ended, and the view loads the page again, where the app's call
+// is made: without its outside frames, then, if it hangs again before the
+// app's next load, without its scripts; a page that hangs once more stays
+// gone until the view's next load.
 inline constexpr const char* kScriptTimeoutKey = "web.scriptTimeoutSeconds";
 inline constexpr double kDefaultScriptTimeoutSeconds = 10;
 

@@ -119,7 +119,9 @@ public:
     // recorded as "script-error") or by the ScriptResponder. A page that runs
     // exists only once the view's first load has ended: a call made while that
     // load is under way answers "" and reaches the page then, before the
-    // delegate hears of the end.
+    // delegate hears of the end. So does a call that meets a page that does
+    // not answer, whose process the engine ends and which the view loads again
+    // (ScriptOutcome::pageLoadedAgain), with the calls made until that load ends.
     std::string stringByEvaluatingJavaScriptFromString(const MarkedText& script);
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
     void clearEvaluatedScripts() { scripts_.clear(); }
