@@ -6,7 +6,9 @@
 // stopped. Then what a page that floods the app costs it: the app's peak
 // memory while a page logs 120 MB, and the time a flood of 200,000 bridge
 // messages holds it, and what a page that logs at the rate it may costs it
-// over a minute. The live engine needs a display:
+// over a minute; and what a minute of the app itself costs it while its main
+// screen shows a page that navigates in a loop, or an ad banner on it floods it
+// from a new web view every ad. The live engine needs a display:
 // `make bench` runs this program under xvfb-run.
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,12 +27,19 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include "ads/AdSettings.h"
+#include "ads/BrezmontBannerView.h"
+#include "app/main.h"
 #include "platform/core/Environment.h"
+#include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/net/Url.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/LiveWebEngine.h"
 #include "platform/ui/PageMessages.h"
+#include "platform/ui/WebContainer.h"
 #include "platform/ui/WebView.h"
+#include "support/LoopbackServer.h"
 #include "support/ScratchEnvironment.h"
 #include "support/TempFiles.h"
 
@@ -302,6 +312,147 @@ void BM_PageLogsAtTheRate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PageLogsAtTheRate)->Arg(60)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// ---- The app itself on the live engine: a page that navigates in a loop, and an ad that floods ----
+
+// The app, launched on a copy of the sample bundle (with `pages` added to its
+// www folder) in a fresh home, on the live engine and the real clock, as a
+// device runs it; its main screen shows its start page.
+struct LiveApp {
+    tovimar::test::TempDir folder{"tovimar-bench-app"};
+    std::unique_ptr<platform::Environment> env;
+
+    explicit LiveApp(const std::vector<std::pair<std::string, std::string>>& pages) {
+        fs::copy(fs::path(TOVIMAR_SOURCE_DIR) / "examples/bundle", folder / "App.bundle", fs::copy_options::recursive);
+        for (const auto& [name, html] : pages) tovimar::test::writeFile(folder / "App.bundle/www" / name, html);
+        platform::EnvironmentOptions options;
+        options.home = folder / "home";
+        options.bundle = folder / "App.bundle";
+        options.clock = platform::RunLoop::ClockKind::Real;
+        fs::create_directories(options.home);
+        env = std::make_unique<platform::Environment>(options);
+        platform::ui::chooseWebEngine(env->settings(), WebEngineKind::Live);
+        tovimar::launchApp();
+        settle(60);
+    }
+    ~LiveApp() {
+        platform::setUncaughtExceptionHandler(nullptr);
+        env.reset();
+    }
+    platform::RunLoop& loop() { return env->runLoop(); }
+    // Runs the app until the engine has nothing under way (at most `seconds`).
+    void settle(double seconds) {
+        loop().runUntil([] { return !platform::ui::webEnginesBusy(); }, seconds);
+        loop().runUntilIdle();
+    }
+    // The main screen's web view, which shows the app's pages.
+    platform::ui::WebView& page() {
+        auto* window = platform::ui::Application::shared().keyWindow();
+        auto* container = dynamic_cast<platform::ui::WebContainerViewController*>(window->rootViewController().get());
+        return *container->webView();
+    }
+    std::string pageAddress(const std::string& name) {
+        return platform::Url::fileUrl((folder / "App.bundle/www" / name).string()).absoluteString();
+    }
+    std::size_t count(const std::string& kind) { return env->recorder().texts(kind).size(); }
+};
+
+// What a minute of a page's misbehaviour costs the running app: it runs for
+// `seconds` after `start`, and every 2 s the app makes a page call on its main
+// screen (`6 * 7`) and times its answer; the app's resident memory above what
+// it held before `start`, at the 20th second and at the end, its CPU meanwhile,
+// its slowest page call, the most a call came after its time (the app busy
+// with what the page made it do), and how many of its calls did not answer 42
+// go to the counters. A call that comes too late to be made in its 2 s is not
+// made: the minute ends on time.
+void measureAMinute(benchmark::State& state, LiveApp& app, double seconds, const std::function<void()>& start) {
+    const double quiet = residentMegabytes();
+    const double cpuBefore = cpuSeconds();
+    const auto begun = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count(); };
+    start();
+    double at20 = -1, slowestCall = 0, latest = 0;
+    int calls = 0, failed = 0;
+    for (double next = 2; next <= seconds; next += 2) {
+        if (elapsed() > next) continue;
+        app.loop().runUntil([&] { return elapsed() >= next; }, next + 5);
+        if (at20 < 0 && next >= 20) at20 = residentMegabytes();
+        latest = std::max(latest, elapsed() - next);
+        const auto asked = std::chrono::steady_clock::now();
+        std::string answer = app.page().stringByEvaluatingJavaScriptFromString("6 * 7");
+        slowestCall = std::max(slowestCall, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+        ++calls;
+        if (answer != "42") ++failed;
+    }
+    const double end = residentMegabytes();
+    state.counters["quiet_MB"] = quiet;
+    state.counters["above_quiet_MB"] = end - quiet;
+    state.counters["above_quiet_at_20s_MB"] = at20 - quiet;
+    state.counters["from_20s_MB"] = end - at20;
+    state.counters["cpu_percent"] = 100 * (cpuSeconds() - cpuBefore) / elapsed();
+    state.counters["slowest_page_call_s"] = slowestCall;
+    state.counters["latest_page_call_s"] = latest;
+    state.counters["page_calls_made"] = calls;
+    state.counters["page_calls_unanswered"] = failed;
+}
+
+// The app's main screen shows a page that moves its own address (its
+// fragment) about a thousand times a second, for `state.range(0)` seconds.
+void BM_PageNavigatingInALoop(benchmark::State& state) {
+    LiveApp app(std::vector<std::pair<std::string, std::string>>{
+        {"loop.html",
+         "<p>loop</p><script>var i = 0; setInterval(function () {"
+         "for (var k = 0; k < 4; ++k) location.hash = '#' + (++i); }, 1);</script>"}});
+    for (auto _ : state) {
+        measureAMinute(state, app, static_cast<double>(state.range(0)), [&] {
+            app.page().loadRequest(platform::ui::URLRequest::withString(app.pageAddress("loop.html")));
+        });
+        state.counters["loads"] = static_cast<double>(app.count("load"));
+        state.counters["page_calls"] = static_cast<double>(app.count("call"));
+        state.counters["dropped_lines"] = static_cast<double>(app.count("dropped"));
+    }
+}
+BENCHMARK(BM_PageNavigatingInALoop)->Arg(60)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// An ad banner on the app's main screen whose ad page logs lines of 16 KB
+// at the rate a page may (100 a second): the banner asks for the next ad
+// every 10 s and shows each in a new web view, for `state.range(0)` seconds.
+struct BenchBannerDelegate : tovimar::BrezmontBannerViewDelegate {
+    std::optional<std::string> publisherIdForBrezmontBannerView(tovimar::BrezmontBannerView&) override {
+        return std::string("pub1");
+    }
+    std::optional<std::string> appIDForBrezmontBannerView(tovimar::BrezmontBannerView&) override {
+        return std::string("12345");
+    }
+};
+
+void BM_AdBannerFlood(benchmark::State& state) {
+    tovimar::test::LoopbackServer server;
+    server.reply("/md.request_test1.php",
+                 {200,
+                  "<?xml version=\"1.0\"?><ad type=\"banner\"><htmlString><![CDATA[<p>ad</p><script>"
+                  "var line = 'x'.repeat(16384 - 16), i = 0;"
+                  "setInterval(function () { console.log(++i + ' ' + line); }, 10);</script>]]></htmlString></ad>",
+                  "text/xml",
+                  {}});
+    LiveApp app(std::vector<std::pair<std::string, std::string>>{});
+    app.env->settings().set(tovimar::ads::settings::kAdServer, server.url(""));
+    app.env->settings().set(tovimar::ads::settings::kPublicIpPage, server.url("/cgi-bin/check_ip.cgi"));
+    auto delegate = std::make_shared<BenchBannerDelegate>();
+    std::shared_ptr<tovimar::BrezmontBannerView> banner;
+    for (auto _ : state) {
+        measureAMinute(state, app, static_cast<double>(state.range(0)), [&] {
+            banner = tovimar::BrezmontBannerView::initWithFrame(platform::ui::Rect(0, 617, 375, 50));
+            app.page().superview()->addSubview(banner);
+            banner->setDelegate(delegate);
+        });
+        state.counters["ads_shown"] = static_cast<double>(app.count("ad"));
+        state.counters["console_lines"] = static_cast<double>(app.count("console"));
+        state.counters["dropped_lines"] = static_cast<double>(app.count("dropped"));
+    }
+    if (banner) banner->removeFromSuperview();
+}
+BENCHMARK(BM_AdBannerFlood)->Arg(60)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 // A live view loading pages of files in turn, two of the bundle (one storage
 // group) or one of the bundle and one the user keeps in Documents (two groups:

@@ -46,6 +46,7 @@ TEST(HostSettings, EveryNumberTheProgramReadsIsInTheTable) {
         platform::ui::kPageTextBytesKey,
         platform::ui::kPageMessagesPerSecondKey,
         platform::ui::kPageTextBudgetBytesKey,
+        platform::ui::kPageNavigationsPerSecondKey,
         platform::ui::ImageLoader::kTimeoutKey,
         platform::ui::ImageLoader::kMaxBytesKey,
         platform::ui::Image::kMaxPixelsKey,

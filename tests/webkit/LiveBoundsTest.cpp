@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -220,12 +221,14 @@ TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
         EXPECT_EQ(outputOfLine(r.out, "js 1 + 1"), Texts{"  answer \"2\"\n"}) << r.out;
     }
 
-    // A page that navigates in a loop never settles: a line that waits on it
-    // gives up after the settle limit and says so, and the next line runs
-    // to the end of the run. The app's call to that page gets an answer of
-    // one kind or the other: the page's, or on a busy machine, where the app
-    // falls behind the page's navigations, the end of a page that did not
-    // answer within the limit.
+    // A page that navigates in a loop (a command the app takes, then again)
+    // holds no line for good: a line that waits on it gives up after the
+    // settle limit and says so, and every line runs to the end of the run.
+    // The app's call to that page gets an answer of one kind or the other:
+    // the page's, or, where the page's process gets a small share of a busy
+    // machine and its loop keeps it from answering, the end of a page that did
+    // not answer within the limit. (How soon the page answers on a machine
+    // that is not starved is the benchmark's: bench/web_engine.cpp.)
     {
         TempDir dir("tovimar-live-bounds");
         fs::copy(sampleBundle(), dir / "bundle", fs::copy_options::recursive);
@@ -237,8 +240,10 @@ TEST(LiveBoundsHost, NoScenarioLineWaitsForGood) {
                                     "wait 1\nnavigate file://<bundle>/www/loop.html\nwait 1\njs 2 + 2\nquit\n", live,
                                     120);
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-        // (Which lines the flood holds depends on when it holds the app: at least one.)
-        EXPECT_TRUE(contains(r.err, ": warning: gave up waiting after 4 s (host.settleSeconds) for ")) << r.err;
+        // (Whether the loop holds a line, and which, depends on when it holds the app.)
+        std::istringstream warnings(r.err);
+        for (std::string warning; std::getline(warnings, warning);)
+            EXPECT_TRUE(contains(warning, ": warning: gave up waiting after 4 s (host.settleSeconds) for ")) << warning;
         EXPECT_EQ(outputOfLine(r.out, "navigate file://<bundle>/www/loop.html"), Texts{"  navigation allowed\n"})
             << r.out;
         EXPECT_EQ(outputOfLine(r.out, "wait 1"), (Texts{"", ""})) << r.out;

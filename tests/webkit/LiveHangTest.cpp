@@ -215,17 +215,24 @@ TEST_F(LiveHang, ThePageThatAnsweredAFormIsNotSentAgain) {
     EXPECT_EQ(outside.requestsTo("/pay").size(), 1u);
 }
 
-// A page that hangs again before any other load is not loaded again: the view
-// has no page (a script gets an error at once) until the app loads one.
+// A page that hangs again before any other load is loaded again without its
+// scripts (LiveRunawayFrameTest); one that hangs once more is not loaded
+// again: the view has no page (a script gets an error at once) until the app
+// loads one.
 TEST_F(LiveHang, APageThatHangsAgainIsLeftEndedUntilTheNextLoad) {
     outside.hold("/held");
     const std::string url = writePage("www/index.html", hangingFunction());
     ASSERT_TRUE(load(*web, url));
     settle();
-    ASSERT_NO_FATAL_FAILURE(hangOnItsOwn());
-    run("1 + 1");
-    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !webEnginesBusy(); }));
-    ASSERT_EQ(run("1 + 1").value, "2");
+    for (int hangs = 0; hangs < 2; ++hangs) {
+        ASSERT_NO_FATAL_FAILURE(hangOnItsOwn());
+        run("1 + 1");
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !webEnginesBusy(); }));
+        ASSERT_EQ(run("1 + 1").value, "2");
+    }
+    // Loaded again without its scripts, the page has no `hang` of its own: the app's script gives it one.
+    const std::string define = hangingFunction();
+    ASSERT_FALSE(web->runPageScript(define.substr(8, define.size() - 17)).error);
 
     scratch.env().recorder().clear();
     ASSERT_NO_FATAL_FAILURE(hangOnItsOwn());
@@ -255,14 +262,17 @@ TEST(LiveHangHost, AJsLineOnAViewWithNoPageSaysSo) {
     LoopbackServer outside;
     outside.hold("/held");
     fs::copy(sampleBundle(), dir / "bundle", fs::copy_options::recursive);
-    writeFile(dir / "bundle/www/hang.html", "<script>function hang() { var x = new XMLHttpRequest(); x.open('GET', '" +
-                                                outside.url("/held") + "', false); x.send(); }</script>");
+    const std::string hang =
+        "var x = new XMLHttpRequest(); x.open('GET', '" + outside.url("/held") + "', false); x.send();";
+    writeFile(dir / "bundle/www/hang.html", "<script>function hang() { " + hang + " }</script>");
     // Page calls that must answer (the app's own, on each load) have room; the
     // page that calls hang() waits for good.
     writeFile(dir / "home/Library/settings.json", R"({"web.scriptTimeoutSeconds": "3"})");
+    // The second time, the page is loaded again without its scripts: the third hang is the line's own.
     HostRun r = runHostScenario(dir / "bundle", dir / "home",
                                 "wait 1\nnavigate file://<bundle>/www/hang.html\nwait 1\njs hang()\nwait 1\njs hang()\n"
-                                "wait 1\njs 1 + 1\nquit\n",
+                                "wait 1\njs " +
+                                    hang + "\nwait 1\njs 1 + 1\nquit\n",
                                 std::string("--engine ") + kLiveWebEngine, 120);
     EXPECT_EQ(r.exitCode, 1) << r.err << r.out;
     const std::string noAnswer =
@@ -281,7 +291,7 @@ TEST(LiveHangHost, AJsLineOnAViewWithNoPageSaysSo) {
     EXPECT_EQ(outputOfLine(r.out, "quit"), std::vector<std::string>{}) << r.out;
     EXPECT_EQ(
         r.err,
-        "tovimar: line 8: the web view in front has no page to run the script in: its page's process was ended\n");
+        "tovimar: line 10: the web view in front has no page to run the script in: its page's process was ended\n");
 }
 
 }  // namespace

@@ -44,33 +44,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#define TOVIMAR_WEBKIT_FUNCTIONS(X) \
-    X(tovimar_web_start)            \
-    X(tovimar_web_set_app_folders)  \
-    X(tovimar_web_restrict_schemes) \
-    X(tovimar_web_wait)             \
-    X(tovimar_web_wake)             \
-    X(tovimar_web_view_new)         \
-    X(tovimar_web_view_free)        \
-    X(tovimar_web_view_resize)      \
-    X(tovimar_web_load_uri)         \
-    X(tovimar_web_load_bytes)       \
-    X(tovimar_web_stay_in_group)    \
-    X(tovimar_web_stop)             \
-    X(tovimar_web_reload)           \
-    X(tovimar_web_go)               \
-    X(tovimar_web_history_uri)      \
-    X(tovimar_web_uri)              \
-    X(tovimar_web_normalize)        \
-    X(tovimar_web_decide)           \
-    X(tovimar_web_evaluate)         \
-    X(tovimar_web_settle)           \
-    X(tovimar_web_end_page)         \
-    X(tovimar_web_set_message_limits) \
-    X(tovimar_web_set_script_limit) \
-    X(tovimar_web_on_display_lost)  \
-    X(tovimar_web_on_fatal_error)   \
-    X(tovimar_web_snapshot)         \
+#define TOVIMAR_WEBKIT_FUNCTIONS(X)     \
+    X(tovimar_web_start)                \
+    X(tovimar_web_set_app_folders)      \
+    X(tovimar_web_restrict_schemes)     \
+    X(tovimar_web_wait)                 \
+    X(tovimar_web_wake)                 \
+    X(tovimar_web_view_new)             \
+    X(tovimar_web_view_free)            \
+    X(tovimar_web_view_resize)          \
+    X(tovimar_web_load_uri)             \
+    X(tovimar_web_load_bytes)           \
+    X(tovimar_web_load_again_next)      \
+    X(tovimar_web_stop)                 \
+    X(tovimar_web_reload)               \
+    X(tovimar_web_go)                   \
+    X(tovimar_web_history_uri)          \
+    X(tovimar_web_uri)                  \
+    X(tovimar_web_normalize)            \
+    X(tovimar_web_decide)               \
+    X(tovimar_web_evaluate)             \
+    X(tovimar_web_settle)               \
+    X(tovimar_web_end_page)             \
+    X(tovimar_web_set_message_limits)   \
+    X(tovimar_web_set_script_limit)     \
+    X(tovimar_web_set_navigation_limit) \
+    X(tovimar_web_on_display_lost)      \
+    X(tovimar_web_on_fatal_error)       \
+    X(tovimar_web_snapshot)             \
+    X(tovimar_web_engine_defaults)      \
     X(tovimar_web_free)
 
 // The engine module, opened from the build's modules folder the first time a
@@ -92,6 +94,10 @@ double stoppedScriptGrace(double timeout) {
     const double settle = Settings::number(kSettleLimitSetting);
     return std::min(1.0, std::max(timeout, settle - timeout));
 }
+// The times a page that hung is loaded again before the app's next load of
+// its own (LiveEngine::endHungPage): without its outside frames, then without
+// its scripts too.
+constexpr int kLoadsAgain = 2;
 // What a script of the app gets from a view whose page's process was ended.
 constexpr const char* kNoPage = "the view has no page: its process was ended";
 // How long a load the app asked for may take to start before nobody waits for it.
@@ -399,8 +405,11 @@ void onFailed(void* user, const char* url, int reason, const char* message);
 void onMessage(void* user, const char* json);
 void onSettled(void* user);
 void onDownload(void* user, const char* url);
+void onRefused(void* user, const char* what);
+void onFrameTakenOut(void* user, const char* url);
 
-const TovimarWebEvents kEvents{&onDecide, &onLoad, &onFailed, &onMessage, &onSettled, &onDownload};
+const TovimarWebEvents kEvents{&onDecide,  &onLoad,     &onFailed,  &onMessage,
+                               &onSettled, &onDownload, &onRefused, &onFrameTakenOut};
 
 class LiveEngine : public WebEngine, public std::enable_shared_from_this<LiveEngine> {
 public:
@@ -430,25 +439,30 @@ public:
 
     bool busy() const override {
         // A load the engine was asked for but never took up holds nobody for long.
-        bool waiting = (!approvals_.empty() || starting_) &&
-                       std::chrono::steady_clock::now() - waitingSince_ < kLoadStartLimit;
-        return outstanding_ > 0 || current_ != 0 || waiting || settling_ || loadOrder().holds(this);
+        bool waiting = (!load_.asked.empty() || load_.starting) &&
+                       std::chrono::steady_clock::now() - load_.waitingSince < kLoadStartLimit;
+        return load_.decisionsOut > 0 || load_.current != 0 || waiting || load_.settling || loadOrder().holds(this);
     }
 
     void startLoad(WebView& view, const EngineLoad& load) override {
         const URLRequest& request = load.request;
         loadOrder().asked(this, RunLoop::main().turn(), [this] { return appLoadUnderWay(); });
-        // A new page, in a new process when the last one was ended.
-        pageEnded_ = false;
-        if (!load.again) hungOnce_ = false;
         // Loads the recording engine refuses before fetching anything fail the same way here.
+        // Nothing was loaded: a page that was ended stays so, and its hangs are still its own.
         if (auto error = refusal(load)) {
             endOnNextTurn(load.generation, request, WebLoadResult{false, *error, ""});
             return;
         }
-        // The page loaded again where it was shown (the loads of addresses and data all take it up).
+        // A new page, in a new process when the last one was ended; the app's own
+        // load ends what was kept of the hangs of the page before.
+        load_.page = LoadState::PageState::Running;
+        if (!load.again) load_.hangs = 0;
+        // The page loaded again where it was shown (the loads of addresses and
+        // data all take it up), without less of it each time it hung.
         if (load.again && (load.kind == EngineLoad::Kind::Request || load.kind == EngineLoad::Kind::Data))
-            module().tovimar_web_stay_in_group(handle_);
+            module().tovimar_web_load_again_next(
+                handle_, load_.hangs > 1 ? TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES | TOVIMAR_WEB_WITHOUT_PAGE_SCRIPTS
+                                         : TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES);
         switch (load.kind) {
             case EngineLoad::Kind::Data:
                 if (load.appPage && startAppPage(load)) break;
@@ -478,17 +492,17 @@ public:
     // the view's answer is refused without asking the view; what the engine
     // reported of a load before the stop and the view has not heard yet, it never hears.
     void stopLoading(WebView&) override {
-        for (const Approval& app : approvals_) stoppedAsks_.push_back(app.url);
-        approvals_.clear();
-        stoppedStart_ = starting_ || allowed_;
-        starting_.reset();
-        allowed_.reset();
-        if (current_ != 0) endUnheard_ = true;
-        ++stops_;
+        for (const Approval& app : load_.asked) load_.stoppedAsks.push_back(app.url);
+        load_.asked.clear();
+        load_.stoppedStart = load_.starting || load_.allowed;
+        load_.starting.reset();
+        load_.allowed.reset();
+        if (load_.current != 0) load_.endUnheard = true;
+        ++load_.stops;
         module().tovimar_web_stop(handle_);
     }
 
-    bool pageEnded() const override { return pageEnded_; }
+    bool pageEnded() const override { return load_.page == LoadState::PageState::Ended; }
 
     ScriptOutcome evaluate(WebView&, const std::string& script) override {
         ScriptOutcome outcome = run(script);
@@ -563,7 +577,7 @@ public:
             post([url](WebView&) { openNewWindowInSystemBrowser(url); });
             return;
         }
-        if (redirect && endUnheard_) {
+        if (redirect && load_.endUnheard) {
             // The stopped (or failed) load goes nowhere else.
             module().tovimar_web_decide(decision, 0);
             return;
@@ -571,34 +585,34 @@ public:
         if (!redirect) {
             // The engine asks about the app's loads in the order they were asked
             // for, those a stop ended first.
-            auto stopped = std::find(stoppedAsks_.begin(), stoppedAsks_.end(), url);
-            if (stopped != stoppedAsks_.end()) {
-                stoppedAsks_.erase(stoppedAsks_.begin(), std::next(stopped));
+            auto stopped = std::find(load_.stoppedAsks.begin(), load_.stoppedAsks.end(), url);
+            if (stopped != load_.stoppedAsks.end()) {
+                load_.stoppedAsks.erase(load_.stoppedAsks.begin(), std::next(stopped));
                 module().tovimar_web_decide(decision, 0);
                 return;
             }
-            for (auto it = approvals_.begin(); it != approvals_.end(); ++it)
+            for (auto it = load_.asked.begin(); it != load_.asked.end(); ++it)
                 if (it->url == url) {
                     // A load the delegate allowed already: ours.
-                    starting_ = *it;
-                    waitingSince_ = std::chrono::steady_clock::now();
-                    approvals_.erase(approvals_.begin(), std::next(it));
+                    load_.starting = *it;
+                    load_.waitingSince = std::chrono::steady_clock::now();
+                    load_.asked.erase(load_.asked.begin(), std::next(it));
                     decidedSinceStop();
                     module().tovimar_web_decide(decision, 1);
                     return;
                 }
         }
-        ++outstanding_;
+        ++load_.decisionsOut;
         URLRequest request = URLRequest::withString(url);
         request.method = method;
         auto refuse = [decision] { module().tovimar_web_decide(decision, 0); };
         // A view that stopped while the navigation waited for its answer refuses it without being asked.
         auto stopped = [this, refuse] {
-            --outstanding_;
+            --load_.decisionsOut;
             refuse();
         };
         postLoadEvent([this, decision, request, type](WebView& view) {
-            --outstanding_;
+            --load_.decisionsOut;
             bool ok = view.engineShouldStartLoad(request, navigationType(type));
             if (ok && request.url) {
                 if (auto refused = refusal(EngineLoad{.request = request})) {
@@ -613,7 +627,7 @@ public:
             module().tovimar_web_decide(decision, ok ? 1 : 0);
             if (ok) {
                 // The engine still shows the page it leaves when the load it allowed starts.
-                allowed_ = request;
+                load_.allowed = request;
                 decidedSinceStop();
                 settle();
             }
@@ -625,50 +639,50 @@ public:
         const std::string shown = viewAddress(url);
         switch (event) {
             case TOVIMAR_WEB_STARTED: {
-                std::optional<Approval> app = starting_;
-                starting_.reset();
-                endUnheard_ = false;
-                if (!app && std::exchange(stoppedStart_, false)) {
+                std::optional<Approval> app = load_.starting;
+                load_.starting.reset();
+                load_.endUnheard = false;
+                if (!app && std::exchange(load_.stoppedStart, false)) {
                     // The navigation decided before the last stop: its course is not the view's.
-                    endUnheard_ = true;
-                    current_ = kPageLoad;
-                    loadRequest_ = URLRequest::withString(shown);
-                    engineUrl_ = url;
+                    load_.endUnheard = true;
+                    load_.current = kPageLoad;
+                    load_.request = URLRequest::withString(shown);
+                    load_.engineUrl = url;
                     break;
                 }
-                stoppedAsks_.clear();  // asked about before this load, or never to be
-                announceFinish_ = !app || app->announceFinish;
-                loadRequest_ = app ? app->request : allowed_.value_or(URLRequest::withString(shown));
-                allowed_.reset();
-                engineUrl_ = url;
+                load_.stoppedAsks.clear();  // asked about before this load, or never to be
+                load_.announceFinish = !app || app->announceFinish;
+                load_.request = app ? app->request : load_.allowed.value_or(URLRequest::withString(shown));
+                load_.allowed.reset();
+                load_.engineUrl = url;
                 if (app) {
-                    current_ = app->generation;
+                    load_.current = app->generation;
                     if (app->announceStart)
                         postLoadEvent(
                             [generation = app->generation](WebView& view) { view.engineDidStartLoad(generation); });
                 } else {
                     // The page went somewhere itself: the view's new load, and a new page.
-                    hungOnce_ = false;
-                    current_ = kPageLoad;
-                    auto request = loadRequest_;
+                    load_.hangs = 0;
+                    load_.current = kPageLoad;
+                    auto request = load_.request;
                     postLoadEvent([this, request](WebView& view) {
-                        pageGeneration_ = view.enginePageLoadStarted(request);
-                        view.engineDidStartLoad(pageGeneration_);
+                        load_.pageGeneration = view.enginePageLoadStarted(request);
+                        view.engineDidStartLoad(load_.pageGeneration);
                     });
                 }
                 break;
             }
             case TOVIMAR_WEB_REDIRECTED:
             case TOVIMAR_WEB_COMMITTED: {
-                if (event == TOVIMAR_WEB_REDIRECTED) engineUrl_ = url;
-                if (shown == loadRequest_.urlString) break;
-                if (event == TOVIMAR_WEB_COMMITTED && url == "about:blank" && current_ != 0 && !endUnheard_ &&
-                    engineUrl_ != "about:blank") {
+                if (event == TOVIMAR_WEB_REDIRECTED) load_.engineUrl = url;
+                if (shown == load_.request.urlString) break;
+                if (event == TOVIMAR_WEB_COMMITTED && url == "about:blank" && load_.current != 0 && !load_.endUnheard &&
+                    load_.engineUrl != "about:blank") {
                     // The engine refuses some ports outright (those of other protocols),
                     // and the page guard files a page may not read, and shows a blank
                     // page in place of the load, with no failure of its own: the load
                     // failed, and the blank page is what is shown.
-                    const std::string loaded = loadRequest_.urlString;
+                    const std::string loaded = load_.request.urlString;
                     if (loaded.starts_with("file:"))
                         failed(loaded, TOVIMAR_WEB_NOT_PERMITTED, "no permission to read the file");
                     else
@@ -678,19 +692,19 @@ public:
                     });
                     break;
                 }
-                loadRequest_ = URLRequest::withString(shown);
-                auto request = loadRequest_;
+                load_.request = URLRequest::withString(shown);
+                auto request = load_.request;
                 post([request](WebView& view) { view.engineShows(request); });
                 break;
             }
             case TOVIMAR_WEB_FINISHED: {
-                if (current_ == 0) break;
-                std::uint64_t generation = current_;
-                current_ = 0;
-                if (std::exchange(endUnheard_, false) || !announceFinish_) break;
-                auto request = loadRequest_;
+                if (load_.current == 0) break;
+                std::uint64_t generation = load_.current;
+                load_.current = 0;
+                if (std::exchange(load_.endUnheard, false) || !load_.announceFinish) break;
+                auto request = load_.request;
                 postLoadEvent([this, generation, request](WebView& view) {
-                    view.engineDidFinishLoad(generation == kPageLoad ? pageGeneration_ : generation, request,
+                    view.engineDidFinishLoad(generation == kPageLoad ? load_.pageGeneration : generation, request,
                                              WebLoadResult{});
                     settle();
                 });
@@ -702,8 +716,8 @@ public:
 
     void failed(const std::string& url, int reason, const std::string& message) {
         debugLog("live web engine: %s failed (%d): %s", loggedAddress(url).c_str(), reason, message.c_str());
-        if (reason == TOVIMAR_WEB_PROCESS_ENDED) pageEnded_ = true;
-        if (current_ == 0) {
+        if (reason == TOVIMAR_WEB_PROCESS_ENDED) load_.page = LoadState::PageState::Ended;
+        if (load_.current == 0) {
             // A load that failed before it started: the app's, when it asked for it.
             std::optional<Approval> app = takeApproval(url);
             if (!app) {
@@ -715,23 +729,23 @@ public:
                           WebLoadResult{false, errorOfReason(reason, app->request.urlString, message), ""});
             return;
         }
-        std::uint64_t generation = current_;
-        URLRequest request = loadRequest_;
+        std::uint64_t generation = load_.current;
+        URLRequest request = load_.request;
         // The rest of this load (the post of a form page) goes with it; a newer load the app asked for stays.
         dropSteps(generation);
-        if (reason == TOVIMAR_WEB_PROCESS_ENDED) current_ = 0;
+        if (reason == TOVIMAR_WEB_PROCESS_ENDED) load_.current = 0;
         // Said once, and never of a stopped load: nothing more of its end is heard while it goes on.
-        if (std::exchange(endUnheard_, current_ != 0)) return;
+        if (std::exchange(load_.endUnheard, load_.current != 0)) return;
         Error error = errorOfReason(reason, request.urlString, message);
         postLoadEvent([this, generation, request, error](WebView& view) {
-            view.engineDidFinishLoad(generation == kPageLoad ? pageGeneration_ : generation, request,
+            view.engineDidFinishLoad(generation == kPageLoad ? load_.pageGeneration : generation, request,
                                      WebLoadResult{false, error, ""});
         });
     }
 
     // The page shown moved within itself, without a load.
     void sameDocument(const std::string& url) {
-        std::optional<Approval> app = std::exchange(starting_, std::nullopt);
+        std::optional<Approval> app = std::exchange(load_.starting, std::nullopt);
         if (!app) app = takeApproval(url);
         if (app) {
             // The app's navigation ended in the page shown: it starts and finishes
@@ -751,9 +765,9 @@ public:
         // answer (and whatever it is): the answer, asked for on an earlier turn,
         // is in by the next one.
         post([this, url](WebView& view) {
-            if (allowed_ && normalized(allowed_->urlString) == url) {
+            if (load_.allowed && normalized(load_.allowed->urlString) == url) {
                 // The page's own navigation the delegate allowed: the view's new load, ended at once.
-                URLRequest request = *std::exchange(allowed_, std::nullopt);
+                URLRequest request = *std::exchange(load_.allowed, std::nullopt);
                 std::weak_ptr<bool> alive = view.aliveToken();
                 std::uint64_t generation = view.enginePageLoadStarted(request);
                 view.engineDidStartLoad(generation);
@@ -828,6 +842,9 @@ public:
                 post([n](WebView& view) { view.engineDroppedMessages(n); });
             if (std::uint64_t n = count("overBudget"))
                 post([n](WebView& view) { view.engineDroppedPageTexts(n); });
+            std::uint64_t navigations = count("navigations"), moves = count("moves");
+            if (navigations || moves)
+                post([navigations, moves](WebView& view) { view.engineDroppedNavigations(navigations, moves); });
         }
     }
 
@@ -835,12 +852,39 @@ public:
     void refusedDownload(const std::string& url) {
         debugLog("live web engine: a download of %s was refused", loggedAddress(url).c_str());
         // A navigation the delegate allowed that became the download loads nothing.
-        if (allowed_ && normalized(allowed_->urlString) == url) allowed_.reset();
+        if (load_.allowed && normalized(load_.allowed->urlString) == url) load_.allowed.reset();
         post([url](WebView& view) { view.engineRefusedDownload(url); });
     }
 
+    // The page or a frame in it asked for something the engine would show a
+    // window of the desktop's for (print, say): the module refused it.
+    void refusedRequest(const std::string& what) {
+        post([what](WebView& view) { view.engineRefusedRequest(what); });
+    }
+
+    // A frame of the page ran a script past the script limit, and the page
+    // guard took it out of the page.
+    void frameTakenOut(const std::string& url) {
+        std::ostringstream text;
+        text << recordedPageText(loggedAddress(url)) << " ran a script past " << scriptTimeout() << " s ("
+             << kScriptTimeoutKey << ") and was taken out of the page";
+        post([said = text.str()](WebView& view) { view.engineFrameTakenOut(said); });
+    }
+
     void settled() {
-        settling_ = false;
+        load_.settling = false;
+    }
+
+    std::vector<EngineDefault> defaults() const {
+        std::vector<EngineDefault> out;
+        std::istringstream lines(take(module().tovimar_web_engine_defaults(handle_)).value_or(""));
+        for (std::string line; std::getline(lines, line);) {
+            std::size_t tab = line.find('\t');
+            std::size_t second = line.find('\t', tab + 1);
+            if (tab == std::string::npos || second == std::string::npos) continue;
+            out.push_back({line.substr(0, tab), line.substr(tab + 1, second - tab - 1), line.substr(second + 1)});
+        }
+        return out;
     }
 
 private:
@@ -863,22 +907,85 @@ private:
         std::string message;
         std::string where;
     };
-    // `current_` for a main-frame load the page started itself.
+    // `LoadState::current` for a main-frame load the page started itself.
     static constexpr std::uint64_t kPageLoad = ~std::uint64_t{0};
+
+    // Where the view's loads are in the engine, in one place: the table in
+    // docs/architecture.md ("The live web engine", a load's state) says who
+    // sets and clears each field. The states they make are named by phase()
+    // and PageState.
+    struct LoadState {
+        // The page the view shows: its process runs (or none was loaded yet),
+        // or was ended (it hung, or crashed) and no load has started since, so
+        // no script runs.
+        enum class PageState { Running, Ended };
+        // ---- Asked for, not yet under way ----
+        // The app's loads its delegate allowed that the engine has still to ask
+        // about, in the order asked (approve; taken by decide, takeApproval,
+        // dropped by a stop or a failure).
+        std::deque<Approval> asked;
+        // The one the engine asked about and took, whose start has still to come (decide; load's start).
+        std::optional<Approval> starting;
+        // The page's own navigation the delegate allowed last, which the engine still shows it leaving (decide).
+        std::optional<URLRequest> allowed;
+        // Since when a load the app asked for is awaited (approve, decide): none waits past kLoadStartLimit.
+        std::chrono::steady_clock::time_point waitingSince{};
+        // The page's navigations waiting on the run loop for the delegate's answer (decide).
+        int decisionsOut = 0;
+        // ---- Under way ----
+        // The engine's main-frame load: 0 none; the app's load's generation; or
+        // kPageLoad, the page's own, the view's load `pageGeneration` (load).
+        std::uint64_t current = 0;
+        std::uint64_t pageGeneration = 0;
+        // What it reports (where it committed, once it has), and the address the
+        // engine loads now (where it started, or was redirected).
+        URLRequest request;
+        std::string engineUrl;
+        // The view hears nothing more of its end: its failure was told, or a stop ended it.
+        bool endUnheard = false;
+        // Its end is the view's (the first step of the form page that posts is not).
+        bool announceFinish = true;
+        // ---- What a stop ended that the engine may still report ----
+        // The addresses of the app's loads it had not asked about, in order;
+        // whether a navigation decided then has still to start (the load under
+        // way ends unheard: `endUnheard`). What the engine reported of a load
+        // before a stop (`stops` counts them) is dropped on its turn (postLoadEvent).
+        std::deque<std::string> stoppedAsks;
+        bool stoppedStart = false;
+        std::uint64_t stops = 0;
+        // ---- The page ----
+        PageState page = PageState::Running;
+        // The times the page the view shows hung (endHungPage) since the app's
+        // last load of its own: each is loaded again with less of it (its outside
+        // frames, then its scripts), up to kLoadsAgain.
+        int hangs = 0;
+        // A round trip to the page is under way (settle).
+        bool settling = false;
+
+        // The phase these make, by name (the debug log and busy() read it).
+        enum class Phase { Idle, Asked, Starting, AppsLoad, PagesLoad, EndingUnheard };
+        Phase phase() const {
+            if (current != 0)
+                return endUnheard ? Phase::EndingUnheard : current == kPageLoad ? Phase::PagesLoad : Phase::AppsLoad;
+            if (starting || allowed) return Phase::Starting;
+            return asked.empty() ? Phase::Idle : Phase::Asked;
+        }
+    };
 
     void approve(std::uint64_t generation, const std::string& url, const URLRequest& request,
                  bool announceStart = true, bool announceFinish = true) {
-        approvals_.push_back({generation, normalized(url), request, announceStart, announceFinish});
-        waitingSince_ = std::chrono::steady_clock::now();
+        load_.asked.push_back({generation, normalized(url), request, announceStart, announceFinish});
+        load_.waitingSince = std::chrono::steady_clock::now();
     }
 
     // Whether a load the app asked for has still to end (its end not handed over yet).
     bool appLoadUnderWay() const {
-        return !approvals_.empty() || starting_ || (current_ != 0 && current_ != kPageLoad && !endUnheard_);
+        return !load_.asked.empty() || load_.starting ||
+               (load_.current != 0 && load_.current != kPageLoad && !load_.endUnheard);
     }
 
     // A navigation was decided to go ahead since the last stop: the next start is its own.
-    void decidedSinceStop() { stoppedStart_ = false; }
+    void decidedSinceStop() { load_.stoppedStart = false; }
 
     // Loads refused before the engine sees them: what the recording engine refuses
     // too (a bad address, a file outside the app's folders, the simulated network).
@@ -947,11 +1054,11 @@ private:
     // The app's load that waits for the engine at `url` (as the engine writes
     // it), taken from the loads waiting with those asked for before it.
     std::optional<Approval> takeApproval(const std::string& url) {
-        if (starting_ && starting_->url == url) return std::exchange(starting_, std::nullopt);
-        for (auto it = approvals_.begin(); it != approvals_.end(); ++it)
+        if (load_.starting && load_.starting->url == url) return std::exchange(load_.starting, std::nullopt);
+        for (auto it = load_.asked.begin(); it != load_.asked.end(); ++it)
             if (it->url == url) {
                 Approval app = *it;
-                approvals_.erase(approvals_.begin(), std::next(it));
+                load_.asked.erase(load_.asked.begin(), std::next(it));
                 return app;
             }
         return std::nullopt;
@@ -959,15 +1066,15 @@ private:
 
     // The steps of load `generation` still waiting (the post of a form page) are dropped.
     void dropSteps(std::uint64_t generation) {
-        std::erase_if(approvals_, [generation](const Approval& a) { return a.generation == generation; });
-        if (starting_ && starting_->generation == generation) starting_.reset();
+        std::erase_if(load_.asked, [generation](const Approval& a) { return a.generation == generation; });
+        if (load_.starting && load_.starting->generation == generation) load_.starting.reset();
     }
 
     // Evaluates in the page; the page's console lines, errors and script-object
     // calls that come while it runs are handled when it ends.
     ScriptOutcome run(const std::string& script) {
         // No process runs it, and none starts before the view's next load.
-        if (pageEnded_) return ScriptOutcome{"", std::string(kNoPage)};
+        if (pageEnded()) return ScriptOutcome{"", std::string(kNoPage)};
         bool outer = !evaluating_;
         evaluating_ = true;
         char* text = nullptr;
@@ -982,7 +1089,7 @@ private:
             why << "the script ran past " << timeout << " s (" << kScriptTimeoutKey << ") and was stopped";
             answer = why.str();
         }
-        if (status == TOVIMAR_WEB_SCRIPT_TIMEOUT) answer = endHungPage(timeout);
+        if (status == TOVIMAR_WEB_SCRIPT_TIMEOUT) answer = endHungPage(timeout, &outcome.pageLoadedAgain);
         if (status == TOVIMAR_WEB_SCRIPT_OK)
             outcome.value = answer;
         else
@@ -1015,28 +1122,38 @@ private:
     }
 
     // The page did not answer, though the script limit stops every script that
-    // runs so long: its process waits outside any script (a synchronous request
-    // that never ends, say) and would answer nothing for good. The process is
-    // ended, so that the app and every later wait go on without it, and the
-    // page the view shows is loaded again, in the same storage group, in a new
-    // one; a page that hangs again before any other load is left ended (no
-    // loop). The transcript says which. What the script gets back is returned.
-    std::string endHungPage(double timeout) {
-        const bool loadAgain = !std::exchange(hungOnce_, true);
+    // runs so long: its process is busy in a way the limit cannot stop (a frame
+    // that awaits in an endless loop, timers that each run to the limit, a
+    // synchronous request that never ends) and would answer nothing for good.
+    // The process is ended, so that the app and every later wait go on without
+    // it, and the page the view shows is loaded again, in the same storage
+    // group, in a new one: without its outside frames, so that a frame that
+    // took the page cannot come back and take it again; a page that hangs again
+    // before the app's next load is its own doing, and is loaded again without
+    // its scripts (its text and links stay: the user has a way on); one that
+    // hangs once more is left ended (no loop). The transcript says which. What
+    // the script gets back is returned; `loadedAgain` says whether the page is
+    // to be loaded again (the app's call waits for it, WebView).
+    std::string endHungPage(double timeout, bool* loadedAgain) {
+        const int hangs = ++load_.hangs;
+        const bool loadAgain = hangs <= kLoadsAgain;
+        *loadedAgain = loadAgain;
         module().tovimar_web_end_page(handle_);
         std::ostringstream why;
         why << "the page did not answer within " << timeout << " s (" << kScriptTimeoutKey << ")";
-        const std::string said = why.str();
-        post([said, loadAgain](WebView& view) {
+        const std::string said = why.str() + (hangs > 1 ? " again" : "");
+        const std::string answer = why.str() + "; its process was ended";
+        post([said, loadAgain, hangs](WebView& view) {
             // A load the app asked for meanwhile shows a page of its own.
             if (view.isLoading()) return view.enginePageEnded(said + "; its process was ended");
             if (!loadAgain)
-                return view.enginePageEnded(said + " again; its process was ended and the page is not loaded again");
+                return view.enginePageEnded(said + "; its process was ended and the page is not loaded again");
             auto notLoaded = view.engineLoadPageAgain();
             view.enginePageEnded(said + "; its process was ended and " +
-                                 notLoaded.value_or("the page is loaded again"));
+                                 notLoaded.value_or(hangs == 1 ? "the page is loaded again"
+                                                               : "the page is loaded again without its scripts"));
         });
-        return said + "; its process was ended";
+        return answer;
     }
 
     void reportPageError(const std::string& message, const std::string& where) {
@@ -1047,7 +1164,7 @@ private:
     // A round trip to the page: what its timers start (a navigation) reaches
     // the view before the engine counts as idle.
     void settle() {
-        settling_ = true;
+        load_.settling = true;
         module().tovimar_web_settle(handle_);
     }
 
@@ -1058,8 +1175,8 @@ private:
     void postLoadEvent(std::function<void(WebView&)> task, std::function<void()> stopped = {},
                        std::function<void()> dropped = {}) {
         post(
-            [this, stops = stops_, task = std::move(task), stopped = std::move(stopped)](WebView& view) {
-                if (stops == stops_)
+            [this, stops = load_.stops, task = std::move(task), stopped = std::move(stopped)](WebView& view) {
+                if (stops == load_.stops)
                     task(view);
                 else if (stopped)
                     stopped();
@@ -1095,36 +1212,11 @@ private:
     WebView* view_;
     std::weak_ptr<bool> alive_;
     void* handle_ = nullptr;
-    std::deque<Approval> approvals_;
-    std::optional<Approval> starting_;
-    std::optional<URLRequest> allowed_;  // the page's navigation allowed last
-    std::chrono::steady_clock::time_point waitingSince_{};
-    std::uint64_t current_ = 0;
-    std::uint64_t pageGeneration_ = 0;
-    URLRequest loadRequest_;  // what the engine's load under way reports (where it committed, once it has)
-    std::string engineUrl_;  // the address the engine loads now (where it started, or was redirected)
-    // Whether the view hears nothing more of the end of the engine's load under
-    // way: its failure was told, or a stop ended it.
-    bool endUnheard_ = false;
-    bool announceFinish_ = true;
-    int outstanding_ = 0;
-    bool settling_ = false;
+    LoadState load_;
     bool evaluating_ = false;
-    // What the last stop ended that the engine may still report: the addresses
-    // of the app's loads it had not asked about (in order), and whether a
-    // navigation decided then has still to start (the load under way ends
-    // unheard: `endUnheard_`). What the engine reported of a load before a
-    // stop (`stops_` counts them) is dropped on its turn (postLoadEvent).
-    std::deque<std::string> stoppedAsks_;
-    bool stoppedStart_ = false;
-    std::uint64_t stops_ = 0;
     std::vector<PageError> pageErrors_;
     std::vector<ObjectCall> objectCalls_;
     std::vector<std::string> pageConsole_;
-    // The page's process was ended and no load has started since: no script runs.
-    bool pageEnded_ = false;
-    // The page hung (endHungPage) and no other load started since: it is loaded again once only.
-    bool hungOnce_ = false;
 };
 
 LiveEngine* engineOf(void* user) { return static_cast<LiveEngine*>(user); }
@@ -1149,6 +1241,14 @@ void onSettled(void* user) { engineOf(user)->settled(); }
 void onDownload(void* user, const char* url) {
     EngineEvent event;
     engineOf(user)->refusedDownload(url ? url : "");
+}
+void onRefused(void* user, const char* what) {
+    EngineEvent event;
+    engineOf(user)->refusedRequest(what ? what : "");
+}
+void onFrameTakenOut(void* user, const char* url) {
+    EngineEvent event;
+    engineOf(user)->frameTakenOut(url ? url : "");
 }
 
 std::string environmentValue(const char* lower, const char* upper) {
@@ -1201,6 +1301,7 @@ void runEngineEventsOnThisEnvironment() {
         restrictReservedSchemes();
         // This app's bounds on what its pages send (new views take them up).
         module().tovimar_web_set_message_limits(pageTextLimit(), pageMessageRate(), pageTextBudget());
+        module().tovimar_web_set_navigation_limit(pageNavigationRate());
         // A script of its pages stops when it runs past the app's wait for a script.
         module().tovimar_web_set_script_limit(scriptTimeout());
     }
@@ -1273,6 +1374,11 @@ bool webEnginesBusy() {
     for (const LiveEngine* engine : liveEngines())
         if (engine->busy()) return true;
     return false;
+}
+
+std::vector<EngineDefault> liveEngineDefaults(WebView& view) {
+    auto* live = dynamic_cast<LiveEngine*>(view.engine().get());
+    return live ? live->defaults() : std::vector<EngineDefault>{};
 }
 
 std::optional<PagePicture> pagePicture(WebView& view) {

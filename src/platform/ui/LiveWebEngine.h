@@ -33,11 +33,13 @@ std::optional<std::string> startLiveWebEngine();
 
 // Seconds a script of a page may run (the page's, a frame's, the app's), the
 // setting web.scriptTimeoutSeconds: one that runs longer is stopped and the
-// page goes on. A page that does not answer the app's script in that time and
-// a moment more (a second, or the limit itself when it is shorter) has its
-// process ended: the script fails, and the view loads the page again, once (a
-// page that hangs again stays gone until the view's next load). The setting's
-// range keeps the two within host.settleSeconds.
+// page goes on (a frame whose script it was is taken out of the page). A page
+// that does not answer the app's script in that time and a moment more (a
+// second, or less where the two would pass host.settleSeconds, which the
+// setting's range keeps them within) has its process ended, and the view loads
+// the page again, where the app's call is made: without its outside frames,
+// then, if it hangs again before the app's next load, without its scripts; a
+// page that hangs once more stays gone until the view's next load.
 inline constexpr const char* kScriptTimeoutKey = "web.scriptTimeoutSeconds";
 
 // Whether the live engine runs in this process.
@@ -61,5 +63,17 @@ struct PagePicture {
     std::vector<unsigned char> rgba;
 };
 std::optional<PagePicture> pagePicture(WebView& view);
+
+// What a live view's engine does of itself when nobody answers it: each signal
+// of the engine's types the view reaches ("WebKitWebView::print"), as the
+// engine lists them while it runs, with the engine module's decision: "handled",
+// "harmless" (with the reason), "undecided", or "not in the engine" (the
+// module names a signal the engine no longer has). Nothing for a recording view.
+struct EngineDefault {
+    std::string signal;
+    std::string state;
+    std::string reason;
+};
+std::vector<EngineDefault> liveEngineDefaults(WebView& view);
 
 }  // namespace platform::ui

@@ -8,6 +8,8 @@ std::size_t pageTextLimit() { return static_cast<std::size_t>(Settings::number(k
 
 double pageMessageRate() { return Settings::number(kPageMessagesPerSecondKey); }
 
+double pageNavigationRate() { return Settings::number(kPageNavigationsPerSecondKey); }
+
 std::size_t pageTextBudget() { return static_cast<std::size_t>(Settings::number(kPageTextBudgetBytesKey)); }
 
 bool cutPageText(std::string& text) { return cutAtCharacter(text, pageTextLimit()); }

@@ -6,11 +6,12 @@
 // pageTextLimit() bytes, and the live engine lets a page send at most
 // pageMessageRate() messages a second, dropping the rest and saying how many
 // (its page script and its module keep both bounds on their side, so that a
-// flood never reaches the app). What the app keeps of a view's page texts
-// (its console lines, errors and alerts) is held to pageTextBudget() bytes in
-// all: the live engine's module drops the rest, and says how many once a
-// second, so that a page that logs for as long as it likes holds no more of
-// the app.
+// flood never reaches the app). What the app keeps of its pages' texts (their
+// console lines, errors and alerts), over all its web views together, those
+// gone included, is held to pageTextBudget() bytes in all: the live engine's
+// module drops the rest, and each view says how many once a second, so that
+// neither a page that logs for as long as it likes nor one shown in a new view
+// each time (an ad's) holds more of the app.
 
 #include <cstddef>
 #include <string>
@@ -23,10 +24,17 @@ namespace platform::ui {
 inline constexpr const char* kPageTextBytesKey = "web.pageTextBytes";
 inline constexpr const char* kPageMessagesPerSecondKey = "web.pageMessagesPerSecond";
 inline constexpr const char* kPageTextBudgetBytesKey = "web.pageTextBudgetBytes";
+// The navigations a page (or a frame in it) may start in a second that the
+// app is asked about, and the moves within the page it hears of, over time: a
+// live engine lets a page spend ten seconds' worth at once (a page that loads
+// with many frames), which comes back at that rate; it refuses the rest
+// unasked, shows only where the page moved last, and says how many once a second.
+inline constexpr const char* kPageNavigationsPerSecondKey = "web.pageNavigationsPerSecond";
 // The standards, which the engine's module holds until the app sets its own.
 inline constexpr double kDefaultPageTextBytes = standardSetting(kPageTextBytesKey);
 inline constexpr double kDefaultPageMessagesPerSecond = standardSetting(kPageMessagesPerSecondKey);
 inline constexpr double kDefaultPageTextBudgetBytes = standardSetting(kPageTextBudgetBytesKey);
+inline constexpr double kDefaultPageNavigationsPerSecond = standardSetting(kPageNavigationsPerSecondKey);
 
 // The settings of the running app (the standards when none runs), within
 // their ranges: far past any use, and small enough that the engine's sums
@@ -34,10 +42,11 @@ inline constexpr double kDefaultPageTextBudgetBytes = standardSetting(kPageTextB
 std::size_t pageTextLimit();
 double pageMessageRate();
 std::size_t pageTextBudget();
+double pageNavigationRate();
 
 // Whether a message of a page (its JSON text) carries a text the app keeps:
 // a console line, an error or an alert. The page script writes the kind
-// first; the engine's module counts such messages against the view's budget
+// first; the engine's module counts such messages against the app's budget
 // by that start alone, and the app takes no message of these kinds that
 // starts otherwise. (Inline: the module links nothing of the program's.)
 inline bool isKeptPageText(std::string_view json) {

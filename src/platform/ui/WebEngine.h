@@ -76,6 +76,10 @@ struct EngineLoad {
 struct ScriptOutcome {
     std::string value;
     std::optional<std::string> error;
+    // The page did not answer: its process was ended, and the engine has the
+    // view load the page again on a later turn (WebView::engineLoadPageAgain),
+    // where the app's call is made (WebView holds it until that load ends).
+    bool pageLoadedAgain = false;
 };
 
 // The engine behind a web view. The view keeps what its users see (its

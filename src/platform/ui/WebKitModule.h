@@ -76,6 +76,13 @@ typedef struct TovimarWebEvents {
     // The page or a frame in it started a download of `url`: the module
     // cancelled it as it started, before anything was written.
     void (*download)(void* user, const char* url);
+    // The page or a frame in it asked for something the engine would answer
+    // with a window of the desktop's (print, a file chooser, ...): the module
+    // refused it; `what` names it and says that nothing shows.
+    void (*refused)(void* user, const char* what);
+    // A frame of the page (at `url`) ran a script past the script limit: it
+    // was taken out of the page, with everything else it had queued.
+    void (*frameTakenOut)(void* user, const char* url);
 } TovimarWebEvents;
 
 typedef struct TovimarWebSetup {
@@ -155,10 +162,17 @@ void tovimar_web_load_uri(void* view, const char* uri, const char* headers);
 // address is `baseUri` ("about:blank" when null).
 void tovimar_web_load_bytes(void* view, const char* data, size_t length, const char* mimeType, const char* encoding,
                             const char* baseUri);
-// The next load asked for (tovimar_web_load_uri, tovimar_web_load_bytes)
-// shows in the engine view of the storage group the view is in now, whatever
-// its address (a page loaded again where it was shown).
-void tovimar_web_stay_in_group(void* view);
+// What a page loaded again after it hung goes without.
+enum {
+    TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES = 1,  // every frame whose address is not a file's, taken out as it comes
+    TOVIMAR_WEB_WITHOUT_PAGE_SCRIPTS = 2     // the page's own scripts (what the program evaluates still runs)
+};
+// The next load asked for (tovimar_web_load_uri, tovimar_web_load_bytes) is
+// the page loaded again: it shows in the engine view of the storage group the
+// view is in now, whatever its address, and its pages go without what
+// `without` names until the next load asked for (a load, a reload, a step in
+// the history).
+void tovimar_web_load_again_next(void* view, int without);
 void tovimar_web_stop(void* view);
 void tovimar_web_reload(void* view);
 // Moves `offset` steps in the view's history (-1 back, 1 forward).
@@ -186,14 +200,25 @@ void tovimar_web_settle(void* view);
 // module a dialog's), at most `perSecond` messages a second (the page script
 // drops the rest and tells how many in one message). The module itself drops
 // what a page that got round its script sends past twice that rate or longer
-// than its texts can be, and, for every view, the texts the caller keeps (its
-// console lines, errors and alerts: isKeptPageText) past `budget` bytes in all;
-// once a second it tells of both in a message
+// than its texts can be, and the texts the caller keeps (console lines, errors
+// and alerts: isKeptPageText) past `budget` bytes in all, over every view,
+// those that went and those to come, from this call on (a new app's start);
+// once a second each view tells of what it dropped in a message
 // {"kind":"dropped","count":N,"overBudget":M}.
 void tovimar_web_set_message_limits(size_t bytes, double perSecond, size_t budget);
+// What a page's navigations may cost the caller, for every view from now on:
+// the navigations a page (or a frame in it) starts itself are asked about
+// (decide) at `perSecond` over time, ten seconds' worth of it at once at most
+// (a page that loads with many frames spends it); the rest are refused
+// unasked. A move within the page (its fragment, its history) is reported at
+// the same rate: one past it is merged into a report, when the next may go, of
+// where the page is then. Within a second the view tells of both in its
+// "dropped" message, as "navigations":N,"moves":M.
+void tovimar_web_set_navigation_limit(double perSecond);
 // Seconds a script of a page (the page's own, a frame's, or one evaluated for
 // the program) may run before the engine stops it with an exception nothing
-// catches; the page goes on. 0: no limit. For every page process, running or
+// catches; the page goes on, and a frame whose script it was is taken out of
+// the page (frameTakenOut). 0: no limit. For every page process, running or
 // to come.
 void tovimar_web_set_script_limit(double seconds);
 // Ends the process that runs the view's page: a page that did not answer a
@@ -206,6 +231,15 @@ void tovimar_web_end_page(void* view);
 typedef void (*TovimarWebPixels)(void* user, int width, int height, int rowBytes, const unsigned char* pixels);
 // 1 when the picture came within `timeout` seconds and went to `sink`.
 int tovimar_web_snapshot(void* view, double timeout, TovimarWebPixels sink, void* user);
+
+// Every signal of the engine's types that a view reaches (its own, its
+// context's, and those of the objects they hand over), read from the engine
+// as it runs, one a line: "Type::signal<TAB>state<TAB>why", the state one of
+// "handled" (the module answers it), "harmless" (left alone, and why that is
+// harmless), "undecided" (neither: what the engine does of itself is nobody's
+// decision), or "not in the engine" (the module's list names a signal the
+// engine does not have).
+char* tovimar_web_engine_defaults(void* view);
 
 void tovimar_web_free(char* text);
 

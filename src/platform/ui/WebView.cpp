@@ -51,7 +51,7 @@ std::string WebView::transcriptName() const { return identifier().empty() ? "Web
 
 std::string WebView::describe() const {
     std::string state = "url=" + (request_.urlString.empty() ? std::string("(none)") : request_.urlString);
-    if (loading_) state += " loading";
+    if (isLoading()) state += " loading";
     return describeWith(state);
 }
 
@@ -112,11 +112,11 @@ void WebView::loadData(const std::string& data, const std::string& mimeType, con
 
 void WebView::startLoad(EngineLoad load, HistoryStep step) {
     noteCutShort();
-    load.generation = ++loadGeneration_;
+    load.generation = ++load_.generation;
     request_ = load.request;
-    loading_ = true;
-    loadStep_ = step;
-    appLoad_ = load;
+    load_.state = Load::State::Asked;
+    load_.step = step;
+    load_.asked = load;
     engine_->startLoad(*this, load);
 }
 
@@ -124,27 +124,26 @@ void WebView::startLoad(EngineLoad load, HistoryStep step) {
 // heard fails with the cancelled error once the newer one has started (start,
 // start, fail, finish); one not yet started ends silently.
 void WebView::noteCutShort() {
-    if (loading_ && startReported_ && !cutShort_) cutShort_ = request_;
-    startReported_ = false;
+    if (load_.state == Load::State::Started && !load_.cutShort) load_.cutShort = request_;
+    if (load_.state == Load::State::Started) load_.state = Load::State::Asked;
 }
 
 void WebView::engineDidStartLoad(std::uint64_t generation) {
     if (!isCurrentLoad(generation)) return;
-    startReported_ = true;
+    load_.state = Load::State::Started;
     // The page being left takes its script objects with it: what the page
     // that loads now (or anything said while it loads) calls finds none.
     scriptObjects_.clear();
     std::weak_ptr<bool> alive = alive_;
     if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
     if (alive.expired() || !isCurrentLoad(generation)) return;
-    if (auto cut = std::exchange(cutShort_, std::nullopt))
+    if (auto cut = std::exchange(load_.cutShort, std::nullopt))
         reportFailure(*cut, Error{http_error::Domain, url_error::Cancelled, "cancelled", cut->urlString});
 }
 
 void WebView::engineDidFinishLoad(std::uint64_t generation, const URLRequest& request, const WebLoadResult& result) {
     if (!isCurrentLoad(generation)) return;
-    loading_ = false;
-    startReported_ = false;
+    load_.state = Load::State::Idle;
     std::string name = transcriptName();
     if (!result.ok) {
         request_ = shown_ ? *shown_ : URLRequest::empty();
@@ -156,13 +155,14 @@ void WebView::engineDidFinishLoad(std::uint64_t generation, const URLRequest& re
         return;
     }
     // The text the app loaded stays the page's HTML only while the page is that load.
-    const bool appText = appLoad_ && appLoad_->generation == generation && appLoad_->kind == EngineLoad::Kind::Data;
-    content_ = engine_->runsPages() ? (appText ? appLoad_->data : "") : result.content;
+    const bool appText =
+        load_.asked && load_.asked->generation == generation && load_.asked->kind == EngineLoad::Kind::Data;
+    content_ = engine_->runsPages() ? (appText ? load_.asked->data : "") : result.content;
     scriptObjects_.clear();  // a new page: a new script context
     if (request.urlString.empty()) {
         shown_.reset();  // a blank view: nothing to go back to from here
     } else {
-        switch (loadStep_) {
+        switch (load_.step) {
             case HistoryStep::Push:
                 if (shown_) keepLatest(back_, *shown_);
                 forward_.clear();
@@ -179,7 +179,7 @@ void WebView::engineDidFinishLoad(std::uint64_t generation, const URLRequest& re
         }
         shown_ = request;
     }
-    shownLoad_ = loadShowing(generation, request);
+    load_.shown = loadShowing(generation, request);
     request_ = request;
     keepLatest(loads_, request.urlString);
     platform::record("load", name + ": " + request.urlString);
@@ -191,12 +191,12 @@ void WebView::engineDidFinishLoad(std::uint64_t generation, const URLRequest& re
 
 std::optional<EngineLoad> WebView::loadShowing(std::uint64_t generation, const URLRequest& request) const {
     if (request.urlString.empty()) return std::nullopt;
-    if (appLoad_ && appLoad_->generation == generation) {
-        switch (appLoad_->kind) {
+    if (load_.asked && load_.asked->generation == generation) {
+        switch (load_.asked->kind) {
             case EngineLoad::Kind::Request:
-            case EngineLoad::Kind::Data: return appLoad_;
+            case EngineLoad::Kind::Data: return load_.asked;
             case EngineLoad::Kind::Reload:
-                if (shownLoad_) return shownLoad_;  // the same page as before
+                if (load_.shown) return load_.shown;  // the same page as before
                 break;
             case EngineLoad::Kind::History: break;
         }
@@ -205,21 +205,40 @@ std::optional<EngineLoad> WebView::loadShowing(std::uint64_t generation, const U
     return EngineLoad{.kind = EngineLoad::Kind::Request, .request = request};
 }
 
-std::optional<std::string> WebView::engineLoadPageAgain() {
-    if (!shownLoad_) return "the view has no page to load again";
+std::optional<std::string> WebView::whyNotLoadedAgain() const {
+    if (!load_.shown) return "the view has no page to load again";
     // A checkout's payment form, say: sending it again is the user's to ask.
-    if (asciiLower(shownLoad_->request.method) == "post")
+    if (asciiLower(load_.shown->request.method) == "post")
         return "the page, the answer to a form, is not loaded again (the form is not sent again unasked)";
-    EngineLoad load = *shownLoad_;
+    return std::nullopt;
+}
+
+std::optional<std::string> WebView::engineLoadPageAgain() {
+    if (auto why = whyNotLoadedAgain()) {
+        // The calls that waited for it find no page.
+        runHeldCalls();
+        return why;
+    }
+    EngineLoad load = *load_.shown;
     load.again = true;
     startLoad(load, HistoryStep::Replace);
     return std::nullopt;
 }
 
+bool WebView::callsWait() const {
+    if (!engine_->runsPages()) return false;
+    switch (load_.calls) {
+        case Load::Calls::HeldForFirstPage: return isLoading();
+        case Load::Calls::HeldForPageAgain: return true;
+        case Load::Calls::Made: break;
+    }
+    return false;
+}
+
 void WebView::runHeldCalls() {
-    firstLoadEnded_ = true;
+    load_.calls = Load::Calls::Made;
     std::weak_ptr<bool> alive = alive_;
-    for (const MarkedText& script : std::exchange(heldCalls_, {})) {
+    for (const MarkedText& script : std::exchange(load_.heldCalls, {})) {
         if (alive.expired()) return;
         ScriptOutcome outcome = engine_->evaluate(*this, script.text());
         if (outcome.error) engineScriptError(script.masked() + ": " + *outcome.error);
@@ -251,14 +270,14 @@ void WebView::reportFailure(const URLRequest& request, const Error& error) {
 std::uint64_t WebView::enginePageLoadStarted(const URLRequest& request) {
     noteCutShort();
     request_ = request;
-    loading_ = true;
-    loadStep_ = HistoryStep::Push;
-    return ++loadGeneration_;
+    load_.state = Load::State::Asked;
+    load_.step = HistoryStep::Push;
+    return ++load_.generation;
 }
 
 void WebView::engineShows(const URLRequest& request) {
     request_ = request;
-    if (!loading_) shown_ = request;
+    if (!isLoading()) shown_ = request;
 }
 
 void WebView::engineConsole(const std::string& line) { platform::record("console", transcriptName() + ": " + line); }
@@ -281,12 +300,33 @@ void WebView::engineDroppedPageTexts(std::uint64_t count) {
     platform::record("dropped", text.str());
 }
 
+void WebView::engineDroppedNavigations(std::uint64_t navigations, std::uint64_t moves) {
+    std::ostringstream text;
+    text << transcriptName() << ": ";
+    if (navigations) text << navigations << " navigations" << (moves ? " and " : "");
+    if (moves) text << moves << " moves within the page";
+    text << " past " << pageNavigationRate() << " a second (" << kPageNavigationsPerSecondKey << ")";
+    platform::record("dropped", text.str());
+}
+
 void WebView::engineRefusedDownload(const std::string& url) {
     platform::record(
         "download", transcriptName() + ": " + recordedPageText(loggedAddress(url)) + " refused (a page saves no file)");
 }
 
-void WebView::enginePageEnded(const std::string& text) { platform::record("page-end", transcriptName() + ": " + text); }
+void WebView::engineRefusedRequest(const std::string& what) {
+    platform::record("refused", transcriptName() + ": " + what);
+}
+
+void WebView::engineFrameTakenOut(const std::string& text) {
+    platform::record("frame-end", transcriptName() + ": " + text);
+}
+
+void WebView::enginePageEnded(const std::string& text) {
+    platform::record("page-end", transcriptName() + ": " + text);
+    // The page is not loaded again after all: the calls that waited for it find none.
+    if (load_.calls == Load::Calls::HeldForPageAgain && !isLoading()) runHeldCalls();
+}
 
 std::optional<std::string> WebView::boundedPageText(const std::optional<std::string>& text, bool cut,
                                                     const std::string& what) const {
@@ -308,16 +348,15 @@ void WebView::engineBridgeMessage(const std::optional<std::string>& message, std
 }
 
 void WebView::stopLoading() {
-    if (!loading_) {
+    if (!isLoading()) {
         // The engine may still have work for the view that has not begun as a
         // load of the view's (the page's navigation, decided but not started): it stops too.
         engine_->stopLoading(*this);
         return;
     }
-    ++loadGeneration_;
-    loading_ = false;
-    startReported_ = false;
-    cutShort_.reset();
+    ++load_.generation;
+    load_.state = Load::State::Idle;
+    load_.cutShort.reset();
     request_ = shown_ ? *shown_ : URLRequest::empty();
     engine_->stopLoading(*this);
     runHeldCalls();
@@ -366,11 +405,18 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const MarkedText& sc
         platform::record("call", script);
     else
         platform::record("script", MarkedText(transcriptName() + ": ").append(script.masked()));
-    if (engine_->runsPages() && loading_ && !firstLoadEnded_) {
-        heldCalls_.push_back(script);
+    if (callsWait()) {
+        load_.heldCalls.push_back(script);
         return "";
     }
     ScriptOutcome outcome = engine_->evaluate(*this, script.text());
+    if (outcome.pageLoadedAgain && !whyNotLoadedAgain()) {
+        // The page did not answer and is loaded again: the call is made there
+        // once it has loaded, with the calls that come meanwhile.
+        load_.calls = Load::Calls::HeldForPageAgain;
+        load_.heldCalls.push_back(script);
+        return "";
+    }
     if (outcome.error) engineScriptError(script.masked() + ": " + *outcome.error);
     return outcome.value;
 }

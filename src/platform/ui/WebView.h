@@ -100,7 +100,7 @@ public:
     void goForward();
     bool canGoBack() const;
     bool canGoForward() const;
-    bool isLoading() const { return loading_; }
+    bool isLoading() const { return load_.state != Load::State::Idle; }
     // The request of the page shown (or being loaded): with a live engine, the
     // address the engine shows.
     const URLRequest& request() const { return request_; }
@@ -119,7 +119,9 @@ public:
     // recorded as "script-error") or by the ScriptResponder. A page that runs
     // exists only once the view's first load has ended: a call made while that
     // load is under way answers "" and reaches the page then, before the
-    // delegate hears of the end.
+    // delegate hears of the end. So does a call that meets a page that does
+    // not answer, whose process the engine ends and which the view loads again
+    // (ScriptOutcome::pageLoadedAgain), with the calls made until that load ends.
     std::string stringByEvaluatingJavaScriptFromString(const MarkedText& script);
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
     void clearEvaluatedScripts() { scripts_.clear(); }
@@ -184,7 +186,7 @@ public:
 
     // ---- Engine events: what the engine reports about its loads and the page ----
     // Whether `generation` is still the view's current load.
-    bool isCurrentLoad(std::uint64_t generation) const { return generation == loadGeneration_ && loading_; }
+    bool isCurrentLoad(std::uint64_t generation) const { return generation == load_.generation && isLoading(); }
     void engineDidStartLoad(std::uint64_t generation);
     // The load ended; `shown` is the request the page now shows (a live engine
     // gives the address it ended at).
@@ -211,13 +213,24 @@ public:
     // The page sent `count` texts the app would keep (console lines, errors,
     // alerts) past the view's budget for them (dropped).
     void engineDroppedPageTexts(std::uint64_t count);
+    // The page or a frame in it started `navigations` navigations past the
+    // rate it may (refused without asking the delegate), and moved within
+    // itself `moves` times past it (the view shows only where it moved last).
+    void engineDroppedNavigations(std::uint64_t navigations, std::uint64_t moves);
     // The page or a frame in it started a download of `url`: the engine saved nothing.
     void engineRefusedDownload(const std::string& url);
+    // The page or a frame in it asked for a window of the engine's own (to
+    // print, to choose a file, ...; `what` says which): nothing was shown.
+    void engineRefusedRequest(const std::string& what);
+    // A frame of the page ran a script past the script limit and was taken
+    // out of the page; `text` names it and says so.
+    void engineFrameTakenOut(const std::string& text);
     // The engine ended the page's process (it hung); `text` says why and what followed.
     void enginePageEnded(const std::string& text);
     // Loads the page shown again, as it was loaded, after its process was
     // ended; when it does not, what it says instead (no page shown, or the
-    // answer to a form, which is not sent again unasked).
+    // answer to a form, which is not sent again unasked). The app's page calls
+    // made meanwhile wait for it.
     std::optional<std::string> engineLoadPageAgain();
     // A token that expires with the view, for engine work that may outlive it.
     std::weak_ptr<bool> aliveToken() const { return alive_; }
@@ -227,11 +240,40 @@ public:
 private:
     // How a finished load changes the back/forward history.
     enum class HistoryStep { Push, Back, Forward, Replace };
+    // The view's load, in one place: the table in docs/architecture.md ("The
+    // live web engine", a load's state) says who sets and clears each field.
+    struct Load {
+        // The load under way: none; asked of the engine, its start not yet
+        // told to the delegate; started (the delegate heard it).
+        enum class State { Idle, Asked, Started };
+        // Where the app's page calls go: held for the view's first page (a page
+        // that runs exists once its first load ends), made, or held for the
+        // page loaded again after it hung (until that load ends).
+        enum class Calls { HeldForFirstPage, Made, HeldForPageAgain };
+        State state = State::Idle;
+        // Names the load under way (the latest asked for); an engine's report of an older one is dropped.
+        std::uint64_t generation = 0;
+        // How its end changes the history.
+        HistoryStep step = HistoryStep::Push;
+        // The load the app asked for last (its HTML, when the app gave it as
+        // text, is the page's while the page is that load), and how the page
+        // shown is loaded again (engineLoadPageAgain): the load that showed it, or its address.
+        std::optional<EngineLoad> asked;
+        std::optional<EngineLoad> shown;
+        // A started load that a newer one cut short: it fails once the newer one starts.
+        std::optional<URLRequest> cutShort;
+        Calls calls = Calls::HeldForFirstPage;
+        std::vector<MarkedText> heldCalls;
+    };
     void startLoad(EngineLoad load, HistoryStep step);
     void loadHTML(const std::string& html, const std::optional<Url>& baseUrl, bool appPage);
     void moveInHistory(int offset);
     // Before a newer load: keeps the one under way to fail once the newer one starts.
     void noteCutShort();
+    // Whether the app's page calls wait now (Load::Calls).
+    bool callsWait() const;
+    // Why the page shown cannot be loaded again after its process was ended; nothing when it can.
+    std::optional<std::string> whyNotLoadedAgain() const;
     // How the page that load `generation` of `request` shows now is loaded again.
     std::optional<EngineLoad> loadShowing(std::uint64_t generation, const URLRequest& request) const;
     // Records a failed load and tells the delegate.
@@ -252,23 +294,10 @@ private:
     // The page last loaded completely (what the history moves from).
     std::optional<URLRequest> shown_;
     std::string content_;
-    bool loading_ = false;
-    std::uint64_t loadGeneration_ = 0;
-    HistoryStep loadStep_ = HistoryStep::Push;
-    // The load the app asked for last (its HTML, when the app gave it as
-    // text, is the page's while the page is that load), and how the page shown
-    // is loaded again (engineLoadPageAgain): the load that showed it, or its address.
-    std::optional<EngineLoad> appLoad_;
-    std::optional<EngineLoad> shownLoad_;
-    bool startReported_ = false;  // the delegate heard the load under way start
-    // A started load that a newer one cut short: it fails once the newer one starts.
-    std::optional<URLRequest> cutShort_;
+    Load load_;
     std::deque<URLRequest> back_;
     std::deque<URLRequest> forward_;
     std::vector<std::string> scripts_;
-    // Page calls made before a page that runs existed, and whether one has (its first load ended).
-    std::vector<MarkedText> heldCalls_;
-    bool firstLoadEnded_ = false;
     std::deque<std::string> loads_;
     std::deque<PageNavigation> pageNavigations_;
     std::size_t pageNavigationCount_ = 0;

@@ -27,14 +27,18 @@
  * it) that runs longer than the program's script limit, as a device's web view
  * does: a frame whose script never ends shares the page's process, and would
  * otherwise hold the page and every script the program asks of it for good.
- * The pages go on.
+ * The pages go on; a frame whose script was stopped is taken out of its page
+ * at once, before anything else it queued (timers that would each run to the
+ * limit) runs, and the program is told.
  *
  * The page process is not built with the program's sanitizers, so neither is
  * this file (src/CMakeLists.txt). */
 
-#include <string.h>
-
 #include <JavaScriptCore/JSContextRef.h>
+#include <JavaScriptCore/JSObjectRef.h>
+#include <JavaScriptCore/JSStringRef.h>
+#include <JavaScriptCore/JSValueRef.h>
+#include <string.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include "platform/ui/webkit/PageTrust.h"
@@ -44,6 +48,9 @@
 /* The message that tells the program the main frame's document keeps to
  * another storage group's web storage: it shows it elsewhere. */
 #define OTHER_GROUP_DOCUMENT "other-group-document"
+/* The message that tells the program a frame ran a script past the limit and
+ * was taken out of its page (its address). */
+#define FRAME_TAKEN_OUT "frame-taken-out"
 /* The key under which a page keeps the address of the document its main frame
  * goes to, until the request for it is seen. */
 #define NEXT_DOCUMENT "tovimar-next-document"
@@ -75,8 +82,122 @@ extern void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double 
 static double script_limit;
 static JSContextGroupRef pages_group;
 
+/* A frame (not a main frame) of this process's pages, with its page's id. */
+typedef struct {
+    WebKitFrame* frame; /* NULL once the frame is gone */
+    guint64 page;
+} FrameEntry;
+
+static void forget_frame_entry(gpointer data) {
+    FrameEntry* entry = data;
+    if (entry->frame) g_object_remove_weak_pointer(G_OBJECT(entry->frame), (gpointer*)&entry->frame);
+    g_free(entry);
+}
+
+static FrameEntry* frame_entry(WebKitFrame* frame, guint64 page) {
+    FrameEntry* entry = g_new0(FrameEntry, 1);
+    entry->frame = frame;
+    entry->page = page;
+    g_object_add_weak_pointer(G_OBJECT(frame), (gpointer*)&entry->frame);
+    return entry;
+}
+
+/* The frames by the global context of their documents in the page's own
+ * world (frame and page id; no reference); an entry goes with its frame. */
+static GHashTable* frames_by_context;
+
+static void on_frame_gone(gpointer global, GObject* frame) {
+    FrameEntry* entry = frames_by_context ? g_hash_table_lookup(frames_by_context, global) : NULL;
+    if (entry && entry->frame == (WebKitFrame*)frame) g_hash_table_remove(frames_by_context, global);
+}
+
+static void remember_frame(JSGlobalContextRef global, WebKitFrame* frame, guint64 page) {
+    if (!frames_by_context) frames_by_context = g_hash_table_new_full(NULL, NULL, NULL, g_free);
+    FrameEntry* entry = g_new0(FrameEntry, 1);
+    entry->frame = frame;
+    entry->page = page;
+    g_hash_table_replace(frames_by_context, (gpointer)global, entry);
+    g_object_weak_ref(G_OBJECT(frame), on_frame_gone, (gpointer)global);
+}
+
+/* The frames whose script the limit stopped, to take out of their pages. */
+static GSList* runaway_frames;
+static guint take_out_source;
+
+/* In the frame's page's main frame: the element of the frame the window `w`
+ * is, or lies in, in the deepest document the page reaches, taken out. */
+static const char TAKE_OUT_SCRIPT[] =
+    "(function (w) {"
+    "  function lies(x, win) { for (;;) { if (x === win) return true; if (x === x.parent) return false; x = x.parent; "
+    "} }"
+    "  function find(doc) {"
+    "    var elements = doc.querySelectorAll('iframe, frame, object, embed');"
+    "    for (var i = 0; i < elements.length; ++i) {"
+    "      var inner = null;"
+    "      try { inner = elements[i].contentDocument; } catch (e) {}"
+    "      var found = inner && find(inner);"
+    "      if (found) return found;"
+    "      if (elements[i].contentWindow && lies(w, elements[i].contentWindow)) return elements[i];"
+    "    }"
+    "    return null;"
+    "  }"
+    "  var element = find(document);"
+    "  if (element) element.remove();"
+    "  return !!element;"
+    "})";
+
+static void take_out(WebKitFrame* frame, guint64 page_id) {
+    WebKitWebPage* page = webkit_web_extension_get_page(the_extension, page_id);
+    if (!page) return;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    JSGlobalContextRef own = webkit_frame_get_javascript_global_context(frame);
+    JSGlobalContextRef main = webkit_frame_get_javascript_global_context(webkit_web_page_get_main_frame(page));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (!own || !main) return;
+    gchar* uri = g_strdup(webkit_frame_get_uri(frame));
+    JSStringRef source = JSStringCreateWithUTF8CString(TAKE_OUT_SCRIPT);
+    JSValueRef function = JSEvaluateScript(main, source, NULL, NULL, 0, NULL);
+    JSStringRelease(source);
+    JSValueRef window = JSContextGetGlobalObject(own);
+    JSValueRef taken = NULL;
+    if (function && JSValueIsObject(main, function))
+        taken = JSObjectCallAsFunction(main, (JSObjectRef)function, NULL, 1, &window, NULL);
+    if (taken && JSValueToBoolean(main, taken))
+        webkit_web_page_send_message_to_view(
+            page, webkit_user_message_new(FRAME_TAKEN_OUT, g_variant_new_string(uri ? uri : "")), NULL, NULL, NULL);
+    g_free(uri);
+}
+
+static gboolean take_out_runaway_frames(gpointer data) {
+    take_out_source = 0;
+    GSList* list = g_slist_reverse(runaway_frames);
+    runaway_frames = NULL;
+    for (GSList* l = list; l; l = l->next) {
+        FrameEntry* entry = l->data;
+        if (entry->frame) take_out(entry->frame, entry->page);
+        forget_frame_entry(entry);
+    }
+    g_slist_free(list);
+    return G_SOURCE_REMOVE;
+}
+
+/* The watchdog stops the script that ran past the limit (it always does);
+ * when it is a frame's, the frame is taken out of its page as soon as the
+ * stopped script has unwound, before any other work of the process (the
+ * frame's other timers) runs. */
+static bool stop_script(JSContextRef context, void* data) {
+    FrameEntry* entry =
+        frames_by_context ? g_hash_table_lookup(frames_by_context, JSContextGetGlobalContext(context)) : NULL;
+    if (entry && entry->frame) {
+        runaway_frames = g_slist_prepend(runaway_frames, frame_entry(entry->frame, entry->page));
+        if (!take_out_source) take_out_source = g_idle_add_full(G_PRIORITY_HIGH, take_out_runaway_frames, NULL, NULL);
+    }
+    return true;
+}
+
 static void apply_script_limit(void) {
-    if (pages_group && script_limit > 0) JSContextGroupSetExecutionTimeLimit(pages_group, script_limit, NULL, NULL);
+    if (pages_group && script_limit > 0)
+        JSContextGroupSetExecutionTimeLimit(pages_group, script_limit, stop_script, NULL);
 }
 
 static gboolean closed(const gchar* path) {
@@ -176,7 +297,16 @@ static void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* pa
             apply_script_limit();
         }
     }
-    if (!webkit_frame_is_main_frame(frame)) return;
+    if (!webkit_frame_is_main_frame(frame)) {
+        /* A frame's document: known by its global context, should the limit stop a script of it. */
+        if (world != webkit_script_world_get_default()) return;
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        JSGlobalContextRef global = webkit_frame_get_javascript_context_for_script_world(frame, world);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        if (!global) return;
+        remember_frame(global, frame, webkit_web_page_get_id(page));
+        return;
+    }
     JSCContext* context = webkit_frame_get_js_context(frame);
     JSCValue* post = jsc_value_new_function(context, "tovimarPost", G_CALLBACK(post_to_program),
                                             GSIZE_TO_POINTER((gsize)webkit_web_page_get_id(page)), NULL, G_TYPE_NONE, 1,

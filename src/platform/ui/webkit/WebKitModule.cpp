@@ -39,6 +39,9 @@ constexpr const char* kPageMessage = "page-message";
 // The name of the page guard's message that the main frame went to a document
 // of another storage group, which the guard refused.
 constexpr const char* kOtherGroupDocument = "other-group-document";
+// The name of the page guard's message that a frame ran a script past the
+// script limit and was taken out of its page (its address).
+constexpr const char* kFrameTakenOut = "frame-taken-out";
 // The source address of the program's own round trips to a page.
 constexpr const char* kScriptSource = "tovimar:settle";
 // The script world of the program's own questions to a page.
@@ -84,16 +87,45 @@ struct Engine {
     std::string pageScriptSource;
     size_t textBytes = static_cast<size_t>(platform::ui::kDefaultPageTextBytes);
     double perSecond = platform::ui::kDefaultPageMessagesPerSecond;
-    // The bytes of texts of each view's pages that go to the caller in all.
+    // The bytes of texts of the pages of all the views that go to the caller
+    // in all (the app's record keeps them for the run, whether their view is
+    // still there or not), and those gone so far (since the bounds were last set).
     size_t textBudget = static_cast<size_t>(platform::ui::kDefaultPageTextBudgetBytes);
+    size_t textsKept = 0;
     // Seconds a script of a page may run before the page guard stops it (0: no limit).
     double scriptLimit = 0;
+    // The navigations a view's page may start in a second, and the moves
+    // within it the caller hears of (tovimar_web_set_navigation_limit).
+    double navigationsPerSecond = platform::ui::kDefaultPageNavigationsPerSecond;
 };
 
 Engine& engine() {
     static Engine e;
     return e;
 }
+
+// How many navigations (or moves) a page may still start now: the rate's
+// worth of kNavigationBurstSeconds at most, which a page that loads with many
+// frames at once spends, and which comes back at the rate (a bucket of tokens).
+constexpr double kNavigationBurstSeconds = 10;
+struct NavigationAllowance {
+    bool counted = false;  // not yet: a full allowance
+    double left = 0;
+    gint64 at = 0;  // when `left` was counted
+    // Takes one if one is left; otherwise the microseconds until one is.
+    bool take(gint64 now, double perSecond, gint64* wait) {
+        const double most = std::max(1.0, perSecond * kNavigationBurstSeconds);
+        left = counted ? std::min(most, left + static_cast<double>(now - at) * perSecond / 1e6) : most;
+        counted = true;
+        at = now;
+        if (left >= 1) {
+            left -= 1;
+            return true;
+        }
+        if (wait) *wait = static_cast<gint64>((1 - left) * 1e6 / perSecond);
+        return false;
+    }
+};
 
 struct View {
     void* user = nullptr;
@@ -104,42 +136,73 @@ struct View {
     int width = 1, height = 1;
     // The storage group of the engine view `web` (it shows pages of that group only).
     std::string group = kAppGroup;
-    // A page's navigation to a file of another group, moved to a new engine view
-    // of that group: its address; its start, reported already from the old
-    // engine view; its decision there, taken already.
-    std::string moved;
-    bool movedStartReported = false;
-    bool movedDecided = false;
-    // The caller asked for a load since the page's last navigation was decided:
-    // the page guard's word of a page's document that comes now is of a
-    // navigation that load cut short.
-    bool callerLoadSince = false;
-    // A main-frame load between its start and its end (finished or failed).
-    bool loadUnderWay = false;
-    // The next load the caller asks for stays in the engine view's group (tovimar_web_stay_in_group).
-    bool stayInGroup = false;
-    // A load started since the engine last got busy with a navigation.
-    bool startedSinceBusy = false;
-    // The address last reported as shown, for moves within the page.
-    std::string shownUri;
-    // The check of a server's certificate that the end of the failed load
-    // waits for (TrustCheck, below); null when none runs.
-    struct TrustCheck* trustCheck = nullptr;
-    bool settling = false;
-    bool settleAgain = false;
-    // Names the round trip under way; one a new page cut off answers late and counts no more.
-    unsigned settleGeneration = 0;
-    // Round trips whose answer has not come: the view is freed after the last.
-    int settlesOut = 0;
+    // Where the engine view's main-frame load is, as the module follows it:
+    // the table in docs/architecture.md ("The live web engine", a load's
+    // state) says who sets and clears each field.
+    struct Load {
+        // Between a main-frame load's start and its end (finished or failed), or not.
+        enum class State { Idle, UnderWay };
+        State state = State::Idle;
+        // The caller asked for a load since the page's last navigation was
+        // decided: the first navigation the engine asks about now is that
+        // load's, and the page guard's word of a page's document that comes
+        // now is of a navigation that load cut short.
+        bool callerLoadSince = false;
+        // The next load the caller asks for is the page loaded again
+        // (tovimar_web_load_again_next): it stays in the engine view's group,
+        // without what `without` names (TOVIMAR_WEB_WITHOUT_...), until the
+        // caller's next load of its own.
+        bool againNext = false;
+        int without = 0;
+        // What the page shown goes without now (set for a page loaded again).
+        int withoutNow = 0;
+        // A load started since the engine last got busy with a navigation.
+        bool startedSinceBusy = false;
+        // The address last reported as shown, for moves within the page.
+        std::string shownUri;
+        // The check of a server's certificate that the end of the failed load
+        // waits for (TrustCheck, below); null when none runs.
+        struct TrustCheck* trustCheck = nullptr;
+        // A page's navigation to a file of another group, moved to a new engine
+        // view of that group: its address; its start, reported already from the
+        // old engine view, still to come in the new one; its decision there,
+        // taken already, still to be asked.
+        std::string moved;
+        bool movedStartReported = false;
+        bool movedDecided = false;
+        bool underWay() const { return state == State::UnderWay; }
+    };
+    Load load;
+    // The round trips to the page (tovimar_web_settle): one under way, one
+    // asked for again meanwhile; which is under way (one a new page cut off
+    // answers late and counts no more); and how many have not come back (the
+    // view is freed after the last).
+    struct Settle {
+        bool underWay = false;
+        bool again = false;
+        unsigned generation = 0;
+        int out = 0;
+    };
+    Settle settle;
     // The page's messages in the current second, and those dropped (told of
     // by `tellDropped` when that second ends): past the rate, and past the
-    // view's budget of texts (`textsKept` counts what went to the caller).
+    // budget of texts (Engine::textsKept counts what went to the caller).
     gint64 messageSecond = 0;
     double messagesSent = 0;
     unsigned long messagesDropped = 0;
-    size_t textsKept = 0;
     unsigned long textsOverBudget = 0;
     guint tellDropped = 0;
+    // What the page may still start before it must wait for the rate
+    // (NavigationAllowance), and the navigations refused unasked past it; the
+    // same for its moves within itself, those past it merged into one report
+    // when the next may go (`moveLater` makes it).
+    NavigationAllowance navigations;
+    unsigned long navigationsRefused = 0;
+    NavigationAllowance moves;
+    unsigned long movesMerged = 0;
+    guint moveLater = 0;
+    // A round trip came back while a merged move waited: it is told after the move.
+    bool settledAfterMove = false;
 };
 
 char* copyText(const char* text) { return text ? g_strdup(text) : nullptr; }
@@ -153,11 +216,14 @@ bool hasViewSize(View* view) {
 
 void endTrustCheck(View* view);
 
+void dropMoveLater(View* view);
+
 // A navigation the caller asks for now: what the page started before is no longer awaited.
 void forgetMove(View* view) {
     endTrustCheck(view);
-    view->movedStartReported = view->movedDecided = false;
-    view->callerLoadSince = true;
+    dropMoveLater(view);
+    view->load.movedStartReported = view->load.movedDecided = false;
+    view->load.callerLoadSince = true;
 }
 
 // `text` as the inside of a JSON string.
@@ -190,6 +256,8 @@ int navigationType(WebKitNavigationType type) {
     }
 }
 
+bool admitNavigation(View* view);
+
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
     auto* view = static_cast<View*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
@@ -203,15 +271,23 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     }
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    if (view->movedDecided && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        view->moved == webkit_uri_request_get_uri(request)) {
+    if (view->load.movedDecided && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        view->load.moved == webkit_uri_request_get_uri(request)) {
         // The navigation the caller allowed in the engine view that moved it here.
-        view->movedDecided = false;
+        view->load.movedDecided = false;
         webkit_policy_decision_use(decision);
         return TRUE;
     }
     const char* method = webkit_uri_request_get_http_method(request);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) view->callerLoadSince = false;
+    // The first navigation the engine asks about after the caller asked for a load is that load.
+    const bool callerLoad = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && view->load.callerLoadSince;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) view->load.callerLoadSince = false;
+    // What the page starts itself (not a redirect, which the network ends) goes
+    // to the caller at the rate: the rest is refused unasked, and counted.
+    if (!callerLoad && !webkit_navigation_action_is_redirect(action) && !admitNavigation(view)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     g_object_ref(decision);
     engine().events.decide(view->user, decision, webkit_uri_request_get_uri(request), method ? method : "GET",
                            navigationType(webkit_navigation_action_get_navigation_type(action)),
@@ -229,34 +305,77 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
                : event == WEBKIT_LOAD_REDIRECTED ? TOVIMAR_WEB_REDIRECTED
                : event == WEBKIT_LOAD_COMMITTED  ? TOVIMAR_WEB_COMMITTED
                                                  : TOVIMAR_WEB_FINISHED;
-    if (kind == TOVIMAR_WEB_STARTED && view->movedStartReported) {
+    if (kind == TOVIMAR_WEB_STARTED && view->load.movedStartReported) {
         // The navigation moved to this engine view: its start was reported from the old one.
-        view->movedStartReported = false;
-        view->loadUnderWay = view->startedSinceBusy = true;
+        view->load.movedStartReported = false;
+        view->load.state = View::Load::State::UnderWay;
+        view->load.startedSinceBusy = true;
         return;
     }
     const char* uri = webkit_web_view_get_uri(web);
     if (kind == TOVIMAR_WEB_STARTED) {
         // A newer load (the page's own) comes after the end of the one checked.
         endTrustCheck(view);
-        view->loadUnderWay = view->startedSinceBusy = true;
+        view->load.state = View::Load::State::UnderWay;
+        view->load.startedSinceBusy = true;
     }
     if (kind == TOVIMAR_WEB_FINISHED) {
-        view->loadUnderWay = false;
-        view->shownUri = uri ? uri : "";
+        view->load.state = View::Load::State::Idle;
+        view->load.shownUri = uri ? uri : "";
         if (holdFinish(view)) return;
     }
     // The round trip under way waits in the page this one replaces, whose timers
     // will never run now: it is over.
-    if (kind == TOVIMAR_WEB_COMMITTED && view->settling) endSettle(view);
+    if (kind == TOVIMAR_WEB_COMMITTED && view->settle.underWay) endSettle(view);
     engine().events.load(view->user, kind, uri ? uri : "");
 }
 
 // A move within the page shown: the address it shows now.
-void reportSameDocument(View* view) {
+void reportMoveNow(View* view) {
     const char* uri = webkit_web_view_get_uri(view->web);
-    view->shownUri = uri ? uri : "";
-    engine().events.load(view->user, TOVIMAR_WEB_SAME_DOCUMENT, view->shownUri.c_str());
+    view->load.shownUri = uri ? uri : "";
+    engine().events.load(view->user, TOVIMAR_WEB_SAME_DOCUMENT, view->load.shownUri.c_str());
+}
+
+gboolean onMoveLater(gpointer data) {
+    auto* view = static_cast<View*>(data);
+    view->moveLater = 0;
+    // The report takes the allowance that came back meanwhile. A load started
+    // meanwhile reports where the view goes.
+    view->moves.take(g_get_monotonic_time(), engine().navigationsPerSecond, nullptr);
+    if (!view->load.underWay()) reportMoveNow(view);
+    if (std::exchange(view->settledAfterMove, false)) engine().events.settled(view->user);
+    return G_SOURCE_REMOVE;
+}
+
+// The merged move goes unreported (a load the caller asks for, say, says where
+// the view goes); a round trip that waited for it is told now.
+void dropMoveLater(View* view) {
+    if (view->moveLater) g_source_remove(view->moveLater);
+    view->moveLater = 0;
+    if (std::exchange(view->settledAfterMove, false)) engine().events.settled(view->user);
+}
+
+void tellDroppedLater(View* view, gint64 windowStart);
+
+// A move within the page shown goes to the caller at once while the page's
+// allowance of moves lasts: the moves past it are merged into one report, when
+// the next may go, of where the page is then (a page that moves in a loop
+// costs the caller the rate, and the view still ends at the page's last
+// address), and counted.
+void reportSameDocument(View* view) {
+    gint64 now = g_get_monotonic_time(), wait = 0;
+    if (view->moveLater) {
+        ++view->movesMerged;
+        return;
+    }
+    if (view->moves.take(now, engine().navigationsPerSecond, &wait)) {
+        reportMoveNow(view);
+        return;
+    }
+    ++view->movesMerged;
+    tellDroppedLater(view, now);
+    view->moveLater = g_timeout_add(static_cast<guint>(wait / 1000 + 1), onMoveLater, view);
 }
 
 // The engine got busy with a navigation, or idle again: a navigation it took
@@ -264,8 +383,8 @@ void reportSameDocument(View* view) {
 void onLoadingChanged(GObject*, GParamSpec*, gpointer data) {
     auto* view = static_cast<View*>(data);
     if (webkit_web_view_is_loading(view->web))
-        view->startedSinceBusy = false;
-    else if (!view->startedSinceBusy && !view->loadUnderWay)
+        view->load.startedSinceBusy = false;
+    else if (!view->load.startedSinceBusy && !view->load.underWay())
         reportSameDocument(view);
 }
 
@@ -273,7 +392,7 @@ void onLoadingChanged(GObject*, GParamSpec*, gpointer data) {
 void onUriChanged(GObject*, GParamSpec*, gpointer data) {
     auto* view = static_cast<View*>(data);
     const char* uri = webkit_web_view_get_uri(view->web);
-    if (!view->loadUnderWay && !webkit_web_view_is_loading(view->web) && view->shownUri != (uri ? uri : ""))
+    if (!view->load.underWay() && !webkit_web_view_is_loading(view->web) && view->load.shownUri != (uri ? uri : ""))
         reportSameDocument(view);
 }
 
@@ -309,7 +428,7 @@ bool startTrustCheck(View* view, const char* uri, const GError* error);
 
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
     auto* view = static_cast<View*>(data);
-    view->loadUnderWay = false;
+    view->load.state = View::Load::State::Idle;
     if (!startTrustCheck(view, uri, error))
         engine().events.failed(view->user, uri ? uri : "", failureReason(error), error->message ? error->message : "");
     return TRUE;  // no error page of the engine's own: the view keeps what it showed
@@ -321,16 +440,18 @@ gboolean onTellDropped(gpointer data) {
     auto* view = static_cast<View*>(data);
     view->tellDropped = 0;
     std::string json = "{\"kind\":\"dropped\",\"count\":" + std::to_string(view->messagesDropped) +
-                       ",\"overBudget\":" + std::to_string(view->textsOverBudget) + "}";
-    view->messagesDropped = view->textsOverBudget = 0;
+                       ",\"overBudget\":" + std::to_string(view->textsOverBudget) +
+                       ",\"navigations\":" + std::to_string(view->navigationsRefused) +
+                       ",\"moves\":" + std::to_string(view->movesMerged) + "}";
+    view->messagesDropped = view->textsOverBudget = view->navigationsRefused = view->movesMerged = 0;
     engine().events.message(view->user, json.c_str());
     return G_SOURCE_REMOVE;
 }
 
-// What was dropped is told of when the current second ends.
-void tellDroppedLater(View* view, gint64 now) {
+// What was dropped is told of when the second that began at `windowStart` ends.
+void tellDroppedLater(View* view, gint64 windowStart) {
     if (view->tellDropped) return;
-    gint64 left = std::max<gint64>(view->messageSecond + G_USEC_PER_SEC - now, 0);
+    gint64 left = std::clamp<gint64>(windowStart + G_USEC_PER_SEC - g_get_monotonic_time(), 0, G_USEC_PER_SEC);
     view->tellDropped = g_timeout_add(static_cast<guint>(left / 1000 + 1), onTellDropped, view);
 }
 
@@ -351,22 +472,37 @@ bool admitMessage(View* view, size_t length) {
         return true;
     }
     ++view->messagesDropped;
+    tellDroppedLater(view, view->messageSecond);
+    return false;
+}
+
+// Whether a navigation the view's page started goes to the caller: while the
+// page's allowance lasts (the rate's worth of some seconds, coming back at the
+// rate); the rest are refused unasked, and told of within a second. A page
+// that navigates in a loop (its address's fragment, a command, another page)
+// costs the caller no more than the rate.
+bool admitNavigation(View* view) {
+    gint64 now = g_get_monotonic_time();
+    if (view->navigations.take(now, engine().navigationsPerSecond, nullptr)) return true;
+    ++view->navigationsRefused;
     tellDroppedLater(view, now);
     return false;
 }
 
 // Whether a text of `length` bytes that the caller keeps (a console line, an
-// error, an alert) fits in what is left of the view's budget of texts; what
-// does not is dropped and told of with the rest. The rest of a view's texts
-// never reach the caller, so what it keeps of a page stays within the budget
-// however long the page goes on.
+// error, an alert) fits in what is left of the budget of texts, which all the
+// views share; what does not is dropped, and the view it came from tells of it
+// with the rest. The rest of the texts never reach the caller, so what it
+// keeps of its pages stays within the budget however long a page goes on and
+// however many views come and go (an ad's page in a new view each time, say).
 bool withinTextBudget(View* view, size_t length) {
-    if (length <= engine().textBudget - std::min(view->textsKept, engine().textBudget)) {
-        view->textsKept += length;
+    Engine& e = engine();
+    if (length <= e.textBudget - std::min(e.textsKept, e.textBudget)) {
+        e.textsKept += length;
         return true;
     }
     ++view->textsOverBudget;
-    tellDroppedLater(view, g_get_monotonic_time());
+    tellDroppedLater(view, view->messageSecond);
     return false;
 }
 
@@ -426,6 +562,17 @@ gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data
     return TRUE;
 }
 
+// A frame of the page ran a script past the script limit: the page guard took
+// it out of the page, with what else it had queued.
+gboolean onFrameTakenOut(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+    if (g_strcmp0(webkit_user_message_get_name(message), kFrameTakenOut) != 0) return FALSE;
+    auto* view = static_cast<View*>(data);
+    GVariant* text = webkit_user_message_get_parameters(message);
+    if (text && g_variant_is_of_type(text, G_VARIANT_TYPE_STRING))
+        engine().events.frameTakenOut(view->user, g_variant_get_string(text, nullptr));
+    return TRUE;
+}
+
 // Alerts, confirmations and prompts of a page: told to the caller as console
 // lines and answered at once (OK, no, nothing), so that no page waits for a user.
 gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
@@ -470,6 +617,17 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
     if (view) engine().events.download(view->user, uri ? uri : "");
 }
 
+// ---- What the engine would do of itself: every default decided ----
+//
+// Left alone, the engine answers some of a page's requests itself, with the
+// desktop's own windows: GTK's print dialog, which waits in a main loop of its
+// own inside the program's call into the engine (a page's or a frame's
+// `window.print()` would stop the app for good), a file or colour chooser, a
+// menu, the whole screen, a desktop notification. A device's web view shows
+// none of them. Every one is answered here, and each signal of the engine's
+// types is either handled or named harmless, with the reason, in
+// kHarmlessSignals below (tovimar_web_engine_defaults lists them all).
+
 // No page opens windows of its own, asks for device permissions or logs in
 // through the engine.
 GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
@@ -477,15 +635,60 @@ gboolean onPermission(WebKitWebView*, WebKitPermissionRequest* request, gpointer
     webkit_permission_request_deny(request);
     return TRUE;
 }
+// What a page's script asks of a permission's state: refused, as every request for one.
+gboolean onQueryPermissionState(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer) {
+    webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_DENIED);
+    return TRUE;
+}
 gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
     webkit_authentication_request_cancel(request);
     return TRUE;
 }
 
+// A page or a frame in it asked for something the engine would show a window
+// for: refused, and the caller told (`what` says what and that nothing shows).
+void tellRefused(gpointer data, const char* what) {
+    auto* view = static_cast<View*>(data);
+    engine().events.refused(view->user, what);
+}
+gboolean onPrint(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
+    tellRefused(data, "print (a page prints nothing)");
+    return TRUE;
+}
+gboolean onFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) {
+    webkit_file_chooser_request_cancel(request);
+    tellRefused(data, "a file chooser (a page picks no file)");
+    return TRUE;
+}
+gboolean onColorChooser(WebKitWebView*, WebKitColorChooserRequest* request, gpointer data) {
+    webkit_color_chooser_request_cancel(request);
+    tellRefused(data, "a colour chooser (a page opens no picker)");
+    return TRUE;
+}
+gboolean onOptionMenu(WebKitWebView*, WebKitOptionMenu* menu, GdkEvent*, GdkRectangle*, gpointer data) {
+    webkit_option_menu_close(menu);
+    tellRefused(data, "an option menu (a page opens no menu)");
+    return TRUE;
+}
+gboolean onEnterFullScreen(WebKitWebView*, gpointer data) {
+    tellRefused(data, "full screen (a page takes no more than its view)");
+    return TRUE;
+}
+// Leaving full screen, where no page ever is: nothing to do.
+gboolean onLeaveFullScreen(WebKitWebView*, gpointer) { return TRUE; }
+gboolean onNotification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
+    webkit_notification_close(notification);
+    tellRefused(data, "a notification (a page shows none)");
+    return TRUE;
+}
+// The engine's own menu comes only with a pointer's right button or the menu
+// key, which nobody presses on a view off the screen: none is shown.
+gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
+
 void onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason, gpointer data) {
     auto* view = static_cast<View*>(data);
     endTrustCheck(view);
-    view->loadUnderWay = false;
+    view->load.state = View::Load::State::Idle;
     const char* uri = webkit_web_view_get_uri(web);
     engine().events.failed(view->user, uri ? uri : "", TOVIMAR_WEB_PROCESS_ENDED, "the page's process ended");
 }
@@ -551,10 +754,10 @@ struct TrustCheck {
 
 // The failure of the checked load, and its end when the engine reported it meanwhile.
 void reportCheckedLoad(View* view, TrustCheck* check, int reason, const std::string& message) {
-    view->trustCheck = nullptr;
+    view->load.trustCheck = nullptr;
     check->view = nullptr;
     engine().events.failed(view->user, check->uri.c_str(), reason, message.c_str());
-    if (check->finishHeld) engine().events.load(view->user, TOVIMAR_WEB_FINISHED, view->shownUri.c_str());
+    if (check->finishHeld) engine().events.load(view->user, TOVIMAR_WEB_FINISHED, view->load.shownUri.c_str());
 }
 
 void onTrustChecked(GObject* source, GAsyncResult* result, gpointer data) {
@@ -581,7 +784,7 @@ bool startTrustCheck(View* view, const char* uri, const GError* error) {
         return false;
     endTrustCheck(view);
     auto* check = new TrustCheck{view, uri, error->message ? error->message : ""};
-    view->trustCheck = check;
+    view->load.trustCheck = check;
     GSocketClient* client = g_socket_client_new();
     g_socket_client_set_tls(client, TRUE);
     g_socket_client_set_timeout(client, kTrustCheckTimeout);
@@ -605,7 +808,7 @@ bool startTrustCheck(View* view, const char* uri, const GError* error) {
 // Something newer than the checked load comes: its failure is reported at
 // once, as the engine reported it (a cancel, which the newer load would have been).
 void endTrustCheck(View* view) {
-    TrustCheck* check = view->trustCheck;
+    TrustCheck* check = view->load.trustCheck;
     if (!check) return;
     g_cancellable_cancel(check->cancellable);
     reportCheckedLoad(view, check, TOVIMAR_WEB_CANCELLED, check->message);
@@ -613,8 +816,8 @@ void endTrustCheck(View* view) {
 
 // The engine's end of a load whose failure waits for its check waits with it.
 bool holdFinish(View* view) {
-    if (!view->trustCheck) return false;
-    view->trustCheck->finishHeld = true;
+    if (!view->load.trustCheck) return false;
+    view->load.trustCheck->finishHeld = true;
     return true;
 }
 
@@ -714,21 +917,21 @@ struct SettleCall {
 };
 
 void startSettle(View* view) {
-    view->settling = true;
-    view->settleAgain = false;
-    ++view->settlesOut;
+    view->settle.underWay = true;
+    view->settle.again = false;
+    ++view->settle.out;
     // Timers the page set before now run first (a location change the page
     // asked for is one), so what they start reaches the caller before this.
     static const char body[] = "await new Promise(function (r) { setTimeout(r, 0); });";
     webkit_web_view_call_async_javascript_function(view->web, body, -1, nullptr, nullptr, kScriptSource, nullptr,
-                                                   onSettled, new SettleCall{view, view->settleGeneration});
+                                                   onSettled, new SettleCall{view, view->settle.generation});
 }
 
 // The round trip under way ends now; its answer, if it ever comes, counts no more.
 void endSettle(View* view) {
-    ++view->settleGeneration;
-    view->settling = false;
-    view->settleAgain = false;
+    ++view->settle.generation;
+    view->settle.underWay = false;
+    view->settle.again = false;
     engine().events.settled(view->user);
 }
 
@@ -739,19 +942,24 @@ void onSettled(GObject* source, GAsyncResult* result, gpointer data) {
     if (error) g_error_free(error);
     auto* call = static_cast<SettleCall*>(data);
     View* view = call->view;
-    bool current = call->generation == view->settleGeneration;
+    bool current = call->generation == view->settle.generation;
     delete call;
-    --view->settlesOut;
+    --view->settle.out;
     if (!view->web) {  // freed meanwhile
-        if (view->settlesOut == 0) delete view;
+        if (view->settle.out == 0) delete view;
         return;
     }
     if (!current) return;
-    if (view->settleAgain) {
+    if (view->settle.again) {
         startSettle(view);
         return;
     }
-    view->settling = false;
+    view->settle.underWay = false;
+    // The page's last move, merged and not yet reported, comes first.
+    if (view->moveLater) {
+        view->settledAfterMove = true;
+        return;
+    }
     engine().events.settled(view->user);
 }
 
@@ -855,10 +1063,20 @@ void makeEngineView(View* view, WebKitWebContext* context) {
     g_signal_connect(view->web, "script-dialog", G_CALLBACK(onScriptDialog), view);
     g_signal_connect(view->web, "create", G_CALLBACK(onCreate), view);
     g_signal_connect(view->web, "permission-request", G_CALLBACK(onPermission), view);
+    g_signal_connect(view->web, "query-permission-state", G_CALLBACK(onQueryPermissionState), view);
     g_signal_connect(view->web, "authenticate", G_CALLBACK(onAuthenticate), view);
+    g_signal_connect(view->web, "print", G_CALLBACK(onPrint), view);
+    g_signal_connect(view->web, "run-file-chooser", G_CALLBACK(onFileChooser), view);
+    g_signal_connect(view->web, "run-color-chooser", G_CALLBACK(onColorChooser), view);
+    g_signal_connect(view->web, "show-option-menu", G_CALLBACK(onOptionMenu), view);
+    g_signal_connect(view->web, "enter-fullscreen", G_CALLBACK(onEnterFullScreen), view);
+    g_signal_connect(view->web, "leave-fullscreen", G_CALLBACK(onLeaveFullScreen), view);
+    g_signal_connect(view->web, "show-notification", G_CALLBACK(onNotification), view);
+    g_signal_connect(view->web, "context-menu", G_CALLBACK(onContextMenu), view);
     g_signal_connect(view->web, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), view);
     g_signal_connect(view->web, "user-message-received", G_CALLBACK(onUserMessage), view);
     g_signal_connect(view->web, "user-message-received", G_CALLBACK(onOtherGroupDocument), view);
+    g_signal_connect(view->web, "user-message-received", G_CALLBACK(onFrameTakenOut), view);
     g_signal_connect(view->web, "notify::is-loading", G_CALLBACK(onLoadingChanged), view);
     g_signal_connect(view->web, "notify::uri", G_CALLBACK(onUriChanged), view);
 
@@ -884,21 +1102,97 @@ void replaceEngineView(View* view, const std::string& name) {
     g_object_set_data(G_OBJECT(view->web), kViewKey, nullptr);
     webkit_web_view_stop_loading(view->web);
     g_idle_add(destroyWindow, view->window);
-    // The round trip under way waited in a page that goes.
-    if (view->settling) endSettle(view);
+    // The round trip under way waited in a page that goes, and so did a move of it.
+    if (view->settle.underWay) endSettle(view);
+    dropMoveLater(view);
     view->group = name;
-    view->loadUnderWay = view->startedSinceBusy = false;
-    view->shownUri.clear();
+    view->load.state = View::Load::State::Idle;
+    view->load.startedSinceBusy = false;
+    view->load.shownUri.clear();
     makeEngineView(view, context);
 }
 
-// A load the caller asks for shows in an engine view of its page's group.
-void showLoadInItsGroup(View* view, const char* uri) {
+// ---- A page loaded again after it hung: without its outside frames, then without its scripts ----
+//
+// A page whose process was ended because it did not answer is loaded again
+// (tovimar_web_load_again_next). An outside frame in it (an advertiser's,
+// say) that kept the page's process busy for good would come back with it
+// and do so again: the page loaded again goes without its outside frames. One
+// that hangs once more is its own doing, and is loaded again without its own
+// scripts: its text and links stay, what the program evaluates still runs.
+
+// The world of the script that keeps outside frames out: the page's scripts cannot reach it.
+constexpr const char* kFramesWorld = "tovimar-frames";
+
+// Run in every document of every frame from its start: it takes out every
+// frame (iframe, frame, object, embed) whose address is not one of the app's
+// files (or a blank page) as it is put in the document, or given such an
+// address later, before the engine has fetched anything for it.
+constexpr const char* kNoOutsideFrames = R"JS((function () {
+  var kinds = {IFRAME: 'src', FRAME: 'src', OBJECT: 'data', EMBED: 'src'};
+  function outside(element) {
+    var attribute = kinds[element.nodeName];
+    var address = attribute && element.getAttribute(attribute);
+    if (!address) return false;
+    try {
+      var url = new URL(address, document.baseURI);
+      return url.protocol !== 'file:' && url.href !== 'about:blank';
+    } catch (e) {
+      return true;
+    }
+  }
+  function sweep(node) {
+    if (node.nodeType !== 1) return;
+    if (outside(node)) { node.remove(); return; }
+    var inside = node.querySelectorAll('iframe, frame, object, embed');
+    for (var i = 0; i < inside.length; ++i) if (outside(inside[i])) inside[i].remove();
+  }
+  new MutationObserver(function (records) {
+    records.forEach(function (record) {
+      if (record.type === 'attributes') sweep(record.target);
+      else record.addedNodes.forEach(sweep);
+    });
+  }).observe(document, {childList: true, subtree: true, attributes: true, attributeFilter: ['src', 'data']});
+})();)JS";
+
+WebKitUserScript* noOutsideFramesScript() {
+    static WebKitUserScript* script =
+        webkit_user_script_new_for_world(kNoOutsideFrames, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kFramesWorld, nullptr, nullptr);
+    return script;
+}
+
+// The view's pages go without what `without` names from their next document on.
+void restrictPages(View* view, int without) {
+    const int was = std::exchange(view->load.withoutNow, without);
+    const bool frames = without & TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES;
+    if (frames != static_cast<bool>(was & TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES)) {
+        if (frames)
+            webkit_user_content_manager_add_script(view->content, noOutsideFramesScript());
+        else
+            webkit_user_content_manager_remove_script(view->content, noOutsideFramesScript());
+    }
+    webkit_settings_set_enable_javascript_markup(view->settings, !(without & TOVIMAR_WEB_WITHOUT_PAGE_SCRIPTS));
+}
+
+// A load the caller asks for: the page loaded again goes without what it was
+// told; any other ends that (the caller's own load, a reload, a step in the history).
+bool startCallerLoad(View* view) {
     forgetMove(view);
-    if (std::exchange(view->stayInGroup, false)) return;
+    const bool again = std::exchange(view->load.againNext, false);
+    restrictPages(view, again ? view->load.without : 0);
+    return again;
+}
+
+// ---- end of the page loaded again ----
+
+// A load the caller asks for shows in an engine view of its page's group (a
+// page loaded again where it was).
+void showLoadInItsGroup(View* view, const char* uri) {
+    if (startCallerLoad(view)) return;
     auto group = groupOfLoad(uri);
     if (!group || *group == view->group) return;
-    bool cut = view->loadUnderWay;
+    bool cut = view->load.underWay();
     const char* shown = webkit_web_view_get_uri(view->web);
     std::string left = shown ? shown : "";
     replaceEngineView(view, *group);
@@ -918,16 +1212,131 @@ gboolean onOtherGroupDocument(WebKitWebView*, WebKitUserMessage* message, gpoint
     if (g_strcmp0(webkit_user_message_get_name(message), kOtherGroupDocument) != 0) return FALSE;
     auto* view = static_cast<View*>(data);
     GVariant* text = webkit_user_message_get_parameters(message);
-    if (view->callerLoadSince || !text || !g_variant_is_of_type(text, G_VARIANT_TYPE_STRING)) return TRUE;
+    if (view->load.callerLoadSince || !text || !g_variant_is_of_type(text, G_VARIANT_TYPE_STRING)) return TRUE;
     std::string uri = g_variant_get_string(text, nullptr);
     auto group = groupOfFile(uri);
     if (!group || *group == view->group) return TRUE;
     replaceEngineView(view, *group);
-    view->moved = uri;
-    view->movedStartReported = view->movedDecided = true;
+    view->load.moved = uri;
+    view->load.movedStartReported = view->load.movedDecided = true;
     webkit_web_view_load_uri(view->web, uri.c_str());
     return TRUE;
 }
+
+// ---- The census of the engine's defaults (tovimar_web_engine_defaults) ----
+
+// A signal of the engine's types that the module leaves alone, and why that
+// is harmless; or, with `handledAsItComes`, one it handles on each object of
+// its type as it comes (an object the module never holds for long).
+struct DecidedSignal {
+    const char* type;
+    const char* signal;
+    const char* reason;
+    bool handledAsItComes = false;
+};
+
+constexpr const char* kTells = "tells of something; does nothing itself";
+constexpr const char* kNoNewWindow = "only for a view the engine made for a new window, and `create` makes none";
+constexpr const char* kNoPrint = "only for a print under way, and `print` refuses every one before it starts";
+constexpr const char* kNoDownload = "tells of a download, and every one is cancelled as it starts (download-started)";
+constexpr const char* kNoAutomation =
+    "only when a context allows automation (webkit_web_context_set_automation_allowed), which none does";
+constexpr const char* kNoInspector =
+    "only when the inspector opens, which needs the developer extras, off in every view's settings";
+constexpr const char* kNoSearch = "only for a search the program makes in a page, and it makes none";
+constexpr const char* kNoLocation =
+    "only for a page given the location permission, and `permission-request` refuses every one";
+constexpr const char* kNoScriptHandlers =
+    "only for a message handler registered by name, and none is (pages send through the page guard)";
+
+const DecidedSignal kDecidedSignals[] = {
+    {"WebKitWebView", "load-failed-with-tls-errors",
+     "unhandled, the engine fails the load through `load-failed`, which is handled"},
+    {"WebKitWebView", "ready-to-show", kNoNewWindow},
+    {"WebKitWebView", "run-as-modal", kNoNewWindow},
+    {"WebKitWebView", "close", "the engine does nothing itself on a page's window.close(): the view stays"},
+    {"WebKitWebView", "mouse-target-changed", kTells},
+    {"WebKitWebView", "resource-load-started", kTells},
+    {"WebKitWebView", "context-menu-dismissed", "tells; `context-menu` shows no menu"},
+    {"WebKitWebView", "submit-form", "the form goes on, its navigation decided in `decide-policy`"},
+    {"WebKitWebView", "insecure-content-detected", kTells},
+    {"WebKitWebView", "web-process-crashed", "the older twin of `web-process-terminated`, which is handled"},
+    {"WebKitPrintOperation", "finished", kNoPrint},
+    {"WebKitPrintOperation", "failed", kNoPrint},
+    {"WebKitPrintOperation", "create-custom-widget", kNoPrint},
+    {"WebKitPrintCustomWidget", "update", kNoPrint},
+    {"WebKitPrintCustomWidget", "apply", kNoPrint},
+    {"WebKitWebResource", "finished", kTells},
+    {"WebKitWebResource", "failed", kTells},
+    {"WebKitWebResource", "sent-request", kTells},
+    {"WebKitWebResource", "received-data", kTells},
+    {"WebKitWebResource", "failed-with-tls-errors", kTells},
+    {"WebKitAuthenticationRequest", "authenticated", "tells; `authenticate` cancels every request"},
+    {"WebKitAuthenticationRequest", "cancelled", kTells},
+    {"WebKitNotification", "closed", "only for a notification shown, and `show-notification` shows none"},
+    {"WebKitNotification", "clicked", "only for a notification shown, and `show-notification` shows none"},
+    {"WebKitColorChooserRequest", "finished", "tells; `run-color-chooser` cancels every request"},
+    {"WebKitOptionMenu", "close", "tells; `show-option-menu` closes every menu"},
+    {"WebKitWebContext", "user-message-received",
+     "the page guard sends its messages to the view (`user-message-received` there); none comes to the context"},
+    {"WebKitWebContext", "initialize-notification-permissions",
+     "no origin has the permission unless given it here, and `permission-request` refuses every request"},
+    {"WebKitWebContext", "automation-started", kNoAutomation},
+    {"WebKitAutomationSession", "create-web-view", kNoAutomation},
+    {"WebKitAutomationSession", "will-close", kNoAutomation},
+    {"WebKitDownload", "decide-destination",
+     "cancels the download (it never should come: it is cancelled as it starts)", true},
+    {"WebKitDownload", "created-destination", kNoDownload},
+    {"WebKitDownload", "received-data", kNoDownload},
+    {"WebKitDownload", "finished", kNoDownload},
+    {"WebKitDownload", "failed", kNoDownload},
+    {"WebKitUserContentManager", "script-message-received", kNoScriptHandlers},
+    {"WebKitUserContentManager", "script-message-with-reply-received", kNoScriptHandlers},
+    {"WebKitBackForwardList", "changed", kTells},
+    {"WebKitFindController", "found-text", kNoSearch},
+    {"WebKitFindController", "failed-to-find-text", kNoSearch},
+    {"WebKitFindController", "counted-matches", kNoSearch},
+    {"WebKitWebInspector", "open-window", kNoInspector},
+    {"WebKitWebInspector", "bring-to-front", kNoInspector},
+    {"WebKitWebInspector", "attach", kNoInspector},
+    {"WebKitWebInspector", "detach", kNoInspector},
+    {"WebKitWebInspector", "closed", kNoInspector},
+    {"WebKitCookieManager", "changed", kTells},
+    {"WebKitGeolocationManager", "start", kNoLocation},
+    {"WebKitGeolocationManager", "stop", kNoLocation},
+    {"WebKitFaviconDatabase", "favicon-changed", "only with a favicon database, and no context has one"},
+};
+
+// The engine's types a view reaches: those of the objects the module makes or
+// holds, and, from each, its parent, the objects its signals hand over or
+// return and those its properties hold; the engine's own (named "WebKit...")
+// only. The toolkit's (GtkWidget, GtkWindow) hear only of input and of the
+// program's own calls, which nobody gives a window off the screen.
+void collectEngineTypes(GType type, std::vector<GType>& types) {
+    if (!G_TYPE_IS_OBJECT(type) || std::find(types.begin(), types.end(), type) != types.end()) return;
+    if (!g_str_has_prefix(g_type_name(type), "WebKit")) return;
+    types.push_back(type);
+    collectEngineTypes(g_type_parent(type), types);
+    // A type's signals exist once its class does (a type named only as another's signal's may have none yet).
+    auto* klass = static_cast<GObjectClass*>(g_type_class_ref(type));
+    guint count = 0;
+    guint* ids = g_signal_list_ids(type, &count);
+    for (guint i = 0; i < count; ++i) {
+        GSignalQuery query;
+        g_signal_query(ids[i], &query);
+        collectEngineTypes(query.return_type & ~G_SIGNAL_TYPE_STATIC_SCOPE, types);
+        for (guint p = 0; p < query.n_params; ++p)
+            collectEngineTypes(query.param_types[p] & ~G_SIGNAL_TYPE_STATIC_SCOPE, types);
+    }
+    g_free(ids);
+    guint properties = 0;
+    GParamSpec** specs = g_object_class_list_properties(klass, &properties);
+    for (guint p = 0; p < properties; ++p) collectEngineTypes(specs[p]->value_type, types);
+    g_free(specs);
+    g_type_class_unref(klass);
+}
+
+// ---- end of the census ----
 
 // Why GTK could not start, naming the displays it tried.
 std::string noDisplay() {
@@ -1048,10 +1457,12 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     g_signal_handlers_disconnect_by_data(view->web, view);
     g_object_set_data(G_OBJECT(view->web), kViewKey, nullptr);
     if (view->tellDropped) g_source_remove(view->tellDropped);
+    view->settledAfterMove = false;  // nobody waits for it any more
+    dropMoveLater(view);
     // A check under way answers nobody.
-    if (view->trustCheck) {
-        view->trustCheck->view = nullptr;
-        g_cancellable_cancel(view->trustCheck->cancellable);
+    if (view->load.trustCheck) {
+        view->load.trustCheck->view = nullptr;
+        g_cancellable_cancel(view->load.trustCheck->cancellable);
     }
     webkit_web_view_stop_loading(view->web);
     gtk_widget_destroy(view->window);
@@ -1059,7 +1470,7 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     g_object_unref(view->settings);
     view->web = nullptr;
     // A round trip under way still points at the view: the last to come back frees it.
-    if (view->settlesOut == 0) delete view;
+    if (view->settle.out == 0) delete view;
 }
 
 TOVIMAR_EXPORT void tovimar_web_view_resize(void* handle, int width, int height) {
@@ -1077,7 +1488,7 @@ TOVIMAR_EXPORT void tovimar_web_view_resize(void* handle, int width, int height)
     // the page's process: wait for both, so that the page has the size when
     // this returns. A page still to come (none loaded yet, or a load under way)
     // is laid out at the new size: nothing is asked of the document it replaces.
-    if (!iterateUntil(allocated, kResizeTimeout) || view->shownUri.empty() || view->loadUnderWay ||
+    if (!iterateUntil(allocated, kResizeTimeout) || view->load.shownUri.empty() || view->load.underWay() ||
         webkit_web_view_is_loading(view->web))
         return;
     std::string size = std::to_string(width) + "x" + std::to_string(height);
@@ -1137,34 +1548,37 @@ TOVIMAR_EXPORT void tovimar_web_load_bytes(void* handle, const char* data, size_
     g_bytes_unref(bytes);
 }
 
-TOVIMAR_EXPORT void tovimar_web_stay_in_group(void* handle) {
-    if (auto* view = static_cast<View*>(handle)) view->stayInGroup = true;
+TOVIMAR_EXPORT void tovimar_web_load_again_next(void* handle, int without) {
+    auto* view = static_cast<View*>(handle);
+    if (!view) return;
+    view->load.againNext = true;
+    view->load.without = without;
 }
 
 TOVIMAR_EXPORT void tovimar_web_stop(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
-    bool moving = view->movedStartReported;
+    bool moving = view->load.movedStartReported;
     forgetMove(view);
     webkit_web_view_stop_loading(view->web);
     // A moved navigation whose start was reported ends as a stopped load does, started or not.
     if (moving) {
-        engine().events.failed(view->user, view->moved.c_str(), TOVIMAR_WEB_CANCELLED, "stopped");
-        engine().events.load(view->user, TOVIMAR_WEB_FINISHED, view->moved.c_str());
+        engine().events.failed(view->user, view->load.moved.c_str(), TOVIMAR_WEB_CANCELLED, "stopped");
+        engine().events.load(view->user, TOVIMAR_WEB_FINISHED, view->load.moved.c_str());
     }
 }
 
 TOVIMAR_EXPORT void tovimar_web_reload(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
-    forgetMove(view);
+    startCallerLoad(view);
     webkit_web_view_reload(view->web);
 }
 
 TOVIMAR_EXPORT void tovimar_web_go(void* handle, int offset) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
-    forgetMove(view);
+    startCallerLoad(view);
     WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view->web);
     if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, offset))
         webkit_web_view_go_to_back_forward_list_item(view->web, item);
@@ -1228,8 +1642,8 @@ TOVIMAR_EXPORT int tovimar_web_evaluate(void* handle, const char* script, size_t
 TOVIMAR_EXPORT void tovimar_web_settle(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (!view || !view->web) return;
-    if (view->settling) {
-        view->settleAgain = true;
+    if (view->settle.underWay) {
+        view->settle.again = true;
         return;
     }
     startSettle(view);
@@ -1240,7 +1654,13 @@ TOVIMAR_EXPORT void tovimar_web_set_message_limits(size_t bytes, double perSecon
     e.textBytes = bytes > 0 ? bytes : 1;
     e.perSecond = perSecond > 0 ? perSecond : 1;
     e.textBudget = budget;
+    // Another app runs from now on: its pages have kept nothing yet.
+    e.textsKept = 0;
     if (e.started) makePageScript(e);
+}
+
+TOVIMAR_EXPORT void tovimar_web_set_navigation_limit(double perSecond) {
+    engine().navigationsPerSecond = perSecond > 0 ? perSecond : 1;
 }
 
 TOVIMAR_EXPORT void tovimar_web_set_script_limit(double seconds) {
@@ -1280,6 +1700,64 @@ TOVIMAR_EXPORT int tovimar_web_snapshot(void* handle, double timeout, TovimarWeb
     }
     cairo_surface_destroy(surface);
     return drawn;
+}
+
+TOVIMAR_EXPORT char* tovimar_web_engine_defaults(void* handle) {
+    auto* view = static_cast<View*>(handle);
+    if (!view || !view->web) return nullptr;
+    WebKitWebContext* context = webkit_web_view_get_context(view->web);
+    // The objects the module holds, where a handler it connects shows.
+    std::vector<GObject*> held = {G_OBJECT(view->web),
+                                  G_OBJECT(context),
+                                  G_OBJECT(view->content),
+                                  G_OBJECT(view->settings),
+                                  G_OBJECT(webkit_web_context_get_website_data_manager(context)),
+                                  G_OBJECT(webkit_web_context_get_security_manager(context)),
+                                  G_OBJECT(webkit_web_context_get_geolocation_manager(context)),
+                                  G_OBJECT(webkit_web_view_get_back_forward_list(view->web)),
+                                  G_OBJECT(webkit_web_view_get_find_controller(view->web)),
+                                  G_OBJECT(webkit_web_view_get_inspector(view->web))};
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    held.push_back(G_OBJECT(webkit_web_context_get_cookie_manager(context)));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    std::vector<GType> types;
+    for (GObject* object : held) collectEngineTypes(G_OBJECT_TYPE(object), types);
+    // Types no object of the module's names, which come as a view's work goes on.
+    for (GType type : {WEBKIT_TYPE_DOWNLOAD, WEBKIT_TYPE_FAVICON_DATABASE}) collectEngineTypes(type, types);
+
+    std::string out;
+    std::vector<const DecidedSignal*> found;
+    for (GType type : types) {
+        guint count = 0;
+        guint* ids = g_signal_list_ids(type, &count);
+        for (guint i = 0; i < count; ++i) {
+            GSignalQuery query;
+            g_signal_query(ids[i], &query);
+            std::string state = "undecided", reason;
+            for (GObject* object : held)
+                if (G_TYPE_CHECK_INSTANCE_TYPE(object, type) && g_signal_has_handler_pending(object, ids[i], 0, FALSE))
+                    state = "handled";
+            for (const DecidedSignal& d : kDecidedSignals)
+                if (g_strcmp0(d.type, g_type_name(type)) == 0 && g_strcmp0(d.signal, query.signal_name) == 0) {
+                    found.push_back(&d);
+                    if (state != "handled") state = d.handledAsItComes ? "handled" : "harmless";
+                    reason = d.reason;
+                }
+            out.append(g_type_name(type)).append("::").append(query.signal_name).append("\t").append(state);
+            out.append("\t").append(reason).append("\n");
+        }
+        g_free(ids);
+    }
+    // A name in the list that the engine no longer has is an error of the list's.
+    for (const DecidedSignal& d : kDecidedSignals)
+        if (std::find(found.begin(), found.end(), &d) == found.end())
+            out.append(d.type)
+                .append("::")
+                .append(d.signal)
+                .append("\tnot in the engine\t")
+                .append(d.reason)
+                .append("\n");
+    return g_strdup(out.c_str());
 }
 
 TOVIMAR_EXPORT void tovimar_web_free(char* text) { g_free(text); }

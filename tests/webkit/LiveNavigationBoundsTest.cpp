@@ -1,0 +1,128 @@
+// What a page's navigations cost the app on the live engine is bounded like
+// its messages: the navigations a page starts itself are put to the app at a
+// rate (web.pageNavigationsPerSecond), the rest refused without asking it, and
+// its moves within itself reach the app at that rate too, merged into the
+// last; one line a second says how many. The view still ends where the page is.
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LiveEngineTest.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/LiveWebEngine.h"
+#include "platform/ui/PageMessages.h"
+#include "platform/ui/WebView.h"
+
+namespace tovimar::test {
+namespace {
+
+using namespace platform::ui;
+
+// Counts what the view asks and hears, and answers as told.
+struct CountingDelegate : WebViewDelegate {
+    bool allow = true;
+    std::size_t asked = 0;
+    std::size_t finished = 0;
+    bool shouldStartLoadWithRequest(WebView&, const URLRequest&, NavigationType) override {
+        ++asked;
+        return allow;
+    }
+    void webViewDidFinishLoad(WebView&) override { ++finished; }
+};
+
+class LiveNavigationBounds : public LiveEngineTest {
+protected:
+    // The navigations and moves the "dropped" lines counted.
+    std::size_t dropped(const char* what) {
+        std::size_t n = 0;
+        static const std::regex navigations(R"((\d+) navigations)"), moves(R"((\d+) moves within the page)");
+        for (const auto& line : events("dropped")) {
+            std::smatch m;
+            if (std::regex_search(line, m, std::string(what) == "navigations" ? navigations : moves))
+                n += std::stoul(m[1]);
+        }
+        return n;
+    }
+};
+
+// A page that moves within itself, goes to a command or reloads a frame of its
+// own as fast as it can: the app is asked about no more than the rate lets
+// through, every navigation is either asked about or counted, and the view
+// ends at the page's own address.
+TEST_F(LiveNavigationBounds, APageNavigatingInALoopIsPutToTheAppAtTheRate) {
+    struct Case {
+        const char* what;
+        const char* step;  // one navigation of the page, `i` its number
+        bool decided;      // each step asks the app
+        bool allow;        // what the app answers
+    };
+    // Each step a task of its own, as a page's timer makes it (the engine takes only
+    // the last of the navigations one task starts).
+    const Case cases[] = {
+        {"its fragment", "location.hash = '#' + i;", true, true},
+        {"a command the app refuses", "location.href = 'removesplashscreen:' + i;", true, false},
+        {"its address replaced", "location.replace('#replaced' + i);", true, true},
+        {"a frame of its own", "document.getElementById('f').src = 'about:blank#' + i;", true, true},
+    };
+    constexpr int kSteps = 200;
+    scratch.env().settings().set(kPageNavigationsPerSecondKey, "1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch.env().recorder().clear();
+        auto delegate = std::make_shared<CountingDelegate>();
+        auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+        web->setDelegate(delegate);
+        ASSERT_TRUE(
+            load(*web, writePage("www/loop.html", std::string("<iframe id='f'></iframe><script>var i = 0, done = false;"
+                                                              "function go() { ++i; ") +
+                                                      c.step + " if (i < " + std::to_string(kSteps) +
+                                                      ") setTimeout(go, 0); else done = true; }</script>")));
+        settle();
+        delegate->allow = c.allow;
+        const std::size_t askedBefore = delegate->asked;
+        web->runPageScript("go()");
+        ASSERT_TRUE(waitFor([&] { return web->runPageScript("done").value == "true"; }));
+        if (c.decided) {
+            // Every navigation was put to the app or counted as refused.
+            ASSERT_TRUE(waitFor([&] { return delegate->asked - askedBefore + dropped("navigations") == kSteps; }))
+                << delegate->asked - askedBefore << " asked, " << dropped("navigations") << " dropped";
+            EXPECT_LT(delegate->asked - askedBefore, static_cast<std::size_t>(kSteps / 2));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return dropped("moves") > 0; }));
+        }
+        // The view ends where the page is.
+        ASSERT_TRUE(waitFor([&] {
+            settle();
+            return web->currentUrl() == web->runPageScript("location.href").value;
+        })) << web->currentUrl()
+            << " against " << web->runPageScript("location.href").value;
+    }
+}
+
+// The rate is the page's over time: a page that loads with many frames at once
+// (a site's ad slots) has every one of them asked about and shown.
+TEST_F(LiveNavigationBounds, APageThatLoadsWithManyFramesAtOnceHasThemAll) {
+    scratch.env().settings().set(kPageNavigationsPerSecondKey, "2");
+    std::string frames;
+    for (int i = 0; i < 15; ++i) frames += "<iframe src='part.html?" + std::to_string(i) + "'></iframe>";
+    writePage("www/part.html", "<p>part</p>");
+    auto delegate = std::make_shared<CountingDelegate>();
+    auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    web->setDelegate(delegate);
+    ASSERT_TRUE(load(*web, writePage("www/frames.html", frames)));
+    const std::string shown =
+        "Array.prototype.filter.call(frames, function (f) { return f.document.body && "
+        "f.document.body.textContent === 'part'; }).length";
+    ASSERT_TRUE(waitFor([&] { return web->runPageScript(shown).value == "15"; }))
+        << web->runPageScript(shown).value << " frames shown";
+    settle();
+    EXPECT_EQ(delegate->asked, 16u);  // the page and its frames
+    EXPECT_EQ(events("dropped"), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace tovimar::test

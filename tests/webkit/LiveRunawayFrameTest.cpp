@@ -1,0 +1,172 @@
+// An outside frame in one of the app's pages cannot take the page from the
+// app on the live engine. A frame whose work never ends in a form the script
+// limit cannot stop (a function that awaits in an endless loop, timers queued
+// that each run to the limit) holds the page's process: the app's call that
+// meets it is made in the page loaded again, the page comes back without its
+// outside frames (the frame cannot come back and do it again), and a page
+// that then hangs by itself is loaded again without its scripts, its text and
+// links still there: the app's page is never left without a page.
+//
+// The hangs here are ones no speed can mistake (the frame's work never ends);
+// everything that must answer has the default script limit of 10 s.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LiveEngineTest.h"
+#include "platform/ui/LiveWebEngine.h"
+#include "platform/ui/WebView.h"
+#include "support/LoopbackServer.h"
+
+namespace tovimar::test {
+namespace {
+
+using namespace platform::ui;
+using Texts = std::vector<std::string>;
+
+// On the real clock: the frame's page comes from a server in its own time.
+class LiveRunawayFrame : public LiveEngineTest {
+protected:
+    LiveRunawayFrame() : LiveEngineTest(platform::RunLoop::ClockKind::Real) {}
+
+    // The app's page: a text the user typed, its own function the app calls
+    // (each call kept in `calls`), a function that keeps its process busy for
+    // good (awaiting in an endless loop), and an outside frame that, when the
+    // page passes it the word, starts `runaway` from a timer of its own, once
+    // it has told the server (the test hears it there, not from the page).
+    std::string showPageWithFrame(const std::string& runaway) {
+        outside.reply("/frame", htmlReply("<script>function started() { var x = new XMLHttpRequest(); x.open('GET', '" +
+                                          outside.url("/started") +
+                                          "', false); x.send(); }"
+                                          "function runaway() { " +
+                                          runaway +
+                                          " }"
+                                          "window.addEventListener('message', function () { setTimeout(runaway, 0); });"
+                                          "top.postMessage('ready', '*');</script>"));
+        const std::string url = writePage(
+            "www/index.html",
+            "<p id='text'>the app's page</p><a id='on' href='next.html'>on</a><input id='typed'>"
+            "<script>var calls = [], ready = false;"
+            "function called(what) { calls.push(what); return calls.length; }"
+            "function hang() { setTimeout(function () { (async function f() { for (;;) await 0; })(); }, 0); }"
+            "window.addEventListener('message', function (e) { ready = e.data === 'ready'; });</script>"
+            "<iframe src='" +
+                outside.url("/frame") + "'></iframe>");
+        web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+        EXPECT_TRUE(load(*web, url));
+        EXPECT_TRUE(waitFor([&] { return web->runPageScript("ready").value == "true"; }));
+        settle();
+        return url;
+    }
+    // The page passes the frame the word, and the frame has started.
+    void startTheFrame() {
+        const std::size_t before = outside.requestsTo("/started").size();
+        web->runPageScript("frames[0].postMessage('go', '*')");
+        ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/started").size() > before; }));
+    }
+    // Waits until the view has loaded the page again (or given up on it).
+    void waitForThePageAgain() {
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !webEnginesBusy(); }));
+        settle();
+    }
+
+    LoopbackServer outside;
+    std::shared_ptr<WebView> web;
+};
+
+// Whatever form the frame's work takes, it is stopped, the app's call reaches
+// the page, and the frame is gone from it: taken out at once when the script
+// limit stopped a script of its (the page and what the user typed stay), or,
+// when the limit cannot stop it, left out of the page loaded again.
+TEST_F(LiveRunawayFrame, AFrameThatTakesThePageIsStoppedAndTheAppsCallReachesThePage) {
+    struct Case {
+        const char* what;
+        const char* runaway;
+        bool loadedAgain;  // the limit cannot stop it: the page is loaded again
+    };
+    const Case cases[] = {
+        {"a function that awaits in an endless loop", "started(); (async function f() { for (;;) await 0; })();", true},
+        {"eight timers that each run to the limit",
+         "for (var k = 0; k < 8; ++k) setTimeout(function () { if (k) started(); for (;;) {} }, 0);", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string url = showPageWithFrame(c.runaway);
+        const std::size_t fetched = outside.requestsTo("/frame").size();
+        scratch.env().recorder().clear();
+        ASSERT_EQ(web->stringByEvaluatingJavaScriptFromString("called('before')"), "1");
+        web->runPageScript("document.getElementById('typed').value = 'typed'");
+        startTheFrame();
+
+        web->stringByEvaluatingJavaScriptFromString("called('during')");
+        waitForThePageAgain();
+        EXPECT_EQ(events("script-error"), Texts{});
+        EXPECT_EQ(web->currentUrl(), url);
+        EXPECT_FALSE(web->pageEnded());
+        // Without the frame: it was not fetched again, and the page answers the app.
+        EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");
+        EXPECT_EQ(outside.requestsTo("/frame").size(), fetched);
+        EXPECT_EQ(web->runPageScript("document.getElementById('text').textContent").value, "the app's page");
+        if (c.loadedAgain) {
+            // The app's call was made in the page loaded again.
+            EXPECT_EQ(events("page-end"),
+                      Texts{"WebView: the page did not answer within 10 s (web.scriptTimeoutSeconds); its process "
+                            "was ended and the page is loaded again"});
+            EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "during");
+        } else {
+            // The frame was taken out: the page stayed as it was, with what the user typed.
+            EXPECT_EQ(events("frame-end"), Texts{"WebView: " + outside.url("/frame") +
+                                                 " ran a script past 10 s (web.scriptTimeoutSeconds) and was taken "
+                                                 "out of the page"});
+            EXPECT_EQ(events("page-end"), Texts{});
+            EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "before during");
+            EXPECT_EQ(web->runPageScript("document.getElementById('typed').value").value, "typed");
+        }
+        EXPECT_NE(web->stringByEvaluatingJavaScriptFromString("called('after')"), "");
+    }
+}
+
+// A page that hangs again by itself before the app's next load is loaded again
+// without its scripts: the user still has its text and its links, and the
+// app's calls answer at once (its functions are gone with its scripts). The
+// app's next load of its own shows the page whole again.
+TEST_F(LiveRunawayFrame, APageThatHangsAgainIsLoadedAgainWithoutItsScriptsAndTheAppsNextLoadIsWhole) {
+    const std::string url = showPageWithFrame("started(); (async function f() { for (;;) await 0; })();");
+    startTheFrame();
+    web->stringByEvaluatingJavaScriptFromString("called('during')");
+    waitForThePageAgain();
+    ASSERT_EQ(web->runPageScript("calls.join(' ')").value, "during");
+
+    // Now the page itself hangs, once more.
+    scratch.env().recorder().clear();
+    web->runPageScript("hang()");
+    web->stringByEvaluatingJavaScriptFromString("called('again')");
+    waitForThePageAgain();
+    EXPECT_EQ(events("page-end"),
+              Texts{"WebView: the page did not answer within 10 s (web.scriptTimeoutSeconds) again; its process was "
+                    "ended and the page is loaded again without its scripts"});
+    EXPECT_EQ(web->currentUrl(), url);
+    EXPECT_FALSE(web->pageEnded());
+    EXPECT_EQ(web->runPageScript("document.getElementById('text').textContent").value, "the app's page");
+    EXPECT_EQ(web->runPageScript("typeof called").value, "undefined");
+    // The app's call reached the page, which has no such function any more: an error at once, no wait.
+    const Texts errors = events("script-error");
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& e) { return e.starts_with("WebView: called('again'): "); }),
+              1)
+        << ::testing::PrintToString(errors);
+    // Its links still lead on.
+    EXPECT_TRUE(web->clickElement("#on"));
+
+    // The app's own load of the page: whole again, its scripts and its frame.
+    ASSERT_TRUE(load(*web, url));
+    ASSERT_TRUE(waitFor([&] { return web->runPageScript("ready").value == "true"; }));
+    EXPECT_EQ(web->runPageScript("typeof called").value, "function");
+}
+
+}  // namespace
+}  // namespace tovimar::test
