@@ -223,6 +223,32 @@ double cpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// What the app spends over a measured stretch (a minute of a page's
+// misbehaviour): its resident memory above what it held as the stretch began,
+// at the 20th second (from there on it should stay flat) and at the end, and
+// the CPU it spent meanwhile.
+struct StretchCost {
+    double quiet = residentMegabytes();
+    double cpuBefore = cpuSeconds();
+    std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
+    double at20 = -1;
+    double elapsed() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    }
+    // Takes the memory at the first second past the 20th.
+    void passed(double second) {
+        if (at20 < 0 && second >= 20) at20 = residentMegabytes();
+    }
+    void report(benchmark::State& state) const {
+        const double end = residentMegabytes();
+        state.counters["quiet_MB"] = quiet;
+        state.counters["above_quiet_MB"] = end - quiet;
+        state.counters["above_quiet_at_20s_MB"] = at20 - quiet;
+        state.counters["from_20s_MB"] = end - at20;
+        state.counters["cpu_percent"] = 100 * (cpuSeconds() - cpuBefore) / elapsed();
+    }
+};
+
 // The app's peak memory while a page logs 30 lines of 4 MB (120 MB), above its
 // peak while it shows a quiet page; argument 1: the bounds on (each line cut,
 // the default rate), 0: off (as before them).
@@ -281,16 +307,13 @@ void BM_PageLogsAtTheRate(benchmark::State& state) {
                    WebEngineKind::Live);
     for (auto _ : state) {
         pages.show("quiet.html", [] { return true; });
-        const double quiet = residentMegabytes();
-        const double cpuBefore = cpuSeconds();
-        const auto start = std::chrono::steady_clock::now();
-        auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+        StretchCost cost;
         pages.view->loadRequest(platform::ui::URLRequest::withString(
             platform::Url::fileUrl((pages.pagesFolder / "log.html").string()).absoluteString()));
-        double at20 = -1, slowestCall = 0;
+        double slowestCall = 0;
         for (double next = 2; next <= seconds; next += 2) {
-            pages.scratch.loop().runUntil([&] { return elapsed() >= next; }, next + 5);
-            if (at20 < 0 && next >= 20) at20 = residentMegabytes();
+            pages.scratch.loop().runUntil([&] { return cost.elapsed() >= next; }, next + 5);
+            cost.passed(next);
             const auto asked = std::chrono::steady_clock::now();
             std::string answer = pages.view->stringByEvaluatingJavaScriptFromString("6 * 7");
             const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
@@ -300,12 +323,7 @@ void BM_PageLogsAtTheRate(benchmark::State& state) {
             }
             slowestCall = std::max(slowestCall, took);
         }
-        const double end = residentMegabytes();
-        state.counters["quiet_MB"] = quiet;
-        state.counters["above_quiet_MB"] = end - quiet;
-        state.counters["above_quiet_at_20s_MB"] = at20 - quiet;
-        state.counters["from_20s_MB"] = end - at20;
-        state.counters["cpu_percent"] = 100 * (cpuSeconds() - cpuBefore) / elapsed();
+        cost.report(state);
         state.counters["slowest_page_call_s"] = slowestCall;
         state.counters["console_lines"] = static_cast<double>(pages.count("console"));
         state.counters["dropped_lines"] = static_cast<double>(pages.count("dropped"));
@@ -366,30 +384,22 @@ struct LiveApp {
 // go to the counters. A call that comes too late to be made in its 2 s is not
 // made: the minute ends on time.
 void measureAMinute(benchmark::State& state, LiveApp& app, double seconds, const std::function<void()>& start) {
-    const double quiet = residentMegabytes();
-    const double cpuBefore = cpuSeconds();
-    const auto begun = std::chrono::steady_clock::now();
-    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count(); };
+    StretchCost cost;
     start();
-    double at20 = -1, slowestCall = 0, latest = 0;
+    double slowestCall = 0, latest = 0;
     int calls = 0, failed = 0;
     for (double next = 2; next <= seconds; next += 2) {
-        if (elapsed() > next) continue;
-        app.loop().runUntil([&] { return elapsed() >= next; }, next + 5);
-        if (at20 < 0 && next >= 20) at20 = residentMegabytes();
-        latest = std::max(latest, elapsed() - next);
+        if (cost.elapsed() > next) continue;
+        app.loop().runUntil([&] { return cost.elapsed() >= next; }, next + 5);
+        cost.passed(next);
+        latest = std::max(latest, cost.elapsed() - next);
         const auto asked = std::chrono::steady_clock::now();
         std::string answer = app.page().stringByEvaluatingJavaScriptFromString("6 * 7");
         slowestCall = std::max(slowestCall, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
         ++calls;
         if (answer != "42") ++failed;
     }
-    const double end = residentMegabytes();
-    state.counters["quiet_MB"] = quiet;
-    state.counters["above_quiet_MB"] = end - quiet;
-    state.counters["above_quiet_at_20s_MB"] = at20 - quiet;
-    state.counters["from_20s_MB"] = end - at20;
-    state.counters["cpu_percent"] = 100 * (cpuSeconds() - cpuBefore) / elapsed();
+    cost.report(state);
     state.counters["slowest_page_call_s"] = slowestCall;
     state.counters["latest_page_call_s"] = latest;
     state.counters["page_calls_made"] = calls;

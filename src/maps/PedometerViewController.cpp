@@ -104,7 +104,7 @@ void PedometerViewController::viewWillAppear(bool) {
 }
 
 void PedometerViewController::startCounting() {
-    const std::uint64_t start = ++start_;
+    ++start_;
     errorShown_ = false;
     stepArray.clear();
     datArray.clear();
@@ -131,19 +131,13 @@ void PedometerViewController::startCounting() {
 
     startOfToday = platform::startOfDay(now);
     liveHeard_ = false;
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    pedometer->startPedometerUpdatesFromDate(startOfToday,
-                                             [weak, start](const std::optional<platform::PedometerData>& data,
-                                                           const std::optional<platform::PedometerError>&) {
-                                                 platform::dispatchMain([weak, start, data] {
-                                                     auto s = weak.lock();
-                                                     if (!s) return;
-                                                     auto& screen = static_cast<PedometerViewController&>(*s);
-                                                     if (screen.start_ != start) return;
-                                                     if (data) screen.liveHeard_ = true;
-                                                     screen.liveUpdate(data);
-                                                 });
-                                             });
+    pedometer->startPedometerUpdatesFromDate(
+        startOfToday, answerOfThisCount([](PedometerViewController& screen,
+                                           const std::optional<platform::PedometerData>& data,
+                                           const std::optional<platform::PedometerError>&) {
+            if (data) screen.liveHeard_ = true;
+            screen.liveUpdate(data);
+        }));
     // The labels still show an earlier day's count (the day turned while the
     // screen was open): a counter's first update comes only with the next
     // step, so the new day's count is shown now.
@@ -152,6 +146,7 @@ void PedometerViewController::startCounting() {
     // Today's count goes on being today's: past midnight, after the app was
     // away, and when the device's clock is set.
     armMidnight();
+    std::weak_ptr<ViewController> weak = weak_from_this();
     auto follow = [weak](const platform::Notification&) {
         if (auto s = weak.lock()) static_cast<PedometerViewController&>(*s).followToday();
     };
@@ -181,19 +176,12 @@ void PedometerViewController::showTodaySoFar(double now) {
     // Nothing at the day's start; then what the counter holds since, unless a
     // live update has come meanwhile (it is newer).
     liveUpdate(platform::PedometerData{startOfToday, startOfToday, 0, 0});
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    const std::uint64_t start = start_;
     pedometer->queryPedometerDataFromDate(
         startOfToday, now,
-        [weak, start](const std::optional<platform::PedometerData>& data,
-                      const std::optional<platform::PedometerError>&) {
-            platform::dispatchMain([weak, start, data] {
-                auto s = weak.lock();
-                if (!s) return;
-                auto& screen = static_cast<PedometerViewController&>(*s);
-                if (screen.start_ == start && !screen.liveHeard_) screen.liveUpdate(data);
-            });
-        });
+        answerOfThisCount([](PedometerViewController& screen, const std::optional<platform::PedometerData>& data,
+                             const std::optional<platform::PedometerError>&) {
+            if (!screen.liveHeard_) screen.liveUpdate(data);
+        }));
 }
 
 void PedometerViewController::liveUpdate(const std::optional<platform::PedometerData>& data) {
@@ -213,19 +201,29 @@ void PedometerViewController::weekData(double date) {
     const platform::DayComponents d = platform::dayComponents(date);
     const double start = platform::startOfDay(date);
     const double end = platform::dateFromComponents(d.year, d.month, d.day, 23, 59, 59);
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    const std::uint64_t counting = start_;
     pedometer->queryPedometerDataFromDate(
         start, end,
-        [weak, counting, date](const std::optional<platform::PedometerData>& data,
-                               const std::optional<platform::PedometerError>& error) {
-            platform::dispatchMain([weak, counting, date, data, error] {
-                auto s = weak.lock();
-                if (!s) return;
-                auto& screen = static_cast<PedometerViewController&>(*s);
-                if (screen.start_ == counting) screen.dayAnswer(date, data, error);
-            });
+        answerOfThisCount([date](PedometerViewController& screen, const std::optional<platform::PedometerData>& data,
+                                 const std::optional<platform::PedometerError>& error) {
+            screen.dayAnswer(date, data, error);
+        }));
+}
+
+std::function<void(const std::optional<platform::PedometerData>&, const std::optional<platform::PedometerError>&)>
+PedometerViewController::answerOfThisCount(
+    std::function<void(PedometerViewController&, const std::optional<platform::PedometerData>&,
+                       const std::optional<platform::PedometerError>&)>
+        step) {
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    return [weak, start = start_, step = std::move(step)](const std::optional<platform::PedometerData>& data,
+                                                          const std::optional<platform::PedometerError>& error) {
+        platform::dispatchMain([weak, start, step, data, error] {
+            auto s = weak.lock();
+            if (!s) return;
+            auto& screen = static_cast<PedometerViewController&>(*s);
+            if (screen.start_ == start) step(screen, data, error);
         });
+    };
 }
 
 void PedometerViewController::dayAnswer(double day, const std::optional<platform::PedometerData>& data,

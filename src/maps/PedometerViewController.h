@@ -13,6 +13,7 @@
 // shows at most one "Error" alert per start.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,14 @@ private:
     void dayAnswer(double day, const std::optional<platform::PedometerData>& data,
                    const std::optional<platform::PedometerError>& error);
     void stopCounting();
+    // A counter's answer for the count started as `start` (the screen's
+    // `start_` then), as the counter hands it over on its own thread: `step`
+    // runs on the main loop with the screen, if the screen is still there and
+    // its count has not started again since.
+    std::function<void(const std::optional<platform::PedometerData>&, const std::optional<platform::PedometerError>&)>
+    answerOfThisCount(std::function<void(PedometerViewController&, const std::optional<platform::PedometerData>&,
+                                         const std::optional<platform::PedometerError>&)>
+                          step);
 
     std::shared_ptr<platform::Pedometer> pedometer;
     std::shared_ptr<platform::ui::Label> numberOfSteps, distance, unit, goal, startDate, distLbl, stpLbl, goalLbl,

@@ -630,11 +630,8 @@ std::size_t filesWithoutACover(const LaterStep& row) {
     static std::map<const LaterStep*, std::size_t> counts;
     if (auto it = counts.find(&row); it != counts.end()) return it->second;
     StepCase c;
-    if (row.prepare) row.prepare(c);
-    for (const auto& line : row.open) c.run(line);
-    if (row.arm) row.arm(c);
-    for (const auto& line : row.fire) c.run(line);
-    if (row.fireHere) row.fireHere(c);
+    openRow(row, c);
+    fireRow(row, c);
     settleRow(c);
     for (const auto& line : row.then) c.run(line);
     return counts[&row] = kept(c).files.size();
@@ -647,15 +644,9 @@ void checkRow(const LaterStep& row, CoverKind kind, Moment moment, Ending ending
     // A step brought about by lines has no one turn a cover could share.
     if (moment == Moment::SameTurn && !row.fireHere) return;
     StepCase c;
-    if (row.prepare) row.prepare(c);
-    for (const auto& line : row.open) c.run(line);
-    if (row.arm) row.arm(c);
+    openRow(row, c);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(c.front(), row.screen);
-    auto fire = [&] {
-        for (const auto& line : row.fire) c.run(line);
-        if (row.fireHere) row.fireHere(c);
-    };
+    auto fire = [&] { fireRow(row, c); };
     bool came = true;
     std::optional<UnseenWatch> watch;
     switch (moment) {
@@ -668,8 +659,7 @@ void checkRow(const LaterStep& row, CoverKind kind, Moment moment, Ending ending
             fire();
             break;
         case Moment::SameTurn:
-            for (const auto& line : row.fire) c.run(line);
-            row.fireHere(c);
+            fire();
             came = bringCover(c, kind);
             break;
         case Moment::JustAfter:

@@ -265,4 +265,20 @@ inline const std::vector<LaterStep>& laterStepRows() {
     return table;
 }
 
+// Opens the row's screen: its preparation, its lines and what arms its step;
+// the screen is then in front.
+inline void openRow(const LaterStep& row, StepCase& c) {
+    if (row.prepare) row.prepare(c);
+    for (const auto& line : row.open) c.run(line);
+    if (row.arm) row.arm(c);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(c.front(), row.screen);
+}
+
+// Brings the row's step about: its lines, then what the test does itself.
+inline void fireRow(const LaterStep& row, StepCase& c) {
+    for (const auto& line : row.fire) c.run(line);
+    if (row.fireHere) row.fireHere(c);
+}
+
 }  // namespace tovimar::test

@@ -57,11 +57,8 @@ Cover coverOf(const LaterStep& row, CoverKind kind) {
 
 void checkStep(const LaterStep& row, CoverKind kind) {
     StepCase c;
-    if (row.prepare) row.prepare(c);
-    for (const auto& line : row.open) c.run(line);
-    if (row.arm) row.arm(c);
+    openRow(row, c);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(c.front(), row.screen);
 
     // The cover comes.
     const Cover cover = coverOf(row, kind);
@@ -71,8 +68,7 @@ void checkStep(const LaterStep& row, CoverKind kind) {
     c.app.clearEvents();
 
     // The step comes due under it: nothing happens yet, and the cover stays.
-    for (const auto& line : row.fire) c.run(line);
-    if (row.fireHere) row.fireHere(c);
+    fireRow(row, c);
     c.app.runUntilIdle();
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(c.front(), covering) << "the cover is still in front";

@@ -46,6 +46,18 @@ protected:
         view.loadRequest(platform::ui::URLRequest::withString(url));
         return waitFor([&] { return !view.isLoading(); });
     }
+    // Sends a checkout's form (a payment of 12.50) to `url` in `view`, as the
+    // app does, and waits until its answer has loaded and the engine settled.
+    bool postPayment(platform::ui::WebView& view, const std::string& url) {
+        platform::ui::URLRequest payment = platform::ui::URLRequest::withString(url);
+        payment.method = "POST";
+        payment.body = "amount=12.50";
+        payment.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+        view.loadRequest(payment);
+        const bool loaded = waitFor([&] { return !view.isLoading(); });
+        settle();
+        return loaded;
+    }
 
     std::string bundleUrl(const std::string& relative) {
         return platform::Url::fileUrl((scratch.bundle() / relative).string()).absoluteString();

@@ -195,13 +195,7 @@ TEST_F(LiveHang, APageThatHangsIsLoadedAgainAsItWasLoaded) {
 TEST_F(LiveHang, ThePageThatAnsweredAFormIsNotSentAgain) {
     outside.hold("/held");
     outside.reply("/pay", htmlReply(hangingFunction() + "<p id='what'>paid</p>"));
-    URLRequest payment = URLRequest::withString(outside.url("/pay"));
-    payment.method = "POST";
-    payment.body = "amount=12.50";
-    payment.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
-    web->loadRequest(payment);
-    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
-    settle();
+    ASSERT_TRUE(postPayment(*web, outside.url("/pay")));
     ASSERT_EQ(run("document.getElementById('what').textContent").value, "paid");
     scratch.env().recorder().clear();
 

@@ -33,13 +33,7 @@ TEST_F(LiveLoadState, ARefusedLoadLeavesAViewWhosePageEndedWithoutAPage) {
     outside.reply("/pay", htmlReply("<p id='what'>paid</p><script>function hang() { setTimeout(function () { "
                                     "(async function f() { for (;;) await 0; })(); }, 0); }</script>"));
     auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
-    URLRequest payment = URLRequest::withString(outside.url("/pay"));
-    payment.method = "POST";
-    payment.body = "amount=12.50";
-    payment.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
-    web->loadRequest(payment);
-    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
-    settle();
+    ASSERT_TRUE(postPayment(*web, outside.url("/pay")));
     ASSERT_EQ(web->runPageScript("document.getElementById('what').textContent").value, "paid");
     web->runPageScript("hang()");
     web->runPageScript("1 + 1");
