@@ -248,6 +248,8 @@ TEST(NumberSettings, WithoutARunningAppAreTheirStandards) {
     EXPECT_EQ(Settings::number("host.settleSeconds"), 30);
     EXPECT_EQ(Settings::number("web.scriptTimeoutSeconds"), 10);
     EXPECT_EQ(Settings::givenNumber("recorder.maxTakeBytes"), std::nullopt);
+    // A row with no standard has no number to fall back on.
+    EXPECT_THROW(Settings::number("recorder.maxTakeBytes"), std::logic_error);
 }
 
 // The settings file is read as the app's small files are: what cannot be
@@ -307,4 +309,23 @@ TEST(SettingsFile, WhatCannotBeTakenIsNamedOnce) {
     EXPECT_TRUE(settings.faults().empty());
     EXPECT_EQ(settings.find("host.settleSeconds"), "5");
     EXPECT_EQ(settings.find("web.engine"), "webkit");
+}
+
+// The app waits for its script's answer the script limit and the moment the
+// page then gets to answer: a whole second where the line's limit leaves it,
+// so that a short limit, which a busy machine reaches slowly, keeps its room;
+// together never past the line's limit, whatever limit the range allows.
+TEST(NumberSettings, AScriptsLimitAndItsAnswerMomentStayWithinTheLinesLimit) {
+    EXPECT_EQ(platform::pageAnswerMoment(0.2, 30), 1);
+    EXPECT_EQ(platform::pageAnswerMoment(10, 30), 1);
+    EXPECT_EQ(platform::pageAnswerMoment(1, 2), 1);
+    EXPECT_EQ(platform::pageAnswerMoment(0.5, 1), 0.5);
+    for (double settle : {0.2, 0.5, 1.0, 1.5, 2.0, 2.5, 4.0, 30.0, 86400.0}) {
+        const double highest = platform::highestScriptLimit(settle);
+        for (double limit : {0.1, 0.2, 0.5, 1.0, 1.5, 3.0, 29.0, highest}) {
+            if (limit > highest) continue;
+            EXPECT_LE(limit + platform::pageAnswerMoment(limit, settle), settle + 1e-9) << limit << " within " << settle;
+            EXPECT_GT(platform::pageAnswerMoment(limit, settle), 0) << limit << " within " << settle;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "platform/core/NumberSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -32,6 +33,12 @@ std::string formatSettingNumber(double value) {
     text << value;
     return text.str();
 }
+
+double pageAnswerMoment(double scriptLimit, double settleLimit) {
+    return std::min(1.0, std::max(scriptLimit, settleLimit - scriptLimit));
+}
+
+double highestScriptLimit(double settleLimit) { return std::max(settleLimit / 2, settleLimit - 1); }
 
 std::string statedRange(const NumberSetting& row) {
     const std::string unit = unitText(row.unit);

@@ -99,4 +99,14 @@ std::string statedRange(const NumberSetting& row);
 // A number as the table writes it: whole numbers in full, others shortest.
 std::string formatSettingNumber(double value);
 
+// The moment a page gets to answer the app once a script of the page that ran
+// to its limit was stopped: a second, or less where the script limit and the
+// moment would pass the settle limit. A short script limit keeps its whole
+// second (the limit counts the time a script has the processor, which a busy
+// machine gives it slowly).
+double pageAnswerMoment(double scriptLimit, double settleLimit);
+// The highest script limit whose answer moment still ends within the settle
+// limit: the settle limit less a second, or half of it below 2 s.
+double highestScriptLimit(double settleLimit);
+
 }  // namespace platform

@@ -44,10 +44,7 @@ double mostOf(const NumberSetting& row, double settleLimit) {
     switch (row.held) {
         case SettingHeld::ToItsRange: return row.most;
         case SettingHeld::ToTheSettleLimit: return std::min(row.most, settleLimit);
-        case SettingHeld::BelowTheSettleLimit:
-            // The page gets a second to answer after its script is stopped,
-            // or half the limit when that is below 2 s.
-            return std::min(row.most, std::max(settleLimit / 2, settleLimit - 1));
+        case SettingHeld::BelowTheSettleLimit: return std::min(row.most, highestScriptLimit(settleLimit));
     }
     return row.most;
 }
@@ -159,6 +156,8 @@ Settings::Reading Settings::read(const NumberSetting& row) const {
 
 double Settings::number(std::string_view key) {
     const NumberSetting& row = rowOf(key);
+    if (std::isnan(row.standard))
+        throw std::logic_error(std::string(key) + " has no standard: it is read through givenNumber");
     return givenNumber(key).value_or(row.standard);
 }
 

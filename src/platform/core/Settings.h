@@ -39,7 +39,8 @@ public:
     // any other key is the program's mistake and throws std::logic_error):
     // the value given, held to the row's range; the row's standard, held the
     // same way, when none is given, when it is not a number, and when no app
-    // is running.
+    // is running. A row with no standard is read through givenNumber (a
+    // logic_error here).
     static double number(std::string_view key);
     // The same for a setting that may have no standard: none when no value
     // (or no number) is given and the row has none.

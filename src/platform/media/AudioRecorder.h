@@ -32,9 +32,9 @@
 
 namespace platform::media {
 
-// Settings keys: the free space a take leaves on the sandbox's file system
-// (64 MiB unless set; 0 takes it all), and the most a take's file may hold
-// (no cap unless set).
+// Settings keys (their standards and ranges in NumberSettings.h): the free
+// space a take leaves on the device (DeviceStorage's free bytes for its file;
+// 0 takes it all), and the most a take's file may hold.
 inline constexpr const char* kRecorderFreeSpaceReserveKey = "recorder.freeSpaceReserveBytes";
 inline constexpr const char* kRecorderMaxTakeBytesKey = "recorder.maxTakeBytes";
 
@@ -50,7 +50,7 @@ struct AudioRecordSettings {
 
 // Why a recording ended by itself: the code of its error().
 enum class AudioRecorderEnd {
-    NoRoom = 1,       // the file system's free space, less the reserve, is used up
+    NoRoom = 1,       // the device's free storage, less the reserve, is used up
     SizeCap = 2,      // the take reached recorder.maxTakeBytes
     WriteFailed = 3,  // its file could not be written
 };

@@ -11,6 +11,7 @@ extern "C" {
 
 #include "platform/media/TagText.h"
 #include "platform/net/Url.h"
+#include "platform/text/TextPieces.h"
 
 namespace platform {
 
@@ -52,14 +53,6 @@ const AVStream* attachedPictureStream(const AVFormatContext* context) {
             return s;
     }
     return nullptr;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
 }
 
 }  // namespace
@@ -108,7 +101,7 @@ std::vector<MetadataItem> parseIcyMetadata(std::string_view packet, double time)
         while (pos < packet.size() && (packet[pos] == ';' || packet[pos] == ' ')) ++pos;
         auto eq = packet.find('=', pos);
         if (eq == std::string_view::npos) break;
-        std::string_view key = trim(packet.substr(pos, eq - pos));
+        std::string_view key = trimmedView(packet.substr(pos, eq - pos));
         std::string_view value;
         std::size_t next;
         if (eq + 1 < packet.size() && packet[eq + 1] == '\'') {

@@ -12,6 +12,7 @@
 
 #include "platform/net/TlsTrust.h"
 #include "platform/text/Crypto.h"
+#include "platform/text/TextPieces.h"
 
 namespace platform {
 
@@ -39,13 +40,6 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
 // A whole text of decimal digits as a non-negative number; none on overflow.
 std::optional<std::int64_t> parseCount(std::string_view s) {
     if (s.empty() || s.size() > 18) return std::nullopt;
@@ -63,9 +57,9 @@ void ensureCurl() {
 }  // namespace
 
 std::optional<ContentRange> parseContentRange(std::string_view header) {
-    header = trim(header);
+    header = trimmedView(header);
     if (header.size() < 6 || !equalsIgnoreCase(header.substr(0, 5), "bytes") || header[5] != ' ') return std::nullopt;
-    std::string_view rest = trim(header.substr(6));
+    std::string_view rest = trimmedView(header.substr(6));
     auto dash = rest.find('-');
     auto slash = rest.find('/');
     if (dash == std::string_view::npos || slash == std::string_view::npos || dash > slash) return std::nullopt;
@@ -334,8 +328,8 @@ struct SegmentCacheTransfer {
             t.range.reset();
             t.contentLength.reset();
         } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-            std::string_view name = trim(line.substr(0, colon));
-            std::string_view value = trim(line.substr(colon + 1));
+            std::string_view name = trimmedView(line.substr(0, colon));
+            std::string_view value = trimmedView(line.substr(colon + 1));
             if (equalsIgnoreCase(name, "Content-Range"))
                 t.range = parseContentRange(value);
             else if (equalsIgnoreCase(name, "Content-Length"))

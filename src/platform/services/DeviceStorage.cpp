@@ -11,7 +11,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The bytes of the regular files under the app's home (links not followed).
+// The bytes of the regular files under the app's home (links not followed: a
+// link to a file elsewhere takes none of the device's room). Read afresh at
+// each ask; only a device given less room asks it, and a test's home is small.
 double homeBytes() {
     double bytes = 0;
     std::error_code ec;
@@ -19,8 +21,8 @@ double homeBytes() {
     for (fs::recursive_directory_iterator it(home, fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
         std::error_code fileError;
-        if (it->is_regular_file(fileError)) {
-            const auto size = it->file_size(fileError);
+        if (fs::is_regular_file(it->symlink_status(fileError))) {
+            const auto size = fs::file_size(it->path(), fileError);
             if (!fileError) bytes += static_cast<double>(size);
         }
     }

@@ -61,15 +61,9 @@ void MobileAdsInterstitial::finishLoad(bool ready, const ui::Error& error) {
 
 bool MobileAdsInterstitial::canPresentFromRootViewController(const ui::ViewController& root) const {
     if (state_ != State::Ready) return false;
-    if (root.presentedViewController()) {
-        debugLog("the interstitial %s cannot be presented: its root view controller is already presenting %s",
-                 adUnitID_.c_str(), root.presentedViewController()->className().c_str());
-        return false;
-    }
-    const auto* view = root.viewIfLoaded();
-    if (!view || !view->window()) {
-        debugLog("the interstitial %s cannot be presented: its root view controller's view is not in the window",
-                 adUnitID_.c_str());
+    if (auto why = root.whyCannotPresent()) {
+        debugLog("the interstitial %s cannot be presented on %s %s", adUnitID_.c_str(), root.className().c_str(),
+                 why->c_str());
         return false;
     }
     return true;

@@ -85,15 +85,8 @@ TOVIMAR_FUNCTIONS_ON_DEMAND(WebKitModule, module, TOVIMAR_WEBKIT_FUNCTIONS, "the
 double scriptTimeout() { return Settings::number(kScriptTimeoutKey); }
 // How much longer than that the app waits for a script's answer: a script of
 // the page (a frame's that never ends, say) that ran before the app's and held
-// it is stopped by the limit a moment before, and the app's then runs. A
-// second, or less where the limit and the moment would pass host.settleSeconds
-// (the limit's range leaves at least as much as the limit itself below it).
-// A short limit keeps its whole second: the limit counts the time the script
-// has the processor, which a busy machine gives it slowly.
-double stoppedScriptGrace(double timeout) {
-    const double settle = Settings::number(kSettleLimitSetting);
-    return std::min(1.0, std::max(timeout, settle - timeout));
-}
+// it is stopped by the limit a moment before, and the app's then runs.
+double stoppedScriptGrace(double timeout) { return pageAnswerMoment(timeout, Settings::number(kSettleLimitSetting)); }
 // The times a page that hung is loaded again before the app's next load of
 // its own (LiveEngine::endHungPage): without its outside frames, then without
 // its scripts too.

@@ -280,19 +280,25 @@ void refusePresentation(const ViewController& presenter, const ViewController& v
 
 }  // namespace
 
+std::optional<std::string> ViewController::whyCannotPresent() const {
+    if (presented_) return "which is already presenting " + presented_->className();
+    if (!view_ || !view_->window()) return "whose view is not in the window hierarchy";
+    return std::nullopt;
+}
+
 void ViewController::presentViewController(std::shared_ptr<ViewController> vc, bool animated,
                                            std::function<void()> completion) {
     if (!vc || vc.get() == this) return;
     if (presented_) {
-        refusePresentation(*this, *vc, "which is already presenting " + presented_->className());
+        refusePresentation(*this, *vc, *whyCannotPresent());
         return;
     }
     if (vc->presenting_ || vc->presented_) {
         refusePresentation(*this, *vc, "while it is already presented");
         return;
     }
-    if (!view_ || !view_->window()) {
-        refusePresentation(*this, *vc, "whose view is not in the window hierarchy");
+    if (auto why = whyCannotPresent()) {
+        refusePresentation(*this, *vc, *why);
         return;
     }
     // The interface turns first to an orientation the new screen supports (a

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,9 @@ public:
     // run-loop turn.
     void presentViewController(std::shared_ptr<ViewController> vc, bool animated,
                                std::function<void()> completion = {});
+    // Why this screen cannot present another now (it presents one already, or
+    // its view is not in the window), as the refusal says it; nothing when it can.
+    std::optional<std::string> whyCannotPresent() const;
     // Whether presenting and dismissing this screen are recorded as "present"
     // and "dismiss" (menus record what they show themselves).
     virtual bool recordsPresentation() const { return true; }
