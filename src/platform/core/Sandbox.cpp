@@ -351,40 +351,60 @@ std::string temporaryPattern(const fs::path& target) {
     return (folder / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
 }
 
-bool writeFileAtomically(const fs::path& path, const std::string& data) {
-    createPrivateDirectories(path.parent_path());
-    std::string tmp = temporaryPattern(path);
-    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);  // made 0600
-    if (fd < 0) return false;
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
     }
-    if (::fdatasync(fd) != 0 || ::close(fd) != 0) {
+    return true;
+}
+
+namespace {
+
+// Makes the open file `fd` readable by its owner only, flushes it to the disk,
+// closes it and renames `from` (the file's path) over `path`: a kill leaves the
+// old target or the whole new one. False when a step fails, with errno as that
+// step left it; the descriptor is closed either way.
+bool replaceWith(int fd, const fs::path& from, const fs::path& path) {
+    const bool ready = ::fchmod(fd, 0600) == 0 && ::fdatasync(fd) == 0;
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!ready) errno = error;
+    return ready && closed && ::rename(from.c_str(), path.c_str()) == 0;
+}
+
+// Puts a new file at `path` through a temporary (temporaryPattern): `fill`
+// writes its bytes to the temporary's descriptor, then replaceWith puts it in
+// place. False, and the temporary gone, when a step fails.
+bool writeThroughTemporary(const fs::path& path, const std::function<bool(int)>& fill) {
+    std::string tmp = temporaryPattern(path);
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);  // made 0600
+    if (fd < 0) return false;
+    if (!fill(fd)) {
+        ::close(fd);
         ::unlink(tmp.c_str());
         return false;
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (!replaceWith(fd, tmp, path)) {
         ::unlink(tmp.c_str());
         return false;
     }
     return true;
 }
 
+}  // namespace
+
+bool writeFileAtomically(const fs::path& path, const std::string& data) {
+    createPrivateDirectories(path.parent_path());
+    return writeThroughTemporary(path, [&data](int fd) { return writeAll(fd, data.data(), data.size()); });
+}
+
 bool moveFileAtomically(const fs::path& from, const fs::path& path) {
     const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ready = ::fchmod(fd, 0600) == 0 && ::fdatasync(fd) == 0;
-    ::close(fd);
-    return ready && ::rename(from.c_str(), path.c_str()) == 0;
+    return fd >= 0 && replaceWith(fd, from, path);
 }
 
 std::optional<std::string> readFile(const fs::path& path) {

@@ -143,11 +143,17 @@ bool createPrivateDirectories(const fs::path& folder);
 // (0600); missing folders are made as createPrivateDirectories makes them.
 // Returns false (and leaves the target untouched) on failure.
 bool writeFileAtomically(const fs::path& path, const std::string& data);
-// Puts the finished file `from` in place of `path` as writeFileAtomically puts
-// its data: flushed to the disk, readable by its owner only, then renamed over
-// the target (so both must lie on one file system). False, and both left as
-// they were, on failure.
+// Puts the finished file `from` in place of `path` the way writeFileAtomically
+// puts its temporary there: made readable by its owner only, flushed to the
+// disk, then renamed over the target (so both must lie on one file system).
+// Unlike writeFileAtomically it makes no missing folders. False on failure:
+// the target is untouched and `from` stays where it was, though it may be
+// owner-only by then.
 bool moveFileAtomically(const fs::path& from, const fs::path& path);
+
+// Writes all `size` bytes at `data` to the open file `fd`, again after an
+// interrupted or partial write. False when a write fails.
+bool writeAll(int fd, const char* data, std::size_t size);
 
 // A name pattern for mkstemp or mkdtemp: a temporary that will be renamed to
 // `target`. It lies in the running app's tmp folder when that is on the same
