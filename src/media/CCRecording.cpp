@@ -1,6 +1,5 @@
 #include "media/CCRecording.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -227,20 +226,15 @@ void CCRecording::stopRecording() {
     endTake();
     if (tempFilePath_.empty()) return;
     // The finished file becomes the recording's data where a read of it into
-    // memory would: out of the temporary name, under one of the app's tmp
-    // folder. A file that is not there stays as it is, and the data with it.
+    // memory would: out of the take's name, under a temporary one that no list
+    // offers, one rename away from the stored file's place. A file that is not
+    // there stays as it is, and the data with it.
     auto path = pathWithSuffix("");
     if (!path) return;
-    std::string held = platform::temporaryPattern(*path);
-    const int fd = ::mkostemp(held.data(), O_CLOEXEC);
-    if (fd < 0) return;
-    ::close(fd);
-    if (::rename(tempFilePath_.c_str(), held.c_str()) != 0) {
-        ::unlink(held.c_str());
-        return;
-    }
+    auto held = platform::moveToTemporary(tempFilePath_, *path);
+    if (!held) return;
     dropStoppedTake();
-    stoppedTake_ = std::move(held);
+    stoppedTake_ = held->string();
     audioData_.reset();
 }
 

@@ -99,10 +99,12 @@ public:
     // ---- recording ----
     void startRecording();
     // Ends the take. Its sound is the recording's data from here on, as if read
-    // into memory: the finished file is moved out of its temporary name into
-    // the app's tmp folder (nothing lists it there), and saveFile moves it
-    // into place, so that a take of any length costs no memory. A recording
-    // destroyed unsaved removes it.
+    // into memory: the finished file is moved out of its temporary name to a
+    // temporary of the app's own (platform::moveToTemporary: in the app's tmp
+    // folder, or beside the stored file when tmp lies on another file system;
+    // no list offers it either way), and saveFile moves it into place, so that
+    // a take of any length costs no memory. A recording destroyed unsaved
+    // removes it.
     void stopRecording();
 
     // ---- playback ----
@@ -139,8 +141,8 @@ private:
     std::shared_ptr<platform::media::AudioDataPlayer> player_;
     std::shared_ptr<platform::media::AudioRecorder> recorder_;
     std::string tempFilePath_;
-    // The sound of the last take since its stop, until it is stored: a file of
-    // the app's tmp folder; empty when none.
+    // The sound of the last take since its stop, until it is stored: a
+    // temporary file where stopRecording moved it; empty when none.
     std::string stoppedTake_;
     platform::ScopedTimer currentTimeFetch_;
     platform::ScopedTimer firstFetch_;

@@ -202,6 +202,26 @@ TEST_F(SandboxTest, MoveFileAtomicallyPutsAFinishedFileInPlaceOwnerOnly) {
     EXPECT_TRUE(fs::is_directory(base_ / "folder/child"));
 }
 
+// A file moved out of the way takes a temporary name of this process in the
+// app's tmp folder, one rename away from the target; a file that is not there
+// leaves no temporary behind.
+TEST_F(SandboxTest, MoveToTemporaryTakesAFileOutOfItsFolder) {
+    fs::path home = dir_ / "home";
+    platform::Environment env({.home = home, .bundle = dir_ / "bundle"});
+    tovimar::test::writeFile(home / "Documents" / "take_temp.CAF", "sound");
+    auto held = platform::moveToTemporary(home / "Documents" / "take_temp.CAF", home / "Documents" / "take.CAF");
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(held->parent_path(), home / "tmp");
+    EXPECT_TRUE(held->filename().string().starts_with(".write-" + std::to_string(::getpid()) + "-"));
+    EXPECT_EQ(platform::readFile(*held), "sound");
+    EXPECT_TRUE(fs::is_empty(home / "Documents"));
+
+    EXPECT_FALSE(platform::moveToTemporary(home / "Documents" / "missing", home / "Documents" / "take.CAF"));
+    std::vector<fs::path> left;
+    for (const auto& e : fs::directory_iterator(home / "tmp")) left.push_back(e.path());
+    EXPECT_EQ(left, std::vector<fs::path>{*held});
+}
+
 TEST_F(SandboxTest, TemporariesLieInTmpAndThoseOfEndedProcessesGoWhenTheSandboxOpens) {
     fs::path home = dir_ / "home";
     platform::Environment env({.home = home, .bundle = dir_ / "bundle"});

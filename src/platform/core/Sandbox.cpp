@@ -362,6 +362,20 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+std::optional<fs::path> moveToTemporary(const fs::path& from, const fs::path& near) {
+    std::string held = temporaryPattern(near);
+    // The name is taken first, so that the rename replaces a file of this
+    // process's own and nothing else.
+    const int fd = ::mkostemp(held.data(), O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
+    if (::rename(from.c_str(), held.c_str()) != 0) {
+        ::unlink(held.c_str());
+        return std::nullopt;
+    }
+    return fs::path(held);
+}
+
 namespace {
 
 // Makes the open file `fd` readable by its owner only, flushes it to the disk,

@@ -162,6 +162,12 @@ bool writeAll(int fd, const char* data, std::size_t size);
 // The name carries this process's id: a sandbox, when it opens, removes the
 // temporaries in its tmp folder whose process has ended.
 std::string temporaryPattern(const fs::path& target);
+// Moves the file `from`, which lies on the file system of `near`'s folder, to
+// a new temporary name made by temporaryPattern(near): out of its folder's
+// listing, and one rename away from `near`. The temporary's path; none, and
+// `from` as it was, when the name cannot be made or the rename fails.
+std::optional<fs::path> moveToTemporary(const fs::path& from, const fs::path& near);
+
 std::optional<std::string> readFile(const fs::path& path);
 
 // Calls `entry` with the name and kind (a dirent d_type: DT_REG, DT_DIR,
