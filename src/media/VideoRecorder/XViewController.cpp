@@ -134,17 +134,13 @@ void XViewController::keepTake(const platform::Url& cameraFile) {
 
 bool XViewController::store(const std::string& name) {
     if (!videoURL) return false;
-    auto data = platform::readFile(videoURL->path());
-    if (!data) return false;
-    fs::path folder = videoFolder();
-    std::error_code ec;
-    if (!fs::exists(folder, ec)) fs::create_directory(folder, ec);
-    // Written whole to a temporary file and renamed into place; an existing
-    // video of that name is replaced.
-    fs::path file = folder / (name + ".mov");
-    if (!platform::writeFileAtomically(file, *data)) return false;
-    // The camera's own file is no longer needed once the video is stored.
-    fs::remove(videoURL->path(), ec);
+    const fs::path folder = videoFolder();
+    if (!platform::createPrivateDirectories(folder)) return false;
+    // The camera's file is moved into place (copied only from another file
+    // system), so a take of any length costs no memory; an existing video of
+    // that name is replaced.
+    const fs::path file = folder / (name + ".mov");
+    if (!platform::moveFileAtomically(videoURL->path(), file)) return false;
     videoURL = platform::Url::fileUrl(file.string());
     takeStored_ = true;
     return true;
@@ -155,9 +151,7 @@ bool XViewController::nameTake(const std::string& name) {
     if (!takeStored_) return store(name);
     // Renamed in one step; an existing video of that name is replaced.
     const fs::path file = videoFolder() / (name + ".mov");
-    std::error_code ec;
-    if (fs::path(videoURL->path()) != file) fs::rename(videoURL->path(), file, ec);
-    if (ec) return false;
+    if (fs::path(videoURL->path()) != file && !platform::moveFileAtomically(videoURL->path(), file)) return false;
     videoURL = platform::Url::fileUrl(file.string());
     return true;
 }

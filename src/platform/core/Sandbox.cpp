@@ -418,7 +418,26 @@ bool writeFileAtomically(const fs::path& path, const std::string& data) {
 
 bool moveFileAtomically(const fs::path& from, const fs::path& path) {
     const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    return fd >= 0 && replaceWith(fd, from, path);
+    if (fd < 0) return false;
+    if (replaceWith(fd, from, path)) return true;
+    if (errno != EXDEV) return false;
+    // On another file system: the bytes are copied, a piece at a time, into a
+    // temporary on the target's (as writeFileAtomically writes there), which
+    // takes the target's place; then the original goes.
+    const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) return false;
+    const bool copied = writeThroughTemporary(path, [source](int fd) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(source, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return n == 0;
+            if (!writeAll(fd, buffer, static_cast<std::size_t>(n))) return false;
+        }
+    });
+    ::close(source);
+    if (copied) ::unlink(from.c_str());
+    return copied;
 }
 
 std::optional<std::string> readFile(const fs::path& path) {

@@ -145,10 +145,12 @@ bool createPrivateDirectories(const fs::path& folder);
 bool writeFileAtomically(const fs::path& path, const std::string& data);
 // Puts the finished file `from` in place of `path` the way writeFileAtomically
 // puts its temporary there: made readable by its owner only, flushed to the
-// disk, then renamed over the target (so both must lie on one file system).
-// Unlike writeFileAtomically it makes no missing folders. False on failure:
-// the target is untouched and `from` stays where it was, though it may be
-// owner-only by then.
+// disk, then renamed over the target. When the two lie on different file
+// systems, `from` is copied to a temporary on the target's (as
+// writeFileAtomically makes it), which is renamed so, and `from` is removed
+// then. Unlike writeFileAtomically it makes no missing folders. False on
+// failure: the target is untouched and `from` stays where it was, though it
+// may be owner-only by then.
 bool moveFileAtomically(const fs::path& from, const fs::path& path);
 
 // Writes all `size` bytes at `data` to the open file `fd`, again after an
