@@ -440,38 +440,7 @@ bool moveFileAtomically(const fs::path& from, const fs::path& path) {
     return copied;
 }
 
-std::optional<std::string> readFile(const fs::path& path) {
-    // A plain descriptor: sized once from the open file (so a large file is not
-    // copied while it grows), without a stream's buffer or a second lookup of
-    // the path. A regular file is read up to the size it had when opened, with
-    // no further read to find its end; others (pipes, /proc) to their end.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string data;
-    std::size_t size = 0;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (S_ISREG(st.st_mode) && st.st_size > 0) size = static_cast<std::size_t>(st.st_size);
-        data.reserve(size);
-    }
-    char buffer[65536];
-    while (size == 0 || data.size() < size) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        data.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return data;
-}
+std::optional<std::string> readFile(const fs::path& path) { return readWholeFile(path, {}).text; }
 
 bool forEachEntry(const fs::path& folder, const std::function<void(std::string_view, unsigned char)>& entry) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

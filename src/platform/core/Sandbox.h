@@ -170,6 +170,8 @@ std::string temporaryPattern(const fs::path& target);
 // `from` as it was, when the name cannot be made or the rename fails.
 std::optional<fs::path> moveToTemporary(const fs::path& from, const fs::path& near);
 
+// The whole file at `path`, read as readWholeFile (SmallFile.h) reads one with
+// no cap; none when it is missing, a folder or cannot be read.
 std::optional<std::string> readFile(const fs::path& path);
 
 // Calls `entry` with the name and kind (a dirent d_type: DT_REG, DT_DIR,
