@@ -24,9 +24,7 @@ using platform::localized;
 
 RecoderViewController::RecoderViewController(Launch launch) : appName(std::move(launch.appName)) {}
 
-std::string RecoderViewController::takeName(double secondsSince1970) {
-    return platform::formatDate(secondsSince1970, platform::DateStyle::Medium, platform::DateStyle::Medium, "de-DE");
-}
+std::string RecoderViewController::takeName(double secondsSince1970) { return media_screen::takeName(secondsSince1970); }
 
 std::string RecoderViewController::elapsedText(double seconds) {
     // The seconds as a moment after 1970-01-01 00:00:00 GMT, shown as "mm:ss".
@@ -124,11 +122,11 @@ void RecoderViewController::enableAudioRecording() {
     timer = platform::RunLoop::main().every(1.0, [this] { updateCountdown(); });
     colourStartAndStop();
 
-    // A second take in the same second is stored beside the first, not over it.
-    std::string base = takeName(startDate);
-    std::string name = base;
     auto folder = CCRecording::recodingsDirectory();
-    for (int n = 2; folder && fs::exists(fs::path(*folder) / (name + ".CAF")); ++n) name = base + " " + std::to_string(n);
+    const std::string name = media_screen::takeName(startDate, [&folder](const std::string& candidate) {
+        std::error_code ec;
+        return folder && fs::exists(fs::path(*folder) / (candidate + ".CAF"), ec);
+    });
     currentRecording = CCRecording::initWithName(name, std::string());
     currentRecording->delegate =
         std::weak_ptr<CCRecordingDelegate>(std::static_pointer_cast<RecoderViewController>(shared_from_this()));

@@ -4,7 +4,6 @@
 
 #include "media/MediaScreenParts.h"
 #include "media/PlayVideoViewController.h"
-#include "media/RecoderViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/text/Locale.h"
@@ -114,12 +113,8 @@ bool XViewController::isStorableName(const std::string& name) {
 
 std::string XViewController::defaultTakeName(double secondsSince1970,
                                              const std::function<bool(const std::string&)>& taken) {
-    // The moment of the take, as the sound recorder names its takes; a second
-    // take in the same second is stored beside the first, not over it.
-    const std::string base = RecoderViewController::takeName(secondsSince1970);
-    std::string name = base;
-    for (int n = 2; taken(name); ++n) name = base + " " + std::to_string(n);
-    return name;
+    // The moment of the take, as the sound recorder names its takes.
+    return media_screen::takeName(secondsSince1970, taken);
 }
 
 void XViewController::keepTake(const platform::Url& cameraFile) {
