@@ -162,24 +162,26 @@ const std::optional<std::string>& CCRecording::audioData() {
     return audioData_;
 }
 
-void CCRecording::saveFile() {
+bool CCRecording::saveFile() {
     auto path = filePath();
     if (!stoppedTake_.empty() && !audioData_) {
         // The take's sound as its stop left it: moved into place, not copied.
-        if (!path) return;
-        if (platform::moveFileAtomically(stoppedTake_, *path))
-            stoppedTake_.clear();
-        else
+        if (!path) return false;
+        if (!platform::moveFileAtomically(stoppedTake_, *path)) {
             platform::debugLog("The recording could not be stored at %s", path->c_str());
-        return;
+            return false;
+        }
+        stoppedTake_.clear();
+        return true;
     }
     const auto& data = audioData();
-    if (!data || !path) return;
+    if (!data || !path) return false;
     if (!platform::writeFileAtomically(*path, *data)) {
         platform::debugLog("The recording could not be stored at %s", path->c_str());
-        return;
+        return false;
     }
     dropStoppedTake();
+    return true;
 }
 
 void CCRecording::dropStoppedTake() {

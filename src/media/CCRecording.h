@@ -92,8 +92,10 @@ public:
     // ---- files ----
     // The stored file's path (the folder is made first); none without a documents folder.
     std::optional<std::string> filePath();
-    // Writes the held data to the stored file atomically; nothing without data.
-    void saveFile();
+    // Writes the held data to the stored file atomically (a stopped take's file
+    // is moved there); nothing without data. Whether the sound is in the
+    // stored file now.
+    bool saveFile();
     void deleteFile();
 
     // ---- recording ----

@@ -154,12 +154,9 @@ void RecoderViewController::stoppedRecording(const Error& why) {
     // controls are idle again and the take is stored, as Stop does; then the
     // user hears why, once nothing covers the screen.
     const double recorded = currentRecording->recorder()->currentTime();
-    disableAudioRecording();
+    const bool kept = disableAudioRecording();
     stoppedClock_ = elapsedText(recorded);
     m_pTimerLabel->text = *stoppedClock_;
-    auto stored = currentRecording->filePath();
-    std::error_code ec;
-    const bool kept = stored && fs::is_regular_file(*stored, ec);
     const std::string message = endedByItselfText(why, static_cast<unsigned>(std::max(0.0, recorded)), kept);
     whenInFront([this, message] {
         auto alert = AlertView::make(localized("Recording stopped"), message, {}, localized("OK"));
@@ -173,7 +170,7 @@ void RecoderViewController::stoppedRecording(const Error& why) {
 
 void RecoderViewController::updateCountdown() { m_pTimerLabel->text = elapsedText(platform::currentDate() - startDate); }
 
-void RecoderViewController::disableAudioRecording() {
+bool RecoderViewController::disableAudioRecording() {
     timer.cancel();
     m_pTimerLabel->text = "00:00";
     m_pStartButton->setEnabled(true);
@@ -181,10 +178,10 @@ void RecoderViewController::disableAudioRecording() {
     listViewButton->setEnabled(true);
     pbackButton->setEnabled(true);
     colourStartAndStop();
-    if (!currentRecording) return;
+    if (!currentRecording) return false;
     currentRecording->stopRecording();
     platform::debugLog("%s", currentRecording->name().value_or("").c_str());
-    currentRecording->saveFile();
+    return currentRecording->saveFile();
 }
 
 void RecoderViewController::openList() {
