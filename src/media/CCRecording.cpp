@@ -64,7 +64,7 @@ CCRecording::~CCRecording() {
 
 void CCRecording::encodeWithCoder(KeyedValues& coder) const {
     coder["name"] = name_;
-    coder["audioData"] = audioData_ || stoppedTake_.empty() ? audioData_ : platform::readFile(stoppedTake_);
+    coder["audioData"] = unstoredSound();
 }
 
 std::shared_ptr<CCRecording> CCRecording::initWithCoder(const KeyedValues& coder) {
@@ -152,13 +152,16 @@ std::optional<std::string> CCRecording::filePath() {
     return path;
 }
 
+std::optional<std::string> CCRecording::unstoredSound() const {
+    return audioData_ || stoppedTake_.empty() ? audioData_ : platform::readFile(stoppedTake_);
+}
+
 const std::optional<std::string>& CCRecording::audioData() {
-    if (!audioData_) {
-        if (!stoppedTake_.empty())
-            audioData_ = platform::readFile(stoppedTake_);
-        else if (auto path = filePath())
-            audioData_ = platform::readFile(*path);
-    }
+    if (audioData_) return audioData_;
+    if (!stoppedTake_.empty())
+        audioData_ = unstoredSound();
+    else if (auto path = filePath())
+        audioData_ = platform::readFile(*path);
     return audioData_;
 }
 

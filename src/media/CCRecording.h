@@ -132,6 +132,9 @@ private:
     void initializeRecorder();
     void initializePlayer();
     std::optional<std::string> pathWithSuffix(const std::string& suffix) const;
+    // The sound the recording holds apart from its stored file: the data held,
+    // else the stopped take's, read from its file; none when neither is there.
+    std::optional<std::string> unstoredSound() const;
     std::shared_ptr<CCRecordingDelegate> answering(bool (CCRecordingDelegate::*answers)() const) const;
     // The take's temporary file is no longer being written.
     void endTake();
