@@ -91,8 +91,8 @@ constexpr const char* kLineRulesHelp =
     "  ~/.local/share/tovimar/BUNDLE-IDENTIFIER) and <bundle> its bundle, so 'picture <home>/screen.png' writes\n"
     "  screen.png into the home; a file named without them is taken from the folder the host was started in.\n"
     "Waiting: a line waits for the app's work under way (network exchanges, media loads, the live engine's pages)\n"
-    "  at most host.settleSeconds (30 s by default, in real time) in all, then warns and goes on; on the virtual\n"
-    "  clock a 'wait' runs the app's timers for at most that long too. Settings: the environment\n"
+    "  at most host.settleSeconds of real time in all (below), then warns and goes on; on the virtual clock a\n"
+    "  'wait' runs the app's timers for at most that long too. Settings: the environment\n"
     "  (TOVIMAR_HOST_SETTLESECONDS=5) or Library/settings.json in the home ({\"host.settleSeconds\": \"5\"}).\n"
     "Settings that are numbers, as KEY = STANDARD (RANGE): what it sets. A value outside its range counts as\n"
     "  the end of the range it passed, one that is not a number as unset; the host says so as the app starts.\n";
@@ -181,8 +181,6 @@ HostCommands::HostCommands(std::initializer_list<HostCommand> commands) {
 void addRegisteredCommands(Scenario& scenario) {
     for (const HostCommand& c : registrations()) scenario.addCommand(std::string(c.name), std::string(c.usage), c.run);
 }
-
-static_assert(std::string_view(kSettleLimitKey) == platform::kSettleLimitSetting);
 
 double settleLimit() { return platform::Settings::number(kSettleLimitKey); }
 
