@@ -249,7 +249,11 @@ void warnOfLine(const std::string& message) {
     if (Scenario* s = runningScenario())
         s->warn(message);
     else
-        std::cerr << "tovimar: warning: " << platform::escapeControlCharacters(message) << std::endl;
+        printWarning(std::cerr, message);
+}
+
+void printWarning(std::ostream& err, std::string_view message) {
+    err << "tovimar: warning: " << platform::escapeControlCharacters(message) << std::endl;
 }
 
 std::optional<bool> onOff(const std::string& word) {
@@ -466,8 +470,7 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     platform::Environment env(envOptions);
     // The settings the app runs with: what was given and cannot be taken as
     // it stands is said once, as the app starts.
-    for (const auto& fault : env.settings().faults())
-        err << "tovimar: warning: " << platform::escapeControlCharacters(fault) << std::endl;
+    for (const auto& fault : env.settings().faults()) printWarning(err, fault);
     setRunLoopLimits(env.runLoop());
     if (live) {
         platform::ui::chooseWebEngine(env.settings(), WebEngineKind::Live);
@@ -509,7 +512,7 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
             for (const auto& fault :
                  bundleFaults(env.bundle(), delegate ? delegate->launchConfigurationRead() : std::nullopt,
                               container->wwwFolderName, container->startPage))
-                err << "tovimar: warning: " << fault << std::endl;
+                printWarning(err, fault);
         int code =
             beforeLaunch.failed || (beforeLaunch.held && !scenario.runLine(*beforeLaunch.held)) ? 1 : scenario.run(in);
         // The screen the scenario ended on (<home> and <bundle> in the file name

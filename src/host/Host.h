@@ -251,6 +251,10 @@ std::string gaveUpWaiting(double limit, const std::string& what);
 // A warning about the scenario line running now (standard error), or about the
 // run when no line runs (the settle of --picture at the run's end).
 void warnOfLine(const std::string& message);
+// Writes "tovimar: warning: MESSAGE" to `err` as one line, its control
+// characters escaped as the transcript escapes them: a warning about the run,
+// not about a line.
+void printWarning(std::ostream& err, std::string_view message);
 // The web container at the root of the key window (the main screen); none
 // before the app has a window.
 platform::ui::WebContainerViewController* rootContainer();
