@@ -53,7 +53,7 @@ SmallFileRead readWholeFile(const std::filesystem::path& path, const WholeFileRu
         for (;;) {
             if (got == data.size()) {
                 if (toItsSize) break;
-                if (got == most) {
+                if (cap && got == most) {
                     read.fault = largerThan(*cap);
                     break;
                 }
