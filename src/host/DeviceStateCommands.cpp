@@ -2,6 +2,7 @@
 // the app's icon badge, the device lying flat, the user's region format, and
 // the device's free storage.
 
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -14,12 +15,18 @@ namespace tovimar::host {
 
 namespace {
 
-bool badge(Scenario& s, const Arguments& args) {
+// The line's one word as a whole number from 0; none, and the line fails
+// saying `need`, when it is not one.
+std::optional<long> numberFromZero(Scenario& s, const Arguments& args, const char* need) {
     auto number = args.size() == 1 ? wholeNumber(args[0]) : std::nullopt;
-    if (!number || *number < 0) {
-        s.fail("badge needs a whole number from 0");
-        return false;
-    }
+    if (number && *number >= 0) return number;
+    s.fail(need);
+    return std::nullopt;
+}
+
+bool badge(Scenario& s, const Arguments& args) {
+    auto number = numberFromZero(s, args, "badge needs a whole number from 0");
+    if (!number) return false;
     platform::ui::Application::shared().setApplicationIconBadgeNumber(*number);
     settle();
     return true;
@@ -63,14 +70,12 @@ bool storage(Scenario& s, const Arguments& args) {
     auto& storage = platform::DeviceStorage::current();
     if (args.size() == 1 && args[0] == "real") {
         storage.setFreeBytes(std::nullopt);
-        return true;
+    } else {
+        auto bytes = numberFromZero(s, args, "storage needs the free bytes (a whole number from 0) or real");
+        if (!bytes) return false;
+        storage.setFreeBytes(static_cast<double>(*bytes));
     }
-    auto bytes = args.size() == 1 ? wholeNumber(args[0]) : std::nullopt;
-    if (!bytes || *bytes < 0) {
-        s.fail("storage needs the free bytes (a whole number from 0) or real");
-        return false;
-    }
-    storage.setFreeBytes(static_cast<double>(*bytes));
+    settle();
     return true;
 }
 

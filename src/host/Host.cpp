@@ -91,8 +91,8 @@ constexpr const char* kLineRulesHelp =
     "  ~/.local/share/tovimar/BUNDLE-IDENTIFIER) and <bundle> its bundle, so 'picture <home>/screen.png' writes\n"
     "  screen.png into the home; a file named without them is taken from the folder the host was started in.\n"
     "Waiting: a line waits for the app's work under way (network exchanges, media loads, the live engine's pages)\n"
-    "  at most host.settleSeconds (30 s by default, in real time) in all, then warns and goes on; on the virtual\n"
-    "  clock a 'wait' runs the app's timers for at most that long too. Settings: the environment\n"
+    "  at most host.settleSeconds of real time in all (below), then warns and goes on; on the virtual clock a\n"
+    "  'wait' runs the app's timers for at most that long too. Settings: the environment\n"
     "  (TOVIMAR_HOST_SETTLESECONDS=5) or Library/settings.json in the home ({\"host.settleSeconds\": \"5\"}).\n"
     "Settings that are numbers, as KEY = STANDARD (RANGE): what it sets. A value outside its range counts as\n"
     "  the end of the range it passed, one that is not a number as unset; the host says so as the app starts.\n";
@@ -182,8 +182,6 @@ void addRegisteredCommands(Scenario& scenario) {
     for (const HostCommand& c : registrations()) scenario.addCommand(std::string(c.name), std::string(c.usage), c.run);
 }
 
-static_assert(std::string_view(kSettleLimitKey) == platform::kSettleLimitSetting);
-
 double settleLimit() { return platform::Settings::number(kSettleLimitKey); }
 
 double waitTimeLeft() { return waitsEnd() ? std::max(0.0, *waitsEnd() - realNow()) : settleLimit(); }
@@ -251,7 +249,11 @@ void warnOfLine(const std::string& message) {
     if (Scenario* s = runningScenario())
         s->warn(message);
     else
-        std::cerr << "tovimar: warning: " << platform::escapeControlCharacters(message) << std::endl;
+        printWarning(std::cerr, message);
+}
+
+void printWarning(std::ostream& err, std::string_view message) {
+    err << "tovimar: warning: " << platform::escapeControlCharacters(message) << std::endl;
 }
 
 std::optional<bool> onOff(const std::string& word) {
@@ -468,8 +470,7 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     platform::Environment env(envOptions);
     // The settings the app runs with: what was given and cannot be taken as
     // it stands is said once, as the app starts.
-    for (const auto& fault : env.settings().faults())
-        err << "tovimar: warning: " << platform::escapeControlCharacters(fault) << std::endl;
+    for (const auto& fault : env.settings().faults()) printWarning(err, fault);
     setRunLoopLimits(env.runLoop());
     if (live) {
         platform::ui::chooseWebEngine(env.settings(), WebEngineKind::Live);
@@ -511,7 +512,7 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
             for (const auto& fault :
                  bundleFaults(env.bundle(), delegate ? delegate->launchConfigurationRead() : std::nullopt,
                               container->wwwFolderName, container->startPage))
-                err << "tovimar: warning: " << fault << std::endl;
+                printWarning(err, fault);
         int code =
             beforeLaunch.failed || (beforeLaunch.held && !scenario.runLine(*beforeLaunch.held)) ? 1 : scenario.run(in);
         // The screen the scenario ended on (<home> and <bundle> in the file name

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/ConfigurationReader.h"
+#include "platform/core/NumberSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CellReuse.h"
 #include "platform/ui/Controls.h"
@@ -229,7 +230,9 @@ void settle();
 // The longest a line waits in all for the app's work off the main thread, in
 // real seconds: the setting host.settleSeconds. It bounds too how long calls
 // that keep falling due at one moment hold the run loop (RunLoop::setMomentLimit).
-inline constexpr const char* kSettleLimitKey = "host.settleSeconds";
+// The key is the number table's own (NumberSettings.h), a literal's text: it
+// ends with a NUL.
+inline constexpr const char* kSettleLimitKey = platform::kSettleLimitSetting.data();
 double settleLimit();
 // Real seconds left of the line running now to wait for work off the main
 // thread: each line may wait settleLimit() from its start, however many of
@@ -248,6 +251,10 @@ std::string gaveUpWaiting(double limit, const std::string& what);
 // A warning about the scenario line running now (standard error), or about the
 // run when no line runs (the settle of --picture at the run's end).
 void warnOfLine(const std::string& message);
+// Writes "tovimar: warning: MESSAGE" to `err` as one line, its control
+// characters escaped as the transcript escapes them: a warning about the run,
+// not about a line.
+void printWarning(std::ostream& err, std::string_view message);
 // The web container at the root of the key window (the main screen); none
 // before the app has a window.
 platform::ui::WebContainerViewController* rootContainer();

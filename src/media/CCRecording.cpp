@@ -1,6 +1,5 @@
 #include "media/CCRecording.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -65,7 +64,7 @@ CCRecording::~CCRecording() {
 
 void CCRecording::encodeWithCoder(KeyedValues& coder) const {
     coder["name"] = name_;
-    coder["audioData"] = audioData_ || stoppedTake_.empty() ? audioData_ : platform::readFile(stoppedTake_);
+    coder["audioData"] = unstoredSound();
 }
 
 std::shared_ptr<CCRecording> CCRecording::initWithCoder(const KeyedValues& coder) {
@@ -153,34 +152,39 @@ std::optional<std::string> CCRecording::filePath() {
     return path;
 }
 
+std::optional<std::string> CCRecording::unstoredSound() const {
+    return audioData_ || stoppedTake_.empty() ? audioData_ : platform::readFile(stoppedTake_);
+}
+
 const std::optional<std::string>& CCRecording::audioData() {
-    if (!audioData_) {
-        if (!stoppedTake_.empty())
-            audioData_ = platform::readFile(stoppedTake_);
-        else if (auto path = filePath())
-            audioData_ = platform::readFile(*path);
-    }
+    if (audioData_) return audioData_;
+    if (!stoppedTake_.empty())
+        audioData_ = unstoredSound();
+    else if (auto path = filePath())
+        audioData_ = platform::readFile(*path);
     return audioData_;
 }
 
-void CCRecording::saveFile() {
+bool CCRecording::saveFile() {
     auto path = filePath();
     if (!stoppedTake_.empty() && !audioData_) {
         // The take's sound as its stop left it: moved into place, not copied.
-        if (!path) return;
-        if (platform::moveFileAtomically(stoppedTake_, *path))
-            stoppedTake_.clear();
-        else
+        if (!path) return false;
+        if (!platform::moveFileAtomically(stoppedTake_, *path)) {
             platform::debugLog("The recording could not be stored at %s", path->c_str());
-        return;
+            return false;
+        }
+        stoppedTake_.clear();
+        return true;
     }
     const auto& data = audioData();
-    if (!data || !path) return;
+    if (!data || !path) return false;
     if (!platform::writeFileAtomically(*path, *data)) {
         platform::debugLog("The recording could not be stored at %s", path->c_str());
-        return;
+        return false;
     }
     dropStoppedTake();
+    return true;
 }
 
 void CCRecording::dropStoppedTake() {
@@ -227,20 +231,15 @@ void CCRecording::stopRecording() {
     endTake();
     if (tempFilePath_.empty()) return;
     // The finished file becomes the recording's data where a read of it into
-    // memory would: out of the temporary name, under one of the app's tmp
-    // folder. A file that is not there stays as it is, and the data with it.
+    // memory would: out of the take's name, under a temporary one that no list
+    // offers, one rename away from the stored file's place. A file that is not
+    // there stays as it is, and the data with it.
     auto path = pathWithSuffix("");
     if (!path) return;
-    std::string held = platform::temporaryPattern(*path);
-    const int fd = ::mkostemp(held.data(), O_CLOEXEC);
-    if (fd < 0) return;
-    ::close(fd);
-    if (::rename(tempFilePath_.c_str(), held.c_str()) != 0) {
-        ::unlink(held.c_str());
-        return;
-    }
+    auto held = platform::moveToTemporary(tempFilePath_, *path);
+    if (!held) return;
     dropStoppedTake();
-    stoppedTake_ = std::move(held);
+    stoppedTake_ = held->string();
     audioData_.reset();
 }
 

@@ -92,17 +92,21 @@ public:
     // ---- files ----
     // The stored file's path (the folder is made first); none without a documents folder.
     std::optional<std::string> filePath();
-    // Writes the held data to the stored file atomically; nothing without data.
-    void saveFile();
+    // Writes the held data to the stored file atomically (a stopped take's file
+    // is moved there); nothing without data. Whether the sound is in the
+    // stored file now.
+    bool saveFile();
     void deleteFile();
 
     // ---- recording ----
     void startRecording();
     // Ends the take. Its sound is the recording's data from here on, as if read
-    // into memory: the finished file is moved out of its temporary name into
-    // the app's tmp folder (nothing lists it there), and saveFile moves it
-    // into place, so that a take of any length costs no memory. A recording
-    // destroyed unsaved removes it.
+    // into memory: the finished file is moved out of its temporary name to a
+    // temporary of the app's own (platform::moveToTemporary: in the app's tmp
+    // folder, or beside the stored file when tmp lies on another file system;
+    // no list offers it either way), and saveFile moves it into place, so that
+    // a take of any length costs no memory. A recording destroyed unsaved
+    // removes it.
     void stopRecording();
 
     // ---- playback ----
@@ -128,6 +132,9 @@ private:
     void initializeRecorder();
     void initializePlayer();
     std::optional<std::string> pathWithSuffix(const std::string& suffix) const;
+    // The sound the recording holds apart from its stored file: the data held,
+    // else the stopped take's, read from its file; none when neither is there.
+    std::optional<std::string> unstoredSound() const;
     std::shared_ptr<CCRecordingDelegate> answering(bool (CCRecordingDelegate::*answers)() const) const;
     // The take's temporary file is no longer being written.
     void endTake();
@@ -139,8 +146,8 @@ private:
     std::shared_ptr<platform::media::AudioDataPlayer> player_;
     std::shared_ptr<platform::media::AudioRecorder> recorder_;
     std::string tempFilePath_;
-    // The sound of the last take since its stop, until it is stored: a file of
-    // the app's tmp folder; empty when none.
+    // The sound of the last take since its stop, until it is stored: a
+    // temporary file where stopRecording moved it; empty when none.
     std::string stoppedTake_;
     platform::ScopedTimer currentTimeFetch_;
     platform::ScopedTimer firstFetch_;

@@ -2,6 +2,7 @@
 
 #include "common/ArabicFrame.h"
 #include "common/BackgroundLayer.h"
+#include "platform/text/Locale.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Window.h"
@@ -50,6 +51,14 @@ std::shared_ptr<Button> makeButton(const Rect& frame, const std::string& backgro
 
 void mirrorForRightToLeft(View& view) {
     if (View* parent = view.superview()) view.setFrame(ArabicFrame::setSupportArabic(view.frame(), parent->frame()));
+}
+
+std::string takeName(double secondsSince1970, const std::function<bool(const std::string&)>& taken) {
+    const std::string moment =
+        platform::formatDate(secondsSince1970, platform::DateStyle::Medium, platform::DateStyle::Medium, "de-DE");
+    std::string name = moment;
+    for (int n = 2; taken && taken(name); ++n) name = moment + " " + std::to_string(n);
+    return name;
 }
 
 }  // namespace tovimar::media_screen

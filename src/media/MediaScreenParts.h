@@ -2,7 +2,8 @@
 // The parts the recorder screens and their lists build alike: the root frame
 // of a screen built in code, the tablet test by model name, the title bar on
 // the common black gradient, its title label, a custom button with a
-// background picture, and the right-to-left mirroring of a placed view.
+// background picture, the right-to-left mirroring of a placed view, and the
+// name a recorder stores a take under.
 
 #include <functional>
 #include <memory>
@@ -30,5 +31,11 @@ std::shared_ptr<platform::ui::Button> makeButton(const platform::ui::Rect& frame
                                                  const std::string& action, std::function<void()> run);
 // Sets the view's frame mirrored inside its superview's frame when the language reads right to left.
 void mirrorForRightToLeft(platform::ui::View& view);
+// The name a take started at `secondsSince1970` is stored under: the date and
+// time in the German medium styles, in the device's time zone, with " 2",
+// " 3"... after it while `taken` says a take of that name is stored already,
+// so that a second take in the same second is stored beside the first, not
+// over it. Without `taken`, the date and time alone.
+std::string takeName(double secondsSince1970, const std::function<bool(const std::string&)>& taken = {});
 
 }  // namespace tovimar::media_screen

@@ -24,9 +24,7 @@ using platform::localized;
 
 RecoderViewController::RecoderViewController(Launch launch) : appName(std::move(launch.appName)) {}
 
-std::string RecoderViewController::takeName(double secondsSince1970) {
-    return platform::formatDate(secondsSince1970, platform::DateStyle::Medium, platform::DateStyle::Medium, "de-DE");
-}
+std::string RecoderViewController::takeName(double secondsSince1970) { return media_screen::takeName(secondsSince1970); }
 
 std::string RecoderViewController::elapsedText(double seconds) {
     // The seconds as a moment after 1970-01-01 00:00:00 GMT, shown as "mm:ss".
@@ -124,11 +122,11 @@ void RecoderViewController::enableAudioRecording() {
     timer = platform::RunLoop::main().every(1.0, [this] { updateCountdown(); });
     colourStartAndStop();
 
-    // A second take in the same second is stored beside the first, not over it.
-    std::string base = takeName(startDate);
-    std::string name = base;
     auto folder = CCRecording::recodingsDirectory();
-    for (int n = 2; folder && fs::exists(fs::path(*folder) / (name + ".CAF")); ++n) name = base + " " + std::to_string(n);
+    const std::string name = media_screen::takeName(startDate, [&folder](const std::string& candidate) {
+        std::error_code ec;
+        return folder && fs::exists(fs::path(*folder) / (candidate + ".CAF"), ec);
+    });
     currentRecording = CCRecording::initWithName(name, std::string());
     currentRecording->delegate =
         std::weak_ptr<CCRecordingDelegate>(std::static_pointer_cast<RecoderViewController>(shared_from_this()));
@@ -156,12 +154,9 @@ void RecoderViewController::stoppedRecording(const Error& why) {
     // controls are idle again and the take is stored, as Stop does; then the
     // user hears why, once nothing covers the screen.
     const double recorded = currentRecording->recorder()->currentTime();
-    disableAudioRecording();
+    const bool kept = disableAudioRecording();
     stoppedClock_ = elapsedText(recorded);
     m_pTimerLabel->text = *stoppedClock_;
-    auto stored = currentRecording->filePath();
-    std::error_code ec;
-    const bool kept = stored && fs::is_regular_file(*stored, ec);
     const std::string message = endedByItselfText(why, static_cast<unsigned>(std::max(0.0, recorded)), kept);
     whenInFront([this, message] {
         auto alert = AlertView::make(localized("Recording stopped"), message, {}, localized("OK"));
@@ -175,7 +170,7 @@ void RecoderViewController::stoppedRecording(const Error& why) {
 
 void RecoderViewController::updateCountdown() { m_pTimerLabel->text = elapsedText(platform::currentDate() - startDate); }
 
-void RecoderViewController::disableAudioRecording() {
+bool RecoderViewController::disableAudioRecording() {
     timer.cancel();
     m_pTimerLabel->text = "00:00";
     m_pStartButton->setEnabled(true);
@@ -183,10 +178,10 @@ void RecoderViewController::disableAudioRecording() {
     listViewButton->setEnabled(true);
     pbackButton->setEnabled(true);
     colourStartAndStop();
-    if (!currentRecording) return;
+    if (!currentRecording) return false;
     currentRecording->stopRecording();
     platform::debugLog("%s", currentRecording->name().value_or("").c_str());
-    currentRecording->saveFile();
+    return currentRecording->saveFile();
 }
 
 void RecoderViewController::openList() {

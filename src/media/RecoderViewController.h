@@ -38,7 +38,9 @@ public:
 
     // ---- actions ----
     void enableAudioRecording();
-    void disableAudioRecording();
+    // Stop: the controls are idle again and the take is stored. Whether it
+    // was (false when there was none).
+    bool disableAudioRecording();
     void openList();
     void backButtonClicked();
     void updateCountdown();

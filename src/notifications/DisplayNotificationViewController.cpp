@@ -39,6 +39,11 @@ double DisplayNotificationViewController::centreOffset(bool tablet, double scree
 DisplayNotificationViewController::DisplayNotificationViewController(Launch launch)
     : ViewController(launch.nibName.empty() ? layoutName() : launch.nibName), launch_(std::move(launch)) {}
 
+DisplayNotificationViewController::~DisplayNotificationViewController() {
+    // A screen closed while another covered it heard no viewWillDisappear.
+    NoticeHeader::stopPictures({titleFrameImage, bgImage, imageView_});
+}
+
 unsigned DisplayNotificationViewController::supportedInterfaceOrientations() const {
     return orientation_mask::Portrait;
 }
@@ -108,9 +113,7 @@ void DisplayNotificationViewController::placePicture(const Image& picture) {
 
 void DisplayNotificationViewController::viewWillDisappear(bool) {
     // A closed screen takes no more pictures.
-    if (!isBeingDismissed()) return;
-    for (const auto& picture : {titleFrameImage, bgImage, imageView_})
-        if (picture) ImageLoader::cancel(*picture);
+    if (isBeingDismissed()) NoticeHeader::stopPictures({titleFrameImage, bgImage, imageView_});
 }
 
 void DisplayNotificationViewController::backClicked() { dismissViewController(true); }

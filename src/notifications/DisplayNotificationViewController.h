@@ -36,6 +36,7 @@ public:
     };
 
     explicit DisplayNotificationViewController(Launch launch);
+    ~DisplayNotificationViewController() override;
     std::string className() const override { return "DisplayNotificationViewController"; }
 
     void loadView() override;

@@ -1,6 +1,7 @@
 #include "notifications/NoticeHeader.h"
 
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
 
 namespace tovimar {
 
@@ -28,6 +29,11 @@ void NoticeHeader::keepBackWithoutBar(View& root, const View& bar, const std::sh
     if (bar.superview() || !back) return;
     back->removeFromSuperview();
     root.addSubview(back);
+}
+
+void NoticeHeader::stopPictures(std::initializer_list<std::shared_ptr<ImageView>> pictures) {
+    for (const auto& picture : pictures)
+        if (picture) ImageLoader::cancel(*picture);
 }
 
 }  // namespace tovimar

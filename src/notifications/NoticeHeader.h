@@ -1,7 +1,9 @@
 #pragma once
 // The header the notice screens (detail and picture) build alike: a bar across
-// the screen holding the title-bar picture, a centred title and the back button.
+// the screen holding the title-bar picture, a centred title and the back button;
+// and the end of the pictures those screens fill in as they come.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -25,6 +27,11 @@ struct NoticeHeader {
     // stays on `root` where the bar held it: without it the screen could not be left.
     static void keepBackWithoutBar(platform::ui::View& root, const platform::ui::View& bar,
                                    const std::shared_ptr<platform::ui::Button>& back);
+    // Drops the loads under way of a closed screen's pictures (an empty one is
+    // skipped), so that it takes no more. A screen calls it as it is dismissed
+    // and again as it goes: one covered by another when the screen under both
+    // closes them hears no disappearance then.
+    static void stopPictures(std::initializer_list<std::shared_ptr<platform::ui::ImageView>> pictures);
 };
 
 }  // namespace tovimar

@@ -42,6 +42,11 @@ std::string NotificationDetailsViewController::layoutName() {
 NotificationDetailsViewController::NotificationDetailsViewController(Launch launch)
     : ViewController(launch.nibName.empty() ? layoutName() : launch.nibName), launch_(std::move(launch)) {}
 
+NotificationDetailsViewController::~NotificationDetailsViewController() {
+    // A screen closed while another covered it heard no viewWillDisappear.
+    NoticeHeader::stopPictures({titleFrameImage, bgImage, imageUrl});
+}
+
 unsigned NotificationDetailsViewController::supportedInterfaceOrientations() const {
     return orientation_mask::Portrait;
 }
@@ -142,9 +147,7 @@ void NotificationDetailsViewController::fillNotice() {
 
 void NotificationDetailsViewController::viewWillDisappear(bool) {
     // A closed screen takes no more pictures.
-    if (!isBeingDismissed()) return;
-    for (const auto& picture : {titleFrameImage, bgImage, imageUrl})
-        if (picture) ImageLoader::cancel(*picture);
+    if (isBeingDismissed()) NoticeHeader::stopPictures({titleFrameImage, bgImage, imageUrl});
 }
 
 void NotificationDetailsViewController::sendPageCall(const platform::MarkedText& call) {

@@ -43,6 +43,7 @@ public:
     };
 
     explicit NotificationDetailsViewController(Launch launch);
+    ~NotificationDetailsViewController() override;
     std::string className() const override { return "NotificationDetailsViewController"; }
 
     // ---- life cycle and actions ----

@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include "platform/core/Log.h"
 #include "platform/core/Queues.h"
@@ -47,19 +46,16 @@ bool replaceArchiveByFolder(const fs::path& archive, const fs::path& folder) {
     // A file system that cannot swap: the archive is moved aside first (a kill
     // before the folder takes its place loses it), and back when the folder
     // cannot take its place.
-    std::string parked = platform::temporaryPattern(archive);
-    int fd = ::mkstemp(parked.data());
-    if (fd < 0) return false;
-    ::close(fd);
-    fs::rename(archive, parked, ec);
-    if (!ec) fs::rename(folder, archive, ec);
+    auto parked = platform::moveToTemporary(archive, archive);
+    if (!parked) return false;
+    fs::rename(folder, archive, ec);
     if (ec) {
         std::error_code ignored;
-        if (!fs::exists(archive, ignored)) fs::rename(parked, archive, ignored);
-        fs::remove(parked, ignored);
+        if (!fs::exists(archive, ignored)) fs::rename(*parked, archive, ignored);
+        fs::remove(*parked, ignored);
         return false;
     }
-    fs::remove(parked, ec);
+    fs::remove(*parked, ec);
     return true;
 }
 

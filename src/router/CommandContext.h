@@ -48,12 +48,14 @@ public:
     // are presented from it, overlays shown in its view.
     virtual platform::ui::ViewController& presenter() = 0;
     // Presents `screen` over the main screen: the one way a command brings up
-    // its screen. The platform refuses a present while the main screen already
-    // presents one (a notice's detail screen came over it), and a refused
-    // command leaves everything as it was, so that the same command works once
-    // the cover has gone: what a command sets for its screen (a flag, a timer,
-    // an object kept for the next command) goes in `presented`, which runs
-    // only once the screen came up. Whether it came up.
+    // its screen at once; a later step of the command (after a fetch, an
+    // answer of the device) goes through the presenter's whenInFront
+    // (presentWhenInFront) instead. The platform refuses a present while the
+    // main screen already presents one (a notice's detail screen came over
+    // it), and a refused command leaves everything as it was, so that the
+    // same command works once the cover has gone: what a command sets for its
+    // screen (a flag, a timer, an object kept for the next command) goes in
+    // `presented`, which runs only once the screen came up. Whether it came up.
     bool present(std::shared_ptr<platform::ui::ViewController> screen, bool animated,
                  const std::function<void()>& presented = {}) {
         auto& main = presenter();

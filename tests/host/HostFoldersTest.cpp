@@ -316,6 +316,18 @@ TEST(BundleFaults, AWrongBundleIsNamedAndTheAppShowsItsMissingPagePage) {
     EXPECT_TRUE(contains(r.out, "load     page: file://<home>/tmp/start-page-missing.html")) << r.out;
 }
 
+// A fault names its file as the transcript names a text: a control character
+// of the bundle's path is escaped, so it reaches the terminal as no command.
+TEST(BundleFaults, AControlCharacterOfAFaultIsEscaped) {
+    TempDir dir("tovimar-bundle-faults");
+    const fs::path bundle = dir / "not\x1b[2Ja-bundle";
+    writeFile(bundle / "Info.json", kInfo.second);
+    HostRun r = runHostScenario(bundle, dir / "home", "quit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "tovimar: warning: " + (dir / "not\\x1B[2Ja-bundle" / "www").string() +
+                         ": no such folder, so the app has no pages\n");
+}
+
 // The configuration's fault is that of the file the app's launch parsed: the
 // bundle's on a first launch, the copy in Documents on a later one (the copy
 // the app runs with, made from the bundle 8 seconds into the first).

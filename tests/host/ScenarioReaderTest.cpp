@@ -150,7 +150,8 @@ TEST(ScenarioHelp, StatesTheLimitOfEveryWait) {
     ASSERT_TRUE(s.scenario.runLine("help"));
     for (const char* limit : {"wait SECONDS              let time pass (at most 86400, a day)",
                               "timers due meanwhile run at once, for at most host.settleSeconds of real time",
-                              "within web.scriptTimeoutSeconds (10 s)", "at most host.settleSeconds (30 s",
+                              "within web.scriptTimeoutSeconds (10 s)", "at most host.settleSeconds of real time",
+                              "host.settleSeconds = 30 (0.2 to 86400 s)",
                               "(TOVIMAR_HOST_SETTLESECONDS=5) or Library/settings.json in the home"})
         EXPECT_TRUE(contains(s.out.str(), limit)) << limit;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/MailComposer.h"
 #include "platform/ui/ScreenDump.h"
 #include "support/MediaFiles.h"
+#include "support/TempFiles.h"
 #include "support/TestApp.h"
 
 using namespace platform::ui;
@@ -144,6 +146,24 @@ TEST_F(VideoRecorderScreens, ARecordingIsCutAt20SecondsStoredUnderItsNameAndList
     EXPECT_EQ(stored(), std::vector<std::string>{"clip.mov"});
     ASSERT_NE(list(), nullptr);
     EXPECT_EQ(list()->listedNames(), std::vector<std::string>{"clip.mov"});
+}
+
+// The camera's file is moved into MyFolder, made as the app's folders are
+// (its owner's alone, under the common umask too), and the video is its
+// owner's alone, under its default name and under the name the user types.
+TEST_F(VideoRecorderScreens, ATakeIsMovedIntoAFolderOfTheOwnersAlone) {
+    const mode_t umask = ::umask(022);
+    auto& recorder = openRecorder();
+    film(recorder, 1);
+    ::umask(umask);
+    ASSERT_TRUE(recorder.recordingURL().has_value());
+    const fs::path take = recorder.recordingURL()->path();
+    EXPECT_EQ(modeOf(folder()), 0700u);
+    EXPECT_EQ(modeOf(take), 0600u);
+    EXPECT_TRUE(fs::is_empty(app.home() / "tmp"));
+    answer("clip");
+    EXPECT_EQ(stored(), std::vector<std::string>{"clip.mov"});
+    EXPECT_EQ(modeOf(folder() / "clip.mov"), 0600u);
 }
 
 // A take the camera films goes on while the user is away: the app keeps the

@@ -195,6 +195,49 @@ TEST(NoticePictures, APictureThatComesAfterTheScreenClosedDoesNothing) {
     EXPECT_EQ(t.topScreen(), &t.mainScreen());
 }
 
+// A notice screen covered by another when the main screen closes both hears
+// no disappearance then: it goes, and its picture, when it comes, goes nowhere
+// all the same.
+TEST(NoticePictures, APictureOfAScreenClosedUnderACoverDoesNothing) {
+    LoopbackServer store, pictures;
+    TestApp t(menuApp(store));
+    // Presents `screen`, whose picture `path` of the server holds, covers it
+    // and has the main screen close both, while the test keeps its picture view.
+    auto closeUnderACover = [&](std::shared_ptr<ViewController> screen, const std::string& path,
+                                const std::function<std::shared_ptr<ImageView>()>& pictureView) {
+        SCOPED_TRACE(screen->className());
+        presentOverMain(t, screen);
+        ASSERT_TRUE(pictures.waitForHeld(path, 1));
+        const std::shared_ptr<ImageView> shown = pictureView();
+        screen->presentViewController(std::make_shared<ViewController>(), false);
+        t.runUntilIdle();
+        t.mainScreen().dismissViewController(false);
+        t.runUntilIdle();
+        ASSERT_EQ(t.topScreen(), &t.mainScreen());
+        const std::weak_ptr<ViewController> gone = screen;
+        screen.reset();
+        ASSERT_TRUE(gone.expired());
+        EXPECT_EQ(ImageLoader::pendingCount(), 0u);
+
+        pictures.release(path);
+        settleFetches(t);
+        EXPECT_FALSE(shown->image());
+    };
+    const std::string detailPicture = servePicture(pictures, "/detail.png", 40, 30);
+    pictures.hold("/detail.png");
+    auto detail = std::make_shared<NotificationDetailsViewController>(
+        NotificationDetailsViewController::Launch{.nameApp = "Sample", .msg = "Hello", .urlImage = detailPicture});
+    const NotificationDetailsViewController* detailScreen = detail.get();
+    closeUnderACover(std::move(detail), "/detail.png", [detailScreen] { return detailScreen->noticePicture(); });
+
+    const std::string imagePicture = servePicture(pictures, "/image.png", 40, 30);
+    pictures.hold("/image.png");
+    auto image = std::make_shared<DisplayNotificationViewController>(
+        DisplayNotificationViewController::Launch{"", "Sample", imagePicture});
+    const DisplayNotificationViewController* imageScreen = image.get();
+    closeUnderACover(std::move(image), "/image.png", [imageScreen] { return imageScreen->imageView(); });
+}
+
 TEST(ImageScreen, LimitsEachAxisAndPlacesThePictureBelowTheCentre) {
     EXPECT_EQ(DisplayNotificationViewController::limitedSize({1000, 1000}, false), (Size{320, 200}));
     EXPECT_EQ(DisplayNotificationViewController::limitedSize({1000, 1000}, true), (Size{768, 523}));

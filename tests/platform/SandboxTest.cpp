@@ -202,6 +202,71 @@ TEST_F(SandboxTest, MoveFileAtomicallyPutsAFinishedFileInPlaceOwnerOnly) {
     EXPECT_TRUE(fs::is_directory(base_ / "folder/child"));
 }
 
+// A finished file on another file system (a tmpfs) cannot be renamed into
+// place: its bytes are copied to a temporary on the target's and that is
+// renamed over the target, owner-only; then the original goes.
+TEST_F(SandboxTest, MoveFileAtomicallyCopiesAFileFromAnotherFileSystem) {
+    const fs::path shm = "/dev/shm";
+    struct stat there {}, here {};
+    if (::stat(shm.c_str(), &there) != 0 || ::stat(base_.c_str(), &here) != 0 || there.st_dev == here.st_dev)
+        GTEST_SKIP() << "no second file system at " << shm;
+    std::string pattern = (shm / "tovimar-move-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path other = pattern;
+    struct Removed {
+        fs::path folder;
+        ~Removed() {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+    } removed{other};
+    std::string sound;
+    for (int i = 0; i < 200000; ++i) sound.push_back(static_cast<char>(i * 13));
+    tovimar::test::writeFile(other / "finished", sound);
+    fs::permissions(other / "finished", fs::perms::all);
+    tovimar::test::writeFile(base_ / "stored", "older");
+    ASSERT_TRUE(platform::moveFileAtomically(other / "finished", base_ / "stored"));
+    EXPECT_FALSE(fs::exists(other / "finished"));
+    EXPECT_EQ(platform::readFile(base_ / "stored"), sound);
+    EXPECT_EQ(modeOf(base_ / "stored"), 0600u);
+    EXPECT_TRUE(fs::is_empty(other));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(base_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"stored", "www"})) << "no temporary is left";
+
+    // A folder in the way: the copy goes, the original and the folder stay.
+    tovimar::test::writeFile(other / "again", "sound");
+    fs::create_directories(base_ / "folder/child");
+    EXPECT_FALSE(platform::moveFileAtomically(other / "again", base_ / "folder"));
+    EXPECT_EQ(platform::readFile(other / "again"), "sound");
+    EXPECT_TRUE(fs::is_directory(base_ / "folder/child"));
+    names.clear();
+    for (const auto& e : fs::directory_iterator(base_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder", "stored", "www"}));
+}
+
+// A file moved out of the way takes a temporary name of this process in the
+// app's tmp folder, one rename away from the target; a file that is not there
+// leaves no temporary behind.
+TEST_F(SandboxTest, MoveToTemporaryTakesAFileOutOfItsFolder) {
+    fs::path home = dir_ / "home";
+    platform::Environment env({.home = home, .bundle = dir_ / "bundle"});
+    tovimar::test::writeFile(home / "Documents" / "take_temp.CAF", "sound");
+    auto held = platform::moveToTemporary(home / "Documents" / "take_temp.CAF", home / "Documents" / "take.CAF");
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(held->parent_path(), home / "tmp");
+    EXPECT_TRUE(held->filename().string().starts_with(".write-" + std::to_string(::getpid()) + "-"));
+    EXPECT_EQ(platform::readFile(*held), "sound");
+    EXPECT_TRUE(fs::is_empty(home / "Documents"));
+
+    EXPECT_FALSE(platform::moveToTemporary(home / "Documents" / "missing", home / "Documents" / "take.CAF"));
+    std::vector<fs::path> left;
+    for (const auto& e : fs::directory_iterator(home / "tmp")) left.push_back(e.path());
+    EXPECT_EQ(left, std::vector<fs::path>{*held});
+}
+
 TEST_F(SandboxTest, TemporariesLieInTmpAndThoseOfEndedProcessesGoWhenTheSandboxOpens) {
     fs::path home = dir_ / "home";
     platform::Environment env({.home = home, .bundle = dir_ / "bundle"});

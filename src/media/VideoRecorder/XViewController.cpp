@@ -4,7 +4,6 @@
 
 #include "media/MediaScreenParts.h"
 #include "media/PlayVideoViewController.h"
-#include "media/RecoderViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/text/Locale.h"
@@ -114,12 +113,8 @@ bool XViewController::isStorableName(const std::string& name) {
 
 std::string XViewController::defaultTakeName(double secondsSince1970,
                                              const std::function<bool(const std::string&)>& taken) {
-    // The moment of the take, as the sound recorder names its takes; a second
-    // take in the same second is stored beside the first, not over it.
-    const std::string base = RecoderViewController::takeName(secondsSince1970);
-    std::string name = base;
-    for (int n = 2; taken(name); ++n) name = base + " " + std::to_string(n);
-    return name;
+    // The moment of the take, as the sound recorder names its takes.
+    return media_screen::takeName(secondsSince1970, taken);
 }
 
 void XViewController::keepTake(const platform::Url& cameraFile) {
@@ -134,17 +129,13 @@ void XViewController::keepTake(const platform::Url& cameraFile) {
 
 bool XViewController::store(const std::string& name) {
     if (!videoURL) return false;
-    auto data = platform::readFile(videoURL->path());
-    if (!data) return false;
-    fs::path folder = videoFolder();
-    std::error_code ec;
-    if (!fs::exists(folder, ec)) fs::create_directory(folder, ec);
-    // Written whole to a temporary file and renamed into place; an existing
-    // video of that name is replaced.
-    fs::path file = folder / (name + ".mov");
-    if (!platform::writeFileAtomically(file, *data)) return false;
-    // The camera's own file is no longer needed once the video is stored.
-    fs::remove(videoURL->path(), ec);
+    const fs::path folder = videoFolder();
+    if (!platform::createPrivateDirectories(folder)) return false;
+    // The camera's file is moved into place (copied only from another file
+    // system), so a take of any length costs no memory; an existing video of
+    // that name is replaced.
+    const fs::path file = folder / (name + ".mov");
+    if (!platform::moveFileAtomically(videoURL->path(), file)) return false;
     videoURL = platform::Url::fileUrl(file.string());
     takeStored_ = true;
     return true;
@@ -155,9 +146,7 @@ bool XViewController::nameTake(const std::string& name) {
     if (!takeStored_) return store(name);
     // Renamed in one step; an existing video of that name is replaced.
     const fs::path file = videoFolder() / (name + ".mov");
-    std::error_code ec;
-    if (fs::path(videoURL->path()) != file) fs::rename(videoURL->path(), file, ec);
-    if (ec) return false;
+    if (fs::path(videoURL->path()) != file && !platform::moveFileAtomically(videoURL->path(), file)) return false;
     videoURL = platform::Url::fileUrl(file.string());
     return true;
 }

@@ -5,7 +5,6 @@
 #include "photos/theme/ThemedTitleBar.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/Http.h"
-#include "platform/net/Url.h"
 #include "platform/services/Device.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
@@ -60,9 +59,9 @@ void SettingsHeader::build(View& root, const Options& options) {
     theme.themecolor = defaults.stringForKey("themecolor");
     if (editor && options.picture) {
         options.picture->setBackgroundColor(Color::clear());
-        // The first picture fills in when it comes (http and https only); the
-        // screen shows at once and fits the picture then.
-        if (auto url = theme.bgimage ? platform::Url::parse(*theme.bgimage) : std::nullopt; url && url->isWebUrl())
+        // The first picture fills in when it comes (the loader takes http and
+        // https addresses only); the screen shows at once and fits the picture then.
+        if (theme.bgimage)
             ImageLoader::setImageWithURL(options.picture, *theme.bgimage, std::nullopt,
                                          [shown = options.pictureShown](const std::optional<Image>& picture,
                                                                         const std::optional<platform::ui::Error>&) {

@@ -351,74 +351,96 @@ std::string temporaryPattern(const fs::path& target) {
     return (folder / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
 }
 
-bool writeFileAtomically(const fs::path& path, const std::string& data) {
-    createPrivateDirectories(path.parent_path());
-    std::string tmp = temporaryPattern(path);
-    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);  // made 0600
-    if (fd < 0) return false;
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
     }
-    if (::fdatasync(fd) != 0 || ::close(fd) != 0) {
+    return true;
+}
+
+std::optional<fs::path> moveToTemporary(const fs::path& from, const fs::path& near) {
+    std::string held = temporaryPattern(near);
+    // The name is taken first, so that the rename replaces a file of this
+    // process's own and nothing else.
+    const int fd = ::mkostemp(held.data(), O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
+    if (::rename(from.c_str(), held.c_str()) != 0) {
+        ::unlink(held.c_str());
+        return std::nullopt;
+    }
+    return fs::path(held);
+}
+
+namespace {
+
+// Makes the open file `fd` readable by its owner only, flushes it to the disk,
+// closes it and renames `from` (the file's path) over `path`: a kill leaves the
+// old target or the whole new one. False when a step fails, with errno as that
+// step left it; the descriptor is closed either way.
+bool replaceWith(int fd, const fs::path& from, const fs::path& path) {
+    const bool ready = ::fchmod(fd, 0600) == 0 && ::fdatasync(fd) == 0;
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!ready) errno = error;
+    return ready && closed && ::rename(from.c_str(), path.c_str()) == 0;
+}
+
+// Puts a new file at `path` through a temporary (temporaryPattern): `fill`
+// writes its bytes to the temporary's descriptor, then replaceWith puts it in
+// place. False, and the temporary gone, when a step fails.
+bool writeThroughTemporary(const fs::path& path, const std::function<bool(int)>& fill) {
+    std::string tmp = temporaryPattern(path);
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);  // made 0600
+    if (fd < 0) return false;
+    if (!fill(fd)) {
+        ::close(fd);
         ::unlink(tmp.c_str());
         return false;
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (!replaceWith(fd, tmp, path)) {
         ::unlink(tmp.c_str());
         return false;
     }
     return true;
 }
 
+}  // namespace
+
+bool writeFileAtomically(const fs::path& path, const std::string& data) {
+    createPrivateDirectories(path.parent_path());
+    return writeThroughTemporary(path, [&data](int fd) { return writeAll(fd, data.data(), data.size()); });
+}
+
 bool moveFileAtomically(const fs::path& from, const fs::path& path) {
     const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ready = ::fchmod(fd, 0600) == 0 && ::fdatasync(fd) == 0;
-    ::close(fd);
-    return ready && ::rename(from.c_str(), path.c_str()) == 0;
+    if (replaceWith(fd, from, path)) return true;
+    if (errno != EXDEV) return false;
+    // On another file system: the bytes are copied, a piece at a time, into a
+    // temporary on the target's (as writeFileAtomically writes there), which
+    // takes the target's place; then the original goes.
+    const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) return false;
+    const bool copied = writeThroughTemporary(path, [source](int fd) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(source, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return n == 0;
+            if (!writeAll(fd, buffer, static_cast<std::size_t>(n))) return false;
+        }
+    });
+    ::close(source);
+    if (copied) ::unlink(from.c_str());
+    return copied;
 }
 
-std::optional<std::string> readFile(const fs::path& path) {
-    // A plain descriptor: sized once from the open file (so a large file is not
-    // copied while it grows), without a stream's buffer or a second lookup of
-    // the path. A regular file is read up to the size it had when opened, with
-    // no further read to find its end; others (pipes, /proc) to their end.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string data;
-    std::size_t size = 0;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (S_ISREG(st.st_mode) && st.st_size > 0) size = static_cast<std::size_t>(st.st_size);
-        data.reserve(size);
-    }
-    char buffer[65536];
-    while (size == 0 || data.size() < size) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        data.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return data;
-}
+std::optional<std::string> readFile(const fs::path& path) { return readWholeFile(path, {}).text; }
 
 bool forEachEntry(const fs::path& folder, const std::function<void(std::string_view, unsigned char)>& entry) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -143,11 +143,19 @@ bool createPrivateDirectories(const fs::path& folder);
 // (0600); missing folders are made as createPrivateDirectories makes them.
 // Returns false (and leaves the target untouched) on failure.
 bool writeFileAtomically(const fs::path& path, const std::string& data);
-// Puts the finished file `from` in place of `path` as writeFileAtomically puts
-// its data: flushed to the disk, readable by its owner only, then renamed over
-// the target (so both must lie on one file system). False, and both left as
-// they were, on failure.
+// Puts the finished file `from` in place of `path` the way writeFileAtomically
+// puts its temporary there: made readable by its owner only, flushed to the
+// disk, then renamed over the target. When the two lie on different file
+// systems, `from` is copied to a temporary on the target's (as
+// writeFileAtomically makes it), which is renamed so, and `from` is removed
+// then. Unlike writeFileAtomically it makes no missing folders. False on
+// failure: the target is untouched and `from` stays where it was, though it
+// may be owner-only by then.
 bool moveFileAtomically(const fs::path& from, const fs::path& path);
+
+// Writes all `size` bytes at `data` to the open file `fd`, again after an
+// interrupted or partial write. False when a write fails.
+bool writeAll(int fd, const char* data, std::size_t size);
 
 // A name pattern for mkstemp or mkdtemp: a temporary that will be renamed to
 // `target`. It lies in the running app's tmp folder when that is on the same
@@ -156,6 +164,14 @@ bool moveFileAtomically(const fs::path& from, const fs::path& path);
 // The name carries this process's id: a sandbox, when it opens, removes the
 // temporaries in its tmp folder whose process has ended.
 std::string temporaryPattern(const fs::path& target);
+// Moves the file `from`, which lies on the file system of `near`'s folder, to
+// a new temporary name made by temporaryPattern(near): out of its folder's
+// listing, and one rename away from `near`. The temporary's path; none, and
+// `from` as it was, when the name cannot be made or the rename fails.
+std::optional<fs::path> moveToTemporary(const fs::path& from, const fs::path& near);
+
+// The whole file at `path`, read as readWholeFile (SmallFile.h) reads one with
+// no cap; none when it is missing, a folder or cannot be read.
 std::optional<std::string> readFile(const fs::path& path);
 
 // Calls `entry` with the name and kind (a dirent d_type: DT_REG, DT_DIR,

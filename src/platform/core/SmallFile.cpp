@@ -1,6 +1,8 @@
 #include "platform/core/SmallFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
@@ -15,32 +17,48 @@ std::string cannotBeRead(int error) { return "cannot be read (" + std::string(st
 
 std::string largerThan(std::size_t maxBytes) { return "is larger than " + std::to_string(maxBytes) + " bytes"; }
 
+// What a buffer that must grow grows to at least: a file whose size its
+// status does not tell (a pipe, /proc) mostly holds less.
+constexpr std::size_t kFirstGrowth = 4096;
+
 }  // namespace
 
-SmallFileRead readSmallFile(const std::filesystem::path& path, std::size_t maxBytes) {
+SmallFileRead readWholeFile(const std::filesystem::path& path, const WholeFileRules& rules) {
     SmallFileRead read;
-    // Without waiting: a FIFO opened for reading would wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (rules.regularOnly ? O_NONBLOCK : 0));
     if (fd < 0) {
         read.missing = errno == ENOENT;
         read.fault = read.missing ? "is missing" : cannotBeRead(errno);
         return read;
     }
+    const std::optional<std::size_t>& cap = rules.maxBytes;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         read.fault = cannotBeRead(errno);
     } else if (S_ISDIR(st.st_mode)) {
         read.fault = "is a folder, not a file";
-    } else if (!S_ISREG(st.st_mode)) {
+    } else if (rules.regularOnly && !S_ISREG(st.st_mode)) {
         read.fault = "is not a regular file (a FIFO, a device or a socket)";
-    } else if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
-        read.fault = largerThan(maxBytes);
+    } else if (cap && static_cast<std::uintmax_t>(st.st_size) > *cap) {
+        read.fault = largerThan(*cap);
     } else {
-        // Up to one byte past the bound: a file that grew since is refused too.
+        // The size its status tells: none for pipes and /proc, whose status says 0.
+        const std::size_t size = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+        const bool toItsSize = size > 0 && !cap;
+        // The most bytes read: one past the cap, which tells a file that grew past it.
+        const std::size_t most = !cap || *cap == SIZE_MAX ? SIZE_MAX : *cap + 1;
         std::string data;
-        data.resize(maxBytes + 1);
+        data.resize(toItsSize ? size : std::min(most, size + 1));
         std::size_t got = 0;
         for (;;) {
+            if (got == data.size()) {
+                if (toItsSize) break;
+                if (cap && got == most) {
+                    read.fault = largerThan(*cap);
+                    break;
+                }
+                data.resize(std::min(most, std::max(got, kFirstGrowth / 2) * 2));
+            }
             const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
@@ -49,10 +67,6 @@ SmallFileRead readSmallFile(const std::filesystem::path& path, std::size_t maxBy
             }
             if (n == 0) break;
             got += static_cast<std::size_t>(n);
-            if (got > maxBytes) {
-                read.fault = largerThan(maxBytes);
-                break;
-            }
         }
         if (read.fault.empty()) {
             data.resize(got);
@@ -61,6 +75,10 @@ SmallFileRead readSmallFile(const std::filesystem::path& path, std::size_t maxBy
     }
     ::close(fd);
     return read;
+}
+
+SmallFileRead readSmallFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    return readWholeFile(path, {.maxBytes = maxBytes, .regularOnly = true});
 }
 
 JsonObjectRead readJsonObjectFile(const std::filesystem::path& path, std::size_t maxBytes) {

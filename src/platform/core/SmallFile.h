@@ -26,6 +26,26 @@ struct SmallFileRead {
     bool missing = false;
 };
 
+// How readWholeFile reads a file.
+struct WholeFileRules {
+    // The most bytes the file may hold; none: any number.
+    std::optional<std::size_t> maxBytes;
+    // Only a regular file is read; opening never waits (a FIFO with no
+    // writer), as what would make it wait is refused anyway.
+    bool regularOnly = false;
+};
+
+// The one reader of files read whole (readSmallFile, and readFile of
+// Sandbox.h): `path` (a link to a file included) from one descriptor, sized
+// from the open file. A folder is refused. A regular file with no cap is read
+// up to the size it had when opened, with no further read to find its end;
+// one with a cap is refused at once when larger, and read to its end, at most
+// one byte past the cap, so that one that grew past it while read is refused
+// too. Others (pipes, /proc) are read to their end. The buffer is the file's
+// size and one byte, within the cap; a file whose size its status does not
+// tell is read into a buffer that grows as it fills.
+SmallFileRead readWholeFile(const std::filesystem::path& path, const WholeFileRules& rules);
+
 // Reads `path` (a link to a file included) when it is a regular file of at
 // most `maxBytes`. Opening never waits (a FIFO with no writer).
 SmallFileRead readSmallFile(const std::filesystem::path& path, std::size_t maxBytes = kLongestSmallFile);

@@ -96,6 +96,8 @@ void ImageLoader::setImageWithURL(const std::shared_ptr<ImageView>& view, const 
 }
 
 void ImageLoader::cancel(const ImageView& view) {
+    // A screen that goes as the app ends may ask: no load is under way then.
+    if (!Environment::hasCurrent() || !Environment::current().hasService<Loads>()) return;
     auto& loads = Loads::current();
     auto it = loads.byView.find(&view);
     if (it == loads.byView.end()) return;

@@ -53,7 +53,7 @@ public:
         std::function<void(const std::optional<std::string>& bytes, const std::optional<Error>& error)>;
     static HttpClient::Handle fetchData(const std::string& url, DataCompletion done);
 
-    // Drops the view's load under way, if any.
+    // Drops the view's load under way, if any (none outside a running app).
     static void cancel(const ImageView& view);
     // Loads under way in the current environment.
     static std::size_t pendingCount();
