@@ -125,6 +125,19 @@ TEST_F(LiveBounds, AMessageLongerThanThePageScriptSendsIsDroppedAndCounted) {
               Texts{"WebView: 2 messages of the page past 100 a second (web.pageMessagesPerSecond)"});
 }
 
+// The line names the rate as the settings write it: the largest one in full.
+TEST_F(LiveBounds, TheLineOfDroppedMessagesNamesALargeRateInFull) {
+    set(kPageTextBytesKey, "32");
+    set(kPageMessagesPerSecondKey, "1000000");
+    showPage("<p>page</p>");
+    web->runPageScript(
+        "Object.prototype.toJSON = function () { return 'y'.repeat(1000000); };"
+        "console.log('a'); console.log('b');");
+    ASSERT_TRUE(waitFor([&] { return !events("dropped").empty(); }));
+    EXPECT_EQ(events("dropped"),
+              Texts{"WebView: 2 messages of the page past 1000000 a second (web.pageMessagesPerSecond)"});
+}
+
 TEST_F(LiveBounds, AFloodOfMessagesIsDroppedPastTheRateWithOneLineSayingHowMany) {
     set(kPageMessagesPerSecondKey, "5");
     showPage("<p>page</p>");

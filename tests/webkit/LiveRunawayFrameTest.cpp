@@ -38,7 +38,8 @@ protected:
     // good (awaiting in an endless loop), and an outside frame that, when the
     // page passes it the word, starts `runaway` from a timer of its own, once
     // it has told the server (the test hears it there, not from the page).
-    std::string showPageWithFrame(const std::string& runaway) {
+    // `pageScript` runs in the page first.
+    std::string showPageWithFrame(const std::string& runaway, const std::string& pageScript = "") {
         outside.reply("/frame", htmlReply("<script>function started() { var x = new XMLHttpRequest(); x.open('GET', '" +
                                           outside.url("/started") +
                                           "', false); x.send(); }"
@@ -50,11 +51,13 @@ protected:
         const std::string url = writePage(
             "www/index.html",
             "<p id='text'>the app's page</p><a id='on' href='next.html'>on</a><input id='typed'>"
-            "<script>var calls = [], ready = false;"
-            "function called(what) { calls.push(what); return calls.length; }"
-            "function hang() { setTimeout(function () { (async function f() { for (;;) await 0; })(); }, 0); }"
-            "window.addEventListener('message', function (e) { ready = e.data === 'ready'; });</script>"
-            "<iframe src='" +
+            "<script>" +
+                pageScript +
+                "var calls = [], ready = false;"
+                "function called(what) { calls.push(what); return calls.length; }"
+                "function hang() { setTimeout(function () { (async function f() { for (;;) await 0; })(); }, 0); }"
+                "window.addEventListener('message', function (e) { ready = e.data === 'ready'; });</script>"
+                "<iframe src='" +
                 outside.url("/frame") + "'></iframe>");
         web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
         EXPECT_TRUE(load(*web, url));
@@ -128,6 +131,30 @@ TEST_F(LiveRunawayFrame, AFrameThatTakesThePageIsStoppedAndTheAppsCallReachesThe
         }
         EXPECT_NE(web->stringByEvaluatingJavaScriptFromString("called('after')"), "");
     }
+}
+
+// The page's own scripts cannot keep a runaway frame in it: a page that has
+// replaced the functions a script would find the frame's element with and
+// take it out by still has the frame taken out.
+TEST_F(LiveRunawayFrame, APageThatReplacesTheDomsFunctionsStillHasItsRunawayFrameTakenOut) {
+    showPageWithFrame(
+        "for (var k = 0; k < 8; ++k) setTimeout(function () { if (k) started(); for (;;) {} }, 0);",
+        "Document.prototype.querySelectorAll = Element.prototype.querySelectorAll = function () { return []; };"
+        "Document.prototype.querySelector = Element.prototype.querySelector = function () { return null; };"
+        "Element.prototype.remove = function () {};"
+        "Node.prototype.removeChild = function (child) { return child; };");
+    scratch.env().recorder().clear();
+    web->runPageScript("document.getElementById('typed').value = 'typed'");
+    startTheFrame();
+
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('during')"), "1");
+    waitForThePageAgain();
+    EXPECT_EQ(events("frame-end"), Texts{"WebView: " + outside.url("/frame") +
+                                         " ran a script past 10 s (web.scriptTimeoutSeconds) and was taken out of "
+                                         "the page"});
+    EXPECT_EQ(events("page-end"), Texts{});
+    EXPECT_EQ(web->runPageScript("frames.length").value, "0");
+    EXPECT_EQ(web->runPageScript("document.getElementById('typed').value").value, "typed");
 }
 
 // A page that hangs again by itself before the app's next load is loaded again

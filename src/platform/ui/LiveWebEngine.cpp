@@ -83,6 +83,10 @@ TOVIMAR_FUNCTIONS_ON_DEMAND(WebKitModule, module, TOVIMAR_WEBKIT_FUNCTIONS, "the
 // Seconds a page gets to answer a script before the app goes on without its
 // answer; a script of the page that runs as long is stopped (its script limit).
 double scriptTimeout() { return Settings::number(kScriptTimeoutKey); }
+// The script limit of `seconds` as the transcript names it: "10 s (web.scriptTimeoutSeconds)".
+std::string scriptLimitText(double seconds) {
+    return platform::formatSettingNumber(seconds) + " s (" + kScriptTimeoutKey + ")";
+}
 // How much longer than that the app waits for a script's answer: a script of
 // the page (a frame's that never ends, say) that ran before the app's and held
 // it is stopped by the limit a moment before, and the app's then runs.
@@ -858,10 +862,9 @@ public:
     // A frame of the page ran a script past the script limit, and the page
     // guard took it out of the page.
     void frameTakenOut(const std::string& url) {
-        std::ostringstream text;
-        text << recordedPageText(loggedAddress(url)) << " ran a script past " << scriptTimeout() << " s ("
-             << kScriptTimeoutKey << ") and was taken out of the page";
-        post([said = text.str()](WebView& view) { view.engineFrameTakenOut(said); });
+        std::string said = recordedPageText(loggedAddress(url)) + " ran a script past " +
+                           scriptLimitText(scriptTimeout()) + " and was taken out of the page";
+        post([said = std::move(said)](WebView& view) { view.engineFrameTakenOut(said); });
     }
 
     void settled() {
@@ -905,8 +908,7 @@ private:
 
     // Where the view's loads are in the engine, in one place: the table in
     // docs/architecture.md ("The live web engine", a load's state) says who
-    // sets and clears each field. The states they make are named by phase()
-    // and PageState.
+    // sets and clears each field.
     struct LoadState {
         // The page the view shows: its process runs (or none was loaded yet),
         // or was ended (it hung, or crashed) and no load has started since, so
@@ -954,15 +956,6 @@ private:
         int hangs = 0;
         // A round trip to the page is under way (settle).
         bool settling = false;
-
-        // The phase these make, by name (the debug log and busy() read it).
-        enum class Phase { Idle, Asked, Starting, AppsLoad, PagesLoad, EndingUnheard };
-        Phase phase() const {
-            if (current != 0)
-                return endUnheard ? Phase::EndingUnheard : current == kPageLoad ? Phase::PagesLoad : Phase::AppsLoad;
-            if (starting || allowed) return Phase::Starting;
-            return asked.empty() ? Phase::Idle : Phase::Asked;
-        }
     };
 
     void approve(std::uint64_t generation, const std::string& url, const URLRequest& request,
@@ -1077,11 +1070,8 @@ private:
         if (outer) evaluating_ = false;
         ScriptOutcome outcome;
         std::string answer = take(text).value_or("");
-        if (status == TOVIMAR_WEB_SCRIPT_STOPPED) {
-            std::ostringstream why;
-            why << "the script ran past " << timeout << " s (" << kScriptTimeoutKey << ") and was stopped";
-            answer = why.str();
-        }
+        if (status == TOVIMAR_WEB_SCRIPT_STOPPED)
+            answer = "the script ran past " + scriptLimitText(timeout) + " and was stopped";
         if (status == TOVIMAR_WEB_SCRIPT_TIMEOUT) answer = endHungPage(timeout, &outcome.pageLoadedAgain);
         if (status == TOVIMAR_WEB_SCRIPT_OK)
             outcome.value = answer;
@@ -1132,10 +1122,9 @@ private:
         const bool loadAgain = hangs <= kLoadsAgain;
         *loadedAgain = loadAgain;
         module().tovimar_web_end_page(handle_);
-        std::ostringstream why;
-        why << "the page did not answer within " << timeout << " s (" << kScriptTimeoutKey << ")";
-        const std::string said = why.str() + (hangs > 1 ? " again" : "");
-        const std::string answer = why.str() + "; its process was ended";
+        const std::string why = "the page did not answer within " + scriptLimitText(timeout);
+        const std::string said = why + (hangs > 1 ? " again" : "");
+        const std::string answer = why + "; its process was ended";
         post([said, loadAgain, hangs](WebView& view) {
             // A load the app asked for meanwhile shows a page of its own.
             if (view.isLoading()) return view.enginePageEnded(said + "; its process was ended");

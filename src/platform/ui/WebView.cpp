@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/core/NumberSettings.h"
 #include "platform/core/Recorder.h"
 #include "platform/net/Http.h"
 #include "platform/net/Url.h"
@@ -288,8 +289,8 @@ void WebView::engineScriptError(const std::string& text) {
 
 void WebView::engineDroppedMessages(std::uint64_t count) {
     std::ostringstream text;
-    text << transcriptName() << ": " << count << " messages of the page past " << pageMessageRate() << " a second ("
-         << kPageMessagesPerSecondKey << ")";
+    text << transcriptName() << ": " << count << " messages of the page past "
+         << platform::formatSettingNumber(pageMessageRate()) << " a second (" << kPageMessagesPerSecondKey << ")";
     platform::record("dropped", text.str());
 }
 
@@ -305,7 +306,8 @@ void WebView::engineDroppedNavigations(std::uint64_t navigations, std::uint64_t 
     text << transcriptName() << ": ";
     if (navigations) text << navigations << " navigations" << (moves ? " and " : "");
     if (moves) text << moves << " moves within the page";
-    text << " past " << pageNavigationRate() << " a second (" << kPageNavigationsPerSecondKey << ")";
+    text << " past " << platform::formatSettingNumber(pageNavigationRate()) << " a second ("
+         << kPageNavigationsPerSecondKey << ")";
     platform::record("dropped", text.str());
 }
 

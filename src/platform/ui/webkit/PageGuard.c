@@ -103,29 +103,42 @@ static FrameEntry* frame_entry(WebKitFrame* frame, guint64 page) {
 }
 
 /* The frames by the global context of their documents in the page's own
- * world (frame and page id; no reference); an entry goes with its frame. */
+ * world (frame and page id; no reference): one entry per frame, for the
+ * document it shows. A frame's entry goes when its next document comes; the
+ * entry of a frame that is gone names no frame, and goes when any frame's
+ * next document comes. So a context made later at the address of an old
+ * document's (a main frame's, another world's) is never taken for a frame. */
 static GHashTable* frames_by_context;
 
-static void on_frame_gone(gpointer global, GObject* frame) {
-    FrameEntry* entry = frames_by_context ? g_hash_table_lookup(frames_by_context, global) : NULL;
-    if (entry && entry->frame == (WebKitFrame*)frame) g_hash_table_remove(frames_by_context, global);
+/* The key under which a frame keeps the global context of its entry. */
+#define FRAME_CONTEXT "tovimar-frame-context"
+
+static gboolean frame_gone(gpointer global, gpointer entry, gpointer data) {
+    return ((FrameEntry*)entry)->frame == NULL;
 }
 
 static void remember_frame(JSGlobalContextRef global, WebKitFrame* frame, guint64 page) {
-    if (!frames_by_context) frames_by_context = g_hash_table_new_full(NULL, NULL, NULL, g_free);
-    FrameEntry* entry = g_new0(FrameEntry, 1);
-    entry->frame = frame;
-    entry->page = page;
-    g_hash_table_replace(frames_by_context, (gpointer)global, entry);
-    g_object_weak_ref(G_OBJECT(frame), on_frame_gone, (gpointer)global);
+    if (!frames_by_context) frames_by_context = g_hash_table_new_full(NULL, NULL, NULL, forget_frame_entry);
+    g_hash_table_foreach_remove(frames_by_context, frame_gone, NULL);
+    gpointer previous = g_object_get_data(G_OBJECT(frame), FRAME_CONTEXT);
+    FrameEntry* entry = previous ? g_hash_table_lookup(frames_by_context, previous) : NULL;
+    if (entry && entry->frame == frame) g_hash_table_remove(frames_by_context, previous);
+    g_hash_table_replace(frames_by_context, (gpointer)global, frame_entry(frame, page));
+    g_object_set_data(G_OBJECT(frame), FRAME_CONTEXT, (gpointer)global);
 }
 
 /* The frames whose script the limit stopped, to take out of their pages. */
 static GSList* runaway_frames;
 static guint take_out_source;
 
+/* The world the frames are taken out in: the pages' scripts cannot reach it,
+ * so a page that replaces the functions below (querySelectorAll, remove)
+ * cannot keep a runaway frame in place. Made with the first take-out. */
+static WebKitScriptWorld* take_out_world;
+
 /* In the frame's page's main frame: the element of the frame the window `w`
- * is, or lies in, in the deepest document the page reaches, taken out. */
+ * is, or lies in, in the deepest document the page reaches, taken out. Run in
+ * take_out_world, `w` the frame's window there. */
 static const char TAKE_OUT_SCRIPT[] =
     "(function (w) {"
     "  function lies(x, win) { for (;;) { if (x === win) return true; if (x === x.parent) return false; x = x.parent; "
@@ -149,9 +162,11 @@ static const char TAKE_OUT_SCRIPT[] =
 static void take_out(WebKitFrame* frame, guint64 page_id) {
     WebKitWebPage* page = webkit_web_extension_get_page(the_extension, page_id);
     if (!page) return;
+    if (!take_out_world) take_out_world = webkit_script_world_new();
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    JSGlobalContextRef own = webkit_frame_get_javascript_global_context(frame);
-    JSGlobalContextRef main = webkit_frame_get_javascript_global_context(webkit_web_page_get_main_frame(page));
+    JSGlobalContextRef own = webkit_frame_get_javascript_context_for_script_world(frame, take_out_world);
+    JSGlobalContextRef main =
+        webkit_frame_get_javascript_context_for_script_world(webkit_web_page_get_main_frame(page), take_out_world);
     G_GNUC_END_IGNORE_DEPRECATIONS
     if (!own || !main) return;
     gchar* uri = g_strdup(webkit_frame_get_uri(frame));

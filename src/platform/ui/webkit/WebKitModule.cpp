@@ -548,29 +548,43 @@ GLogWriterOutput writeLog(GLogLevelFlags level, const GLogField* fields, gsize c
 
 // What the main frame's document sent, through the page guard: no frame has
 // the function that sends it, so no frame speaks for the page.
-gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
-    if (g_strcmp0(webkit_user_message_get_name(message), kPageMessage) != 0) return FALSE;
-    auto* view = static_cast<View*>(data);
-    GVariant* text = webkit_user_message_get_parameters(message);
-    if (text && g_variant_is_of_type(text, G_VARIANT_TYPE_STRING)) {
-        gsize length = 0;
-        const char* json = g_variant_get_string(text, &length);
-        if (admitMessage(view, length) &&
-            (!platform::ui::isKeptPageText(std::string_view(json, length)) || withinTextBudget(view, length)))
-            engine().events.message(view->user, json);
-    }
-    return TRUE;
+void pageMessage(View* view, const char* json, gsize length) {
+    if (admitMessage(view, length) &&
+        (!platform::ui::isKeptPageText(std::string_view(json, length)) || withinTextBudget(view, length)))
+        engine().events.message(view->user, json);
 }
 
 // A frame of the page ran a script past the script limit: the page guard took
 // it out of the page, with what else it had queued.
-gboolean onFrameTakenOut(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
-    if (g_strcmp0(webkit_user_message_get_name(message), kFrameTakenOut) != 0) return FALSE;
-    auto* view = static_cast<View*>(data);
-    GVariant* text = webkit_user_message_get_parameters(message);
-    if (text && g_variant_is_of_type(text, G_VARIANT_TYPE_STRING))
-        engine().events.frameTakenOut(view->user, g_variant_get_string(text, nullptr));
-    return TRUE;
+void frameTakenOut(View* view, const char* uri, gsize) { engine().events.frameTakenOut(view->user, uri); }
+
+// The main frame went to a page of another group (below, beside the engine views it moves between).
+void otherGroupDocument(View* view, const char* uri, gsize);
+
+// The page guard's messages to the view (PageGuard.c), each carrying one
+// string: each goes to its handler with that string; one that carries none
+// is dropped. Any other message is the engine's.
+gboolean onGuardMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+    static constexpr struct {
+        const char* name;
+        void (*handle)(View*, const char* text, gsize length);
+    } kGuardMessages[] = {
+        {kPageMessage, pageMessage},
+        {kOtherGroupDocument, otherGroupDocument},
+        {kFrameTakenOut, frameTakenOut},
+    };
+    const char* name = webkit_user_message_get_name(message);
+    for (const auto& m : kGuardMessages) {
+        if (g_strcmp0(name, m.name) != 0) continue;
+        GVariant* text = webkit_user_message_get_parameters(message);
+        if (text && g_variant_is_of_type(text, G_VARIANT_TYPE_STRING)) {
+            gsize length = 0;
+            const char* string = g_variant_get_string(text, &length);
+            m.handle(static_cast<View*>(data), string, length);
+        }
+        return TRUE;
+    }
+    return FALSE;
 }
 
 // Alerts, confirmations and prompts of a page: told to the caller as console
@@ -1050,8 +1064,6 @@ StorageGroup& storageGroup(const std::string& name) {
     return *group;
 }
 
-gboolean onOtherGroupDocument(WebKitWebView*, WebKitUserMessage* message, gpointer data);
-
 // A new engine view for `view`, of `context`, in an off-screen window of the view's size.
 void makeEngineView(View* view, WebKitWebContext* context) {
     view->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
@@ -1074,9 +1086,7 @@ void makeEngineView(View* view, WebKitWebContext* context) {
     g_signal_connect(view->web, "show-notification", G_CALLBACK(onNotification), view);
     g_signal_connect(view->web, "context-menu", G_CALLBACK(onContextMenu), view);
     g_signal_connect(view->web, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), view);
-    g_signal_connect(view->web, "user-message-received", G_CALLBACK(onUserMessage), view);
-    g_signal_connect(view->web, "user-message-received", G_CALLBACK(onOtherGroupDocument), view);
-    g_signal_connect(view->web, "user-message-received", G_CALLBACK(onFrameTakenOut), view);
+    g_signal_connect(view->web, "user-message-received", G_CALLBACK(onGuardMessage), view);
     g_signal_connect(view->web, "notify::is-loading", G_CALLBACK(onLoadingChanged), view);
     g_signal_connect(view->web, "notify::uri", G_CALLBACK(onUriChanged), view);
 
@@ -1208,19 +1218,15 @@ void showLoadInItsGroup(View* view, const char* uri) {
 // The main frame went to a page of another group, which the page guard
 // refused before it ran: the navigation moves to an engine view of that group
 // and goes on there, as the one the caller allowed and saw start.
-gboolean onOtherGroupDocument(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
-    if (g_strcmp0(webkit_user_message_get_name(message), kOtherGroupDocument) != 0) return FALSE;
-    auto* view = static_cast<View*>(data);
-    GVariant* text = webkit_user_message_get_parameters(message);
-    if (view->load.callerLoadSince || !text || !g_variant_is_of_type(text, G_VARIANT_TYPE_STRING)) return TRUE;
-    std::string uri = g_variant_get_string(text, nullptr);
+void otherGroupDocument(View* view, const char* document, gsize) {
+    if (view->load.callerLoadSince) return;
+    std::string uri = document;
     auto group = groupOfFile(uri);
-    if (!group || *group == view->group) return TRUE;
+    if (!group || *group == view->group) return;
     replaceEngineView(view, *group);
     view->load.moved = uri;
     view->load.movedStartReported = view->load.movedDecided = true;
     webkit_web_view_load_uri(view->web, uri.c_str());
-    return TRUE;
 }
 
 // ---- The census of the engine's defaults (tovimar_web_engine_defaults) ----
