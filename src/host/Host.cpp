@@ -210,16 +210,24 @@ void settle() {
     // A live web engine's loads and the navigations its pages start are such work too.
     auto mediaSettled = [] { return platform::AudioPlayerItem::loadingCount() == 0; };
     auto pagesSettled = [] { return !platform::ui::webEnginesBusy(); };
-    loop.runUntilIdle();
-    bool flooded = loop.takeGaveUp();
+    bool flooded = false;
     constexpr int kRounds = 20;
-    for (int round = 0; round < kRounds && !flooded; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
+        // What exchanges that ended before the count is read handed over runs
+        // first (it is in the loop's hands by then): an answer may start more.
+        const bool ended = platform::HttpClient::inFlight() == 0;
+        loop.runUntilIdle();
+        flooded = loop.takeGaveUp();
+        if (flooded) break;
         bool exchanges = platform::HttpClient::inFlight() > 0;
-        if (!exchanges && mediaSettled() && pagesSettled()) return;
+        if (ended && !exchanges && mediaSettled() && pagesSettled()) return;
         if (waitTimeLeft() <= 0) break;
         if (exchanges) platform::HttpClient::waitForAll(waitTimeLeft());
         loop.runUntil(mediaSettled, waitTimeLeft());
         loop.runUntil(pagesSettled, waitTimeLeft());
+    }
+    // What the last round's waits brought runs before the line ends.
+    if (!flooded) {
         loop.runUntilIdle();
         flooded = loop.takeGaveUp();
     }

@@ -131,6 +131,23 @@ TEST(RunLoop, HandOverFromAnotherThreadRunsOnTheLoop) {
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
+// What another thread handed over before runUntilIdle is run by it, on either
+// clock: the real clock moves on between the caller's reading of "now" and the
+// hand-over's scheduling, and the hand-over still counts as due.
+TEST(RunLoop, RunUntilIdleRunsWhatWasHandedOverBeforeIt) {
+    for (auto kind : {RunLoop::ClockKind::Virtual, RunLoop::ClockKind::Real}) {
+        RunLoop loop(kind);
+        int ran = 0;
+        for (int i = 0; i < 100; ++i) {
+            std::thread worker([&] { loop.dispatchMain([&] { ++ran; }); });
+            worker.join();
+            loop.runUntilIdle();
+            EXPECT_EQ(ran, i + 1) << (kind == RunLoop::ClockKind::Real ? "real" : "virtual") << " clock, hand-over "
+                                  << i;
+        }
+    }
+}
+
 // Work on another thread holds the virtual clock while it is busy: its
 // hand-overs land at the moment it was started, before a call due later,
 // whether the loop asks it again on a short interval or waits to be woken.

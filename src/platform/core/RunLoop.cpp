@@ -149,13 +149,17 @@ void RunLoop::waitForWork(double seconds) {
     woken_ = false;
 }
 
-void RunLoop::drainInbox() {
+void RunLoop::drainInbox(double limit) {
     std::vector<Task> tasks;
     {
         std::lock_guard<std::mutex> lock(inboxMutex_);
         tasks.swap(inbox_);
     }
-    for (auto& t : tasks) schedule(now(), std::move(t), 0);
+    // Due now, but no later than the limit of the run that takes them: on the
+    // real clock "now" has moved on since the caller read it, and what was
+    // handed over before the run is for that run.
+    const double due = std::min(now(), limit);
+    for (auto& t : tasks) schedule(due, std::move(t), 0);
 }
 
 void RunLoop::invoke(Task& task) {
@@ -168,7 +172,7 @@ void RunLoop::invoke(Task& task) {
 }
 
 bool RunLoop::runOneDue(double limit) {
-    drainInbox();
+    drainInbox(limit);
     // A suspended app's threads are frozen as well: nothing to wait for.
     if (kind_ == ClockKind::Virtual && backgroundWait_ && !suspended_) {
         // Before anything later than now runs, or before reporting idle, the
@@ -181,7 +185,7 @@ bool RunLoop::runOneDue(double limit) {
         }
         if (!dueNow) {
             backgroundWait_();
-            drainInbox();
+            drainInbox(limit);
         }
     }
     for (auto it = queue_.begin(); it != queue_.end();) {

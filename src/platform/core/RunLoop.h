@@ -216,7 +216,7 @@ private:
     // Whether calls held the loop for `heldSeconds` of real time past the
     // moment limit; if so, the loop gives up (takeGaveUp tells).
     bool pastMomentLimit(double heldSeconds);
-    void drainInbox();
+    void drainInbox(double limit);
     // Waits at most `seconds` for a hand-over (running the foreign loop, if any).
     void waitForWork(double seconds);
     void invoke(Task& task);
