@@ -7,8 +7,13 @@
 // that then hangs by itself is loaded again without its scripts, its text and
 // links still there: the app's page is never left without a page.
 //
-// The hangs here are ones no speed can mistake (the frame's work never ends);
-// everything that must answer has the default script limit of 10 s.
+// The hangs here are ones no speed can mistake (the frame's work never ends).
+// Where the page is loaded again, everything that must answer has a script
+// limit of 3 s, as the hang tests give it. Where the limit must stop a
+// frame's script before the app's wait for its own call ends, the limit is
+// short (0.2 s), as the tests of a stopped script have it: the limit counts
+// the time a script has the processor, which a busy machine gives slowly,
+// and the app waits a second past the limit in real time.
 
 #include <algorithm>
 #include <memory>
@@ -30,8 +35,14 @@ using Texts = std::vector<std::string>;
 
 // On the real clock: the frame's page comes from a server in its own time.
 class LiveRunawayFrame : public LiveEngineTest {
+public:
+    static constexpr const char* kRoomyLimit = "3";
+    static constexpr const char* kStoppingLimit = "0.2";
+
 protected:
-    LiveRunawayFrame() : LiveEngineTest(platform::RunLoop::ClockKind::Real) {}
+    LiveRunawayFrame() : LiveEngineTest(platform::RunLoop::ClockKind::Real) { setLimit(kRoomyLimit); }
+    // The script limit of the views made from now on.
+    void setLimit(const char* seconds) { scratch.env().settings().set(kScriptTimeoutKey, seconds); }
 
     // The app's page: a text the user typed, its own function the app calls
     // (each call kept in `calls`), a function that keeps its process busy for
@@ -84,59 +95,69 @@ protected:
 // Whatever form the frame's work takes, it is stopped, the app's call reaches
 // the page, and the frame is gone from it: taken out at once when the script
 // limit stopped a script of its (the page and what the user typed stay), or,
-// when the limit cannot stop it, left out of the page loaded again.
-TEST_F(LiveRunawayFrame, AFrameThatTakesThePageIsStoppedAndTheAppsCallReachesThePage) {
-    struct Case {
-        const char* what;
-        const char* runaway;
-        bool loadedAgain;  // the limit cannot stop it: the page is loaded again
-    };
-    const Case cases[] = {
-        {"a function that awaits in an endless loop", "started(); (async function f() { for (;;) await 0; })();", true},
-        {"eight timers that each run to the limit",
-         "for (var k = 0; k < 8; ++k) setTimeout(function () { if (k) started(); for (;;) {} }, 0);", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string url = showPageWithFrame(c.runaway);
-        const std::size_t fetched = outside.requestsTo("/frame").size();
-        scratch.env().recorder().clear();
-        ASSERT_EQ(web->stringByEvaluatingJavaScriptFromString("called('before')"), "1");
-        web->runPageScript("document.getElementById('typed').value = 'typed'");
-        startTheFrame();
+// when the limit cannot stop it, left out of the page loaded again. Each form
+// in an app of its own, with its own limit.
+struct RunawayForm {
+    const char* name;
+    const char* runaway;
+    bool loadedAgain;  // the limit cannot stop it: the page is loaded again
+    const char* limit;
+};
 
-        web->stringByEvaluatingJavaScriptFromString("called('during')");
-        waitForThePageAgain();
-        EXPECT_EQ(events("script-error"), Texts{});
-        EXPECT_EQ(web->currentUrl(), url);
-        EXPECT_FALSE(web->pageEnded());
-        // Without the frame: it was not fetched again, and the page answers the app.
-        EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");
-        EXPECT_EQ(outside.requestsTo("/frame").size(), fetched);
-        EXPECT_EQ(web->runPageScript("document.getElementById('text').textContent").value, "the app's page");
-        if (c.loadedAgain) {
-            // The app's call was made in the page loaded again.
-            EXPECT_EQ(events("page-end"),
-                      Texts{"WebView: the page did not answer within 10 s (web.scriptTimeoutSeconds); its process "
-                            "was ended and the page is loaded again"});
-            EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "during");
-        } else {
-            // The frame was taken out: the page stayed as it was, with what the user typed.
-            EXPECT_EQ(events("frame-end"), Texts{"WebView: " + outside.url("/frame") +
-                                                 " ran a script past 10 s (web.scriptTimeoutSeconds) and was taken "
-                                                 "out of the page"});
-            EXPECT_EQ(events("page-end"), Texts{});
-            EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "before during");
-            EXPECT_EQ(web->runPageScript("document.getElementById('typed').value").value, "typed");
-        }
-        EXPECT_NE(web->stringByEvaluatingJavaScriptFromString("called('after')"), "");
+class ARunawayFrame : public LiveRunawayFrame, public ::testing::WithParamInterface<RunawayForm> {};
+
+TEST_P(ARunawayFrame, IsStoppedAndTheAppsCallReachesThePage) {
+    const RunawayForm& c = GetParam();
+    setLimit(c.limit);
+    const std::string limit = std::string(c.limit) + " s (web.scriptTimeoutSeconds)";
+    const std::string url = showPageWithFrame(c.runaway);
+    const std::size_t fetched = outside.requestsTo("/frame").size();
+    scratch.env().recorder().clear();
+    ASSERT_EQ(web->stringByEvaluatingJavaScriptFromString("called('before')"), "1");
+    web->runPageScript("document.getElementById('typed').value = 'typed'");
+    startTheFrame();
+
+    web->stringByEvaluatingJavaScriptFromString("called('during')");
+    waitForThePageAgain();
+    EXPECT_EQ(events("script-error"), Texts{});
+    EXPECT_EQ(web->currentUrl(), url);
+    EXPECT_FALSE(web->pageEnded());
+    // Without the frame: it was not fetched again, and the page answers the app.
+    EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");
+    EXPECT_EQ(outside.requestsTo("/frame").size(), fetched);
+    EXPECT_EQ(web->runPageScript("document.getElementById('text').textContent").value, "the app's page");
+    if (c.loadedAgain) {
+        // The app's call was made in the page loaded again.
+        EXPECT_EQ(events("page-end"), Texts{"WebView: the page did not answer within " + limit +
+                                            "; its process was ended and the page is loaded again"});
+        EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "during");
+    } else {
+        // The frame was taken out: the page stayed as it was, with what the user typed.
+        EXPECT_EQ(events("frame-end"), Texts{"WebView: " + outside.url("/frame") + " ran a script past " + limit +
+                                             " and was taken out of the page"});
+        EXPECT_EQ(events("page-end"), Texts{});
+        EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "before during");
+        EXPECT_EQ(web->runPageScript("document.getElementById('typed').value").value, "typed");
     }
+    EXPECT_NE(web->stringByEvaluatingJavaScriptFromString("called('after')"), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryForm, ARunawayFrame,
+    ::testing::Values(RunawayForm{"AFunctionThatAwaitsInAnEndlessLoop",
+                                  "started(); (async function f() { for (;;) await 0; })();", true,
+                                  LiveRunawayFrame::kRoomyLimit},
+                      RunawayForm{"EightTimersThatEachRunToTheLimit",
+                                  "for (var k = 0; k < 8; ++k) setTimeout(function () { if (k) started(); for (;;) {} "
+                                  "}, 0);",
+                                  false, LiveRunawayFrame::kStoppingLimit}),
+    [](const ::testing::TestParamInfo<RunawayForm>& info) { return std::string(info.param.name); });
 
 // The page's own scripts cannot keep a runaway frame in it: a page that has
 // replaced the functions a script would find the frame's element with and
 // take it out by still has the frame taken out.
 TEST_F(LiveRunawayFrame, APageThatReplacesTheDomsFunctionsStillHasItsRunawayFrameTakenOut) {
+    setLimit(kStoppingLimit);
     showPageWithFrame(
         "for (var k = 0; k < 8; ++k) setTimeout(function () { if (k) started(); for (;;) {} }, 0);",
         "Document.prototype.querySelectorAll = Element.prototype.querySelectorAll = function () { return []; };"
@@ -150,8 +171,8 @@ TEST_F(LiveRunawayFrame, APageThatReplacesTheDomsFunctionsStillHasItsRunawayFram
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('during')"), "1");
     waitForThePageAgain();
     EXPECT_EQ(events("frame-end"), Texts{"WebView: " + outside.url("/frame") +
-                                         " ran a script past 10 s (web.scriptTimeoutSeconds) and was taken out of "
-                                         "the page"});
+                                         " ran a script past 0.2 s (web.scriptTimeoutSeconds) and was taken out "
+                                         "of the page"});
     EXPECT_EQ(events("page-end"), Texts{});
     EXPECT_EQ(web->runPageScript("frames.length").value, "0");
     EXPECT_EQ(web->runPageScript("document.getElementById('typed').value").value, "typed");
@@ -174,7 +195,7 @@ TEST_F(LiveRunawayFrame, APageThatHangsAgainIsLoadedAgainWithoutItsScriptsAndThe
     web->stringByEvaluatingJavaScriptFromString("called('again')");
     waitForThePageAgain();
     EXPECT_EQ(events("page-end"),
-              Texts{"WebView: the page did not answer within 10 s (web.scriptTimeoutSeconds) again; its process was "
+              Texts{"WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds) again; its process was "
                     "ended and the page is loaded again without its scripts"});
     EXPECT_EQ(web->currentUrl(), url);
     EXPECT_FALSE(web->pageEnded());
