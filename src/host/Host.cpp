@@ -270,13 +270,6 @@ std::optional<bool> onOff(const std::string& word) {
     return std::nullopt;
 }
 
-std::optional<double> parseNumber(const std::string& text) {
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (!end || end == text.c_str() || *end != '\0' || std::isnan(value)) return std::nullopt;
-    return value;
-}
-
 std::optional<long> wholeNumber(const std::string& word) {
     if (word.empty()) return std::nullopt;
     char* end = nullptr;

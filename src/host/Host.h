@@ -21,6 +21,7 @@
 
 #include "app/ConfigurationReader.h"
 #include "platform/core/NumberSettings.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CellReuse.h"
 #include "platform/ui/Controls.h"
@@ -271,8 +272,8 @@ std::string expandPaths(std::string text);
 bool inWindowArea(const platform::ui::View& view);
 // "on" -> true, "off" -> false, anything else no value.
 std::optional<bool> onOff(const std::string& word);
-// A number that is the whole text (not NaN).
-std::optional<double> parseNumber(const std::string& text);
+// A number that is the whole text (not NaN): the platform's one reader of them.
+using platform::parseNumber;
 // A base-ten whole number that is the whole text.
 std::optional<long> wholeNumber(const std::string& word);
 

@@ -1,5 +1,10 @@
 // The shared text pieces: splitting with empty pieces kept, replacing every
-// occurrence, and trimming white space.
+// occurrence, trimming white space, and reading a text as a number.
+
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -72,4 +77,16 @@ TEST(TextPieces, BlanksJoinedAndWordsInAList) {
     EXPECT_FALSE(platform::holdsWord("navigation cover-image", "nav"));
     EXPECT_FALSE(platform::holdsWord("", "nav"));
     EXPECT_FALSE(platform::holdsWord("a  b", ""));
+}
+
+// A number is the whole text: the host's scenario lines and the settings read
+// numbers so. Infinities are numbers (a range holds them); NaN is none.
+TEST(TextPieces, ANumberIsTheWholeText) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<std::string, std::optional<double>> cases[] = {
+        {"12.5", 12.5}, {"-3", -3},         {"1e10", 1e10},      {"0x10", 16},        {" 5", 5},
+        {"inf", inf},   {"-inf", -inf},     {"", std::nullopt},  {"abc", std::nullopt}, {"5s", std::nullopt},
+        {"5 ", std::nullopt}, {"nan", std::nullopt}, {"-nan", std::nullopt}, {"1e", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(platform::parseNumber(text), expected) << "'" << text << "'";
 }

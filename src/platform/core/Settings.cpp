@@ -10,6 +10,7 @@
 #include "platform/core/NumberSettings.h"
 #include "platform/core/SmallFile.h"
 #include "platform/text/TextEscape.h"
+#include "platform/text/TextPieces.h"
 
 namespace platform {
 
@@ -22,16 +23,6 @@ std::string quotedValue(std::string_view text) {
     std::string shown = firstCharacters(text, kLongestQuotedValue);
     if (shown.size() < text.size()) shown += "...";
     return "'" + shown + "'";
-}
-
-// `text` read whole as a number; none when it is not one (empty, "abc",
-// "5s", "nan"). Infinities are numbers, above or below every range.
-std::optional<double> wholeNumber(const std::string& text) {
-    const char* start = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(start, &end);
-    if (end == start || *end != '\0' || std::isnan(value)) return std::nullopt;
-    return value;
 }
 
 const NumberSetting& rowOf(std::string_view key) {
@@ -143,7 +134,8 @@ Settings::Reading Settings::read(const NumberSetting& row) const {
                (reading.used ? formatSettingNumber(*reading.used) + " is used"
                              : "it counts as unset (" + std::string(row.whenUnset) + ")");
     };
-    const auto value = wholeNumber(found->text);
+    // Infinities are numbers, above or below every range.
+    const auto value = parseNumber(found->text);
     if (!value) {
         reading.fault = fault("not a number (" + rangeWithTop(row, most) + ")");
         return reading;

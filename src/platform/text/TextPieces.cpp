@@ -1,6 +1,8 @@
 #include "platform/text/TextPieces.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace platform {
 
@@ -77,5 +79,13 @@ bool holdsWord(std::string_view words, std::string_view word) {
 }
 
 std::string trimmed(std::string_view text) { return std::string(trimmedView(text)); }
+
+std::optional<double> parseNumber(const std::string& text) {
+    const char* start = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(start, &end);
+    if (end == start || *end != '\0' || std::isnan(value)) return std::nullopt;
+    return value;
+}
 
 }  // namespace platform

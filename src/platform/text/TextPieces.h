@@ -1,8 +1,9 @@
 #pragma once
 // Cutting a text at a separator (empty pieces kept), replacing every
 // occurrence of one text in another, trimming and joining white space, and
-// finding a word in a list of words.
+// finding a word in a list of words, and reading a text as a number.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,10 @@ std::string blanksJoined(std::string_view text);
 
 // Whether `word` is one of the words of `words`, apart by that white space.
 bool holdsWord(std::string_view words, std::string_view word);
+
+// The number that `text` is, all of it ("12.5", "-3", "1e10", "inf"; white
+// space before it is skipped, as strtod skips it); none when it is not one
+// ("", "abc", "5s", "nan").
+std::optional<double> parseNumber(const std::string& text);
 
 }  // namespace platform
