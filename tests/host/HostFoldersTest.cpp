@@ -208,7 +208,9 @@ TEST(HostArguments, InfoJsonIsReadOnceALaunch) {
     fs::copy(sampleBundle(), dir / "bundle", fs::copy_options::recursive);
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, (dir / "bundle").c_str(), IN_OPEN), 0);
+    // Closes are watched too: two opens with nothing between would come as
+    // one event (inotify joins an event to the same one unread before it).
+    ASSERT_GE(::inotify_add_watch(watch, (dir / "bundle").c_str(), IN_OPEN | IN_CLOSE), 0);
     HostRun r = runHostScenario(dir / "bundle", dir / "home", "wait 9\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     int opens = 0;
@@ -216,7 +218,7 @@ TEST(HostArguments, InfoJsonIsReadOnceALaunch) {
     for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
         for (char* at = buffer; at < buffer + n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(at);
-            if (event->len > 0 && std::string(event->name) == "Info.json") ++opens;
+            if ((event->mask & IN_OPEN) && event->len > 0 && std::string(event->name) == "Info.json") ++opens;
             at += sizeof(inotify_event) + event->len;
         }
     ::close(watch);
