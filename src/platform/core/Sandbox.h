@@ -69,8 +69,6 @@ public:
     // CFBundleShortVersionString, CFBundleDisplayName...) from Info.json.
     std::optional<std::string> infoString(const std::string& key) const;
     const nlohmann::json& info() const { return info_; }
-    // Why Info.json gives no keys (BundleInfo::fault); none when it does.
-    const std::optional<std::string>& infoFault() const { return infoFault_; }
     fs::path infoFile() const { return root_ / "Info.json"; }
     std::string bundleIdentifier() const;
     std::string bundleName() const;
@@ -109,7 +107,7 @@ private:
     fs::path root_;
     fs::path canonicalRoot_;
     nlohmann::json info_;
-    std::optional<std::string> infoFault_;
+    std::optional<std::string> infoFault_;  // why Info.json gives no keys; none when it does
     mutable std::mutex listingsMutex_;
     mutable std::map<std::string, Listing, std::less<>> listings_;  // by folder, "" the root
 };
