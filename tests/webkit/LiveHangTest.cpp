@@ -49,11 +49,9 @@ double secondsOf(const std::function<void()>& run) {
 // A live web view whose scripts may run for `limit` seconds.
 class LiveHang : public LiveEngineTest {
 protected:
-    // Seconds a page has to answer each call (and a moment more): a page that
-    // hangs is taken for one after that long.
-    static constexpr const char* kRoomyLimit = "3";
-
-    explicit LiveHang(const char* limit = kRoomyLimit) : limit_(limit) {}
+    // A page has kRoomyScriptLimit to answer each call (and a moment more): a
+    // page that hangs is taken for one after that long.
+    explicit LiveHang(const char* limit = kRoomyScriptLimit) : limit_(limit) {}
     void SetUp() override {
         LiveEngineTest::SetUp();
         scratch.env().settings().set(kScriptTimeoutKey, limit_);
@@ -89,11 +87,10 @@ private:
     const char* limit_;
 };
 
-// A live web view whose scripts are stopped after 0.2 s.
+// A live web view whose scripts are stopped after kStoppingScriptLimit.
 class LiveStop : public LiveHang {
 protected:
-    static constexpr double kLimit = 0.2;
-    LiveStop() : LiveHang("0.2") {}
+    LiveStop() : LiveHang(kStoppingScriptLimit) {}
 };
 
 // An outside frame in the page whose script never ends holds the page's
@@ -123,7 +120,7 @@ TEST_F(LiveStop, AFrameWhoseScriptNeverEndsLeavesThePageAnswering) {
     EXPECT_EQ(answer, "42");
     // The frame held the call: its loop ran for its limit first (it counts the
     // time the loop had the processor, never more than the time that passed).
-    EXPECT_GT(took, kLimit / 2);
+    EXPECT_GT(took, std::stod(kStoppingScriptLimit) / 2);
     settle();
     EXPECT_EQ(web->runPageScript("6 * 7").value, "42");
     EXPECT_EQ(web->currentUrl(), url);
