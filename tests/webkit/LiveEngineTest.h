@@ -23,6 +23,15 @@
 
 namespace tovimar::test {
 
+// The script limits (web.scriptTimeoutSeconds) the live tests give so that
+// they hold on a busy machine. Where a page must answer (the app's calls, a
+// page loaded again), it has room: 3 s. Where the limit must stop a script
+// before the app's wait for its own call ends (a moment past the limit, in
+// real time), it is short: 0.2 s, which the script reaches on a small share
+// of a busy machine (the limit counts the time it has the processor).
+inline constexpr const char* kRoomyScriptLimit = "3";
+inline constexpr const char* kStoppingScriptLimit = "0.2";
+
 class LiveEngineTest : public ::testing::Test {
 protected:
     explicit LiveEngineTest(platform::RunLoop::ClockKind clock = platform::RunLoop::ClockKind::Virtual)

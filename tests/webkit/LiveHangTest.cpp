@@ -46,14 +46,20 @@ double secondsOf(const std::function<void()>& run) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A script whose page's process then waits for a synchronous request that
+// `server` holds (the engine gives up on it after 10 s), outside any script
+// the limit can stop.
+std::string hangingRequest(const LoopbackServer& server) {
+    return "var x = new XMLHttpRequest(); x.open('GET', '" + server.url("/held") +
+           "?' + Math.random(), false); x.send();";
+}
+
 // A live web view whose scripts may run for `limit` seconds.
 class LiveHang : public LiveEngineTest {
 protected:
-    // Seconds a page has to answer each call (and a moment more): a page that
-    // hangs is taken for one after that long.
-    static constexpr const char* kRoomyLimit = "3";
-
-    explicit LiveHang(const char* limit = kRoomyLimit) : limit_(limit) {}
+    // A page has kRoomyScriptLimit to answer each call (and a moment more): a
+    // page that hangs is taken for one after that long.
+    explicit LiveHang(const char* limit = kRoomyScriptLimit) : limit_(limit) {}
     void SetUp() override {
         LiveEngineTest::SetUp();
         scratch.env().settings().set(kScriptTimeoutKey, limit_);
@@ -66,13 +72,10 @@ protected:
         settle();
         return outcome;
     }
-    // A page's function `hang()`: its process then waits for a synchronous
-    // request the server never answers (the engine gives up on it after 10 s),
-    // outside any script the limit can stop.
-    std::string hangingFunction() {
-        return "<script>function hang() { var x = new XMLHttpRequest(); x.open('GET', '" + outside.url("/held") +
-               "?' + Math.random(), false); x.send(); }</script>";
-    }
+    // A page's function `hang()`: hangingRequest on the fixture's server.
+    std::string hangingFunction() { return "<script>" + hangDefinition() + "</script>"; }
+    // The definition of `hang()` alone, for the app's script to give a page.
+    std::string hangDefinition() { return "function hang() { " + hangingRequest(outside) + " }"; }
     // The page's own timer calls `hang()`; returns once its process waits (the
     // server holds the request), so the app's next call cannot come before it.
     // (The wait is the server's: the run loop would wait for the page's events.)
@@ -89,11 +92,10 @@ private:
     const char* limit_;
 };
 
-// A live web view whose scripts are stopped after 0.2 s.
+// A live web view whose scripts are stopped after kStoppingScriptLimit.
 class LiveStop : public LiveHang {
 protected:
-    static constexpr double kLimit = 0.2;
-    LiveStop() : LiveHang("0.2") {}
+    LiveStop() : LiveHang(kStoppingScriptLimit) {}
 };
 
 // An outside frame in the page whose script never ends holds the page's
@@ -123,7 +125,7 @@ TEST_F(LiveStop, AFrameWhoseScriptNeverEndsLeavesThePageAnswering) {
     EXPECT_EQ(answer, "42");
     // The frame held the call: its loop ran for its limit first (it counts the
     // time the loop had the processor, never more than the time that passed).
-    EXPECT_GT(took, kLimit / 2);
+    EXPECT_GT(took, std::stod(kStoppingScriptLimit) / 2);
     settle();
     EXPECT_EQ(web->runPageScript("6 * 7").value, "42");
     EXPECT_EQ(web->currentUrl(), url);
@@ -225,8 +227,7 @@ TEST_F(LiveHang, APageThatHangsAgainIsLeftEndedUntilTheNextLoad) {
         ASSERT_EQ(run("1 + 1").value, "2");
     }
     // Loaded again without its scripts, the page has no `hang` of its own: the app's script gives it one.
-    const std::string define = hangingFunction();
-    ASSERT_FALSE(web->runPageScript(define.substr(8, define.size() - 17)).error);
+    ASSERT_FALSE(web->runPageScript(hangDefinition()).error);
 
     scratch.env().recorder().clear();
     ASSERT_NO_FATAL_FAILURE(hangOnItsOwn());
@@ -256,8 +257,7 @@ TEST(LiveHangHost, AJsLineOnAViewWithNoPageSaysSo) {
     LoopbackServer outside;
     outside.hold("/held");
     fs::copy(sampleBundle(), dir / "bundle", fs::copy_options::recursive);
-    const std::string hang =
-        "var x = new XMLHttpRequest(); x.open('GET', '" + outside.url("/held") + "', false); x.send();";
+    const std::string hang = hangingRequest(outside);
     writeFile(dir / "bundle/www/hang.html", "<script>function hang() { " + hang + " }</script>");
     // Page calls that must answer (the app's own, on each load) have room; the
     // page that calls hang() waits for good.

@@ -26,12 +26,10 @@ using namespace platform::ui;
 struct CountingDelegate : WebViewDelegate {
     bool allow = true;
     std::size_t asked = 0;
-    std::size_t finished = 0;
     bool shouldStartLoadWithRequest(WebView&, const URLRequest&, NavigationType) override {
         ++asked;
         return allow;
     }
-    void webViewDidFinishLoad(WebView&) override { ++finished; }
 };
 
 class LiveNavigationBounds : public LiveEngineTest {
@@ -67,6 +65,10 @@ TEST_F(LiveNavigationBounds, APageNavigatingInALoopIsPutToTheAppAtTheRate) {
         {"a command the app refuses", "location.href = 'removesplashscreen:' + i;", true, false},
         {"its address replaced", "location.replace('#replaced' + i);", true, true},
         {"a frame of its own", "document.getElementById('f').src = 'about:blank#' + i;", true, true},
+        // Moves the engine asks nobody about: only the rate of moves holds them.
+        // (The engine itself refuses a page's history past a hundred entries in
+        // some seconds: the rest throw.)
+        {"its history", "try { history.pushState(null, '', '#pushed' + i); } catch (e) {}", false, true},
     };
     constexpr int kSteps = 200;
     scratch.env().settings().set(kPageNavigationsPerSecondKey, "1");
@@ -92,7 +94,12 @@ TEST_F(LiveNavigationBounds, APageNavigatingInALoopIsPutToTheAppAtTheRate) {
                 << delegate->asked - askedBefore << " asked, " << dropped("navigations") << " dropped";
             EXPECT_LT(delegate->asked - askedBefore, static_cast<std::size_t>(kSteps / 2));
         } else {
-            ASSERT_TRUE(waitFor([&] { return dropped("moves") > 0; }));
+            // Asked about none, the app heard of the allowance (10) and the rate's
+            // worth of the time the loop took: of the hundred moves or so the
+            // engine let through, most were merged.
+            EXPECT_EQ(delegate->asked, askedBefore);
+            ASSERT_TRUE(waitFor([&] { return dropped("moves") >= kSteps / 4; }))
+                << dropped("moves") << " moves merged";
         }
         // The view ends where the page is.
         ASSERT_TRUE(waitFor([&] {

@@ -35,12 +35,8 @@ using Texts = std::vector<std::string>;
 
 // On the real clock: the frame's page comes from a server in its own time.
 class LiveRunawayFrame : public LiveEngineTest {
-public:
-    static constexpr const char* kRoomyLimit = "3";
-    static constexpr const char* kStoppingLimit = "0.2";
-
 protected:
-    LiveRunawayFrame() : LiveEngineTest(platform::RunLoop::ClockKind::Real) { setLimit(kRoomyLimit); }
+    LiveRunawayFrame() : LiveEngineTest(platform::RunLoop::ClockKind::Real) { setLimit(kRoomyScriptLimit); }
     // The script limit of the views made from now on.
     void setLimit(const char* seconds) { scratch.env().settings().set(kScriptTimeoutKey, seconds); }
 
@@ -146,18 +142,18 @@ INSTANTIATE_TEST_SUITE_P(
     EveryForm, ARunawayFrame,
     ::testing::Values(RunawayForm{"AFunctionThatAwaitsInAnEndlessLoop",
                                   "started(); (async function f() { for (;;) await 0; })();", true,
-                                  LiveRunawayFrame::kRoomyLimit},
+                                  kRoomyScriptLimit},
                       RunawayForm{"EightTimersThatEachRunToTheLimit",
                                   "for (var k = 0; k < 8; ++k) setTimeout(function () { if (k) started(); for (;;) {} "
                                   "}, 0);",
-                                  false, LiveRunawayFrame::kStoppingLimit}),
+                                  false, kStoppingScriptLimit}),
     [](const ::testing::TestParamInfo<RunawayForm>& info) { return std::string(info.param.name); });
 
 // The page's own scripts cannot keep a runaway frame in it: a page that has
 // replaced the functions a script would find the frame's element with and
 // take it out by still has the frame taken out.
 TEST_F(LiveRunawayFrame, APageThatReplacesTheDomsFunctionsStillHasItsRunawayFrameTakenOut) {
-    setLimit(kStoppingLimit);
+    setLimit(kStoppingScriptLimit);
     showPageWithFrame(
         "for (var k = 0; k < 8; ++k) setTimeout(function () { if (k) started(); for (;;) {} }, 0);",
         "Document.prototype.querySelectorAll = Element.prototype.querySelectorAll = function () { return []; };"

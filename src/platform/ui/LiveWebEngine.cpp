@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -91,10 +92,22 @@ std::string scriptLimitText(double seconds) {
 // the page (a frame's that never ends, say) that ran before the app's and held
 // it is stopped by the limit a moment before, and the app's then runs.
 double stoppedScriptGrace(double timeout) { return pageAnswerMoment(timeout, Settings::number(kSettleLimitSetting)); }
-// The times a page that hung is loaded again before the app's next load of
-// its own (LiveEngine::endHungPage): without its outside frames, then without
-// its scripts too.
-constexpr int kLoadsAgain = 2;
+// A page that hung is loaded again (LiveEngine::endHungPage) with less of it
+// each time before the app's next load of its own: after its first hang
+// without its outside frames, after its second without its scripts too; what
+// the transcript says of each. One that hangs once more is left ended.
+struct LoadAgain {
+    int without;  // TOVIMAR_WEB_WITHOUT_...
+    const char* said;
+};
+constexpr LoadAgain kLoadsAgain[] = {
+    {TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES, "the page is loaded again"},
+    {TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES | TOVIMAR_WEB_WITHOUT_PAGE_SCRIPTS,
+     "the page is loaded again without its scripts"},
+};
+constexpr int kTimesLoadedAgain = static_cast<int>(std::size(kLoadsAgain));
+// How the page is loaded again after its `hangs`-th hang (1 to kTimesLoadedAgain).
+const LoadAgain& loadAgainAfter(int hangs) { return kLoadsAgain[std::clamp(hangs, 1, kTimesLoadedAgain) - 1]; }
 // What a script of the app gets from a view whose page's process was ended.
 constexpr const char* kNoPage = "the view has no page: its process was ended";
 // How long a load the app asked for may take to start before nobody waits for it.
@@ -457,9 +470,7 @@ public:
         // The page loaded again where it was shown (the loads of addresses and
         // data all take it up), without less of it each time it hung.
         if (load.again && (load.kind == EngineLoad::Kind::Request || load.kind == EngineLoad::Kind::Data))
-            module().tovimar_web_load_again_next(
-                handle_, load_.hangs > 1 ? TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES | TOVIMAR_WEB_WITHOUT_PAGE_SCRIPTS
-                                         : TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES);
+            module().tovimar_web_load_again_next(handle_, loadAgainAfter(load_.hangs).without);
         switch (load.kind) {
             case EngineLoad::Kind::Data:
                 if (load.appPage && startAppPage(load)) break;
@@ -952,7 +963,7 @@ private:
         PageState page = PageState::Running;
         // The times the page the view shows hung (endHungPage) since the app's
         // last load of its own: each is loaded again with less of it (its outside
-        // frames, then its scripts), up to kLoadsAgain.
+        // frames, then its scripts), up to kTimesLoadedAgain.
         int hangs = 0;
         // A round trip to the page is under way (settle).
         bool settling = false;
@@ -1119,7 +1130,7 @@ private:
     // to be loaded again (the app's call waits for it, WebView).
     std::string endHungPage(double timeout, bool* loadedAgain) {
         const int hangs = ++load_.hangs;
-        const bool loadAgain = hangs <= kLoadsAgain;
+        const bool loadAgain = hangs <= kTimesLoadedAgain;
         *loadedAgain = loadAgain;
         module().tovimar_web_end_page(handle_);
         const std::string why = "the page did not answer within " + scriptLimitText(timeout);
@@ -1132,8 +1143,7 @@ private:
                 return view.enginePageEnded(said + "; its process was ended and the page is not loaded again");
             auto notLoaded = view.engineLoadPageAgain();
             view.enginePageEnded(said + "; its process was ended and " +
-                                 notLoaded.value_or(hangs == 1 ? "the page is loaded again"
-                                                               : "the page is loaded again without its scripts"));
+                                 notLoaded.value_or(loadAgainAfter(hangs).said));
         });
         return answer;
     }
