@@ -290,6 +290,20 @@ TEST_F(VideoRecorderScreens, NamesThatLeaveTheFolderAreAskedAgainAndTheSameNameR
     EXPECT_NEAR(*platform::media::probeDurationSeconds(folder() / ".mov"), 2.0, 0.2);
 }
 
+// The name typed is the one the take is stored under already: the take stays
+// as it is, whole, and is listed.
+TEST_F(VideoRecorderScreens, ATakeNamedAsItIsStoredStaysWhole) {
+    auto& recorder = openRecorder();
+    film(recorder, 2);
+    const std::string take = takeFile(recorder);
+    ASSERT_EQ(stored(), std::vector<std::string>{take});
+    answer(fs::path(take).stem().string());
+    EXPECT_EQ(stored(), std::vector<std::string>{take});
+    EXPECT_NEAR(platform::media::probeDurationSeconds(folder() / take).value_or(0), 2.0, 0.2);
+    ASSERT_NE(list(), nullptr);
+    EXPECT_EQ(list()->listedNames(), std::vector<std::string>{take});
+}
+
 TEST_F(VideoRecorderScreens, RetakeFilmsAgainAndAFailedStoreKeepsTheRecording) {
     auto& recorder = openRecorder();
     film(recorder, 1);

@@ -78,16 +78,12 @@ private:
     void askForName();
     // Stores the take the camera handed over at once, under its default name.
     void keepTake(const platform::Url& cameraFile);
-    // Stores the camera's file of the take under `name`; false when it could not.
+    // Stores the take under `name` in MyFolder: the camera's file, or the take
+    // stored under its default name already, renamed; false when it could not.
     bool store(const std::string& name);
-    // Gives the take the name the user typed: renames the stored take, or
-    // stores the camera's file when that could not be stored before; false
-    // when it could not.
-    bool nameTake(const std::string& name);
     // The user does not keep the take: its file goes.
     void discardTake();
     std::weak_ptr<platform::ui::AlertView> namePrompt_;
-    bool takeStored_ = false;  // `videoURL` is the take stored in MyFolder
 };
 
 }  // namespace tovimar
