@@ -111,16 +111,11 @@ bool XViewController::isStorableName(const std::string& name) {
            name != "..";
 }
 
-std::string XViewController::defaultTakeName(double secondsSince1970,
-                                             const std::function<bool(const std::string&)>& taken) {
-    // The moment of the take, as the sound recorder names its takes.
-    return media_screen::takeName(secondsSince1970, taken);
-}
-
 void XViewController::keepTake(const platform::Url& cameraFile) {
     videoURL = cameraFile;
     std::error_code ec;
-    const std::string name = defaultTakeName(platform::currentDate(), [&ec](const std::string& candidate) {
+    // The moment of the take, as the sound recorder names its takes.
+    const std::string name = takeName(platform::currentDate(), [&ec](const std::string& candidate) {
         return fs::exists(videoFolder() / (candidate + ".mov"), ec);
     });
     if (!store(name)) platform::debugLog("The video could not be stored as %s.mov", name.c_str());

@@ -8,7 +8,6 @@
 // and list buttons, and a large picture that starts the camera. Built in code;
 // portrait only.
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,10 +47,6 @@ public:
 
     // Whether a typed name can name a file of MyFolder: no "/", no NUL byte, not "." or "..".
     static bool isStorableName(const std::string& name);
-    // The name a take is stored under until the user names it: the moment
-    // given, as the sound recorder names its takes, with " 2", " 3"... after
-    // it while `taken` says a video has that name already.
-    static std::string defaultTakeName(double secondsSince1970, const std::function<bool(const std::string&)>& taken);
 
     // ---- the camera and the name prompt ----
     void didFinishPickingMediaWithInfo(platform::ui::ImagePickerController& picker,
