@@ -179,8 +179,9 @@ TEST(SoundRecorderTexts, TakesAreNamedInGermanAndTheElapsedTimeShowsMinutesOfThe
 }
 
 // A take that ends by itself (its size cap, the device's room, a write that
-// fails): its clock stops where it ended and stays, the controls are idle,
-// the take is stored, and an alert says why. The next take starts at 00:00.
+// fails): its clock stops where it ended and stays until the user has read
+// why, the controls are idle, the take is stored, and an alert says why. The
+// next appearance and the next take start at 00:00.
 TEST_F(SoundRecorderScreens, ATakeThatEndsByItselfStopsItsClockSaysWhyAndIsKept) {
     struct Case {
         const char* name;
@@ -236,6 +237,17 @@ TEST_F(SoundRecorderScreens, ATakeThatEndsByItselfStopsItsClockSaysWhyAndIsKept)
         EXPECT_EQ(recorder.elapsedTimeLabel()->text, c.clock);
         if (c.setting) app.settings().unset(c.setting);
         platform::DeviceStorage::current().setFreeBytes(std::nullopt);
+
+        // Read: the screen's next appearance (back from the list) shows
+        // nought again, as after a stop.
+        recorder.listButton()->tap();
+        app.runUntilIdle();
+        auto* list = dynamic_cast<RecordListViewController*>(app.topScreen());
+        ASSERT_NE(list, nullptr);
+        list->backButtonClicked();
+        app.runUntilIdle();
+        ASSERT_EQ(app.topScreen(), &recorder);
+        EXPECT_EQ(recorder.elapsedTimeLabel()->text, "00:00");
 
         // The next take starts from nought and ends with Stop.
         recorder.startButton()->tap();
