@@ -261,6 +261,24 @@ TEST_F(SoundRecorderScreens, ATakeThatEndsByItselfStopsItsClockSaysWhyAndIsKept)
     }
 }
 
+// A take that ends by itself and then cannot be stored (a folder stands where
+// its file goes) says that what was recorded could not be kept.
+TEST_F(SoundRecorderScreens, ATakeThatEndsByItselfAndCannotBeStoredSaysSo) {
+    app.settings().set(platform::media::kRecorderMaxTakeBytesKey, "1000000");
+    startATake();
+    auto& recorder = *dynamic_cast<RecoderViewController*>(app.topScreen());
+    const fs::path stored = folder() / (recorder.lastTake()->name().value_or("") + ".CAF");
+    fs::create_directories(stored);
+    app.advance(40);
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_EQ(recorder.elapsedTimeLabel()->text, "00:21");
+    ASSERT_TRUE(app.topAlert());
+    EXPECT_EQ(app.topAlert()->message,
+              "The recording stopped at 00:00:21: it reached the largest size a recording may have. "
+              "What was recorded could not be kept.");
+    EXPECT_TRUE(fs::is_directory(stored));
+}
+
 TEST_F(SoundRecorderScreens, TheListShowsCafFilesLastFirstWithTheirDurations) {
     fs::create_directories(folder());
     silent("a.caf", 1);
