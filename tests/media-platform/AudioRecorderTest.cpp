@@ -19,6 +19,7 @@
 #include "platform/media/Microphone.h"
 #include "platform/media/MovieFiles.h"
 #include "platform/services/AudioSession.h"
+#include "platform/services/DeviceStorage.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFiles.h"
 
@@ -155,19 +156,30 @@ TEST_F(AudioRecorderTest, ATakeThatOutgrowsItsRoomOrCannotBeWrittenEndsByItselfK
     }
 }
 
-// A stop, even one whose last tenth of a second finds no room, is the
-// caller's own end: the delegate hears nothing of it.
+// A stop is the caller's own end, even one whose last step finds no room (the
+// device filled up since the recorder's last step): the take ends there with
+// that error, and the delegate hears nothing of it either way.
 TEST_F(AudioRecorderTest, AStopIsNotAnEndByItself) {
-    env().settings().set(media::kRecorderMaxTakeBytesKey, "100000");
-    auto recorder = recorderFor(documents() / "stopped.caf");
-    auto heard = std::make_shared<HeardEnd>();
-    recorder->delegate = heard;
-    ASSERT_TRUE(recorder->record());
-    loop().advance(1.05);
-    recorder->stop();
-    loop().advance(5);
-    EXPECT_FALSE(recorder->error());
-    EXPECT_TRUE(heard->calls.empty());
+    for (const bool roomRunsOut : {false, true}) {
+        SCOPED_TRACE(roomRunsOut ? "the stop's last step finds no room" : "a plain stop");
+        auto recorder = recorderFor(documents() / "stopped.caf");
+        auto heard = std::make_shared<HeardEnd>();
+        recorder->delegate = heard;
+        ASSERT_TRUE(recorder->record());
+        // Halfway between two of the recorder's steps.
+        loop().advance(1.05);
+        if (roomRunsOut) DeviceStorage::current().setFreeBytes(0);
+        recorder->stop();
+        loop().advance(5);
+        if (roomRunsOut) {
+            ASSERT_TRUE(recorder->error());
+            EXPECT_EQ(recorder->error()->code, static_cast<int>(media::AudioRecorderEnd::NoRoom));
+        } else {
+            EXPECT_FALSE(recorder->error());
+        }
+        EXPECT_TRUE(heard->calls.empty());
+        DeviceStorage::current().setFreeBytes(std::nullopt);
+    }
 }
 
 }  // namespace

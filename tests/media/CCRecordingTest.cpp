@@ -127,8 +127,9 @@ std::set<std::string> filesIn(const fs::path& folder) {
 }
 
 // From its stop a take's sound is the recording's data, as if read into
-// memory: it is what saveFile stores (or what replaces it), and it goes with
-// a recording that is never saved. Nothing is left behind either way.
+// memory: it is what saveFile stores (or what replaces it) and what the
+// recording is coded with, and it goes with a recording that is never saved.
+// Nothing is left behind either way.
 TEST_F(CCRecordingTest, AStoppedTakeIsTheRecordingsDataUntilStored) {
     const fs::path tmp = scratch.env().sandbox().tmp();
     platform::media::Microphone::current().hearTone(440);
@@ -160,7 +161,14 @@ TEST_F(CCRecordingTest, AStoppedTakeIsTheRecordingsDataUntilStored) {
     replaced->saveFile();
     EXPECT_EQ(platform::readFile(folder() / "replaced.CAF"), "other bytes");
 
-    started("unsaved");
+    // Coded unsaved, it carries the take's sound; then it goes unsaved.
+    auto unsaved = started("unsaved");
+    CCRecording::KeyedValues coded;
+    unsaved->encodeWithCoder(coded);
+    ASSERT_TRUE(coded["audioData"]);
+    EXPECT_EQ(coded["audioData"]->size(), sound->size());
+    EXPECT_EQ(coded["audioData"]->substr(0, 4), "caff");
+    unsaved.reset();
     EXPECT_EQ(filesIn(folder()), (std::set<std::string>{"moved.CAF", "read.CAF", "replaced.CAF"}));
     EXPECT_EQ(filesIn(tmp), std::set<std::string>{}) << "nothing is left in the app's tmp folder";
 }

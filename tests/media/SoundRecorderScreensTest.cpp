@@ -179,8 +179,9 @@ TEST(SoundRecorderTexts, TakesAreNamedInGermanAndTheElapsedTimeShowsMinutesOfThe
 }
 
 // A take that ends by itself (its size cap, the device's room, a write that
-// fails): its clock stops where it ended and stays, the controls are idle,
-// the take is stored, and an alert says why. The next take starts at 00:00.
+// fails): its clock stops where it ended and stays until the user has read
+// why, the controls are idle, the take is stored, and an alert says why. The
+// next appearance and the next take start at 00:00.
 TEST_F(SoundRecorderScreens, ATakeThatEndsByItselfStopsItsClockSaysWhyAndIsKept) {
     struct Case {
         const char* name;
@@ -237,6 +238,17 @@ TEST_F(SoundRecorderScreens, ATakeThatEndsByItselfStopsItsClockSaysWhyAndIsKept)
         if (c.setting) app.settings().unset(c.setting);
         platform::DeviceStorage::current().setFreeBytes(std::nullopt);
 
+        // Read: the screen's next appearance (back from the list) shows
+        // nought again, as after a stop.
+        recorder.listButton()->tap();
+        app.runUntilIdle();
+        auto* list = dynamic_cast<RecordListViewController*>(app.topScreen());
+        ASSERT_NE(list, nullptr);
+        list->backButtonClicked();
+        app.runUntilIdle();
+        ASSERT_EQ(app.topScreen(), &recorder);
+        EXPECT_EQ(recorder.elapsedTimeLabel()->text, "00:00");
+
         // The next take starts from nought and ends with Stop.
         recorder.startButton()->tap();
         EXPECT_EQ(recorder.elapsedTimeLabel()->text, "00:00");
@@ -247,6 +259,24 @@ TEST_F(SoundRecorderScreens, ATakeThatEndsByItselfStopsItsClockSaysWhyAndIsKept)
         recorder.backButton()->tap();
         app.runUntilIdle();
     }
+}
+
+// A take that ends by itself and then cannot be stored (a folder stands where
+// its file goes) says that what was recorded could not be kept.
+TEST_F(SoundRecorderScreens, ATakeThatEndsByItselfAndCannotBeStoredSaysSo) {
+    app.settings().set(platform::media::kRecorderMaxTakeBytesKey, "1000000");
+    startATake();
+    auto& recorder = *dynamic_cast<RecoderViewController*>(app.topScreen());
+    const fs::path stored = folder() / (recorder.lastTake()->name().value_or("") + ".CAF");
+    fs::create_directories(stored);
+    app.advance(40);
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_EQ(recorder.elapsedTimeLabel()->text, "00:21");
+    ASSERT_TRUE(app.topAlert());
+    EXPECT_EQ(app.topAlert()->message,
+              "The recording stopped at 00:00:21: it reached the largest size a recording may have. "
+              "What was recorded could not be kept.");
+    EXPECT_TRUE(fs::is_directory(stored));
 }
 
 TEST_F(SoundRecorderScreens, TheListShowsCafFilesLastFirstWithTheirDurations) {

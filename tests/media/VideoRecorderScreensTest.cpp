@@ -13,6 +13,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
+#include "media/MediaScreenParts.h"
 #include "media/PlayVideoViewController.h"
 #include "media/RecoderViewController.h"
 #include "media/VideoRecorder/XViewController.h"
@@ -133,7 +134,7 @@ TEST_F(VideoRecorderScreens, ARecordingIsCutAt20SecondsStoredUnderItsNameAndList
     // The take is stored as the camera hands it over; the camera's own file goes.
     ASSERT_TRUE(recorder.recordingURL().has_value());
     const std::string take = takeFile(recorder);
-    EXPECT_EQ(take, XViewController::defaultTakeName(platform::currentDate(), [](auto&) { return false; }) + ".mov");
+    EXPECT_EQ(take, media_screen::takeName(platform::currentDate()) + ".mov");
     EXPECT_EQ(recorder.recordingURL()->path(), (folder() / take).string());
     EXPECT_EQ(stored(), std::vector<std::string>{take});
     EXPECT_TRUE(fs::is_empty(app.home() / "tmp"));
@@ -218,8 +219,9 @@ TEST_F(VideoRecorderScreens, ATakeTheAppEndsOnBeforeItIsNamedIsListedNextLaunch)
     EXPECT_EQ(listed, both);
 }
 
-// A take's default name: the moment it was taken, as the sound recorder
-// names its takes, and " 2", " 3"... when videos of that name are there.
+// A take's default name (media_screen::takeName, which both recorders name
+// their takes by): the moment it was taken, and " 2", " 3"... when takes of
+// that name are there.
 TEST_F(VideoRecorderScreens, ATakeOfASecondAlreadyTakenIsNamedBesideIt) {
     const double moment = 1433160000.0;
     const std::string base = "01.06.2015, 12:00:00";
@@ -228,7 +230,7 @@ TEST_F(VideoRecorderScreens, ATakeOfASecondAlreadyTakenIsNamedBesideIt) {
         SCOPED_TRACE(taken);
         int left = taken;
         const std::string name =
-            XViewController::defaultTakeName(moment, [&left](const std::string&) { return left-- > 0; });
+            media_screen::takeName(moment, [&left](const std::string&) { return left-- > 0; });
         EXPECT_EQ(name, taken == 0 ? base : base + " " + std::to_string(taken + 1));
         EXPECT_TRUE(XViewController::isStorableName(name));
     }
@@ -288,6 +290,20 @@ TEST_F(VideoRecorderScreens, NamesThatLeaveTheFolderAreAskedAgainAndTheSameNameR
     answer("");
     EXPECT_EQ(stored(), std::vector<std::string>{".mov"});
     EXPECT_NEAR(*platform::media::probeDurationSeconds(folder() / ".mov"), 2.0, 0.2);
+}
+
+// The name typed is the one the take is stored under already: the take stays
+// as it is, whole, and is listed.
+TEST_F(VideoRecorderScreens, ATakeNamedAsItIsStoredStaysWhole) {
+    auto& recorder = openRecorder();
+    film(recorder, 2);
+    const std::string take = takeFile(recorder);
+    ASSERT_EQ(stored(), std::vector<std::string>{take});
+    answer(fs::path(take).stem().string());
+    EXPECT_EQ(stored(), std::vector<std::string>{take});
+    EXPECT_NEAR(platform::media::probeDurationSeconds(folder() / take).value_or(0), 2.0, 0.2);
+    ASSERT_NE(list(), nullptr);
+    EXPECT_EQ(list()->listedNames(), std::vector<std::string>{take});
 }
 
 TEST_F(VideoRecorderScreens, RetakeFilmsAgainAndAFailedStoreKeepsTheRecording) {

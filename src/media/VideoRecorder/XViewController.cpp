@@ -111,17 +111,11 @@ bool XViewController::isStorableName(const std::string& name) {
            name != "..";
 }
 
-std::string XViewController::defaultTakeName(double secondsSince1970,
-                                             const std::function<bool(const std::string&)>& taken) {
-    // The moment of the take, as the sound recorder names its takes.
-    return media_screen::takeName(secondsSince1970, taken);
-}
-
 void XViewController::keepTake(const platform::Url& cameraFile) {
     videoURL = cameraFile;
-    takeStored_ = false;
     std::error_code ec;
-    const std::string name = defaultTakeName(platform::currentDate(), [&ec](const std::string& candidate) {
+    // The moment of the take, as the sound recorder names its takes.
+    const std::string name = takeName(platform::currentDate(), [&ec](const std::string& candidate) {
         return fs::exists(videoFolder() / (candidate + ".mov"), ec);
     });
     if (!store(name)) platform::debugLog("The video could not be stored as %s.mov", name.c_str());
@@ -131,22 +125,12 @@ bool XViewController::store(const std::string& name) {
     if (!videoURL) return false;
     const fs::path folder = videoFolder();
     if (!platform::createPrivateDirectories(folder)) return false;
-    // The camera's file is moved into place (copied only from another file
-    // system), so a take of any length costs no memory; an existing video of
-    // that name is replaced.
+    // The take's file (the camera's, or the take stored under another name
+    // already) is moved into place in one rename (copied only from another
+    // file system), so a take of any length costs no memory; an existing video
+    // of that name is replaced, and a take named as it stands stays as it is.
     const fs::path file = folder / (name + ".mov");
     if (!platform::moveFileAtomically(videoURL->path(), file)) return false;
-    videoURL = platform::Url::fileUrl(file.string());
-    takeStored_ = true;
-    return true;
-}
-
-bool XViewController::nameTake(const std::string& name) {
-    if (!videoURL) return false;
-    if (!takeStored_) return store(name);
-    // Renamed in one step; an existing video of that name is replaced.
-    const fs::path file = videoFolder() / (name + ".mov");
-    if (fs::path(videoURL->path()) != file && !platform::moveFileAtomically(videoURL->path(), file)) return false;
     videoURL = platform::Url::fileUrl(file.string());
     return true;
 }
@@ -156,7 +140,6 @@ void XViewController::discardTake() {
     std::error_code ec;
     fs::remove(videoURL->path(), ec);
     videoURL.reset();
-    takeStored_ = false;
 }
 
 void XViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index) {
@@ -179,7 +162,7 @@ void XViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index)
         askForName();
         return;
     }
-    if (!nameTake(name)) {
+    if (!store(name)) {
         platform::debugLog("The video could not be stored as %s.mov", name.c_str());
         AlertView::make(localized("Error"), localized("The video could not be stored."),
                         std::weak_ptr<AlertViewDelegate>(std::static_pointer_cast<XViewController>(shared_from_this())),
@@ -189,7 +172,6 @@ void XViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index)
     }
     // Named: the take is the user's video now, no longer the one the prompt is about.
     videoURL.reset();
-    takeStored_ = false;
     openList();
 }
 

@@ -8,7 +8,6 @@
 // and list buttons, and a large picture that starts the camera. Built in code;
 // portrait only.
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,10 +47,6 @@ public:
 
     // Whether a typed name can name a file of MyFolder: no "/", no NUL byte, not "." or "..".
     static bool isStorableName(const std::string& name);
-    // The name a take is stored under until the user names it: the moment
-    // given, as the sound recorder names its takes, with " 2", " 3"... after
-    // it while `taken` says a video has that name already.
-    static std::string defaultTakeName(double secondsSince1970, const std::function<bool(const std::string&)>& taken);
 
     // ---- the camera and the name prompt ----
     void didFinishPickingMediaWithInfo(platform::ui::ImagePickerController& picker,
@@ -78,16 +73,12 @@ private:
     void askForName();
     // Stores the take the camera handed over at once, under its default name.
     void keepTake(const platform::Url& cameraFile);
-    // Stores the camera's file of the take under `name`; false when it could not.
+    // Stores the take under `name` in MyFolder: the camera's file, or the take
+    // stored under its default name already, renamed; false when it could not.
     bool store(const std::string& name);
-    // Gives the take the name the user typed: renames the stored take, or
-    // stores the camera's file when that could not be stored before; false
-    // when it could not.
-    bool nameTake(const std::string& name);
     // The user does not keep the take: its file goes.
     void discardTake();
     std::weak_ptr<platform::ui::AlertView> namePrompt_;
-    bool takeStored_ = false;  // `videoURL` is the take stored in MyFolder
 };
 
 }  // namespace tovimar
