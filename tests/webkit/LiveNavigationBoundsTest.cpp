@@ -131,5 +131,26 @@ TEST_F(LiveNavigationBounds, APageThatLoadsWithManyFramesAtOnceHasThemAll) {
     EXPECT_EQ(events("dropped"), std::vector<std::string>{});
 }
 
+// A move merged while the merged report still waits, after the line that told
+// of the moves merged before it went out, is told of within its second too.
+TEST_F(LiveNavigationBounds, EveryMergedMoveIsToldOfWithinItsSecond) {
+    // One move at once, then one each ten seconds: the merged report waits ten
+    // seconds, the line of what was merged one.
+    scratch.env().settings().set(kPageNavigationsPerSecondKey, "0.1");
+    auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    web->setDelegate(std::make_shared<CountingDelegate>());
+    ASSERT_TRUE(load(*web, writePage("www/moves.html", "<p>moves</p>")));
+    settle();
+    // The first move takes the allowance, the second is merged and told of a
+    // second later; the third comes between that line and the merged report
+    // (4 s: three seconds' room on either side).
+    web->runPageScript(
+        "history.pushState(null, '', '#1'); history.pushState(null, '', '#2');"
+        "setTimeout(function () { history.pushState(null, '', '#3'); }, 4000);");
+    ASSERT_TRUE(waitFor([&] { return dropped("moves") == 2; })) << dropped("moves") << " moves merged";
+    EXPECT_EQ(events("dropped").size(), 2u);
+    EXPECT_EQ(web->currentUrl(), web->runPageScript("location.href").value);
+}
+
 }  // namespace
 }  // namespace tovimar::test

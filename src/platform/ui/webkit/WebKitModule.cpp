@@ -365,17 +365,16 @@ void tellDroppedLater(View* view, gint64 windowStart);
 // address), and counted.
 void reportSameDocument(View* view) {
     gint64 now = g_get_monotonic_time(), wait = 0;
-    if (view->moveLater) {
-        ++view->movesMerged;
-        return;
-    }
-    if (view->moves.take(now, engine().navigationsPerSecond, &wait)) {
+    if (!view->moveLater && view->moves.take(now, engine().navigationsPerSecond, &wait)) {
         reportMoveNow(view);
         return;
     }
+    // Every merged move is told of within the second, also one merged while a
+    // report waits after the last dropped line went out.
     ++view->movesMerged;
     tellDroppedLater(view, now);
-    view->moveLater = g_timeout_add(static_cast<guint>(wait / 1000 + 1), onMoveLater, view);
+    if (!view->moveLater)
+        view->moveLater = g_timeout_add(static_cast<guint>(wait / 1000 + 1), onMoveLater, view);
 }
 
 // The engine got busy with a navigation, or idle again: a navigation it took
