@@ -49,7 +49,6 @@
 #include "platform/core/Sandbox.h"
 #include "platform/services/MobileAds.h"
 #include "platform/services/PhotoAlbum.h"
-#include "platform/services/PushService.h"
 #include "platform/ui/ActivitySheet.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/FrameView.h"
@@ -172,7 +171,6 @@ void endAndStartAgain(StepCase& c, bool commandsWorld = false) {
 
 // ---- the covers ---------------------------------------------------------------------
 
-const char* const kPushText = "Sale today";
 const char* const kQuestion = "Go on?";
 
 // The screen in front: the topmost one the root presents.
@@ -189,25 +187,9 @@ platform::ui::AlertView* visibleAlert(const std::string& message) {
 // share sheet while a menu or an action sheet takes the user's taps.
 bool bringCover(StepCase& c, CoverKind kind) {
     switch (kind) {
-        case CoverKind::Notice: {
-            platform::ui::LocalNotification n;
-            n.alertBody = "Welcome to the square";
-            n.userInfo = {{"kind", "geofence"},
-                          {"image", "http://127.0.0.1:9/notice.png"},
-                          {"url", "http://offers.example"}};
-            c.app.appDelegate().didReceiveLocalNotification(c.app.application(), n);
-            return true;
-        }
-        case CoverKind::PopUp: {
-            platform::ui::LocalNotification n;
-            n.alertBody = "The tower shop is open";
-            n.userInfo = {{"kind", "geofence"}, {"url", "http://shop.example/tower"}};
-            c.app.appDelegate().didReceiveLocalNotification(c.app.application(), n);
-            return true;
-        }
-        case CoverKind::PushAlert:
-            platform::PushService::current().deliver({{"aps", {{"alert", kPushText}}}});
-            return true;
+        case CoverKind::Notice: deliverNotice(c); return true;
+        case CoverKind::PopUp: deliverPopUp(c); return true;
+        case CoverKind::PushAlert: deliverPush(); return true;
         case CoverKind::ShareSheet: {
             // The user opens a share sheet over the screen in front.
             auto* front = topScreen(c);
