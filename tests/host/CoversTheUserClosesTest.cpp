@@ -29,7 +29,6 @@
 // every case (every cover at every moment with every ending; a few minutes).
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,7 +45,6 @@
 #include "app/MainViewController.h"
 #include "platform/core/Environment.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/Sandbox.h"
 #include "platform/services/MobileAds.h"
 #include "platform/services/PhotoAlbum.h"
 #include "platform/ui/ActivitySheet.h"
@@ -57,7 +55,6 @@
 namespace tovimar::test {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::ui::ViewController;
 
 enum class CoverKind { Notice, PopUp, PushAlert, ShareSheet, Question };
@@ -299,21 +296,11 @@ std::ostream& operator<<(std::ostream& out, const Kept& k) {
 }
 
 Kept kept(StepCase& c) {
-    static const std::set<std::string> coversOwnSettings = {"text", "date", "image", "web", "local"};
     Kept k;
-    const fs::path documents = platform::Sandbox::current().documents();
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(documents, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec))
-            if (auto name = fs::relative(it->path(), documents).string(); name != "TovimarDataBase.sqlite")
-                k.files.insert(name);
+    // Files alone: a refused command may leave an empty folder for its screen.
+    k.files = storedDocuments(false);
     k.album = platform::PhotoAlbum::current().assets().size();
-    auto& defaults = platform::UserDefaults::standard();
-    defaults.synchronize();
-    auto values = nlohmann::json::parse(readFileOrEmpty(defaults.file()), nullptr, false);
-    if (values.is_object())
-        for (const auto& key : coversOwnSettings) values.erase(key);
-    k.defaults = values.dump();
+    k.defaults = storedSettings();
     k.badge = static_cast<long>(platform::ui::Application::shared().applicationIconBadgeNumber());
     k.playerOpen = c.app.mainScreen().audio().checkFristTimeClick;
     auto ad = c.app.mainScreen().ads().interstitial();

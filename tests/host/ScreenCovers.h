@@ -2,18 +2,22 @@
 // What comes over a screen and goes, for the tests that cover screens: the app
 // after its start with every scenario line at hand, a notice's detail screen,
 // a notice's pop-up panel and a push alert (each shown, then closed by the
-// user), and a short movie as the video recorder stores it.
+// user), what the user keeps on the device less what the covers write
+// themselves, and a short movie as the video recorder stores it.
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "ScreenScenario.h"
 #include "ads/MainScreenAds.h"
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/services/MobileAds.h"
 #include "platform/services/LocalNotifications.h"
 #include "platform/services/PushService.h"
@@ -133,6 +137,34 @@ inline void readyInterstitial(Covered& c) {
     c.run("interstitial ready");
     ASSERT_TRUE(c.app.mainScreen().ads().interstitial());
     ASSERT_TRUE(c.app.mainScreen().ads().interstitial()->isReady());
+}
+
+// What the covers write themselves, left out of what the user keeps: a push
+// keeps its history, and the token store opens as the push comes.
+inline const std::set<std::string> kCoversOwnSettings = {"text", "date", "image", "web", "local"};
+inline const std::set<std::string> kCoversOwnFiles = {"TovimarDataBase.sqlite"};
+
+// The paths under Documents the user keeps, the covers' own files left out:
+// its files, and its folders too when asked.
+inline std::set<std::string> storedDocuments(bool withFolders) {
+    std::set<std::string> out;
+    const std::filesystem::path documents = platform::Sandbox::current().documents();
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(documents, ec), end; !ec && it != end; it.increment(ec))
+        if (withFolders || it->is_regular_file(ec))
+            if (auto name = std::filesystem::relative(it->path(), documents).string(); !kCoversOwnFiles.contains(name))
+                out.insert(name);
+    return out;
+}
+
+// The stored settings as they are on disk, less what the covers write themselves.
+inline std::string storedSettings() {
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.synchronize();
+    auto values = nlohmann::json::parse(readFileOrEmpty(defaults.file()), nullptr, false);
+    if (values.is_object())
+        for (const auto& key : kCoversOwnSettings) values.erase(key);
+    return values.dump();
 }
 
 // A movie of two seconds in Documents/MyFolder, as the video recorder stores them.
