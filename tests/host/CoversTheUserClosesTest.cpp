@@ -345,6 +345,25 @@ void expectCovered(StepCase& c, CoverKind kind, const char* when) {
     EXPECT_EQ(playingUnseen(c), std::vector<std::string>{}) << "nothing plays unseen " << when;
 }
 
+// The user gets out from under the cover as the case ends: closes it; or
+// leaves the app, comes back to find the cover still up, and closes it; or
+// leaves it and the system ends the app, which the user starts again (for a
+// command's case, in the same world). Nothing played unseen until the cover
+// went (or the app with it).
+void endTheCover(StepCase& c, CoverKind kind, Ending ending, UnseenWatch* watch, bool commandsWorld) {
+    if (ending != Ending::Closed) c.run("background");
+    if (ending == Ending::Background) {
+        c.run("wait 60");
+        c.run("foreground");
+        expectCovered(c, kind, "once the user is back");
+    }
+    if (watch) EXPECT_EQ(watch->stop(), std::vector<std::string>{}) << "nothing played unseen";
+    if (ending == Ending::Ended)
+        endAndStartAgain(c, commandsWorld);
+    else
+        closeCover(c, kind);
+}
+
 // The part of `all` from its first event on that `first` names (all of it when none).
 std::vector<std::string> from(const std::vector<std::string>& all, const std::string& first) {
     for (std::size_t i = 0; i < all.size(); ++i)
@@ -416,17 +435,7 @@ Kept withoutTheCommand(CoverKind kind, Moment moment, Ending ending) {
     EXPECT_TRUE(bringCover(c, kind));
     settle(c);
     waitFor(c, 5);
-    if (ending == Ending::Ended) {
-        c.run("background");
-        endAndStartAgain(c, true);
-    } else {
-        if (ending == Ending::Background) {
-            c.run("background");
-            c.run("wait 60");
-            c.run("foreground");
-        }
-        closeCover(c, kind);
-    }
+    endTheCover(c, kind, ending, nullptr, true);
     return twins[key] = kept(c);
 }
 
@@ -464,22 +473,10 @@ void checkCommand(const std::string& url, const DryRun& dry, CoverKind kind, Mom
     expectCovered(c, kind, "as it came");
     waitFor(c, 5);
     expectCovered(c, kind, "5 seconds later");
+    // What the app did before it ended, when it ends.
     std::vector<std::string> events;
-    if (ending == Ending::Ended) {
-        events = subjectEvents(c);
-        c.run("background");
-        EXPECT_EQ(watch.stop(), std::vector<std::string>{}) << "nothing played unseen";
-        endAndStartAgain(c, true);
-    } else {
-        if (ending == Ending::Background) {
-            c.run("background");
-            c.run("wait 60");
-            c.run("foreground");
-            expectCovered(c, kind, "once the user is back");
-        }
-        EXPECT_EQ(watch.stop(), std::vector<std::string>{}) << "nothing played unseen";
-        closeCover(c, kind);
-    }
+    if (ending == Ending::Ended) events = subjectEvents(c);
+    endTheCover(c, kind, ending, &watch, true);
     const Kept now = kept(c);
     waitFor(c, kRunOn);
     if (::testing::Test::HasFatalFailure()) return;
@@ -540,21 +537,11 @@ void checkStep(const std::string& url, const DryRun& dry, double at, CoverKind k
     expectCovered(c, kind, "after the step's moment");
     waitFor(c, 5);
     expectCovered(c, kind, "5 seconds later");
+    endTheCover(c, kind, ending, &watch, true);
     if (ending == Ending::Ended) {
-        c.run("background");
-        EXPECT_EQ(watch.stop(), std::vector<std::string>{}) << "nothing played unseen";
-        endAndStartAgain(c, true);
         expectAControl(c);
         return;
     }
-    if (ending == Ending::Background) {
-        c.run("background");
-        c.run("wait 60");
-        c.run("foreground");
-        expectCovered(c, kind, "once the user is back");
-    }
-    EXPECT_EQ(watch.stop(), std::vector<std::string>{}) << "nothing played unseen";
-    closeCover(c, kind);
     waitFor(c, kRunOn);
     if (::testing::Test::HasFatalFailure()) return;
     expectToLeadOn(c, dry.front);
@@ -642,23 +629,12 @@ void checkRow(const LaterStep& row, CoverKind kind, Moment moment, Ending ending
     settleRow(c);
     if (::testing::Test::HasFatalFailure()) return;
     expectCovered(c, kind, "after the step came due");
+    endTheCover(c, kind, ending, &*watch, false);
     if (ending == Ending::Ended) {
-        c.run("background");
-        EXPECT_EQ(watch->stop(), std::vector<std::string>{}) << "nothing played unseen";
-        watch.reset();
-        endAndStartAgain(c);
         expectAControl(c);
         EXPECT_GE(kept(c).files.size(), filesWithoutACover(row)) << "nothing stored is lost";
         return;
     }
-    if (ending == Ending::Background) {
-        c.run("background");
-        c.run("wait 60");
-        c.run("foreground");
-        expectCovered(c, kind, "once the user is back");
-    }
-    EXPECT_EQ(watch->stop(), std::vector<std::string>{}) << "nothing played unseen";
-    closeCover(c, kind);
     for (const auto& line : row.then) c.run(line);
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(c.front(), row.front);
