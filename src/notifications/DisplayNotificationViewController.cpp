@@ -39,11 +39,6 @@ double DisplayNotificationViewController::centreOffset(bool tablet, double scree
 DisplayNotificationViewController::DisplayNotificationViewController(Launch launch)
     : ViewController(launch.nibName.empty() ? layoutName() : launch.nibName), launch_(std::move(launch)) {}
 
-DisplayNotificationViewController::~DisplayNotificationViewController() {
-    // A screen closed while another covered it heard no viewWillDisappear.
-    NoticeHeader::stopPictures({titleFrameImage, bgImage, imageView_});
-}
-
 unsigned DisplayNotificationViewController::supportedInterfaceOrientations() const {
     return orientation_mask::Portrait;
 }

@@ -36,7 +36,6 @@ public:
     };
 
     explicit DisplayNotificationViewController(Launch launch);
-    ~DisplayNotificationViewController() override;
     std::string className() const override { return "DisplayNotificationViewController"; }
 
     void loadView() override;

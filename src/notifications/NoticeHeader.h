@@ -28,9 +28,10 @@ struct NoticeHeader {
     static void keepBackWithoutBar(platform::ui::View& root, const platform::ui::View& bar,
                                    const std::shared_ptr<platform::ui::Button>& back);
     // Drops the loads under way of a closed screen's pictures (an empty one is
-    // skipped), so that it takes no more. A screen calls it as it is dismissed
-    // and again as it goes: one covered by another when the screen under both
-    // closes them hears no disappearance then.
+    // skipped), so that it takes no more while it is kept (a screen kept alive
+    // for its page calls). A screen calls it as it is dismissed; a screen that
+    // goes, even one closed under a cover that heard no disappearance, takes
+    // its pictures' loads along with its image views.
     static void stopPictures(std::initializer_list<std::shared_ptr<platform::ui::ImageView>> pictures);
 };
 

@@ -42,11 +42,6 @@ std::string NotificationDetailsViewController::layoutName() {
 NotificationDetailsViewController::NotificationDetailsViewController(Launch launch)
     : ViewController(launch.nibName.empty() ? layoutName() : launch.nibName), launch_(std::move(launch)) {}
 
-NotificationDetailsViewController::~NotificationDetailsViewController() {
-    // A screen closed while another covered it heard no viewWillDisappear.
-    NoticeHeader::stopPictures({titleFrameImage, bgImage, imageUrl});
-}
-
 unsigned NotificationDetailsViewController::supportedInterfaceOrientations() const {
     return orientation_mask::Portrait;
 }

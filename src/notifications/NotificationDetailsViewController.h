@@ -43,7 +43,6 @@ public:
     };
 
     explicit NotificationDetailsViewController(Launch launch);
-    ~NotificationDetailsViewController() override;
     std::string className() const override { return "NotificationDetailsViewController"; }
 
     // ---- life cycle and actions ----

@@ -11,7 +11,6 @@
 // The rows are scenario lines, run in this process against the real app, as a
 // user's scenario would run them.
 
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -23,15 +22,12 @@
 #include "ScreenCovers.h"
 #include "host/Host.h"
 #include "platform/core/Environment.h"
-#include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "support/TestApp.h"
 
 namespace tovimar::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 // One screen, the user's step on it, and what must hold after each cover.
 struct Row {
@@ -68,26 +64,7 @@ struct Seen {
     std::string defaults;             // the stored settings, less what the covers write themselves
 };
 
-// What a cover writes itself: a push keeps its history, and the token store
-// opens as the push comes.
-const std::set<std::string> kCoversOwnSettings = {"text", "date", "image", "web", "local"};
-const std::set<std::string> kCoversOwnFiles = {"TovimarDataBase.sqlite"};
-
-Seen look(Covered& c) {
-    Seen seen{c.screen(), {}, {}};
-    std::error_code ec;
-    const fs::path documents = platform::Sandbox::current().documents();
-    for (fs::recursive_directory_iterator it(documents, ec), end; !ec && it != end; it.increment(ec))
-        if (auto name = fs::relative(it->path(), documents).string(); !kCoversOwnFiles.contains(name))
-            seen.documents.insert(name);
-    auto& defaults = platform::UserDefaults::standard();
-    defaults.synchronize();
-    auto values = nlohmann::json::parse(readFileOrEmpty(defaults.file()), nullptr, false);
-    if (values.is_object())
-        for (const auto& key : kCoversOwnSettings) values.erase(key);
-    seen.defaults = values.dump();
-    return seen;
-}
+Seen look(Covered& c) { return {c.screen(), storedDocuments(true), storedSettings()}; }
 
 // What the app did while the screen was covered, less the cover's own doing:
 // its screens coming and going, its picture asked for, its alert, the badge,

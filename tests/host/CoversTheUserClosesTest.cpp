@@ -29,7 +29,6 @@
 // every case (every cover at every moment with every ending; a few minutes).
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,10 +45,8 @@
 #include "app/MainViewController.h"
 #include "platform/core/Environment.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/Sandbox.h"
 #include "platform/services/MobileAds.h"
 #include "platform/services/PhotoAlbum.h"
-#include "platform/services/PushService.h"
 #include "platform/ui/ActivitySheet.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/FrameView.h"
@@ -58,7 +55,6 @@
 namespace tovimar::test {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::ui::ViewController;
 
 enum class CoverKind { Notice, PopUp, PushAlert, ShareSheet, Question };
@@ -172,7 +168,6 @@ void endAndStartAgain(StepCase& c, bool commandsWorld = false) {
 
 // ---- the covers ---------------------------------------------------------------------
 
-const char* const kPushText = "Sale today";
 const char* const kQuestion = "Go on?";
 
 // The screen in front: the topmost one the root presents.
@@ -189,25 +184,9 @@ platform::ui::AlertView* visibleAlert(const std::string& message) {
 // share sheet while a menu or an action sheet takes the user's taps.
 bool bringCover(StepCase& c, CoverKind kind) {
     switch (kind) {
-        case CoverKind::Notice: {
-            platform::ui::LocalNotification n;
-            n.alertBody = "Welcome to the square";
-            n.userInfo = {{"kind", "geofence"},
-                          {"image", "http://127.0.0.1:9/notice.png"},
-                          {"url", "http://offers.example"}};
-            c.app.appDelegate().didReceiveLocalNotification(c.app.application(), n);
-            return true;
-        }
-        case CoverKind::PopUp: {
-            platform::ui::LocalNotification n;
-            n.alertBody = "The tower shop is open";
-            n.userInfo = {{"kind", "geofence"}, {"url", "http://shop.example/tower"}};
-            c.app.appDelegate().didReceiveLocalNotification(c.app.application(), n);
-            return true;
-        }
-        case CoverKind::PushAlert:
-            platform::PushService::current().deliver({{"aps", {{"alert", kPushText}}}});
-            return true;
+        case CoverKind::Notice: deliverNotice(c); return true;
+        case CoverKind::PopUp: deliverPopUp(c); return true;
+        case CoverKind::PushAlert: deliverPush(); return true;
         case CoverKind::ShareSheet: {
             // The user opens a share sheet over the screen in front.
             auto* front = topScreen(c);
@@ -317,21 +296,11 @@ std::ostream& operator<<(std::ostream& out, const Kept& k) {
 }
 
 Kept kept(StepCase& c) {
-    static const std::set<std::string> coversOwnSettings = {"text", "date", "image", "web", "local"};
     Kept k;
-    const fs::path documents = platform::Sandbox::current().documents();
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(documents, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec))
-            if (auto name = fs::relative(it->path(), documents).string(); name != "TovimarDataBase.sqlite")
-                k.files.insert(name);
+    // Files alone: a refused command may leave an empty folder for its screen.
+    k.files = storedDocuments(false);
     k.album = platform::PhotoAlbum::current().assets().size();
-    auto& defaults = platform::UserDefaults::standard();
-    defaults.synchronize();
-    auto values = nlohmann::json::parse(readFileOrEmpty(defaults.file()), nullptr, false);
-    if (values.is_object())
-        for (const auto& key : coversOwnSettings) values.erase(key);
-    k.defaults = values.dump();
+    k.defaults = storedSettings();
     k.badge = static_cast<long>(platform::ui::Application::shared().applicationIconBadgeNumber());
     k.playerOpen = c.app.mainScreen().audio().checkFristTimeClick;
     auto ad = c.app.mainScreen().ads().interstitial();
@@ -374,6 +343,25 @@ private:
 void expectCovered(StepCase& c, CoverKind kind, const char* when) {
     EXPECT_TRUE(coverUp(c, kind)) << name(kind) << " is still up " << when;
     EXPECT_EQ(playingUnseen(c), std::vector<std::string>{}) << "nothing plays unseen " << when;
+}
+
+// The user gets out from under the cover as the case ends: closes it; or
+// leaves the app, comes back to find the cover still up, and closes it; or
+// leaves it and the system ends the app, which the user starts again (for a
+// command's case, in the same world). Nothing played unseen until the cover
+// went (or the app with it).
+void endTheCover(StepCase& c, CoverKind kind, Ending ending, UnseenWatch* watch, bool commandsWorld) {
+    if (ending != Ending::Closed) c.run("background");
+    if (ending == Ending::Background) {
+        c.run("wait 60");
+        c.run("foreground");
+        expectCovered(c, kind, "once the user is back");
+    }
+    if (watch) EXPECT_EQ(watch->stop(), std::vector<std::string>{}) << "nothing played unseen";
+    if (ending == Ending::Ended)
+        endAndStartAgain(c, commandsWorld);
+    else
+        closeCover(c, kind);
 }
 
 // The part of `all` from its first event on that `first` names (all of it when none).
@@ -447,17 +435,7 @@ Kept withoutTheCommand(CoverKind kind, Moment moment, Ending ending) {
     EXPECT_TRUE(bringCover(c, kind));
     settle(c);
     waitFor(c, 5);
-    if (ending == Ending::Ended) {
-        c.run("background");
-        endAndStartAgain(c, true);
-    } else {
-        if (ending == Ending::Background) {
-            c.run("background");
-            c.run("wait 60");
-            c.run("foreground");
-        }
-        closeCover(c, kind);
-    }
+    endTheCover(c, kind, ending, nullptr, true);
     return twins[key] = kept(c);
 }
 
@@ -495,22 +473,10 @@ void checkCommand(const std::string& url, const DryRun& dry, CoverKind kind, Mom
     expectCovered(c, kind, "as it came");
     waitFor(c, 5);
     expectCovered(c, kind, "5 seconds later");
+    // What the app did before it ended, when it ends.
     std::vector<std::string> events;
-    if (ending == Ending::Ended) {
-        events = subjectEvents(c);
-        c.run("background");
-        EXPECT_EQ(watch.stop(), std::vector<std::string>{}) << "nothing played unseen";
-        endAndStartAgain(c, true);
-    } else {
-        if (ending == Ending::Background) {
-            c.run("background");
-            c.run("wait 60");
-            c.run("foreground");
-            expectCovered(c, kind, "once the user is back");
-        }
-        EXPECT_EQ(watch.stop(), std::vector<std::string>{}) << "nothing played unseen";
-        closeCover(c, kind);
-    }
+    if (ending == Ending::Ended) events = subjectEvents(c);
+    endTheCover(c, kind, ending, &watch, true);
     const Kept now = kept(c);
     waitFor(c, kRunOn);
     if (::testing::Test::HasFatalFailure()) return;
@@ -571,21 +537,11 @@ void checkStep(const std::string& url, const DryRun& dry, double at, CoverKind k
     expectCovered(c, kind, "after the step's moment");
     waitFor(c, 5);
     expectCovered(c, kind, "5 seconds later");
+    endTheCover(c, kind, ending, &watch, true);
     if (ending == Ending::Ended) {
-        c.run("background");
-        EXPECT_EQ(watch.stop(), std::vector<std::string>{}) << "nothing played unseen";
-        endAndStartAgain(c, true);
         expectAControl(c);
         return;
     }
-    if (ending == Ending::Background) {
-        c.run("background");
-        c.run("wait 60");
-        c.run("foreground");
-        expectCovered(c, kind, "once the user is back");
-    }
-    EXPECT_EQ(watch.stop(), std::vector<std::string>{}) << "nothing played unseen";
-    closeCover(c, kind);
     waitFor(c, kRunOn);
     if (::testing::Test::HasFatalFailure()) return;
     expectToLeadOn(c, dry.front);
@@ -673,23 +629,12 @@ void checkRow(const LaterStep& row, CoverKind kind, Moment moment, Ending ending
     settleRow(c);
     if (::testing::Test::HasFatalFailure()) return;
     expectCovered(c, kind, "after the step came due");
+    endTheCover(c, kind, ending, &*watch, false);
     if (ending == Ending::Ended) {
-        c.run("background");
-        EXPECT_EQ(watch->stop(), std::vector<std::string>{}) << "nothing played unseen";
-        watch.reset();
-        endAndStartAgain(c);
         expectAControl(c);
         EXPECT_GE(kept(c).files.size(), filesWithoutACover(row)) << "nothing stored is lost";
         return;
     }
-    if (ending == Ending::Background) {
-        c.run("background");
-        c.run("wait 60");
-        c.run("foreground");
-        expectCovered(c, kind, "once the user is back");
-    }
-    EXPECT_EQ(watch->stop(), std::vector<std::string>{}) << "nothing played unseen";
-    closeCover(c, kind);
     for (const auto& line : row.then) c.run(line);
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(c.front(), row.front);

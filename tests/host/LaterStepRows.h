@@ -60,10 +60,10 @@ inline std::function<void(StepCase&)> pageHeard(std::string call) {
 // A push while the app is in front: its alert over every screen. (Not the
 // `push` line: its settle would wait for the answer a row holds.)
 inline void showAlert(StepCase& c) {
-    platform::PushService::current().deliver({{"aps", {{"alert", "Sale today"}}}});
+    deliverPush();
     c.app.runUntilIdle();
     ASSERT_TRUE(c.app.topAlert());
-    ASSERT_EQ(c.app.topAlert()->message, "Sale today");
+    ASSERT_EQ(c.app.topAlert()->message, kPushText);
 }
 
 // One later step.

@@ -74,7 +74,7 @@ void checkStep(const LaterStep& row, CoverKind kind) {
     EXPECT_EQ(c.front(), covering) << "the cover is still in front";
     if (kind == CoverKind::Alert) {
         ASSERT_TRUE(c.app.topAlert());
-        EXPECT_EQ(c.app.topAlert()->message, "Sale today") << "the alert is still up";
+        EXPECT_EQ(c.app.topAlert()->message, kPushText) << "the alert is still up";
     }
     EXPECT_TRUE(screenNamed(c, row.screen)) << row.screen << " waits under the cover";
 

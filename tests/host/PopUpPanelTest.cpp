@@ -54,12 +54,12 @@ TEST_P(ThePopUpPanel, StaysAboveTheScreensUntilTheUserTapsItsOk) {
     EXPECT_EQ(c.front(), j.front);
     EXPECT_TRUE(popUpShown(c)) << "the panel is still up, above the screens";
     const std::string shown = c.screen();
-    EXPECT_NE(shown.find("\"Message:The tower shop is open\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\"Message:" + std::string(kPopUpText) + "\""), std::string::npos) << shown;
     EXPECT_EQ(platform::ui::Application::shared().applicationIconBadgeNumber(), 2) << "counted once";
 
     closePopUp(c);
     EXPECT_FALSE(c.app.appDelegate().subView());
-    EXPECT_EQ(c.screen().find("Message:The tower shop is open"), std::string::npos);
+    EXPECT_EQ(c.screen().find(std::string("Message:") + kPopUpText), std::string::npos);
     EXPECT_EQ(c.front(), j.front);
 }
 

@@ -2,20 +2,25 @@
 // What comes over a screen and goes, for the tests that cover screens: the app
 // after its start with every scenario line at hand, a notice's detail screen,
 // a notice's pop-up panel and a push alert (each shown, then closed by the
-// user), and a short movie as the video recorder stores it.
+// user), what the user keeps on the device less what the covers write
+// themselves, and a short movie as the video recorder stores it.
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "ScreenScenario.h"
 #include "ads/MainScreenAds.h"
 #include "app/AppDelegate.h"
 #include "app/MainViewController.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/services/MobileAds.h"
 #include "platform/services/LocalNotifications.h"
+#include "platform/services/PushService.h"
 #include "support/MediaFiles.h"
 #include "support/TempFiles.h"
 #include "support/TestPaths.h"
@@ -47,13 +52,23 @@ struct Covered : AppScenario {
     std::string front() { return app.topScreen() ? app.topScreen()->className() : "(none)"; }
 };
 
-// A geofence notice with a picture and a link: its detail screen comes over
-// the screen in front.
-inline void showNotice(Covered& c) {
+// The texts of the covers, as the user reads them.
+inline const char* const kNoticeText = "Welcome to the square";
+inline const char* const kPopUpText = "The tower shop is open";
+inline const char* const kPushText = "Sale today";
+
+// A geofence notice with a picture and a link comes to the app (its loop not
+// run after it, so that something else may come in the same turn): its detail
+// screen comes over the screen in front.
+inline void deliverNotice(Covered& c) {
     platform::ui::LocalNotification n;
-    n.alertBody = "Welcome to the square";
+    n.alertBody = kNoticeText;
     n.userInfo = {{"kind", "geofence"}, {"image", "http://127.0.0.1:9/notice.png"}, {"url", "http://offers.example"}};
     c.app.appDelegate().didReceiveLocalNotification(c.app.application(), n);
+}
+// The same, shown.
+inline void showNotice(Covered& c) {
+    deliverNotice(c);
     c.app.runUntilIdle();
     ASSERT_EQ(c.front(), "NotificationDetailsViewController");
 }
@@ -77,12 +92,17 @@ inline bool hasControl(const std::string& shown) {
     return false;
 }
 
-// A geofence notice with a link alone: its pop-up panel lies over every screen.
-inline void showPopUp(Covered& c) {
+// A geofence notice with a link alone comes (the app's loop not run after
+// it): its pop-up panel lies over every screen.
+inline void deliverPopUp(Covered& c) {
     platform::ui::LocalNotification n;
-    n.alertBody = "The tower shop is open";
+    n.alertBody = kPopUpText;
     n.userInfo = {{"kind", "geofence"}, {"url", "http://shop.example/tower"}};
     c.app.appDelegate().didReceiveLocalNotification(c.app.application(), n);
+}
+// The same, shown.
+inline void showPopUp(Covered& c) {
+    deliverPopUp(c);
     c.app.runUntilIdle();
     ASSERT_TRUE(c.app.appDelegate().subView());
 }
@@ -96,8 +116,11 @@ inline bool popUpShown(Covered& c) {
 // The user taps its OK.
 inline void closePopUp(Covered& c) { c.run("tap OK"); }
 
-// A push while the app is in front: its alert over the screen.
-inline void showPushAlert(Covered& c) { c.run("push {\"aps\":{\"alert\":\"Sale today\"}}"); }
+// A push comes while the app is in front (the app's loop not run after it):
+// its alert over every screen.
+inline void deliverPush() { platform::PushService::current().deliver({{"aps", {{"alert", kPushText}}}}); }
+// The same as the host's `push` line brings it (which settles the app after it).
+inline void showPushAlert(Covered& c) { c.run(std::string("push {\"aps\":{\"alert\":\"") + kPushText + "\"}}"); }
 // The user taps it away.
 inline void closePushAlert(Covered& c) { c.run("tap alert OK"); }
 
@@ -114,6 +137,34 @@ inline void readyInterstitial(Covered& c) {
     c.run("interstitial ready");
     ASSERT_TRUE(c.app.mainScreen().ads().interstitial());
     ASSERT_TRUE(c.app.mainScreen().ads().interstitial()->isReady());
+}
+
+// What the covers write themselves, left out of what the user keeps: a push
+// keeps its history, and the token store opens as the push comes.
+inline const std::set<std::string> kCoversOwnSettings = {"text", "date", "image", "web", "local"};
+inline const std::set<std::string> kCoversOwnFiles = {"TovimarDataBase.sqlite"};
+
+// The paths under Documents the user keeps, the covers' own files left out:
+// its files, and its folders too when asked.
+inline std::set<std::string> storedDocuments(bool withFolders) {
+    std::set<std::string> out;
+    const std::filesystem::path documents = platform::Sandbox::current().documents();
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(documents, ec), end; !ec && it != end; it.increment(ec))
+        if (withFolders || it->is_regular_file(ec))
+            if (auto name = std::filesystem::relative(it->path(), documents).string(); !kCoversOwnFiles.contains(name))
+                out.insert(name);
+    return out;
+}
+
+// The stored settings as they are on disk, less what the covers write themselves.
+inline std::string storedSettings() {
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.synchronize();
+    auto values = nlohmann::json::parse(readFileOrEmpty(defaults.file()), nullptr, false);
+    if (values.is_object())
+        for (const auto& key : kCoversOwnSettings) values.erase(key);
+    return values.dump();
 }
 
 // A movie of two seconds in Documents/MyFolder, as the video recorder stores them.

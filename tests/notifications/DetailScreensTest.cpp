@@ -196,19 +196,20 @@ TEST(NoticePictures, APictureThatComesAfterTheScreenClosedDoesNothing) {
 }
 
 // A notice screen covered by another when the main screen closes both hears
-// no disappearance then: it goes, and its picture, when it comes, goes nowhere
-// all the same.
+// no disappearance then: it goes, its picture's load with it, and its
+// picture, when it comes, goes nowhere.
 TEST(NoticePictures, APictureOfAScreenClosedUnderACoverDoesNothing) {
     LoopbackServer store, pictures;
     TestApp t(menuApp(store));
     // Presents `screen`, whose picture `path` of the server holds, covers it
-    // and has the main screen close both, while the test keeps its picture view.
+    // and has the main screen close both.
     auto closeUnderACover = [&](std::shared_ptr<ViewController> screen, const std::string& path,
                                 const std::function<std::shared_ptr<ImageView>()>& pictureView) {
         SCOPED_TRACE(screen->className());
         presentOverMain(t, screen);
         ASSERT_TRUE(pictures.waitForHeld(path, 1));
-        const std::shared_ptr<ImageView> shown = pictureView();
+        const std::weak_ptr<ImageView> shown = pictureView();
+        EXPECT_EQ(ImageLoader::pendingCount(), 1u);
         screen->presentViewController(std::make_shared<ViewController>(), false);
         t.runUntilIdle();
         t.mainScreen().dismissViewController(false);
@@ -217,11 +218,13 @@ TEST(NoticePictures, APictureOfAScreenClosedUnderACoverDoesNothing) {
         const std::weak_ptr<ViewController> gone = screen;
         screen.reset();
         ASSERT_TRUE(gone.expired());
-        EXPECT_EQ(ImageLoader::pendingCount(), 0u);
+        EXPECT_TRUE(shown.expired()) << "its picture went with it";
+        EXPECT_EQ(ImageLoader::pendingCount(), 0u) << "and the picture's load";
 
         pictures.release(path);
         settleFetches(t);
-        EXPECT_FALSE(shown->image());
+        EXPECT_EQ(ImageLoader::pendingCount(), 0u);
+        EXPECT_EQ(t.topScreen(), &t.mainScreen());
     };
     const std::string detailPicture = servePicture(pictures, "/detail.png", 40, 30);
     pictures.hold("/detail.png");

@@ -276,12 +276,15 @@ TEST_F(ImageLoading, AViewGoneOrReloadedBeforeTheAnswerGetsNothing) {
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(view->image()->size, (Size{3, 3}));
 
-    // A view that goes while its picture is on the way is left alone.
+    // A view that goes while its picture is on the way takes its load with it:
+    // nothing is under way for it from then on, and its answer reaches no one.
     auto other = std::make_shared<ImageView>(Rect(0, 0, 10, 10));
     ImageLoader::setImageWithURL(other, server.url("/late.png"), std::nullopt,
                                  [&](const auto&, const auto&) { ++answers; });
     ASSERT_TRUE(server.waitForRequests(3));
+    EXPECT_EQ(ImageLoader::pendingCount(), 1u);
     other.reset();
+    EXPECT_EQ(ImageLoader::pendingCount(), 0u);
     server.release("/late.png");
     ASSERT_TRUE(settle());
     ASSERT_TRUE(platform::HttpClient::waitForAll(10));

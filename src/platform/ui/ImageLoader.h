@@ -6,8 +6,8 @@
 // Only http and https addresses are fetched. Each fetch has a time-out and a
 // size cap (settings "images.loadTimeout", seconds, default 30, and
 // "images.maxBytes", default 10 MiB), so a dead or endless peer costs nothing
-// but the wait. A new load into the same view drops the one before, and an
-// answer for a view that has gone is dropped.
+// but the wait. A new load into the same view drops the one before, and a
+// view that goes drops its own (ImageView's destructor cancels it).
 
 #include <cstddef>
 #include <functional>

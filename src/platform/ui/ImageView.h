@@ -13,6 +13,9 @@ class ImageView : public View {
 public:
     using View::View;
     explicit ImageView(std::optional<Image> image);
+    // A view that goes takes the image loader's load for it along: nothing is
+    // fetched for a view nobody can see any more.
+    ~ImageView() override;
     std::string kind() const override { return "ImageView"; }
     std::string describe() const override;
     const std::optional<Image>& image() const { return image_; }
