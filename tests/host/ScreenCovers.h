@@ -21,6 +21,7 @@
 #include "platform/services/MobileAds.h"
 #include "platform/services/LocalNotifications.h"
 #include "platform/services/PushService.h"
+#include "platform/text/TextPieces.h"
 #include "support/MediaFiles.h"
 #include "support/TempFiles.h"
 #include "support/TestPaths.h"
@@ -78,16 +79,11 @@ inline void closeNotice(Covered& c) { c.run("tap back"); }
 // Whether the screen shown has something the user can take further: a page,
 // or a visible control that is enabled and does something.
 inline bool hasControl(const std::string& shown) {
-    std::size_t start = 0;
-    while (start < shown.size()) {
-        std::size_t end = shown.find('\n', start);
-        if (end == std::string::npos) end = shown.size();
-        const std::string line = shown.substr(start, end - start);
-        start = end + 1;
+    for (std::string_view line : platform::splitKeepingEmpty(shown, "\n")) {
         if (line.find(" hidden") != std::string::npos || line.find(" disabled") != std::string::npos) continue;
         const auto first = line.find_first_not_of(' ');
         if (first == std::string::npos) continue;
-        if (line.find(" action=") != std::string::npos || line.compare(first, 8, "WebView ") == 0) return true;
+        if (line.find(" action=") != std::string::npos || line.substr(first).starts_with("WebView ")) return true;
     }
     return false;
 }

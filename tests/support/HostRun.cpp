@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "platform/text/TextPieces.h"
 #include "support/TempFiles.h"
 
 namespace tovimar::test {
@@ -92,17 +93,12 @@ HostRun runHostCommandWith(const std::vector<std::pair<std::string, std::string>
 std::vector<std::string> outputOfLine(const std::string& transcript, const std::string& line) {
     std::vector<std::string> outputs;
     bool inLine = false;
-    std::size_t start = 0;
-    while (start < transcript.size()) {
-        std::size_t end = transcript.find('\n', start);
-        if (end == std::string::npos) end = transcript.size();
-        const std::string text = transcript.substr(start, end - start);
-        start = end + 1;
+    for (std::string_view text : platform::splitKeepingEmpty(transcript, "\n")) {
         if (text.starts_with("> ")) {
             inLine = text.substr(2) == line;
             if (inLine) outputs.emplace_back();
         } else if (inLine && text.starts_with("  ")) {
-            outputs.back() += text + "\n";
+            outputs.back().append(text).append("\n");
         }
     }
     return outputs;
