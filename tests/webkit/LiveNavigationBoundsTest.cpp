@@ -149,7 +149,12 @@ TEST_F(LiveNavigationBounds, EveryMergedMoveIsToldOfWithinItsSecond) {
         "setTimeout(function () { history.pushState(null, '', '#3'); }, 4000);");
     ASSERT_TRUE(waitFor([&] { return dropped("moves") == 2; })) << dropped("moves") << " moves merged";
     EXPECT_EQ(events("dropped").size(), 2u);
-    EXPECT_EQ(web->currentUrl(), web->runPageScript("location.href").value);
+    // The merged report brings the view to where the page is (ten seconds after
+    // the second move).
+    EXPECT_TRUE(waitFor([&] {
+        settle();
+        return web->currentUrl() == web->runPageScript("location.href").value;
+    })) << web->currentUrl();
 }
 
 }  // namespace
