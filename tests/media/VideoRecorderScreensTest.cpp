@@ -18,9 +18,12 @@
 #include "media/RecoderViewController.h"
 #include "media/VideoRecorder/VideoTakes.h"
 #include "media/VideoRecorder/XViewController.h"
+#include "platform/core/NumberSettings.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/MovieFiles.h"
+#include "platform/media/AudioRecorder.h"
 #include "platform/media/MoviePlayer.h"
+#include "platform/services/DeviceStorage.h"
 #include "platform/services/LocalNotifications.h"
 #include "platform/text/Locale.h"
 #include "platform/ui/Alert.h"
@@ -408,6 +411,39 @@ TEST_F(VideoRecorderScreens, AFilmTheFolderDoesNotTakeWaitsAndIsListedOnceItDoes
             EXPECT_NEAR(platform::media::probeDurationSeconds(folder() / "clip.mov").value_or(0), 2.0, 0.2);
         app.relaunch();
     }
+}
+
+// With no room on the device above the reserve a take leaves, the camera does
+// not open (nor does Retake open it): the user is told, and the recorder stays
+// as it was. With room, it opens.
+TEST_F(VideoRecorderScreens, WithNoRoomTheCameraDoesNotFilmAndSaysSo) {
+    const double reserve = platform::standardSetting(platform::media::kRecorderFreeSpaceReserveKey);
+    auto& recorder = openRecorder();
+    auto& storage = platform::DeviceStorage::current();
+    const std::string noRoom = "\"Camera\" | \"There is no room left on the device to record a video.\" | [\"OK\"]";
+    for (const double free : {0.0, reserve}) {
+        SCOPED_TRACE(free);
+        storage.setFreeBytes(free);
+        recorder.recordButton()->tap();
+        app.runUntilIdle();
+        ASSERT_NE(app.application().topAlert(), nullptr);
+        EXPECT_EQ(app.application().topAlert()->describe(), noRoom);
+        EXPECT_EQ(ImagePickerController::visiblePicker(), nullptr);
+        app.application().topAlert()->tapButton("OK");
+        app.runUntilIdle();
+        EXPECT_EQ(app.topScreen(), &recorder);
+    }
+    storage.setFreeBytes(reserve + 1e6);
+    film(recorder, 1);
+    ASSERT_EQ(stored().size(), 1u);
+    // The room is gone by the time the user retakes: the take goes, and the camera stays shut.
+    storage.setFreeBytes(0);
+    answer("first", "Retake");
+    ASSERT_NE(app.application().topAlert(), nullptr);
+    EXPECT_EQ(app.application().topAlert()->describe(), noRoom);
+    EXPECT_EQ(ImagePickerController::visiblePicker(), nullptr);
+    EXPECT_TRUE(stored().empty());
+    storage.setFreeBytes(std::nullopt);
 }
 
 TEST_F(VideoRecorderScreens, WithoutACameraTheRecorderSaysSo) {

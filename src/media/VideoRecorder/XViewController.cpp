@@ -7,6 +7,7 @@
 #include "media/VideoRecorder/VideoTakes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
+#include "platform/media/AudioRecorder.h"
 #include "platform/text/Locale.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Image.h"
@@ -59,6 +60,15 @@ void XViewController::backButtonClicked() { dismissViewController(true); }
 void XViewController::loadCamera() {
     if (!ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera)) {
         AlertView::make(localized("Camera"), localized("Device does not have camera"), {}, localized("OK"))->show();
+        return;
+    }
+    // A take that has no room does not start, as the sound recorder's: the
+    // camera, which films into the app's tmp folder, opens only while the
+    // device has free storage above the reserve a take leaves.
+    if (auto room = platform::media::roomForTake(platform::Sandbox::current().tmp() / "take.mov"); room && *room <= 0) {
+        AlertView::make(localized("Camera"), localized("There is no room left on the device to record a video."), {},
+                        localized("OK"))
+            ->show();
         return;
     }
     auto picker = std::make_shared<ImagePickerController>();

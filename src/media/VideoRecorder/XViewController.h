@@ -6,8 +6,9 @@
 // sound recorder names its takes), so it is kept however the app ends; the
 // name the user types renames it, and Retake removes it. A take the videos
 // folder does not take waits to be stored (VideoTakes.h), and the user is told
-// so. A title bar with back and list buttons, and a large picture that starts
-// the camera. Built in code; portrait only.
+// so. The camera opens only while the device has room for a take. A title bar
+// with back and list buttons, and a large picture that starts the camera.
+// Built in code; portrait only.
 
 #include <memory>
 #include <optional>
