@@ -128,9 +128,8 @@ void RecoderViewController::enableAudioRecording() {
         // A take that cannot start does not: the screen stays idle, and the
         // user hears why at once.
         const auto& recorder = take->recorder();
-        const Error why = recorder && recorder->error()
-                              ? *recorder->error()
-                              : Error{"AudioRecorder", static_cast<int>(platform::media::AudioRecorderEnd::WriteFailed), "", ""};
+        constexpr int kNoFile = static_cast<int>(platform::media::AudioRecorderEnd::WriteFailed);
+        const Error why = recorder && recorder->error() ? *recorder->error() : Error{"AudioRecorder", kNoFile, "", ""};
         currentRecording.reset();
         AlertView::make(localized("Recording not started"), notStartedText(why), {}, localized("OK"))->show();
         return;
