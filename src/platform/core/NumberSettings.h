@@ -65,7 +65,7 @@ inline constexpr NumberSetting kRows[] = {
     {"feeds.maxBytes",                  8 * kMiB,    1,   kGiB, Bytes,     ToItsRange,          "", "the largest feed downloaded"},
     {"feeds.requestTimeout",            20,          0.1, kDay, Seconds,   ToTheSettleLimit,    "", "time-out of a Graph or YouTube request"},
     {"media.timeoutSeconds",            15,          0.1, kDay, Seconds,   ToItsRange,          "", "time-out of opening and reading a media stream"},
-    {"recorder.freeSpaceReserveBytes",  64 * kMiB,   0,   kPiB, Bytes,     ToItsRange,          "", "the free space a sound take leaves on its disk"},
+    {"recorder.freeSpaceReserveBytes",  64 * kMiB,   0,   kPiB, Bytes,     ToItsRange,          "", "the free space a take (sound or film) leaves on its disk"},
     {"recorder.maxTakeBytes",           kNone,       1,   kPiB, Bytes,     ToItsRange,          "no cap", "the largest sound take"},
     {"epub.maxUnpackedBytes",           512 * kMiB,  1,   kPiB, Bytes,     ToItsRange,          "", "the most a book's archive unpacks to"},
     {"epub.maxEntryRatio",              100,         1,   1e6,  Times,     ToItsRange,          "", "the most an entry of a book's archive inflates per compressed byte, past its first MiB"},
