@@ -1131,12 +1131,16 @@ constexpr double kMemoryPollSeconds = 0.2;
 
 // What a page process may take: the limit (whole MiB, as the engine counts),
 // past which the engine first frees what it can and ends the process when it
-// is still past it. The engine starts freeing at a third of it, as it does
-// by itself.
+// is still past it. It starts freeing near the limit (80 % and 90 %): at its
+// own fractions (a third and a half) a page process of three apps at once on
+// a busy machine freed its memory again and again as it started, and the
+// app's first call to it waited past the script limit.
 WebKitMemoryPressureSettings* pageMemorySettings(size_t bytes) {
     WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
     const size_t mib = std::max<size_t>(1, bytes / (1024 * 1024));
     webkit_memory_pressure_settings_set_memory_limit(settings, static_cast<guint>(std::min<size_t>(mib, G_MAXUINT)));
+    webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.8);
+    webkit_memory_pressure_settings_set_strict_threshold(settings, 0.9);
     webkit_memory_pressure_settings_set_kill_threshold(settings, 1);
     webkit_memory_pressure_settings_set_poll_interval(settings, kMemoryPollSeconds);
     return settings;
