@@ -1139,8 +1139,9 @@ WebKitMemoryPressureSettings* pageMemorySettings(size_t bytes) {
     WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
     const size_t mib = std::max<size_t>(1, bytes / (1024 * 1024));
     webkit_memory_pressure_settings_set_memory_limit(settings, static_cast<guint>(std::min<size_t>(mib, G_MAXUINT)));
-    webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.8);
+    // (Each below the one after it when set: the strict one first.)
     webkit_memory_pressure_settings_set_strict_threshold(settings, 0.9);
+    webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.8);
     webkit_memory_pressure_settings_set_kill_threshold(settings, 1);
     webkit_memory_pressure_settings_set_poll_interval(settings, kMemoryPollSeconds);
     return settings;
