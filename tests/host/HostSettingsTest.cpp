@@ -47,6 +47,7 @@ TEST(HostSettings, EveryNumberTheProgramReadsIsInTheTable) {
         platform::ui::kPageMessagesPerSecondKey,
         platform::ui::kPageTextBudgetBytesKey,
         platform::ui::kPageNavigationsPerSecondKey,
+        platform::ui::kPageProcessMemoryBytesKey,
         platform::ui::ImageLoader::kTimeoutKey,
         platform::ui::ImageLoader::kMaxBytesKey,
         platform::ui::Image::kMaxPixelsKey,
