@@ -1,4 +1,5 @@
 #include "common/PageCall.h"
+#include "platform/text/TextPieces.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,9 +24,7 @@ platform::MarkedText build(std::string_view format, const std::vector<Filled>& v
         if (next < values.size()) {
             const Filled& value = values[next++];
             if (place == Place::Number) {
-                char digits[64];
-                std::snprintf(digits, sizeof digits, "%f", value.number);
-                out.append(digits);
+                out.append(platform::formatNumber(value.number));
             } else if (value.secret) {
                 out.appendSecret(value.text);
             } else {

@@ -10,6 +10,7 @@
 #include "common/MapHosts.h"
 #include "platform/core/Log.h"
 #include "platform/ui/BitmapContext.h"
+#include "platform/text/TextPieces.h"
 
 namespace tovimar {
 
@@ -23,9 +24,7 @@ constexpr double kRouteTimeout = 15;
 constexpr std::size_t kRouteReplyLimit = 4 * 1024 * 1024;
 
 std::string pair(const platform::Coordinate& c) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%f,%f", c.latitude, c.longitude);
-    return text;
+    return platform::formatNumber(c.latitude) + "," + platform::formatNumber(c.longitude);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/text/Crypto.h"
+#include "platform/text/TextPieces.h"
 
 namespace platform {
 
@@ -67,7 +68,7 @@ Json decodeFromFile(const Json& v) {
 double numberOf(const Json& v) {
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
     if (v.is_number()) return v.get<double>();
-    if (v.is_string()) return std::strtod(v.get_ref<const std::string&>().c_str(), nullptr);
+    if (v.is_string()) return leadingNumber(v.get_ref<const std::string&>());
     return 0;
 }
 
