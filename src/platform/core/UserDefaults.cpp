@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/text/Crypto.h"
+#include "platform/text/Json.h"
 #include "platform/text/TextPieces.h"
 
 namespace platform {
@@ -97,7 +98,7 @@ void UserDefaults::reload() {
     values_ = Json::object();
     auto text = store_.read();
     if (!text) return;
-    auto parsed = Json::parse(*text, nullptr, false);
+    auto parsed = parseJsonOrNull(*text);
     if (parsed.is_object())
         values_ = decodeFromFile(parsed);
     else

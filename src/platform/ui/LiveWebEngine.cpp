@@ -38,6 +38,7 @@
 #include "platform/ui/WebContainer.h"
 #include "platform/ui/WebKitModule.h"
 #include "platform/ui/WebView.h"
+#include "platform/text/Json.h"
 
 namespace platform::ui {
 
@@ -788,7 +789,7 @@ public:
     }
 
     void message(const std::string& text) {
-        auto json = nlohmann::json::parse(text, nullptr, false);
+        auto json = parseJsonOrNull(text);
         if (!json.is_object()) return;
         auto optionalField = [&json](const char* key) -> std::optional<std::string> {
             auto it = json.find(key);
