@@ -1327,6 +1327,15 @@ std::optional<std::string> startLiveWebEngine() {
         const bool ownRuntime = !runtime || !*runtime;
         if (!folder.make(fs::temp_directory_path(ec), ownRuntime)) return "no private folder for the engine's data";
         if (ownRuntime) ::setenv("XDG_RUNTIME_DIR", folder.runtime().c_str(), 1);
+        // The caches and registries of the engine's libraries (GStreamer's
+        // plugin registry, the caches of fonts and shaders) go to the engine's
+        // folder too, for this process and the engine's processes it starts:
+        // nothing is left in the user's home. The engine's libraries read them
+        // as they start, after this.
+        const fs::path cacheHome = folder.path() / "cache-home";
+        fs::create_directory(cacheHome, ec);
+        ::setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+        ::setenv("GST_REGISTRY", (cacheHome / "gstreamer-registry.bin").c_str(), 1);
         fs::path guard = fs::path(moduleFolder()) / "webkit-guard";
         std::string guardFolder = fs::exists(guard, ec) ? guard.string() : "";
         // The engine's requests go where the program's own go: through the proxies the environment names.
