@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,30 +73,13 @@ TEST(CommaLocale, NumbersAreWrittenAsPrintfWritesThemInTheCLocale) {
 // at a time.
 const std::map<std::string, HostRun>& commaRuns() {
     static const std::map<std::string, HostRun> runs = [] {
-        std::map<std::string, HostRun> out;
         const auto environment = commaLocaleEnvironment();
-        std::mutex mutex;
-        std::size_t next = 0;
-        auto work = [&] {
-            for (;;) {
-                const ExampleScenario* e = nullptr;
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    if (next >= exampleScenarios().size()) return;
-                    e = &exampleScenarios()[next++];
-                }
-                TempDir home("tovimar-comma-run");
-                const auto bundle = std::filesystem::path(TOVIMAR_SOURCE_DIR) / "examples" / e->bundle;
-                if (!e->after.empty()) runExampleWith(environment, e->after, home.path() / "home", bundle);
-                HostRun run = runExampleWith(environment, e->name, home.path() / "home", bundle);
-                std::lock_guard<std::mutex> lock(mutex);
-                out[e->name] = std::move(run);
-            }
-        };
-        std::vector<std::thread> workers;
-        for (int i = 0; i < 3; ++i) workers.emplace_back(work);
-        for (auto& w : workers) w.join();
-        return out;
+        return runEveryExample<HostRun>([&](const ExampleScenario& e) {
+            TempDir home("tovimar-comma-run");
+            const auto bundle = std::filesystem::path(TOVIMAR_SOURCE_DIR) / "examples" / e.bundle;
+            if (!e.after.empty()) runExampleWith(environment, e.after, home.path() / "home", bundle);
+            return runExampleWith(environment, e.name, home.path() / "home", bundle);
+        });
     }();
     return runs;
 }
@@ -123,18 +104,13 @@ TEST_P(CommaLocaleExample, GivesTheTranscriptOfTheCLocale) {
     EXPECT_EQ(comma.out, c.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, CommaLocaleExample, ::testing::ValuesIn(exampleScenarios()),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Examples, CommaLocaleExample, ::testing::ValuesIn(exampleScenarios()), exampleTestName);
 
 // Every example of examples/ is in the list the runs above take.
 TEST(CommaLocaleExamples, NoExampleIsLeftOut) {
     std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TOVIMAR_SOURCE_DIR) / "examples"))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(TOVIMAR_SOURCE_DIR) / "examples"))
         if (entry.path().extension() == ".scenario") found.push_back(entry.path().stem().string());
     std::sort(found.begin(), found.end());
     std::vector<std::string> listed;

@@ -89,8 +89,8 @@ struct XmlRecorder : platform::XmlParserDelegate {
 };
 
 TEST(NestedXml, IsReadUpToTheLimitAndRefusedPastIt) {
-    for (std::size_t levels : {std::size_t(platform::XmlParser::kMaxDepth), std::size_t(platform::XmlParser::kMaxDepth) + 1,
-                               std::size_t(2048), kDeep}) {
+    for (std::size_t levels : {std::size_t(platform::XmlParser::kMaxDepth),
+                               std::size_t(platform::XmlParser::kMaxDepth) + 1, std::size_t(2048), kDeep}) {
         SCOPED_TRACE(levels);
         XmlRecorder r;
         platform::XmlParser parser(nested(levels, "<a>", "x", "</a>"));
@@ -142,12 +142,12 @@ TEST(NestedHostInput, ADeepConfigurationIsNamedAndTheRunGoesOn) {
 
 TEST(NestedHostInput, ADeepPushIsRefusedWithItsFault) {
     TempDir dir("tovimar-nested-push");
-    HostRun r = runHostCommandIn(
-        "", sampleRunArgs(dir / "home"),
-        "push {\"aps\":{\"alert\":\"Hi\"},\"x\":" + nested(kDeep, "[", "", "]") + "}\nquit\n", 120);
+    HostRun r =
+        runHostCommandIn("", sampleRunArgs(dir / "home"),
+                         "push {\"aps\":{\"alert\":\"Hi\"},\"x\":" + nested(kDeep, "[", "", "]") + "}\nquit\n", 120);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(contains(r.err, "push needs a JSON object, such as {\"aps\":{\"alert\":\"Hello\"}} (the text " +
-                                    kTooDeepJson + ")"))
+    EXPECT_TRUE(contains(
+        r.err, "push needs a JSON object, such as {\"aps\":{\"alert\":\"Hello\"}} (the text " + kTooDeepJson + ")"))
         << r.err;
 }
 
@@ -156,8 +156,8 @@ TEST(NestedHostInput, ADeepPushIsRefusedWithItsFault) {
 TEST(NestedInputReaders, OnlyTheTextFamilyCallsTheJsonLibrarysParse) {
     // nlohmann's readers, as a call names them (json::parse, Json::parse,
     // ordered_json::parse, sax_parse, the binary forms).
-    const std::vector<std::string> readers = {"json::parse(", "Json::parse(", "::sax_parse(", "json::accept(",
-                                              "Json::accept(", "::from_cbor(", "::from_msgpack(", "::from_ubjson(",
+    const std::vector<std::string> readers = {"json::parse(",   "Json::parse(", "::sax_parse(",    "json::accept(",
+                                              "Json::accept(",  "::from_cbor(", "::from_msgpack(", "::from_ubjson(",
                                               "::from_bjdata(", "::from_bson("};
     std::vector<std::string> found;
     const fs::path root = TOVIMAR_SOURCE_DIR;

@@ -7,16 +7,15 @@
 
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <set>
-#include <sstream>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "VirtualDisplay.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/LiveWebEngine.h"
 #include "support/CommaLocale.h"
 #include "support/ExampleRuns.h"
@@ -30,9 +29,8 @@ namespace fs = std::filesystem;
 
 // The folders of a user's session that the app must not write in, by the
 // variable that names each.
-const std::vector<std::string> kSessionFolders = {"HOME",          "XDG_CACHE_HOME", "XDG_CONFIG_HOME",
-                                                  "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR",
-                                                  "TMPDIR"};
+const std::vector<std::string> kSessionFolders = {
+    "HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"};
 
 // Everything below `folder`, one "path (kind)" a line, in name order.
 std::set<std::string> listing(const fs::path& folder) {
@@ -81,55 +79,33 @@ private:
 // The runs, made once for the program, three at a time.
 const std::map<std::string, SessionRun>& liveRuns() {
     static const std::map<std::string, SessionRun> runs = [] {
-        std::map<std::string, SessionRun> out;
         const auto locale = commaLocaleEnvironment();
         const std::string liveEngine = std::string("--engine ") + platform::ui::kLiveWebEngine;
-        std::mutex mutex;
-        std::size_t next = 0;
-        auto work = [&] {
-            for (;;) {
-                const ExampleScenario* e = nullptr;
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    if (next >= exampleScenarios().size()) return;
-                    e = &exampleScenarios()[next++];
-                }
-                ScratchSession session;
-                auto environment = locale;
-                const auto folders = session.environment();
-                environment.insert(environment.end(), folders.begin(), folders.end());
-                // A decimal setting, read as the host starts.
-                environment.emplace_back("TOVIMAR_HOST_SETTLESECONDS", "30.5");
-                const fs::path bundle = fs::path(TOVIMAR_SOURCE_DIR) / "examples" / e->bundle;
-                SessionRun result;
-                result.before = session.listings();
-                if (!e->after.empty()) runExampleWith(environment, e->after, session.appHome(), bundle, liveEngine);
-                result.run = runExampleWith(environment, e->name, session.appHome(), bundle, liveEngine);
-                result.after = session.listings();
-                std::lock_guard<std::mutex> lock(mutex);
-                out[e->name] = std::move(result);
-            }
-        };
-        std::vector<std::thread> workers;
-        for (int i = 0; i < 3; ++i) workers.emplace_back(work);
-        for (auto& w : workers) w.join();
-        return out;
+        return runEveryExample<SessionRun>([&](const ExampleScenario& e) {
+            ScratchSession session;
+            auto environment = locale;
+            const auto folders = session.environment();
+            environment.insert(environment.end(), folders.begin(), folders.end());
+            // A decimal setting, read as the host starts.
+            environment.emplace_back("TOVIMAR_HOST_SETTLESECONDS", "30.5");
+            const fs::path bundle = fs::path(TOVIMAR_SOURCE_DIR) / "examples" / e.bundle;
+            SessionRun result;
+            result.before = session.listings();
+            if (!e.after.empty()) runExampleWith(environment, e.after, session.appHome(), bundle, liveEngine);
+            result.run = runExampleWith(environment, e.name, session.appHome(), bundle, liveEngine);
+            result.after = session.listings();
+            return result;
+        });
     }();
     return runs;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
 }
 
 // The page calls of a transcript, without their times, in order of their text.
 std::multiset<std::string> pageCalls(const std::string& transcript) {
     std::multiset<std::string> out;
-    for (const auto& line : lines(transcript))
-        if (line.size() > 10 && line[0] == '[' && line.compare(10, 5, "call ") == 0) out.insert(line.substr(10));
+    for (std::string_view line : platform::splitKeepingEmpty(transcript, "\n"))
+        if (line.size() > 10 && line[0] == '[' && line.substr(10, 5) == "call ")
+            out.insert(std::string(line.substr(10)));
     return out;
 }
 
@@ -147,7 +123,7 @@ TEST_P(LiveLocaleAndFolders, ReadsAndWritesNumbersAsUnderTheCLocale) {
     ASSERT_EQ(live.exitCode, 0) << live.err << "\n" << live.out;
     EXPECT_FALSE(contains(live.err, "not a number")) << live.err;
     // Every time is written with a point.
-    for (const auto& line : lines(live.out)) {
+    for (std::string_view line : platform::splitKeepingEmpty(live.out, "\n")) {
         if (line.empty() || line[0] != '[') continue;
         const auto end = line.find("s] ");
         EXPECT_TRUE(end != std::string::npos && end >= 3 && line[end - 2] == '.') << line;
@@ -155,8 +131,7 @@ TEST_P(LiveLocaleAndFolders, ReadsAndWritesNumbersAsUnderTheCLocale) {
     // The page calls, coordinates and prices among them, are those of the C
     // locale's transcript, where the live engine makes the recording one's.
     if (e.liveCallsDiffer) return;
-    const std::string expected =
-        readFileOrEmpty(fs::path(TOVIMAR_FIXTURES_DIR) / "host" / (e.name + ".transcript"));
+    const std::string expected = readFileOrEmpty(fs::path(TOVIMAR_FIXTURES_DIR) / "host" / (e.name + ".transcript"));
     if (expected.empty()) return;  // an example without a transcript of its own
     EXPECT_EQ(pageCalls(live.out), pageCalls(expected)) << live.out;
 }
@@ -168,21 +143,16 @@ TEST_P(LiveLocaleAndFolders, LeavesNothingInTheSessionsFolders) {
         std::vector<std::string> added;
         for (const auto& entry : run.after.at(name))
             if (!run.before.at(name).count(entry)) added.push_back(entry);
-        EXPECT_TRUE(added.empty()) << name << " holds after the run:\n" << [&] {
-            std::string all;
-            for (const auto& a : added) all += "  " + a + "\n";
-            return all;
-        }();
+        EXPECT_TRUE(added.empty()) << name << " holds after the run:\n"
+                                   << [&] {
+                                          std::string all;
+                                          for (const auto& a : added) all += "  " + a + "\n";
+                                          return all;
+                                      }();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, LiveLocaleAndFolders, ::testing::ValuesIn(exampleScenarios()),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Examples, LiveLocaleAndFolders, ::testing::ValuesIn(exampleScenarios()), exampleTestName);
 
 }  // namespace
 }  // namespace tovimar::test

@@ -68,9 +68,9 @@ std::vector<std::pair<std::string, std::string>> commaLocaleEnvironment() {
         {"LANG", kCommaLocale},
         {"LANGUAGE", ""},
         {"LSAN_OPTIONS", "suppressions=" + made.suppressions.string() + ":print_suppressions=0"}};
-    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_CTYPE", "LC_TIME", "LC_COLLATE", "LC_MONETARY",
-                             "LC_MESSAGES", "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT",
-                             "LC_IDENTIFICATION"})
+    for (const char* name :
+         {"LC_ALL", "LC_NUMERIC", "LC_CTYPE", "LC_TIME", "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES", "LC_PAPER",
+          "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"})
         environment.emplace_back(name, "");
     return environment;
 }

@@ -1,5 +1,7 @@
 #include "support/ExampleRuns.h"
 
+#include <thread>
+
 namespace tovimar::test {
 
 const std::vector<ExampleScenario>& exampleScenarios() {
@@ -29,6 +31,32 @@ const std::vector<ExampleScenario>& exampleScenarios() {
         {"website", "bundle", "", true},
     };
     return list;
+}
+
+std::string exampleTestName(const ::testing::TestParamInfo<ExampleScenario>& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+}
+
+void forEachExample(const std::function<void(const ExampleScenario&)>& work, int workers) {
+    std::mutex mutex;
+    std::size_t next = 0;
+    auto worker = [&] {
+        for (;;) {
+            const ExampleScenario* e = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (next >= exampleScenarios().size()) return;
+                e = &exampleScenarios()[next++];
+            }
+            work(*e);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < workers; ++i) threads.emplace_back(worker);
+    for (auto& t : threads) t.join();
 }
 
 }  // namespace tovimar::test

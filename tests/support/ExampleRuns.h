@@ -3,9 +3,15 @@
 // for tests that run all of them under one condition more (a locale, a
 // scratch home).
 
+#include <functional>
+#include <map>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tovimar::test {
 
@@ -23,5 +29,28 @@ struct ExampleScenario {
 const std::vector<ExampleScenario>& exampleScenarios();
 
 inline void PrintTo(const ExampleScenario& e, std::ostream* out) { *out << e.name; }
+
+// A test's name for an example (its name with '_' for '-').
+std::string exampleTestName(const ::testing::TestParamInfo<ExampleScenario>& info);
+
+// Calls `work` for every example, `workers` examples at a time (each run of
+// the host waits for its own, mostly).
+void forEachExample(const std::function<void(const ExampleScenario&)>& work, int workers = 3);
+
+// What `run` gives for every example, by name, `workers` at a time.
+template <class Result>
+std::map<std::string, Result> runEveryExample(const std::function<Result(const ExampleScenario&)>& run,
+                                              int workers = 3) {
+    std::map<std::string, Result> out;
+    std::mutex mutex;
+    forEachExample(
+        [&](const ExampleScenario& e) {
+            Result result = run(e);
+            std::lock_guard<std::mutex> lock(mutex);
+            out[e.name] = std::move(result);
+        },
+        workers);
+    return out;
+}
 
 }  // namespace tovimar::test
