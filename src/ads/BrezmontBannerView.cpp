@@ -16,11 +16,11 @@
 #include "platform/services/AdvertisingIdentifier.h"
 #include "platform/services/Device.h"
 #include "platform/text/Locale.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Describe.h"
 #include "platform/ui/Text.h"
-#include "platform/text/TextPieces.h"
 
 namespace tovimar {
 

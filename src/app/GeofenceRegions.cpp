@@ -10,8 +10,8 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Device.h"
 #include "platform/text/Localization.h"
-#include "platform/ui/Alert.h"
 #include "platform/text/TextPieces.h"
+#include "platform/ui/Alert.h"
 
 namespace tovimar {
 

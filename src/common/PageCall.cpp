@@ -1,8 +1,9 @@
 #include "common/PageCall.h"
-#include "platform/text/TextPieces.h"
 
 #include <algorithm>
 #include <cstdio>
+
+#include "platform/text/TextPieces.h"
 
 namespace tovimar::page_call {
 

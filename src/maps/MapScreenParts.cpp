@@ -4,9 +4,9 @@
 
 #include "common/BackgroundLayer.h"
 #include "platform/services/Device.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Image.h"
-#include "platform/text/TextPieces.h"
 
 namespace tovimar::maps {
 

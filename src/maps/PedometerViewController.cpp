@@ -13,9 +13,9 @@
 #include "platform/text/Calendar.h"
 #include "platform/text/Locale.h"
 #include "platform/text/Localization.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
-#include "platform/text/TextPieces.h"
 
 namespace tovimar {
 
@@ -23,7 +23,6 @@ using namespace platform::ui;
 using platform::localized;
 
 namespace {
-
 
 std::shared_ptr<Label> label(const Rect& frame) {
     auto l = std::make_shared<Label>(frame);

@@ -8,9 +8,9 @@
 #include "common/PageCall.h"
 #include "payments/PaypalReturn.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/text/Json.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "platform/text/Json.h"
 
 namespace tovimar {
 

@@ -9,8 +9,8 @@
 
 #include "common/MapHosts.h"
 #include "platform/core/Log.h"
-#include "platform/ui/BitmapContext.h"
 #include "platform/text/TextPieces.h"
+#include "platform/ui/BitmapContext.h"
 
 namespace tovimar {
 

@@ -1,10 +1,11 @@
 #include "payments/integrate/StripeRules.h"
-#include "platform/text/Json.h"
 
 #include <cctype>
 #include <limits>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/text/Json.h"
 
 namespace tovimar::stripe {
 

@@ -108,7 +108,8 @@ Bundle::Bundle(fs::path root, std::shared_ptr<const BundleInfo> info)
     : root_(absoluteRoot(std::move(root))), info_(std::move(info)) {
     if (!root_.empty()) canonicalRoot_ = resolvedPath(root_);
     if (!info_) info_ = std::make_shared<const BundleInfo>();
-    if (!info_->keys.is_object()) info_ = std::make_shared<const BundleInfo>(BundleInfo{nlohmann::json::object(), info_->fault});
+    if (!info_->keys.is_object())
+        info_ = std::make_shared<const BundleInfo>(BundleInfo{nlohmann::json::object(), info_->fault});
 }
 
 Bundle& Bundle::main() { return Environment::current().bundle(); }

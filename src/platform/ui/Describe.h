@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/text/TextEscape.h"
-#include "platform/ui/Geometry.h"
 #include "platform/text/TextPieces.h"
+#include "platform/ui/Geometry.h"
 
 namespace platform::ui {
 

@@ -1,9 +1,10 @@
 #include "platform/ui/Geometry.h"
-#include "platform/text/TextPieces.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "platform/text/TextPieces.h"
 
 namespace platform::ui {
 

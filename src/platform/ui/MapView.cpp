@@ -7,8 +7,8 @@
 #include <numbers>
 
 #include "platform/core/RunLoop.h"
-#include "platform/ui/Describe.h"
 #include "platform/text/TextPieces.h"
+#include "platform/ui/Describe.h"
 
 namespace platform::ui {
 
