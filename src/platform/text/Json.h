@@ -45,11 +45,12 @@ inline Json parseJsonOrNull(std::string_view text) { return parseJson(text).valu
 // are JSON objects of lists of entries; a damaged store loses the entries it
 // cannot read, never the app.
 
-// The list under `key` of a stored object; an empty list when it is missing or
-// not a list.
-inline Json storedList(const Json& doc, const char* key) {
+// The list under `key` of a stored object, not copied; an empty list when it is
+// missing or not a list.
+inline const Json& storedList(const Json& doc, const char* key) {
+    static const Json empty = Json::array();
     auto it = doc.find(key);
-    return it != doc.end() && it->is_array() ? *it : Json::array();
+    return it != doc.end() && it->is_array() ? *it : empty;
 }
 
 // Reads one stored field into `out` when it has the expected type; a missing
