@@ -1336,6 +1336,9 @@ std::optional<std::string> startLiveWebEngine() {
         fs::create_directory(cacheHome, ec);
         ::setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
         ::setenv("GST_REGISTRY", (cacheHome / "gstreamer-registry.bin").c_str(), 1);
+        // GTK's settings are kept in memory: the desktop's settings store
+        // (dconf) would make its files in the session's runtime folder.
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);
         fs::path guard = fs::path(moduleFolder()) / "webkit-guard";
         std::string guardFolder = fs::exists(guard, ec) ? guard.string() : "";
         // The engine's requests go where the program's own go: through the proxies the environment names.
