@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,12 +71,34 @@ TEST(CommaLocale, NumbersAreWrittenAsPrintfWritesThemInTheCLocale) {
     }
 }
 
-// The run of each example under the locale, made once for the program, three
-// at a time.
+// The examples run under the locale: in `make test` those that show numbers
+// the app reads or writes (coordinates, prices, distances, the reader's
+// scroll, feed dates; every example shows times), TOVIMAR_EVERY_EXAMPLE=1
+// every example. The live engine's runs of every example are in
+// tests/live-session.
+bool runUnderTheLocale(const ExampleScenario& e) {
+    static const bool every = [] {
+        const char* all = std::getenv("TOVIMAR_EVERY_EXAMPLE");
+        return all && std::string(all) == "1";
+    }();
+    static const std::set<std::string> sample = {"feeds", "maps", "payments", "reading", "recorders"};
+    return every || sample.count(e.name) > 0;
+}
+
+std::vector<ExampleScenario> examplesUnderTheLocale() {
+    std::vector<ExampleScenario> out;
+    for (const auto& e : exampleScenarios())
+        if (runUnderTheLocale(e)) out.push_back(e);
+    return out;
+}
+
+// The run of each of those examples under the locale, made once for the
+// program, three at a time.
 const std::map<std::string, HostRun>& commaRuns() {
     static const std::map<std::string, HostRun> runs = [] {
         const auto environment = commaLocaleEnvironment();
         return runEveryExample<HostRun>([&](const ExampleScenario& e) {
+            if (!runUnderTheLocale(e)) return HostRun{};
             TempDir home("tovimar-comma-run");
             const auto bundle = std::filesystem::path(TOVIMAR_SOURCE_DIR) / "examples" / e.bundle;
             if (!e.after.empty()) runExampleWith(environment, e.after, home.path() / "home", bundle);
@@ -104,7 +128,7 @@ TEST_P(CommaLocaleExample, GivesTheTranscriptOfTheCLocale) {
     EXPECT_EQ(comma.out, c.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, CommaLocaleExample, ::testing::ValuesIn(exampleScenarios()), exampleTestName);
+INSTANTIATE_TEST_SUITE_P(Examples, CommaLocaleExample, ::testing::ValuesIn(examplesUnderTheLocale()), exampleTestName);
 
 // Every example of examples/ is in the list the runs above take.
 TEST(CommaLocaleExamples, NoExampleIsLeftOut) {
