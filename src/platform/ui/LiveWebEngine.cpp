@@ -38,6 +38,7 @@
 #include "platform/ui/WebContainer.h"
 #include "platform/ui/WebKitModule.h"
 #include "platform/ui/WebView.h"
+#include "platform/text/Json.h"
 
 namespace platform::ui {
 
@@ -803,7 +804,7 @@ public:
     }
 
     void message(const std::string& text) {
-        auto json = nlohmann::json::parse(text, nullptr, false);
+        auto json = parseJsonOrNull(text);
         if (!json.is_object()) return;
         auto optionalField = [&json](const char* key) -> std::optional<std::string> {
             auto it = json.find(key);
@@ -1392,6 +1393,18 @@ std::optional<std::string> startLiveWebEngine() {
         const bool ownRuntime = !runtime || !*runtime;
         if (!folder.make(fs::temp_directory_path(ec), ownRuntime)) return "no private folder for the engine's data";
         if (ownRuntime) ::setenv("XDG_RUNTIME_DIR", folder.runtime().c_str(), 1);
+        // The caches and registries of the engine's libraries (GStreamer's
+        // plugin registry, the caches of fonts and shaders) go to the engine's
+        // folder too, for this process and the engine's processes it starts:
+        // nothing is left in the user's home. The engine's libraries read them
+        // as they start, after this.
+        const fs::path cacheHome = folder.path() / "cache-home";
+        fs::create_directory(cacheHome, ec);
+        ::setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+        ::setenv("GST_REGISTRY", (cacheHome / "gstreamer-registry.bin").c_str(), 1);
+        // GTK's settings are kept in memory: the desktop's settings store
+        // (dconf) would make its files in the session's runtime folder.
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);
         fs::path guard = fs::path(moduleFolder()) / "webkit-guard";
         std::string guardFolder = fs::exists(guard, ec) ? guard.string() : "";
         // The engine's requests go where the program's own go: through the proxies the environment names.

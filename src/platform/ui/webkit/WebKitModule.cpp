@@ -8,6 +8,7 @@
 #include "platform/ui/WebKitModule.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1514,6 +1515,10 @@ TOVIMAR_EXPORT int tovimar_web_start(const TovimarWebSetup* setup, char* error, 
     if (!writerSet) g_log_set_writer_func(writeLog, nullptr, nullptr);
     writerSet = true;
     if (!gtk_init_check(nullptr, nullptr)) return fail(noDisplay().c_str());
+    // GTK's start set the C library's locale from the environment; numbers
+    // stay as the program reads and writes them, with a point ("0.5", never
+    // "0,5"), whatever LANG says. The rest of the locale stays GTK's.
+    std::setlocale(LC_NUMERIC, "C");
     if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(onDisplayLost);
     e.events = *setup->events;
 
