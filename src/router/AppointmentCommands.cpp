@@ -80,8 +80,7 @@ void apointment(CommandContext& main, const CommandRequest& command) {
 
 void uploadmultiplefilesappointment(CommandContext& main, const CommandRequest& command) {
     FormUpload upload = appointmentFilesUpload(command.parsed.fields, ServiceKeys::stored());
-    std::weak_ptr<platform::ui::ProgressOverlay> overlay =
-        platform::ui::ProgressOverlay::showAddedTo(*main.view(), true, localized("Sending"));
+    std::weak_ptr<platform::ui::ProgressOverlay> overlay = main.showProgressOverlay(localized("Sending"));
     std::weak_ptr<CommandContext> screen = main.later();
     sendUploadInBackground(upload, [screen, overlay](const UploadOutcome& outcome) {
         if (auto shown = overlay.lock()) shown->hide(true);
