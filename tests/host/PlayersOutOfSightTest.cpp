@@ -6,7 +6,6 @@
 // and while the app is away, and goes on once the user is back. The
 // platform's media output tells what plays unseen, for every player at once.
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,19 +24,9 @@ using platform::media::MediaOutput;
 using platform::media::MoviePlaybackState;
 using platform::media::YouTubePlayerState;
 
-// An eight-second movie in Documents/MyFolder, as the video recorder stores them.
-void storeLongClip() {
-    MovieFile movie;
-    movie.seconds = 8;
-    movie.container = "mov";
-    const std::filesystem::path folder = platform::Sandbox::current().documents() / "MyFolder";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(writeMovie(folder / "clip.mov", movie));
-}
-
 TEST(AClipOfTheVideosList, PausesWhileTheAppIsAwayAndEndsInSight) {
     Covered c;
-    storeLongClip();
+    storeClipOf(8);
     if (HasFatalFailure()) return;
     for (const char* line : {"navigate videorecoder:My%20Clips", "wait 1", "tap openList", "wait 1", "row 0"})
         c.run(line);
