@@ -62,6 +62,7 @@ TEST(HostSettings, EveryNumberTheProgramReadsIsInTheTable) {
         settings::kConnectivityTimeout,
         settings::kSoapTimeout,
         settings::kUploadInactivityTimeout,
+        settings::kUploadDeadline,
         settings::kAppStoreLookupTimeout,
         settings::kAppStoreSearchTimeout,
         settings::kLastFmTimeout,
