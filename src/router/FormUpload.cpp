@@ -26,12 +26,16 @@ std::string urlEncodedForm(const std::vector<std::pair<std::string, std::string>
 
 // An upload under way: its pictures read, then its request sent, within its
 // deadline. The keep-alive registry holds it until its outcome has been
-// handed on; the workers' answers reach it through weak links only, so it is
-// let go of on the main thread.
+// handed on, or until the app ends, which abandons it; the workers' answers
+// reach it through weak links only, so it is let go of on the main thread.
 class UploadUnderWay : public std::enable_shared_from_this<UploadUnderWay> {
 public:
     UploadUnderWay(FormUpload upload, std::function<void(const UploadOutcome&)> done)
         : upload_(std::move(upload)), done_(std::move(done)), data_(upload_.files.size()) {}
+    // An upload let go of before its end (the app ended under it) abandons
+    // its exchanges: nothing would hear them, and a slow server's would run
+    // on a worker for as long as it kept sending.
+    ~UploadUnderWay() { abandon(); }
 
     void start() {
         hold_ = platform::KeepAlive::current().keep(shared_from_this(), "form upload");
@@ -64,10 +68,15 @@ private:
         data_.clear();
     }
 
-    // What is still under way is abandoned, and the upload has failed.
-    void timedOut() {
+    // Cancels the fetches and the request still under way: their answers never come.
+    void abandon() {
         for (auto& fetch : fetches_) fetch.cancel();
         request_.cancel();
+    }
+
+    // What is still under way is abandoned, and the upload has failed.
+    void timedOut() {
+        abandon();
         platform::HttpResponse response;
         response.error = platform::http_error::TimedOut;
         response.errorMessage = "the upload did not end within its deadline";

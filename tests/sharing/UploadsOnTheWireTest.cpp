@@ -256,6 +256,32 @@ INSTANTIATE_TEST_SUITE_P(Servers, AnUploadToASlowServer,
                          ::testing::Values(SlowServer{"AByteASecond", true}, SlowServer{"NeverAnswering", false}),
                          [](const ::testing::TestParamInfo<SlowServer>& info) { return std::string(info.param.name); });
 
+// An upload under way when the app ends goes with it: its request, or a
+// picture fetch it waits for, is abandoned, not left running on a worker for
+// as long as the server keeps it (a slow server's exchange has no whole limit
+// of its own, and nothing in the new run would ever hear its answer).
+TEST(UploadsOnTheWire, AnUploadUnderWayEndsWithTheApp) {
+    for (bool atItsPicture : {false, true}) {
+        SCOPED_TRACE(atItsPicture ? "held at its picture" : "held at its request");
+        const std::string held = atItsPicture ? "/picture.jpg" : "/directory/save-mobile-listing";
+        LoopbackServer server;
+        server.hold(held);
+        TestAppOptions o = servedAt(server.url(""));
+        o.settings[std::string(platform::kSettleLimitSetting)] = "86400";
+        o.settings[platform::ui::ImageLoader::kTimeoutKey] = "86400";
+        o.settings[settings::kUploadInactivityTimeout] = "86400";
+        o.settings[settings::kUploadDeadline] = "86400";
+        {
+            TestApp t(o);
+            EXPECT_FALSE(t.navigate(listingUrl(atItsPicture ? server.url(held) + "," : "")));
+            ASSERT_TRUE(server.waitForHeld(held, 1, 30));
+        }
+        EXPECT_TRUE(platform::HttpClient::waitForAll(30)) << "the exchange was abandoned with the app";
+        EXPECT_EQ(server.requestsTo("/directory/save-mobile-listing").size(), atItsPicture ? 0u : 1u);
+        server.release(held);
+    }
+}
+
 // The page's pictures on the web are fetched without holding the app either,
 // side by side, within the same deadline.
 TEST(UploadsOnTheWire, PicturesOnTheWebAreFetchedWithoutHoldingTheApp) {
