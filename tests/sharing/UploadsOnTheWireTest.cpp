@@ -256,6 +256,44 @@ INSTANTIATE_TEST_SUITE_P(Servers, AnUploadToASlowServer,
                          ::testing::Values(SlowServer{"AByteASecond", true}, SlowServer{"NeverAnswering", false}),
                          [](const ::testing::TestParamInfo<SlowServer>& info) { return std::string(info.param.name); });
 
+// Two uploads under way at once go on side by side: the one answered first is
+// heard first, a held one does not hold the other, and the page hears each once.
+TEST(UploadsOnTheWire, TwoUploadsAtOnceAreEachHeardOnce) {
+    const char* const listing = "/directory/save-mobile-listing";
+    LoopbackServer server;
+    server.reply(listing, {200, "success", "text/plain", {}});
+    server.reply("/directory/insert-list-form-bulder", {200, "done", "text/plain", {}});
+    server.hold(listing);
+    TestAppOptions o = servedAt(server.url(""));
+    o.settings[std::string(platform::kSettleLimitSetting)] = "86400";
+    o.settings[settings::kUploadInactivityTimeout] = "86400";
+    o.settings[settings::kUploadDeadline] = "30";
+    TestApp t(o);
+    t.clearEvents();
+    // The two uploads' answers, in the order the page heard them.
+    auto answers = [&t] {
+        std::vector<std::string> heard;
+        for (const auto& call : t.pageCalls())
+            if (call.starts_with("successFormSubmitDir") || call.starts_with("errorFormSubmitDir") ||
+                call.starts_with("sendSuccessServiceRequest"))
+                heard.push_back(call);
+        return heard;
+    };
+
+    EXPECT_FALSE(t.navigate(listingUrl("")));
+    ASSERT_TRUE(server.waitForHeld(listing, 1, 30));
+    EXPECT_FALSE(t.navigate(fieldsUrl("requestservice", 14, "$$@@$$", {{10, "first.jpg"}, {11, ""}})));
+    ASSERT_TRUE(waitFor(
+        t, [&] { return !answers().empty(); }, 30));
+    EXPECT_EQ(answers(), std::vector<std::string>{"sendSuccessServiceRequest('Success')"});
+
+    server.release(listing);
+    ASSERT_TRUE(waitFor(
+        t, [&] { return answers().size() == 2; }, 30));
+    t.advance(60);
+    EXPECT_EQ(answers(), (std::vector<std::string>{"sendSuccessServiceRequest('Success')", "successFormSubmitDir()"}));
+}
+
 // An upload under way when the app ends goes with it: its request, or a
 // picture fetch it waits for, is abandoned, not left running on a worker for
 // as long as the server keeps it (a slow server's exchange has no whole limit
