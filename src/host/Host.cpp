@@ -449,14 +449,15 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
         return 2;
     }
     const bool live = *engine == WebEngineKind::Live;
+    const fs::path home = options.home ? *options.home : defaultHome(bundle);
     if (live) {
-        if (auto why = platform::ui::startLiveWebEngine()) {
+        // The engine keeps what it would build again at each run in the app's caches.
+        if (auto why = platform::ui::startLiveWebEngine(platform::Sandbox::cachesOf(home))) {
             err << "tovimar: the " << platform::ui::webEngineName(*engine) << " engine cannot start: " << *why
                 << std::endl;
             return 2;
         }
     }
-    const fs::path home = options.home ? *options.home : defaultHome(bundle);
     if (auto why = prepareHome(home)) {
         err << "tovimar: cannot use the home '" << home.string() << "': " << *why << std::endl;
         return 2;

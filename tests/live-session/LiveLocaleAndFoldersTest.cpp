@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "VirtualDisplay.h"
+#include "platform/core/Sandbox.h"
 #include "platform/text/TextPieces.h"
 #include "platform/ui/LiveWebEngine.h"
 #include "support/CommaLocale.h"
@@ -153,6 +154,33 @@ TEST_P(LiveLocaleAndFolders, LeavesNothingInTheSessionsFolders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, LiveLocaleAndFolders, ::testing::ValuesIn(exampleScenarios()), exampleTestName);
+
+// The engine's media registry, which takes seconds to build, is built as a
+// page first asks what it can play, kept in the app's caches (a device keeps
+// them between launches), and taken as it stands by the next run on that
+// home; the session's folders get nothing of it.
+TEST(LiveEngineCaches, KeepsTheMediaRegistryInTheAppsCachesBetweenRuns) {
+    std::string why;
+    ASSERT_TRUE(haveDisplay(&why)) << why;
+    ScratchSession session;
+    const auto environment = session.environment();
+    const auto before = session.listings();
+    const std::string args =
+        sampleRunArgs(session.appHome()) + " --engine " + std::string(platform::ui::kLiveWebEngine);
+    const std::string scenario = "wait 1\njs document.createElement('video').canPlayType('video/webm')\nquit\n";
+    const fs::path registry = platform::Sandbox::cachesOf(session.appHome()) / platform::ui::kMediaRegistryFolder /
+                              platform::ui::kMediaRegistryFile;
+
+    const HostRun first = runHostCommandWith(environment, args, scenario);
+    ASSERT_EQ(first.exitCode, 0) << first.err << "\n" << first.out;
+    ASSERT_TRUE(fs::is_regular_file(registry)) << first.out;
+    const auto built = fs::last_write_time(registry);
+
+    const HostRun second = runHostCommandWith(environment, args, scenario);
+    ASSERT_EQ(second.exitCode, 0) << second.err << "\n" << second.out;
+    EXPECT_EQ(fs::last_write_time(registry), built) << "the registry was built again";
+    EXPECT_EQ(session.listings(), before);
+}
 
 }  // namespace
 }  // namespace tovimar::test

@@ -33,7 +33,9 @@ public:
     const fs::path& canonicalHome() const { return canonicalHome_; }
     fs::path documents() const { return home_ / "Documents"; }
     fs::path library() const { return home_ / "Library"; }
-    fs::path caches() const { return home_ / "Library" / "Caches"; }
+    fs::path caches() const { return cachesOf(home_); }
+    // The caches folder of the home `home`, for whoever needs it before the sandbox is made.
+    static fs::path cachesOf(const fs::path& home) { return home / "Library" / "Caches"; }
     fs::path preferences() const { return home_ / "Library" / "Preferences"; }
     fs::path tmp() const { return home_ / "tmp"; }
 

@@ -1378,7 +1378,7 @@ void reserveSchemesForFilePages(const std::vector<std::string>& schemes) {
 
 void endProgramWithLiveWebEngine(int code) { cleanUpAndEnd(code, nullptr); }
 
-std::optional<std::string> startLiveWebEngine() {
+std::optional<std::string> startLiveWebEngine(const fs::path& keptCaches) {
     if (!engineStarted()) {
         std::error_code ec;
         if (!fs::exists(fs::path(moduleFolder()) / "libtovimar_webkit.so", ec))
@@ -1393,15 +1393,20 @@ std::optional<std::string> startLiveWebEngine() {
         const bool ownRuntime = !runtime || !*runtime;
         if (!folder.make(fs::temp_directory_path(ec), ownRuntime)) return "no private folder for the engine's data";
         if (ownRuntime) ::setenv("XDG_RUNTIME_DIR", folder.runtime().c_str(), 1);
-        // The caches and registries of the engine's libraries (GStreamer's
-        // plugin registry, the caches of fonts and shaders) go to the engine's
-        // folder too, for this process and the engine's processes it starts:
-        // nothing is left in the user's home. The engine's libraries read them
-        // as they start, after this.
+        // The caches and registries of the engine's libraries (the caches of
+        // fonts and shaders) go to the engine's folder too, for this process
+        // and the engine's processes it starts: nothing is left in the user's
+        // home. GStreamer's plugin registry, which takes seconds to build, is
+        // kept in the app's caches when the caller names them (the folder is
+        // made as the registry is first written), else built in the engine's
+        // folder. The engine's libraries read them as they start, after this.
         const fs::path cacheHome = folder.path() / "cache-home";
         fs::create_directory(cacheHome, ec);
         ::setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
-        ::setenv("GST_REGISTRY", (cacheHome / "gstreamer-registry.bin").c_str(), 1);
+        const fs::path registry = keptCaches.empty() ? cacheHome / kMediaRegistryFile
+                                                     : fs::absolute(keptCaches, ec) / kMediaRegistryFolder /
+                                                           kMediaRegistryFile;
+        ::setenv("GST_REGISTRY", registry.c_str(), 1);
         // GTK's settings are kept in memory: the desktop's settings store
         // (dconf) would make its files in the session's runtime folder.
         ::setenv("GSETTINGS_BACKEND", "memory", 1);

@@ -12,6 +12,7 @@
 // events, until the page answers or a time-out passes. The engine needs a
 // display (DISPLAY; Xvfb will do).
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +30,17 @@ namespace platform::ui {
 // cannot. From the start's first step on, an interrupted program (Ctrl-C,
 // Ctrl-\, a hang-up, SIGTERM) removes the engine's folder before it ends as the
 // signal ends it, whatever the engine was doing.
-std::optional<std::string> startLiveWebEngine();
+//
+// `keptCaches` (the app home's caches folder, which a device keeps between
+// launches) is where the engine's libraries keep what they would otherwise
+// build again at each run: GStreamer's plugin registry, which takes seconds
+// to build. Without it (a test's engine, whose homes come and go) the
+// registry is built in the engine's own folder of the run. The engine's other
+// caches always go to that folder.
+std::optional<std::string> startLiveWebEngine(const std::filesystem::path& keptCaches = {});
+// Where in `keptCaches` the registry is kept: this folder, this file.
+inline constexpr const char* kMediaRegistryFolder = "LiveWebEngine";
+inline constexpr const char* kMediaRegistryFile = "gstreamer-registry.bin";
 
 // Seconds a script of a page may run (the page's, a frame's, the app's), the
 // setting web.scriptTimeoutSeconds: one that runs longer is stopped and the
