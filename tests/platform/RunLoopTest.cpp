@@ -232,9 +232,7 @@ TEST(RunLoop, AVirtualWaitStopsAtItsRealTimeLimitWhereItsCallsGotTo) {
     const long before = beats;
     EXPECT_TRUE(loop.advance(0.0105, 10));
     EXPECT_EQ(beats, before + 10);
-    // Where the first wait stopped depends on how fast the machine ran its
-    // calls, and with it how the sums round: to a nanosecond, not to the bit.
-    EXPECT_NEAR(loop.now(), lastBeat + 0.0005, 1e-9);
+    EXPECT_DOUBLE_EQ(loop.now(), lastBeat + 0.0005);
     // Without a limit, or on the real clock, a wait ends at its time.
     EXPECT_TRUE(loop.advance(0.1));
     RunLoop real(RunLoop::ClockKind::Real);
