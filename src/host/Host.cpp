@@ -57,6 +57,13 @@ Scenario*& runningScenario() {
     return running;
 }
 
+// The error stream of the run under way, for warnings given when no line runs;
+// standard error outside a run.
+std::ostream*& runErrors() {
+    static std::ostream* errors = nullptr;
+    return errors;
+}
+
 std::string gaveUpWaitingAfter(const std::string& after, const std::string& what) {
     return "gave up waiting after " + after + " for " + what + "; the run goes on";
 }
@@ -257,7 +264,7 @@ void warnOfLine(const std::string& message) {
     if (Scenario* s = runningScenario())
         s->warn(message);
     else
-        printWarning(std::cerr, message);
+        printWarning(runErrors() ? *runErrors() : std::cerr, message);
 }
 
 void printWarning(std::ostream& err, std::string_view message) {
@@ -526,7 +533,9 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     });
     char arg0[] = "tovimar";
     char* argv[] = {arg0, nullptr};
+    std::ostream* outerErrors = std::exchange(runErrors(), &err);
     exitCode = tovimar::appMain(1, argv);
+    runErrors() = outerErrors;
     platform::ui::setApplicationDriver(nullptr);
     platform::ui::setPreLaunchDriver(nullptr);
     platform::setTerminationAction(nullptr);

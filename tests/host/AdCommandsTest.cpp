@@ -36,7 +36,7 @@ TEST(HostAds, AdLinesAreListedAndTheirMistakesAreErrors) {
                                            {"interstitial later\n", "interstitial needs ready, fail or dismiss"},
                                            {"video end\n", "no video ad is playing"},
                                            {"video start\n", "video needs end"}}) {
-        HostRun r = runHostScenario(sampleBundle(), dir.path() / "sample-home", c.script + "show\n");
+        HostRun r = runScenarioInProcess(sampleBundle(), dir.path() / "sample-home", c.script + "show\n");
         EXPECT_NE(r.exitCode, 0) << c.script;
         EXPECT_TRUE(contains(r.err, c.error)) << c.script << ": " << r.err;
         EXPECT_FALSE(contains(r.out, "> show")) << "lines after an error must not run";

@@ -14,8 +14,8 @@ using tovimar::test::expectTranscript;
 using tovimar::test::HostRun;
 using tovimar::test::readFileOrEmpty;
 using tovimar::test::runExample;
-using tovimar::test::runHostCommand;
-using tovimar::test::sampleRunArgs;
+using tovimar::test::runScenarioInProcess;
+using tovimar::test::sampleBundle;
 using tovimar::test::TempDir;
 
 TEST(AudioHost, AudioScenarioPrintsTheExpectedTranscript) {
@@ -33,7 +33,7 @@ TEST(AudioHost, AudioLinesWithoutWhatTheyNeedEndTheRunWithAnError) {
                           Case{"volume 1.5", "volume needs a level from 0 to 1"},
                           Case{"interruption maybe", "interruption needs began or resume"},
                           Case{"stream-title Artist - Song", "stream-title needs a stream playing"}}) {
-        HostRun r = runHostCommand(sampleRunArgs(home.path()), std::string("wait 1\n") + c.line + "\nshow\n");
+        HostRun r = runScenarioInProcess(sampleBundle(), home.path(), std::string("wait 1\n") + c.line + "\nshow\n");
         EXPECT_NE(r.exitCode, 0) << c.line;
         EXPECT_NE(r.err.find(c.error), std::string::npos) << c.line << ": " << r.err;
         EXPECT_EQ(r.out.find("> show"), std::string::npos) << c.line;

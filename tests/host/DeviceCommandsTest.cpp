@@ -39,7 +39,8 @@ TEST(HostDeviceCommands, ScanWithoutAReaderAndUnknownWordsAreErrors) {
                                            {"torch-device bright\n", "torch-device needs on, off or none"},
                                            {"torch-device\n", "torch-device needs on, off or none"},
                                            {"contacts maybe\n", "contacts needs allow, deny, restricted"}}) {
-        HostRun r = runScenario(c.script + "show\n");
+        TempDir dir("tovimar-device-host");
+        HostRun r = runScenarioInProcess(sampleBundle(), dir.path() / "home", c.script + "show\n");
         EXPECT_NE(r.exitCode, 0) << c.script;
         EXPECT_TRUE(contains(r.err, c.error)) << c.script << ": " << r.err;
         EXPECT_FALSE(contains(r.out, "> show")) << "lines after an error must not run";

@@ -33,38 +33,48 @@ std::string quoted(const fs::path& p) { return test::quoted(p.string()); }
 TEST(HostArguments, WhatTheRunCannotUseIsRefusedBeforeTheAppMakesItsFolders) {
     TempDir dir("tovimar-host-arguments");
     writeFile(dir / "file", "keep");
-    const std::string bundle = "--bundle " + quoted(sampleBundle());
-    const std::string home = " --home " + quoted(dir / "home");
+    const std::vector<std::string> bundle = {"--bundle", sampleBundle().string()};
+    const auto with = [&](std::vector<std::string> words, const std::vector<std::string>& more) {
+        words.insert(words.end(), more.begin(), more.end());
+        return words;
+    };
+    const std::vector<std::string> home = with(bundle, {"--home", (dir / "home").string()});
     struct Case {
-        std::string args;
+        std::vector<std::string> words;  // after `run --virtual-clock`
         std::string error;
+        // Run by the program itself: the live engine's start is the process's own.
+        bool launched = false;
     };
     std::vector<Case> cases = {
-        {"--bundle /nonexistent/bundle" + home, "no app bundle at '/nonexistent/bundle'"},
-        {bundle + home + " --device toaster", "unknown device 'toaster'"},
-        {bundle + home + " --engine gecko", "unknown web engine 'gecko'"},
+        {{"--bundle", "/nonexistent/bundle", "--home", (dir / "home").string()},
+         "no app bundle at '/nonexistent/bundle'"},
+        {with(home, {"--device", "toaster"}), "unknown device 'toaster'"},
+        {with(home, {"--engine", "gecko"}), "unknown web engine 'gecko'"},
         // No display: the live engine cannot start.
-        {bundle + home + " --engine webkit", "the webkit engine cannot start"},
-        {bundle + home + " --script " + quoted(dir.path()), "is a folder, not a file"},
-        {bundle + " --home ''", "cannot use the home '': an empty path names no folder"},
-        {bundle + " --home " + quoted(dir / "file"), "/file': it is not a folder"},
-        {bundle + " --home " + quoted(dir / "file" / "home"), "/file/home': it cannot be made"},
-        {bundle + " --home /proc/tovimar-home", "cannot use the home '/proc/tovimar-home': it cannot be made"},
-        {bundle + " --home /proc/self", "cannot use the home '/proc/self': the app cannot write in it"},
+        {with(home, {"--engine", "webkit"}), "the webkit engine cannot start", true},
+        {with(home, {"--script", dir.path().string()}), "is a folder, not a file"},
+        {with(bundle, {"--home", ""}), "cannot use the home '': an empty path names no folder"},
+        {with(bundle, {"--home", (dir / "file").string()}), "/file': it is not a folder"},
+        {with(bundle, {"--home", (dir / "file" / "home").string()}), "/file/home': it cannot be made"},
+        {with(bundle, {"--home", "/proc/tovimar-home"}), "cannot use the home '/proc/tovimar-home': it cannot be made"},
+        {with(bundle, {"--home", "/proc/self"}), "cannot use the home '/proc/self': the app cannot write in it"},
     };
     // A folder its owner may not write in (the superuser writes anywhere).
     if (::geteuid() != 0) {
         fs::create_directory(dir / "read-only");
         fs::permissions(dir / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
-        cases.push_back({bundle + " --home " + quoted(dir / "read-only"), "/read-only': the app cannot write in it"});
+        cases.push_back(
+            {with(bundle, {"--home", (dir / "read-only").string()}), "/read-only': the app cannot write in it"});
     }
     ScopedVariable display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt);
     for (const auto& c : cases) {
-        HostRun r = runHostCommand("run --virtual-clock " + c.args, "show\n");
-        EXPECT_EQ(r.exitCode, 2) << c.args;
-        EXPECT_TRUE(contains(r.err, "tovimar: ")) << c.args;
-        EXPECT_TRUE(contains(r.err, c.error)) << c.args << "\n" << r.err;
-        EXPECT_EQ(r.out, "") << c.args;
+        const std::vector<std::string> words = with({"run", "--virtual-clock"}, c.words);
+        SCOPED_TRACE(shellWords(words));
+        HostRun r = c.launched ? runHostCommand(shellWords(words), "show\n") : runHostInProcess(words, "show\n");
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(contains(r.err, "tovimar: "));
+        EXPECT_TRUE(contains(r.err, c.error)) << r.err;
+        EXPECT_EQ(r.out, "");
     }
     // Nothing was made, and the file stands as it was.
     std::vector<std::string> left;
@@ -100,6 +110,9 @@ TEST(HostArguments, ABundleWhoseIdentifierCannotNameItsFilesIsRefused) {
         std::function<void()> make;
         std::string fault;    // after "cannot name the app's home and files: "
         bool string = false;  // the identifier is a string, quoted in the line
+        // Run by the program itself, killed if it waits: a read that would block
+        // or not end must be seen to end in a process of its own.
+        bool launched = false;
     };
     const std::vector<Case> cases = {
         {"a path", [&] { identifier((dir / "notes").string()); }, "it holds '/'", true},
@@ -124,9 +137,9 @@ TEST(HostArguments, ABundleWhoseIdentifierCannotNameItsFilesIsRefused) {
         {"Info.json not an object", [&] { writeFile(info, "[]"); }, file + " is JSON, but not an object"},
         {"Info.json a folder", [&] { fs::create_directories(info); }, file + " is a folder, not a file"},
         {"Info.json a FIFO", [&] { ASSERT_EQ(::mkfifo(info.c_str(), 0600), 0); },
-         file + " is not a regular file (a FIFO, a device or a socket)"},
+         file + " is not a regular file (a FIFO, a device or a socket)", false, true},
         {"Info.json /dev/zero", [&] { fs::create_symlink("/dev/zero", info); },
-         file + " is not a regular file (a FIFO, a device or a socket)"},
+         file + " is not a regular file (a FIFO, a device or a socket)", false, true},
         {"Info.json too large",
          [&] { writeFile(info, R"({"CFBundleIdentifier": "com.example.app")" + std::string(1 << 20, ' ') + "}"); },
          file + " is larger than 1048576 bytes"},
@@ -137,12 +150,15 @@ TEST(HostArguments, ABundleWhoseIdentifierCannotNameItsFilesIsRefused) {
         writeFile(dir / "App.bundle" / "www" / "index.html", "<html></html>");
         c.make();
         // Refused with --home too (the defaults file): shown once, for the first case.
-        std::vector<std::string> homes = {std::string()};
-        if (&c == &cases.front()) homes.push_back(" --home " + quoted(dir / "home"));
-        for (const std::string& home : homes) {
+        std::vector<std::vector<std::string>> homes = {{}};
+        if (&c == &cases.front()) homes.push_back({"--home", (dir / "home").string()});
+        for (const auto& home : homes) {
+            std::vector<std::string> words = {"run", "--virtual-clock", "--bundle", (dir / "App.bundle").string()};
+            words.insert(words.end(), home.begin(), home.end());
+            SCOPED_TRACE(shellWords(words));
             HostRun r =
-                runHostCommandIn("", "run --virtual-clock --bundle " + quoted(dir / "App.bundle") + home, "show\n", 60);
-            EXPECT_EQ(r.exitCode, 2) << home;
+                c.launched ? runHostCommandIn("", shellWords(words), "show\n", 60) : runHostInProcess(words, "show\n");
+            EXPECT_EQ(r.exitCode, 2);
             const std::string start = "tovimar: the bundle's identifier (CFBundleIdentifier in Info.json) ";
             EXPECT_TRUE(r.err.starts_with(start + (c.string ? "'" : "cannot"))) << r.err;
             EXPECT_TRUE(r.err.ends_with("cannot name the app's home and files: " + c.fault + "\n")) << r.err;
@@ -181,7 +197,7 @@ TEST(HostArguments, TheLongestIdentifierTakenKeepsTheAppsDefaults) {
     HostRun first;
     for (; !longest.empty(); longest.pop_back()) {
         writeIdentifier(longest);
-        first = runHostScenario(dir / "bundle", dir / "home", "wait 1\nquit\n");
+        first = runScenarioInProcess(dir / "bundle", dir / "home", "wait 1\nquit\n");
         if (first.exitCode != 2) break;
         EXPECT_FALSE(fs::exists(dir / "home"));
     }
@@ -193,7 +209,7 @@ TEST(HostArguments, TheLongestIdentifierTakenKeepsTheAppsDefaults) {
     EXPECT_NE(readFileOrEmpty(defaults).find("HasLaunchedOnce"), std::string::npos);
 
     writeIdentifier(longest + "a");
-    HostRun refused = runHostScenario(dir / "bundle", dir / "home2", "quit\n");
+    HostRun refused = runScenarioInProcess(dir / "bundle", dir / "home2", "quit\n");
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_TRUE(contains(refused.err, "cannot name the app's home and files: it is longer than " +
                                           std::to_string(longest.size()) + " bytes"))

@@ -120,12 +120,15 @@ TEST(HostSettings, ASettingsFileThatCannotBeTakenIsNamedAndTheRunGoesOn) {
         const char* name;
         std::function<void()> make;
         std::string fault;
+        // Run by the program itself, killed if it waits: a read that would block
+        // or not end must be seen to end in a process of its own.
+        bool launched = false;
     };
     const std::vector<Case> cases = {
         {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
-         " is not a regular file (a FIFO, a device or a socket)"},
+         " is not a regular file (a FIFO, a device or a socket)", true},
         {"/dev/zero", [&] { fs::create_symlink("/dev/zero", file); },
-         " is not a regular file (a FIFO, a device or a socket)"},
+         " is not a regular file (a FIFO, a device or a socket)", true},
         {"a folder", [&] { fs::create_directories(file); }, " is a folder, not a file"},
         {"broken JSON", [&] { writeFile(file, "{\"host.settleSeconds\": \"5\""); },
          " is not JSON (parse error at line 1, column 27: syntax error while parsing object - unexpected end of "
@@ -136,7 +139,8 @@ TEST(HostSettings, ASettingsFileThatCannotBeTakenIsNamedAndTheRunGoesOn) {
         fs::create_directories(file.parent_path());
         fs::remove_all(file);
         c.make();
-        HostRun r = runHostCommandIn("", sampleRunArgs(dir / "home"), "wait 1\nquit\n", 60);
+        HostRun r = c.launched ? runHostCommandIn("", sampleRunArgs(dir / "home"), "wait 1\nquit\n", 60)
+                               : runScenarioInProcess(sampleBundle(), dir / "home", "wait 1\nquit\n");
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, "tovimar: warning: " + file.string() + c.fault + "; no setting is read from it\n");
         EXPECT_TRUE(contains(r.out, "> quit\n")) << r.out;

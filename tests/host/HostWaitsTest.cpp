@@ -14,6 +14,7 @@
 #include "host/Host.h"
 #include "platform/core/Settings.h"
 #include "platform/net/Http.h"
+#include "support/HostRun.h"
 #include "support/LoopbackServer.h"
 #include "support/ScratchEnvironment.h"
 
@@ -192,6 +193,25 @@ TEST(HostSettle, WorkThatKeepsStartingMoreHoldsASettleForItsRoundsAndTheLineSays
               "exchanges; the run goes on\n");
     chaining = false;
     EXPECT_TRUE(platform::HttpClient::waitForAll(10));
+}
+
+// The wait after the last line (the picture's) gives up as a line's does, and
+// says so on the run's own error stream, a run made within this program too.
+TEST(HostSettle, TheWaitAfterTheLastLineWarnsOnTheRunsErrorStream) {
+    LoopbackServer server;
+    server.hold("/held");
+    TempDir dir("tovimar-host-settle");
+    writeFile(dir / "home/Library/settings.json", R"({"host.settleSeconds": "0.2"})");
+    HostRun r = runScenarioInProcess(sampleBundle(), dir / "home",
+                                     "wait 1\nnavigate rssfeed:" + server.url("/held") + "%23%23%23News\n",
+                                     {"--picture", (dir / "end.png").string()});
+    server.release("/held");
+    EXPECT_TRUE(platform::HttpClient::waitForAll(10));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string gaveUp =
+        "warning: gave up waiting after 0.2 s (host.settleSeconds) for network exchanges; the run goes on\n";
+    EXPECT_EQ(r.err, "tovimar: line 2: " + gaveUp + "tovimar: " + gaveUp) << r.out;
+    EXPECT_TRUE(fs::is_regular_file(dir / "end.png"));
 }
 
 }  // namespace

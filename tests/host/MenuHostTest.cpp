@@ -15,6 +15,8 @@ using tovimar::test::HostRun;
 using tovimar::test::readFileOrEmpty;
 using tovimar::test::runExample;
 using tovimar::test::runHostCommand;
+using tovimar::test::runScenarioInProcess;
+using tovimar::test::sampleBundle;
 using tovimar::test::sampleRunArgs;
 using tovimar::test::TempDir;
 
@@ -26,7 +28,7 @@ TEST(MenuHost, InboxAndMenuScenarioPrintsTheExpectedTranscript) {
 TEST(MenuHost, AppstoreNeedsOneOfItsAnswers) {
     TempDir home("tovimar-host-home");
     for (const char* line : {"appstore", "appstore live", "appstore maybe", "appstore absent now"}) {
-        HostRun r = runHostCommand(sampleRunArgs(home.path()), std::string(line) + "\nshow\n");
+        HostRun r = runScenarioInProcess(sampleBundle(), home.path(), std::string(line) + "\nshow\n");
         EXPECT_NE(r.exitCode, 0) << line;
         EXPECT_NE(r.err.find("appstore needs live URL, absent or down"), std::string::npos) << r.err;
     }

@@ -59,7 +59,7 @@ TEST(HostNotices, ANoticeLaunchesTheAppOnlyFromTheFirstLineOfARunThatStartsWithI
                                            {"launch notice 1\n", "no shown notification 1"},
                                            {"# why\nlaunch notice x\n", "line 2: launch needs notice [N]"},
                                            {"wait 1\nlaunch notice\n", "the app is running"}}) {
-        HostRun r = runHostScenario(noticesBundle(), home, c.script + "show\n");
+        HostRun r = runScenarioInProcess(noticesBundle(), home, c.script + "show\n");
         EXPECT_NE(r.exitCode, 0) << c.script;
         EXPECT_TRUE(contains(r.err, c.error)) << c.script << ": " << r.err;
         EXPECT_FALSE(contains(r.out, "> show")) << "lines after an error must not run";
@@ -100,7 +100,7 @@ TEST(HostNotices, NoticeLinesAreListedAndTheirMistakesAreErrors) {
              {"notification open 1e300\n", "notification needs open [N]"},
              {"notification open 0.5\n", "notification needs open [N]"},
              {"notification open 99999999999999999999\n", "no shown notification"}}) {
-        HostRun r = runHostScenario(noticesBundle(), dir.path() / "home2", c.script + "show\n");
+        HostRun r = runScenarioInProcess(noticesBundle(), dir.path() / "home2", c.script + "show\n");
         EXPECT_NE(r.exitCode, 0) << c.script;
         EXPECT_TRUE(contains(r.err, c.error)) << c.script << ": " << r.err;
         EXPECT_FALSE(contains(r.out, "> show")) << "lines after an error must not run";

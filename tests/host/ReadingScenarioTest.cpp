@@ -18,6 +18,8 @@ using tovimar::test::HostRun;
 using tovimar::test::readFileOrEmpty;
 using tovimar::test::runExample;
 using tovimar::test::runHostCommandIn;
+using tovimar::test::runScenarioInProcess;
+using tovimar::test::sampleBundle;
 using tovimar::test::sampleRunArgs;
 using tovimar::test::TempDir;
 
@@ -53,15 +55,15 @@ TEST(HostReading, HelpListsTheReadingLines) {
 
 TEST(HostReading, BadStoreAndDownloadLinesAreErrors) {
     struct Case {
-        const char* line;
+        std::string line;
         const char* error;
     };
+    const std::string guide = std::string(TOVIMAR_SOURCE_DIR) + "/examples/books/guide.pdf";
     for (const Case& c : {Case{"store next maybe", "store needs"}, Case{"store payments sometimes", "store needs"},
                           Case{"download no-such-file Downloads/a.epub", "download needs a FILE that exists"},
-                          Case{"download examples/books/guide.pdf ../outside.pdf", "is not a path inside Documents"}}) {
+                          Case{"download " + guide + " ../outside.pdf", "is not a path inside Documents"}}) {
         TempDir home("tovimar-host-home");
-        // The sample files are named from the checkout root, as `make run` names them.
-        HostRun r = runHostCommandIn(TOVIMAR_SOURCE_DIR, sampleRunArgs(home.path()), std::string(c.line) + "\n");
+        HostRun r = runScenarioInProcess(sampleBundle(), home.path(), c.line + "\n");
         EXPECT_NE(r.exitCode, 0) << c.line;
         EXPECT_NE(r.err.find(c.error), std::string::npos) << c.line << ": " << r.err;
         EXPECT_FALSE(fs::exists(home.path() / "outside.pdf"));

@@ -42,7 +42,7 @@ TEST(HostRecorders, MicrophoneAndFilmLinesSayWhatIsWrong) {
              {"click #video-recorder\nwait 1\ntap loadCamera\nwait 1\nfilm stop\n", "film: the camera is not filming"},
          }) {
         TempDir home("tovimar-host-recorder-lines");
-        HostRun r = runHostScenario(sampleBundle(), home.path() / "home", c.script + "show\n");
+        HostRun r = runScenarioInProcess(sampleBundle(), home.path() / "home", c.script + "show\n");
         EXPECT_NE(r.exitCode, 0) << c.script;
         EXPECT_TRUE(contains(r.err, c.error)) << c.script << ": " << r.err;
     }

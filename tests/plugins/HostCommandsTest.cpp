@@ -78,7 +78,8 @@ TEST(HostPluginCommands, AnswersWithoutASheetOrAFileAreErrors) {
              {"compose shout\n", "compose needs send, cancel, save or fail"},
              {"account fax on\n", "account needs mail, twitter or facebook"},
              {"installed skype maybe\n", "installed needs a URL scheme"}}) {
-        HostRun r = runScenario(c.script + "show\n");
+        TempDir dir("tovimar-plugin-host");
+        HostRun r = runScenarioInProcess(sampleBundle(), dir.path() / "home", c.script + "show\n");
         EXPECT_NE(r.exitCode, 0) << c.script;
         EXPECT_TRUE(contains(r.err, c.error)) << r.err;
         EXPECT_FALSE(contains(r.out, "> show")) << "lines after an error must not run";

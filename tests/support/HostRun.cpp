@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "host/CommandLine.h"
 #include "platform/text/TextPieces.h"
 #include "support/TempFiles.h"
 
@@ -20,6 +22,12 @@ std::string quoted(const std::string& s) {
             out.push_back(c);
     }
     return out + "'";
+}
+
+std::string shellWords(const std::vector<std::string>& words) {
+    std::string line;
+    for (const auto& word : words) line += (line.empty() ? "" : " ") + quoted(word);
+    return line;
 }
 
 namespace {
@@ -101,6 +109,26 @@ HostRun runHostCommandWith(const std::vector<std::pair<std::string, std::string>
     return runHost({}, environmentWords(environment), args, input, limitSeconds);
 }
 
+HostRun runHostInProcess(const std::vector<std::string>& words, const std::string& input) {
+    std::vector<const char*> argv = {"tovimar"};
+    for (const auto& word : words) argv.push_back(word.c_str());
+    argv.push_back(nullptr);
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    HostRun r;
+    r.exitCode = host::runCommandLine(static_cast<int>(argv.size() - 1), argv.data(), in, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+HostRun runScenarioInProcess(const std::filesystem::path& bundle, const std::filesystem::path& home,
+                             const std::string& scenario, const std::vector<std::string>& extraWords) {
+    std::vector<std::string> words = {"run", "--virtual-clock", "--bundle", bundle.string(), "--home", home.string()};
+    words.insert(words.end(), extraWords.begin(), extraWords.end());
+    return runHostInProcess(words, scenario);
+}
+
 std::vector<std::string> outputOfLine(const std::string& transcript, const std::string& line) {
     std::vector<std::string> outputs;
     bool inLine = false;
@@ -119,7 +147,7 @@ std::filesystem::path sampleBundle() { return std::filesystem::path(TOVIMAR_SOUR
 
 void expectHelpLists(const std::vector<std::string>& usages) {
     TempDir home("tovimar-host-home");
-    HostRun help = runHostScenario(sampleBundle(), home.path(), "help\nquit\n");
+    HostRun help = runScenarioInProcess(sampleBundle(), home.path(), "help\nquit\n");
     EXPECT_EQ(help.exitCode, 0) << help.err;
     for (const auto& usage : usages) EXPECT_TRUE(contains(help.out, usage)) << usage;
 }
@@ -127,7 +155,7 @@ void expectHelpLists(const std::vector<std::string>& usages) {
 void expectSecondLinesFail(const std::vector<std::string>& lines) {
     TempDir home("tovimar-host-home");
     for (const auto& line : lines) {
-        HostRun r = runHostScenario(sampleBundle(), home.path(), "wait 1\n" + line + "\nshow\n");
+        HostRun r = runScenarioInProcess(sampleBundle(), home.path(), "wait 1\n" + line + "\nshow\n");
         EXPECT_NE(r.exitCode, 0) << line;
         EXPECT_TRUE(contains(r.err, "line 2: ")) << line << ": " << r.err;
         EXPECT_FALSE(contains(r.out, "> show")) << line;

@@ -18,6 +18,8 @@ struct HostRun {
 
 // `s` as one word of a shell command line, in single quotes.
 std::string quoted(const std::string& s);
+// `words` as a shell command line, each quoted.
+std::string shellWords(const std::vector<std::string>& words);
 // `tovimar <args>` with `input` on standard input.
 HostRun runHostCommand(const std::string& args, const std::string& input);
 // The same, run from `folder` (the test's own working folder when empty); a
@@ -33,6 +35,18 @@ HostRun runHostScenario(const std::filesystem::path& bundle, const std::filesyst
 // (name, value) set for the host alone; killed as runHostCommandIn says.
 HostRun runHostCommandWith(const std::vector<std::pair<std::string, std::string>>& environment,
                            const std::string& args, const std::string& input, double limitSeconds = 0);
+// `tovimar <words>` run within this program, through the command line the
+// program's `main` runs, with `input` as its standard input: what it prints is
+// caught, and its exit code is the one `main` would return. Far cheaper than
+// a launch of the program, for tables of arguments and lines; a test of what
+// only the program's own process shows (a signal, a file that would block, the
+// exit code the shell sees) launches it. Environment variables the test sets
+// (ScopedVariable) are the run's.
+HostRun runHostInProcess(const std::vector<std::string>& words, const std::string& input);
+// `run --virtual-clock --bundle BUNDLE --home HOME <extraWords>` so, with
+// the scenario as its input.
+HostRun runScenarioInProcess(const std::filesystem::path& bundle, const std::filesystem::path& home,
+                             const std::string& scenario, const std::vector<std::string>& extraWords = {});
 // The sample bundle of the source tree.
 std::filesystem::path sampleBundle();
 // The `run` arguments of the sample bundle on the virtual clock with `home`.

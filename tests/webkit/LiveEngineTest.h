@@ -44,10 +44,10 @@ protected:
     }
 
     // Waits until `done` holds; false when it did not within the limit.
-    bool waitFor(const std::function<bool()>& done) { return scratch.loop().runUntil(done, 20); }
+    bool waitFor(const std::function<bool()>& done) { return scratch.loop().runUntil(done, kLiveWaitSeconds); }
     // Waits until the engine has nothing under way and the run loop nothing due.
     void settle() {
-        scratch.loop().runUntil([] { return !platform::ui::webEnginesBusy(); }, 20);
+        scratch.loop().runUntil([] { return !platform::ui::webEnginesBusy(); }, kLiveWaitSeconds);
         scratch.loop().runUntilIdle();
     }
     // Loads `url` into `view` and waits until the load has ended (shown or failed).

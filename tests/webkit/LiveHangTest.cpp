@@ -82,7 +82,7 @@ protected:
     void hangOnItsOwn() {
         const std::size_t held = outside.heldCount("/held");
         web->runPageScript("setTimeout(hang, 0)");
-        ASSERT_TRUE(outside.waitForHeld("/held", held + 1, 20));
+        ASSERT_TRUE(outside.waitForHeld("/held", held + 1, kLiveWaitSeconds));
     }
 
     LoopbackServer outside;
@@ -118,7 +118,7 @@ TEST_F(LiveStop, AFrameWhoseScriptNeverEndsLeavesThePageAnswering) {
     web->runPageScript("frames[0].postMessage('go', '*')");
     // From here the page's process runs the frame's loop until the limit stops it.
     // (The wait is the server's: the run loop would wait for the page's events.)
-    ASSERT_TRUE(outside.waitForRequests(asked + 1, 20));
+    ASSERT_TRUE(outside.waitForRequests(asked + 1, kLiveWaitSeconds));
     ASSERT_EQ(outside.requestsTo("/looping").size(), 1u);
     std::string answer;
     const double took = secondsOf([&] { answer = web->stringByEvaluatingJavaScriptFromString("6 * 7"); });

@@ -253,7 +253,7 @@ TEST(LiveScenarios, HelpPagesDefineEveryFunctionThePageCallsName) {
         platform::ui::WebView help(platform::ui::Rect(0, 0, 320, 480));
         help.loadRequest(platform::ui::URLRequest::withString(
             platform::Url::fileUrl((scratch.bundle() / "www/help.html").string()).absoluteString()));
-        ASSERT_TRUE(scratch.loop().runUntil([&] { return !help.isLoading(); }, 20));
+        ASSERT_TRUE(scratch.loop().runUntil([&] { return !help.isLoading(); }, kLiveWaitSeconds));
         std::string script = readFileOrEmpty(www / "page.js");
         int names = 0;
         for (std::sregex_iterator it(script.begin(), script.end(), function), end; it != end; ++it, ++names)

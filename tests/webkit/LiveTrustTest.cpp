@@ -55,7 +55,7 @@ protected:
         ui::WebView& page = app->pageWebView();
         ASSERT_TRUE(waitFor([&] { return !page.isLoading() && page.currentUrl().ends_with("/www/index.html"); }));
     }
-    bool waitFor(const std::function<bool()>& done) { return app->env().runLoop().runUntil(done, 20); }
+    bool waitFor(const std::function<bool()>& done) { return app->env().runLoop().runUntil(done, kLiveWaitSeconds); }
     // Runs the page's script in `view` and waits until `condition` (script) holds there.
     bool waitInPage(ui::WebView& view, const std::string& condition) {
         return waitFor([&] { return view.runPageScript(condition).value == "true"; });

@@ -35,7 +35,7 @@ TEST(LiveReader, CountsThePagesOfTheRealLayoutAndTurnsToTheirColumns) {
     auto* reader = dynamic_cast<EpubReaderViewController*>(t.topScreen());
     ASSERT_NE(reader, nullptr);
     auto& view = *reader->webview();
-    ASSERT_TRUE(t.env().runLoop().runUntil([&] { return !view.isLoading() && reader->pagesInItem() > 0; }, 20));
+    ASSERT_TRUE(t.env().runLoop().runUntil([&] { return !view.isLoading() && reader->pagesInItem() > 0; }, kLiveWaitSeconds));
     double width = view.bounds().width();
     std::string scrollWidth = view.runPageScript(std::string(reading::kScrollWidthScript)).value;
     EXPECT_EQ(reader->pagesInItem(), static_cast<std::int64_t>(std::stoi(scrollWidth) / width));
@@ -49,7 +49,7 @@ TEST(LiveReader, CountsThePagesOfTheRealLayoutAndTurnsToTheirColumns) {
     while (reader->pageInItem() + 1 < reader->pagesInItem()) reader->gotoNextPage();
     reader->gotoNextPage();
     ASSERT_TRUE(t.env().runLoop().runUntil(
-        [&] { return !view.isLoading() && view.currentUrl().find("two.xhtml") != std::string::npos; }, 20));
+        [&] { return !view.isLoading() && view.currentUrl().find("two.xhtml") != std::string::npos; }, kLiveWaitSeconds));
     t.runUntilIdle();
     EXPECT_EQ(reader->pagesInItem(), 1);
 }

@@ -13,4 +13,10 @@ namespace tovimar::test {
 // why, for the tests to say.
 bool haveDisplay(std::string* why = nullptr);
 
+// Seconds a live test's wait for the engine (a page loaded, the engine
+// settled) may take: what must answer gets room on a machine loaded several
+// times over (a page of the bundle took more than 20 s there), and a hang
+// still ends in minutes.
+constexpr double kLiveWaitSeconds = 120;
+
 }  // namespace tovimar::test
