@@ -4,6 +4,7 @@
 
 #include "media/MediaScreenParts.h"
 #include "media/PlayVideoViewController.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/text/Locale.h"
@@ -137,8 +138,7 @@ bool XViewController::store(const std::string& name) {
 
 void XViewController::discardTake() {
     if (!videoURL) return;
-    std::error_code ec;
-    fs::remove(videoURL->path(), ec);
+    platform::files::remove(videoURL->path());
     videoURL.reset();
 }
 

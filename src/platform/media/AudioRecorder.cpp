@@ -14,9 +14,11 @@ extern "C" {
 #include <optional>
 #include <vector>
 
+#include "platform/core/FileWrites.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/media/FFmpegLog.h"
+#include "platform/media/FileOutput.h"
 #include "platform/media/Microphone.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/DeviceStorage.h"
@@ -71,7 +73,7 @@ struct AudioRecorder::Encoder {
         av_frame_free(&frame);
         avcodec_free_context(&codec);
         if (out) {
-            if (out->pb) avio_closep(&out->pb);
+            closeFileOutput(out);
             avformat_free_context(out);
         }
     }
@@ -91,7 +93,7 @@ struct AudioRecorder::Encoder {
         stream = avformat_new_stream(out, nullptr);
         if (!stream || avcodec_parameters_from_context(stream->codecpar, codec) < 0) return false;
         stream->time_base = codec->time_base;
-        if (avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
+        if (!openFileOutput(out, path)) return false;
         if (avformat_write_header(out, nullptr) < 0) return false;
         packetBytes =
             static_cast<std::int64_t>(stream->codecpar->block_align) * (codec->frame_size > 0 ? 1 : frameSize);
@@ -169,8 +171,7 @@ struct AudioRecorder::Encoder {
             failed = !drain();
         }
         bool ok = !failed && av_write_trailer(out) >= 0;
-        avio_closep(&out->pb);
-        return ok;
+        return closeFileOutput(out) && ok;
     }
 };
 
@@ -300,15 +301,14 @@ void AudioRecorder::finish() {
     if (!whole && encoder_->written > 0) {
         std::error_code ec;
         if (fs::file_size(url_.path(), ec) > static_cast<std::uintmax_t>(encoder_->written))
-            fs::resize_file(url_.path(), static_cast<std::uintmax_t>(encoder_->written), ec);
+            files::resize(url_.path(), static_cast<std::uintmax_t>(encoder_->written));
     }
     encoder_.reset();
 }
 
 bool AudioRecorder::deleteRecording() {
     if (recording_) return false;
-    std::error_code ec;
-    return fs::remove(url_.path(), ec);
+    return files::remove(url_.path());
 }
 
 }  // namespace platform::media

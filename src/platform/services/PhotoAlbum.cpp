@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/core/Environment.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
@@ -93,8 +94,7 @@ int PhotoAlbum::nextNumber() const {
 }
 
 std::optional<PhotoAsset> PhotoAlbum::add(const std::string& bytes, const std::string& extension) {
-    std::error_code ec;
-    fs::create_directories(folder(), ec);
+    files::makeFolders(folder(), 0777);
     int n = nextNumber();
     char name[32];
     std::snprintf(name, sizeof name, "IMG_%04d.", n);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/core/Environment.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/MovieFiles.h"
 #include "platform/services/AudioSession.h"
@@ -86,12 +87,10 @@ std::optional<std::string> ImagePickerController::pickFile(const fs::path& file)
     if (info.mediaType == kMediaTypeMovie) {
         // The platform hands movies over as a copy in the app's tmp folder.
         fs::path tmp = Sandbox::current().tmp();
-        fs::create_directories(tmp, ec);
+        files::makeFolders(tmp, 0777);
         fs::path copy = tmp / file.filename();
-        if (fs::weakly_canonical(file, ec) != fs::weakly_canonical(copy, ec)) {
-            fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec);
-            if (ec) return "the movie could not be copied: " + ec.message();
-        }
+        if (fs::weakly_canonical(file, ec) != fs::weakly_canonical(copy, ec) && !files::copy(file, copy))
+            return "the movie could not be copied: " + std::error_code(errno, std::generic_category()).message();
         if (!fromLibrary) {
             // The camera's recording stops at its longest.
             auto length = media::probeDurationSeconds(copy);
@@ -99,8 +98,8 @@ std::optional<std::string> ImagePickerController::pickFile(const fs::path& file)
                 fs::path cut = tmp / ("cut-" + copy.filename().string());
                 std::string why;
                 if (!media::trimMovie(copy, cut, videoMaximumDuration, &why)) return "the movie could not be cut: " + why;
-                fs::rename(cut, copy, ec);
-                if (ec) return "the movie could not be cut: " + ec.message();
+                if (!files::rename(cut, copy))
+                    return "the movie could not be cut: " + std::error_code(errno, std::generic_category()).message();
             }
         }
         info.mediaUrl = Url::fileUrl(copy.string());
@@ -129,8 +128,7 @@ std::optional<std::string> ImagePickerController::film(double seconds) {
 
 std::optional<std::string> ImagePickerController::handOverFilm(double seconds) {
     fs::path tmp = Sandbox::current().tmp();
-    std::error_code ec;
-    fs::create_directories(tmp, ec);
+    files::makeFolders(tmp, 0777);
     static int taken = 0;
     fs::path movie = tmp / ("capture-" + std::to_string(++taken) + ".mov");
     media::MovieSpec spec;
