@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "platform/core/Environment.h"
 #include "platform/core/FileWrites.h"
@@ -93,8 +94,12 @@ int PhotoAlbum::nextNumber() const {
     return highest + 1;
 }
 
-std::optional<PhotoAsset> PhotoAlbum::add(const std::string& bytes, const std::string& extension) {
-    files::makeFolders(folder(), 0777);
+std::optional<PhotoAsset> PhotoAlbum::add(const std::string& bytes, const std::string& extension, bool theUsersOwn) {
+    std::error_code ec;
+    if (theUsersOwn)
+        fs::create_directories(folder(), ec);
+    else
+        files::makeFolders(folder(), 0777);
     int n = nextNumber();
     char name[32];
     std::snprintf(name, sizeof name, "IMG_%04d.", n);
@@ -103,7 +108,14 @@ std::optional<PhotoAsset> PhotoAlbum::add(const std::string& bytes, const std::s
     asset.file = folder() / asset.fileName;
     asset.url = assetUrl(n, extension);
     asset.isVideo = isMovieFile(asset.file);
-    if (!writeFileAtomically(asset.file, bytes)) {
+    bool written;
+    if (theUsersOwn) {
+        written = static_cast<bool>(std::ofstream(asset.file, std::ios::binary) << bytes);
+        fs::permissions(asset.file, fs::perms::owner_read | fs::perms::owner_write, ec);
+    } else {
+        written = writeFileAtomically(asset.file, bytes);
+    }
+    if (!written) {
         debugLog("the photo album could not write %s", asset.fileName.c_str());
         return std::nullopt;
     }
@@ -199,7 +211,7 @@ std::optional<PhotoAsset> PhotoAlbum::importFile(const fs::path& file) {
     if (!bytes) return std::nullopt;
     std::string ext = extensionOf(file);
     if (ext.empty()) ext = isMovieFile(file) ? "MOV" : imageExtension(*bytes);
-    return add(*bytes, ext);
+    return add(*bytes, ext, true);
 }
 
 }  // namespace platform

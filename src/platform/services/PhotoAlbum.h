@@ -63,7 +63,10 @@ public:
 
 private:
     // Copies the bytes into the next IMG_NNNN file; no value when that fails.
-    std::optional<PhotoAsset> add(const std::string& bytes, const std::string& extension);
+    // What the app saves goes through the app's file calls (FileWrites.h),
+    // where the device's storage may fail it; the user's own pictures, which
+    // the library held before the app asked (`theUsersOwn`), do not.
+    std::optional<PhotoAsset> add(const std::string& bytes, const std::string& extension, bool theUsersOwn = false);
     int nextNumber() const;
     bool writesFail_ = false;
 };
