@@ -510,8 +510,10 @@ const SampleCase kSample[] = {
     // The defaults and the notices, regions and keychain, from the launch on.
     {"start", "Library/Preferences/*.json", StorageFault::WriteFails},
     {"start", "Library/*.json", StorageFault::RoomRunsOut},
-    // The configuration's copy.
+    // The configuration's copy; one that cannot be written, and the geofence
+    // notices the configuration brings (a session without it had none).
     {"start", "Documents/*.xml", StorageFault::NoRoom},
+    {"notices-leave", "Documents/*.xml", StorageFault::WriteFails},
     // The bookmarks.
     {"reading", "Documents/*.db", StorageFault::ReadOnlyFolder},
     // A book unpacked: its folder impossible to make, its archive's place read-only, no room in tmp.
