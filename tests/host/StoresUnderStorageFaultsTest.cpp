@@ -520,8 +520,10 @@ const SampleCase kSample[] = {
     {"reading-journeys", "Documents/Downloads/*.epub/**", StorageFault::FolderCannotBeMade},
     {"reading-journeys", "Documents/Downloads/*.epub", StorageFault::ReadOnlyFolder},
     {"reading-journeys", "tmp/*", StorageFault::RoomRunsOut},
-    // A picture saved to the album, the album's folder impossible to make.
+    // A picture saved to the album, the album's folder impossible to make; its
+    // room running out under the share sheet's Save Image.
     {"photos", "Media/DCIM/100MEDIA/*.png", StorageFault::FolderCannotBeMade},
+    {"photos", "Media/DCIM/100MEDIA/*.png", StorageFault::RoomRunsOut},
 };
 
 void PrintTo(const SampleCase& c, std::ostream* out) {

@@ -6,6 +6,7 @@
 
 #include "PhotosTestSupport.h"
 #include "photos/ViewController.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/Http.h"
 #include "platform/ui/ActivitySheet.h"
@@ -141,6 +142,24 @@ TEST(EditorSaving, OnlyTheCameraRollSaysSavedSuccessfully) {
             EXPECT_EQ(t.topAlert()->title, "Saved successfully");
         }
     }
+}
+
+// The album cannot save the picture (no room): the screen says so, never
+// "Saved successfully".
+TEST(EditorSaving, APictureTheAlbumCannotSaveIsSaidNotSaved) {
+    TestApp t(photoApp());
+    auto editor = openEditor(t);
+    editor->imageView()->setImage(solidImage(10, 10));
+    editor->pushedSaveBtn();
+    auto sheet = ui::ActivityViewController::visibleSheet();
+    ASSERT_TRUE(sheet);
+    platform::StorageFaults::set(platform::StorageFault::NoRoom, "Media/DCIM/100MEDIA/*.png");
+    ASSERT_TRUE(sheet->chooseActivity(ui::activity_type::SaveToCameraRoll));
+    platform::StorageFaults::clear();
+    t.runUntilIdle();
+    ASSERT_EQ(t.application().visibleAlerts().size(), 1u);
+    EXPECT_EQ(t.topAlert()->title, "Save Image");
+    EXPECT_EQ(t.topAlert()->message, "Image could not be saved");
 }
 
 // ---- the settings header ----

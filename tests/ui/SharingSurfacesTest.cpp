@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/services/PhotoAlbum.h"
@@ -51,6 +52,24 @@ TEST_F(SharingSurfaces, ShareSheetOffersWhatSuitsItsItemsLessTheExcluded) {
     for (const char* gone : {activity_type::AssignToContact, activity_type::CopyToPasteboard, activity_type::Message})
         EXPECT_EQ(std::count(offered.begin(), offered.end(), gone), 0) << gone;
     EXPECT_FALSE(picture.chooseActivity(activity_type::Message));
+}
+
+// The album cannot write (no room for its pictures): the sheet's Save Image
+// closes the sheet but does not complete, and nothing is in the album.
+TEST_F(SharingSurfaces, ASaveTheAlbumCannotWriteDoesNotComplete) {
+    auto image = Image::fromData(uitest::pngBytes(4, 4));
+    auto sheet = std::make_shared<ActivityViewController>(std::vector<ActivityItem>{*image});
+    std::vector<std::pair<std::string, bool>> outcomes;
+    sheet->completionHandler = [&](const std::string& type, bool completed) { outcomes.emplace_back(type, completed); };
+    root->presentViewController(sheet, true);
+    loop().runUntilIdle();
+    platform::StorageFaults::set(platform::StorageFault::NoRoom, "Media/DCIM/100MEDIA/*.png");
+    EXPECT_TRUE(sheet->chooseActivity(activity_type::SaveToCameraRoll));
+    platform::StorageFaults::clear();
+    loop().runUntilIdle();
+    EXPECT_EQ(outcomes, (std::vector<std::pair<std::string, bool>>{{activity_type::SaveToCameraRoll, false}}));
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_TRUE(platform::PhotoAlbum::current().assets().empty());
 }
 
 TEST_F(SharingSurfaces, ChoosingAnActivityRunsItClosesTheSheetAndCompletesOnce) {

@@ -123,17 +123,21 @@ std::optional<PhotoAsset> PhotoAlbum::add(const std::string& bytes, const std::s
     return asset;
 }
 
-void PhotoAlbum::writeImageToSavedPhotosAlbum(const ui::Image& image, int, AssetCompletion completion) {
-    std::optional<std::string> url, error;
+std::optional<std::string> PhotoAlbum::writeImage(const ui::Image& image, std::optional<std::string>* url) {
     auto bytes = imageBytes(image);
-    if (writesFail_)
-        error = "The album refused the image";
-    else if (!bytes)
-        error = "The image has no data";
-    else if (auto asset = add(*bytes, imageExtension(*bytes)))
-        url = asset->url;
-    else
-        error = "The image could not be written";
+    if (writesFail_) return "The album refused the image";
+    if (!bytes) return "The image has no data";
+    auto asset = add(*bytes, imageExtension(*bytes));
+    if (!asset) return "The image could not be written";
+    if (url) *url = asset->url;
+    return std::nullopt;
+}
+
+std::optional<std::string> PhotoAlbum::saveImageNow(const ui::Image& image) { return writeImage(image, nullptr); }
+
+void PhotoAlbum::writeImageToSavedPhotosAlbum(const ui::Image& image, int, AssetCompletion completion) {
+    std::optional<std::string> url;
+    const auto error = writeImage(image, &url);
     if (!completion) return;
     RunLoop::main().post([completion = std::move(completion), url, error] { completion(url, error); });
 }
