@@ -524,6 +524,8 @@ const SampleCase kSample[] = {
     // room running out under the share sheet's Save Image.
     {"photos", "Media/DCIM/100MEDIA/*.png", StorageFault::FolderCannotBeMade},
     {"photos", "Media/DCIM/100MEDIA/*.png", StorageFault::RoomRunsOut},
+    // The page's picture saved to the album to be shared, with no room for it.
+    {"sharing", "Media/DCIM/100MEDIA/*.png", StorageFault::NoRoom},
 };
 
 void PrintTo(const SampleCase& c, std::ostream* out) {
