@@ -32,6 +32,18 @@ protected:
         window = shown.window;
         root = shown.root;
     }
+    // A share sheet of a small picture over the root screen, whose completions
+    // go to `outcomes`.
+    std::shared_ptr<ActivityViewController> shownPictureSheet(std::vector<std::pair<std::string, bool>>& outcomes) {
+        auto image = Image::fromData(uitest::pngBytes(4, 4));
+        auto sheet = std::make_shared<ActivityViewController>(std::vector<ActivityItem>{*image});
+        sheet->completionHandler = [&outcomes](const std::string& type, bool completed) {
+            outcomes.emplace_back(type, completed);
+        };
+        root->presentViewController(sheet, true);
+        loop().runUntilIdle();
+        return sheet;
+    }
     std::shared_ptr<Window> window;
     std::shared_ptr<ViewController> root;
 };
@@ -57,12 +69,8 @@ TEST_F(SharingSurfaces, ShareSheetOffersWhatSuitsItsItemsLessTheExcluded) {
 // The album cannot write (no room for its pictures): the sheet's Save Image
 // closes the sheet but does not complete, and nothing is in the album.
 TEST_F(SharingSurfaces, ASaveTheAlbumCannotWriteDoesNotComplete) {
-    auto image = Image::fromData(uitest::pngBytes(4, 4));
-    auto sheet = std::make_shared<ActivityViewController>(std::vector<ActivityItem>{*image});
     std::vector<std::pair<std::string, bool>> outcomes;
-    sheet->completionHandler = [&](const std::string& type, bool completed) { outcomes.emplace_back(type, completed); };
-    root->presentViewController(sheet, true);
-    loop().runUntilIdle();
+    auto sheet = shownPictureSheet(outcomes);
     platform::StorageFaults::set(platform::StorageFault::NoRoom, "Media/DCIM/100MEDIA/*.png");
     EXPECT_TRUE(sheet->chooseActivity(activity_type::SaveToCameraRoll));
     platform::StorageFaults::clear();
@@ -73,12 +81,8 @@ TEST_F(SharingSurfaces, ASaveTheAlbumCannotWriteDoesNotComplete) {
 }
 
 TEST_F(SharingSurfaces, ChoosingAnActivityRunsItClosesTheSheetAndCompletesOnce) {
-    auto image = Image::fromData(uitest::pngBytes(4, 4));
-    auto sheet = std::make_shared<ActivityViewController>(std::vector<ActivityItem>{*image});
     std::vector<std::pair<std::string, bool>> outcomes;
-    sheet->completionHandler = [&](const std::string& type, bool completed) { outcomes.emplace_back(type, completed); };
-    root->presentViewController(sheet, true);
-    loop().runUntilIdle();
+    auto sheet = shownPictureSheet(outcomes);
     EXPECT_EQ(ActivityViewController::visibleSheet(), sheet);
     EXPECT_TRUE(sheet->chooseActivity(activity_type::SaveToCameraRoll));
     loop().runUntilIdle();
