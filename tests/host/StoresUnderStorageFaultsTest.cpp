@@ -491,8 +491,10 @@ std::vector<const Subject*> subjectsOf(const Example& e, const DryRun& dry) {
 // ---- the fixed sample ---------------------------------------------------------------------
 
 // Each store the examples write today under one fault, the faults in turn, in
-// the cheapest example that writes it; each case names its example, place and
-// fault, so it fails (never skips) when the example stops writing the place.
+// a short example that writes it, and the cases of the faults found and mended
+// (the take's, the film's and the camera's first three among them); each case
+// names its example, place and fault, so it fails (never skips) when the
+// example stops writing the place.
 struct SampleCase {
     const char* example;
     const char* place;
