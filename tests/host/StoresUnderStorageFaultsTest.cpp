@@ -504,7 +504,9 @@ struct SampleCase {
 const SampleCase kSample[] = {
     // The sound take, its file impossible to make for want of room.
     {"notices-over-work", "Documents/Recordings/*.caf", StorageFault::NoRoom},
-    // The camera's film with no room for it; the film it hands over, its folder read-only.
+    // The camera's film, its room gone while it films (the camera says so);
+    // the film it hands over, its folder read-only (it waits, and the next
+    // launch stores it).
     {"recorders-leave", "tmp/*.mov", StorageFault::NoRoom},
     {"recorders-leave", "Documents/MyFolder/*.mov", StorageFault::ReadOnlyFolder},
     // The token store, its writes failing.

@@ -9,7 +9,9 @@
 #include "platform/media/MovieFiles.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/Device.h"
+#include "platform/services/DeviceStorage.h"
 #include "platform/services/PhotoAlbum.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Image.h"
@@ -126,6 +128,24 @@ std::optional<std::string> ImagePickerController::film(double seconds) {
     return handOverFilm(std::min(seconds, videoMaximumDuration));
 }
 
+namespace {
+
+// Below this the device's storage is too full for a film (what the camera
+// needs for a few seconds of it).
+constexpr double kFilmRoomBytes = 1 << 20;
+
+void tellFilmNotKept(const fs::path& movie) {
+    const auto free = DeviceStorage::current().freeBytes(movie);
+    const bool full = free && *free < kFilmRoomBytes;
+    AlertView::make(
+        "Cannot Record Video",
+        full ? "There is not enough available storage to record this video." : "The video could not be recorded.", {},
+        "OK")
+        ->show();
+}
+
+}  // namespace
+
 std::optional<std::string> ImagePickerController::handOverFilm(double seconds) {
     fs::path tmp = Sandbox::current().tmp();
     files::makeFolders(tmp, 0777);
@@ -134,7 +154,13 @@ std::optional<std::string> ImagePickerController::handOverFilm(double seconds) {
     media::MovieSpec spec;
     spec.seconds = seconds;
     std::string why;
-    if (!media::writeTestPatternMovie(movie, spec, &why)) return "the camera could not film: " + why;
+    if (!media::writeTestPatternMovie(movie, spec, &why)) {
+        // The camera's own alert, as the system's camera says so: the film the
+        // user took is not kept, and nothing of it is handed over.
+        files::remove(movie);
+        tellFilmNotKept(movie);
+        return "the camera could not film: " + why;
+    }
     PickedMedia info;
     info.mediaType = kMediaTypeMovie;
     info.mediaUrl = Url::fileUrl(movie.string());
