@@ -7,6 +7,7 @@
 #include "common/DeviceIdentifier.h"
 #include "common/PageCall.h"
 #include "common/SingletonClass.h"
+#include "media/VideoRecorder/VideoTakes.h"
 #include "notifications/PushAndBadge.h"
 #include "notifications/PushHistory.h"
 #include "platform/core/Environment.h"
@@ -69,6 +70,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::ui::Application& app, 
     // The stored push history, so the inbox has it before the first push of this run.
     push_->loadPushHistory();
     push_->repairTokenStore();
+    // Video takes that waited for the videos folder are stored now when it
+    // takes them, so the next launch lists them wherever the user looks.
+    video_takes::storeWaitingTakes();
 
     // 2. Documents stays out of backups.
     auto documents = env.sandbox().documents();

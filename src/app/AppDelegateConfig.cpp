@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/LaunchParse.h"
+#include "app/MainViewController.h"
 #include "platform/core/Environment.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
@@ -61,6 +62,9 @@ void AppDelegate::updateXMLFileLocation() {
     if (!platform::writeFileAtomically(destination, *bytes)) {
         platform::debugLog("%s: Failed to write atomically to path %s: %s", "AppDelegate::updateXMLFileLocation",
                            sourceText.c_str(), "the copy cannot be written");
+        // The main screen reads the configuration from the bundle until a
+        // later launch makes the copy, rather than going without it.
+        if (viewController_) viewController_->readBundleCopyWhileNoDocumentsCopy(*source);
         return;
     }
     platform::debugLog(" completed ");

@@ -123,6 +123,10 @@ public:
     // ---- the screen parse (MainViewControllerConfig.cpp; the work is ScreenParse's) ----
     // Parses the Documents copy of the configuration; ends with the geofence region step.
     void loadDataFromXML();
+    // The Documents copy could not be made (the device's storage failed it):
+    // while it is missing, the parse reads `bundleCopy`, which holds the same
+    // configuration, so the app is not left without its configuration.
+    void readBundleCopyWhileNoDocumentsCopy(std::filesystem::path bundleCopy);
 
     // A circular region from its description: the texts "identifier", "latitude",
     // "longitude" and "radius" (metres).
@@ -353,6 +357,7 @@ private:
     void captureUserAgent();
 
     std::shared_ptr<GeofenceRegions> geofenceRegions_;
+    std::optional<std::filesystem::path> bundleCopyWhileNoDocumentsCopy_;
     // The geofence notices and beacon roles, made on first use.
     GeofenceNotices& geofenceNotices();
     std::shared_ptr<GeofenceNotices> geofenceNotices_;

@@ -14,11 +14,18 @@ void MainViewController::loadDataFromXML() {
     geofenceRegions().clearFences();
     auto file = platform::Sandbox::current().documents() / "Tovimar.xml";
     std::error_code ec;
+    // A copy that could not be made: the bundle's holds the same configuration.
+    if (bundleCopyWhileNoDocumentsCopy_ && !std::filesystem::is_regular_file(file, ec))
+        file = *bundleCopyWhileNoDocumentsCopy_;
     // A missing copy gives no elements: nothing is written and no regions are made.
     if (!std::filesystem::is_regular_file(file, ec)) return;
     ScreenParse parse(*this, geofenceRegions());
     // A parse that stops on an error keeps the fences read up to there.
     if (!parse.parseFile(file)) geofenceRegions().setFences(parse.fences());
+}
+
+void MainViewController::readBundleCopyWhileNoDocumentsCopy(std::filesystem::path bundleCopy) {
+    bundleCopyWhileNoDocumentsCopy_ = std::move(bundleCopy);
 }
 
 std::shared_ptr<platform::LocationManager> MainViewController::locationManager() { return geofenceRegions().manager(); }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 
 namespace tovimar {
@@ -50,10 +51,10 @@ std::string lastError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "no store"
 // version left open to others are closed again.
 bool makePrivateStoreFile(const std::filesystem::path& file) {
     if (!platform::createPrivateDirectories(file.parent_path())) return false;
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    int fd = platform::files::create(file, O_RDWR, S_IRUSR | S_IWUSR);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    ::close(fd);
+    platform::files::close(fd);
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         std::filesystem::path sibling = file;
         sibling += suffix;
@@ -122,7 +123,7 @@ bool PersistentStoreCoordinator::addSQLiteStore(const std::filesystem::path& fil
     if (!makePrivateStoreFile(file)) return fail(nullptr, "the store cannot be created");
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK)
+                        platform::sqliteVfsName()) != SQLITE_OK)
         return fail(db, "the store cannot be opened: " + lastError(db));
     sqlite3_busy_timeout(db, 2000);
     sqlite3_extended_result_codes(db, 1);

@@ -12,6 +12,7 @@
 #include "common/AppSettings.h"
 #include "common/VAppInfo.h"
 #include "platform/core/FileAttributes.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/BackupExclusion.h"
@@ -122,10 +123,7 @@ std::string Utilities::preferencesPath(const std::string& name) {
 bool Utilities::fileIsExist(const std::string& path) { return !path.empty() && exists(path); }
 
 std::string Utilities::getDirPathCreateIfNeed(const std::string& dirPath) {
-    if (!dirPath.empty() && !exists(dirPath)) {
-        std::error_code ec;
-        fs::create_directories(dirPath, ec);
-    }
+    if (!dirPath.empty() && !exists(dirPath)) platform::files::makeFolders(dirPath, 0777);
     return dirPath;
 }
 
@@ -205,8 +203,7 @@ bool Utilities::isIPodOrCameraFile(const platform::Url& url) {
 
 void Utilities::removeFileInSharingLibrary(const platform::Url& url) {
     if (!url.isFileUrl()) return;
-    std::error_code ec;
-    fs::remove_all(url.path(), ec);
+    platform::files::removeAll(url.path());
 }
 
 bool Utilities::file(const std::string& path, std::int32_t isExpirationWithSeconds) {

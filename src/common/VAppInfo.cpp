@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/core/Environment.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 
 namespace tovimar {
@@ -20,10 +21,8 @@ VAppInfo::VAppInfo() {
     bundlePath_ = platform::Bundle::main().root().string();
     // The getters never fail: a folder that cannot be made is reported by the
     // first operation that uses it.
-    for (const auto* folder : {&homePath_, &docmentsPath_, &cachesPath_, &preferencesPath_}) {
-        std::error_code ec;
-        fs::create_directories(*folder, ec);
-    }
+    for (const auto* folder : {&homePath_, &docmentsPath_, &cachesPath_, &preferencesPath_})
+        platform::files::makeFolders(*folder, 0777);
 }
 
 VAppInfo& VAppInfo::sharedInstance() {

@@ -73,8 +73,11 @@ bool document(Scenario& s, const Arguments& args) {
         s.fail("document needs a file, then a path inside Documents");
         return false;
     }
-    auto bytes = platform::readFile(from);
-    if (!bytes || !platform::writeFileAtomically(*target, *bytes)) {
+    // The file arrives from outside the app, as the download line's does: not
+    // through the app's own file calls, so a storage fault of the app's is
+    // not the download's.
+    std::filesystem::create_directories(target->parent_path(), ec);
+    if (ec || !std::filesystem::copy_file(from, *target, std::filesystem::copy_options::overwrite_existing, ec)) {
         s.fail("document could not write Documents/" + shownInError(to));
         return false;
     }

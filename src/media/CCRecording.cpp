@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <set>
 
 #include "platform/core/Environment.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/MovieFiles.h"
@@ -92,10 +95,8 @@ std::optional<std::string> CCRecording::recodingsDirectory() {
 bool CCRecording::createPath() {
     auto folder = recodingsDirectory();
     if (!folder) return false;
-    std::error_code ec;
-    fs::create_directories(*folder, ec);
-    if (ec) {
-        platform::debugLog("Error creating data path: %s", ec.message().c_str());
+    if (!platform::files::makeFolders(*folder, 0777)) {
+        platform::debugLog("Error creating data path: %s", std::strerror(errno));
         return false;
     }
     return true;
@@ -189,17 +190,16 @@ bool CCRecording::saveFile() {
 
 void CCRecording::dropStoppedTake() {
     if (stoppedTake_.empty()) return;
-    ::unlink(stoppedTake_.c_str());
+    platform::files::remove(stoppedTake_);
     stoppedTake_.clear();
 }
 
 void CCRecording::deleteFile() {
     auto path = filePath();
     if (!path) return;
-    std::error_code ec;
-    if (!fs::remove(*path, ec))
+    if (!platform::files::remove(*path))
         platform::debugLog("Error removing document at path %s : %s", path->c_str(),
-                           ec ? ec.message().c_str() : "no such file");
+                           errno == ENOENT ? "no such file" : std::strerror(errno));
 }
 
 // ---- recording ----------------------------------------------------------------------

@@ -1,10 +1,13 @@
 #include "media/PlayerController.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "common/Colors.h"
 #include "common/Utilities.h"
 #include "media/VSegmentSlider.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
@@ -156,10 +159,8 @@ void PlayerController::viewDidLoad() {
     // Every player screen starts with an empty video cache.
     fs::path caches = platform::Sandbox::current().caches() / "MediasCaches";
     std::error_code ec;
-    if (fs::exists(caches, ec)) {
-        fs::remove_all(caches, ec);
-        if (ec) platform::debugLog("The video cache could not be emptied: %s", ec.message().c_str());
-    }
+    if (fs::exists(caches, ec) && !platform::files::removeAll(caches))
+        platform::debugLog("The video cache could not be emptied: %s", std::strerror(errno));
 
     prevBtn->setHidden(true);
     nextBtn->setHidden(true);
@@ -203,8 +204,7 @@ void PlayerController::viewDidLoad() {
 
 std::string PlayerController::getCacheRootDirectory() {
     fs::path folder = platform::Sandbox::current().caches() / "MediasCaches";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
+    platform::files::makeFolders(folder, 0777);
     return folder.string();
 }
 

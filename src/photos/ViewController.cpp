@@ -153,8 +153,12 @@ void ViewController::pushedSaveBtn() {
     sheet->excludedActivityTypes = {ui::activity_type::AssignToContact, ui::activity_type::CopyToPasteboard,
                                     ui::activity_type::Message};
     sheet->completionHandler = [](const std::string& activity, bool completed) {
-        if (completed && activity == ui::activity_type::SaveToCameraRoll)
+        if (activity != ui::activity_type::SaveToCameraRoll) return;
+        if (completed)
             ui::AlertView::make(localized("Saved successfully"), "", {}, localized("OK"))->show();
+        else  // the album could not save it: said, never as a success
+            ui::AlertView::make(localized("Save Image"), localized("Image could not be saved"), {}, localized("OK"))
+                ->show();
     };
     presentViewController(sheet, true);
 }

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/core/Environment.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "reading/BookPaths.h"
@@ -20,7 +21,7 @@ public:
     // Only `createDB` makes a missing file; the other operations fail on one.
     explicit Connection(const std::filesystem::path& file, bool create = false) {
         int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-        if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(file.c_str(), &db_, flags, platform::sqliteVfsName()) != SQLITE_OK) {
             platform::debugLog("DBManager: cannot open the bookmark database: %s",
                                db_ ? sqlite3_errmsg(db_) : "no memory");
             sqlite3_close(db_);

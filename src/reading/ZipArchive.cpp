@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/FileWrites.h"
 #include "platform/core/Log.h"
 #include "reading/BookPaths.h"
 
@@ -20,17 +21,6 @@ namespace {
 
 constexpr unsigned long kUnixTypeMask = 0170000;
 constexpr unsigned long kUnixLink = 0120000;
-
-// Writes all of `data` to `fd`; false on a failed or short write.
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -88,14 +78,14 @@ bool ZipArchive::extractCurrent(const fs::path& folder, const ZipLimits& limits)
     fs::path target = folder / *relative;
     std::error_code ec;
     if (name.back() == '/') {
-        fs::create_directories(target, ec);
+        platform::files::makeFolders(target, 0777);
         return fs::is_directory(target, ec);
     }
     if (target.parent_path() != lastFolder_) {
-        fs::create_directories(target.parent_path(), ec);
+        platform::files::makeFolders(target.parent_path(), 0777);
         lastFolder_ = target.parent_path();
     }
-    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = platform::files::create(target, O_WRONLY | O_TRUNC | O_NOFOLLOW, 0644);
     if (fd < 0) return false;
     bool ok = unzOpenCurrentFile(zip) == UNZ_OK;
     // The ratio is taken over the compressed bytes the archive can hold at
@@ -120,11 +110,11 @@ bool ZipArchive::extractCurrent(const fs::path& folder, const ZipLimits& limits)
             ok = false;
             break;
         }
-        ok = writeAll(fd, buffer.data(), static_cast<std::size_t>(n));
+        ok = platform::files::write(fd, buffer.data(), static_cast<std::size_t>(n));
     }
     // Closing the entry checks its checksum once all of it was read.
     if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
-    if (::close(fd) != 0) ok = false;
+    if (!platform::files::close(fd)) ok = false;
     return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 
+#include "platform/core/FileWrites.h"
 #include "platform/core/Log.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Sandbox.h"
@@ -29,7 +30,7 @@ void showMessage(const std::string& title, const std::string& message, const std
 // A new empty folder that can take the archive's place; no value when none can be made.
 std::optional<fs::path> extractionFolder(const fs::path& archive) {
     std::string pattern = platform::temporaryPattern(archive);
-    if (!::mkdtemp(pattern.data())) return std::nullopt;
+    if (!platform::files::createTemporaryFolder(pattern, archive)) return std::nullopt;
     return fs::path(pattern);
 }
 
@@ -37,9 +38,8 @@ std::optional<fs::path> extractionFolder(const fs::path& archive) {
 // step, and the archive, now at the folder's name, is deleted. A kill at any
 // moment leaves the archive or the whole book at the path.
 bool replaceArchiveByFolder(const fs::path& archive, const fs::path& folder) {
-    std::error_code ec;
-    if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, archive.c_str(), RENAME_EXCHANGE) == 0) {
-        fs::remove(folder, ec);
+    if (platform::files::exchange(folder, archive)) {
+        platform::files::remove(folder);
         return true;
     }
     if (errno != EINVAL) return false;
@@ -48,14 +48,13 @@ bool replaceArchiveByFolder(const fs::path& archive, const fs::path& folder) {
     // cannot take its place.
     auto parked = platform::moveToTemporary(archive, archive);
     if (!parked) return false;
-    fs::rename(folder, archive, ec);
-    if (ec) {
+    if (!platform::files::rename(folder, archive)) {
         std::error_code ignored;
-        if (!fs::exists(archive, ignored)) fs::rename(*parked, archive, ignored);
-        fs::remove(*parked, ignored);
+        if (!fs::exists(archive, ignored)) platform::files::rename(*parked, archive);
+        platform::files::remove(*parked);
         return false;
     }
-    fs::remove(*parked, ec);
+    platform::files::remove(*parked);
     return true;
 }
 
@@ -96,8 +95,7 @@ void EpubUnpacker::unpack(const fs::path& archive) {
     bool ok = folder && zip.extractTo(*folder, unpackLimits());
     zip.close();
     if (ok && replaceArchiveByFolder(archive, *folder)) return;
-    std::error_code ec;
-    if (folder) fs::remove_all(*folder, ec);
+    if (folder) platform::files::removeAll(*folder);
     showMessage(variantText(variant_, "Error"), variantText(variant_, "An unknown error occured"),
                 variantText(variant_, "OK"));
 }

@@ -9,6 +9,7 @@
 
 #include "common/PageCall.h"
 #include "media/AudioPlayerRules.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/services/Analytics.h"
@@ -105,8 +106,7 @@ void videorecoder(CommandContext& main, const CommandRequest& command) {
 void record(CommandContext& main, const CommandRequest& command) {
     sendScreenView(platform::localized("Brivanto Recorder  Screen"));
     fs::path documents = platform::Sandbox::current().documents();
-    std::error_code ec;
-    fs::create_directories(documents / "Recordings", ec);
+    platform::files::makeFolders(documents / "Recordings", 0777);
     auto launch = parseRecord(command.parsed, main.configuration().m_pAppName);
     if (!launch) return;
     main.present(std::make_shared<RecoderViewController>(std::move(*launch)), true);

@@ -1,5 +1,6 @@
 // The sharing and social-network account commands. `coloringbooksu` saves the
-// page's picture to the photo album, then offers it on the share sheet.
+// page's picture to the photo album, then offers it on the share sheet (or
+// says that it could not be saved).
 // `facebooklogin` and `social` sign the user in and hand the page the user
 // (SocialAccount). `facebooklogout` signs the user out and forgets the token.
 
@@ -8,6 +9,8 @@
 #include "platform/core/Log.h"
 #include "platform/services/PhotoAlbum.h"
 #include "platform/services/SocialNetworkClient.h"
+#include "platform/text/Localization.h"
+#include "platform/ui/Alert.h"
 #include "platform/text/Crypto.h"
 #include "router/CommandContext.h"
 #include "router/ShareSheet.h"
@@ -32,7 +35,13 @@ void coloringbooksu(CommandContext& main, const CommandRequest& command) {
     platform::PhotoAlbum::current().writeImageToSavedPhotosAlbum(
         *picture, 0, [sheet, picture, later](std::optional<std::string>, std::optional<std::string> error) {
             if (error) {
+                // The picture is not in the album (no room, access refused):
+                // the user is told, and no sheet offers what was not kept.
                 platform::debugLog("coloringbooksu: %s", error->c_str());
+                platform::ui::AlertView::make(platform::localized("Save Image"),
+                                              platform::localized("Image could not be saved"), {},
+                                              platform::localized("OK"))
+                    ->show();
                 return;
             }
             // The album answers later: a screen that came over the main screen

@@ -55,6 +55,10 @@ inline std::vector<Edge> allowedEdges() {
          "the main screen's parse reads the configuration's fences into the records its geofence role keeps, and "
          "that role is the screen's location as the geofence and beacon roles see it"},
         {"app", "photos", {"GalleryViewController.h"}, "the app's own plugins open the gallery screen"},
+        {"app",
+         "media",
+         {"VideoRecorder/VideoTakes.h"},
+         "the launch stores the video takes that waited for the videos folder"},
         {"router", "photos", {"Camera.h"}, "the camera command creates the camera screen, whose class is Camera"},
         {"app", "ads", {"MainScreenAds.h"}, "the main screen's ad methods are named there and forward to its ads role"},
         {"app",

@@ -6,6 +6,7 @@
 
 #include "PhotosTestSupport.h"
 #include "photos/ViewController.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/Http.h"
 #include "platform/ui/ActivitySheet.h"
@@ -121,10 +122,18 @@ TEST(EditorPicking, CameraWithoutACameraOpensTheLibraryAndTheEditorClosesWithThe
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::PhotoEditorViewController>(editor->presentedViewController()));
 }
 
+// A picture the album cannot save (no room for it) is said not saved, never
+// "Saved successfully".
 TEST(EditorSaving, OnlyTheCameraRollSaysSavedSuccessfully) {
-    for (auto [activity, alerts] : std::vector<std::pair<std::string, std::size_t>>{
-             {ui::activity_type::SaveToCameraRoll, 1}, {ui::activity_type::Mail, 0}, {"", 0}}) {
-        SCOPED_TRACE(activity);
+    struct Row {
+        std::string activity;
+        bool albumFull;
+        std::optional<std::string> alert;  // its title and message
+    };
+    for (const Row& row : {Row{ui::activity_type::SaveToCameraRoll, false, "Saved successfully | "},
+                           Row{ui::activity_type::SaveToCameraRoll, true, "Save Image | Image could not be saved"},
+                           Row{ui::activity_type::Mail, false, std::nullopt}, Row{"", false, std::nullopt}}) {
+        SCOPED_TRACE(row.activity + (row.albumFull ? ", the album full" : ""));
         TestApp t(photoApp());
         auto editor = openEditor(t);
         editor->imageView()->setImage(solidImage(10, 10));
@@ -134,12 +143,13 @@ TEST(EditorSaving, OnlyTheCameraRollSaysSavedSuccessfully) {
         EXPECT_EQ(sheet->excludedActivityTypes,
                   (Strings{ui::activity_type::AssignToContact, ui::activity_type::CopyToPasteboard,
                            ui::activity_type::Message}));
-        ASSERT_TRUE(activity.empty() ? sheet->cancel() : sheet->chooseActivity(activity));
+        if (row.albumFull) platform::StorageFaults::set(platform::StorageFault::NoRoom, "Media/DCIM/100MEDIA/*.png");
+        const bool chosen = row.activity.empty() ? sheet->cancel() : sheet->chooseActivity(row.activity);
+        platform::StorageFaults::clear();
+        ASSERT_TRUE(chosen);
         t.runUntilIdle();
-        ASSERT_EQ(t.application().visibleAlerts().size(), alerts);
-        if (alerts) {
-            EXPECT_EQ(t.topAlert()->title, "Saved successfully");
-        }
+        ASSERT_EQ(t.application().visibleAlerts().size(), row.alert ? 1u : 0u);
+        if (row.alert) EXPECT_EQ(t.topAlert()->title + " | " + t.topAlert()->message, *row.alert);
     }
 }
 

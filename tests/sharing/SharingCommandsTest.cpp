@@ -102,12 +102,13 @@ TEST(SharedPicture, WhatIsNoPictureIsNeitherSavedNorShared) {
     EXPECT_FALSE(t.topAlert());
 }
 
+// The user is told the picture was not saved; no sheet offers it.
 TEST(SharedPicture, AnAlbumThatRefusesItMeansNoSheetAndNoAnswer) {
     TestApp t;
     platform::PhotoAlbum::current().setWritesFail(true);
     t.clearEvents();
     EXPECT_FALSE(t.navigate("coloringbooksu:" + platform::crypto::base64Encode(pngPicture())));
-    EXPECT_FALSE(t.topAlert());
+    EXPECT_EQ(alertTexts(t), std::vector<std::string>{R"("Save Image" | "Image could not be saved" | ["OK"])"});
     EXPECT_TRUE(t.pageCalls().empty());
 }
 

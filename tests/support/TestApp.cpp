@@ -17,7 +17,9 @@ TestApp::TestApp(TestAppOptions options)
     : home_("tovimar-home"), bundleDir_("tovimar-bundle"), options_(std::move(options)) {
     bundleRoot_ = bundleDir_.path() / "App.bundle";
     if (options_.sampleBundle) {
-        fs::copy(fs::path(TOVIMAR_SOURCE_DIR) / "examples" / "bundle", bundleRoot_, fs::copy_options::recursive);
+        const fs::path from = options_.sampleBundleFolder.empty() ? fs::path(TOVIMAR_SOURCE_DIR) / "examples" / "bundle"
+                                                                  : options_.sampleBundleFolder;
+        fs::copy(from, bundleRoot_, fs::copy_options::recursive);
     } else {
         writeFile(
             bundleRoot_ / "Info.json",

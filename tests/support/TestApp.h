@@ -36,6 +36,8 @@ struct TestAppOptions {
     // Start from a copy of the sample bundle (examples/bundle); otherwise from an
     // almost empty bundle (Info.json and www/index.html).
     bool sampleBundle = true;
+    // With sampleBundle, the bundle folder copied in its place (another of examples/).
+    fs::path sampleBundleFolder;
     // Files written into the bundle (relative path -> content) before launch.
     std::map<std::string, std::string> bundleFiles;
     // Files written into the sandbox (relative to its home) before launch.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/services/PhotoAlbum.h"
@@ -31,6 +32,18 @@ protected:
         window = shown.window;
         root = shown.root;
     }
+    // A share sheet of a small picture over the root screen, whose completions
+    // go to `outcomes`.
+    std::shared_ptr<ActivityViewController> shownPictureSheet(std::vector<std::pair<std::string, bool>>& outcomes) {
+        auto image = Image::fromData(uitest::pngBytes(4, 4));
+        auto sheet = std::make_shared<ActivityViewController>(std::vector<ActivityItem>{*image});
+        sheet->completionHandler = [&outcomes](const std::string& type, bool completed) {
+            outcomes.emplace_back(type, completed);
+        };
+        root->presentViewController(sheet, true);
+        loop().runUntilIdle();
+        return sheet;
+    }
     std::shared_ptr<Window> window;
     std::shared_ptr<ViewController> root;
 };
@@ -53,13 +66,23 @@ TEST_F(SharingSurfaces, ShareSheetOffersWhatSuitsItsItemsLessTheExcluded) {
     EXPECT_FALSE(picture.chooseActivity(activity_type::Message));
 }
 
-TEST_F(SharingSurfaces, ChoosingAnActivityRunsItClosesTheSheetAndCompletesOnce) {
-    auto image = Image::fromData(uitest::pngBytes(4, 4));
-    auto sheet = std::make_shared<ActivityViewController>(std::vector<ActivityItem>{*image});
+// The album cannot write (no room for its pictures): the sheet's Save Image
+// closes the sheet but does not complete, and nothing is in the album.
+TEST_F(SharingSurfaces, ASaveTheAlbumCannotWriteDoesNotComplete) {
     std::vector<std::pair<std::string, bool>> outcomes;
-    sheet->completionHandler = [&](const std::string& type, bool completed) { outcomes.emplace_back(type, completed); };
-    root->presentViewController(sheet, true);
+    auto sheet = shownPictureSheet(outcomes);
+    platform::StorageFaults::set(platform::StorageFault::NoRoom, "Media/DCIM/100MEDIA/*.png");
+    EXPECT_TRUE(sheet->chooseActivity(activity_type::SaveToCameraRoll));
+    platform::StorageFaults::clear();
     loop().runUntilIdle();
+    EXPECT_EQ(outcomes, (std::vector<std::pair<std::string, bool>>{{activity_type::SaveToCameraRoll, false}}));
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_TRUE(platform::PhotoAlbum::current().assets().empty());
+}
+
+TEST_F(SharingSurfaces, ChoosingAnActivityRunsItClosesTheSheetAndCompletesOnce) {
+    std::vector<std::pair<std::string, bool>> outcomes;
+    auto sheet = shownPictureSheet(outcomes);
     EXPECT_EQ(ActivityViewController::visibleSheet(), sheet);
     EXPECT_TRUE(sheet->chooseActivity(activity_type::SaveToCameraRoll));
     loop().runUntilIdle();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "media/MediaScreenParts.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 
@@ -63,7 +64,7 @@ void storeWaitingTakes() {
                 platform::debugLog("The video %s.mov could not be stored yet", name.c_str());
         }
     }
-    fs::remove(waiting, ec);  // only when nothing waits in it any more
+    platform::files::remove(waiting);  // only when nothing waits in it any more
 }
 
 }  // namespace tovimar::video_takes

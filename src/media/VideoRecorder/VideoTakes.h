@@ -4,8 +4,8 @@
 // of takes waiting to be stored there (Library/VideosToStore). A take that
 // cannot be stored in the videos folder (the folder read-only, impossible to
 // make, or its file system full) waits out of the camera's file, where no
-// launch removes it, and is stored the next time the recorder or its list
-// opens and the videos folder takes it.
+// launch removes it, and is stored at the next launch, or the next time the
+// recorder or its list opens, once the videos folder takes it.
 
 #include <filesystem>
 #include <optional>

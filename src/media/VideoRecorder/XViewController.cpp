@@ -5,6 +5,7 @@
 #include "media/MediaScreenParts.h"
 #include "media/PlayVideoViewController.h"
 #include "media/VideoRecorder/VideoTakes.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/AudioRecorder.h"
@@ -147,8 +148,7 @@ bool XViewController::store(const std::string& name) {
 
 void XViewController::discardTake() {
     if (!videoURL) return;
-    std::error_code ec;
-    fs::remove(videoURL->path(), ec);
+    platform::files::remove(videoURL->path());
     videoURL.reset();
 }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/core/Environment.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/SmallFile.h"
 #include "platform/core/StoreFile.h"
 
@@ -38,10 +39,7 @@ void removeEndedTemporaries(const fs::path& folder) {
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return;
         ended.push_back(found);
     });
-    for (const auto& name : ended) {
-        std::error_code ignored;
-        fs::remove_all(folder / name, ignored);
-    }
+    for (const auto& name : ended) files::removeAll(folder / name);
 }
 
 // `path` with its links resolved. The kernel names the file it opened, so an
@@ -334,15 +332,7 @@ std::optional<fs::path> Bundle::pathForResource(const std::string& name, const s
     return pathForFile(type.empty() ? name : name + "." + type, directory);
 }
 
-bool createPrivateDirectories(const fs::path& folder) {
-    if (folder.empty()) return false;
-    std::error_code ec;
-    if (fs::is_directory(folder, ec)) return true;
-    if (folder.has_parent_path() && folder.parent_path() != folder && !createPrivateDirectories(folder.parent_path()))
-        return false;
-    if (::mkdir(folder.c_str(), 0700) == 0) return true;
-    return errno == EEXIST && fs::is_directory(folder, ec);
-}
+bool createPrivateDirectories(const fs::path& folder) { return files::makeFolders(folder, 0700); }
 
 std::string temporaryPattern(const fs::path& target) {
     fs::path folder = target.parent_path();
@@ -355,26 +345,17 @@ std::string temporaryPattern(const fs::path& target) {
     return (folder / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
+bool writeAll(int fd, const char* data, std::size_t size) { return files::write(fd, data, size); }
 
 std::optional<fs::path> moveToTemporary(const fs::path& from, const fs::path& near) {
     std::string held = temporaryPattern(near);
     // The name is taken first, so that the rename replaces a file of this
     // process's own and nothing else.
-    const int fd = ::mkostemp(held.data(), O_CLOEXEC);
+    const int fd = files::createTemporary(held, near);
     if (fd < 0) return std::nullopt;
-    ::close(fd);
-    if (::rename(from.c_str(), held.c_str()) != 0) {
-        ::unlink(held.c_str());
+    files::close(fd);
+    if (!files::rename(from, held)) {
+        files::remove(held);
         return std::nullopt;
     }
     return fs::path(held);
@@ -387,11 +368,11 @@ namespace {
 // old target or the whole new one. False when a step fails, with errno as that
 // step left it; the descriptor is closed either way.
 bool replaceWith(int fd, const fs::path& from, const fs::path& path) {
-    const bool ready = ::fchmod(fd, 0600) == 0 && ::fdatasync(fd) == 0;
+    const bool ready = ::fchmod(fd, 0600) == 0 && files::sync(fd);
     const int error = errno;
-    const bool closed = ::close(fd) == 0;
+    const bool closed = files::close(fd);
     if (!ready) errno = error;
-    return ready && closed && ::rename(from.c_str(), path.c_str()) == 0;
+    return ready && closed && files::rename(from, path);
 }
 
 // Puts a new file at `path` through a temporary (temporaryPattern): `fill`
@@ -399,15 +380,19 @@ bool replaceWith(int fd, const fs::path& from, const fs::path& path) {
 // place. False, and the temporary gone, when a step fails.
 bool writeThroughTemporary(const fs::path& path, const std::function<bool(int)>& fill) {
     std::string tmp = temporaryPattern(path);
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);  // made 0600
+    const int fd = files::createTemporary(tmp, path);  // made 0600
     if (fd < 0) return false;
     if (!fill(fd)) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
+        const int error = errno;
+        files::close(fd);
+        files::remove(tmp);
+        errno = error;
         return false;
     }
     if (!replaceWith(fd, tmp, path)) {
-        ::unlink(tmp.c_str());
+        const int error = errno;
+        files::remove(tmp);
+        errno = error;
         return false;
     }
     return true;
@@ -421,7 +406,8 @@ bool writeFileAtomically(const fs::path& path, const std::string& data) {
 }
 
 bool moveFileAtomically(const fs::path& from, const fs::path& path) {
-    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    // The finished file is flushed as the file of its new place.
+    const int fd = files::open(from, O_RDONLY, path);
     if (fd < 0) return false;
     if (replaceWith(fd, from, path)) return true;
     if (errno != EXDEV) return false;
@@ -440,7 +426,7 @@ bool moveFileAtomically(const fs::path& from, const fs::path& path) {
         }
     });
     ::close(source);
-    if (copied) ::unlink(from.c_str());
+    if (copied) files::remove(from);
     return copied;
 }
 

@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "platform/core/FileWrites.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 
@@ -80,7 +81,7 @@ bool openInFolder(const fs::path& file) {
     const std::string prefix = temporaryPrefix(file);
     std::erase_if(known->names, [&](const std::string& name) {
         if (name.size() <= prefix.size() || !name.starts_with(prefix)) return false;
-        ::unlink((folder / name).c_str());
+        files::remove(folder / name);
         return true;
     });
     return listedWithoutFile;
@@ -147,9 +148,9 @@ bool StoreFile::flush(Durability durability) {
     if (dirty_) return write(durability);
     if (durability == Durability::Synced && unsynced_) {
         // The last write went out without waiting: wait for it now.
-        int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-        bool ok = fd >= 0 && ::fdatasync(fd) == 0;
-        if (fd >= 0) ::close(fd);
+        int fd = files::open(file_, O_RDONLY);
+        bool ok = fd >= 0 && files::sync(fd);
+        if (fd >= 0) files::close(fd);
         ok = ok && syncFolder(file_.parent_path());
         if (ok) unsynced_ = false;
         return ok;
@@ -163,19 +164,18 @@ bool StoreFile::write(Durability durability) {
     std::string tmp = pattern;
     // mkostemp makes the file readable and writable by its owner only. The
     // folder is made only when it is missing, not looked up before every write.
-    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    int fd = files::createTemporary(tmp, file_);
     if (fd < 0 && errno == ENOENT) {
-        std::error_code ec;
-        fs::create_directories(file_.parent_path(), ec);
+        files::makeFolders(file_.parent_path(), 0777);
         tmp = pattern;
-        fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+        fd = files::createTemporary(tmp, file_);
     }
     bool ok = fd >= 0;
     if (ok && failNextWrite_) {
         // As if the process died half-way through: the store is never renamed over.
         failNextWrite_ = false;
-        writeAll(fd, data.data(), data.size() / 2);
-        ::close(fd);
+        files::write(fd, data.data(), data.size() / 2);
+        files::close(fd);
         {
             // A leftover of this process, which a store opening here later removes.
             std::lock_guard<std::mutex> lock(registryMutex());
@@ -185,12 +185,12 @@ bool StoreFile::write(Durability durability) {
         lastWriteOk_ = false;
         return false;
     }
-    if (ok) ok = writeAll(fd, data.data(), data.size());
-    if (ok && durability == Durability::Synced) ok = ::fdatasync(fd) == 0;
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(tmp.c_str(), file_.c_str()) == 0;
+    if (ok) ok = files::write(fd, data.data(), data.size());
+    if (ok && durability == Durability::Synced) ok = files::sync(fd);
+    if (fd >= 0 && !files::close(fd)) ok = false;
+    if (ok) ok = files::rename(tmp, file_);
     if (!ok) {
-        if (fd >= 0) ::unlink(tmp.c_str());
+        if (fd >= 0) files::remove(tmp);
         debugLog("store: could not write %s", file_.filename().c_str());
         lastWriteOk_ = false;
         return false;

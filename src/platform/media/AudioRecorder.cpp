@@ -8,15 +8,18 @@ extern "C" {
 #include "platform/media/FFmpegLibraries.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <optional>
 #include <vector>
 
+#include "platform/core/FileWrites.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/media/FFmpegLog.h"
+#include "platform/media/FileOutput.h"
 #include "platform/media/Microphone.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/DeviceStorage.h"
@@ -73,7 +76,7 @@ struct AudioRecorder::Encoder {
         av_frame_free(&frame);
         avcodec_free_context(&codec);
         if (out) {
-            if (out->pb) avio_closep(&out->pb);
+            closeFileOutput(out);
             avformat_free_context(out);
         }
     }
@@ -95,7 +98,7 @@ struct AudioRecorder::Encoder {
         stream->time_base = codec->time_base;
         std::error_code ec;
         madeFile = !fs::exists(fs::symlink_status(path, ec));
-        if (int e = avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE); e < 0) return failedWith(e);
+        if (!openFileOutput(out, path)) return failedWith(AVERROR(errno ? errno : EIO));
         if (int e = avformat_write_header(out, nullptr); e < 0) return failedWith(e);
         packetBytes =
             static_cast<std::int64_t>(stream->codecpar->block_align) * (codec->frame_size > 0 ? 1 : frameSize);
@@ -184,8 +187,7 @@ struct AudioRecorder::Encoder {
             failed = !drain();
         }
         bool ok = !failed && av_write_trailer(out) >= 0;
-        avio_closep(&out->pb);
-        return ok;
+        return closeFileOutput(out) && ok;
     }
 };
 
@@ -223,8 +225,7 @@ bool AudioRecorder::prepareToRecord() {
     if (!encoder->open(url_.path(), settings_)) {
         const bool noRoom = encoder->noRoom(), made = encoder->madeFile && encoder->out && encoder->out->pb;
         encoder.reset();  // closes the file
-        std::error_code ec;
-        if (made) fs::remove(url_.path(), ec);
+        if (made) files::remove(url_.path());
         fail(noRoom ? AudioRecorderEnd::NoRoom : AudioRecorderEnd::WriteFailed, "could not start");
         return false;
     }
@@ -336,15 +337,14 @@ void AudioRecorder::finish() {
     if (!whole && encoder_->written > 0) {
         std::error_code ec;
         if (fs::file_size(url_.path(), ec) > static_cast<std::uintmax_t>(encoder_->written))
-            fs::resize_file(url_.path(), static_cast<std::uintmax_t>(encoder_->written), ec);
+            files::resize(url_.path(), static_cast<std::uintmax_t>(encoder_->written));
     }
     encoder_.reset();
 }
 
 bool AudioRecorder::deleteRecording() {
     if (recording_) return false;
-    std::error_code ec;
-    return fs::remove(url_.path(), ec);
+    return files::remove(url_.path());
 }
 
 }  // namespace platform::media

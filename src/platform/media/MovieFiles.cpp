@@ -13,6 +13,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/media/FFmpegLog.h"
+#include "platform/media/FileOutput.h"
 #include "platform/media/MediaInput.h"
 
 namespace platform::media {
@@ -41,7 +42,7 @@ struct Output {
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
         if (out) {
-            if (out->pb) avio_closep(&out->pb);
+            closeFileOutput(out);
             avformat_free_context(out);
         }
     }
@@ -131,7 +132,7 @@ bool writeTestPatternMovie(const fs::path& path, const MovieSpec& spec, std::str
         o.audioStream->time_base = o.audio->time_base;
     }
 
-    if (avio_open(&o.out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return failWith(error, "cannot write the file");
+    if (!openFileOutput(o.out, path)) return failWith(error, "cannot write the file");
     AVDictionary* options = nullptr;
     if (spec.faststart) av_dict_set(&options, "movflags", "+faststart", 0);
     int header = avformat_write_header(o.out, &options);
@@ -175,7 +176,7 @@ bool writeTestPatternMovie(const fs::path& path, const MovieSpec& spec, std::str
         avcodec_send_frame(o.audio, nullptr);
         if (!o.drain(o.audio, o.audioStream)) return failWith(error, "cannot encode the sound");
     }
-    if (av_write_trailer(o.out) < 0) return failWith(error, "cannot finish the file");
+    if (av_write_trailer(o.out) < 0 || !closeFileOutput(o.out)) return failWith(error, "cannot finish the file");
     return true;
 }
 
@@ -199,7 +200,7 @@ bool trimMovie(const fs::path& in, const fs::path& out, double maxSeconds, std::
         copy->time_base = s->time_base;
         mapping[i] = copy->index;
     }
-    if (avio_open(&o.out->pb, out.c_str(), AVIO_FLAG_WRITE) < 0) return failWith(error, "cannot write the file");
+    if (!openFileOutput(o.out, out)) return failWith(error, "cannot write the file");
     if (avformat_write_header(o.out, nullptr) < 0) return failWith(error, "cannot write the header");
     o.packet = av_packet_alloc();
     const double start = source->start_time != AV_NOPTS_VALUE ? static_cast<double>(source->start_time) / AV_TIME_BASE : 0;
@@ -221,7 +222,7 @@ bool trimMovie(const fs::path& in, const fs::path& out, double maxSeconds, std::
         o.packet->pos = -1;
         if (av_interleaved_write_frame(o.out, o.packet) < 0) return failWith(error, "cannot write the movie");
     }
-    if (av_write_trailer(o.out) < 0) return failWith(error, "cannot finish the file");
+    if (av_write_trailer(o.out) < 0 || !closeFileOutput(o.out)) return failWith(error, "cannot finish the file");
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/core/FileWrites.h"
 #include "platform/net/TlsTrust.h"
 #include "platform/text/Crypto.h"
 #include "platform/text/TextPieces.h"
@@ -122,10 +123,9 @@ std::string SegmentCache::fileNameFor(std::string_view url) {
 
 std::unique_ptr<SegmentCache> SegmentCache::create(std::string url, const fs::path& folder, double timeoutSeconds,
                                                    std::string* error) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
+    files::makeFolders(folder, 0777);
     fs::path file = folder / fileNameFor(url);
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = files::create(file, O_RDWR | O_TRUNC);
     if (fd < 0) {
         if (error) *error = "the cache file cannot be made in " + folder.string();
         return nullptr;
@@ -146,7 +146,7 @@ SegmentCache::SegmentCache(std::string url, fs::path file, int fd, double timeou
 SegmentCache::~SegmentCache() {
     cancel();
     if (fetcher_.joinable()) fetcher_.join();
-    ::close(fd_);
+    files::close(fd_);
 }
 
 void SegmentCache::setWaitObserver(std::function<void()> observer) {
@@ -343,14 +343,9 @@ struct SegmentCacheTransfer {
         auto& c = t.cache;
         std::size_t n = size * count;
         if (t.writeAt < 0 && !t.start()) return 0;
-        std::size_t done = 0;
-        while (done < n) {
-            ssize_t w = ::pwrite(c.fd_, data + done, n - done, t.writeAt + static_cast<std::int64_t>(done));
-            if (w <= 0) {
-                t.refused = "the cache file cannot be written";
-                return 0;
-            }
-            done += static_cast<std::size_t>(w);
+        if (!files::writeAt(c.fd_, data, n, static_cast<off_t>(t.writeAt))) {
+            t.refused = "the cache file cannot be written";
+            return 0;
         }
         std::lock_guard<std::mutex> lock(c.mutex_);
         c.map_.add(t.writeAt, t.writeAt + static_cast<std::int64_t>(n));
@@ -384,7 +379,7 @@ struct SegmentCacheTransfer {
             return false;
         }
         // The file takes its whole size at once; its holes fill as bytes come.
-        if (cache.size_ > 0 && ::ftruncate(cache.fd_, cache.size_) != 0) refused = "the cache file cannot grow";
+        if (cache.size_ > 0 && !files::resize(cache.fd_, static_cast<off_t>(cache.size_))) refused = "the cache file cannot grow";
         if (!refused.empty()) return false;
         cache.cursor_ = writeAt;
         cache.changed_.notify_all();

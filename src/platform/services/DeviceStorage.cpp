@@ -1,8 +1,10 @@
 #include "platform/services/DeviceStorage.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/core/Environment.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 
 namespace platform {
@@ -34,11 +36,14 @@ double homeBytes() {
 DeviceStorage& DeviceStorage::current() { return Environment::current().service<DeviceStorage>(); }
 
 std::optional<double> DeviceStorage::freeBytes(const fs::path& file) const {
-    if (free_) return *free_ - (homeBytes() - homeBytesAtSet_);
+    // Storage that fails for want of room has what the fault leaves, at most.
+    const auto faultRoom = StorageFaults::roomFor(file);
+    auto capped = [&](double bytes) { return faultRoom ? std::min(bytes, static_cast<double>(*faultRoom)) : bytes; };
+    if (free_) return capped(*free_ - (homeBytes() - homeBytesAtSet_));
     std::error_code ec;
     fs::space_info space = fs::space(file.parent_path(), ec);
-    if (ec) return std::nullopt;
-    return static_cast<double>(space.available);
+    if (ec) return faultRoom ? std::optional<double>(static_cast<double>(*faultRoom)) : std::nullopt;
+    return capped(static_cast<double>(space.available));
 }
 
 void DeviceStorage::setFreeBytes(std::optional<double> bytes) {

@@ -4,7 +4,8 @@
 // tests may give the device less room than this machine has: from then on the
 // free storage is that figure less what the app's home has grown by since
 // (what the app writes fills it, what it removes frees it again), whatever
-// else the machine writes. An environment service.
+// else the machine writes. Storage that fails for want of room (StorageFaults)
+// has no more than the fault leaves. An environment service.
 
 #include <filesystem>
 #include <optional>

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "platform/core/Environment.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Log.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
@@ -92,9 +94,12 @@ int PhotoAlbum::nextNumber() const {
     return highest + 1;
 }
 
-std::optional<PhotoAsset> PhotoAlbum::add(const std::string& bytes, const std::string& extension) {
+std::optional<PhotoAsset> PhotoAlbum::add(const std::string& bytes, const std::string& extension, bool theUsersOwn) {
     std::error_code ec;
-    fs::create_directories(folder(), ec);
+    if (theUsersOwn)
+        fs::create_directories(folder(), ec);
+    else
+        files::makeFolders(folder(), 0777);
     int n = nextNumber();
     char name[32];
     std::snprintf(name, sizeof name, "IMG_%04d.", n);
@@ -103,7 +108,14 @@ std::optional<PhotoAsset> PhotoAlbum::add(const std::string& bytes, const std::s
     asset.file = folder() / asset.fileName;
     asset.url = assetUrl(n, extension);
     asset.isVideo = isMovieFile(asset.file);
-    if (!writeFileAtomically(asset.file, bytes)) {
+    bool written;
+    if (theUsersOwn) {
+        written = static_cast<bool>(std::ofstream(asset.file, std::ios::binary) << bytes);
+        fs::permissions(asset.file, fs::perms::owner_read | fs::perms::owner_write, ec);
+    } else {
+        written = writeFileAtomically(asset.file, bytes);
+    }
+    if (!written) {
         debugLog("the photo album could not write %s", asset.fileName.c_str());
         return std::nullopt;
     }
@@ -111,17 +123,21 @@ std::optional<PhotoAsset> PhotoAlbum::add(const std::string& bytes, const std::s
     return asset;
 }
 
-void PhotoAlbum::writeImageToSavedPhotosAlbum(const ui::Image& image, int, AssetCompletion completion) {
-    std::optional<std::string> url, error;
+std::optional<std::string> PhotoAlbum::writeImage(const ui::Image& image, std::optional<std::string>* url) {
     auto bytes = imageBytes(image);
-    if (writesFail_)
-        error = "The album refused the image";
-    else if (!bytes)
-        error = "The image has no data";
-    else if (auto asset = add(*bytes, imageExtension(*bytes)))
-        url = asset->url;
-    else
-        error = "The image could not be written";
+    if (writesFail_) return "The album refused the image";
+    if (!bytes) return "The image has no data";
+    auto asset = add(*bytes, imageExtension(*bytes));
+    if (!asset) return "The image could not be written";
+    if (url) *url = asset->url;
+    return std::nullopt;
+}
+
+std::optional<std::string> PhotoAlbum::saveImageNow(const ui::Image& image) { return writeImage(image, nullptr); }
+
+void PhotoAlbum::writeImageToSavedPhotosAlbum(const ui::Image& image, int, AssetCompletion completion) {
+    std::optional<std::string> url;
+    const auto error = writeImage(image, &url);
     if (!completion) return;
     RunLoop::main().post([completion = std::move(completion), url, error] { completion(url, error); });
 }
@@ -199,7 +215,7 @@ std::optional<PhotoAsset> PhotoAlbum::importFile(const fs::path& file) {
     if (!bytes) return std::nullopt;
     std::string ext = extensionOf(file);
     if (ext.empty()) ext = isMovieFile(file) ? "MOV" : imageExtension(*bytes);
-    return add(*bytes, ext);
+    return add(*bytes, ext, true);
 }
 
 }  // namespace platform

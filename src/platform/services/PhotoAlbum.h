@@ -40,6 +40,9 @@ public:
     void writeImageToSavedPhotosAlbum(const ui::Image& image, int orientation, AssetCompletion completion);
     // Saves an image (no asset URL is handed back).
     void saveImage(const ui::Image& image, Completion completion = {});
+    // Saves an image at once, as the system's own save activity does: why it
+    // could not be saved, none when it is in the album.
+    std::optional<std::string> saveImageNow(const ui::Image& image);
     // Whether a movie file can go into the album (a movie format the album plays).
     bool videoAtPathIsCompatibleWithSavedPhotosAlbum(const std::filesystem::path& file) const;
     void saveVideoAtPathToSavedPhotosAlbum(const std::filesystem::path& file, Completion completion = {});
@@ -63,8 +66,14 @@ public:
 
 private:
     // Copies the bytes into the next IMG_NNNN file; no value when that fails.
-    std::optional<PhotoAsset> add(const std::string& bytes, const std::string& extension);
+    // What the app saves goes through the app's file calls (FileWrites.h),
+    // where the device's storage may fail it; the user's own pictures, which
+    // the library held before the app asked (`theUsersOwn`), do not.
+    std::optional<PhotoAsset> add(const std::string& bytes, const std::string& extension, bool theUsersOwn = false);
     int nextNumber() const;
+    // Writes an image into the album: why it could not, none when it did (and
+    // `url` gets its asset's address).
+    std::optional<std::string> writeImage(const ui::Image& image, std::optional<std::string>* url);
     bool writesFail_ = false;
 };
 

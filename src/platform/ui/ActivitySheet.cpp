@@ -104,8 +104,15 @@ bool ActivityViewController::chooseActivity(const std::string& type) {
             break;
         }
     } else if (type == activity_type::SaveToCameraRoll) {
+        // The activity completes only when the album took every image: one it
+        // could not write (no room, a failing write) is not saved.
         for (const auto& i : items_)
-            if (auto* image = std::get_if<Image>(&i)) PhotoAlbum::current().saveImage(*image);
+            if (auto* image = std::get_if<Image>(&i))
+                if (auto why = PhotoAlbum::current().saveImageNow(*image)) {
+                    record("share", type + " failed: " + *why);
+                    close(type, false);
+                    return true;
+                }
     }
     record("share", type + ": " + itemsSummary());
     close(type, true);

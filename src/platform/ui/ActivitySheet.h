@@ -44,7 +44,7 @@ public:
     const std::vector<ActivityItem>& activityItems() const { return items_; }
     std::vector<std::string> excludedActivityTypes;
     // Runs once, as the sheet closes: the chosen activity ("" for none) and
-    // whether it completed.
+    // whether it completed (not when it failed: an image the album could not save).
     std::function<void(const std::string& activityType, bool completed)> completionHandler;
 
     // The activities the sheet offers: the system's, less the excluded ones and
@@ -55,7 +55,8 @@ public:
     // The user runs an activity: copying puts the first text or address (or
     // image) on the pasteboard, saving writes the images to the photo album;
     // the others are recorded. The sheet closes and the completion hears the
-    // activity as completed. False for an activity the sheet does not offer.
+    // activity as completed, or not when the album could not save an image.
+    // False for an activity the sheet does not offer.
     bool chooseActivity(const std::string& type);
     // The user closes the sheet without sharing.
     bool cancel();

@@ -4,11 +4,14 @@
 #include <system_error>
 
 #include "platform/core/Environment.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/MovieFiles.h"
 #include "platform/services/AudioSession.h"
 #include "platform/services/Device.h"
+#include "platform/services/DeviceStorage.h"
 #include "platform/services/PhotoAlbum.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Image.h"
@@ -86,12 +89,10 @@ std::optional<std::string> ImagePickerController::pickFile(const fs::path& file)
     if (info.mediaType == kMediaTypeMovie) {
         // The platform hands movies over as a copy in the app's tmp folder.
         fs::path tmp = Sandbox::current().tmp();
-        fs::create_directories(tmp, ec);
+        files::makeFolders(tmp, 0777);
         fs::path copy = tmp / file.filename();
-        if (fs::weakly_canonical(file, ec) != fs::weakly_canonical(copy, ec)) {
-            fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec);
-            if (ec) return "the movie could not be copied: " + ec.message();
-        }
+        if (fs::weakly_canonical(file, ec) != fs::weakly_canonical(copy, ec) && !files::copy(file, copy))
+            return "the movie could not be copied: " + std::error_code(errno, std::generic_category()).message();
         if (!fromLibrary) {
             // The camera's recording stops at its longest.
             auto length = media::probeDurationSeconds(copy);
@@ -99,8 +100,8 @@ std::optional<std::string> ImagePickerController::pickFile(const fs::path& file)
                 fs::path cut = tmp / ("cut-" + copy.filename().string());
                 std::string why;
                 if (!media::trimMovie(copy, cut, videoMaximumDuration, &why)) return "the movie could not be cut: " + why;
-                fs::rename(cut, copy, ec);
-                if (ec) return "the movie could not be cut: " + ec.message();
+                if (!files::rename(cut, copy))
+                    return "the movie could not be cut: " + std::error_code(errno, std::generic_category()).message();
             }
         }
         info.mediaUrl = Url::fileUrl(copy.string());
@@ -127,16 +128,39 @@ std::optional<std::string> ImagePickerController::film(double seconds) {
     return handOverFilm(std::min(seconds, videoMaximumDuration));
 }
 
+namespace {
+
+// Below this the device's storage is too full for a film (what the camera
+// needs for a few seconds of it).
+constexpr double kFilmRoomBytes = 1 << 20;
+
+void tellFilmNotKept(const fs::path& movie) {
+    const auto free = DeviceStorage::current().freeBytes(movie);
+    const bool full = free && *free < kFilmRoomBytes;
+    AlertView::make(
+        "Cannot Record Video",
+        full ? "There is not enough available storage to record this video." : "The video could not be recorded.", {},
+        "OK")
+        ->show();
+}
+
+}  // namespace
+
 std::optional<std::string> ImagePickerController::handOverFilm(double seconds) {
     fs::path tmp = Sandbox::current().tmp();
-    std::error_code ec;
-    fs::create_directories(tmp, ec);
+    files::makeFolders(tmp, 0777);
     static int taken = 0;
     fs::path movie = tmp / ("capture-" + std::to_string(++taken) + ".mov");
     media::MovieSpec spec;
     spec.seconds = seconds;
     std::string why;
-    if (!media::writeTestPatternMovie(movie, spec, &why)) return "the camera could not film: " + why;
+    if (!media::writeTestPatternMovie(movie, spec, &why)) {
+        // The camera's own alert, as the system's camera says so: the film the
+        // user took is not kept, and nothing of it is handed over.
+        files::remove(movie);
+        tellFilmNotKept(movie);
+        return "the camera could not film: " + why;
+    }
     PickedMedia info;
     info.mediaType = kMediaTypeMovie;
     info.mediaUrl = Url::fileUrl(movie.string());
