@@ -178,7 +178,12 @@ FFmpegVideoPlayer::Session::~Session() {
     thread.reset();
 }
 
-FFmpegVideoPlayer::FFmpegVideoPlayer() = default;
+FFmpegVideoPlayer::FFmpegVideoPlayer()
+    : output_(MediaOutput::add({.kind = OutputKind::PictureAndSound,
+                                .player = "video player",
+                                .playing = [this] { return isPlaying(); },
+                                .view = [this]() -> std::shared_ptr<ui::View> { return surface_; },
+                                .describe = [this] { return describeSurface(); }})) {}
 
 FFmpegVideoPlayer::~FFmpegVideoPlayer() { session_.reset(); }
 

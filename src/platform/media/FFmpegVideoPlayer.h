@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/RunLoop.h"
+#include "platform/media/MediaOutput.h"
 #include "platform/media/VideoPlayerEngine.h"
 
 namespace platform::media {
@@ -114,6 +115,7 @@ private:
     std::uint64_t sessionId_ = 0;
     ScopedTimer tick_;
     ScopedTimer mark_;
+    MediaOutput::Registration output_;
 };
 
 }  // namespace platform::media

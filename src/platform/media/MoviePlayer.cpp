@@ -47,6 +47,11 @@ MoviePlayerController::MoviePlayerController(std::optional<Url> contentURL)
     // The view asks the player while it lives (the destructor takes these back).
     view_->state = [this] { return stateText(); };
     view_->currentFrame = [this] { return frame(); };
+    output_ = MediaOutput::add({.kind = OutputKind::PictureAndSound,
+                                .player = "movie player",
+                                .playing = [this] { return state_ == MoviePlaybackState::Playing; },
+                                .view = [this]() -> std::shared_ptr<ui::View> { return view_; },
+                                .describe = [this] { return stateText(); }});
 }
 
 MoviePlayerController::~MoviePlayerController() {

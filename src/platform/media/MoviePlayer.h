@@ -22,6 +22,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/media/MediaOutput.h"
 #include "platform/net/Url.h"
 #include "platform/ui/FrameView.h"
 #include "platform/ui/ViewController.h"
@@ -123,6 +124,7 @@ private:
     double position_ = 0;   // where a pause left it
     double startedAt_ = 0;  // run-loop time playing resumed
     ScopedTimer endTimer_;
+    MediaOutput::Registration output_;
 };
 
 class MoviePlayerViewController : public ui::ViewController {

@@ -17,6 +17,15 @@ const char* youTubePlayerStateName(YouTubePlayerState state) {
     return "unknown";
 }
 
+YouTubePlayerView::YouTubePlayerView(ui::Rect frame)
+    : View(frame),
+      output_(MediaOutput::add(
+          {.kind = OutputKind::PictureAndSound,
+           .player = "YouTube player",
+           .playing = [this] { return state_ == YouTubePlayerState::Playing || state_ == YouTubePlayerState::Buffering; },
+           .view = [this] { return weak_from_this().lock(); },
+           .describe = [this] { return describe(); }})) {}
+
 std::string YouTubePlayerView::describe() const {
     std::string state = videoId_.empty() ? std::string("no video") : "video \"" + videoId_ + "\"";
     return describeWith(state + " " + youTubePlayerStateName(state_));

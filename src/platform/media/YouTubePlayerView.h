@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/media/MediaOutput.h"
 #include "platform/ui/View.h"
 
 namespace platform::media {
@@ -35,7 +36,7 @@ using YouTubePlayerVariables = std::map<std::string, YouTubePlayerVariable>;
 
 class YouTubePlayerView : public ui::View {
 public:
-    using View::View;
+    explicit YouTubePlayerView(ui::Rect frame = {});
     std::string kind() const override { return "YouTubePlayer"; }
     std::string describe() const override;
 
@@ -63,6 +64,8 @@ private:
     YouTubePlayerState state_ = YouTubePlayerState::Unstarted;
     int loads_ = 0;
     int plays_ = 0;
+    // A video asked to play buffers until it plays: to the device's output it plays.
+    MediaOutput::Registration output_;
 };
 
 }  // namespace platform::media
