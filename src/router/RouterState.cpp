@@ -57,9 +57,7 @@ std::string nameOf(std::type_index type) {
 std::string RouterState::describeKept() const {
     std::vector<std::string> lines;
     lines.push_back(std::string("login available: ") + (m_pLoginAvailable_ ? "yes" : "no"));
-    if (route_.sourceLat.size() + route_.sourceLong.size() + route_.destLat.size() + route_.destLong.size() > 0)
-        lines.push_back("route: " + route_.sourceLat + "," + route_.sourceLong + " to " + route_.destLat + "," +
-                        route_.destLong);
+    // The last route is no part of it: only the command that keeps it reads it, at once.
     if (auto page = websiteSenderRule_->whatItKeeps(); !page.empty()) lines.push_back("sender rule: " + page);
     std::vector<std::string> objects;
     for (const auto& kept : objects_) {

@@ -97,9 +97,10 @@ public:
     }
 
     // ---- what it keeps, as text ----
-    // One line each: the login flag, the last route, the code page the sender
-    // rule trusts, and each object kept here with what it says it keeps (an
-    // object that keeps nothing yet is the same as none); in a fixed order.
+    // One line each: the login flag, the code page the sender rule trusts, and
+    // each object kept here with what it says it keeps (an object that keeps
+    // nothing yet is the same as none); in a fixed order. The last route is
+    // left out: only the command that keeps it reads it, at once.
     std::string describeKept() const;
 
 private:

@@ -163,14 +163,21 @@ inline std::string storedSettings() {
     return values.dump();
 }
 
-// A movie of two seconds in Documents/MyFolder, as the video recorder stores them.
+// A movie of two seconds in Documents/MyFolder, as the video recorder stores
+// them (made once for the test program: every case gets the same bytes).
 inline void storeClip(Covered&) {
-    MovieFile movie;
-    movie.seconds = 2;
-    movie.container = "mov";
+    static const std::string bytes = [] {
+        MovieFile movie;
+        movie.seconds = 2;
+        movie.container = "mov";
+        TempDir scratch;
+        EXPECT_TRUE(writeMovie(scratch.path() / "clip.mov", movie));
+        return readFileOrEmpty(scratch.path() / "clip.mov");
+    }();
+    ASSERT_FALSE(bytes.empty());
     const std::filesystem::path folder = platform::Sandbox::current().documents() / "MyFolder";
     std::filesystem::create_directories(folder);
-    ASSERT_TRUE(writeMovie(folder / "clip.mov", movie));
+    writeFile(folder / "clip.mov", bytes);
 }
 
 }  // namespace tovimar::test

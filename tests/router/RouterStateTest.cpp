@@ -62,8 +62,8 @@ TEST(RouterState, TellsWhatItKeepsWhereNothingKeptIsTheSameAsNoObject) {
     sheet->numbers = "numbers 111, 222";
     state.setLoginAvailable(true);
     state.keepRoute({"map", "x", "1", "2", "3", "4"});
-    EXPECT_EQ(state.describeKept(),
-              "login available: yes\nroute: 1,2 to 3,4\nSheetOfAnArea: numbers 111, 222\n");
+    EXPECT_EQ(state.describeKept(), "login available: yes\nSheetOfAnArea: numbers 111, 222\n")
+        << "the route is read only by the command that keeps it";
 
     // A screen a command keeps to open again is told by how many were kept.
     state.replace(std::make_shared<PlacesScreen>());
