@@ -249,11 +249,7 @@ std::vector<std::string> subjectEvents(CoverCase& c) {
 }
 
 // The pictures that play where nobody sees them, as the device's output says.
-std::vector<std::string> playingUnseen() {
-    std::vector<std::string> out;
-    for (const auto& o : platform::media::MediaOutput::current().playingUnseen()) out.push_back(o.player + " " + o.what);
-    return out;
-}
+std::vector<std::string> playingUnseen() { return platform::media::MediaOutput::current().playingUnseen(); }
 
 // What the user keeps: the whole stored state of the home and the device's
 // stores, what the router keeps for later commands (and what the commands set

@@ -6,6 +6,7 @@
 // themselves, and a short movie as the video recorder stores it.
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -163,21 +164,26 @@ inline std::string storedSettings() {
     return values.dump();
 }
 
-// A movie of two seconds in Documents/MyFolder, as the video recorder stores
-// them (made once for the test program: every case gets the same bytes).
-inline void storeClip(Covered&) {
-    static const std::string bytes = [] {
+// A movie of `seconds` in Documents/MyFolder/clip.mov, as the video recorder
+// stores them (each length made once for the test program: every case gets
+// the same bytes).
+inline void storeClipOf(double seconds) {
+    static std::map<double, std::string> made;
+    auto& bytes = made[seconds];
+    if (bytes.empty()) {
         MovieFile movie;
-        movie.seconds = 2;
+        movie.seconds = seconds;
         movie.container = "mov";
         TempDir scratch;
-        EXPECT_TRUE(writeMovie(scratch.path() / "clip.mov", movie));
-        return readFileOrEmpty(scratch.path() / "clip.mov");
-    }();
+        ASSERT_TRUE(writeMovie(scratch.path() / "clip.mov", movie));
+        bytes = readFileOrEmpty(scratch.path() / "clip.mov");
+    }
     ASSERT_FALSE(bytes.empty());
     const std::filesystem::path folder = platform::Sandbox::current().documents() / "MyFolder";
     std::filesystem::create_directories(folder);
     writeFile(folder / "clip.mov", bytes);
 }
+// One of two seconds.
+inline void storeClip(Covered&) { storeClipOf(2); }
 
 }  // namespace tovimar::test

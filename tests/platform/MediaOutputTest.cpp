@@ -29,6 +29,12 @@ std::vector<std::string> players(const std::vector<PlayingOutput>& outputs) {
     for (const auto& o : outputs) out.push_back(o.player);
     return out;
 }
+// The players of the unseen outputs ("movie player: ..." each).
+std::vector<std::string> players(const std::vector<std::string>& unseen) {
+    std::vector<std::string> out;
+    for (const auto& o : unseen) out.push_back(o.substr(0, o.find(':')));
+    return out;
+}
 
 class MediaOutputs : public ::testing::Test {
 protected:
@@ -94,10 +100,15 @@ TEST_F(MediaOutputs, APictureOutOfSightPlaysUnseenAndSoundAloneNever) {
     scratch.loop().runUntilIdle();
     EXPECT_TRUE(output().playingUnseen().empty());
 
-    // The user leaves the app.
+    // The user leaves the app: the movie is held, and a player that plays on
+    // in sight of nobody (one that takes no hold) plays unseen.
+    auto bare = std::make_shared<View>(Rect(0, 0, 10, 10));
+    root->view()->addSubview(bare);
+    auto token = output().add({.view = [bare] { return bare; }, .playing = [] { return true; }, .name = "bare player"});
+    EXPECT_TRUE(output().playingUnseen().empty());
     Application::shared().enterBackground();
     scratch.loop().runUntilIdle();
-    EXPECT_EQ(players(output().playingUnseen()), std::vector<std::string>{"movie player"}) << "the app is away";
+    EXPECT_EQ(players(output().playingUnseen()), std::vector<std::string>{"bare player"}) << "the app is away";
     Application::shared().enterForeground();
     scratch.loop().runUntilIdle();
     EXPECT_TRUE(output().playingUnseen().empty());

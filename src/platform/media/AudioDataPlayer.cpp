@@ -33,9 +33,7 @@ AudioDataPlayer::AudioDataPlayer(double duration, std::int64_t frames, bool fail
       frames_(frames),
       failsAtEnd_(failsAtEnd),
       error_(std::move(error)),
-      output_(MediaOutput::add({.kind = OutputKind::Sound, .player = "sound player", .playing = [this] {
-                                    return playing_;
-                                }})) {}
+      output_(MediaOutput::addSound("sound player", [this] { return playing_; })) {}
 
 double AudioDataPlayer::currentTime() const {
     if (!playing_) return position_;

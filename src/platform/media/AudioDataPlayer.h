@@ -61,7 +61,7 @@ private:
     double startedAt_ = 0;  // run-loop time playing resumed
     ScopedTimer end_;
     std::shared_ptr<void> audioUse_;  // the audio session's playback use, while playing
-    MediaOutput::Registration output_;
+    std::shared_ptr<void> output_;  // its registration with the media output
 };
 
 }  // namespace platform::media

@@ -51,8 +51,7 @@ std::shared_ptr<AudioPlayer> AudioPlayer::playerWithURL(const Url& url) {
 
 AudioPlayer::AudioPlayer()
     : loop_(RunLoop::main()),
-      output_(media::MediaOutput::add(
-          {.kind = media::OutputKind::Sound, .player = "audio player", .playing = [this] { return rate_ > 0; }})) {
+      output_(media::MediaOutput::addSound("audio player", [this] { return rate_ > 0; })) {
     // The system stops every player when another app takes the audio.
     interruption_ = NotificationCenter::defaultCenter().addObserver(
         kAudioSessionInterruptionNotification, [this](const Notification& n) {

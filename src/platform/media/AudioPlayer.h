@@ -110,7 +110,7 @@ private:
     ObserverToken interruption_;
     bool updating_ = false, updateAgain_ = false;
     std::shared_ptr<void> audioUse_;
-    media::MediaOutput::Registration output_;
+    std::shared_ptr<void> output_;  // its registration with the media output
 };
 
 }  // namespace platform

@@ -1,40 +1,58 @@
 #pragma once
 // What the device plays now, at its outputs. Every player of the platform
-// that plays for a while (the movie player, the video engine, the YouTube
-// player, the audio players) has its output here for as long as it lives: what
-// it puts out (a picture with its sound, or sound alone), whether it plays now,
-// and the view its picture shows in. So one place knows what the user hears
-// and sees playing, whatever player or screen plays it, and which pictures
-// play where nobody sees them: in a view out of the window (a screen came over
-// its screen), hidden, or while the app is away.
+// that plays for a while (the movie player, the video engine, the embedded
+// YouTube player, the audio players) registers its output here while it
+// lives: what it puts out (a picture with its sound, or sound alone), the view
+// it plays into, whether it plays now, and how it is held while the app is
+// away. So one place knows what the user hears and sees playing, whatever
+// player or screen plays it, and which pictures play where nobody sees them. A video plays only in the user's sight: while the app is in the
+// background every output is held (a playing video pauses where it is, a play
+// asked meanwhile waits), and once the app is active again each goes on from
+// there, unless something else still holds it (a screen over its view, the
+// player's own rule). Sound alone is not held: the app's audio plays on in
+// the background, as its audio session says.
 //
-// A player asked to play counts as playing from then on, also while it waits
-// for its data (a YouTube video buffering), since it plays as soon as the
-// data comes.
+// SightHolds is the one bookkeeping of a player held out of sight, for
+// whatever reasons at once (covered, away), and of what it does once the
+// last hold has gone.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace platform::ui {
-class View;
-}  // namespace platform::ui
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/View.h"
 
 namespace platform::media {
 
-enum class OutputKind { PictureAndSound, Sound };
+class SightHolds {
+public:
+    enum Reason : std::uint8_t { Covered = 1, Away = 2 };
+    enum class Then { Stay, Play, GoOn };
 
-// One player's output.
-struct OutputSource {
-    OutputKind kind = OutputKind::Sound;
-    std::string player;  // the player's kind, for messages ("movie player")
-    std::function<bool()> playing;
-    // The view the picture shows in (none for sound alone, or while the player has none).
-    std::function<std::shared_ptr<ui::View>()> view = {};
-    // What it plays, for messages (its address, its state).
-    std::function<std::string()> describe = {};
+    // Holds the player for `reason`; `playing`: whether it plays now. True
+    // when it must pause now (it was playing and nothing held it yet); it goes
+    // on once the last hold has gone.
+    bool hold(Reason reason, bool playing);
+    // Lets go of `reason`: what the player does now. Stay while another reason
+    // still holds it or nothing is to go on; Play when a play was asked while
+    // it was held; GoOn when it was playing when held.
+    Then release(Reason reason);
+    bool held() const { return holds_ != 0; }
+    bool heldFor(Reason reason) const { return (holds_ & reason) != 0; }
+    // A play asked while held: it comes once nothing holds the player.
+    void playOnceFree();
+    // The player was paused or stopped meanwhile: nothing goes on afterwards.
+    void forget() { then_ = Then::Stay; }
+
+private:
+    std::uint8_t holds_ = 0;
+    Then then_ = Then::Stay;
 };
+
+enum class OutputKind { PictureAndSound, Sound };
 
 // An output that plays now.
 struct PlayingOutput {
@@ -46,33 +64,56 @@ struct PlayingOutput {
 
 class MediaOutput {
 public:
-    // The current environment's outputs.
+    // A player's output.
+    struct Player {
+        // The view it plays into (none: it shows nowhere yet, or sound alone).
+        std::function<std::shared_ptr<ui::View>()> view;
+        // Whether it plays now. A player asked to play counts as playing also
+        // while it waits for its data (a video buffering): it plays as soon as
+        // the data comes.
+        std::function<bool()> playing;
+        // The app goes away (true) or is back (false); none for sound alone,
+        // which plays on.
+        std::function<void(bool away)> away = {};
+        OutputKind kind = OutputKind::PictureAndSound;
+        std::string name = "player";  // the player's kind, for messages ("movie player")
+        // What it plays, for messages (its address, its state); else its view's dump line.
+        std::function<std::string()> describe = {};
+    };
+
+    MediaOutput();
     static MediaOutput& current();
 
-    // An output stays until its registration is dropped (the player goes).
-    class Registration {
-    public:
-        Registration() = default;
-
-    private:
-        friend class MediaOutput;
-        std::shared_ptr<const OutputSource> source_;
-    };
-    // Adds a player's output to the current environment's (none when there is
-    // no environment: a player made outside any app plays to nobody).
-    [[nodiscard]] static Registration add(OutputSource source);
-
+    // Registers `player` while the returned token lives; a player registered
+    // while the app is away is held at once.
+    [[nodiscard]] std::shared_ptr<void> add(Player player);
+    // Registers a player of sound alone with the current environment's
+    // output (none when there is no environment: a player made outside any
+    // app plays to nobody).
+    [[nodiscard]] static std::shared_ptr<void> addSound(std::string name, std::function<bool()> playing);
+    // Whether the app is away (in the background) now.
+    bool away() const { return away_; }
     // Every output that plays now, in the order the players were made.
     std::vector<PlayingOutput> playingNow() const;
-    // The pictures that play now where nobody sees them.
-    std::vector<PlayingOutput> playingUnseen() const;
-    // Whether a viewer sees `view`: the app is in the foreground, and the view
-    // is in the key window with neither it nor a view it sits in hidden or
-    // transparent. (A pop-up or an alert over it leaves it in sight.)
+    // The outputs whose picture plays now where the user cannot see it: the
+    // app is away, or the view is out of sight (not in a window: a
+    // screen came over it, it never came up, or it or a view it sits in is
+    // hidden). Each as "name: what it plays". Sound alone is never unseen.
+    std::vector<std::string> playingUnseen() const;
+    // Whether a viewer sees `view` while the app is in front. (A pop-up or an
+    // alert over it leaves it in sight.)
     static bool inSight(const ui::View& view);
 
 private:
-    std::vector<std::weak_ptr<const OutputSource>> sources_;
+    void setAway(bool away);
+    struct Entry {
+        std::weak_ptr<void> alive;
+        std::shared_ptr<Player> player;
+    };
+    std::vector<Entry> live() const;
+    mutable std::vector<Entry> players_;
+    bool away_ = false;
+    ObserverToken background_, active_;
 };
 
 }  // namespace platform::media
