@@ -80,7 +80,15 @@ void BrowsePlugin::presentOnMainScreen(std::shared_ptr<ViewController> screen) {
 }
 
 void BrowsePlugin::dismissIfPresented(ViewController& screen) {
-    if (screen.presentingViewController() && !screen.isBeingDismissed()) screen.dismissViewController(true);
+    // The picker may end on its own (the camera's time limit, the album's
+    // answer) while a screen covers it (a notice's detail screen): it closes
+    // once that screen has gone, which would otherwise close with it. The
+    // plugin's own alert about the pick leaves it to close at once.
+    if (!screen.presentingViewController() || screen.isBeingDismissed()) return;
+    if (screen.presentedViewController())
+        screen.dismissWhenInFront(true);
+    else
+        screen.dismissViewController(true);
 }
 
 void BrowsePlugin::showAlert(const std::string& title, const std::string& message, const std::string& button) {
