@@ -247,6 +247,22 @@ TEST_F(PickedFiles, ATakeEndedByTheCameraUnderAScreenClosesTheCameraOnceTheScree
     cover->dismissViewController(true);
     t.runUntilIdle();
     EXPECT_EQ(picker(), nullptr) << "the camera closes once in front";
+
+    // A take at the camera's own limit is too large for the page: the alert
+    // saying so comes with the camera's close, once the screen over it has gone.
+    p = openPicker(t, "browseImageVideoFile", "Take a new photo");
+    ASSERT_NE(p, nullptr);
+    ASSERT_FALSE(p->startVideoCapture());
+    cover = std::make_shared<ViewController>();
+    p->presentViewController(cover, true);
+    t.advance(p->videoMaximumDuration + 1);
+    EXPECT_EQ(p->presentedViewController(), cover) << "the screen over the camera stays";
+    t.clearEvents();
+    cover->dismissViewController(true);
+    t.runUntilIdle();
+    EXPECT_EQ(picker(), nullptr) << "the camera closes once in front";
+    EXPECT_EQ(alertsShown(t),
+              std::vector<std::string>{R"("" | "The attachment size exceeds the allowable limit." | ["OK"])"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundary, MovieLimit,
