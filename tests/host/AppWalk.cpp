@@ -8,10 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "ScreenClasses.h"
+#include "ads/AdSettings.h"
+#include "common/AppSettings.h"
+#include "common/MapHosts.h"
+#include "feeds/FeedRequests.h"
 #include "host/Host.h"
 #include "platform/core/Environment.h"
-#include "platform/core/Sandbox.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
 #include "platform/media/YouTubePlayerView.h"
 #include "platform/services/MobileAds.h"
 #include "platform/ui/ActivitySheet.h"
@@ -33,10 +37,6 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/WebContainer.h"
 #include "platform/ui/WebView.h"
-#include "ads/AdSettings.h"
-#include "common/AppSettings.h"
-#include "common/MapHosts.h"
-#include "feeds/FeedRequests.h"
 #include "support/CommandUrlForms.h"
 #include "support/LoopbackServer.h"
 #include "support/TempFiles.h"
@@ -55,22 +55,21 @@ namespace {
 LoopbackServer& outsideWorld() {
     static LoopbackServer* server = [] {
         auto* s = new LoopbackServer();
-        s->reply("/md.request_test1.php",
-                 {.body = "<ad><htmlString>http://video.example/ad.mp4</htmlString>"
-                          "<clickurl>http://shop.example/video</clickurl></ad>",
-                  .contentType = "text/xml"});
-        s->reply("/lookup", {.body = R"({"resultCount":1,"results":[{"trackViewUrl":"https://store.example/app/id7"}]})",
-                             .contentType = "application/json"});
+        s->reply("/md.request_test1.php", {.body = "<ad><htmlString>http://video.example/ad.mp4</htmlString>"
+                                                   "<clickurl>http://shop.example/video</clickurl></ad>",
+                                           .contentType = "text/xml"});
+        s->reply("/lookup",
+                 {.body = R"({"resultCount":1,"results":[{"trackViewUrl":"https://store.example/app/id7"}]})",
+                  .contentType = "application/json"});
         s->reply("/oauth/access_token", {.body = "access_token=55|secret"});
         s->reply("/123/feed",
                  {.body = R"({"data":[{"from":{"name":"Ann"},"message":"Fresh bread"},{"message":"Cakes?"}]})",
                   .contentType = "application/json"});
         s->reply("/123", {.body = R"({"name":"Corner Bakery","category":"Bakery","likes":1520})",
                           .contentType = "application/json"});
-        s->reply("/youtube/v3/search",
-                 {.body = R"({"items":[{"id":{"videoId":"vid0001"},"snippet":{"title":"First"}},)"
-                          R"({"id":{"videoId":"vid0002"},"snippet":{"title":"Second"}}]})",
-                  .contentType = "application/json"});
+        s->reply("/youtube/v3/search", {.body = R"({"items":[{"id":{"videoId":"vid0001"},"snippet":{"title":"First"}},)"
+                                                R"({"id":{"videoId":"vid0002"},"snippet":{"title":"Second"}}]})",
+                                        .contentType = "application/json"});
         s->reply("/feed.xml",
                  {.body = "<rss version=\"2.0\"><channel><title>News</title><item><title>Older</title>"
                           "<pubDate>Sun, 01 Mar 2015 10:00:00 GMT</pubDate></item><item><title>Newest</title>"
@@ -163,8 +162,9 @@ void prepareWorld(Covered& c) {
     worldOfTheProcess(c);
     const auto documents = platform::Sandbox::current().documents();
     for (const char* folder : kUsersFolders)
-        std::filesystem::copy(folders / folder, documents / folder,
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            folders / folder, documents / folder,
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     readyInterstitial(c);
     c.run("badge 3");
     c.app.clearEvents();
@@ -304,38 +304,38 @@ void addControls(View& view, std::vector<Candidate>& out) {
                                    with([i](View& v) { return static_cast<SegmentedControl&>(v).tapSegment(i); })});
         } else if (auto* slider = dynamic_cast<Slider*>(control)) {
             if (!actionsOf(*slider).empty())
-                out.push_back({{MoveKind::Control, "slide " + name + " 0.5", "slide " + name},
-                               with([](View& v) {
+                out.push_back({{MoveKind::Control, "slide " + name + " 0.5", "slide " + name}, with([](View& v) {
                                    auto& s = static_cast<Slider&>(v);
                                    s.slide(s.minimumValue + (s.maximumValue - s.minimumValue) / 2);
                                    return true;
                                })});
         } else if (dynamic_cast<TextField*>(control)) {
             // The user taps the field, types and presses return.
-            out.push_back({{MoveKind::Control, "tap " + name + ", type walk, key return", "field " + name},
-                           with([](View& v) {
-                               auto& field = static_cast<TextField&>(v);
-                               field.tap();
-                               field.becomeFirstResponder();
-                               field.type("walk");
-                               field.pressReturn();
-                               return true;
-                           })});
+            out.push_back(
+                {{MoveKind::Control, "tap " + name + ", type walk, key return", "field " + name}, with([](View& v) {
+                     auto& field = static_cast<TextField&>(v);
+                     field.tap();
+                     field.becomeFirstResponder();
+                     field.type("walk");
+                     field.pressReturn();
+                     return true;
+                 })});
         } else if (!actionsOf(*control).empty()) {
-            out.push_back({{MoveKind::Control, "tap " + name, control->kind() + " " + name + " [" + actionsOf(*control) + "]"},
-                           with([](View& v) { return static_cast<Control&>(v).tap(); })});
+            out.push_back(
+                {{MoveKind::Control, "tap " + name, control->kind() + " " + name + " [" + actionsOf(*control) + "]"},
+                 with([](View& v) { return static_cast<Control&>(v).tap(); })});
         }
     }
     if (auto* bar = dynamic_cast<SearchBar*>(&view)) {
         std::weak_ptr<View> weak = view.weak_from_this();
-        out.push_back({{MoveKind::Control, "tap search bar, type walk, key search", "search " + bar->identifier()},
-                       [weak] {
-                           auto v = std::static_pointer_cast<SearchBar>(weak.lock());
-                           if (!v || !v->View::isVisible() || !v->becomeFirstResponder()) return false;
-                           v->type("walk");
-                           v->pressSearch();
-                           return true;
-                       }});
+        out.push_back(
+            {{MoveKind::Control, "tap search bar, type walk, key search", "search " + bar->identifier()}, [weak] {
+                 auto v = std::static_pointer_cast<SearchBar>(weak.lock());
+                 if (!v || !v->View::isVisible() || !v->becomeFirstResponder()) return false;
+                 v->type("walk");
+                 v->pressSearch();
+                 return true;
+             }});
     }
     if (auto* table = dynamic_cast<TableView*>(&view)) {
         std::weak_ptr<View> weak = view.weak_from_this();
@@ -357,11 +357,11 @@ void addControls(View& view, std::vector<Candidate>& out) {
         std::weak_ptr<View> weak = view.weak_from_this();
         for (std::size_t i = 0; i < bar->items.size(); ++i)
             if (bar->items[i]->enabled && bar->items[i].get() != bar->selectedItem())
-                out.push_back({{MoveKind::Control, "tab " + bar->items[i]->title, "tab " + bar->items[i]->title},
-                               [weak, i] {
-                                   auto v = std::static_pointer_cast<TabBar>(weak.lock());
-                                   return v && v->View::isVisible() && v->tapItemAt(i);
-                               }});
+                out.push_back(
+                    {{MoveKind::Control, "tab " + bar->items[i]->title, "tab " + bar->items[i]->title}, [weak, i] {
+                         auto v = std::static_pointer_cast<TabBar>(weak.lock());
+                         return v && v->View::isVisible() && v->tapItemAt(i);
+                     }});
     }
     if (auto* map = dynamic_cast<MapView*>(&view)) {
         std::weak_ptr<View> weak = view.weak_from_this();
@@ -454,11 +454,12 @@ void addDeviceAnswers(std::vector<Candidate>& out) {
     }
     if (ComposerViewController::visibleComposer()) {
         for (const auto& choice : {std::pair{"send", ComposeAnswer::Send}, std::pair{"cancel", ComposeAnswer::Cancel}})
-            out.push_back({{MoveKind::Device, std::string("compose ") + choice.first, std::string("compose ") + choice.first},
-                           [answer = choice.second] {
-                               auto* composer = ComposerViewController::visibleComposer();
-                               return composer && composer->finish(answer);
-                           }});
+            out.push_back(
+                {{MoveKind::Device, std::string("compose ") + choice.first, std::string("compose ") + choice.first},
+                 [answer = choice.second] {
+                     auto* composer = ComposerViewController::visibleComposer();
+                     return composer && composer->finish(answer);
+                 }});
     }
     if (auto sheet = ActivityViewController::visibleSheet()) {
         out.push_back({{MoveKind::Device, "share cancel", "share cancel"}, [] {
@@ -537,28 +538,28 @@ std::vector<Candidate> candidates(Covered& c) {
         const auto& buttons = alert->buttonTitles();
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             std::weak_ptr<AlertView> weak = alert;
-            out.push_back({{MoveKind::Alert, "tap alert \"" + buttons[i] + "\"",
-                            "alert " + alert->title + ": " + buttons[i]},
-                           [weak, i] {
-                               auto a = weak.lock();
-                               if (!a || a != awaitingAlert()) return false;
-                               for (int f = 0; f < 2; ++f)
-                                   if (auto field = a->textFieldAtIndex(f); field && field->text.empty())
-                                       field->type("walk");
-                               return a->tapButton(static_cast<int>(i));
-                           }});
+            out.push_back(
+                {{MoveKind::Alert, "tap alert \"" + buttons[i] + "\"", "alert " + alert->title + ": " + buttons[i]},
+                 [weak, i] {
+                     auto a = weak.lock();
+                     if (!a || a != awaitingAlert()) return false;
+                     for (int f = 0; f < 2; ++f)
+                         if (auto field = a->textFieldAtIndex(f); field && field->text.empty()) field->type("walk");
+                     return a->tapButton(static_cast<int>(i));
+                 }});
         }
     } else if (!app.visibleActionSheets().empty()) {
         auto sheet = app.visibleActionSheets().back();
         const auto& buttons = sheet->buttonTitles();
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             std::weak_ptr<ActionSheet> weak = sheet;
-            out.push_back({{MoveKind::Alert, "tap sheet \"" + buttons[i] + "\"", "sheet " + sheet->title + ": " + buttons[i]},
-                           [weak, i] {
-                               auto s = weak.lock();
-                               auto& sheets = Application::shared().visibleActionSheets();
-                               return s && !sheets.empty() && sheets.back() == s && s->tapButton(static_cast<int>(i));
-                           }});
+            out.push_back(
+                {{MoveKind::Alert, "tap sheet \"" + buttons[i] + "\"", "sheet " + sheet->title + ": " + buttons[i]},
+                 [weak, i] {
+                     auto s = weak.lock();
+                     auto& sheets = Application::shared().visibleActionSheets();
+                     return s && !sheets.empty() && sheets.back() == s && s->tapButton(static_cast<int>(i));
+                 }});
         }
     } else {
         addDeviceAnswers(out);
@@ -600,8 +601,8 @@ bool perform(Covered& c, const Move& move) {
             const auto space = move.target.find(' ');
             if (space == std::string::npos || !container()) return false;
             static int callback = 0;
-            return container()->pageExec(move.target.substr(0, space), move.target.substr(space + 1),
-                                         pluginArguments(), "walk" + std::to_string(++callback));
+            return container()->pageExec(move.target.substr(0, space), move.target.substr(space + 1), pluginArguments(),
+                                         "walk" + std::to_string(++callback));
         }
         default: break;
     }
@@ -835,7 +836,8 @@ Walk walkFrom(const Move& entry, WalkLimits limits) {
     if (entry.kind != MoveKind::Start) states.insert(startState());
     std::function<void(Reached)> add = [&](Reached r) {
         const bool newState = states.insert(r.state).second;
-        const bool newSubject = !r.byWaiting && !r.dry.steps.empty() && subjects.insert(r.state + " | " + stepsOf(r.dry)).second;
+        const bool newSubject =
+            !r.byWaiting && !r.dry.steps.empty() && subjects.insert(r.state + " | " + stepsOf(r.dry)).second;
         if (!newState && !newSubject) return;
         for (const auto& s : r.dry.screens) walk.screens.emplace(s, r.journey);
         walk.reached.push_back(r);
@@ -885,7 +887,8 @@ Walk walkFrom(const Move& entry, WalkLimits limits) {
                 if (!run.made()) {
                     // An earlier move of this app may have taken it away: once more from the start.
                     app.reset();
-                    if (attempt == 1) walk.unsteady.push_back(r.journey.text() + " > " + move.label + " could not be made");
+                    if (attempt == 1)
+                        walk.unsteady.push_back(r.journey.text() + " > " + move.label + " could not be made");
                     continue;
                 }
                 if (changed(*app, before)) {

@@ -61,8 +61,8 @@ enum class MoveKind {
 
 struct Move {
     MoveKind kind = MoveKind::Command;
-    std::string label;   // what is done, as a reader says it ("tap id=back", "row 0.1")
-    std::string target;  // the URL, the plugin call, or the control's signature
+    std::string label;        // what is done, as a reader says it ("tap id=back", "row 0.1")
+    std::string target;       // the URL, the plugin call, or the control's signature
     std::size_t ordinal = 0;  // which of the controls with this signature
     // The virtual seconds the walk lets pass after the move before the next.
     double waitAfter = 0;
@@ -137,10 +137,10 @@ struct DryRun {
     // What the app showed and closed from the move on (its screens, alerts,
     // sheets and movies), the covers' own doing left out.
     std::vector<std::string> events;
-    std::string front;        // the screen in front at the end (its className)
-    bool opens = false;       // the move brought up a screen, a sheet or an alert
+    std::string front;          // the screen in front at the end (its className)
+    bool opens = false;         // the move brought up a screen, a sheet or an alert
     bool bringsScreen = false;  // a screen or a sheet of its own, now or later on
-    std::string stateAfter;   // the state in front once the move's turn was over
+    std::string stateAfter;     // the state in front once the move's turn was over
     // The moments (seconds after the move) at which a screen presented or
     // closed a screen, or an alert came, on its own.
     std::vector<double> steps;

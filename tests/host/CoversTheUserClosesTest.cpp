@@ -44,11 +44,11 @@
 #include "platform/core/RunLoop.h"
 #include "platform/media/MediaOutput.h"
 #include "platform/services/MobileAds.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/ActivitySheet.h"
 #include "platform/ui/AlertController.h"
 #include "router/RouterState.h"
 #include "support/CommandUrlForms.h"
-#include "platform/text/TextPieces.h"
 #include "support/HomeState.h"
 
 namespace tovimar::test {
@@ -170,8 +170,8 @@ bool bringCover(CoverCase& c, CoverKind kind) {
                 !platform::ui::Application::shared().visibleActionSheets().empty() ||
                 platform::ui::Application::shared().topAlert())
                 return false;
-            auto sheet = std::make_shared<CoverShareSheet>(
-                std::vector<platform::ui::ActivityItem>{std::string("Look at this")});
+            auto sheet =
+                std::make_shared<CoverShareSheet>(std::vector<platform::ui::ActivityItem>{std::string("Look at this")});
             front->presentViewController(sheet, true);
             return true;
         }
@@ -241,7 +241,8 @@ std::vector<std::string> subjectEvents(CoverCase& c) {
         const auto& e = record[i];
         auto line = walk::shown(c, e);
         if (!line || own.contains(i) || e.text == "CoverShareSheet") continue;
-        if (e.kind == "alert" && (e.text.find(kPushText) != std::string::npos || e.text.find(kQuestion) != std::string::npos))
+        if (e.kind == "alert" &&
+            (e.text.find(kPushText) != std::string::npos || e.text.find(kQuestion) != std::string::npos))
             continue;
         out.push_back(std::move(*line));
     }
@@ -272,11 +273,14 @@ std::vector<std::string> differences(const Kept& from, const Kept& to) {
     };
     line("badge", from.badge, to.badge);
     line("ad ready", from.adReady, to.adReady);
-    const auto before = platform::splitKeepingEmpty(from.router, "\n"), after = platform::splitKeepingEmpty(to.router, "\n");
+    const auto before = platform::splitKeepingEmpty(from.router, "\n"),
+               after = platform::splitKeepingEmpty(to.router, "\n");
     for (auto l : before)
-        if (std::find(after.begin(), after.end(), l) == after.end()) out.push_back("- the router keeps " + std::string(l));
+        if (std::find(after.begin(), after.end(), l) == after.end())
+            out.push_back("- the router keeps " + std::string(l));
     for (auto l : after)
-        if (std::find(before.begin(), before.end(), l) == before.end()) out.push_back("+ the router keeps " + std::string(l));
+        if (std::find(before.begin(), before.end(), l) == before.end())
+            out.push_back("+ the router keeps " + std::string(l));
     for (auto& d : HomeState::differences(from.home, to.home)) out.push_back(std::move(d));
     return out;
 }
@@ -285,8 +289,8 @@ std::string routerKeeps(MainViewController& main) {
     std::ostringstream out;
     out << main.routerState().describeKept();
     const auto& audio = main.audio();
-    out << "player open: " << audio.checkFristTimeClick << "; player handed back: " << audio.checkvalue
-        << " (track " << audio.TrackCount_avplayer << ", " << (audio.avplayer ? "a player" : "none") << ")\n";
+    out << "player open: " << audio.checkFristTimeClick << "; player handed back: " << audio.checkvalue << " (track "
+        << audio.TrackCount_avplayer << ", " << (audio.avplayer ? "a player" : "none") << ")\n";
     out << "app name: " << main.configuration().m_pAppName << "; layout: " << main.configuration().layout << "\n";
     return out.str();
 }
@@ -472,8 +476,8 @@ void checkSubject(const walk::Journey& journey, const walk::DryRun& dry, const C
     const Kept alone = withoutTheSubject(journey, which);
     if (ending != Ending::Ended) {
         EXPECT_EQ(differences(alone, now), std::vector<std::string>{})
-            << "refused (" << ::testing::PrintToString(events) << " where "
-            << ::testing::PrintToString(dry.events) << "), it left everything as it was";
+            << "refused (" << ::testing::PrintToString(events) << " where " << ::testing::PrintToString(dry.events)
+            << "), it left everything as it was";
     } else {
         // The app ended under the cover, the subject begun or not: nothing stored is lost.
         EXPECT_TRUE(now.home.holdsEveryPlaceOf(alone.home))

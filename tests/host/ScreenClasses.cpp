@@ -1,7 +1,5 @@
 #include "ScreenClasses.h"
 
-#include <cxxabi.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <functional>
@@ -10,6 +8,8 @@
 #include <optional>
 #include <typeinfo>
 #include <vector>
+
+#include <cxxabi.h>
 
 #include "platform/ui/ViewController.h"
 #include "support/TempFiles.h"
@@ -72,7 +72,9 @@ std::vector<std::string> tokens(const std::string& text) {
     return out;
 }
 
-bool isWord(const std::string& t) { return !t.empty() && (std::isalpha(static_cast<unsigned char>(t[0])) || t[0] == '_'); }
+bool isWord(const std::string& t) {
+    return !t.empty() && (std::isalpha(static_cast<unsigned char>(t[0])) || t[0] == '_');
+}
 
 struct ClassHead {
     std::string name;                // qualified
@@ -118,7 +120,7 @@ void readClassHeads(const std::string& text, std::vector<ClassHead>& out) {
         std::vector<std::string> names;  // a namespace a::b counts as two
     };
     std::vector<Scope> scopes;
-    std::optional<Scope> opening;  // what the next '{' opens
+    std::optional<Scope> opening;    // what the next '{' opens
     std::vector<std::size_t> heads;  // for each open class scope, its head in `out` (or none)
     std::size_t pendingHead = static_cast<std::size_t>(-1);
     for (std::size_t i = 0; i < t.size(); ++i) {
@@ -207,7 +209,8 @@ std::set<std::string> screenClassesOfTheSources(const fs::path& sources) {
     std::error_code ec;
     for (fs::recursive_directory_iterator it(sources, ec), end; !ec && it != end; it.increment(ec)) {
         const auto ext = it->path().extension();
-        if (it->is_regular_file(ec) && (ext == ".h" || ext == ".cpp")) readClassHeads(readFileOrEmpty(it->path()), heads);
+        if (it->is_regular_file(ec) && (ext == ".h" || ext == ".cpp"))
+            readClassHeads(readFileOrEmpty(it->path()), heads);
     }
     std::map<std::string, const ClassHead*> classes;
     for (const auto& head : heads) classes[head.name] = &head;
@@ -233,7 +236,8 @@ std::set<std::string> screenClassesOfTheSources(const fs::path& sources) {
 std::string qualifiedClassName(const platform::ui::ViewController& screen) {
     const char* mangled = typeid(screen).name();
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     std::free);
     return status == 0 && demangled ? demangled.get() : mangled;
 }
 

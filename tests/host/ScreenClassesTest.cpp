@@ -32,7 +32,8 @@ TEST(ScreenClasses, AreTheClassesDerivedFromTheViewControllerThroughAnyNamespace
     writeFile(sources.path() / "platform" / "media" / "Player.cpp",
               "#include \"x.h\"\nnamespace platform {\nnamespace media {\n"
               "template <class T> class Delegate {};\n"
-              "class Player final : public ui::ViewController, public Delegate<int> {\n  struct Row : Delegate<char> {};\n};\n"
+              "class Player final : public ui::ViewController, public Delegate<int> {\n  struct Row : Delegate<char> "
+              "{};\n};\n"
               "}  // namespace media\n}  // namespace platform\n");
     writeFile(sources.path() / "photos" / "Screens.h",
               "namespace tovimar {\n"
@@ -49,8 +50,9 @@ TEST(ScreenClasses, AreTheClassesDerivedFromTheViewControllerThroughAnyNamespace
               "class Made : public Base { int kept = 0; bool finish(int) const override { return true; } };\n"
               "}  // namespace tovimar\n");
     EXPECT_EQ(screenClassesOfTheSources(sources.path()),
-              (std::set<std::string>{"platform::media::Player", "platform::ui::Sheet", "tovimar::(anonymous namespace)::Hidden",
-                                     "tovimar::Derived", "tovimar::Made", "tovimar::ViewController"}));
+              (std::set<std::string>{"platform::media::Player", "platform::ui::Sheet",
+                                     "tovimar::(anonymous namespace)::Hidden", "tovimar::Derived", "tovimar::Made",
+                                     "tovimar::ViewController"}));
 }
 
 // The screen classes no journey from the app's start shows, and why.

@@ -52,8 +52,8 @@ protected:
 };
 
 TEST_F(MediaOutputs, ListsEveryPlayerThatPlaysAndOnlyWhileItPlays) {
-    auto movie = std::make_shared<platform::media::MoviePlayerController>(
-        platform::Url::parse("http://example.com/clip.mp4"));
+    auto movie =
+        std::make_shared<platform::media::MoviePlayerController>(platform::Url::parse("http://example.com/clip.mp4"));
     auto youtube = std::make_shared<platform::media::YouTubePlayerView>(Rect(0, 0, 320, 180));
     auto audio = std::make_shared<platform::AudioPlayer>();
     EXPECT_TRUE(output().playingNow().empty());
@@ -76,8 +76,8 @@ TEST_F(MediaOutputs, ListsEveryPlayerThatPlaysAndOnlyWhileItPlays) {
 }
 
 TEST_F(MediaOutputs, APictureOutOfSightPlaysUnseenAndSoundAloneNever) {
-    auto movie = std::make_shared<platform::media::MoviePlayerController>(
-        platform::Url::parse("http://example.com/clip.mp4"));
+    auto movie =
+        std::make_shared<platform::media::MoviePlayerController>(platform::Url::parse("http://example.com/clip.mp4"));
     auto audio = std::make_shared<platform::AudioPlayer>();
     audio->play();
     movie->prepareToPlay();

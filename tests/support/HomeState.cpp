@@ -1,10 +1,9 @@
 #include "support/HomeState.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
@@ -103,7 +102,8 @@ HomeState HomeState::now() {
 HomeState HomeState::without(const std::set<std::string>& places) const {
     HomeState out;
     for (const auto& entry : entries_)
-        if (std::none_of(places.begin(), places.end(), [&](const std::string& p) { return entry.first.starts_with(p); }))
+        if (std::none_of(places.begin(), places.end(),
+                         [&](const std::string& p) { return entry.first.starts_with(p); }))
             out.entries_.insert(entry);
     return out;
 }
