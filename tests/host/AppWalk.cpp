@@ -1,6 +1,7 @@
 #include "AppWalk.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <regex>
 #include <sstream>
@@ -912,7 +913,14 @@ Walk walkFrom(const Move& entry, WalkLimits limits) {
 const Walk& walked(const Move& entry) {
     static std::map<std::string, Walk> walks;
     auto it = walks.find(entry.label);
-    if (it == walks.end()) it = walks.emplace(entry.label, walkFrom(entry)).first;
+    if (it == walks.end()) {
+        // The whole walk is long (minutes): `make test` walks one move past
+        // each entry; TOVIMAR_EVERY_COVER=1 walks to the full depth.
+        const char* every = std::getenv("TOVIMAR_EVERY_COVER");
+        WalkLimits limits;
+        if (!every || std::string(every) != "1") limits.depth = 1;
+        it = walks.emplace(entry.label, walkFrom(entry, limits)).first;
+    }
     return it->second;
 }
 

@@ -33,7 +33,10 @@ void SightHolds::playOnceFree() {
 
 MediaOutput& MediaOutput::current() { return Environment::current().service<MediaOutput>(); }
 
-MediaOutput::MediaOutput() : away_(ui::Application::shared().state() == ui::ApplicationState::Background) {
+// A player of sound alone made outside any app (a reader of sound data)
+// makes no application object for it.
+MediaOutput::MediaOutput()
+    : away_(ui::Application::exists() && ui::Application::shared().state() == ui::ApplicationState::Background) {
     auto& center = NotificationCenter::defaultCenter();
     background_ = center.addObserver(ui::kApplicationDidEnterBackgroundNotification,
                                      [this](const Notification&) { setAway(true); });
