@@ -77,6 +77,12 @@ struct CommandRequest {
     const std::string& payload() const { return parsed.payload; }
 };
 
+// What a command brings up in front of the user, from a generated URL of its
+// row in the tests' world (a walk of the app holds every row to it): a screen
+// (a composer, a sheet, a player... now or a moment later on its own), an alert
+// alone, or nothing.
+enum class Brings { Nothing, Screen, Alert };
+
 // A handler works on the main screen through the narrow context.
 using CommandHandler = void (*)(CommandContext& main, const CommandRequest& command);
 
@@ -90,6 +96,7 @@ struct CommandRow {
     FieldRule rule;              // further shape rule, or none
     CommandArea area;
     std::string_view does;  // one line: what the command does
+    Brings brings = Brings::Nothing;
 
     bool matches(std::string_view scheme) const;
     std::string_view name() const { return schemes.front(); }

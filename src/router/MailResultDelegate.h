@@ -30,6 +30,8 @@ public:
                                                   const std::optional<platform::ui::Error>& error) override;
     // A title-only notice that closes itself after 1 second.
     void displayText(const std::string& text);
+    // Nothing: it tells how a composer ended.
+    std::string whatItKeeps() const { return {}; }
 
 private:
     platform::TimerGroup timers_;

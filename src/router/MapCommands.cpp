@@ -104,18 +104,18 @@ namespace {
 // ---- the handlers ----
 
 // The places map: made by the first map command and opened again by each
-// later one, with the page web view its pin taps report to.
+// later one, with the page web view its pin taps report to. A new map is
+// kept once it came up, so a command the platform refused keeps none.
 void openPlacesMap(CommandContext& main, std::optional<currentLocationViewController::Launch> launch) {
     if (!launch) return;
     launch->mainWebView = main.webView();
-    auto screen = main.state().kept<currentLocationViewController>();
-    if (screen) {
+    if (auto screen = main.state().kept<currentLocationViewController>()) {
         screen->reopen(std::move(*launch));
-    } else {
-        screen = std::make_shared<currentLocationViewController>(std::move(*launch));
-        main.state().replace(screen);
+        main.present(screen, true);
+        return;
     }
-    main.present(screen, true);
+    auto screen = std::make_shared<currentLocationViewController>(std::move(*launch));
+    main.present(screen, true, [&main, screen] { main.state().replace(screen); });
 }
 
 void maplocation(CommandContext& main, const CommandRequest& command) {

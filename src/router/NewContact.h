@@ -19,6 +19,8 @@ public:
 
     // Asks the address book for permission as needed, then adds the contact.
     void petTapped(const std::string& name, const std::string& phno, const std::string& email, const std::string& url);
+    // Nothing: each command hands its contact over whole.
+    std::string whatItKeeps() const { return {}; }
     // Builds, checks and saves the contact, and shows the outcome.
     void addPetToContacts(const std::string& name, const std::string& phno, const std::string& email,
                           const std::string& url);

@@ -19,6 +19,9 @@ public:
     static std::shared_ptr<PayUTransactions> of(CommandContext& main);
 
     std::string getTransactionID();
+    // Nothing for later commands: an id once given out is spent whether its
+    // checkout came up or not (ids need only differ).
+    std::string whatItKeeps() const { return {}; }
     // The SHA-512 of `hashText`'s UTF-8 bytes, 128 lower-case hex digits.
     static std::string createCheckSumString(const std::string& hashText);
 

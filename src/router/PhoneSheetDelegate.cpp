@@ -12,6 +12,12 @@ std::shared_ptr<PhoneSheetDelegate> PhoneSheetDelegate::of(CommandContext& main)
     return main.state().keep<PhoneSheetDelegate>();
 }
 
+std::string PhoneSheetDelegate::whatItKeeps() const {
+    std::string out;
+    for (const auto& number : DirCallarray_) out += (out.empty() ? "numbers " : ", ") + number;
+    return out;
+}
+
 void PhoneSheetDelegate::actionSheetClickedButtonAtIndex(platform::ui::ActionSheet&, int index) {
     const auto& numbers = DirCallarray_;
     if (index < 0 || static_cast<std::size_t>(index) >= numbers.size()) return;  // Cancel

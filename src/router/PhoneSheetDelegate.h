@@ -23,6 +23,8 @@ public:
     // The numbers of the sheet about to show, as the page gave them (replacing the last sheet's).
     void setDirCallarray(std::vector<std::string> numbers) { DirCallarray_ = std::move(numbers); }
     const std::vector<std::string>& DirCallarray() const { return DirCallarray_; }
+    // The numbers a tap on the sheet dials.
+    std::string whatItKeeps() const;
 
     void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
 

@@ -15,6 +15,8 @@
 // page of the last `zopim`. The router (MainScreenRouter) holds this; handlers
 // reach it through their context.
 
+#include <concepts>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -33,6 +35,13 @@ class WebsiteSenderRule;
 // Start and destination of a route, as the page gave them.
 struct MapRoute {
     std::string sourceLat, sourceLong, destLat, destLong;
+};
+
+// An object kept here tells what it keeps for later commands (empty when it
+// keeps nothing: a delegate that only forwards).
+template <class T>
+concept SaysWhatItKeeps = requires(const T& object) {
+    { object.whatItKeeps() } -> std::convertible_to<std::string>;
 };
 
 class RouterState {
@@ -67,15 +76,19 @@ public:
     // (later calls leave their `args` unused).
     template <class T, class... Args>
     std::shared_ptr<T> keep(Args&&... args) {
+        static_assert(SaysWhatItKeeps<T>, "an object the router keeps says what it keeps (whatItKeeps)");
         if (auto object = kept<T>()) return object;
         auto made = std::make_shared<T>(std::forward<Args>(args)...);
-        keepObject(typeid(T), made);
+        keepObject(typeid(T), made, saying(made), false);
         return made;
     }
-    // Keeps `object` as the one `T`, in place of the one kept before.
+    // Keeps `object` as the one `T`, in place of the one kept before (a
+    // screen the next command opens again): told as the number of objects
+    // kept so, and what the object says it keeps when it says so.
     template <class T>
     void replace(std::shared_ptr<T> object) {
-        keepObject(typeid(T), std::move(object));
+        auto says = saying(object);
+        keepObject(typeid(T), std::move(object), std::move(says), true);
     }
     // The `T` kept here; none before its first use.
     template <class T>
@@ -83,15 +96,40 @@ public:
         return std::static_pointer_cast<T>(keptObject(typeid(T)));
     }
 
+    // ---- what it keeps, as text ----
+    // One line each: the login flag, the code page the sender rule trusts, and
+    // each object kept here with what it says it keeps (an object that keeps
+    // nothing yet is the same as none); in a fixed order. The last route is
+    // left out: only the command that keeps it reads it, at once.
+    std::string describeKept() const;
+
 private:
+    struct Kept {
+        std::type_index type;
+        std::shared_ptr<void> object;
+        std::function<std::string()> says;  // what the object keeps (none: it does not say)
+        int replaced = 0;                   // how many objects replace() kept so
+    };
+    template <class T>
+    static std::function<std::string()> saying(const std::shared_ptr<T>& object) {
+        if constexpr (SaysWhatItKeeps<T>) {
+            return [weak = std::weak_ptr<T>(object)] {
+                auto o = weak.lock();
+                return o ? std::string(o->whatItKeeps()) : std::string();
+            };
+        } else {
+            return {};
+        }
+    }
     std::shared_ptr<void> keptObject(std::type_index type) const;
-    void keepObject(std::type_index type, std::shared_ptr<void> object);
+    void keepObject(std::type_index type, std::shared_ptr<void> object, std::function<std::string()> says,
+                    bool replacing);
 
     std::unique_ptr<WebsiteSenderRule> websiteSenderRule_;
     bool m_pLoginAvailable_ = false;
     MapRoute route_;
     // In the order they were made.
-    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> objects_;
+    std::vector<Kept> objects_;
 };
 
 }  // namespace tovimar::router

@@ -20,6 +20,9 @@ public:
     // The main screen's reader delegate.
     static std::shared_ptr<ScannerDelegate> of(CommandContext& main);
 
+    // Nothing: it forwards what the reader read.
+    std::string whatItKeeps() const { return {}; }
+
     void barcodeReaderDidFinish(platform::ui::BarcodeReaderController& reader,
                                 const std::vector<platform::ui::BarcodeSymbol>& symbols) override;
 

@@ -43,6 +43,8 @@ public:
     void shareTextOnMail(const Picture& picture, const std::string& text);
     void performPublishAction(std::function<void()> action);
     void showAlert(const std::optional<std::string>& error);
+    // Whether the next mail gets the directory subject.
+    std::string whatItKeeps() const { return sharedirectory_ ? "the next mail has the directory subject" : ""; }
 
 private:
     // The sheet over the main screen; `presented` runs once it came up.

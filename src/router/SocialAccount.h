@@ -27,6 +27,8 @@ public:
     // first) or "loadFBUser_social" (the second); nothing without an access token.
     void fetchUserInfo();
     void fetchUserInfo1();
+    // Nothing: the session is the social network's (the keychain keeps its token).
+    std::string whatItKeeps() const { return {}; }
 
 private:
     // Asks the social network for the signed-in user; `social` picks the page's answer.

@@ -45,6 +45,10 @@ public:
         codePage_.reset();
         codePageView_ = nullptr;
     }
+    // The code page it trusts, by its length (empty: none).
+    std::string whatItKeeps() const {
+        return codePage_ ? "a code page of " + std::to_string(codePage_->size()) + " bytes" : std::string();
+    }
 
 private:
     std::optional<std::string> codePage_;

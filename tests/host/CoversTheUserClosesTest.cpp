@@ -1,39 +1,36 @@
-// Every page command that opens a screen, and every step a screen takes later
-// on its own, crossed with every cover a user may find over the app: a
+// Every screen the app shows, found by walking the app (AppWalk.h: every
+// command, start-page link and plugin action, then every control of every
+// screen reached), crossed with every cover a user may find over the app: a
 // notice's detail screen, a notice's pop-up panel, a push alert, a share sheet
-// and an alert waiting for its answer. Each cover arrives before, in the same
-// turn as, and just after the command or the step; then the user closes it,
-// or first leaves the app and comes back, or the system ends the app while
-// the cover is up. Each case checks the same things:
+// and an alert waiting for its answer. The subject of each case is the last
+// step of a journey the walk found (the command, or the user's tap that
+// brought the screen up), or a step the screen takes later on its own (found
+// in a dry run of the journey). Each cover arrives before, in the same turn as
+// and just after the subject; then the user closes it, or first leaves the
+// app and comes back, or the system ends the app while the cover is up. Each
+// case checks the same things:
 // - the cover stays until the user closes it, and nothing plays unseen under
-//   it (no video of a screen that a screen covers);
+//   it (any player, any view: the device's media output says what plays);
 // - once every cover has gone, the user is on a screen with a control that
 //   leads on;
-// - the command or step happened (the same screens came and went as when
-//   nothing covered the app), or, refused, left nothing changed (the stored
-//   files and settings, the badge, the main screen's flags and the ad are
-//   those of the same journey without the command) and the same command then
-//   opens its screen; an app ended under a cover loses nothing it stored.
+// - the subject happened (the same screens came and went as when nothing
+//   covered the app), or, refused, left nothing changed (the whole stored
+//   state of the home, what the router keeps, the badge and the ad are those
+//   of the same journey without the subject) and the same subject then
+//   happens; an app ended under a cover loses nothing it stored.
 //
-// The cases come from the code's own tables, not from a list of this file:
-// the command table's rows (each with a URL generated from its row,
-// support/CommandUrlForms.h; a row whose command opens no screen in a dry run
-// is skipped), the steps each command's screen takes later on its own (found
-// in the dry run: the screens it presents or closes once the command's own
-// turn is over), and the later-step rows of LaterStepRows.h for the steps an
-// answer or a device brings about. A new command or screen joins without a
-// line here.
+// A command whose row says it brings up a screen and no longer does fails
+// its test. ScreenClassesTest checks that the walk reaches every screen class.
 //
-// `make test` runs a fixed sample: every subject under every cover, each at
-// one moment and with one ending, chosen in turn. TOVIMAR_EVERY_COVER=1 runs
-// every case (every cover at every moment with every ending; a few minutes).
+// `make test` runs a fixed sample: every subject under a notice's detail screen
+// (the cover under which the platform refuses a screen) and one more cover,
+// chosen in turn, at one moment and with one ending. TOVIMAR_EVERY_COVER=1 runs
+// every case (every cover at every moment with every ending).
 
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -41,16 +38,18 @@
 
 #include <gtest/gtest.h>
 
-#include "LaterStepRows.h"
+#include "AppWalk.h"
 #include "app/MainViewController.h"
 #include "platform/core/Environment.h"
 #include "platform/core/RunLoop.h"
+#include "platform/media/MediaOutput.h"
 #include "platform/services/MobileAds.h"
-#include "platform/services/PhotoAlbum.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/ActivitySheet.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/FrameView.h"
+#include "router/RouterState.h"
 #include "support/CommandUrlForms.h"
+#include "support/HomeState.h"
 
 namespace tovimar::test {
 namespace {
@@ -93,85 +92,59 @@ const char* name(Ending e) {
     return "";
 }
 
-// How long a subject is let run once the covers have gone (and in a dry run).
-constexpr double kRunOn = 30;
-
 bool everyCase() {
     const char* all = std::getenv("TOVIMAR_EVERY_COVER");
     return all && std::string(all) == "1";
 }
 
-// The (cover, moment, ending) triples a subject runs: every one, or in the
-// fixed sample a notice's detail screen before it with the user closing it
-// (the cover under which the platform refuses a screen), and each cover once
-// more, at a moment and with an ending that turn with the subject's number.
-std::vector<std::tuple<CoverKind, Moment, Ending>> casesOf(std::size_t subject) {
-    std::vector<std::tuple<CoverKind, Moment, Ending>> out;
-    for (std::size_t k = 0; k < std::size(kCovers); ++k)
-        for (std::size_t m = 0; m < std::size(kMoments); ++m)
-            for (std::size_t e = 0; e < std::size(kEndings); ++e)
-                if (everyCase() || (k == 0 && m == 0 && e == 0) ||
-                    (m == (subject + k) % 3 && e == (subject + 2 * k) % 3))
-                    out.emplace_back(kCovers[k], kMoments[m], kEndings[e]);
+using Crossing = std::tuple<CoverKind, Moment, Ending>;
+
+// The cases a subject runs: every one, or in the fixed sample a notice's
+// detail screen with the user closing it (before the subject, or, for a
+// user's tap, which no user makes under a screen, in its turn), and one more
+// cover, at a moment and with an ending that turn with the subject's number.
+std::vector<Crossing> casesOf(std::size_t subject, bool usersTap) {
+    std::vector<Crossing> out;
+    if (everyCase()) {
+        for (auto k : kCovers)
+            for (auto m : kMoments)
+                for (auto e : kEndings) out.emplace_back(k, m, e);
+        return out;
+    }
+    out.emplace_back(CoverKind::Notice, usersTap ? Moment::SameTurn : Moment::Before, Ending::Closed);
+    out.emplace_back(kCovers[1 + subject % 4], kMoments[subject % 3], kEndings[(subject / 3) % 3]);
     return out;
 }
 
-// ---- the world every case starts in -----------------------------------------------
-
-// What of the world goes with the app's process: the run loop as the host runs
-// it (the app's exchanges end before the virtual clock moves on), and the ad
-// network on a loopback server with a video ad.
-void worldOfTheProcess(StepCase& c) {
-    host::setRunLoopLimits(c.app.env().runLoop());
-    c.run("serve ads.server");
-    c.run("reply /md.request_test1.php 200 <ad><htmlString>http://video.example/ad.mp4</htmlString>"
-          "<clickurl>http://shop.example/video</clickurl></ad>");
-}
-
-// The app after its start in that world, with a clip stored, an interstitial
-// ready and the icon's badge at 3.
-void prepareWorld(StepCase& c) {
-    worldOfTheProcess(c);
-    storeClip(c);
-    readyInterstitial(c);
-    c.run("badge 3");
-    c.app.clearEvents();
-}
-
-// The app finishes what is due now, and its exchanges under way end, as after
-// any line of the host.
-void settle(StepCase&) { host::settle(); }
-// The same for a later-step row, whose answers a loopback server may hold
-// until the row releases them: only what is due now.
-void settleRow(StepCase& c) { c.app.runUntilIdle(); }
-
-void waitFor(StepCase& c, double seconds) {
-    std::ostringstream line;
-    line << "wait " << seconds;
-    c.run(line.str());
-}
-
-// The world answers what it was asked meanwhile: the ad network has an ad for
-// every interstitial that loads.
-void worldAnswers() { platform::MobileAdsSimulator::current().answerLoads(true); }
-
-// The system ends the app (it was in the background) and the user starts it
-// again; for a command's case, in the same world.
-void endAndStartAgain(StepCase& c, bool commandsWorld = false) {
-    c.app.relaunch();
-    if (commandsWorld) worldOfTheProcess(c);
-    c.run("wait 1");
-    c.run("click #remove-splash");
-    c.run("wait 8");
-    if (commandsWorld) worldAnswers();
+std::string caseName(const Crossing& c) {
+    auto [kind, moment, ending] = c;
+    return std::string(name(kind)) + " arrives " + name(moment) + "; " + name(ending);
 }
 
 // ---- the covers ---------------------------------------------------------------------
 
 const char* const kQuestion = "Go on?";
 
-// The screen in front: the topmost one the root presents.
-ViewController* topScreen(StepCase& c) { return c.app.topScreen(); }
+// A case's app, and where in its record the notice's detail screen it brings
+// as a cover came and went: the app may open a detail screen of its own too.
+struct CoverCase : Covered {
+    std::optional<std::size_t> noticeFrom, noticeClosedFrom;
+    void clearEvents() {
+        app.clearEvents();
+        noticeFrom.reset();
+        noticeClosedFrom.reset();
+    }
+};
+
+// The share sheet a user opens over the screen in front, told apart from a
+// share sheet of the app's own in the record.
+class CoverShareSheet : public platform::ui::ActivityViewController {
+public:
+    using ActivityViewController::ActivityViewController;
+    std::string className() const override { return "CoverShareSheet"; }
+};
+
+ViewController* topScreen(CoverCase& c) { return c.app.topScreen(); }
 
 platform::ui::AlertView* visibleAlert(const std::string& message) {
     for (const auto& a : platform::ui::Application::shared().visibleAlerts())
@@ -182,19 +155,23 @@ platform::ui::AlertView* visibleAlert(const std::string& message) {
 // Brings a cover up without running the app's loop, so that it may come in
 // the same turn as something else. False when no user could bring it now: a
 // share sheet while a menu or an action sheet takes the user's taps.
-bool bringCover(StepCase& c, CoverKind kind) {
+bool bringCover(CoverCase& c, CoverKind kind) {
     switch (kind) {
-        case CoverKind::Notice: deliverNotice(c); return true;
+        case CoverKind::Notice:
+            c.noticeFrom = c.app.env().recorder().events().size();
+            deliverNotice(c);
+            return true;
         case CoverKind::PopUp: deliverPopUp(c); return true;
         case CoverKind::PushAlert: deliverPush(); return true;
         case CoverKind::ShareSheet: {
             // The user opens a share sheet over the screen in front.
             auto* front = topScreen(c);
             if (!front || dynamic_cast<platform::ui::MenuPresentation*>(front) ||
-                !platform::ui::Application::shared().visibleActionSheets().empty())
+                !platform::ui::Application::shared().visibleActionSheets().empty() ||
+                platform::ui::Application::shared().topAlert())
                 return false;
-            auto sheet = std::make_shared<platform::ui::ActivityViewController>(
-                std::vector<platform::ui::ActivityItem>{std::string("Look at this")});
+            auto sheet =
+                std::make_shared<CoverShareSheet>(std::vector<platform::ui::ActivityItem>{std::string("Look at this")});
             front->presentViewController(sheet, true);
             return true;
         }
@@ -206,7 +183,7 @@ bool bringCover(StepCase& c, CoverKind kind) {
 }
 
 // Whether the cover is up, in front of everything.
-bool coverUp(StepCase& c, CoverKind kind) {
+bool coverUp(CoverCase& c, CoverKind kind) {
     switch (kind) {
         case CoverKind::Notice: {
             auto* top = topScreen(c);
@@ -224,9 +201,12 @@ bool coverUp(StepCase& c, CoverKind kind) {
 }
 
 // The user closes the cover.
-void closeCover(StepCase& c, CoverKind kind) {
+void closeCover(CoverCase& c, CoverKind kind) {
     switch (kind) {
-        case CoverKind::Notice: closeNotice(c); break;
+        case CoverKind::Notice:
+            c.noticeClosedFrom = c.app.env().recorder().events().size();
+            closeNotice(c);
+            break;
         case CoverKind::PopUp: closePopUp(c); break;
         case CoverKind::PushAlert:
             if (auto* a = visibleAlert(kPushText)) a->tapButton("OK");
@@ -243,83 +223,100 @@ void closeCover(StepCase& c, CoverKind kind) {
 
 // What the app showed and closed, less the covers' own doing: its screens
 // coming and going (a refused one too), its alerts and sheets, its movies.
-std::vector<std::string> subjectEvents(StepCase& c) {
-    static const std::set<std::string> kinds = {"present", "dismiss", "refused", "alert", "actionsheet", "movie"};
-    static const std::set<std::string> coverScreens = {"NotificationDetailsViewController", "ActivityViewController"};
-    std::vector<std::string> out;
-    for (const auto& e : c.app.env().recorder().events()) {
-        if (!kinds.contains(e.kind)) continue;
-        if ((e.kind == "present" || e.kind == "dismiss") && coverScreens.contains(e.text)) continue;
-        if (e.kind == "alert" && (e.text.find(kPushText) != std::string::npos ||
-                                  e.text.find(kQuestion) != std::string::npos))
-            continue;
-        out.push_back(e.kind + " " + e.text);
-    }
-    return out;
-}
-
-// The screens' videos that play where nobody sees them: in a screen of the
-// stack whose view has left the window (a screen came over it).
-std::vector<std::string> playingUnseen(StepCase& c) {
-    std::vector<std::string> out;
-    std::function<void(platform::ui::View&)> scan = [&](platform::ui::View& v) {
-        if (auto* frame = dynamic_cast<platform::ui::FrameView*>(&v);
-            frame && frame->describe().find(" playing") != std::string::npos)
-            out.push_back(frame->describe());
-        for (const auto& s : v.subviews()) scan(*s);
+std::vector<std::string> subjectEvents(CoverCase& c) {
+    const auto& record = c.app.env().recorder().events();
+    // The notice's detail screen the case brought, and its close.
+    std::set<std::size_t> own;
+    auto mark = [&](std::optional<std::size_t> from, const char* kind) {
+        for (std::size_t i = from.value_or(record.size()); i < record.size(); ++i)
+            if (record[i].kind == kind && record[i].text == "NotificationDetailsViewController") {
+                own.insert(i);
+                return;
+            }
     };
-    for (ViewController* s = &c.app.container(); s; s = s->presentedViewController().get()) {
-        auto* view = s->viewIfLoaded();
-        if (view && !view->window()) scan(*view);
+    mark(c.noticeFrom, "present");
+    mark(c.noticeClosedFrom, "dismiss");
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        const auto& e = record[i];
+        auto line = walk::shown(c, e);
+        if (!line || own.contains(i) || e.text == "CoverShareSheet") continue;
+        if (e.kind == "alert" &&
+            (e.text.find(kPushText) != std::string::npos || e.text.find(kQuestion) != std::string::npos))
+            continue;
+        out.push_back(std::move(*line));
     }
     return out;
 }
 
-// What the user keeps: the stored files, the photo album and the settings
-// (less what the covers write themselves), the badge, the main screen's open
-// player flag, the ad.
+// The pictures that play where nobody sees them, as the device's output says.
+std::vector<std::string> playingUnseen() { return platform::media::MediaOutput::current().playingUnseen(); }
+
+// What the user keeps: the whole stored state of the home and the device's
+// stores, what the router keeps for later commands (and what the commands set
+// on the main screen through their context), the badge and the ad.
 struct Kept {
-    std::set<std::string> files;
-    std::size_t album = 0;  // pictures and videos in the photo album
-    std::string defaults;
+    HomeState home;
+    std::string router;
     long badge = 0;
-    bool playerOpen = false;
     bool adReady = false;
     bool operator==(const Kept&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Kept& k) {
-    out << "files:";
-    for (const auto& f : k.files) out << " " << f;
-    return out << "; album " << k.album << "; badge " << k.badge << "; player open " << k.playerOpen << "; ad ready " << k.adReady
-               << "; settings " << k.defaults;
+// Where `to` differs from `from`, one line each ("- what was", "+ what is").
+std::vector<std::string> differences(const Kept& from, const Kept& to) {
+    std::vector<std::string> out;
+    auto line = [&](const std::string& what, const auto& a, const auto& b) {
+        if (a == b) return;
+        out.push_back("- " + what + " " + ::testing::PrintToString(a));
+        out.push_back("+ " + what + " " + ::testing::PrintToString(b));
+    };
+    line("badge", from.badge, to.badge);
+    line("ad ready", from.adReady, to.adReady);
+    const auto before = platform::splitKeepingEmpty(from.router, "\n"),
+               after = platform::splitKeepingEmpty(to.router, "\n");
+    for (auto l : before)
+        if (std::find(after.begin(), after.end(), l) == after.end())
+            out.push_back("- the router keeps " + std::string(l));
+    for (auto l : after)
+        if (std::find(before.begin(), before.end(), l) == before.end())
+            out.push_back("+ the router keeps " + std::string(l));
+    for (auto& d : HomeState::differences(from.home, to.home)) out.push_back(std::move(d));
+    return out;
 }
 
-Kept kept(StepCase& c) {
+std::string routerKeeps(MainViewController& main) {
+    std::ostringstream out;
+    out << main.routerState().describeKept();
+    const auto& audio = main.audio();
+    out << "player open: " << audio.checkFristTimeClick << "; player handed back: " << audio.checkvalue << " (track "
+        << audio.TrackCount_avplayer << ", " << (audio.avplayer ? "a player" : "none") << ")\n";
+    out << "app name: " << main.configuration().m_pAppName << "; layout: " << main.configuration().layout << "\n";
+    return out.str();
+}
+
+Kept kept(CoverCase& c) {
     Kept k;
-    // Files alone: a refused command may leave an empty folder for its screen.
-    k.files = storedDocuments(false);
-    k.album = platform::PhotoAlbum::current().assets().size();
-    k.defaults = storedSettings();
+    k.home = HomeState::now();
+    k.router = routerKeeps(c.app.mainScreen());
     k.badge = static_cast<long>(platform::ui::Application::shared().applicationIconBadgeNumber());
-    k.playerOpen = c.app.mainScreen().audio().checkFristTimeClick;
     auto ad = c.app.mainScreen().ads().interstitial();
     k.adReady = ad && ad->isReady();
     return k;
 }
 
 // The user's screen once every cover has gone: it leads on.
-void expectAControl(StepCase& c) {
+void expectAControl(CoverCase& c) {
     if (platform::ui::Application::shared().topAlert()) return;  // an alert's buttons lead on
     const std::string shown = c.screen();
     EXPECT_TRUE(hasControl(shown)) << "the screen in front has a control that leads on:\n" << shown;
 }
 
 // Looks, every quarter second of the app's clock while a cover is up, for a
-// video that plays unseen (a short clip may start and end between two checks).
+// picture that plays unseen (a short clip may start and end between two checks).
 class UnseenWatch {
 public:
-    explicit UnseenWatch(StepCase& c) : c_(c) { next(); }
+    UnseenWatch() { next(); }
     // The cover has gone (or the app with it): what was seen playing unseen.
     std::vector<std::string> stop() {
         timer_.cancel();
@@ -329,28 +326,37 @@ public:
 private:
     void next() {
         timer_ = platform::RunLoop::main().after(0.25, [this] {
-            for (auto& s : playingUnseen(c_))
+            for (auto& s : playingUnseen())
                 if (seen_.empty()) seen_.push_back(std::move(s));
             next();
         });
     }
-    StepCase& c_;
     platform::ScopedTimer timer_;
     std::vector<std::string> seen_;
 };
 
 // While the cover is up: it stays in front, and nothing plays unseen.
-void expectCovered(StepCase& c, CoverKind kind, const char* when) {
+void expectCovered(CoverCase& c, CoverKind kind, const char* when) {
     EXPECT_TRUE(coverUp(c, kind)) << name(kind) << " is still up " << when;
-    EXPECT_EQ(playingUnseen(c), std::vector<std::string>{}) << "nothing plays unseen " << when;
+    EXPECT_EQ(playingUnseen(), std::vector<std::string>{}) << "nothing plays unseen " << when;
+}
+
+// The system ends the app (it was in the background) and the user starts it
+// again, in the same world.
+void endAndStartAgain(CoverCase& c) {
+    c.app.relaunch();
+    walk::worldOfTheProcess(c);
+    c.run("wait 1");
+    c.run("click #remove-splash");
+    c.run("wait 8");
+    walk::worldAnswers();
 }
 
 // The user gets out from under the cover as the case ends: closes it; or
 // leaves the app, comes back to find the cover still up, and closes it; or
-// leaves it and the system ends the app, which the user starts again (for a
-// command's case, in the same world). Nothing played unseen until the cover
-// went (or the app with it).
-void endTheCover(StepCase& c, CoverKind kind, Ending ending, UnseenWatch* watch, bool commandsWorld) {
+// leaves it and the system ends the app, which the user starts again. Nothing
+// played unseen until the cover went (or the app with it).
+void endTheCover(CoverCase& c, CoverKind kind, Ending ending, UnseenWatch* watch) {
     if (ending != Ending::Closed) c.run("background");
     if (ending == Ending::Background) {
         c.run("wait 60");
@@ -359,12 +365,12 @@ void endTheCover(StepCase& c, CoverKind kind, Ending ending, UnseenWatch* watch,
     }
     if (watch) EXPECT_EQ(watch->stop(), std::vector<std::string>{}) << "nothing played unseen";
     if (ending == Ending::Ended)
-        endAndStartAgain(c, commandsWorld);
+        endAndStartAgain(c);
     else
         closeCover(c, kind);
 }
 
-// The part of `all` from its first event on that `first` names (all of it when none).
+// The part of `all` from its first event on that `first` names (none when absent).
 std::vector<std::string> from(const std::vector<std::string>& all, const std::string& first) {
     for (std::size_t i = 0; i < all.size(); ++i)
         if (all[i] == first) return {all.begin() + static_cast<std::ptrdiff_t>(i), all.end()};
@@ -376,109 +382,85 @@ bool beginsWith(const std::vector<std::string>& all, const std::vector<std::stri
     return all.size() >= start.size() && std::equal(start.begin(), start.end(), all.begin());
 }
 
-// ---- the commands -------------------------------------------------------------------
-
-// The URL of a command: generated from its row; a command that takes a
-// picture gets one.
-std::string urlOf(const Command& cmd) {
-    if (cmd.scheme == "coloringbooksu")
-        return prefix(cmd) +
-               "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP438DwHwAGgAJ/EEwb4QAAAABJRU5ErkJggg==";
-    return fullCommandUrl(cmd);
-}
-
-// The page follows the command's link (the app's loop not run after it).
-void follow(StepCase& c, const std::string& url) {
-    c.app.pageWebView().navigate(url, platform::ui::NavigationType::LinkClicked);
-}
-
-// What a command does when nothing covers the app.
-struct DryRun {
-    std::vector<std::string> events;  // from the command on, for kRunOn seconds
-    std::string front;
-    bool opens = false;  // it opened a screen (or a sheet) over the main screen
-    // The moments (seconds after the command) at which its screen presented or
-    // closed a screen on its own.
-    std::vector<double> steps;
-};
-
-DryRun dryRun(const std::string& url) {
-    StepCase c;
-    prepareWorld(c);
-    const double start = c.app.env().runLoop().now();
-    follow(c, url);
-    settle(c);
-    DryRun d;
-    d.opens = c.app.mainScreen().presentedViewController() != nullptr;
-    const double firstTurn = c.app.env().runLoop().now();
-    waitFor(c, kRunOn);
-    d.events = subjectEvents(c);
-    d.front = c.front();
-    std::set<double> steps;
-    for (const auto& e : c.app.env().recorder().events())
-        if ((e.kind == "present" || e.kind == "dismiss") && e.time > firstTurn)
-            steps.insert(e.time - start);
-    d.steps.assign(steps.begin(), steps.end());
-    d.opens = d.opens || std::any_of(d.events.begin(), d.events.end(),
-                                     [](const std::string& e) { return e.starts_with("present "); });
-    return d;
-}
-
-// The same journey without the command: what the covers alone leave, once
-// the user has closed them (or started the app again).
-Kept withoutTheCommand(CoverKind kind, Moment moment, Ending ending) {
-    static std::map<std::tuple<CoverKind, Moment, Ending>, Kept> twins;
-    auto key = std::make_tuple(kind, moment, ending);
-    if (auto it = twins.find(key); it != twins.end()) return it->second;
-    StepCase c;
-    prepareWorld(c);
-    EXPECT_TRUE(bringCover(c, kind));
-    settle(c);
-    waitFor(c, 5);
-    endTheCover(c, kind, ending, nullptr, true);
-    return twins[key] = kept(c);
+void waitFor(CoverCase& c, double seconds) {
+    std::ostringstream line;
+    line << "wait " << seconds;
+    c.run(line.str());
 }
 
 // Where the user ends once every cover has gone: on a screen that leads on,
 // or where the same journey ends when nothing covers the app.
-void expectToLeadOn(StepCase& c, const std::string& dryFront) {
+void expectToLeadOn(CoverCase& c, const std::string& dryFront) {
     if (c.front() == dryFront) return;
     expectAControl(c);
 }
 
-void checkCommand(const std::string& url, const DryRun& dry, CoverKind kind, Moment moment, Ending ending) {
-    StepCase c;
-    prepareWorld(c);
-    bool came = true;
+// ---- a journey's last move under a cover ------------------------------------------------
+
+// The app with the journey's moves made but its last.
+void upToTheSubject(CoverCase& c, const walk::Journey& journey) {
+    walk::prepareWorld(c);
+    std::string failed;
+    ASSERT_TRUE(walk::replay(c, journey, journey.moves.size() - 1, &failed))
+        << journey.text() << ": " << failed << " could not be made again";
+    c.clearEvents();
+}
+
+// The same journey without its last move: what the covers alone leave, once
+// the user has closed them (or started the app again).
+Kept withoutTheSubject(const walk::Journey& journey, const Crossing& which) {
+    static std::map<std::pair<std::string, Crossing>, Kept> twins;
+    walk::Journey before = journey;
+    before.moves.pop_back();
+    auto key = std::make_pair(before.text(), which);
+    if (auto it = twins.find(key); it != twins.end()) return it->second;
+    auto [kind, moment, ending] = which;
+    CoverCase c;
+    upToTheSubject(c, journey);
+    // Where no user could bring the cover before the subject, the journey goes on without it.
+    bringCover(c, kind);
+    walk::settle(c);
+    waitFor(c, 5);
+    endTheCover(c, kind, ending, nullptr);
+    return twins[key] = kept(c);
+}
+
+void checkSubject(const walk::Journey& journey, const walk::DryRun& dry, const Crossing& which) {
+    auto [kind, moment, ending] = which;
+    const walk::Move& subject = journey.moves.back();
+    CoverCase c;
+    upToTheSubject(c, journey);
+    if (::testing::Test::HasFatalFailure()) return;
+    bool came = true, made = true;
     switch (moment) {
         case Moment::Before:
             came = bringCover(c, kind);
-            settle(c);
-            follow(c, url);
+            walk::settle(c);
+            made = walk::perform(c, subject);
             break;
         case Moment::SameTurn:
-            follow(c, url);
+            made = walk::perform(c, subject);
             came = bringCover(c, kind);
             break;
         case Moment::JustAfter:
-            follow(c, url);
-            settle(c);
+            made = walk::perform(c, subject);
+            walk::settle(c);
             came = bringCover(c, kind);
             break;
     }
-    if (!came) return;  // no user could bring this cover here
-    settle(c);
-    if (::testing::Test::HasFatalFailure()) return;
-    UnseenWatch watch(c);
+    // No user could bring this cover here, or make the move under it.
+    if (!came || !made) return;
+    walk::settle(c);
+    UnseenWatch watch;
     expectCovered(c, kind, "as it came");
     waitFor(c, 5);
     expectCovered(c, kind, "5 seconds later");
     // What the app did before it ended, when it ends.
     std::vector<std::string> events;
     if (ending == Ending::Ended) events = subjectEvents(c);
-    endTheCover(c, kind, ending, &watch, true);
+    endTheCover(c, kind, ending, &watch);
     const Kept now = kept(c);
-    waitFor(c, kRunOn);
+    waitFor(c, dry.ranFor);
     if (::testing::Test::HasFatalFailure()) return;
     if (ending != Ending::Ended) events = subjectEvents(c);
     expectToLeadOn(c, ending == Ending::Ended ? "MainViewController" : dry.front);
@@ -487,45 +469,52 @@ void checkCommand(const std::string& url, const DryRun& dry, CoverKind kind, Mom
     const bool cameUp = std::find(events.begin(), events.end(), first) != events.end();
     if (ending != Ending::Ended && cameUp) {
         EXPECT_TRUE(beginsWith(from(events, first), dry.events))
-            << "the command happened as it does when nothing covers the app: "
-            << ::testing::PrintToString(from(events, first)) << " where " << ::testing::PrintToString(dry.events);
+            << "it happened as it does when nothing covers the app: " << ::testing::PrintToString(from(events, first))
+            << " where " << ::testing::PrintToString(dry.events);
         return;
     }
-    const Kept alone = withoutTheCommand(kind, moment, ending);
+    const Kept alone = withoutTheSubject(journey, which);
     if (ending != Ending::Ended) {
-        EXPECT_EQ(now, alone) << "the refused command left everything as it was";
+        EXPECT_EQ(differences(alone, now), std::vector<std::string>{})
+            << "refused (" << ::testing::PrintToString(events) << " where " << ::testing::PrintToString(dry.events)
+            << "), it left everything as it was";
     } else {
-        // The app ended under the cover, the command begun or not: nothing stored is lost.
-        for (const auto& file : alone.files) EXPECT_TRUE(now.files.contains(file)) << file << " is kept";
-        EXPECT_GE(now.album, alone.album);
+        // The app ended under the cover, the subject begun or not: nothing stored is lost.
+        EXPECT_TRUE(now.home.holdsEveryPlaceOf(alone.home))
+            << ::testing::PrintToString(HomeState::differences(alone.home, now.home));
     }
-    // The same command, once the covers have gone, opens its screen.
-    worldAnswers();
-    c.app.clearEvents();
-    follow(c, url);
-    settle(c);
-    waitFor(c, kRunOn);
+    if (ending == Ending::Ended && journey.moves.size() > 1) return;  // the journey is gone with the app
+    // The same subject, once the covers have gone, happens.
+    walk::worldAnswers();
+    c.clearEvents();
+    ASSERT_TRUE(walk::perform(c, subject))
+        << subject.label << " can be made again (it was refused: " << ::testing::PrintToString(events) << " where "
+        << ::testing::PrintToString(dry.events) << "; now in front: " << walk::stateInFront(c) << ")";
+    walk::settle(c);
+    waitFor(c, dry.ranFor);
     EXPECT_TRUE(beginsWith(subjectEvents(c), dry.events))
-        << "the same command then opens its screen: " << ::testing::PrintToString(subjectEvents(c)) << " where "
+        << "the same then happens: " << ::testing::PrintToString(subjectEvents(c)) << " where "
         << ::testing::PrintToString(dry.events);
     expectToLeadOn(c, dry.front);
 }
 
-// A later step of a command's screen, `at` seconds after the command.
-void checkStep(const std::string& url, const DryRun& dry, double at, CoverKind kind, Moment moment, Ending ending) {
-    StepCase c;
-    prepareWorld(c);
+// A later step of the journey's screen, `at` seconds after its last move.
+void checkStep(const walk::Journey& journey, const walk::DryRun& dry, double at, const Crossing& which) {
+    auto [kind, moment, ending] = which;
+    CoverCase c;
+    upToTheSubject(c, journey);
+    if (::testing::Test::HasFatalFailure()) return;
     auto& loop = c.app.env().runLoop();
     const double start = loop.now();
-    follow(c, url);
-    settle(c);
+    ASSERT_TRUE(walk::perform(c, journey.moves.back()));
+    walk::settle(c);
     // The cover comes half a second before the step, in its turn (after it,
     // at its moment), or just after it.
     const double coverAt = moment == Moment::Before     ? std::max(at - 0.5, loop.now() - start)
                            : moment == Moment::SameTurn ? at
                                                         : at + 0.01;
     bool came = false, possible = true;
-    auto timer = loop.after(coverAt - (loop.now() - start), [&c, &came, &possible, kind] {
+    auto timer = loop.after(coverAt - (loop.now() - start), [&c, &came, &possible, kind = kind] {
         came = true;
         possible = bringCover(c, kind);
     });
@@ -533,16 +522,16 @@ void checkStep(const std::string& url, const DryRun& dry, double at, CoverKind k
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(came);
     if (!possible) return;  // no user could bring this cover here
-    UnseenWatch watch(c);
+    UnseenWatch watch;
     expectCovered(c, kind, "after the step's moment");
     waitFor(c, 5);
     expectCovered(c, kind, "5 seconds later");
-    endTheCover(c, kind, ending, &watch, true);
+    endTheCover(c, kind, ending, &watch);
     if (ending == Ending::Ended) {
         expectAControl(c);
         return;
     }
-    waitFor(c, kRunOn);
+    waitFor(c, dry.ranFor);
     if (::testing::Test::HasFatalFailure()) return;
     expectToLeadOn(c, dry.front);
     EXPECT_TRUE(beginsWith(subjectEvents(c), dry.events))
@@ -550,132 +539,100 @@ void checkStep(const std::string& url, const DryRun& dry, double at, CoverKind k
         << ::testing::PrintToString(dry.events);
 }
 
-std::string caseName(CoverKind kind, Moment moment, Ending ending) {
-    return std::string(name(kind)) + " arrives " + name(moment) + "; " + name(ending);
+// ---- the entries ---------------------------------------------------------------------
+
+// What the command's row says it brings up, for a command's entry.
+std::optional<router::Brings> rowSays(const walk::Move& entry) {
+    if (entry.kind != walk::MoveKind::Command || entry.target.starts_with("#")) return std::nullopt;
+    for (const auto& cmd : everyCommand())
+        if (entry.target.starts_with(std::string(cmd.scheme) + ":")) return cmd.row->brings;
+    return std::nullopt;
 }
 
-class ACommandUnderEveryCover : public ::testing::TestWithParam<Command> {};
-
-TEST_P(ACommandUnderEveryCover, HappensOrLeavesNothingChangedAndTheCoversStayUntilClosed) {
-    const Command& cmd = GetParam();
-    const std::string url = urlOf(cmd);
-    const DryRun dry = dryRun(url);
-    if (!dry.opens) GTEST_SKIP() << cmd.scheme << " opens no screen";
-    const auto all = everyCommand();
-    const std::size_t number = static_cast<std::size_t>(
-        std::find_if(all.begin(), all.end(), [&](const Command& c) { return c.scheme == cmd.scheme; }) - all.begin());
-    for (auto [kind, moment, ending] : casesOf(number)) {
-        SCOPED_TRACE(url + ": " + caseName(kind, moment, ending));
-        checkCommand(url, dry, kind, moment, ending);
+const char* name(router::Brings b) {
+    switch (b) {
+        case router::Brings::Nothing: return "nothing";
+        case router::Brings::Screen: return "a screen";
+        case router::Brings::Alert: return "an alert";
     }
-    for (std::size_t s = 0; s < dry.steps.size(); ++s) {
-        for (auto [kind, moment, ending] : casesOf(number + s + 1)) {
-            std::ostringstream trace;
-            trace << url << ": its screen's step at " << dry.steps[s] << " s; " << caseName(kind, moment, ending);
-            SCOPED_TRACE(trace.str());
-            checkStep(url, dry, dry.steps[s], kind, moment, ending);
+    return "";
+}
+
+void walkAndCross(const walk::Move& start, std::size_t& subject) {
+    const walk::Walk& found = walk::walked(start);
+    EXPECT_EQ(found.unsteady, std::vector<std::string>{}) << "the app does the same each time";
+    if (auto says = rowSays(start)) {
+        const auto brings = found.entry.bringsScreen ? router::Brings::Screen
+                            : found.entry.opens      ? router::Brings::Alert
+                                                     : router::Brings::Nothing;
+        EXPECT_EQ(brings, *says) << start.label << " brings up " << name(brings) << ", where its row says "
+                                 << name(*says);
+    }
+    for (const auto& reached : found.reached) {
+        if (reached.byWaiting) continue;  // its step is its journey's, crossed there
+        const walk::Journey& journey = reached.journey;
+        const bool tap = journey.moves.back().isUsersTap();
+        // A move that shows or closes nothing (it changes what a screen shows) has
+        // nothing a cover could meet but its screen's later steps.
+        if (!reached.dry.events.empty())
+            for (const auto& which : casesOf(subject, tap)) {
+                SCOPED_TRACE(journey.text() + ": " + caseName(which));
+                checkSubject(journey, reached.dry, which);
+            }
+        ++subject;
+        for (double at : reached.dry.steps) {
+            for (const auto& which : casesOf(subject, false)) {
+                std::ostringstream trace;
+                trace << journey.text() << ": its screen's step at " << at << " s; " << caseName(which);
+                SCOPED_TRACE(trace.str());
+                checkStep(journey, reached.dry, at, which);
+            }
+            ++subject;
         }
     }
 }
 
-// ---- the later steps an answer or a device brings about ------------------------------
+class AnEntryUnderEveryCover : public ::testing::TestWithParam<walk::Move> {};
 
-// What a row leaves stored when nothing covers its screen: the number of files
-// under Documents.
-std::size_t filesWithoutACover(const LaterStep& row) {
-    static std::map<const LaterStep*, std::size_t> counts;
-    if (auto it = counts.find(&row); it != counts.end()) return it->second;
-    StepCase c;
-    openRow(row, c);
-    fireRow(row, c);
-    settleRow(c);
-    for (const auto& line : row.then) c.run(line);
-    return counts[&row] = kept(c).files.size();
+TEST_P(AnEntryUnderEveryCover, HappensOrLeavesNothingChangedAndTheCoversStayUntilClosed) {
+    const walk::Move& entry = GetParam();
+    const auto all = walk::entries();
+    std::size_t subject = static_cast<std::size_t>(std::find(all.begin(), all.end(), entry) - all.begin());
+    const auto starts = walk::startsOf(entry);
+    EXPECT_FALSE(starts.empty()) << entry.label << " offers the page actions";
+    for (const auto& start : starts) walkAndCross(start, subject);
 }
 
-void checkRow(const LaterStep& row, CoverKind kind, Moment moment, Ending ending) {
-    // An alert over the screen would take the answer the step waits for.
-    const bool alert = kind == CoverKind::PushAlert || kind == CoverKind::Question;
-    if (alert && moment == Moment::Before && !row.underAlert) return;
-    // A step brought about by lines has no one turn a cover could share.
-    if (moment == Moment::SameTurn && !row.fireHere) return;
-    StepCase c;
-    openRow(row, c);
-    if (::testing::Test::HasFatalFailure()) return;
-    auto fire = [&] { fireRow(row, c); };
-    bool came = true;
-    std::optional<UnseenWatch> watch;
-    switch (moment) {
-        case Moment::Before:
-            came = bringCover(c, kind);
-            settleRow(c);
-            c.app.clearEvents();
-            if (!came) return;  // no user could bring this cover here
-            watch.emplace(c);
-            fire();
-            break;
-        case Moment::SameTurn:
-            fire();
-            came = bringCover(c, kind);
-            break;
-        case Moment::JustAfter:
-            fire();
-            settleRow(c);
-            came = bringCover(c, kind);
-            break;
+std::string entryName(const ::testing::TestParamInfo<walk::Move>& info) {
+    std::string out;
+    const walk::Move& m = info.param;
+    switch (m.kind) {
+        case walk::MoveKind::Start: return "start";
+        case walk::MoveKind::Plugin: out = "plugin_" + m.target; break;
+        default:
+            if (m.target.starts_with("#")) {
+                out = "link_" + m.target.substr(1);
+            } else {
+                for (const auto& cmd : everyCommand())
+                    if (m.target.starts_with(std::string(cmd.scheme) + ":"))
+                        out = std::to_string(cmd.number()) + "_" + std::string(cmd.scheme);
+            }
     }
-    if (!came) return;  // no user could bring this cover here
-    if (!watch) watch.emplace(c);
-    settleRow(c);
-    if (::testing::Test::HasFatalFailure()) return;
-    expectCovered(c, kind, "after the step came due");
-    endTheCover(c, kind, ending, &*watch, false);
-    if (ending == Ending::Ended) {
-        expectAControl(c);
-        EXPECT_GE(kept(c).files.size(), filesWithoutACover(row)) << "nothing stored is lost";
-        return;
-    }
-    for (const auto& line : row.then) c.run(line);
-    if (::testing::Test::HasFatalFailure()) return;
-    EXPECT_EQ(c.front(), row.front);
-    expectAControl(c);
-    const std::string shown = c.screen();
-    for (const auto& text : row.shows) EXPECT_NE(shown.find(text), std::string::npos) << text << " in\n" << shown;
-    if (moment == Moment::Before) {
-        EXPECT_EQ(c.app.events("refused"), std::vector<std::string>{}) << "nothing was refused";
-        if (row.keeps) row.keeps(c);
-    }
-}
-
-// The rows the fixed sample leaves out, and why.
-class ALaterStepUnderEveryCover : public ::testing::TestWithParam<const LaterStep*> {};
-
-TEST_P(ALaterStepUnderEveryCover, WaitsForTheUserToCloseTheCoverAndLosesNothing) {
-    const LaterStep& row = *GetParam();
-    const auto& rows = laterStepRows();
-    const std::size_t number = static_cast<std::size_t>(GetParam() - rows.data());
-    for (auto [kind, moment, ending] : casesOf(number)) {
-        SCOPED_TRACE(std::string(row.name) + ": " + caseName(kind, moment, ending));
-        checkRow(row, kind, moment, ending);
-    }
-}
-
-std::vector<const LaterStep*> everyRow() {
-    std::vector<const LaterStep*> out;
-    for (const auto& row : laterStepRows()) out.push_back(&row);
+    for (char& ch : out)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(TheLaterStepRows, ALaterStepUnderEveryCover, ::testing::ValuesIn(everyRow()),
-                         [](const ::testing::TestParamInfo<const LaterStep*>& info) {
-                             return std::string(info.param->name);
-                         });
-
-std::string commandName(const ::testing::TestParamInfo<Command>& info) {
-    return std::to_string(info.param.number()) + "_" + std::string(info.param.scheme);
+// The entries whose journeys are crossed with the covers: every one but what
+// the device brings on its own (a notice, a push), which are the covers
+// themselves, crossed with one another in every case.
+std::vector<walk::Move> crossedEntries() {
+    auto all = walk::entries();
+    std::erase_if(all, [](const walk::Move& m) { return m.kind == walk::MoveKind::World; });
+    return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(TheCommandTable, ACommandUnderEveryCover, ::testing::ValuesIn(everyCommand()), commandName);
+INSTANTIATE_TEST_SUITE_P(TheWalk, AnEntryUnderEveryCover, ::testing::ValuesIn(crossedEntries()), entryName);
 
 }  // namespace
 }  // namespace tovimar::test

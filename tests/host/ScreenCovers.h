@@ -6,6 +6,7 @@
 // themselves, and a short movie as the video recorder stores it.
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -163,14 +164,24 @@ inline std::string storedSettings() {
     return values.dump();
 }
 
-// A movie of `seconds` in Documents/MyFolder/clip.mov, as the video recorder stores them.
+// A movie of `seconds` in Documents/MyFolder/clip.mov, as the video recorder
+// stores them (each length made once for the test program: every case gets
+// the same bytes).
 inline void storeClipOf(double seconds) {
-    MovieFile movie;
-    movie.seconds = seconds;
-    movie.container = "mov";
+    static std::map<double, std::string> made;
+    auto& bytes = made[seconds];
+    if (bytes.empty()) {
+        MovieFile movie;
+        movie.seconds = seconds;
+        movie.container = "mov";
+        TempDir scratch;
+        ASSERT_TRUE(writeMovie(scratch.path() / "clip.mov", movie));
+        bytes = readFileOrEmpty(scratch.path() / "clip.mov");
+    }
+    ASSERT_FALSE(bytes.empty());
     const std::filesystem::path folder = platform::Sandbox::current().documents() / "MyFolder";
     std::filesystem::create_directories(folder);
-    ASSERT_TRUE(writeMovie(folder / "clip.mov", movie));
+    writeFile(folder / "clip.mov", bytes);
 }
 // One of two seconds.
 inline void storeClip(Covered&) { storeClipOf(2); }

@@ -230,6 +230,28 @@ TEST(PlacesMap, EachBuildTakesAwayTheLastOne) {
     EXPECT_EQ(screen.view()->subviews().size(), before);
 }
 
+// The router keeps the places map to open it again, but only one that came
+// up: a map command refused under a screen over the main screen (a notice's
+// detail screen) keeps none, and the same command then opens its map.
+TEST(PlacesMap, AMapCommandRefusedUnderAScreenKeepsNoMap) {
+    TestApp t(mapsApp());
+    auto cover = std::make_shared<ui::ViewController>();
+    t.mainScreen().presentViewController(cover, false);
+    t.runUntilIdle();
+    t.navigate("maplocationdir:1$,$2$,$0$,$A$,$App$,$0");
+    t.runUntilIdle();
+    EXPECT_FALSE(t.mainScreen().routerState().kept<currentLocationViewController>()) << "refused, nothing is kept";
+    EXPECT_EQ(t.mainScreen().routerState().describeKept(), "login available: no\n");
+
+    cover->dismissViewController(false);
+    t.runUntilIdle();
+    t.navigate("maplocationdir:1$,$2$,$0$,$A$,$App$,$0");
+    t.runUntilIdle();
+    auto kept = t.mainScreen().routerState().kept<currentLocationViewController>();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(t.mainScreen().presentedViewController().get(), kept.get()) << "the kept map is the one shown";
+}
+
 TEST(PlacesMap, LandscapeOnSystemEightSwapsWidthAndHeight) {
     TestApp t(mapsApp());
     platform::Device::current().setOrientation(platform::Orientation::LandscapeLeft);

@@ -73,6 +73,20 @@ TEST(RunLoop, RepeatingTimerFiresEachIntervalUntilCancelled) {
     EXPECT_FALSE(timer.active());
 }
 
+TEST(RunLoop, TellsWhenTheNextCallThatRunsOnceIsDue) {
+    RunLoop loop(RunLoop::ClockKind::Virtual);
+    auto tick = loop.every(1, [] {});
+    EXPECT_DOUBLE_EQ(loop.nextDueTime(), 1);
+    EXPECT_LT(loop.nextDueOnceTime(), 0) << "a repeating timer alone runs nothing once";
+    auto later = loop.after(40, [] {});
+    auto sooner = loop.after(7, [] {});
+    EXPECT_DOUBLE_EQ(loop.nextDueOnceTime(), 7);
+    sooner.cancel();
+    EXPECT_DOUBLE_EQ(loop.nextDueOnceTime(), 40);
+    loop.advance(40);
+    EXPECT_LT(loop.nextDueOnceTime(), 0);
+}
+
 // While the app is suspended its calls wait and the clock goes on; the
 // system's calls run. On resumption the calls that fell due run in the order
 // they were due, at the time of resumption; a repeating timer fires once and

@@ -333,6 +333,32 @@ TEST_F(MoviePlayer, TheFullScreenPlayerPausesWhileAScreenCoversItAndEndsOnlyInSi
     EXPECT_EQ(again->moviePlayer()->playbackState(), platform::media::MoviePlaybackState::Paused);
 }
 
+TEST_F(MoviePlayer, AFullScreenPlayerCoveredInTheTurnItCameStartsOnceUncovered) {
+    using namespace platform::ui;
+    auto window = std::make_shared<Window>(Screen::mainBounds());
+    auto root = std::make_shared<ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    platform::media::MovieClips::current().setDuration("http://example.com/clip.mp4", 8);
+    auto screen =
+        std::make_shared<platform::media::MoviePlayerViewController>(platform::Url::parse("http://example.com/clip.mp4"));
+    root->presentViewController(screen, true);
+    // A notice's detail screen comes over it before it has appeared.
+    auto cover = std::make_shared<ViewController>();
+    screen->presentViewController(cover, true);
+    scratch.loop().advance(60);
+    auto player = screen->moviePlayer();
+    EXPECT_NE(player->playbackState(), platform::media::MoviePlaybackState::Playing) << "unseen, it waits";
+
+    cover->dismissViewController(true);
+    scratch.loop().runUntilIdle();
+    EXPECT_EQ(player->playbackState(), platform::media::MoviePlaybackState::Playing) << "in sight, it starts";
+    scratch.loop().advance(8.1);
+    scratch.loop().runUntilIdle();
+    EXPECT_EQ(reasons.size(), 1u) << "and ends in sight";
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
 TEST_F(MoviePlayer, AFilesClipRunsItsOwnLengthAndShowsWhereItStands) {
     auto file = scratch.env().sandbox().documents() / "MyFolder" / "clip.mov";
     std::filesystem::create_directories(file.parent_path());

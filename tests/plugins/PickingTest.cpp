@@ -229,6 +229,42 @@ TEST_P(MovieLimit, MoviesUpToThreeMegabytesAreReportedAndSavedLargerOnesRefused)
     EXPECT_EQ(picker(), nullptr);
 }
 
+// The camera ends a take on its own at its time limit: a screen that came over
+// it meanwhile (a notice's detail screen) stays until the user closes it, and
+// the camera closes then.
+TEST_F(PickedFiles, ATakeEndedByTheCameraUnderAScreenClosesTheCameraOnceTheScreenHasGone) {
+    auto p = openPicker(t, "browseImageVideoFile", "Take a new photo");
+    ASSERT_NE(p, nullptr);
+    p->videoMaximumDuration = 5;  // a short take, within the page's size limit
+    ASSERT_FALSE(p->startVideoCapture());
+    auto cover = std::make_shared<ViewController>();
+    p->presentViewController(cover, true);
+    t.advance(6);
+    EXPECT_EQ(setFilePathCalls().size(), 1u) << "the page hears of the movie at once";
+    EXPECT_EQ(p->presentedViewController(), cover) << "the screen over the camera stays";
+    EXPECT_NE(p->presentingViewController(), nullptr) << "the camera is still there";
+
+    cover->dismissViewController(true);
+    t.runUntilIdle();
+    EXPECT_EQ(picker(), nullptr) << "the camera closes once in front";
+
+    // A take at the camera's own limit is too large for the page: the alert
+    // saying so comes with the camera's close, once the screen over it has gone.
+    p = openPicker(t, "browseImageVideoFile", "Take a new photo");
+    ASSERT_NE(p, nullptr);
+    ASSERT_FALSE(p->startVideoCapture());
+    cover = std::make_shared<ViewController>();
+    p->presentViewController(cover, true);
+    t.advance(p->videoMaximumDuration + 1);
+    EXPECT_EQ(p->presentedViewController(), cover) << "the screen over the camera stays";
+    t.clearEvents();
+    cover->dismissViewController(true);
+    t.runUntilIdle();
+    EXPECT_EQ(picker(), nullptr) << "the camera closes once in front";
+    EXPECT_EQ(alertsShown(t),
+              std::vector<std::string>{R"("" | "The attachment size exceeds the allowable limit." | ["OK"])"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Boundary, MovieLimit,
                          ::testing::Values(MovieCase{0, true}, MovieCase{3145728, true}, MovieCase{3145729, false}));
 

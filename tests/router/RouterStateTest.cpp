@@ -3,6 +3,7 @@
 // besides (the login flag, the last route) is checked through the commands.
 
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,15 @@ namespace {
 // Counts the ones made in `makes`; `made` is its own count.
 struct SheetOfAnArea {
     explicit SheetOfAnArea(int& makes) : made(++makes) {}
+    std::string whatItKeeps() const { return numbers; }
     int made;
+    std::string numbers;
 };
-struct ScreenOfAnother {};
+struct ScreenOfAnother {
+    std::string whatItKeeps() const { return {}; }
+};
+// A screen kept by its command, which says nothing of itself.
+struct PlacesScreen {};
 
 TEST(RouterState, KeepsOneObjectOfEachClassMadeOnItsFirstUse) {
     std::weak_ptr<SheetOfAnArea> first, last;
@@ -40,6 +47,28 @@ TEST(RouterState, KeepsOneObjectOfEachClassMadeOnItsFirstUse) {
         last = later;
     }
     EXPECT_TRUE(last.expired()) << "the objects go with the router's state";
+}
+
+TEST(RouterState, TellsWhatItKeepsWhereNothingKeptIsTheSameAsNoObject) {
+    router::RouterState state;
+    const std::string none = state.describeKept();
+    EXPECT_EQ(none, "login available: no\n");
+
+    int makes = 0;
+    auto sheet = state.keep<SheetOfAnArea>(makes);
+    state.keep<ScreenOfAnother>();
+    EXPECT_EQ(state.describeKept(), none) << "objects that keep nothing yet are as none";
+
+    sheet->numbers = "numbers 111, 222";
+    state.setLoginAvailable(true);
+    state.keepRoute({"map", "x", "1", "2", "3", "4"});
+    EXPECT_EQ(state.describeKept(), "login available: yes\nSheetOfAnArea: numbers 111, 222\n")
+        << "the route is read only by the command that keeps it";
+
+    // A screen a command keeps to open again is told by how many were kept.
+    state.replace(std::make_shared<PlacesScreen>());
+    state.replace(std::make_shared<PlacesScreen>());
+    EXPECT_NE(state.describeKept().find("PlacesScreen: 2 kept\n"), std::string::npos) << state.describeKept();
 }
 
 }  // namespace

@@ -80,7 +80,14 @@ void BrowsePlugin::presentOnMainScreen(std::shared_ptr<ViewController> screen) {
 }
 
 void BrowsePlugin::dismissIfPresented(ViewController& screen) {
-    if (screen.presentingViewController() && !screen.isBeingDismissed()) screen.dismissViewController(true);
+    // The picker may end on its own (the camera's time limit, the album's
+    // answer) while a screen covers it (a notice's detail screen): it closes
+    // once that screen has gone, which would otherwise close with it.
+    if (!screen.presentingViewController() || screen.isBeingDismissed()) return;
+    if (screen.presentedViewController())
+        screen.dismissWhenInFront(true);
+    else
+        screen.dismissViewController(true);
 }
 
 void BrowsePlugin::showAlert(const std::string& title, const std::string& message, const std::string& button) {
@@ -197,6 +204,7 @@ void BrowsePlugin::didFinishPickingMediaWithInfo(ImagePickerController& picker, 
     std::weak_ptr<BrowsePlugin> weak = self;
     std::weak_ptr<ViewController> weakPicker = picker.shared_from_this();
     auto& album = platform::PhotoAlbum::current();
+    bool tooLarge = false;
 
     if (info.mediaType == kMediaTypeMovie && info.mediaUrl) {
         // The size on disk decides; the movie is not read into memory for it.
@@ -206,7 +214,7 @@ void BrowsePlugin::didFinishPickingMediaWithInfo(ImagePickerController& picker, 
         if (ec) {
             platform::debugLog("the picked movie cannot be read; nothing reported");
         } else if (static_cast<double>(bytes) / 1024.0 / 1024.0 > kMaxMovieMegabytes) {
-            showAlert("", "The attachment size exceeds the allowable limit.", "OK");
+            tooLarge = true;
         } else {
             dismissIfPresented(picker);
             setFilePath(info.mediaUrl->absoluteString(), info.mediaUrl->lastPathComponent());
@@ -243,7 +251,18 @@ void BrowsePlugin::didFinishPickingMediaWithInfo(ImagePickerController& picker, 
         }
     }
     if (popOver) popOver->dismissPopoverAnimated(true);
-    dismissIfPresented(picker);
+    // The picker closes, then the alert about a movie too large comes: at
+    // once, or, while a screen covers the picker (the camera ended a take on
+    // its own), both once that screen has gone.
+    auto close = [weak, &picker, tooLarge] {
+        dismissIfPresented(picker);
+        auto s = weak.lock();
+        if (s && tooLarge) s->showAlert("", "The attachment size exceeds the allowable limit.", "OK");
+    };
+    if (picker.presentedViewController())
+        picker.whenInFront(close);
+    else
+        close();
 }
 
 // ---- Skype --------------------------------------------------------------------

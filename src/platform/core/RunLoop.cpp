@@ -348,6 +348,12 @@ double RunLoop::nextDueTime() const {
     return -1;
 }
 
+double RunLoop::nextDueOnceTime() const {
+    for (auto& [k, e] : queue_)
+        if (!e.state->cancelled && e.interval <= 0 && (!suspended_ || e.system)) return k.first;
+    return -1;
+}
+
 void RunLoop::discardPending() {
     // Move everything out first: destroying a call may schedule or cancel others.
     for (int round = 0; round < 16 && (!queue_.empty() || !inbox_.empty()); ++round) {

@@ -168,6 +168,9 @@ public:
     std::size_t pendingCount() const;
     // Due time of the next scheduled call, or a negative number when none.
     double nextDueTime() const;
+    // The same of the calls that run once (a delayed call, a post), repeating
+    // timers left out: what the app will still do on its own, once.
+    double nextDueOnceTime() const;
 
     // Virtual clock: work running on other threads whose results will come
     // back here (the host's network exchanges) finishes before the clock moves

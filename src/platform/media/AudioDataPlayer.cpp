@@ -29,7 +29,11 @@ std::shared_ptr<AudioDataPlayer> AudioDataPlayer::create(std::string data, ui::E
 }
 
 AudioDataPlayer::AudioDataPlayer(double duration, std::int64_t frames, bool failsAtEnd, std::string error)
-    : duration_(duration), frames_(frames), failsAtEnd_(failsAtEnd), error_(std::move(error)) {}
+    : duration_(duration),
+      frames_(frames),
+      failsAtEnd_(failsAtEnd),
+      error_(std::move(error)),
+      output_(MediaOutput::addSound("sound player", [this] { return playing_; })) {}
 
 double AudioDataPlayer::currentTime() const {
     if (!playing_) return position_;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/RunLoop.h"
+#include "platform/media/MediaOutput.h"
 #include "platform/ui/Error.h"
 
 namespace platform::media {
@@ -60,6 +61,7 @@ private:
     double startedAt_ = 0;  // run-loop time playing resumed
     ScopedTimer end_;
     std::shared_ptr<void> audioUse_;  // the audio session's playback use, while playing
+    std::shared_ptr<void> output_;  // its registration with the media output
 };
 
 }  // namespace platform::media

@@ -49,7 +49,9 @@ std::shared_ptr<AudioPlayer> AudioPlayer::playerWithURL(const Url& url) {
     return playerWithPlayerItem(AudioPlayerItem::itemWithURL(url));
 }
 
-AudioPlayer::AudioPlayer() : loop_(RunLoop::main()) {
+AudioPlayer::AudioPlayer()
+    : loop_(RunLoop::main()),
+      output_(media::MediaOutput::addSound("audio player", [this] { return rate_ > 0; })) {
     // The system stops every player when another app takes the audio.
     interruption_ = NotificationCenter::defaultCenter().addObserver(
         kAudioSessionInterruptionNotification, [this](const Notification& n) {

@@ -16,6 +16,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/media/AudioPlayerItem.h"
+#include "platform/media/MediaOutput.h"
 
 namespace platform {
 
@@ -109,6 +110,7 @@ private:
     ObserverToken interruption_;
     bool updating_ = false, updateAgain_ = false;
     std::shared_ptr<void> audioUse_;
+    std::shared_ptr<void> output_;  // its registration with the media output
 };
 
 }  // namespace platform

@@ -257,6 +257,11 @@ void FFmpegVideoPlayer::setupPlayerWithCarrierView(const std::shared_ptr<ui::Vie
     output.away = [weak](bool away) {
         if (auto e = weak.lock()) e->setAway(away);
     };
+    output.name = "video player";
+    output.describe = [weak] {
+        auto e = weak.lock();
+        return e ? e->describeSurface() : std::string();
+    };
     output_ = MediaOutput::current().add(std::move(output));
 }
 

@@ -33,7 +33,10 @@ void SightHolds::playOnceFree() {
 
 MediaOutput& MediaOutput::current() { return Environment::current().service<MediaOutput>(); }
 
-MediaOutput::MediaOutput() : away_(ui::Application::shared().state() == ui::ApplicationState::Background) {
+// A player of sound alone made outside any app (a reader of sound data)
+// makes no application object for it.
+MediaOutput::MediaOutput()
+    : away_(ui::Application::exists() && ui::Application::shared().state() == ui::ApplicationState::Background) {
     auto& center = NotificationCenter::defaultCenter();
     background_ = center.addObserver(ui::kApplicationDidEnterBackgroundNotification,
                                      [this](const Notification&) { setAway(true); });
@@ -52,6 +55,11 @@ std::shared_ptr<void> MediaOutput::add(Player player) {
     return token;
 }
 
+std::shared_ptr<void> MediaOutput::addSound(std::string name, std::function<bool()> playing) {
+    if (!Environment::hasCurrent()) return nullptr;
+    return current().add({.playing = std::move(playing), .kind = OutputKind::Sound, .name = std::move(name)});
+}
+
 std::vector<MediaOutput::Entry> MediaOutput::live() const {
     std::erase_if(players_, [](const Entry& e) { return e.alive.expired(); });
     return players_;
@@ -65,16 +73,28 @@ void MediaOutput::setAway(bool away) {
         if (!entry.alive.expired() && entry.player->away) entry.player->away(away);
 }
 
-std::vector<std::string> MediaOutput::playingUnseen() const {
-    std::vector<std::string> out;
+std::vector<PlayingOutput> MediaOutput::playingNow() const {
+    std::vector<PlayingOutput> out;
     for (const auto& entry : live()) {
         const Player& p = *entry.player;
         if (!p.playing || !p.playing()) continue;
         auto view = p.view ? p.view() : nullptr;
-        if (!away_ && view && view->window()) continue;
-        out.push_back(view ? view->describe() : std::string("(a player without a view)"));
+        std::string what = p.describe ? p.describe() : view ? view->describe() : std::string("(no view)");
+        out.push_back({p.kind, p.name, std::move(view), std::move(what)});
     }
     return out;
 }
+
+std::vector<std::string> MediaOutput::playingUnseen() const {
+    std::vector<std::string> out;
+    for (const auto& o : playingNow()) {
+        if (o.kind == OutputKind::Sound) continue;
+        if (!away_ && o.view && inSight(*o.view)) continue;
+        out.push_back(o.player + ": " + o.what);
+    }
+    return out;
+}
+
+bool MediaOutput::inSight(const ui::View& view) { return view.isVisible(); }
 
 }  // namespace platform::media

@@ -1,9 +1,11 @@
 #pragma once
-// Where the videos the platform's players play reach the user. Every player
-// that shows a moving picture (the movie player, the video engine, the
-// embedded YouTube player) registers its output here while it lives: the view
+// What the device plays now, at its outputs. Every player of the platform
+// that plays for a while (the movie player, the video engine, the embedded
+// YouTube player, the audio players) registers its output here while it
+// lives: what it puts out (a picture with its sound, or sound alone), the view
 // it plays into, whether it plays now, and how it is held while the app is
-// away. A video plays only in the user's sight: while the app is in the
+// away. So one place knows what the user hears and sees playing, whatever
+// player or screen plays it, and which pictures play where nobody sees them. A video plays only in the user's sight: while the app is in the
 // background every output is held (a playing video pauses where it is, a play
 // asked meanwhile waits), and once the app is active again each goes on from
 // there, unless something else still holds it (a screen over its view, the
@@ -50,16 +52,33 @@ private:
     Then then_ = Then::Stay;
 };
 
+enum class OutputKind { PictureAndSound, Sound };
+
+// An output that plays now.
+struct PlayingOutput {
+    OutputKind kind;
+    std::string player;
+    std::shared_ptr<ui::View> view;
+    std::string what;
+};
+
 class MediaOutput {
 public:
     // A player's output.
     struct Player {
-        // The view it plays into (none: it shows nowhere yet).
+        // The view it plays into (none: it shows nowhere yet, or sound alone).
         std::function<std::shared_ptr<ui::View>()> view;
-        // Whether its video plays now.
+        // Whether it plays now. A player asked to play counts as playing also
+        // while it waits for its data (a video buffering): it plays as soon as
+        // the data comes.
         std::function<bool()> playing;
-        // The app goes away (true) or is back (false).
-        std::function<void(bool away)> away;
+        // The app goes away (true) or is back (false); none for sound alone,
+        // which plays on.
+        std::function<void(bool away)> away = {};
+        OutputKind kind = OutputKind::PictureAndSound;
+        std::string name = "player";  // the player's kind, for messages ("movie player")
+        // What it plays, for messages (its address, its state); else its view's dump line.
+        std::function<std::string()> describe = {};
     };
 
     MediaOutput();
@@ -68,12 +87,22 @@ public:
     // Registers `player` while the returned token lives; a player registered
     // while the app is away is held at once.
     [[nodiscard]] std::shared_ptr<void> add(Player player);
+    // Registers a player of sound alone with the current environment's
+    // output (none when there is no environment: a player made outside any
+    // app plays to nobody).
+    [[nodiscard]] static std::shared_ptr<void> addSound(std::string name, std::function<bool()> playing);
     // Whether the app is away (in the background) now.
     bool away() const { return away_; }
-    // The outputs whose video plays now where the user cannot see it: the app
-    // is away, or the view is not in a window (a screen came over it, or it
-    // never came up). Each as its view's dump line.
+    // Every output that plays now, in the order the players were made.
+    std::vector<PlayingOutput> playingNow() const;
+    // The outputs whose picture plays now where the user cannot see it: the
+    // app is away, or the view is out of sight (not in a window: a
+    // screen came over it, it never came up, or it or a view it sits in is
+    // hidden). Each as "name: what it plays". Sound alone is never unseen.
     std::vector<std::string> playingUnseen() const;
+    // Whether a viewer sees `view` while the app is in front. (A pop-up or an
+    // alert over it leaves it in sight.)
+    static bool inSight(const ui::View& view);
 
 private:
     void setAway(bool away);

@@ -52,6 +52,8 @@ MoviePlayerController::MoviePlayerController(std::optional<Url> contentURL)
         .view = [this] { return std::static_pointer_cast<ui::View>(view_); },
         .playing = [this] { return state_ == MoviePlaybackState::Playing; },
         .away = [this](bool away) { away ? hold(SightHolds::Away) : release(SightHolds::Away); },
+        .name = "movie player",
+        .describe = [this] { return stateText(); },
     });
 }
 
@@ -252,11 +254,10 @@ void MoviePlayerViewController::loadView() {
 }
 
 void MoviePlayerViewController::viewDidAppear(bool) {
-    if (std::exchange(appeared_, true)) {
-        player_->goOnUncovered();
-        return;
-    }
-    player_->prepareToPlay();
+    // In sight: what covered it no longer holds the clip, also a screen that
+    // came over it in the turn it came, before it first appeared.
+    player_->goOnUncovered();
+    if (!std::exchange(appeared_, true)) player_->prepareToPlay();
 }
 
 void MoviePlayerViewController::viewWillDisappear(bool) {

@@ -20,8 +20,11 @@ const char* youTubePlayerStateName(YouTubePlayerState state) {
 YouTubePlayerView::YouTubePlayerView(const ui::Rect& frame) : View(frame) {
     output_ = MediaOutput::current().add({
         .view = [this] { return weak_from_this().lock(); },
-        .playing = [this] { return state_ == YouTubePlayerState::Playing; },
+        // A video asked to play buffers until it plays: to the device's output it plays.
+        .playing = [this] { return plays(); },
         .away = [this](bool away) { away ? hold(SightHolds::Away) : release(SightHolds::Away); },
+        .name = "YouTube player",
+        .describe = [this] { return describe(); },
     });
 }
 

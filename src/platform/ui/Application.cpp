@@ -77,6 +77,14 @@ Application& Application::shared() {
     return *slot.app;
 }
 
+bool Application::exists() {
+    if (!Environment::hasCurrent()) return false;
+    Environment& env = Environment::current();
+    for (auto* h : InstalledApplication::all())
+        if (h->env == &env) return h->app != nullptr;
+    return env.hasService<InstalledApplication>() && env.service<InstalledApplication>().app != nullptr;
+}
+
 void Application::install(std::shared_ptr<Application> app) { InstalledApplication::forCurrent().app = std::move(app); }
 
 void Application::releaseEverything() {

@@ -86,6 +86,9 @@ public:
 
     // The current environment's application object.
     static Application& shared();
+    // Whether the current environment has its application object yet (asking
+    // makes none).
+    static bool exists();
     // Installs `app` as the current environment's application object.
     static void install(std::shared_ptr<Application> app);
 

@@ -69,6 +69,12 @@ public:
     virtual void handleOpenURL(const Url& url) {}
 
     bool hasAction(const std::string& action) const { return actions_.count(action) != 0; }
+    // The actions a page may call, by name, in order.
+    std::vector<std::string> actionNames() const {
+        std::vector<std::string> names;
+        for (const auto& [name, action] : actions_) names.push_back(name);
+        return names;
+    }
     // Runs the named action; false when the plugin has no such action.
     bool execute(const InvokedUrlCommand& command);
 
