@@ -7,9 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "notifications/PushHistory.h"
+#include "platform/text/Json.h"
 
 namespace {
 
@@ -24,8 +23,9 @@ bool linkEntryOk(const std::string& entry) { return entry == "0" || entry.find("
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tovimar;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    auto payload = nlohmann::json::parse(text, nullptr, false);
-    if (payload.is_discarded()) return 0;
+    auto parsed = platform::parseJson(text);
+    if (!parsed) return 0;
+    const auto& payload = *parsed;
 
     auto notice = PushNotice::fromPayload(payload);
     auto entry = historyEntry(notice, "date");

@@ -9,6 +9,7 @@
 #include "FuzzWorld.h"
 #include "platform/core/Settings.h"
 #include "platform/core/SmallFile.h"
+#include "platform/text/Json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::World world("settings-file");
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.loadFile(file);
 
     const auto faults = settings.faults();
-    auto parsed = nlohmann::json::parse(std::string(reinterpret_cast<const char*>(data), size), nullptr, false);
+    auto parsed = platform::parseJsonOrNull(std::string(reinterpret_cast<const char*>(data), size));
     if (!parsed.is_object() || size > platform::kLongestSmallFile) {
         fuzz::check(settings.get("fuzz.missing.key", "default") == "default");
         fuzz::check(faults.size() == 1);

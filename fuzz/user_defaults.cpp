@@ -8,6 +8,7 @@
 
 #include "FuzzWorld.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/text/Json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::World world("user-defaults");
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::UserDefaults defaults(file);
 
     std::vector<std::string> keys = {"text", "date", "savedDeviceTokenID", "HasLaunchedOnce", "latitude"};
-    if (auto parsed = platform::Json::parse(std::string(reinterpret_cast<const char*>(data), size), nullptr, false);
+    if (auto parsed = platform::parseJsonOrNull(std::string(reinterpret_cast<const char*>(data), size));
         parsed.is_object())
         for (auto it = parsed.begin(); it != parsed.end(); ++it) keys.push_back(it.key());
     for (const auto& key : keys) {

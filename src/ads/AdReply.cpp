@@ -1,6 +1,7 @@
 #include "ads/AdReply.h"
 
 #include "ads/AdRequest.h"
+#include "platform/text/TextPieces.h"
 
 #include <climits>
 #include <cstdio>
@@ -31,11 +32,7 @@ int interstitialImageWidth(const std::optional<std::string>& adWidth, double W) 
 }
 
 std::string interstitialHtml(double W, double H, int imageWidth, const std::string& body) {
-    auto number = [](double v) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%f", v);
-        return std::string(buf);
-    };
+    auto number = [](double v) { return platform::formatNumber(v); };
     std::string html = "<html><head><style type='text/css'>html, body {height: " + number(H) +
                        ";margin: 0;padding: 0;width: " + number(W) +
                        "}a{display: table-cell;vertical-align: middle;}img{width:" + std::to_string(imageWidth) +

@@ -16,6 +16,7 @@
 #include "platform/services/AdvertisingIdentifier.h"
 #include "platform/services/Device.h"
 #include "platform/text/Locale.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Describe.h"
@@ -215,11 +216,8 @@ void BrezmontBannerView::didUpdateLocations(platform::LocationManager& manager,
     manager.stopUpdatingLocation();
     if (locations.empty()) return;
     const platform::Location& last = locations.back();
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%f", last.coordinate.latitude);
-    Lattitude_ = buf;
-    std::snprintf(buf, sizeof buf, "%f", last.coordinate.longitude);
-    Logitude_ = buf;
+    Lattitude_ = platform::formatNumber(last.coordinate.latitude);
+    Logitude_ = platform::formatNumber(last.coordinate.longitude);
     geocoder_ = std::make_shared<platform::Geocoder>();
     std::weak_ptr<View> weak = weak_from_this();
     geocoder_->reverseGeocodeLocation(

@@ -10,6 +10,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Device.h"
 #include "platform/text/Localization.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Alert.h"
 
 namespace tovimar {
@@ -27,20 +28,9 @@ double radiusInMeters(double radius, std::string_view unit) {
 // A number read from the start of a text as the platform's text-to-number
 // conversion reads it: leading blanks skipped, then as much of a decimal number
 // as there is; 0 when there is none.
-double numberValue(const std::string& text) {
-    const char* s = text.c_str();
-    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') ++s;
-    char* end = nullptr;
-    double d = std::strtod(s, &end);
-    if (end == s) return 0;
-    return d;
-}
+double numberValue(const std::string& text) { return platform::leadingNumber(text); }
 
-std::string formatF(double d) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%f", d);
-    return buf;
-}
+std::string formatF(double d) { return platform::formatNumber(d); }
 
 }  // namespace
 

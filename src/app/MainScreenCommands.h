@@ -17,7 +17,6 @@ public:
 
     void evaluatePageCall(const platform::MarkedText& script) override;
     const std::shared_ptr<platform::ui::WebView>& webView() const override;
-    platform::ui::ViewController& presenter() override;
     std::weak_ptr<router::CommandContext> later() override;
     std::weak_ptr<platform::ui::AlertViewDelegate> alertDelegate() override;
 
@@ -43,6 +42,7 @@ public:
     const PushHistory& pushHistory() const override;
 
 private:
+    platform::ui::ViewController& presenter() override;
     MainViewController& screen_;  // owns this object
 };
 

@@ -22,6 +22,7 @@ std::string builderDevelopmentHost() { return value(kBuilderDevelopmentHost, "de
 double uploadInactivityTimeout(double standard) {
     return platform::Settings::givenNumber(kUploadInactivityTimeout).value_or(standard);
 }
+double uploadDeadline() { return number(kUploadDeadline); }
 double soapTimeout() { return number(kSoapTimeout); }
 double appStoreLookupTimeout() { return number(kAppStoreLookupTimeout); }
 

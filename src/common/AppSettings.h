@@ -31,6 +31,7 @@ inline constexpr const char* kAppStoreSearchUrl = "appstore.searchUrl";
 inline constexpr const char* kAppStoreSearchTimeout = "appstore.searchTimeout";
 inline constexpr const char* kBuilderDevelopmentHost = "builder.developmentHost";
 inline constexpr const char* kUploadInactivityTimeout = "builder.uploadInactivityTimeout";
+inline constexpr const char* kUploadDeadline = "builder.uploadDeadline";
 inline constexpr const char* kPaypalServiceHost = "paypal.serviceHost";
 inline constexpr const char* kPaypalAppsHost = "paypal.appsHost";
 inline constexpr const char* kPayuCheckoutUrl = "payu.checkoutUrl";
@@ -59,6 +60,8 @@ std::string builderDevelopmentHost();
 // Seconds without network activity after which a form upload to the builder
 // times out: `standard` unless the settings give one for every upload.
 double uploadInactivityTimeout(double standard);
+// Seconds a whole form upload may take, from its start to its outcome.
+double uploadDeadline();
 // Time-out of the builder's synchronous SOAP requests, in seconds.
 double soapTimeout();
 // Time-out of the synchronous App Store look-up, in seconds.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/services/Device.h"
+#include "platform/text/TextPieces.h"
 
 namespace tovimar {
 
@@ -24,12 +25,9 @@ constexpr Resolution kResolutions[] = {
 
 std::optional<std::string> DeviceResolutions::deviceNameForPixelHeight(double height) {
     if (!std::isfinite(height)) return std::nullopt;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f", height);
+    const std::string text = platform::formatNumber(height, 0);
     for (const auto& r : kResolutions) {
-        char key[32];
-        std::snprintf(key, sizeof key, "%.0f", r.height);
-        if (std::string(text) == key) return std::string(r.name);
+        if (text == platform::formatNumber(r.height, 0)) return std::string(r.name);
     }
     return std::nullopt;
 }

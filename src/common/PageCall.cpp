@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/text/TextPieces.h"
+
 namespace tovimar::page_call {
 
 platform::MarkedText build(std::string_view format, const std::vector<Filled>& values) {
@@ -23,9 +25,7 @@ platform::MarkedText build(std::string_view format, const std::vector<Filled>& v
         if (next < values.size()) {
             const Filled& value = values[next++];
             if (place == Place::Number) {
-                char digits[64];
-                std::snprintf(digits, sizeof digits, "%f", value.number);
-                out.append(digits);
+                out.append(platform::formatNumber(value.number));
             } else if (value.secret) {
                 out.appendSecret(value.text);
             } else {

@@ -2,13 +2,14 @@
 
 #include "feeds/FeedRequests.h"
 #include "platform/net/Url.h"
+#include "platform/text/Json.h"
 
 namespace tovimar::pagefeed {
 
 namespace {
 
 nlohmann::json parseObject(std::string_view body) {
-    auto j = nlohmann::json::parse(body, nullptr, false);
+    auto j = platform::parseJsonOrNull(body);
     return j.is_object() ? j : nlohmann::json::object();
 }
 
@@ -35,7 +36,7 @@ std::string pageId(std::string_view urlMain) {
 }
 
 std::optional<std::string> tokenFromReply(std::string_view body) {
-    auto j = nlohmann::json::parse(body, nullptr, false);
+    auto j = platform::parseJsonOrNull(body);
     if (j.is_object()) {
         std::string token = stringField(j, "access_token");
         if (token.empty()) return std::nullopt;

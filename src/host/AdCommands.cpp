@@ -39,6 +39,11 @@ bool interstitial(Scenario& s, const Arguments& args) {
             return false;
         }
     } else if (what == "dismiss") {
+        // The user closes the ad itself: not while a screen lies over it.
+        if (auto cover = ads.coverOfShown()) {
+            s.fail("the interstitial is covered by " + cover->className() + ": close that first");
+            return false;
+        }
         if (!ads.dismissShown()) {
             s.fail("no interstitial is on show");
             return false;

@@ -60,6 +60,9 @@ bool isThere(const fs::path& file) {
 // What the parse error `error` of an XML file says of it.
 std::string xmlFault(const platform::XmlError& error) {
     if (error.code == platform::XmlError::kUnreadable) return "cannot be read";
+    // A document past the parser's limits of size or depth may be well-formed: the limit is its fault.
+    if (error.code == platform::XmlError::kTextLimit || error.code == platform::XmlError::kTooDeep)
+        return "not read whole (line " + std::to_string(error.line) + ": " + platform::trimmed(error.message) + ")";
     return "not well-formed XML (line " + std::to_string(error.line) + ": " + platform::trimmed(error.message) + ")";
 }
 

@@ -423,7 +423,7 @@ int runHost(const HostOptions& options, std::istream& in, std::ostream& out, std
     }
     // Info.json is read once, here, and the app's bundle takes it as read.
     const auto info = std::make_shared<const platform::BundleInfo>(platform::BundleInfo::read(options.bundle));
-    const platform::Bundle bundle(options.bundle, *info);
+    const platform::Bundle bundle(options.bundle, info);
     // The identifier names the app's home and its defaults file: a bundle that
     // names none, or one that would name a path out of their folders (or the
     // folder itself), makes no app, as a device would not install it. Without

@@ -5,6 +5,7 @@
 
 #include "host/Host.h"
 #include "platform/services/PushService.h"
+#include "platform/text/Json.h"
 
 namespace tovimar::host {
 
@@ -20,11 +21,13 @@ const char* resultName(int result) {
 }
 
 bool push(Scenario& s, const Arguments& args) {
-    auto payload = nlohmann::json::parse(args.text(), nullptr, false);
-    if (payload.is_discarded() || !payload.is_object()) {
-        s.fail("push needs a JSON object, such as {\"aps\":{\"alert\":\"Hello\"}}");
+    auto read = platform::readJson(args.text());
+    if (!read.value || !read.value->is_object()) {
+        std::string why = read.value ? "" : " (the text " + read.fault + ")";
+        s.fail("push needs a JSON object, such as {\"aps\":{\"alert\":\"Hello\"}}" + why);
         return false;
     }
+    const platform::Json& payload = *read.value;
     auto result = platform::PushService::current().deliver(payload);
     if (result)
         s.out() << "  completion: " << resultName(*result) << "\n";

@@ -4,6 +4,7 @@
 
 #include "common/BackgroundLayer.h"
 #include "platform/services/Device.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Image.h"
 
@@ -11,7 +12,7 @@ namespace tovimar::maps {
 
 using namespace platform::ui;
 
-double leadingNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+double leadingNumber(const std::string& text) { return platform::leadingNumber(text); }
 
 bool tabletLayout() {
     const std::string& model = platform::Device::current().model();

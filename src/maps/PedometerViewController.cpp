@@ -13,6 +13,7 @@
 #include "platform/text/Calendar.h"
 #include "platform/text/Locale.h"
 #include "platform/text/Localization.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 
@@ -22,12 +23,6 @@ using namespace platform::ui;
 using platform::localized;
 
 namespace {
-
-std::string format(const char* pattern, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
 
 std::shared_ptr<Label> label(const Rect& frame) {
     auto l = std::make_shared<Label>(frame);
@@ -40,11 +35,11 @@ std::shared_ptr<Label> label(const Rect& frame) {
 std::string PedometerViewController::distanceText(const std::string& unitWord, double metres) {
     if (unitWord == "KM") {
         // Rounded to a tenth of a metre first, then cut to whole metres.
-        const std::string tenth = format("%.1f", static_cast<float>(metres));
+        const std::string tenth = platform::formatNumber(static_cast<float>(metres), 1);
         const long whole = std::strtol(tenth.c_str(), nullptr, 10);
-        return format("%.02f", static_cast<float>(whole) / 1000.0f);
+        return platform::formatNumber(static_cast<float>(whole) / 1000.0f, 2);
     }
-    return format("%.02f", metres / 1609.344);
+    return platform::formatNumber(metres / 1609.344, 2);
 }
 
 void PedometerViewController::loadView() {

@@ -204,7 +204,7 @@ void CCRecording::deleteFile() {
 
 // ---- recording ----------------------------------------------------------------------
 
-void CCRecording::initializeRecorder() {
+bool CCRecording::initializeRecorder() {
     tempFilePath_ = pathWithSuffix("_temp").value_or("");
     auto& session = platform::AudioSession::sharedInstance();
     session.setCategory(platform::AudioCategory::PlayAndRecord);
@@ -212,18 +212,31 @@ void CCRecording::initializeRecorder() {
     session.overrideOutputAudioPort(platform::AudioRouteOverride::Speaker);
     platform::ui::Error error;
     recorder_ = AudioRecorder::create(platform::Url::fileUrl(tempFilePath_), recordSettings(), &error);
-    if (!recorder_) return;
+    if (!recorder_) return false;
     recorder_->delegate = std::weak_ptr<platform::media::AudioRecorderDelegate>(shared_from_this());
-    recorder_->prepareToRecord();
+    return recorder_->prepareToRecord();
 }
 
-void CCRecording::startRecording() {
+bool CCRecording::startRecording() {
     endTake();
     dropStoppedTake();
-    initializeRecorder();
-    if (!recorder_) return;
-    platform::Environment::current().service<TakesUnderWay>().paths.insert(tempFilePath_);
-    recorder_->record();
+    bool started = initializeRecorder();
+    if (started) {
+        platform::Environment::current().service<TakesUnderWay>().paths.insert(tempFilePath_);
+        started = recorder_->record();
+        if (!started) {
+            // No room for the take: its prepared file, which holds no sound, goes.
+            endTake();
+            recorder_->stop();
+            recorder_->deleteRecording();
+        }
+    }
+    if (!started) {
+        platform::debugLog("The recording could not start at %s", tempFilePath_.c_str());
+        // No take, no sound: a stop and a store after it store nothing.
+        audioData_.reset();
+    }
+    return started;
 }
 
 void CCRecording::stopRecording() {

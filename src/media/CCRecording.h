@@ -99,7 +99,11 @@ public:
     void deleteFile();
 
     // ---- recording ----
-    void startRecording();
+    // Starts a take. False when it cannot start (its file cannot be made, or
+    // the device has no room for it; the recorder's error says which, when
+    // there is a recorder): nothing is recorded, nothing is left behind, and
+    // the recording holds no data, so a stop and saveFile store nothing.
+    bool startRecording();
     // Ends the take. Its sound is the recording's data from here on, as if read
     // into memory: the finished file is moved out of its temporary name to a
     // temporary of the app's own (platform::moveToTemporary: in the app's tmp
@@ -129,7 +133,8 @@ public:
 
 private:
     CCRecording(std::optional<std::string> name, std::optional<std::string> audioData);
-    void initializeRecorder();
+    // Makes the recorder and prepares its file; whether both were done.
+    bool initializeRecorder();
     void initializePlayer();
     std::optional<std::string> pathWithSuffix(const std::string& suffix) const;
     // The sound the recording holds apart from its stored file: the data held,

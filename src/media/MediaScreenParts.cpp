@@ -56,8 +56,12 @@ void mirrorForRightToLeft(View& view) {
 std::string takeName(double secondsSince1970, const std::function<bool(const std::string&)>& taken) {
     const std::string moment =
         platform::formatDate(secondsSince1970, platform::DateStyle::Medium, platform::DateStyle::Medium, "de-DE");
-    std::string name = moment;
-    for (int n = 2; taken && taken(name); ++n) name = moment + " " + std::to_string(n);
+    return taken ? freeName(moment, taken) : moment;
+}
+
+std::string freeName(const std::string& base, const std::function<bool(const std::string&)>& taken) {
+    std::string name = base;
+    for (int n = 2; taken(name); ++n) name = base + " " + std::to_string(n);
     return name;
 }
 

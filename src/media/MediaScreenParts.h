@@ -37,5 +37,7 @@ void mirrorForRightToLeft(platform::ui::View& view);
 // so that a second take in the same second is stored beside the first, not
 // over it. Without `taken`, the date and time alone.
 std::string takeName(double secondsSince1970, const std::function<bool(const std::string&)>& taken = {});
+// `base`, or `base` with " 2", " 3"... after it while `taken` says that name is taken.
+std::string freeName(const std::string& base, const std::function<bool(const std::string&)>& taken);
 
 }  // namespace tovimar::media_screen

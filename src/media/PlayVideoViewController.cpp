@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "media/MediaScreenParts.h"
+#include "media/VideoRecorder/VideoTakes.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/text/Localization.h"
@@ -19,15 +20,13 @@ using namespace platform::ui;
 using namespace media_screen;
 using platform::localized;
 
-namespace {
-
-fs::path videoFolder() { return platform::Sandbox::current().documents() / "MyFolder"; }
-
-}  // namespace
+using video_takes::videoFolder;
 
 PlayVideoViewController::PlayVideoViewController() = default;
 
 void PlayVideoViewController::loadView() {
+    // Takes an earlier store could not keep here are stored first, when the folder takes them.
+    video_takes::storeWaitingTakes();
     // The folder's entries, one level, in name order.
     std::error_code ec;
     for (fs::directory_iterator it(videoFolder(), ec), end; !ec && it != end; it.increment(ec))

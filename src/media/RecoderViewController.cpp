@@ -111,41 +111,63 @@ void RecoderViewController::viewWillAppear(bool) {
 }
 
 void RecoderViewController::enableAudioRecording() {
-    m_pStartButton->setEnabled(false);
-    m_pStopButton->setEnabled(true);
-    listViewButton->setEnabled(false);
-    pbackButton->setEnabled(false);
     startDate = platform::currentDate();
     // The clock may still show where a take that ended by itself stopped.
     stoppedClock_.reset();
     m_pTimerLabel->text = "00:00";
-    timer = platform::RunLoop::main().every(1.0, [this] { updateCountdown(); });
-    colourStartAndStop();
 
     auto folder = CCRecording::recodingsDirectory();
     const std::string name = media_screen::takeName(startDate, [&folder](const std::string& candidate) {
         std::error_code ec;
         return folder && fs::exists(fs::path(*folder) / (candidate + ".CAF"), ec);
     });
-    currentRecording = CCRecording::initWithName(name, std::string());
-    currentRecording->delegate =
+    auto take = CCRecording::initWithName(name, std::string());
+    take->delegate =
         std::weak_ptr<CCRecordingDelegate>(std::static_pointer_cast<RecoderViewController>(shared_from_this()));
-    currentRecording->startRecording();
+    if (!take->startRecording()) {
+        // A take that cannot start does not: the screen stays idle, and the
+        // user hears why at once.
+        const auto& recorder = take->recorder();
+        constexpr int kNoFile = static_cast<int>(platform::media::AudioRecorderEnd::WriteFailed);
+        const Error why = recorder && recorder->error() ? *recorder->error() : Error{"AudioRecorder", kNoFile, "", ""};
+        currentRecording.reset();
+        AlertView::make(localized("Recording not started"), notStartedText(why), {}, localized("OK"))->show();
+        return;
+    }
+    currentRecording = std::move(take);
+    m_pStartButton->setEnabled(false);
+    m_pStopButton->setEnabled(true);
+    listViewButton->setEnabled(false);
+    pbackButton->setEnabled(false);
+    timer = platform::RunLoop::main().every(1.0, [this] { updateCountdown(); });
+    colourStartAndStop();
 }
 
-std::string RecoderViewController::endedByItselfText(const Error& why, unsigned seconds, bool kept) {
-    std::string reason;
-    switch (static_cast<platform::media::AudioRecorderEnd>(why.code)) {
-        case platform::media::AudioRecorderEnd::NoRoom: reason = localized("there is no room left on the device"); break;
-        case platform::media::AudioRecorderEnd::SizeCap:
-            reason = localized("it reached the largest size a recording may have");
-            break;
-        default: reason = localized("it could not be written"); break;
+namespace {
+
+// Why a take ended by itself (`starting` false) or could not start, in the user's words.
+std::string reasonText(const Error& why, bool starting) {
+    using platform::media::AudioRecorderEnd;
+    switch (static_cast<AudioRecorderEnd>(why.code)) {
+        case AudioRecorderEnd::NoRoom: return localized("there is no room left on the device");
+        case AudioRecorderEnd::SizeCap:
+            return localized(starting ? "the largest size a recording may have leaves it no room"
+                                      : "it reached the largest size a recording may have");
+        default: return localized(starting ? "its file could not be made" : "it could not be written");
     }
+}
+
+}  // namespace
+
+std::string RecoderViewController::endedByItselfText(const Error& why, unsigned seconds, bool kept) {
     return localized("The recording stopped at") + " " + RecordListViewController::durationText(seconds) + ": " +
-           reason + ". " +
+           reasonText(why, false) + ". " +
            (kept ? localized("What was recorded is kept in the list.")
                  : localized("What was recorded could not be kept."));
+}
+
+std::string RecoderViewController::notStartedText(const Error& why) {
+    return localized("The recording could not start:") + " " + reasonText(why, true) + ".";
 }
 
 void RecoderViewController::stoppedRecording(const Error& why) {

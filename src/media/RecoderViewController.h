@@ -5,8 +5,9 @@
 // time (German medium styles); Stop ends it and stores it in the recordings
 // folder. A take that ends by itself (no room left, the size a take may have,
 // a write that failed) is stored as Stop stores it; the clock stops where the
-// take ended, the controls are idle again, and an alert says why. Built in
-// code; portrait only.
+// take ended, the controls are idle again, and an alert says why. A take that
+// cannot start (no room for it, its file cannot be made) does not: the screen
+// stays idle and an alert says why at once. Built in code; portrait only.
 
 #include <memory>
 #include <optional>
@@ -56,6 +57,8 @@ public:
     void stoppedRecording(const platform::ui::Error& why) override;
     // The alert's message for a take that ended by itself after `seconds`.
     static std::string endedByItselfText(const platform::ui::Error& why, unsigned seconds, bool kept);
+    // The alert's message for a take that could not start.
+    static std::string notStartedText(const platform::ui::Error& why);
 
     // ---- what tests read ----
     bool isRecording() const { return timer.active(); }

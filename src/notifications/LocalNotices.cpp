@@ -81,11 +81,10 @@ bool LocalNotices::presentInFront(const std::shared_ptr<platform::ui::ViewContro
 bool LocalNotices::geofenceNotice(const platform::ui::LocalNotification& notification) {
     const auto& info = notification.userInfo;
     const std::string image = preparedLink(infoText(info, notice_keys::kImage));
-    webUrl = preparedLink(infoText(info, notice_keys::kUrl));
+    const std::string web = preparedLink(infoText(info, notice_keys::kUrl));
     const std::string internal = geofence::withoutBlanks(infoText(info, notice_keys::kLocalUrl));
-    appName = platform::UserDefaults::standard().stringForKey("appName").value_or("");
+    const std::string appName = platform::UserDefaults::standard().stringForKey("appName").value_or("");
     const std::string& message = notification.alertBody;
-    const std::string& web = webUrl;
 
     if (message.empty()) {
         // A notice without text but with a page and a link shows nothing, by its rule.
@@ -109,7 +108,7 @@ bool LocalNotices::geofenceNotice(const platform::ui::LocalNotification& notific
         }
         return presentDetails(std::move(details));
     }
-    if (!web.empty()) return showPopup(message);
+    if (!web.empty()) return showPopup(message, web, appName);
     if (!internal.empty()) {
         evaluate("$('.tovimar-loader').show()");
         std::string page = internal;
@@ -125,19 +124,19 @@ bool LocalNotices::presentDetails(NotificationDetailsViewController::Launch laun
     return presentInFront(std::make_shared<NotificationDetailsViewController>(std::move(launch)));
 }
 
-bool LocalNotices::showPopup(const std::string& message) {
+bool LocalNotices::showPopup(const std::string& message, const std::string& webUrl, const std::string& appName) {
     // The panel lies in the window above every screen, the main screen's and
     // those over it, and stays there until its OK or link button is tapped:
     // screens that open or close meanwhile neither hide it nor take it along.
-    auto* main = owner_.mainScreen();
     auto* window = platform::ui::Application::shared().keyWindow();
-    if (!main || !window) return false;
+    if (!owner_.mainScreen() || !window) return false;
     // One panel at a time: a new notice replaces the one on screen.
-    if (subView_) subView_->removeFromSuperview();
-    const Rect mainFrame = main->view()->frame();
-    const double W = mainFrame.width(), H = mainFrame.height();
+    removeSubview();
+    PopUp popUp;
+    popUp.webUrl = webUrl;
+    popUp.appName = appName;
 
-    auto panel = std::make_shared<platform::ui::View>(Rect(20, H / 2 - 80, W - 40, 200));
+    auto panel = std::make_shared<platform::ui::View>();
     panel->setBackgroundColor(Color::white());
     panel->layer().shadowColor = Color::white();
     panel->layer().shadowRadius = 10;
@@ -146,13 +145,14 @@ bool LocalNotices::showPopup(const std::string& message) {
     panel->setClipsToBounds(false);
     window->addAboveScreens(panel);
 
-    panel->addSubview(blackButton(Rect(0, 0, W - 40, 40), "NOTIFICATION"));
+    popUp.heading = blackButton(Rect(), "NOTIFICATION");
+    panel->addSubview(popUp.heading);
 
     auto label = std::make_shared<platform::ui::Label>(Rect(5, 100, 50, 30));
     label->text = localized("URL ");
     panel->addSubview(label);
 
-    auto text = std::make_shared<platform::ui::TextView>(Rect(5, 60, panel->frame().width() - 20, 30));
+    auto text = std::make_shared<platform::ui::TextView>();
     text->text = localized("Message:%@");
     if (auto at = text->text.find("%@"); at != std::string::npos) text->text.replace(at, 2, message);
     text->textColor = Color::black();
@@ -169,20 +169,41 @@ bool LocalNotices::showPopup(const std::string& message) {
     link->addTarget("buttonAction:", [this] { buttonAction(); });
     panel->addSubview(link);
 
-    auto ok = blackButton(Rect(W / 2 - 60, 150, 80, 40), "OK");
-    ok->addTarget("removeSubview", [this] { removeSubview(); });
-    panel->addSubview(ok);
+    popUp.okButton = blackButton(Rect(), "OK");
+    popUp.okButton->addTarget("removeSubview", [this] { removeSubview(); });
+    panel->addSubview(popUp.okButton);
 
-    subView_ = panel;
-    notificationText_ = text;
-    urlButton_ = link;
+    popUp.subView = panel;
+    popUp.notificationText = text;
+    popUp.urlButton = link;
+    // A turn of the interface while it is up lays it out again for the new bounds.
+    popUp.turns = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::ui::kApplicationDidChangeStatusBarOrientationNotification,
+        [this](const platform::Notification&) { layOutPopUp(); });
+    popUp_ = std::move(popUp);
+    layOutPopUp();
     return true;
+}
+
+void LocalNotices::layOutPopUp() {
+    auto* window = popUp_.subView ? popUp_.subView->window() : nullptr;
+    if (!window) return;
+    // The panel's measures are taken from the window it lies in, which turns
+    // with the interface: in landscape the panel is laid out for the
+    // landscape bounds, so its OK stays on the screen.
+    const Rect bounds = window->bounds();
+    const double W = bounds.width(), H = bounds.height();
+    popUp_.subView->setFrame(Rect(20, H / 2 - 80, W - 40, 200));
+    popUp_.heading->setFrame(Rect(0, 0, W - 40, 40));
+    popUp_.notificationText->setFrame(Rect(5, 60, popUp_.subView->frame().width() - 20, 30));
+    popUp_.okButton->setFrame(Rect(W / 2 - 60, 150, 80, 40));
 }
 
 void LocalNotices::buttonAction() {
     NotificationDetailsViewController::Launch details;
-    details.webUrl = webUrl;
-    details.nameApp = appName;
+    // The panel's own notice, whatever notices came after it.
+    details.webUrl = popUp_.webUrl;
+    details.nameApp = popUp_.appName;
     // Only the pop-up's link button opens the link at once.
     details.viewCheck = true;
     // The panel stays while the link could not be opened.
@@ -190,10 +211,8 @@ void LocalNotices::buttonAction() {
 }
 
 void LocalNotices::removeSubview() {
-    if (subView_) subView_->removeFromSuperview();
-    subView_.reset();
-    notificationText_.reset();
-    urlButton_.reset();
+    if (popUp_.subView) popUp_.subView->removeFromSuperview();
+    popUp_ = PopUp{};
 }
 
 void LocalNotices::gotoPage(const std::string& page) {

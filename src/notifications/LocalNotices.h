@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "notifications/NotificationDetailsViewController.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -63,16 +64,19 @@ public:
 
     // The pop-up panel on screen, its message and its link button; none while
     // no panel is up.
-    const std::shared_ptr<platform::ui::View>& subView() const { return subView_; }
-    const std::shared_ptr<platform::ui::TextView>& notificationText() const { return notificationText_; }
-    const std::shared_ptr<platform::ui::Button>& urlButton() const { return urlButton_; }
+    const std::shared_ptr<platform::ui::View>& subView() const { return popUp_.subView; }
+    const std::shared_ptr<platform::ui::TextView>& notificationText() const { return popUp_.notificationText; }
+    const std::shared_ptr<platform::ui::Button>& urlButton() const { return popUp_.urlButton; }
 
 private:
     // Each shows the notice; false when nothing could show it (the screen in
     // front refused the detail screen).
     bool geofenceNotice(const platform::ui::LocalNotification& notification);
     bool beaconNotice(const platform::ui::LocalNotification& notification);
-    bool showPopup(const std::string& message);
+    bool showPopup(const std::string& message, const std::string& webUrl, const std::string& appName);
+    // Lays the panel out for the window it lies in, as the interface stands
+    // now: when it comes, and again at every turn while it is up.
+    void layOutPopUp();
     // The detail screen over the screen in front; whether it came up.
     bool presentDetails(NotificationDetailsViewController::Launch launch);
     // The screen in front: the topmost screen the main screen presents (the
@@ -86,13 +90,20 @@ private:
     // no main screen or no page.
     void evaluate(const platform::MarkedText& script);
 
+    // The pop-up panel on screen with its views, and what its link button
+    // opens: its own notice's web link (prepared) and the app's name then, so
+    // that later notices, shown otherwise, leave them as they are.
+    struct PopUp {
+        std::shared_ptr<platform::ui::View> subView;
+        std::shared_ptr<platform::ui::Button> heading, okButton;
+        std::shared_ptr<platform::ui::TextView> notificationText;
+        std::shared_ptr<platform::ui::Button> urlButton;
+        std::string webUrl, appName;
+        platform::ObserverToken turns;  // the interface's turns while it is up
+    };
+
     Owner owner_;
-    // The last geofence notice's web link (prepared) and the app's name: what
-    // the pop-up's link button opens.
-    std::string webUrl, appName;
-    std::shared_ptr<platform::ui::View> subView_;
-    std::shared_ptr<platform::ui::TextView> notificationText_;
-    std::shared_ptr<platform::ui::Button> urlButton_;
+    PopUp popUp_;
     platform::TimerGroup timers_;
 };
 

@@ -9,15 +9,12 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/services/PushService.h"
 #include "platform/text/Locale.h"
+#include "platform/text/TextPieces.h"
 
 namespace tovimar {
 
 namespace {
-std::string sixDecimals(float value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
-    return text;
-}
+std::string sixDecimals(float value) { return platform::formatNumber(static_cast<double>(value)); }
 }  // namespace
 
 std::string deviceTokenText(const std::string& tokenBytes) {

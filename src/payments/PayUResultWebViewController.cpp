@@ -8,6 +8,7 @@
 #include "common/PageCall.h"
 #include "payments/PaypalReturn.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/text/Json.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
@@ -122,7 +123,7 @@ void PayUResultWebViewController::PayUFailureResponse(const std::optional<std::s
 
 std::string PayUResultWebViewController::outcomeOf(const std::optional<std::string>& result) {
     if (!result) return "failure,Payu";
-    auto parsed = nlohmann::json::parse(*result, nullptr, false);
+    auto parsed = platform::parseJsonOrNull(*result);
     if (!parsed.is_object()) return "failure,Payu";
     auto status = parsed.find("status");
     if (status == parsed.end() || !status->is_string()) return "failure,Payu";

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/services/Device.h"
+#include "platform/text/TextPieces.h"
 
 namespace tovimar {
 
@@ -11,9 +12,7 @@ using namespace platform::ui;
 TiledPDFView::TiledPDFView(const Rect& frame, double scale) : View(frame), myScale(scale) {}
 
 std::string TiledPDFView::describe() const {
-    char scale[32];
-    std::snprintf(scale, sizeof scale, "%g", myScale);
-    return describeWith("page=" + std::to_string(number_) + " scale=" + scale);
+    return describeWith("page=" + std::to_string(number_) + " scale=" + platform::formatShortNumber(myScale));
 }
 
 void TiledPDFView::setPage(std::shared_ptr<const reading::PdfDocument> document, int number) {

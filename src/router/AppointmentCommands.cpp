@@ -80,10 +80,9 @@ void apointment(CommandContext& main, const CommandRequest& command) {
 
 void uploadmultiplefilesappointment(CommandContext& main, const CommandRequest& command) {
     FormUpload upload = appointmentFilesUpload(command.parsed.fields, ServiceKeys::stored());
-    std::weak_ptr<platform::ui::ProgressOverlay> overlay =
-        platform::ui::ProgressOverlay::showAddedTo(*main.view(), true, localized("Sending"));
+    std::weak_ptr<platform::ui::ProgressOverlay> overlay = main.showProgressOverlay(localized("Sending"));
     std::weak_ptr<CommandContext> screen = main.later();
-    sendUploadInBackground(upload, [screen, overlay](const UploadOutcome& outcome) {
+    sendUpload(upload, [screen, overlay](const UploadOutcome& outcome) {
         if (auto shown = overlay.lock()) shown->hide(true);
         auto main = screen.lock();
         if (!main) return;
@@ -95,11 +94,13 @@ void uploadmultiplefilesappointment(CommandContext& main, const CommandRequest& 
 }
 
 void uploadsignup(CommandContext& main, const CommandRequest& command) {
-    UploadOutcome outcome = sendUpload(signupUpload(command.parsed.fields, ServiceKeys::stored()));
-    if (outcome.failed)
-        main.evaluatePageCall(pageCall("successFileuploaded('false')"));
-    else
-        main.evaluatePageCall(pageCall("successFileuploaded('%@')", outcome.reply));
+    sendUpload(signupUpload(command.parsed.fields, ServiceKeys::stored()), main,
+               [](CommandContext& screen, const UploadOutcome& outcome) {
+                   if (outcome.failed)
+                       screen.evaluatePageCall(pageCall("successFileuploaded('false')"));
+                   else
+                       screen.evaluatePageCall(pageCall("successFileuploaded('%@')", outcome.reply));
+               });
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/ScreenState.h"
 #include "platform/core/Recorder.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 
@@ -44,18 +46,14 @@ public:
     virtual void evaluatePageCall(const platform::MarkedText& script) = 0;
     // The page web view, as the screens a command opens keep it.
     virtual const std::shared_ptr<platform::ui::WebView>& webView() const = 0;
-    // The main screen as the platform knows it: screens, sheets and dialogs
-    // are presented from it, overlays shown in its view.
-    virtual platform::ui::ViewController& presenter() = 0;
     // Presents `screen` over the main screen: the one way a command brings up
-    // its screen at once; a later step of the command (after a fetch, an
-    // answer of the device) goes through the presenter's whenInFront
-    // (presentWhenInFront) instead. The platform refuses a present while the
-    // main screen already presents one (a notice's detail screen came over
-    // it), and a refused command leaves everything as it was, so that the
-    // same command works once the cover has gone: what a command sets for its
-    // screen (a flag, a timer, an object kept for the next command) goes in
-    // `presented`, which runs only once the screen came up. Whether it came up.
+    // its screen at once. The platform refuses a present while the main
+    // screen already presents one (a notice's detail screen, or a sheet, came
+    // over it), and a refused command leaves everything as it was, so that
+    // the same command works once the cover has gone: what a command sets for
+    // its screen (a flag, a timer, an object kept for the next command) goes
+    // in `presented`, which runs only once the screen came up. Whether it came
+    // up.
     bool present(std::shared_ptr<platform::ui::ViewController> screen, bool animated,
                  const std::function<void()>& presented = {}) {
         auto& main = presenter();
@@ -64,7 +62,26 @@ public:
         if (presented) presented();
         return true;
     }
-    std::shared_ptr<platform::ui::View> view() { return presenter().view(); }
+    // The same for an action sheet, shown in the main screen's view: what the
+    // command keeps for the sheet (the numbers its buttons dial) is set in
+    // `presented`, once the sheet is up. Whether it came up.
+    bool present(const std::shared_ptr<platform::ui::ActionSheet>& sheet, const std::function<void()>& presented = {}) {
+        if (!sheet) return false;
+        sheet->showInView(presenter().view().get());
+        if (!sheet->visible()) return false;
+        if (presented) presented();
+        return true;
+    }
+    // A later step of a command (after a fetch, an answer of the device):
+    // it runs once nothing covers the main screen (ViewController::whenInFront).
+    void whenInFront(std::function<void()> step) { presenter().whenInFront(std::move(step)); }
+    void presentWhenInFront(std::shared_ptr<platform::ui::ViewController> screen, bool animated) {
+        presenter().presentWhenInFront(std::move(screen), animated);
+    }
+    // A progress overlay over the main screen's view, shown at once.
+    std::weak_ptr<platform::ui::ProgressOverlay> showProgressOverlay(const std::string& label) {
+        return platform::ui::ProgressOverlay::showAddedTo(*presenter().view(), true, label);
+    }
     // This context for a call that comes later (an upload's answer, the
     // player's hand-back): it expires with the main screen.
     virtual std::weak_ptr<CommandContext> later() = 0;
@@ -101,6 +118,12 @@ public:
     virtual ManagedObjectContext* tokenStore() = 0;
     // The pushes received so far, one record each (none before the app read them).
     virtual const PushHistory& pushHistory() const = 0;
+
+private:
+    // The main screen as the platform knows it. Only the context presents
+    // from it, so no command has a way to bring up a screen or a sheet other
+    // than `present`, whose hook keeps the command's state.
+    virtual platform::ui::ViewController& presenter() = 0;
 };
 
 }  // namespace tovimar::router

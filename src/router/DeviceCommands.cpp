@@ -112,10 +112,12 @@ void coupan(CommandContext&, const CommandRequest& command) {
 
 void dirtell(CommandContext& main, const CommandRequest& command) {
     auto numbers = PhoneSheetDelegate::of(main);
-    numbers->setDirCallarray(command.parsed.fields);
     auto sheet = ActionSheet::make(localized("Call"), numbers, localized("Cancel"), "");
-    for (const auto& number : numbers->DirCallarray()) sheet->addButtonWithTitle(decodedUtf8OrEmpty(number));
-    sheet->showInView(main.view().get());
+    for (const auto& number : command.parsed.fields) sheet->addButtonWithTitle(decodedUtf8OrEmpty(number));
+    // The delegate dials by the position of the button tapped: it takes this
+    // sheet's numbers only once the sheet is up, so a sheet refused under
+    // another leaves the numbers of the one on screen.
+    main.present(sheet, [numbers, fields = command.parsed.fields] { numbers->setDirCallarray(fields); });
 }
 
 void tell(CommandContext&, const CommandRequest& command) { dial(command.payload()); }

@@ -1,6 +1,6 @@
-// The directory and form-builder commands. Four uploads wait for the server
-// and answer the page with the outcome; the form-builder upload goes on in the
-// background while the page hears at once that it was sent; `sharedirectory`
+// The directory and form-builder commands. Four uploads answer the page with
+// their outcome once the server has answered (the app goes on meanwhile); the
+// form-builder upload's page hears at once that it was sent; `sharedirectory`
 // offers an entry on the share sheet. Fields are percent-decoded unless the
 // form takes them as the page wrote them (the app id, picture addresses).
 
@@ -67,11 +67,11 @@ void answerDirectoryUpload(CommandContext& main, const UploadOutcome& outcome) {
 // ---- handlers ----
 
 void directoryaddupdatelisting(CommandContext& main, const CommandRequest& command) {
-    answerDirectoryUpload(main, sendUpload(listingUpload(command.parsed.fields, ServiceKeys::stored())));
+    sendUpload(listingUpload(command.parsed.fields, ServiceKeys::stored()), main, answerDirectoryUpload);
 }
 
 void dirctoryform(CommandContext& main, const CommandRequest& command) {
-    answerDirectoryUpload(main, sendUpload(entryUpload(command.parsed.fields, ServiceKeys::stored())));
+    sendUpload(entryUpload(command.parsed.fields, ServiceKeys::stored()), main, answerDirectoryUpload);
 }
 
 void sharedirectory(CommandContext& main, const CommandRequest& command) {
@@ -81,23 +81,27 @@ void sharedirectory(CommandContext& main, const CommandRequest& command) {
 }
 
 void savesetting(CommandContext& main, const CommandRequest& command) {
-    UploadOutcome outcome = sendUpload(profileUpload(command.parsed.fields, ServiceKeys::stored()));
-    if (outcome.accepted())
-        main.evaluatePageCall(pageCall("successFormSaveProfile('success','%@')", outcome.reply));
-    else
-        main.evaluatePageCall(pageCall("successFormSaveProfile('fail')"));
+    sendUpload(profileUpload(command.parsed.fields, ServiceKeys::stored()), main,
+               [](CommandContext& screen, const UploadOutcome& outcome) {
+                   if (outcome.accepted())
+                       screen.evaluatePageCall(pageCall("successFormSaveProfile('success','%@')", outcome.reply));
+                   else
+                       screen.evaluatePageCall(pageCall("successFormSaveProfile('fail')"));
+               });
 }
 
 void requestservice(CommandContext& main, const CommandRequest& command) {
-    UploadOutcome outcome = sendUpload(serviceRequestUpload(command.parsed.fields, ServiceKeys::stored()));
-    main.evaluatePageCall(outcome.accepted() ? pageCall("sendSuccessServiceRequest('Success')")
-                                             : pageCall("sendSuccessServiceRequest('Fail')"));
+    sendUpload(serviceRequestUpload(command.parsed.fields, ServiceKeys::stored()), main,
+               [](CommandContext& screen, const UploadOutcome& outcome) {
+                   screen.evaluatePageCall(outcome.accepted() ? pageCall("sendSuccessServiceRequest('Success')")
+                                                              : pageCall("sendSuccessServiceRequest('Fail')"));
+               });
 }
 
 // The page hears at once that the form went; a failed upload is told later by an alert.
 void formbuilder(CommandContext& main, const CommandRequest& command) {
     std::string appName = platform::UserDefaults::standard().stringForKey("appName").value_or("");
-    sendUploadInBackground(formBuilderUpload(command.parsed.fields, appName), [](const UploadOutcome& outcome) {
+    sendUpload(formBuilderUpload(command.parsed.fields, appName), [](const UploadOutcome& outcome) {
         if (outcome.accepted()) return;
         platform::ui::AlertView::make(platform::localized("Network Error"),
                                       platform::localized("Please check your network connection"), {},

@@ -4,7 +4,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/Url.h"
+#include "platform/services/KeepAlive.h"
 #include "platform/ui/PictureReader.h"
+#include "router/CommandContext.h"
 #include "router/Payload.h"
 
 namespace tovimar::router {
@@ -21,6 +23,75 @@ std::string urlEncodedForm(const std::vector<std::pair<std::string, std::string>
     }
     return body;
 }
+
+// An upload under way: its pictures read, then its request sent, within its
+// deadline. The keep-alive registry holds it until its outcome has been
+// handed on; the workers' answers reach it through weak links only, so it is
+// let go of on the main thread.
+class UploadUnderWay : public std::enable_shared_from_this<UploadUnderWay> {
+public:
+    UploadUnderWay(FormUpload upload, std::function<void(const UploadOutcome&)> done)
+        : upload_(std::move(upload)), done_(std::move(done)), data_(upload_.files.size()) {}
+
+    void start() {
+        hold_ = platform::KeepAlive::current().keep(shared_from_this(), "form upload");
+        std::weak_ptr<UploadUnderWay> weak = weak_from_this();
+        deadline_ = platform::RunLoop::main().after(upload_.deadline, [weak] {
+            if (auto self = weak.lock()) self->timedOut();
+        });
+        waiting_ = upload_.files.size();
+        if (waiting_ == 0) return send();
+        for (std::size_t i = 0; i < upload_.files.size(); ++i) {
+            auto read = [weak, i](std::optional<std::string> bytes) {
+                if (auto self = weak.lock()) self->pictureRead(i, std::move(bytes));
+            };
+            fetches_.push_back(platform::ui::readPictureBytesLater(upload_.files[i].address, read));
+        }
+    }
+
+private:
+    void pictureRead(std::size_t i, std::optional<std::string> bytes) {
+        if (ended_) return;
+        data_[i] = std::move(bytes).value_or("");
+        if (--waiting_ == 0) send();
+    }
+
+    void send() {
+        std::weak_ptr<UploadUnderWay> weak = weak_from_this();
+        request_ = platform::HttpClient::sendAsync(upload_.request(data_), [weak](const platform::HttpResponse& r) {
+            if (auto self = weak.lock()) self->end(uploadOutcome(r));
+        });
+        data_.clear();
+    }
+
+    // What is still under way is abandoned, and the upload has failed.
+    void timedOut() {
+        for (auto& fetch : fetches_) fetch.cancel();
+        request_.cancel();
+        platform::HttpResponse response;
+        response.error = platform::http_error::TimedOut;
+        response.errorMessage = "the upload did not end within its deadline";
+        end(uploadOutcome(response));
+    }
+
+    void end(const UploadOutcome& outcome) {
+        if (std::exchange(ended_, true)) return;
+        deadline_.cancel();
+        data_.clear();
+        if (done_) done_(outcome);
+        hold_.end();
+    }
+
+    FormUpload upload_;
+    std::function<void(const UploadOutcome&)> done_;
+    std::vector<std::string> data_;
+    std::size_t waiting_ = 0;
+    std::vector<platform::HttpClient::Handle> fetches_;
+    platform::HttpClient::Handle request_;
+    platform::ScopedTimer deadline_;
+    platform::KeepAlive::Hold hold_;
+    bool ended_ = false;
+};
 
 }  // namespace
 
@@ -43,7 +114,9 @@ std::string directoryListingHost(const ServiceKeys& keys) {
 }
 
 FormUpload::FormUpload(std::string host, const std::string& path, double inactivitySeconds)
-    : host(std::move(host)), inactivityTimeout(settings::uploadInactivityTimeout(inactivitySeconds)) {
+    : host(std::move(host)),
+      inactivityTimeout(settings::uploadInactivityTimeout(inactivitySeconds)),
+      deadline(settings::uploadDeadline()) {
     url = settings::resellerServiceUrl(this->host, path);
 }
 
@@ -77,13 +150,6 @@ platform::HttpRequest FormUpload::request(const std::vector<std::string>& fileDa
     return request;
 }
 
-std::vector<std::string> FormUpload::readFiles() const {
-    std::vector<std::string> data;
-    data.reserve(files.size());
-    for (const auto& file : files) data.push_back(platform::ui::readPictureBytes(file.address).value_or(""));
-    return data;
-}
-
 UploadOutcome uploadOutcome(const platform::HttpResponse& response) {
     UploadOutcome outcome;
     if (response.error != platform::http_error::None) {
@@ -97,16 +163,16 @@ UploadOutcome uploadOutcome(const platform::HttpResponse& response) {
     return outcome;
 }
 
-UploadOutcome sendUpload(const FormUpload& upload) {
-    return uploadOutcome(platform::HttpClient::send(upload.request(upload.readFiles())));
+void sendUpload(const FormUpload& upload, std::function<void(const UploadOutcome&)> done) {
+    std::make_shared<UploadUnderWay>(upload, std::move(done))->start();
 }
 
-platform::HttpClient::Handle sendUploadInBackground(const FormUpload& upload,
-                                                    std::function<void(const UploadOutcome&)> done) {
-    return platform::HttpClient::sendAsync(upload.request(upload.readFiles()),
-                                           [done = std::move(done)](const platform::HttpResponse& response) {
-                                               if (done) done(uploadOutcome(response));
-                                           });
+void sendUpload(const FormUpload& upload, CommandContext& main,
+                std::function<void(CommandContext&, const UploadOutcome&)> answer) {
+    std::weak_ptr<CommandContext> later = main.later();
+    sendUpload(upload, [later, answer = std::move(answer)](const UploadOutcome& outcome) {
+        if (auto screen = later.lock()) answer(*screen, outcome);
+    });
 }
 
 std::vector<std::string> listItems(const std::string& field) { return splitFields(field, ","); }

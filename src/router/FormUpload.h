@@ -4,12 +4,17 @@
 // goes, its text fields in the order they are sent (a name may come twice),
 // and its file parts with the picture address each one's bytes come from. A
 // command's builder makes the value from the page's fields alone; sending
-// reads the pictures, encodes the body and waits (or not) for the outcome.
+// reads the pictures, encodes the body and hears the outcome later, on the
+// main run loop: nothing of an upload holds the app (the page and the user go
+// on meanwhile), its pictures on the web included.
 //
 // Body: multipart/form-data when there is a file part (every text field
 // first, then every file part, each picture as "image/jpeg" whatever its
 // bytes are), else a URL-encoded form. The request times out after a spell
-// without network activity and is tried again at most twice after a time-out.
+// without network activity and is tried again at most twice after a time-out;
+// and the whole upload, its pictures' fetches and every try, fails once it has
+// not ended within its deadline (a server that keeps sending a byte now and
+// then never times out by silence).
 
 #include <functional>
 #include <string>
@@ -19,6 +24,8 @@
 #include "platform/net/Http.h"
 
 namespace tovimar::router {
+
+class CommandContext;
 
 // The two user-defaults keys that name the builder's service host of an app.
 struct ServiceKeys {
@@ -50,6 +57,7 @@ struct FormUpload {
     std::vector<FilePart> files;
     double inactivityTimeout = 20;  // seconds without network activity
     int retries = 2;                // further tries after a time-out
+    double deadline = 0;            // seconds the whole upload may take (the setting)
 
     // An upload of `path` on `host`, sent where the settings send that host.
     FormUpload(std::string host, const std::string& path, double inactivitySeconds = 20);
@@ -60,9 +68,6 @@ struct FormUpload {
 
     // The request with `fileData[i]` as the bytes of file part i (missing ones empty).
     platform::HttpRequest request(const std::vector<std::string>& fileData) const;
-    // The bytes of every file part, read one after the other; an unreadable
-    // address gives empty bytes.
-    std::vector<std::string> readFiles() const;
 };
 
 // How an upload ended: no answer at all (no connection, a host that does not
@@ -77,12 +82,16 @@ struct UploadOutcome {
 };
 UploadOutcome uploadOutcome(const platform::HttpResponse& response);
 
-// Reads the pictures, sends the upload and waits for its end.
-UploadOutcome sendUpload(const FormUpload& upload);
-// Reads the pictures, then sends the upload on a worker; `done` runs on the
-// main run loop.
-platform::HttpClient::Handle sendUploadInBackground(const FormUpload& upload,
-                                                    std::function<void(const UploadOutcome&)> done);
+// Reads the pictures (files at once, web pictures fetched side by side on
+// workers; an unreadable one gives empty bytes), then sends the upload on a
+// worker. `done` runs once, on the main run loop, with the outcome: the
+// server's reply, or a failure (no connection, time-outs after the retries,
+// or the deadline passed, which abandons what is still under way).
+void sendUpload(const FormUpload& upload, std::function<void(const UploadOutcome&)> done);
+// The same, with the outcome handed to `answer` with the main screen's
+// context, while the main screen is there.
+void sendUpload(const FormUpload& upload, CommandContext& main,
+                std::function<void(CommandContext&, const UploadOutcome&)> answer);
 
 // A list field split at ",", empty items kept.
 std::vector<std::string> listItems(const std::string& field);

@@ -169,7 +169,7 @@ void refreshandnot(CommandContext& main, const CommandRequest& command) {
     // failed; a screen that came over the main screen meanwhile goes first.
     std::weak_ptr<CommandContext> later = main.later();
     NotificationViewController::afterBackgroundImage([later, inbox] {
-        if (auto screen = later.lock()) screen->presenter().presentWhenInFront(inbox, false);
+        if (auto screen = later.lock()) screen->presentWhenInFront(inbox, false);
     });
 }
 

@@ -14,11 +14,11 @@ void zopim(CommandContext& main, const CommandRequest& command) {
     auto launch = parseZopim(command.parsed);
     if (!launch) return;
     auto screen = std::make_shared<Websites>(std::move(*launch));
-    // The router keeps the last page (`ws`) after it closes, so the blank page
-    // its Back loads still ends.
-    main.state().replace(screen);
     screen->modalTransitionStyle = platform::ui::ModalTransitionStyle::CoverVertical;
-    main.present(screen, true);
+    // The router keeps the last page that came up (`ws`) after it closes, so
+    // the blank page its Back loads still ends; a page refused under a cover
+    // leaves the one kept before.
+    main.present(screen, true, [&main, screen] { main.state().replace(screen); });
 }
 
 constexpr NamedHandler kHandlers[] = {

@@ -68,8 +68,8 @@ void ShareSheet::shareimageOnFacebook(const Picture& picture, const std::string&
         timers_.add(platform::RunLoop::main().after(kPasteNoticeSeconds,
                                                     [notice] { notice->dismissWithClickedButtonIndex(-1, true); }));
         platform::ui::EditMenu::shared().setMenuVisible(true, true);
-        if (platform::ui::FacebookComposer::presentShareDialog(main_.presenter(), "", picture, std::nullopt, {}))
-            return;
+        auto dialog = platform::ui::FacebookComposer::shareDialog("", picture, std::nullopt, {});
+        if (dialog && main_.present(dialog, true)) return;
 
         // No native dialog: a status update through the login session.
         std::weak_ptr<ShareSheet> self = weak_from_this();

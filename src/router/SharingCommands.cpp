@@ -39,7 +39,7 @@ void coloringbooksu(CommandContext& main, const CommandRequest& command) {
             // meanwhile (a notice's detail screen) goes first, then the sheet comes.
             auto screen = later.lock();
             if (!screen) return;
-            screen->presenter().whenInFront([sheet, picture] {
+            screen->whenInFront([sheet, picture] {
                 if (auto shown = sheet.lock()) shown->socialShareimage(picture, "");
             });
         });

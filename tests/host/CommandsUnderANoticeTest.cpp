@@ -3,7 +3,8 @@
 // set, no badge touched, no ad spent. Once the user has closed the notice, the
 // same command opens its screen. (tests/host/CoversTheUserClosesTest.cpp
 // checks the same of every command of the table, generated; these are the
-// journeys that were seen to go wrong.)
+// journeys that were seen to go wrong, and the host's close of an ad under a
+// notice.)
 
 #include <functional>
 #include <string>
@@ -89,6 +90,35 @@ TEST(ASharedPictureUnderANotice, ItsShareSheetComesOnceTheNoticeHasGone) {
     closeNotice(c);
     ASSERT_TRUE(c.app.topAlert());
     EXPECT_EQ(c.app.topAlert()->title, "Share");
+}
+
+// The user's close of an interstitial that a notice's detail screen came over
+// acts on the ad alone: the host's line says the ad is covered, and the notice
+// stays. Once the user has closed the notice, the ad closes.
+TEST(AnInterstitialUnderANotice, ClosesOnlyOnceTheNoticeHasGone) {
+    using State = platform::MobileAdsInterstitial::State;
+    Covered c;
+    readyInterstitial(c);
+    if (HasFatalFailure()) return;
+    c.run("navigate admobinterstitial:");
+    ASSERT_EQ(c.front(), "MobileAdsInterstitialViewController");
+    auto ad = c.app.mainScreen().ads().interstitial();
+    ASSERT_TRUE(ad);
+    showNotice(c);
+    if (HasFatalFailure()) return;
+
+    c.err.str("");
+    EXPECT_FALSE(c.AppScenario::run("interstitial dismiss"));
+    EXPECT_NE(c.err.str().find("the interstitial is covered by NotificationDetailsViewController"), std::string::npos)
+        << c.err.str();
+    EXPECT_EQ(c.front(), "NotificationDetailsViewController") << "the notice stays";
+    EXPECT_EQ(ad->state(), State::Shown) << "the ad is still on show";
+
+    closeNotice(c);
+    EXPECT_EQ(c.front(), "MobileAdsInterstitialViewController");
+    c.run("interstitial dismiss");
+    EXPECT_EQ(c.front(), "MainViewController");
+    EXPECT_EQ(ad->state(), State::Dismissed);
 }
 
 const char* const kRadio = "navigate musicplayer:file://<bundle>/www/audio/first.m4a$First%20Tone$Custom$$Sample%20App";

@@ -3,7 +3,8 @@
 // screen's own close (the inbox after View, the barcode reader after a read,
 // the video launcher after its video), the user's Back on an earlier notice's
 // detail screen, and a screen presented after the panel came, which does not
-// hide it. The panel's badge is counted once.
+// hide it. The panel's badge is counted once. Its link opens its own notice,
+// and it is laid out for the orientation it is shown in.
 
 #include <functional>
 #include <string>
@@ -12,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "ScreenCovers.h"
+#include "notifications/NotificationDetailsViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarcodeReader.h"
+#include "platform/ui/Controls.h"
 
 namespace tovimar::test {
 namespace {
@@ -102,6 +105,84 @@ INSTANTIATE_TEST_SUITE_P(
                 .meanwhile = {"navigate pdf:"},
                 .front = "PDF"}),
     [](const ::testing::TestParamInfo<Journey>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tovimar::test
+
+namespace tovimar::test {
+namespace {
+
+// A notice that comes while the panel is up and shows otherwise (its detail
+// screen, or an alert) leaves the panel its own link: the tower's link opens
+// the tower's page.
+TEST(ThePopUpPanelsLink, OpensItsOwnNoticeWhateverNoticesCameAfterIt) {
+    for (bool detailScreen : {true, false}) {
+        SCOPED_TRACE(detailScreen ? "a notice with a picture came after it" : "a notice of text alone came after it");
+        Covered c;
+        showPopUp(c);
+        if (HasFatalFailure()) return;
+        if (detailScreen) {
+            showNotice(c);
+            if (HasFatalFailure()) return;
+            closeNotice(c);
+        } else {
+            platform::ui::LocalNotification n;
+            n.alertBody = "The square is quiet";
+            n.userInfo = {{"kind", "geofence"}};
+            c.app.appDelegate().didReceiveLocalNotification(c.app.application(), n);
+            c.app.runUntilIdle();
+            c.run("tap alert OK");
+        }
+        ASSERT_TRUE(popUpShown(c));
+        ASSERT_TRUE(c.app.appDelegate().urlButton()->tap());
+        c.app.runUntilIdle();
+        auto* details = dynamic_cast<NotificationDetailsViewController*>(c.app.topScreen());
+        ASSERT_TRUE(details);
+        EXPECT_EQ(details->launch().webUrl, "http://shop.example/tower");
+        EXPECT_FALSE(c.app.appDelegate().subView()) << "the panel went with its link";
+    }
+}
+
+// The panel is laid out for the orientation it comes in, and again as the
+// device turns while it is up: its OK stays on the screen.
+TEST(ThePopUpPanelsLayout, FollowsTheOrientationItComesInAndEveryTurn) {
+    using platform::ui::Rect;
+    const Rect portrait(20, 667 / 2.0 - 80, 335, 200), landscape(20, 375 / 2.0 - 80, 627, 200);
+    for (bool comesInLandscape : {false, true}) {
+        SCOPED_TRACE(comesInLandscape ? "it comes in landscape" : "it comes in portrait");
+        Covered c;
+        if (comesInLandscape) c.run("rotate landscape");
+        auto* window = c.app.application().keyWindow();
+        ASSERT_TRUE(window);
+        showPopUp(c);
+        if (HasFatalFailure()) return;
+        const auto& panel = c.app.appDelegate().subView();
+        auto okOnScreen = [&] {
+            for (const auto& v : panel->subviews()) {
+                auto* button = dynamic_cast<platform::ui::Button*>(v.get());
+                if (!button || button->title() != "OK") continue;
+                const Rect ok(panel->frame().x() + button->frame().x(), panel->frame().y() + button->frame().y(),
+                              button->frame().width(), button->frame().height());
+                const Rect screen = window->bounds();
+                const bool inside = ok.x() >= screen.x() && ok.y() >= screen.y() && ok.maxX() <= screen.maxX() &&
+                                    ok.maxY() <= screen.maxY();
+                return inside ? std::string() : "OK at " + ok.toString() + " in " + screen.toString();
+            }
+            return std::string("no OK");
+        };
+        EXPECT_EQ(panel->frame(), comesInLandscape ? landscape : portrait);
+        EXPECT_EQ(okOnScreen(), "");
+        // The device turns, and turns back, while the panel is up.
+        for (bool turnsToLandscape : {!comesInLandscape, comesInLandscape}) {
+            c.run(turnsToLandscape ? "rotate landscape" : "rotate portrait");
+            ASSERT_EQ(window->bounds().width(), turnsToLandscape ? 667 : 375);
+            EXPECT_EQ(panel->frame(), turnsToLandscape ? landscape : portrait);
+            EXPECT_EQ(okOnScreen(), "");
+        }
+        closePopUp(c);
+        EXPECT_FALSE(c.app.appDelegate().subView());
+    }
+}
 
 }  // namespace
 }  // namespace tovimar::test

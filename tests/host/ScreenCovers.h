@@ -151,14 +151,16 @@ inline std::string storedSettings() {
     return values.dump();
 }
 
-// A movie of two seconds in Documents/MyFolder, as the video recorder stores them.
-inline void storeClip(Covered&) {
+// A movie of `seconds` in Documents/MyFolder/clip.mov, as the video recorder stores them.
+inline void storeClipOf(double seconds) {
     MovieFile movie;
-    movie.seconds = 2;
+    movie.seconds = seconds;
     movie.container = "mov";
     const std::filesystem::path folder = platform::Sandbox::current().documents() / "MyFolder";
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(writeMovie(folder / "clip.mov", movie));
 }
+// One of two seconds.
+inline void storeClip(Covered&) { storeClipOf(2); }
 
 }  // namespace tovimar::test

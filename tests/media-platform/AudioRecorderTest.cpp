@@ -21,6 +21,7 @@
 #include "platform/services/AudioSession.h"
 #include "platform/services/DeviceStorage.h"
 #include "support/FileSizeLimit.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempFiles.h"
 
 using namespace platform;
@@ -108,6 +109,7 @@ TEST_F(AudioRecorderTest, ATakeThatOutgrowsItsRoomOrCannotBeWrittenEndsByItselfK
         const char* setting;  // set to `value` for the take, when not null
         const char* value;
         rlim_t fileLimit;  // the most a file may grow to, when above 0
+        double deviceFree;  // the device's free storage, when above 0
         media::AudioRecorderEnd why;
         double seconds;  // about what the take holds
         // How far its sound may fall short of its time: the step whose write
@@ -116,15 +118,17 @@ TEST_F(AudioRecorderTest, ATakeThatOutgrowsItsRoomOrCannotBeWrittenEndsByItselfK
     };
     // An IMA take grows by 46,856 bytes a second.
     const Case cases[] = {
-        {"its size cap", media::kRecorderMaxTakeBytesKey, "100000", 0, media::AudioRecorderEnd::SizeCap, 2.1},
-        {"the free space less the reserve", media::kRecorderFreeSpaceReserveKey, "1e18", 0,
-         media::AudioRecorderEnd::NoRoom, 0},
-        {"a write that fails", nullptr, nullptr, 150000, media::AudioRecorderEnd::WriteFailed, 3.2, 0.1},
+        {"its size cap", media::kRecorderMaxTakeBytesKey, "100000", 0, 0, media::AudioRecorderEnd::SizeCap, 2.1},
+        {"the free space less the reserve, used up", media::kRecorderFreeSpaceReserveKey, "0", 0, 100000,
+         media::AudioRecorderEnd::NoRoom, 2.1},
+        {"a write that fails", nullptr, nullptr, 150000, 0, media::AudioRecorderEnd::WriteFailed, 3.2, 0.1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.setting) env().settings().set(c.setting, c.value);
         const fs::path file = documents() / "take.caf";
+        fs::remove(file);
+        if (c.deviceFree > 0) DeviceStorage::current().setFreeBytes(c.deviceFree);
         auto recorder = recorderFor(file);
         auto heard = std::make_shared<HeardEnd>();
         recorder->delegate = heard;
@@ -142,7 +146,7 @@ TEST_F(AudioRecorderTest, ATakeThatOutgrowsItsRoomOrCannotBeWrittenEndsByItselfK
             << "the delegate hears of the end once";
         EXPECT_FALSE(AudioSession::sharedInstance().inUse(AudioUse::Recording));
         EXPECT_NEAR(recorder->currentTime(), c.seconds, 0.1);
-        if (c.seconds > 0) EXPECT_LE(fs::file_size(file), 150000u);
+        EXPECT_LE(fs::file_size(file), 150000u);
         // The file is finished: it holds the take as recorded, and a stop changes nothing.
         const std::string finished = readFileOrEmpty(file);
         recorder->stop();
@@ -153,6 +157,79 @@ TEST_F(AudioRecorderTest, ATakeThatOutgrowsItsRoomOrCannotBeWrittenEndsByItselfK
         EXPECT_FALSE(sound.failedPartway) << "every packet is whole";
         EXPECT_NEAR(static_cast<double>(sound.frames) / 44100, recorder->currentTime(), c.shortBy);
         if (c.setting) env().settings().unset(c.setting);
+        DeviceStorage::current().setFreeBytes(std::nullopt);
+    }
+}
+
+// A take with no room for its first step, or whose file cannot be made, does
+// not start: record() says false, the error says why, nothing is captured and
+// the delegate hears nothing (its caller was told). A file the recorder could
+// not prepare is not left behind; a device that was there stays as it was.
+TEST_F(AudioRecorderTest, ATakeWithoutRoomOrAFileDoesNotStart) {
+    struct Case {
+        const char* name;
+        const char* setting;  // set to `value` for the take, when not null
+        const char* value;
+        double deviceFree;    // the device's free storage, when 0 or above
+        bool readOnly;        // the take's folder cannot be written in
+        rlim_t fileLimit;     // the most a file may grow to, when above 0
+        const char* file;     // the take's file, when not in the documents folder
+        media::AudioRecorderEnd why;
+        bool prepared;        // prepareToRecord succeeds
+    };
+    const Case cases[] = {
+        {"no room above the reserve", media::kRecorderFreeSpaceReserveKey, "1e18", -1, false, 0, nullptr,
+         media::AudioRecorderEnd::NoRoom, true},
+        {"a device with nothing free", nullptr, nullptr, 0, false, 0, nullptr, media::AudioRecorderEnd::NoRoom, true},
+        {"16 KB free", nullptr, nullptr, 16384, false, 0, nullptr, media::AudioRecorderEnd::NoRoom, true},
+        {"a size cap below the first step", media::kRecorderMaxTakeBytesKey, "4200", -1, false, 0, nullptr,
+         media::AudioRecorderEnd::SizeCap, true},
+        {"a read-only folder", nullptr, nullptr, -1, true, 0, nullptr, media::AudioRecorderEnd::WriteFailed, false},
+        {"a file that cannot take its header", nullptr, nullptr, -1, false, 10, nullptr,
+         media::AudioRecorderEnd::WriteFailed, false},
+        {"a file system with no room", nullptr, nullptr, -1, false, 0, "/dev/full", media::AudioRecorderEnd::NoRoom,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setting) env().settings().set(c.setting, c.value);
+        if (c.deviceFree >= 0) DeviceStorage::current().setFreeBytes(c.deviceFree);
+        const fs::path folder = documents() / "takes";
+        const fs::path file = c.file ? fs::path(c.file) : folder / "take.caf";
+        if (!c.file) fs::create_directories(folder);
+        media::Microphone::current().hearTone(440);
+        auto recorder = media::AudioRecorder::create(Url::fileUrl(file.string()), {});
+        ASSERT_TRUE(recorder);
+        auto heard = std::make_shared<HeardEnd>();
+        recorder->delegate = heard;
+        {
+            std::optional<ReadOnlyFolder> readOnly;
+            if (c.readOnly) readOnly.emplace(folder);
+            std::optional<FileSizeLimit> limit;
+            if (c.fileLimit > 0) limit.emplace(c.fileLimit);
+            EXPECT_EQ(recorder->prepareToRecord(), c.prepared);
+            EXPECT_FALSE(recorder->record());
+        }
+        EXPECT_FALSE(recorder->isRecording());
+        ASSERT_TRUE(recorder->error());
+        EXPECT_EQ(recorder->error()->code, static_cast<int>(c.why)) << recorder->error()->description;
+        EXPECT_FALSE(AudioSession::sharedInstance().inUse(AudioUse::Recording));
+        loop().advance(2);
+        EXPECT_EQ(recorder->currentTime(), 0);
+        EXPECT_TRUE(heard->calls.empty());
+        if (c.file) {
+            EXPECT_TRUE(fs::is_character_file(file)) << "the device stays";
+        } else {
+            // Unprepared, nothing is left (a file begun is removed); prepared, the
+            // file holds no sound and goes with a stop.
+            EXPECT_EQ(fs::exists(file), c.prepared);
+            recorder->stop();
+            EXPECT_TRUE(recorder->deleteRecording() || !c.prepared);
+            EXPECT_TRUE(fs::is_empty(folder));
+        }
+        if (c.setting) env().settings().unset(c.setting);
+        DeviceStorage::current().setFreeBytes(std::nullopt);
+        fs::remove_all(folder);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/Settings.h"
 #include "platform/media/FFmpegVideoPlayer.h"
 #include "platform/media/SegmentCache.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/View.h"
 #include "support/LoopbackServer.h"
 
@@ -122,6 +123,36 @@ TEST_F(VideoEngineTest, ALocalMoviePlaysOnTheClockToItsEndShowingItsFrames) {
     ASSERT_EQ(carrier->subviews().size(), 1u);
     EXPECT_NE(carrier->subviews()[0]->describe().find("completed "), std::string::npos)
         << carrier->subviews()[0]->describe();
+}
+
+// While the app is away (a background task keeping it running) the engine's
+// video pauses where it is, a start asked meanwhile waits, and it goes on
+// once the app is active again; one the screen paused stays paused.
+TEST_F(VideoEngineTest, AMovieWaitsWhileTheAppIsAwayAndGoesOnOnItsReturn) {
+    movie("clip.mp4", MovieFile{2.0});
+    prepare("clip.mp4");
+    ASSERT_TRUE(waitForReport("prepared")) << reports->error;
+    engine->start();
+    loop().advance(0.5);
+    auto& app = ui::Application::shared();
+    const auto task = app.beginBackgroundTask({});
+    app.enterBackground();
+    EXPECT_FALSE(engine->isPlaying());
+    loop().advance(10);
+    EXPECT_EQ(engine->getCurrentPosition(), 500);
+    EXPECT_EQ(reports->count("complete"), 0u) << "it does not end unseen";
+    engine->start();
+    EXPECT_FALSE(engine->isPlaying()) << "a start asked while away waits";
+    app.enterForeground();
+    EXPECT_TRUE(engine->isPlaying());
+    loop().advance(0.5);
+    EXPECT_EQ(engine->getCurrentPosition(), 1000);
+
+    engine->pause();
+    app.enterBackground();
+    app.enterForeground();
+    EXPECT_FALSE(engine->isPlaying()) << "what was paused stays paused";
+    app.endBackgroundTask(task);
 }
 
 TEST_F(VideoEngineTest, TheSurfaceDrawsTheFrameThatShowsNow) {

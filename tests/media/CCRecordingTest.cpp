@@ -16,7 +16,9 @@ extern "C" {
 #include "platform/media/AudioRecorder.h"
 #include "platform/media/MediaInput.h"
 #include "platform/media/Microphone.h"
+#include "platform/services/DeviceStorage.h"
 #include "support/MediaFiles.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ScratchEnvironment.h"
 
 namespace tovimar::test {
@@ -118,6 +120,43 @@ TEST_F(CCRecordingTest, ATakeThatEndsByItselfTellsItsDelegateWhy) {
 }
 
 // The files in `folder`, by name.
+std::set<std::string> filesIn(const fs::path& folder);
+
+// A take that cannot start (no room on the device, the recordings folder
+// read-only) says so and leaves nothing: no file, no take under way, nothing
+// that a stop stores, and its delegate hears no end.
+TEST_F(CCRecordingTest, ATakeThatCannotStartLeavesNothing) {
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "the folder read-only" : "no room on the device");
+        platform::media::Microphone::current().hearTone(440);
+        auto recording = CCRecording::initWithName("none", std::string());
+        auto heard = std::make_shared<Heard>();
+        recording->delegate = heard;
+        {
+            std::optional<ReadOnlyFolder> folderReadOnly;
+            if (readOnly)
+                folderReadOnly.emplace(folder());
+            else
+                platform::DeviceStorage::current().setFreeBytes(0);
+            EXPECT_FALSE(recording->startRecording());
+            platform::DeviceStorage::current().setFreeBytes(std::nullopt);
+        }
+        ASSERT_TRUE(recording->recorder());
+        ASSERT_TRUE(recording->recorder()->error());
+        EXPECT_EQ(recording->recorder()->error()->code,
+                  static_cast<int>(readOnly ? platform::media::AudioRecorderEnd::WriteFailed
+                                            : platform::media::AudioRecorderEnd::NoRoom));
+        EXPECT_FALSE(CCRecording::isTakeUnderWay(recording->tempFilePath()));
+        EXPECT_EQ(filesIn(folder()), std::set<std::string>{});
+        scratch.loop().advance(3);
+        recording->stopRecording();
+        EXPECT_FALSE(recording->saveFile());
+        EXPECT_EQ(filesIn(folder()), std::set<std::string>{});
+        EXPECT_EQ(filesIn(scratch.env().sandbox().tmp()), std::set<std::string>{});
+        EXPECT_TRUE(heard->events.empty());
+    }
+}
+
 std::set<std::string> filesIn(const fs::path& folder) {
     std::set<std::string> names;
     std::error_code ec;

@@ -29,6 +29,7 @@
 #include "platform/ui/ScreenDump.h"
 #include "support/FileSizeLimit.h"
 #include "support/MediaFiles.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempFiles.h"
 #include "support/TestApp.h"
 
@@ -201,9 +202,6 @@ TEST_F(SoundRecorderScreens, ATakeThatEndsByItselfStopsItsClockSaysWhyAndIsKept)
          platform::standardSetting(platform::media::kRecorderFreeSpaceReserveKey) + 1e6, "00:21",
          "The recording stopped at 00:00:21: there is no room left on the device. "
          "What was recorded is kept in the list."},
-        {"no room above the reserve", platform::media::kRecorderFreeSpaceReserveKey, "1e18", 0, 0, "00:00",
-         "The recording stopped at 00:00:00: there is no room left on the device. "
-         "What was recorded is kept in the list."},
         {"a write that fails", nullptr, nullptr, 1000000, 0, "00:21",
          "The recording stopped at 00:00:21: it could not be written. What was recorded is kept in the list."},
     };
@@ -259,6 +257,63 @@ TEST_F(SoundRecorderScreens, ATakeThatEndsByItselfStopsItsClockSaysWhyAndIsKept)
         recorder.backButton()->tap();
         app.runUntilIdle();
     }
+}
+
+// A take that cannot start (nothing free on the device, too little above the
+// reserve for its first step, the recordings folder read-only) does not: the
+// clock stays at nought, the controls stay idle, an alert says why at once,
+// and nothing is listed. With room again, Start records.
+TEST_F(SoundRecorderScreens, ATakeThatCannotStartDoesNotAndSaysWhyAtOnce) {
+    struct Case {
+        const char* name;
+        double deviceFree;  // the device's free storage, when 0 or above
+        bool readOnly;      // the recordings folder cannot be written in
+        const char* message;
+    };
+    const Case cases[] = {
+        {"nothing free", 0, false, "The recording could not start: there is no room left on the device."},
+        {"16 KB free", 16384, false, "The recording could not start: there is no room left on the device."},
+        {"the folder read-only", -1, true, "The recording could not start: its file could not be made."},
+    };
+    platform::media::Microphone::current().hearTone(440);
+    auto& recorder = openRecorder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::optional<ReadOnlyFolder> readOnly;
+            if (c.readOnly) readOnly.emplace(folder());
+            if (c.deviceFree >= 0) platform::DeviceStorage::current().setFreeBytes(c.deviceFree);
+            recorder.startButton()->tap();
+            ASSERT_TRUE(app.topAlert()) << "the user is told at once";
+            EXPECT_EQ(app.topAlert()->title, "Recording not started");
+            EXPECT_EQ(app.topAlert()->message, c.message);
+            app.advance(120);
+            EXPECT_FALSE(recorder.isRecording());
+            EXPECT_EQ(recorder.elapsedTimeLabel()->text, "00:00");
+            EXPECT_TRUE(recorder.startButton()->enabled() && recorder.listButton()->enabled() &&
+                        recorder.backButton()->enabled());
+            EXPECT_FALSE(recorder.stopButton()->enabled());
+            EXPECT_EQ(recorder.lastTake(), nullptr);
+            app.topAlert()->tapButton("OK");
+            app.runUntilIdle();
+            platform::DeviceStorage::current().setFreeBytes(std::nullopt);
+        }
+        EXPECT_TRUE(fs::is_empty(folder()));
+        recorder.listButton()->tap();
+        app.runUntilIdle();
+        auto* list = dynamic_cast<RecordListViewController*>(app.topScreen());
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->listedRecordings().empty()) << "no empty take is listed";
+        list->backButtonClicked();
+        app.runUntilIdle();
+        ASSERT_EQ(app.topScreen(), &recorder);
+    }
+    recorder.startButton()->tap();
+    EXPECT_FALSE(app.topAlert());
+    app.advance(2.5);
+    EXPECT_EQ(recorder.elapsedTimeLabel()->text, "00:02");
+    recorder.stopButton()->tap();
+    EXPECT_EQ(recorder.lastTake()->durationInSeconds(), 2u);
 }
 
 // A take that ends by itself and then cannot be stored (a folder stands where

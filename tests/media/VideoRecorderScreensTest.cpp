@@ -16,10 +16,14 @@
 #include "media/MediaScreenParts.h"
 #include "media/PlayVideoViewController.h"
 #include "media/RecoderViewController.h"
+#include "media/VideoRecorder/VideoTakes.h"
 #include "media/VideoRecorder/XViewController.h"
+#include "platform/core/NumberSettings.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/MovieFiles.h"
+#include "platform/media/AudioRecorder.h"
 #include "platform/media/MoviePlayer.h"
+#include "platform/services/DeviceStorage.h"
 #include "platform/services/LocalNotifications.h"
 #include "platform/text/Locale.h"
 #include "platform/ui/Alert.h"
@@ -30,6 +34,7 @@
 #include "platform/ui/MailComposer.h"
 #include "platform/ui/ScreenDump.h"
 #include "support/MediaFiles.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempFiles.h"
 #include "support/TestApp.h"
 
@@ -65,14 +70,16 @@ protected:
         prompt->tapButton(button);
         app.runUntilIdle();
     }
-    std::vector<std::string> stored() {
+    std::vector<std::string> stored(const std::optional<fs::path>& in = std::nullopt) {
         std::vector<std::string> names;
         std::error_code ec;
-        for (fs::directory_iterator it(folder(), ec), end; !ec && it != end; it.increment(ec))
+        for (fs::directory_iterator it(in.value_or(folder()), ec), end; !ec && it != end; it.increment(ec))
             names.push_back(it->path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
+    // The takes waiting to be stored.
+    fs::path waiting() { return app.home() / "Library" / "VideosToStore"; }
     PlayVideoViewController* list() { return dynamic_cast<PlayVideoViewController*>(app.topScreen()); }
     // The file name of the take the name prompt is about.
     static std::string takeFile(const XViewController& recorder) {
@@ -313,10 +320,12 @@ TEST_F(VideoRecorderScreens, RetakeFilmsAgainAndAFailedStoreKeepsTheRecording) {
     answer("first", "Retake");
     EXPECT_TRUE(stored().empty());
     ASSERT_NE(ImagePickerController::visiblePicker(), nullptr);
-    // MyFolder cannot be made: a file stands in its way. The take stays in
-    // the camera's file, and naming it tries again.
+    // MyFolder cannot be made, nor the folder where takes wait to be stored:
+    // a file stands in the way of each. The take stays in the camera's file,
+    // and naming it tries again.
     fs::remove_all(folder());
     writeFile(folder(), "in the way");
+    writeFile(waiting(), "in the way");
     ASSERT_EQ(ImagePickerController::visiblePicker()->film(1), std::nullopt);
     app.runUntilIdle();
     answer("second");
@@ -326,8 +335,115 @@ TEST_F(VideoRecorderScreens, RetakeFilmsAgainAndAFailedStoreKeepsTheRecording) {
     EXPECT_TRUE(fs::exists(recorder.recordingURL()->path()));
     app.application().topAlert()->tapButton("OK");
     fs::remove(folder());
+    fs::remove(waiting());
     answer("second");
     EXPECT_EQ(stored(), std::vector<std::string>{"second.mov"});
+}
+
+// A film the videos folder does not take (MyFolder read-only, or impossible
+// to make) is not lost: it waits out of the camera's file, under the name the
+// user gave (its default name when the app ended with the prompt up), the user
+// is told so, and once the folder takes it again the next launch lists it.
+// Nothing is left in tmp, and a video made before the fault is found again,
+// untouched: a take stored late takes a free name.
+TEST_F(VideoRecorderScreens, AFilmTheFolderDoesNotTakeWaitsAndIsListedOnceItDoes) {
+    struct Case {
+        const char* what;
+        bool readOnly;    // else a file stands where MyFolder goes
+        const char* name;  // the name given; none: the app ends with the prompt up
+    };
+    for (const Case& c : {Case{"MyFolder read-only", true, "clip"}, Case{"MyFolder impossible to make", false, "clip"},
+                          Case{"read-only, the app ended unnamed", true, nullptr}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder());
+        std::vector<std::string> before;
+        if (c.readOnly) {
+            // A video made before the fault.
+            platform::media::MovieSpec spec;
+            spec.seconds = 2;
+            fs::create_directories(folder());
+            ASSERT_TRUE(platform::media::writeTestPatternMovie(folder() / "clip.mov", spec));
+            before = {"clip.mov"};
+        } else {
+            writeFile(folder(), "in the way");
+        }
+        std::optional<ReadOnlyFolder> readOnly;
+        if (c.readOnly) readOnly.emplace(folder());
+
+        auto& recorder = openRecorder();
+        film(recorder, 1);
+        const std::string take = takeFile(recorder);
+        EXPECT_EQ(stored(waiting()), std::vector<std::string>{take});
+        EXPECT_TRUE(fs::is_empty(app.home() / "tmp")) << "the take is out of the camera's file";
+        std::string listedName = take;
+        if (c.name) {
+            answer(c.name);
+            ASSERT_NE(app.application().topAlert(), nullptr);
+            EXPECT_EQ(app.application().topAlert()->describe(),
+                      "\"Error\" | \"The video could not be stored. It is kept, and listed once it can be stored.\" | "
+                      "[\"OK\"]");
+            app.application().topAlert()->tapButton("OK");
+            app.runUntilIdle();
+            EXPECT_EQ(app.application().topAlert(), nullptr) << "the recorder is idle again";
+            EXPECT_EQ(app.topScreen(), &recorder);
+            EXPECT_EQ(recorder.recordingURL(), std::nullopt);
+            EXPECT_EQ(stored(waiting()), std::vector<std::string>{std::string(c.name) + ".mov"});
+            listedName = c.name + std::string(c.readOnly ? " 2.mov" : ".mov");
+        }
+
+        // The next launch, the fault still there: the take waits on.
+        app.relaunch();
+        EXPECT_EQ(listedAfterLaunch(), before);
+        EXPECT_EQ(stored(waiting()).size(), 1u);
+
+        // The fault gone, the next launch lists it.
+        readOnly.reset();
+        if (!c.readOnly) fs::remove(folder());
+        app.relaunch();
+        auto expected = before;
+        expected.push_back(listedName);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listedAfterLaunch(), expected);
+        EXPECT_FALSE(fs::exists(waiting()));
+        EXPECT_TRUE(fs::is_empty(app.home() / "tmp"));
+        EXPECT_NEAR(platform::media::probeDurationSeconds(folder() / listedName).value_or(0), 1.0, 0.2);
+        if (c.readOnly)
+            EXPECT_NEAR(platform::media::probeDurationSeconds(folder() / "clip.mov").value_or(0), 2.0, 0.2);
+        app.relaunch();
+    }
+}
+
+// With no room on the device above the reserve a take leaves, the camera does
+// not open (nor does Retake open it): the user is told, and the recorder stays
+// as it was. With room, it opens.
+TEST_F(VideoRecorderScreens, WithNoRoomTheCameraDoesNotFilmAndSaysSo) {
+    const double reserve = platform::standardSetting(platform::media::kRecorderFreeSpaceReserveKey);
+    auto& recorder = openRecorder();
+    auto& storage = platform::DeviceStorage::current();
+    const std::string noRoom = "\"Camera\" | \"There is no room left on the device to record a video.\" | [\"OK\"]";
+    for (const double free : {0.0, reserve}) {
+        SCOPED_TRACE(free);
+        storage.setFreeBytes(free);
+        recorder.recordButton()->tap();
+        app.runUntilIdle();
+        ASSERT_NE(app.application().topAlert(), nullptr);
+        EXPECT_EQ(app.application().topAlert()->describe(), noRoom);
+        EXPECT_EQ(ImagePickerController::visiblePicker(), nullptr);
+        app.application().topAlert()->tapButton("OK");
+        app.runUntilIdle();
+        EXPECT_EQ(app.topScreen(), &recorder);
+    }
+    storage.setFreeBytes(reserve + 1e6);
+    film(recorder, 1);
+    ASSERT_EQ(stored().size(), 1u);
+    // The room is gone by the time the user retakes: the take goes, and the camera stays shut.
+    storage.setFreeBytes(0);
+    answer("first", "Retake");
+    ASSERT_NE(app.application().topAlert(), nullptr);
+    EXPECT_EQ(app.application().topAlert()->describe(), noRoom);
+    EXPECT_EQ(ImagePickerController::visiblePicker(), nullptr);
+    EXPECT_TRUE(stored().empty());
+    storage.setFreeBytes(std::nullopt);
 }
 
 TEST_F(VideoRecorderScreens, WithoutACameraTheRecorderSaysSo) {

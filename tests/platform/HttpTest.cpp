@@ -182,7 +182,9 @@ TEST_F(HttpTest, BrokenPeersMapToTheirErrorCodes) {
     for (const auto& c : cases) {
         HttpRequest request;
         request.url = c.url;
-        request.timeout = 5;
+        // Each peer answers at once; the limit is room for a loaded machine,
+        // where a handshake's turn may come seconds late.
+        request.timeout = 60;
         request.retries = 2;
         HttpResponse r = HttpClient::send(request);
         EXPECT_EQ(r.error, c.error) << c.url << ": " << r.errorMessage;

@@ -232,7 +232,10 @@ TEST(RunLoop, AVirtualWaitStopsAtItsRealTimeLimitWhereItsCallsGotTo) {
     const long before = beats;
     EXPECT_TRUE(loop.advance(0.0105, 10));
     EXPECT_EQ(beats, before + 10);
-    EXPECT_DOUBLE_EQ(loop.now(), lastBeat + 0.0005);
+    // The timer's moments are sums of its interval, the wait's end one sum of
+    // its length: they agree to rounding, whose size grows with how far the
+    // first wait got (which the machine's speed decides).
+    EXPECT_NEAR(loop.now(), lastBeat + 0.0005, 1e-9);
     // Without a limit, or on the real clock, a wait ends at its time.
     EXPECT_TRUE(loop.advance(0.1));
     RunLoop real(RunLoop::ClockKind::Real);

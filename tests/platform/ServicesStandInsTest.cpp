@@ -10,8 +10,10 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Recorder.h"
 #include "platform/core/Sandbox.h"
+#include "platform/media/MediaOutput.h"
 #include "platform/media/MovieFiles.h"
 #include "platform/media/MoviePlayer.h"
+#include "platform/media/YouTubePlayerView.h"
 #include "platform/net/Http.h"
 #include "platform/services/Device.h"
 #include "platform/services/KeepAlive.h"
@@ -219,6 +221,69 @@ TEST_F(MoviePlayer, TheFullScreenPlayerClosesItselfWhenItsClipEnds) {
     scratch.loop().runUntilIdle();
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(reasons.size(), 1u);
+}
+
+// Every player's video plays only in the user's sight: while the app is away
+// (a background task keeping it running) each pauses where it is and a play
+// asked meanwhile waits; once the app is active again each goes on, and a
+// video the user paused stays paused. The media output tells what plays
+// unseen, for every player at once.
+TEST_F(MoviePlayer, EveryVideoPausesWhileTheAppIsAwayAndGoesOnOnceItIsBack) {
+    using namespace platform::ui;
+    using platform::media::MoviePlaybackState;
+    using platform::media::YouTubePlayerState;
+    auto window = std::make_shared<Window>(Screen::mainBounds());
+    auto root = std::make_shared<ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto& clips = platform::media::MovieClips::current();
+    for (const char* url :
+         {"http://example.com/clip.mp4", "http://example.com/paused.mp4", "http://example.com/late.mp4"})
+        clips.setDuration(url, 8);
+    auto movie = [&](const char* url) {
+        auto player = std::make_shared<platform::media::MoviePlayerController>(platform::Url::parse(url));
+        root->view()->addSubview(player->view());
+        return player;
+    };
+    auto clip = movie("http://example.com/clip.mp4");
+    clip->prepareToPlay();
+    auto paused = movie("http://example.com/paused.mp4");
+    paused->prepareToPlay();
+    paused->pause();
+    auto youtube = std::make_shared<platform::media::YouTubePlayerView>(Rect(0, 0, 320, 200));
+    root->view()->addSubview(youtube);
+    ASSERT_TRUE(youtube->loadWithVideoId("vid0001", {}));
+    youtube->playVideo();
+    youtube->reportState(YouTubePlayerState::Playing);
+    scratch.loop().advance(2);
+    auto& output = platform::media::MediaOutput::current();
+    EXPECT_EQ(output.playingUnseen(), std::vector<std::string>{});
+
+    auto& app = Application::shared();
+    const auto task = app.beginBackgroundTask({});
+    app.enterBackground();
+    EXPECT_TRUE(output.away());
+    EXPECT_EQ(clip->playbackState(), MoviePlaybackState::Paused);
+    EXPECT_EQ(youtube->playerState(), YouTubePlayerState::Paused);
+    auto late = movie("http://example.com/late.mp4");
+    late->prepareToPlay();
+    EXPECT_NE(late->playbackState(), MoviePlaybackState::Playing) << "a play asked while away waits";
+    scratch.loop().advance(60);
+    EXPECT_EQ(output.playingUnseen(), std::vector<std::string>{});
+    EXPECT_TRUE(reasons.empty()) << "no clip ends unseen";
+    EXPECT_EQ(clip->currentPlaybackTime(), 2);
+
+    app.enterForeground();
+    EXPECT_FALSE(output.away());
+    EXPECT_EQ(clip->playbackState(), MoviePlaybackState::Playing);
+    EXPECT_EQ(late->playbackState(), MoviePlaybackState::Playing);
+    EXPECT_EQ(youtube->playerState(), YouTubePlayerState::Playing);
+    EXPECT_EQ(paused->playbackState(), MoviePlaybackState::Paused) << "what the user paused stays paused";
+    scratch.loop().advance(5.9);
+    EXPECT_TRUE(reasons.empty());
+    scratch.loop().advance(0.2);
+    EXPECT_EQ(reasons.size(), 1u) << "the clip ends in sight, 6 seconds after the return";
+    app.endBackgroundTask(task);
 }
 
 TEST_F(MoviePlayer, TheFullScreenPlayerPausesWhileAScreenCoversItAndEndsOnlyInSight) {

@@ -144,6 +144,22 @@ TEST(Phone, DirtellOffersTheNumbersDecodedAndDialsTheChosenOneAsGiven) {
     EXPECT_TRUE(t.application().visibleActionSheets().empty());
 }
 
+// A second sheet asked for while the first is up is refused, and the sheet on
+// screen dials its own numbers.
+TEST(Phone, ASecondSheetRefusedUnderTheFirstLeavesTheFirstsNumbers) {
+    TestApp t;
+    EXPECT_FALSE(t.navigate("dirtell:111,222"));
+    EXPECT_FALSE(t.navigate("dirtell:333,444"));
+    auto sheets = t.application().visibleActionSheets();
+    ASSERT_EQ(sheets.size(), 1u) << "the second sheet is refused";
+    EXPECT_EQ(sheets[0]->buttonTitles(), (std::vector<std::string>{"111", "222", "Cancel"}));
+    EXPECT_EQ(t.mainScreen().routerState().kept<router::PhoneSheetDelegate>()->DirCallarray(),
+              (std::vector<std::string>{"111", "222"}));
+    sheets[0]->tapButton("111");
+    t.runUntilIdle();
+    EXPECT_EQ(t.openedURLs(), std::vector<std::string>{"tel:111"});
+}
+
 TEST(Phone, DirtellShowsAnUndecodableNumberAsEmptyText) {
     TestApp t;
     EXPECT_FALSE(t.navigate("dirtell:%FF,1"));

@@ -10,7 +10,11 @@
 
 #include "UploadParts.h"
 #include "common/AppSettings.h"
+#include "platform/core/NumberSettings.h"
 #include "platform/net/Http.h"
+#include "platform/services/Pasteboard.h"
+#include "platform/ui/ImageLoader.h"
+#include "support/AppWaits.h"
 #include "support/LoopbackServer.h"
 #include "support/TestApp.h"
 
@@ -47,6 +51,20 @@ void finishBackgroundWork(TestApp& t) {
     t.runUntilIdle();
 }
 
+// The page hears an upload's outcome once the server has answered, the app
+// going on meanwhile: waits (real time, with room) for its first page call.
+bool pageAnswered(TestApp& t) {
+    return waitFor(
+        t, [&] { return !t.pageCalls().empty(); }, 30);
+}
+
+// The listing's answers the page heard.
+std::vector<std::string> listingAnswers(const TestApp& t) {
+    auto answers = callsStartingWith(t, "successFormSubmitDir");
+    for (auto& call : callsStartingWith(t, "errorFormSubmitDir")) answers.push_back(call);
+    return answers;
+}
+
 TEST(UploadsOnTheWire, TheListingSendsItsFieldsAndTheBytesOfItsPictures) {
     LoopbackServer server;
     server.reply("/directory/save-mobile-listing", {200, "success", "text/plain", {}});
@@ -59,6 +77,7 @@ TEST(UploadsOnTheWire, TheListingSendsItsFieldsAndTheBytesOfItsPictures) {
     t.clearEvents();
 
     EXPECT_FALSE(t.navigate(listingUrl("," + inside + "," + outside)));
+    ASSERT_TRUE(pageAnswered(t));
     auto requests = server.requestsTo("/directory/save-mobile-listing");
     ASSERT_EQ(requests.size(), 1u);
     const auto& r = requests[0];
@@ -91,6 +110,7 @@ TEST_P(ListingReply, IsComparedExactly) {
     TestApp t(servedAt(c.status ? server.url("") : refusedAddress()));
     t.clearEvents();
     EXPECT_FALSE(t.navigate(fieldsUrl("dirctoryform", 19, "$$$$$", {{14, "video"}})));
+    ASSERT_TRUE(pageAnswered(t));
     EXPECT_EQ(t.pageCalls(), std::vector<std::string>{c.pageCall});
 }
 
@@ -112,6 +132,7 @@ TEST_P(ProfileReply, IsHandedToThePageUnlessTheUploadFailed) {
     TestApp t(servedAt(c.status ? server.url("") : refusedAddress()));
     t.clearEvents();
     EXPECT_FALSE(t.navigate(fieldsUrl("savesetting", 5, "$,$", {{4, ""}})));
+    ASSERT_TRUE(pageAnswered(t));
     EXPECT_EQ(t.pageCalls(), std::vector<std::string>{c.pageCall});
 }
 
@@ -133,6 +154,7 @@ TEST_P(ServiceRequestReply, SaysSuccessForAnyAcceptedReply) {
     TestApp t(servedAt(c.status ? server.url("") : refusedAddress()));
     t.clearEvents();
     EXPECT_FALSE(t.navigate(fieldsUrl("requestservice", 14, "$$@@$$", {{10, "first.jpg"}, {11, ""}})));
+    ASSERT_TRUE(pageAnswered(t));
     EXPECT_EQ(t.pageCalls(), std::vector<std::string>{c.pageCall});
     if (c.status) {
         // No pictures still means one empty part 0, in a multipart body.
@@ -158,6 +180,7 @@ TEST(UploadsOnTheWire, AHeldUploadIsTriedThreeTimesThenFails) {
     t.clearEvents();
     auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(t.navigate(listingUrl("")));
+    ASSERT_TRUE(pageAnswered(t));
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_LT(seconds, 3 * (1 + 1));
     EXPECT_EQ(server.requestsTo("/directory/save-mobile-listing").size(), 3u);
@@ -171,13 +194,117 @@ TEST(UploadsOnTheWire, AListingWithoutPicturesArrivesAsAUrlEncodedForm) {
     auto fields = numberedFields(32);
     fields[1] = "Caf%C3%A9%20%26%20Bar";
     fields[31] = "";
+    t.clearEvents();
     EXPECT_FALSE(t.navigate("directoryaddupdatelisting:" + joined(fields, "$$$$$")));
+    ASSERT_TRUE(pageAnswered(t));
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
     auto pairs = formPairs(requests[0].body);
     ASSERT_EQ(pairs.size(), 31u);
     EXPECT_EQ(pairs[1], (std::pair<std::string, std::string>{"heading", "Caf\xC3\xA9 & Bar"}));
+}
+
+// ---- uploads that never hold the app ----
+
+// A server that sends its reply a byte a second, or never answers: the
+// upload goes on while the user does (the command returns at once, and the
+// app answers other commands), and fails once its whole deadline has passed
+// on the app's clock, however long each try has before its silence counts.
+struct SlowServer {
+    const char* name;
+    bool trickles;  // else it holds the request unanswered
+};
+
+class AnUploadToASlowServer : public ::testing::TestWithParam<SlowServer> {};
+
+TEST_P(AnUploadToASlowServer, NeverHoldsTheAppAndFailsAtItsDeadline) {
+    const char* const path = "/directory/save-mobile-listing";
+    LoopbackServer server;
+    if (GetParam().trickles) {
+        ServerReply reply{200, std::string(3600, 'x'), "text/plain", {}};
+        reply.bytesPerSecond = 1;
+        server.reply(path, reply);
+    } else {
+        server.hold(path);
+    }
+    TestAppOptions o = servedAt(server.url(""));
+    // Silence never ends a try within the test: only the deadline can.
+    o.settings[std::string(platform::kSettleLimitSetting)] = "86400";
+    o.settings[settings::kUploadInactivityTimeout] = "86400";
+    o.settings[settings::kUploadDeadline] = "30";
+    TestApp t(o);
+    t.clearEvents();
+
+    EXPECT_FALSE(t.navigate(listingUrl("")));
+    ASSERT_TRUE(server.waitForRequests(1, 30)) << "the upload is under way";
+    EXPECT_EQ(listingAnswers(t), std::vector<std::string>{}) << "the command did not wait for the server";
+    // The user goes on meanwhile.
+    EXPECT_FALSE(t.navigate("coupan:next"));
+    EXPECT_EQ(platform::Pasteboard::general().string(), "next");
+
+    t.advance(29.9);
+    EXPECT_EQ(listingAnswers(t), std::vector<std::string>{});
+    t.advance(0.1);
+    EXPECT_EQ(listingAnswers(t), std::vector<std::string>{"errorFormSubmitDir('error')"});
+    t.advance(60);
+    EXPECT_EQ(listingAnswers(t).size(), 1u) << "the page hears the outcome once";
+    server.release(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, AnUploadToASlowServer,
+                         ::testing::Values(SlowServer{"AByteASecond", true}, SlowServer{"NeverAnswering", false}),
+                         [](const ::testing::TestParamInfo<SlowServer>& info) { return std::string(info.param.name); });
+
+// The page's pictures on the web are fetched without holding the app either,
+// side by side, within the same deadline.
+TEST(UploadsOnTheWire, PicturesOnTheWebAreFetchedWithoutHoldingTheApp) {
+    LoopbackServer server;
+    server.reply("/directory/save-mobile-listing", {200, "success", "text/plain", {}});
+    for (int i = 0; i < 5; ++i) server.hold("/picture" + std::to_string(i) + ".jpg");
+    TestAppOptions o = servedAt(server.url(""));
+    o.settings[std::string(platform::kSettleLimitSetting)] = "86400";
+    o.settings[platform::ui::ImageLoader::kTimeoutKey] = "86400";
+    o.settings[settings::kUploadDeadline] = "30";
+    TestApp t(o);
+    t.clearEvents();
+    std::string pictures;
+    for (int i = 0; i < 5; ++i) pictures += server.url("/picture" + std::to_string(i) + ".jpg") + ",";
+
+    EXPECT_FALSE(t.navigate(listingUrl(pictures)));
+    EXPECT_TRUE(server.waitForRequests(5, 30)) << "the five pictures are asked for at once";
+    EXPECT_EQ(listingAnswers(t), std::vector<std::string>{});
+    EXPECT_EQ(server.requestsTo("/directory/save-mobile-listing").size(), 0u);
+    t.advance(30);
+    EXPECT_EQ(listingAnswers(t), std::vector<std::string>{"errorFormSubmitDir('error')"});
+    EXPECT_EQ(server.requestsTo("/directory/save-mobile-listing").size(), 0u) << "nothing is sent after the deadline";
+    for (int i = 0; i < 5; ++i) server.release("/picture" + std::to_string(i) + ".jpg");
+}
+
+// Pictures that come in time are sent with the upload, whatever order they come in.
+TEST(UploadsOnTheWire, PicturesOnTheWebThatComeInTimeAreSent) {
+    LoopbackServer server;
+    server.reply("/directory/save-mobile-listing", {200, "success", "text/plain", {}});
+    server.reply("/first.jpg", {200, "first bytes", "image/jpeg", {}});
+    server.reply("/second.jpg", {200, "second bytes", "image/jpeg", {}});
+    server.reply("/missing.jpg", {404, "no", "text/plain", {}});
+    server.hold("/second.jpg");
+    TestApp t(servedAt(server.url("")));
+    t.clearEvents();
+    EXPECT_FALSE(t.navigate(
+        listingUrl(server.url("/first.jpg") + "," + server.url("/second.jpg") + "," + server.url("/missing.jpg"))));
+    ASSERT_TRUE(server.waitForHeld("/second.jpg", 1, 30));
+    server.release("/second.jpg");
+    ASSERT_TRUE(pageAnswered(t));
+    EXPECT_EQ(t.pageCalls(), std::vector<std::string>{"successFormSubmitDir()"});
+    auto requests = server.requestsTo("/directory/save-mobile-listing");
+    ASSERT_EQ(requests.size(), 1u);
+    for (const auto& [part, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"uploadedfile0", "first bytes"}, {"uploadedfile1", "second bytes"}, {"uploadedfile2", ""}}) {
+        const ServerFormPart* p = requests[0].part(part);
+        ASSERT_TRUE(p) << part;
+        EXPECT_EQ(p->data, bytes) << part;
+    }
 }
 
 // ---- the background uploads ----
@@ -240,6 +367,7 @@ TEST_P(SignupReply, HandsThePageWhateverTheServerSaid) {
     TestApp t(servedAt(c.status ? server.url("") : refusedAddress()));
     t.clearEvents();
     EXPECT_FALSE(t.navigate(fieldsUrl("uploadsignup", 11, "$$@@$$", {{6, ""}})));
+    ASSERT_TRUE(pageAnswered(t));
     EXPECT_EQ(t.pageCalls(), std::vector<std::string>{c.pageCall});
 }
 

@@ -43,6 +43,13 @@ HostRun runHost(const std::filesystem::path& folder, const std::string& environm
     return r;
 }
 
+// "NAME=value " words that set `environment` for one command.
+std::string environmentWords(const std::vector<std::pair<std::string, std::string>>& environment) {
+    std::string words;
+    for (const auto& [name, value] : environment) words += name + "=" + quoted(value) + " ";
+    return words;
+}
+
 }  // namespace
 
 HostRun runHostCommandIn(const std::filesystem::path& folder, const std::string& args, const std::string& input,
@@ -58,11 +65,17 @@ std::string sampleRunArgs(const std::filesystem::path& home) {
 
 HostRun runExample(const std::string& name, const std::filesystem::path& home, const std::filesystem::path& bundle,
                    const std::string& extraArgs) {
+    return runExampleWith({}, name, home, bundle, extraArgs);
+}
+
+HostRun runExampleWith(const std::vector<std::pair<std::string, std::string>>& environment, const std::string& name,
+                       const std::filesystem::path& home, const std::filesystem::path& bundle,
+                       const std::string& extraArgs) {
     std::string script = readFileOrEmpty(std::filesystem::path(TOVIMAR_SOURCE_DIR) / "examples" / (name + ".scenario"));
     EXPECT_FALSE(script.empty()) << "no scenario " << name;
     std::string args = "run --virtual-clock --bundle " + quoted(bundle.string()) + " --home " + quoted(home.string());
     if (!extraArgs.empty()) args += " " + extraArgs;
-    return runHostCommandIn(TOVIMAR_SOURCE_DIR, args, script);
+    return runHost(TOVIMAR_SOURCE_DIR, environmentWords(environment), args, script, 0);
 }
 
 void expectTranscript(const HostRun& run, const std::string& name) {
@@ -85,9 +98,7 @@ HostRun runHostScenario(const std::filesystem::path& bundle, const std::filesyst
 
 HostRun runHostCommandWith(const std::vector<std::pair<std::string, std::string>>& environment,
                            const std::string& args, const std::string& input, double limitSeconds) {
-    std::string words;
-    for (const auto& [name, value] : environment) words += name + "=" + quoted(value) + " ";
-    return runHost({}, words, args, input, limitSeconds);
+    return runHost({}, environmentWords(environment), args, input, limitSeconds);
 }
 
 std::vector<std::string> outputOfLine(const std::string& transcript, const std::string& line) {

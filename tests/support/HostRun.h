@@ -42,6 +42,11 @@ std::string sampleRunArgs(const std::filesystem::path& home);
 // after the `run` options.
 HostRun runExample(const std::string& name, const std::filesystem::path& home,
                    const std::filesystem::path& bundle = sampleBundle(), const std::string& extraArgs = "");
+// The same, with the environment variables `environment` (name, value) set
+// for the host alone.
+HostRun runExampleWith(const std::vector<std::pair<std::string, std::string>>& environment, const std::string& name,
+                       const std::filesystem::path& home, const std::filesystem::path& bundle = sampleBundle(),
+                       const std::string& extraArgs = "");
 // The run ended well and printed tests/fixtures/host/NAME.transcript.
 void expectTranscript(const HostRun& run, const std::string& name);
 // The host's `help` on the sample bundle lists each of `usages`.

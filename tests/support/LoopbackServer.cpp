@@ -1,5 +1,6 @@
 #include "support/LoopbackServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -145,7 +146,11 @@ struct LoopbackServer::Impl {
                                                                    httplib::DataSink& sink) {
             if (offset >= body->size()) return false;
             length = std::min(length, body->size() - offset);
-            std::size_t piece = std::min<std::size_t>(length, pace > 0 ? 1024 : 16384);
+            // A paced body goes at most a second's worth at a time (a byte a
+            // second goes a byte at a time).
+            const std::size_t most =
+                pace > 0 ? std::clamp<std::size_t>(static_cast<std::size_t>(pace), 1, 1024) : 16384;
+            std::size_t piece = std::min<std::size_t>(length, most);
             if (offset < stallAt && offset + piece > stallAt) piece = stallAt - offset;
             if (offset >= stallAt) {
                 std::unique_lock<std::mutex> lock(mutex);
@@ -155,7 +160,12 @@ struct LoopbackServer::Impl {
             }
             if (piece == 0) return true;
             if (!sink.write(body->data() + offset, piece)) return false;
-            if (pace > 0) std::this_thread::sleep_for(seconds(static_cast<double>(piece) / pace));
+            if (pace > 0) {
+                // The pause between pieces ends early when the server stops.
+                std::unique_lock<std::mutex> lock(mutex);
+                if (changed.wait_for(lock, seconds(static_cast<double>(piece) / pace), [&] { return stopping; }))
+                    return false;
+            }
             return true;
         };
         if (reply.ranges == false) {

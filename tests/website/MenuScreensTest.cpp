@@ -61,6 +61,32 @@ TEST(InAppWebPage, ZopimOpensTheWebPageAndBackClosesIt) {
     EXPECT_EQ(screen->aWebView()->currentUrl(), "") << "its blank page has loaded";
 }
 
+// A page refused because a sheet is over the main screen leaves the page the
+// router kept before, and opens once the sheet has gone.
+TEST(InAppWebPage, APageRefusedUnderASheetLeavesTheKeptPage) {
+    TestApp t;
+    EXPECT_FALSE(t.navigate("zopim:https://chat.test/first&&First"));
+    auto* first = top<Websites>(t);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->backButton()->tap());
+    t.runUntilIdle();
+    ASSERT_EQ(t.topScreen(), &t.mainScreen());
+
+    EXPECT_FALSE(t.navigate("dirtell:111"));
+    ASSERT_EQ(t.application().visibleActionSheets().size(), 1u);
+    EXPECT_FALSE(t.navigate("zopim:https://chat.test/second&&Second"));
+    EXPECT_EQ(t.topScreen()->className(), "ActionSheet") << "the sheet stays in front";
+    EXPECT_EQ(t.mainScreen().routerState().kept<Websites>().get(), first) << "the page kept before stays kept";
+
+    t.application().visibleActionSheets().at(0)->tapButton("Cancel");
+    t.runUntilIdle();
+    EXPECT_FALSE(t.navigate("zopim:https://chat.test/second&&Second"));
+    auto* second = top<Websites>(t);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->launch().webURL, "https://chat.test/second");
+    EXPECT_EQ(t.mainScreen().routerState().kept<Websites>().get(), second);
+}
+
 TEST(InAppWebPage, OnlyWebAddressesAreLoaded) {
     for (const char* url : {"zopim:&&Title", "zopim:file:///etc/hosts&&Title", "zopim:javascript:x()&&Title"}) {
         SCOPED_TRACE(url);

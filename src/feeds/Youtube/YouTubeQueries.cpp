@@ -4,6 +4,7 @@
 
 #include "feeds/FeedRequests.h"
 #include "platform/net/Url.h"
+#include "platform/text/Json.h"
 
 namespace tovimar::youtube {
 
@@ -83,7 +84,7 @@ std::string queryUrl(const std::string& base, const Query& query, const std::str
 
 std::string readReply(std::string_view body, const std::string& listType, const std::string& playlistAPI,
                       Entries& into) {
-    auto root = nlohmann::json::parse(body, nullptr, false);
+    auto root = platform::parseJsonOrNull(body);
     if (!root.is_object()) return {};
     std::string token = stringAt(root, "nextPageToken");
     auto items = root.find("items");

@@ -130,9 +130,16 @@ void YouTubeViewController::startPoll(double interval) {
 }
 
 void YouTubeViewController::play() {
-    if (!ytView_) return;
-    ytView_->playVideo();
-    schedule(kCheckDelay, &YouTubeViewController::checkPlay);
+    // The player is asked to play only while the screen is in front: under a
+    // screen that came over it the ask waits, and comes once the user is back
+    // (the player itself pauses a playing video meanwhile).
+    std::weak_ptr<YouTubeViewController> weak = self();
+    whenInFront([weak] {
+        auto s = weak.lock();
+        if (!s || s->closed_ || !s->ytView_) return;
+        s->ytView_->playVideo();
+        s->schedule(kCheckDelay, &YouTubeViewController::checkPlay);
+    });
 }
 
 void YouTubeViewController::checkPlay() {

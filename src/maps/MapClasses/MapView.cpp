@@ -9,6 +9,7 @@
 
 #include "common/MapHosts.h"
 #include "platform/core/Log.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/BitmapContext.h"
 
 namespace tovimar {
@@ -23,9 +24,7 @@ constexpr double kRouteTimeout = 15;
 constexpr std::size_t kRouteReplyLimit = 4 * 1024 * 1024;
 
 std::string pair(const platform::Coordinate& c) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%f,%f", c.latitude, c.longitude);
-    return text;
+    return platform::formatNumber(c.latitude) + "," + platform::formatNumber(c.longitude);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include "media/MediaScreenParts.h"
 #include "media/PlayVideoViewController.h"
+#include "media/VideoRecorder/VideoTakes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
+#include "platform/media/AudioRecorder.h"
 #include "platform/text/Locale.h"
 #include "platform/text/Localization.h"
 #include "platform/ui/Image.h"
@@ -17,11 +19,7 @@ using namespace platform::ui;
 using namespace media_screen;
 using platform::localized;
 
-namespace {
-
-fs::path videoFolder() { return platform::Sandbox::current().documents() / "MyFolder"; }
-
-}  // namespace
+using video_takes::videoFolder;
 
 XViewController::XViewController(Launch launch) : appName(std::move(launch.appName)) {}
 
@@ -53,6 +51,8 @@ void XViewController::loadView() {
     for (View* v : {static_cast<View*>(pbackButton.get()), static_cast<View*>(listViewButton.get()),
                     static_cast<View*>(m_pStartButton.get())})
         mirrorForRightToLeft(*v);
+    // Takes an earlier store could not keep in the videos folder are stored now, when it takes them.
+    video_takes::storeWaitingTakes();
 }
 
 void XViewController::backButtonClicked() { dismissViewController(true); }
@@ -60,6 +60,15 @@ void XViewController::backButtonClicked() { dismissViewController(true); }
 void XViewController::loadCamera() {
     if (!ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera)) {
         AlertView::make(localized("Camera"), localized("Device does not have camera"), {}, localized("OK"))->show();
+        return;
+    }
+    // A take that has no room does not start, as the sound recorder's: the
+    // camera, which films into the app's tmp folder, opens only while the
+    // device has free storage above the reserve a take leaves.
+    if (auto room = platform::media::roomForTake(platform::Sandbox::current().tmp() / "take.mov"); room && *room <= 0) {
+        AlertView::make(localized("Camera"), localized("There is no room left on the device to record a video."), {},
+                        localized("OK"))
+            ->show();
         return;
     }
     auto picker = std::make_shared<ImagePickerController>();
@@ -113,12 +122,13 @@ bool XViewController::isStorableName(const std::string& name) {
 
 void XViewController::keepTake(const platform::Url& cameraFile) {
     videoURL = cameraFile;
-    std::error_code ec;
     // The moment of the take, as the sound recorder names its takes.
-    const std::string name = takeName(platform::currentDate(), [&ec](const std::string& candidate) {
-        return fs::exists(videoFolder() / (candidate + ".mov"), ec);
-    });
-    if (!store(name)) platform::debugLog("The video could not be stored as %s.mov", name.c_str());
+    const std::string name = takeName(platform::currentDate(), video_takes::isTaken);
+    if (store(name)) return;
+    platform::debugLog("The video could not be stored as %s.mov", name.c_str());
+    // It waits to be stored, out of the camera's file.
+    if (auto waiting = video_takes::keepWaiting(videoURL->path(), name))
+        videoURL = platform::Url::fileUrl(waiting->string());
 }
 
 bool XViewController::store(const std::string& name) {
@@ -164,6 +174,16 @@ void XViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index)
     }
     if (!store(name)) {
         platform::debugLog("The video could not be stored as %s.mov", name.c_str());
+        // The take waits under the name given, to be stored once the videos
+        // folder takes it; the recorder is idle again.
+        if (video_takes::keepWaiting(videoURL->path(), name)) {
+            videoURL.reset();
+            AlertView::make(localized("Error"),
+                            localized("The video could not be stored. It is kept, and listed once it can be stored."),
+                            {}, localized("OK"))
+                ->show();
+            return;
+        }
         AlertView::make(localized("Error"), localized("The video could not be stored."),
                         std::weak_ptr<AlertViewDelegate>(std::static_pointer_cast<XViewController>(shared_from_this())),
                         localized("OK"))

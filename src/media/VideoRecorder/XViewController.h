@@ -4,9 +4,11 @@
 // as "<name>.mov"; the recorded-videos list then opens. A take is stored the
 // moment the camera hands it over, under the moment it was taken (as the
 // sound recorder names its takes), so it is kept however the app ends; the
-// name the user types renames it, and Retake removes it. A title bar with back
-// and list buttons, and a large picture that starts the camera. Built in code;
-// portrait only.
+// name the user types renames it, and Retake removes it. A take the videos
+// folder does not take waits to be stored (VideoTakes.h), and the user is told
+// so. The camera opens only while the device has room for a take. A title bar
+// with back and list buttons, and a large picture that starts the camera.
+// Built in code; portrait only.
 
 #include <memory>
 #include <optional>
@@ -56,8 +58,9 @@ public:
 
     // ---- what tests read ----
     // The file of the take the name prompt is about, until the user names it
-    // or retakes: the take stored under its default name in MyFolder, or the
-    // camera's own file when it could not be stored.
+    // or retakes: the take stored under its default name in MyFolder, or
+    // waiting to be stored when it could not be (the camera's own file when it
+    // could not wait either).
     const std::optional<platform::Url>& recordingURL() const { return videoURL; }
     // The transparent button over the picture that starts the camera.
     const std::shared_ptr<platform::ui::Button>& recordButton() const { return m_pStartButton; }

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/text/Json.h"
+
 namespace tovimar::stripe {
 
 namespace {
@@ -73,14 +75,14 @@ std::optional<std::string> publishableKeyFromReply(std::string_view reply) {
     std::string_view tail = reply.substr(start + kStart.size());
     auto end = tail.rfind(kEnd);
     if (end == std::string_view::npos) return std::nullopt;
-    auto keys = nlohmann::json::parse(tail.substr(0, end), nullptr, false);
+    auto keys = platform::parseJsonOrNull(tail.substr(0, end));
     if (!keys.is_object()) return std::string();
     auto it = keys.find("stripe_client_id");
     return it != keys.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 Verdict verdictFromReply(std::string_view reply) {
-    auto parsed = nlohmann::json::parse(reply, nullptr, false);
+    auto parsed = platform::parseJsonOrNull(reply);
     if (!parsed.is_object()) return {"Cancel", ""};
     std::string status = memberText(parsed, "status");
     auto it = parsed.find("status");

@@ -24,7 +24,7 @@ Environment::Environment(const EnvironmentOptions& options) {
     runLoop_ = std::make_unique<RunLoop>(options.clock);
     recorder_ = std::make_unique<Recorder>();
     sandbox_ = std::make_unique<Sandbox>(options.home);
-    bundle_ = options.bundleInfo ? std::make_unique<Bundle>(options.bundle, *options.bundleInfo)
+    bundle_ = options.bundleInfo ? std::make_unique<Bundle>(options.bundle, options.bundleInfo)
                                  : std::make_unique<Bundle>(options.bundle);
     settings_ = std::make_unique<Settings>();
     settings_->loadFile(sandbox_->library() / "settings.json");

@@ -4,6 +4,7 @@
 
 #include "platform/core/Environment.h"
 #include "platform/text/TextEscape.h"
+#include "platform/text/TextPieces.h"
 
 namespace platform {
 
@@ -36,8 +37,9 @@ std::string MarkedText::masked() const {
 // ---- transcript ----
 
 std::string transcriptLine(const Event& event) {
-    char time[32];
-    std::snprintf(time, sizeof time, "[%6.1fs] ", event.time);
+    std::string time = formatNumber(event.time, 1);
+    if (time.size() < 6) time.insert(0, 6 - time.size(), ' ');
+    time = "[" + time + "s] ";
     std::string kind = escapeControlCharacters(event.kind);
     if (kind.size() < 8) kind.append(8 - kind.size(), ' ');
     return time + kind + " " + escapeControlCharacters(event.text);

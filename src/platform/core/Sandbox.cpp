@@ -97,22 +97,26 @@ fs::path absoluteRoot(fs::path root) {
 
 BundleInfo BundleInfo::read(const fs::path& root) {
     JsonObjectRead read = readJsonObjectFile(absoluteRoot(root) / "Info.json");
-    return BundleInfo{std::move(read.object), std::move(read.fault)};
+    BundleInfo info{std::move(read.object), std::move(read.fault)};
+    if (!info.keys.is_object()) info.keys = nlohmann::json::object();
+    return info;
 }
 
-Bundle::Bundle(fs::path root) : Bundle(root, BundleInfo::read(root)) {}
+Bundle::Bundle(fs::path root) : Bundle(root, std::make_shared<const BundleInfo>(BundleInfo::read(root))) {}
 
-Bundle::Bundle(fs::path root, BundleInfo info)
-    : root_(absoluteRoot(std::move(root))), info_(std::move(info.keys)), infoFault_(std::move(info.fault)) {
+Bundle::Bundle(fs::path root, std::shared_ptr<const BundleInfo> info)
+    : root_(absoluteRoot(std::move(root))), info_(std::move(info)) {
     if (!root_.empty()) canonicalRoot_ = resolvedPath(root_);
-    if (!info_.is_object()) info_ = nlohmann::json::object();
+    if (!info_) info_ = std::make_shared<const BundleInfo>();
+    if (!info_->keys.is_object())
+        info_ = std::make_shared<const BundleInfo>(BundleInfo{nlohmann::json::object(), info_->fault});
 }
 
 Bundle& Bundle::main() { return Environment::current().bundle(); }
 
 std::optional<std::string> Bundle::infoString(const std::string& key) const {
-    auto it = info_.find(key);
-    if (it == info_.end() || !it->is_string()) return std::nullopt;
+    auto it = info().find(key);
+    if (it == info().end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
 }
 
@@ -143,9 +147,9 @@ std::optional<std::string> fileNameFault(std::string_view name) {
 std::string Bundle::bundleIdentifier() const { return infoString("CFBundleIdentifier").value_or(kDefaultIdentifier); }
 
 std::optional<std::string> Bundle::identifierFault() const {
-    if (infoFault_) return infoFile().string() + " " + *infoFault_;
-    const auto found = info_.find("CFBundleIdentifier");
-    if (found == info_.end()) return "Info.json holds no CFBundleIdentifier";
+    if (info_->fault) return infoFile().string() + " " + *info_->fault;
+    const auto found = info().find("CFBundleIdentifier");
+    if (found == info().end()) return "Info.json holds no CFBundleIdentifier";
     if (!found->is_string())
         return "Info.json holds " + describedJsonValue(*found) + " as CFBundleIdentifier, not a string";
     const std::string& id = found->get_ref<const std::string&>();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -56,8 +57,8 @@ public:
     // Reads the bundle's Info.json.
     explicit Bundle(fs::path root);
     // With its Info.json as read already (whoever checked the bundle before
-    // the app starts reads it once).
-    Bundle(fs::path root, BundleInfo info);
+    // the app starts reads it once), shared rather than copied.
+    Bundle(fs::path root, std::shared_ptr<const BundleInfo> info);
     static Bundle& main();
 
     const fs::path& root() const { return root_; }
@@ -68,7 +69,7 @@ public:
     // Info keys (CFBundleName, CFBundleIdentifier, CFBundleVersion,
     // CFBundleShortVersionString, CFBundleDisplayName...) from Info.json.
     std::optional<std::string> infoString(const std::string& key) const;
-    const nlohmann::json& info() const { return info_; }
+    const nlohmann::json& info() const { return info_->keys; }
     fs::path infoFile() const { return root_ / "Info.json"; }
     std::string bundleIdentifier() const;
     std::string bundleName() const;
@@ -106,8 +107,8 @@ private:
 
     fs::path root_;
     fs::path canonicalRoot_;
-    nlohmann::json info_;
-    std::optional<std::string> infoFault_;  // why Info.json gives no keys; none when it does
+    // Its keys, always an object; its fault says why Info.json gives none.
+    std::shared_ptr<const BundleInfo> info_;
     mutable std::mutex listingsMutex_;
     mutable std::map<std::string, Listing, std::less<>> listings_;  // by folder, "" the root
 };

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/text/Json.h"
+
 namespace platform {
 
 namespace {
@@ -89,18 +91,13 @@ JsonObjectRead readJsonObjectFile(const std::filesystem::path& path, std::size_t
         read.fault = file.fault;
         return read;
     }
-    try {
-        nlohmann::json parsed = nlohmann::json::parse(*file.text);
-        if (parsed.is_object())
-            read.object = std::move(parsed);
-        else
-            read.fault = "is JSON, but not an object";
-    } catch (const nlohmann::json::exception& e) {
-        // "[json.exception.parse_error.101] parse error at line 1, ...": the part after the bracket.
-        const std::string what = e.what();
-        const auto close = what.find("] ");
-        read.fault = "is not JSON (" + (close == std::string::npos ? what : what.substr(close + 2)) + ")";
-    }
+    JsonRead parsed = readJson(*file.text);
+    if (!parsed.value)
+        read.fault = std::move(parsed.fault);
+    else if (parsed.value->is_object())
+        read.object = std::move(*parsed.value);
+    else
+        read.fault = "is JSON, but not an object";
     return read;
 }
 

@@ -8,6 +8,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 #include "platform/text/Crypto.h"
+#include "platform/text/Json.h"
+#include "platform/text/TextPieces.h"
 
 namespace platform {
 
@@ -67,7 +69,7 @@ Json decodeFromFile(const Json& v) {
 double numberOf(const Json& v) {
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
     if (v.is_number()) return v.get<double>();
-    if (v.is_string()) return std::strtod(v.get_ref<const std::string&>().c_str(), nullptr);
+    if (v.is_string()) return leadingNumber(v.get_ref<const std::string&>());
     return 0;
 }
 
@@ -96,7 +98,7 @@ void UserDefaults::reload() {
     values_ = Json::object();
     auto text = store_.read();
     if (!text) return;
-    auto parsed = Json::parse(*text, nullptr, false);
+    auto parsed = parseJsonOrNull(*text);
     if (parsed.is_object())
         values_ = decodeFromFile(parsed);
     else

@@ -64,6 +64,8 @@ struct AudioRecorder::Encoder {
     std::int64_t pts = 0;
     std::vector<std::int16_t> pending;  // interleaved stereo from the microphone
     bool failed = false;
+    int error = 0;             // the FFmpeg error of what failed (AVERROR(errno) for the file's)
+    bool madeFile = false;     // the file was not there before open
     std::int64_t written = 0;  // the file's bytes at its last flush that wrote them all
 
     ~Encoder() {
@@ -91,8 +93,10 @@ struct AudioRecorder::Encoder {
         stream = avformat_new_stream(out, nullptr);
         if (!stream || avcodec_parameters_from_context(stream->codecpar, codec) < 0) return false;
         stream->time_base = codec->time_base;
-        if (avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
-        if (avformat_write_header(out, nullptr) < 0) return false;
+        std::error_code ec;
+        madeFile = !fs::exists(fs::symlink_status(path, ec));
+        if (int e = avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE); e < 0) return failedWith(e);
+        if (int e = avformat_write_header(out, nullptr); e < 0) return failedWith(e);
         packetBytes =
             static_cast<std::int64_t>(stream->codecpar->block_align) * (codec->frame_size > 0 ? 1 : frameSize);
         frame = av_frame_alloc();
@@ -100,13 +104,24 @@ struct AudioRecorder::Encoder {
         return frame && packet && flush();
     }
 
+    bool failedWith(int averror) {
+        error = averror;
+        return false;
+    }
+
     // Hands what is encoded to the file; false when it cannot be written.
     bool flush() {
         avio_flush(out->pb);
-        if (out->pb->error < 0) failed = true;
+        if (out->pb->error < 0) {
+            failed = true;
+            error = out->pb->error;
+        }
         if (!failed) written = size();
         return !failed;
     }
+
+    // Whether the file system had no room for what failed to be written.
+    bool noRoom() const { return error == AVERROR(ENOSPC) || error == AVERROR(EDQUOT); }
 
     // The bytes of the file so far, written or on their way (avio_tell, which
     // would call FFmpeg past the table of FFmpegLibraries.h).
@@ -195,11 +210,24 @@ AudioRecorder::~AudioRecorder() {
     if (encoder_) finish();
 }
 
+std::optional<double> roomForTake(const fs::path& file) {
+    auto free = DeviceStorage::current().freeBytes(file);
+    if (!free) return std::nullopt;
+    return *free - Settings::number(kRecorderFreeSpaceReserveKey);
+}
+
 bool AudioRecorder::prepareToRecord() {
     if (encoder_) return !encoder_->failed;
     routeFFmpegLog();
     auto encoder = std::make_unique<Encoder>();
-    if (!encoder->open(url_.path(), settings_)) return false;
+    if (!encoder->open(url_.path(), settings_)) {
+        const bool noRoom = encoder->noRoom(), made = encoder->madeFile && encoder->out && encoder->out->pb;
+        encoder.reset();  // closes the file
+        std::error_code ec;
+        if (made) fs::remove(url_.path(), ec);
+        fail(noRoom ? AudioRecorderEnd::NoRoom : AudioRecorderEnd::WriteFailed, "could not start");
+        return false;
+    }
     encoder_ = std::move(encoder);
     return true;
 }
@@ -207,6 +235,12 @@ bool AudioRecorder::prepareToRecord() {
 bool AudioRecorder::record() {
     if (recording_) return true;
     if (!prepareToRecord()) return false;
+    // A take starts only with room for its first step, as every step needs.
+    AudioRecorderEnd limit = AudioRecorderEnd::NoRoom;
+    if (encoder_->bytesFor(kStepSamples) + encoder_->packetBytes > room(limit)) {
+        fail(limit, "could not start");
+        return false;
+    }
     error_.reset();
     recording_ = true;
     audioUse_ = AudioSession::sharedInstance().beginUse(AudioUse::Recording);
@@ -249,10 +283,8 @@ void AudioRecorder::catchUp() {
 }
 
 std::int64_t AudioRecorder::room(AudioRecorderEnd& limit) const {
-    double room = std::numeric_limits<double>::infinity();
     limit = AudioRecorderEnd::NoRoom;
-    if (auto free = DeviceStorage::current().freeBytes(url_.path()))
-        room = *free - Settings::number(kRecorderFreeSpaceReserveKey);
+    double room = roomForTake(url_.path()).value_or(std::numeric_limits<double>::infinity());
     const double cap = Settings::givenNumber(kRecorderMaxTakeBytesKey).value_or(std::numeric_limits<double>::infinity()) -
                        static_cast<double>(encoder_->size());
     if (cap < room) {
@@ -263,14 +295,18 @@ std::int64_t AudioRecorder::room(AudioRecorderEnd& limit) const {
     return room >= 0x1p62 ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(room);
 }
 
-void AudioRecorder::endWithError(AudioRecorderEnd why) {
+void AudioRecorder::fail(AudioRecorderEnd why, const char* when) {
     const char* text = why == AudioRecorderEnd::SizeCap
                            ? "the take reached its size cap (recorder.maxTakeBytes)"
                        : why == AudioRecorderEnd::NoRoom
                            ? "no room left for the recording (the free space less recorder.freeSpaceReserveBytes)"
                            : "the recording could not be written";
-    debugLog("The recording stopped: %s", text);
+    debugLog("The recording %s: %s", when, text);
     error_ = ui::Error{"AudioRecorder", static_cast<int>(why), text, url_.absoluteString()};
+}
+
+void AudioRecorder::endWithError(AudioRecorderEnd why) {
+    fail(why, "stopped");
     stopCapturing(static_cast<double>(samplesTaken_) / Microphone::kSampleRate);
     finish();
 }

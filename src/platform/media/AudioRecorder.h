@@ -16,12 +16,15 @@
 // its length can be read from its size.
 //
 // A take has the room the device's free storage (DeviceStorage) leaves above
-// a reserve, and no more than a size cap when one is set. A take that would grow past its
+// a reserve, and no more than a size cap when one is set. A take without room
+// for its first step, or whose file cannot be made, does not start: record()
+// says false and error() why. A take that would grow past its
 // room, or whose file cannot be written, ends by itself with an error: the
 // recorder stops capturing, finishes the file with what it holds, keeps why
 // (error(), its code one of AudioRecorderEnd) and tells its delegate.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +41,11 @@ namespace platform::media {
 inline constexpr const char* kRecorderFreeSpaceReserveKey = "recorder.freeSpaceReserveBytes";
 inline constexpr const char* kRecorderMaxTakeBytesKey = "recorder.maxTakeBytes";
 
+// The bytes a take whose file lies at `file` may still use: the device's free
+// storage (DeviceStorage) less recorder.freeSpaceReserveBytes (below 0 when
+// the device has less free); none when the free storage cannot be read.
+std::optional<double> roomForTake(const std::filesystem::path& file);
+
 // The six settings a recording is made with.
 struct AudioRecordSettings {
     std::string formatID = "ima4";  // "ima4" or "lpcm"
@@ -48,11 +56,11 @@ struct AudioRecordSettings {
     bool linearPCMIsFloat = false;
 };
 
-// Why a recording ended by itself: the code of its error().
+// Why a recording ended by itself, or could not start: the code of its error().
 enum class AudioRecorderEnd {
     NoRoom = 1,       // the device's free storage, less the reserve, is used up
     SizeCap = 2,      // the take reached recorder.maxTakeBytes
-    WriteFailed = 3,  // its file could not be written
+    WriteFailed = 3,  // its file could not be written (or made)
 };
 
 class AudioRecorder;
@@ -77,9 +85,15 @@ public:
     AudioRecorder(const AudioRecorder&) = delete;
     AudioRecorder& operator=(const AudioRecorder&) = delete;
 
-    // Creates the file and writes its header; false when it cannot.
+    // Creates the file and writes its header; false when it cannot, with
+    // error() saying why (no room on the file system, else a failed write),
+    // and a file it made removed.
     bool prepareToRecord();
-    // Starts or resumes recording (preparing first when needed).
+    // Starts or resumes recording (preparing first when needed). False, with
+    // error() saying why, when the file cannot be prepared or the take has no
+    // room for its first step (its room, as for every step, less the last
+    // frame that stop adds): such a take does not start, and the prepared
+    // file stays as it is for the caller to stop or remove.
     bool record();
     void pause();
     // Ends the recording and finishes the file.
@@ -90,8 +104,8 @@ public:
     std::weak_ptr<AudioRecorderDelegate> delegate;
 
     bool isRecording() const { return recording_; }
-    // Why the recording ended by itself (no room left, a write that failed);
-    // none while it records or after a stop.
+    // Why the recording ended by itself (no room left, a write that failed),
+    // or why it could not start; none while it records or after a stop.
     const std::optional<ui::Error>& error() const { return error_; }
     // Seconds recorded so far.
     double currentTime() const;
@@ -108,6 +122,8 @@ private:
     std::int64_t room(AudioRecorderEnd& limit) const;
     // The recording ends by itself: capture stops and the file is finished.
     void endWithError(AudioRecorderEnd why);
+    // Keeps why the recording ends or cannot start, and logs it.
+    void fail(AudioRecorderEnd why, const char* when);
     // Capture stops (a pause, or an end), `recorded` seconds recorded.
     void stopCapturing(double recorded);
     void finish();

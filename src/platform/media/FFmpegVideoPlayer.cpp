@@ -244,10 +244,40 @@ void FFmpegVideoPlayer::setupPlayerWithCarrierView(const std::shared_ptr<ui::Vie
     };
     carrier->addSubview(surface_);
     state_ = State::Idle;
+    holds_ = {};
+    MediaOutput::Player output;
+    output.view = [weak] {
+        auto e = weak.lock();
+        return e ? std::static_pointer_cast<ui::View>(e->surface_) : nullptr;
+    };
+    output.playing = [weak] {
+        auto e = weak.lock();
+        return e && e->isPlaying();
+    };
+    output.away = [weak](bool away) {
+        if (auto e = weak.lock()) e->setAway(away);
+    };
+    output_ = MediaOutput::current().add(std::move(output));
+}
+
+void FFmpegVideoPlayer::setAway(bool away) {
+    if (away) {
+        if (holds_.hold(SightHolds::Away, isPlaying())) pausePlayback();
+        return;
+    }
+    switch (holds_.release(SightHolds::Away)) {
+        case SightHolds::Then::Stay: return;
+        case SightHolds::Then::Play: start(); return;
+        case SightHolds::Then::GoOn:
+            if (state_ == State::Paused) start();
+            return;
+    }
 }
 
 void FFmpegVideoPlayer::unSetupPlayer() {
     if (!setUp_) return;
+    output_.reset();
+    holds_ = {};
     stopSession();
     state_ = State::Idle;
     source_.clear();
@@ -391,6 +421,11 @@ void FFmpegVideoPlayer::later(std::function<void(VideoPlayerDelegate&)> report) 
 
 void FFmpegVideoPlayer::start() {
     if (!playable() || state_ == State::Started) return;
+    // Asked while the app is away: it starts once the app is back.
+    if (holds_.held()) {
+        holds_.playOnceFree();
+        return;
+    }
     auto& s = *session_;
     double now = RunLoop::main().now();
     if (state_ == State::Completed) {
@@ -405,6 +440,11 @@ void FFmpegVideoPlayer::start() {
 }
 
 void FFmpegVideoPlayer::pause() {
+    holds_.forget();
+    pausePlayback();
+}
+
+void FFmpegVideoPlayer::pausePlayback() {
     if (state_ != State::Started) return;
     session_->clock.setRate(RunLoop::main().now(), 0);
     state_ = State::Paused;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/RunLoop.h"
+#include "platform/media/MediaOutput.h"
 #include "platform/media/VideoPlayerEngine.h"
 
 namespace platform::media {
@@ -100,6 +101,9 @@ private:
     // Runs `report` on the next turn while this session still runs.
     void later(std::function<void(VideoPlayerDelegate&)> report);
     std::string describeSurface() const;
+    // The app going away holds playback (MediaOutput); coming back lets it go on.
+    void setAway(bool away);
+    void pausePlayback();
 
     bool setUp_ = false;
     std::weak_ptr<ui::View> carrier_;
@@ -114,6 +118,8 @@ private:
     std::uint64_t sessionId_ = 0;
     ScopedTimer tick_;
     ScopedTimer mark_;
+    SightHolds holds_;
+    std::shared_ptr<void> output_;  // the surface's registration while set up
 };
 
 }  // namespace platform::media

@@ -47,9 +47,16 @@ MoviePlayerController::MoviePlayerController(std::optional<Url> contentURL)
     // The view asks the player while it lives (the destructor takes these back).
     view_->state = [this] { return stateText(); };
     view_->currentFrame = [this] { return frame(); };
+    // The player lives as long as its registration (the destructor drops it).
+    output_ = MediaOutput::current().add({
+        .view = [this] { return std::static_pointer_cast<ui::View>(view_); },
+        .playing = [this] { return state_ == MoviePlaybackState::Playing; },
+        .away = [this](bool away) { away ? hold(SightHolds::Away) : release(SightHolds::Away); },
+    });
 }
 
 MoviePlayerController::~MoviePlayerController() {
+    output_.reset();
     // A view kept after its player has gone shows nothing more.
     view_->state = nullptr;
     view_->currentFrame = nullptr;
@@ -129,8 +136,8 @@ void MoviePlayerController::play() {
         if (!prepared_) return;
     }
     if (state_ == MoviePlaybackState::Playing) return;
-    if (covered_) {
-        if (whenUncovered_ == Uncovered::Stay) whenUncovered_ = Uncovered::Play;
+    if (holds_.held()) {
+        holds_.playOnceFree();
         return;
     }
     startPlaying(true);
@@ -148,29 +155,31 @@ void MoviePlayerController::startPlaying(bool recorded) {
 }
 
 void MoviePlayerController::pause() {
-    whenUncovered_ = Uncovered::Stay;
+    holds_.forget();
     if (state_ != MoviePlaybackState::Playing) return;
     position_ = currentPlaybackTime();
     endTimer_.cancel();
     setState(MoviePlaybackState::Paused);
 }
 
-void MoviePlayerController::pauseWhileCovered() {
-    if (covered_) return;
-    covered_ = true;
-    if (state_ != MoviePlaybackState::Playing) return;
-    pause();
-    whenUncovered_ = Uncovered::GoOn;
+void MoviePlayerController::pauseWhileCovered() { hold(SightHolds::Covered); }
+
+void MoviePlayerController::goOnUncovered() { release(SightHolds::Covered); }
+
+void MoviePlayerController::hold(SightHolds::Reason reason) {
+    if (!holds_.hold(reason, state_ == MoviePlaybackState::Playing)) return;
+    // Paused where it is; pause() forgets what goes on, so it is noted again.
+    position_ = currentPlaybackTime();
+    endTimer_.cancel();
+    setState(MoviePlaybackState::Paused);
 }
 
-void MoviePlayerController::goOnUncovered() {
-    if (!covered_) return;
-    covered_ = false;
+void MoviePlayerController::release(SightHolds::Reason reason) {
     // A clip that only paused while unseen goes on as if it never stopped.
-    switch (std::exchange(whenUncovered_, Uncovered::Stay)) {
-        case Uncovered::Stay: return;
-        case Uncovered::Play: play(); return;
-        case Uncovered::GoOn:
+    switch (holds_.release(reason)) {
+        case SightHolds::Then::Stay: return;
+        case SightHolds::Then::Play: play(); return;
+        case SightHolds::Then::GoOn:
             if (!prepared_ || state_ == MoviePlaybackState::Playing) return;
             startPlaying(false);
             return;
@@ -178,7 +187,7 @@ void MoviePlayerController::goOnUncovered() {
 }
 
 void MoviePlayerController::stop() {
-    whenUncovered_ = Uncovered::Stay;
+    holds_.forget();
     if (state_ == MoviePlaybackState::Stopped) return;
     endTimer_.cancel();
     position_ = 0;
@@ -198,7 +207,7 @@ void MoviePlayerController::endPlayback() {
 void MoviePlayerController::finish(MovieFinishReason reason) {
     auto keep = shared_from_this();
     endTimer_.cancel();
-    whenUncovered_ = Uncovered::Stay;
+    holds_.forget();
     position_ = reason == MovieFinishReason::PlaybackEnded ? duration_ : currentPlaybackTime();
     static const char* names[] = {"ended", "error", "user exited"};
     record("movie", std::string("finished (") + names[static_cast<int>(reason)] + ") " +

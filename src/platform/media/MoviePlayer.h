@@ -22,6 +22,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/media/MediaOutput.h"
 #include "platform/net/Url.h"
 #include "platform/ui/FrameView.h"
 #include "platform/ui/ViewController.h"
@@ -89,10 +90,11 @@ public:
     // a playing clip pauses where it is, and one asked to play meanwhile waits,
     // so nothing plays, and no clip ends, where the user cannot see it. Once
     // the screen is uncovered, what was playing or asked to play goes on from
-    // there; a clip paused otherwise stays paused.
+    // there; a clip paused otherwise stays paused. The same holds while the
+    // app is away (MediaOutput), and a clip goes on once neither holds it.
     void pauseWhileCovered();
     void goOnUncovered();
-    bool isCovered() const { return covered_; }
+    bool isCovered() const { return holds_.heldFor(SightHolds::Covered); }
 
     MoviePlaybackState playbackState() const { return state_; }
     bool isPreparedToPlay() const { return prepared_; }
@@ -105,6 +107,8 @@ private:
     // as played again.
     void startPlaying(bool recorded);
     void finish(MovieFinishReason reason);
+    void hold(SightHolds::Reason reason);
+    void release(SightHolds::Reason reason);
     void setState(MoviePlaybackState state);
     // The line the view shows, and the frame at the position (files only).
     std::string stateText() const;
@@ -114,11 +118,10 @@ private:
     MoviePlaybackState state_ = MoviePlaybackState::Stopped;
     bool prepared_ = false;
     bool failed_ = false;
-    bool covered_ = false;
-    // What the clip does once uncovered: stay as it is, start (it was asked to
-    // play while covered), or go on (it played when covered).
-    enum class Uncovered { Stay, Play, GoOn };
-    Uncovered whenUncovered_ = Uncovered::Stay;
+    // Why the clip may not play now (covered, the app away), and what it
+    // does once nothing holds it.
+    SightHolds holds_;
+    std::shared_ptr<void> output_;
     double duration_ = 0;
     double position_ = 0;   // where a pause left it
     double startedAt_ = 0;  // run-loop time playing resumed

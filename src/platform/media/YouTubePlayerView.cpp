@@ -17,6 +17,44 @@ const char* youTubePlayerStateName(YouTubePlayerState state) {
     return "unknown";
 }
 
+YouTubePlayerView::YouTubePlayerView(const ui::Rect& frame) : View(frame) {
+    output_ = MediaOutput::current().add({
+        .view = [this] { return weak_from_this().lock(); },
+        .playing = [this] { return state_ == YouTubePlayerState::Playing; },
+        .away = [this](bool away) { away ? hold(SightHolds::Away) : release(SightHolds::Away); },
+    });
+}
+
+YouTubePlayerView::~YouTubePlayerView() { output_.reset(); }
+
+void YouTubePlayerView::didMoveToWindow() {
+    if (window())
+        release(SightHolds::Covered);
+    else
+        hold(SightHolds::Covered);
+}
+
+void YouTubePlayerView::hold(SightHolds::Reason reason) {
+    if (!holds_.hold(reason, plays())) return;
+    heldState_ = state_;
+    setState(YouTubePlayerState::Paused);
+}
+
+void YouTubePlayerView::release(SightHolds::Reason reason) {
+    switch (holds_.release(reason)) {
+        case SightHolds::Then::Stay: return;
+        case SightHolds::Then::Play:
+            if (videoId_.empty() || state_ == YouTubePlayerState::Playing) return;
+            setState(YouTubePlayerState::Buffering);
+            return;
+        case SightHolds::Then::GoOn:
+            // Only a video still paused where it was held goes on.
+            if (state_ != YouTubePlayerState::Paused) return;
+            setState(heldState_);
+            return;
+    }
+}
+
 std::string YouTubePlayerView::describe() const {
     std::string state = videoId_.empty() ? std::string("no video") : "video \"" + videoId_ + "\"";
     return describeWith(state + " " + youTubePlayerStateName(state_));
@@ -37,16 +75,24 @@ void YouTubePlayerView::playVideo() {
     ++plays_;
     record("youtube", "play " + videoId_);
     if (videoId_.empty() || state_ == YouTubePlayerState::Playing) return;
+    if (holds_.held()) {
+        holds_.playOnceFree();
+        return;
+    }
     setState(YouTubePlayerState::Buffering);
 }
 
 void YouTubePlayerView::stopVideo() {
     record("youtube", "stop " + videoId_);
+    holds_.forget();
     setState(YouTubePlayerState::Unstarted);
 }
 
 void YouTubePlayerView::reportState(YouTubePlayerState state) {
     if (videoId_.empty()) return;
+    // What the video does of itself while held (it ends, the user pauses it
+    // in its own controls) leaves nothing to go on with.
+    if (holds_.held()) holds_.forget();
     setState(state);
 }
 

@@ -4,12 +4,19 @@
 // fetched or shown; the player records what it was asked ("youtube" events),
 // and the host or a test reports what the video does (playing, paused, ended)
 // with reportState. Asked to play, a loaded video buffers until then.
+//
+// Like every player of the platform, it plays only in the user's sight: while
+// its view is out of the window (a screen came over it) or the app is away
+// (MediaOutput), a playing or buffering video pauses, a play asked meanwhile
+// waits, and once nothing holds it the video goes on as it was (its state
+// shows it; a pause or a going on is no ask of the app's, and is not recorded).
 
 #include <map>
 #include <memory>
 #include <string>
 #include <variant>
 
+#include "platform/media/MediaOutput.h"
 #include "platform/ui/View.h"
 
 namespace platform::media {
@@ -35,9 +42,12 @@ using YouTubePlayerVariables = std::map<std::string, YouTubePlayerVariable>;
 
 class YouTubePlayerView : public ui::View {
 public:
-    using View::View;
+    explicit YouTubePlayerView(const ui::Rect& frame);
+    ~YouTubePlayerView() override;
     std::string kind() const override { return "YouTubePlayer"; }
     std::string describe() const override;
+    // Leaving the window (a screen came over it) holds the video; coming back lets it go on.
+    void didMoveToWindow() override;
 
     std::weak_ptr<YouTubePlayerViewDelegate> delegate;
 
@@ -58,11 +68,19 @@ public:
 
 private:
     void setState(YouTubePlayerState state);
+    bool plays() const { return state_ == YouTubePlayerState::Playing || state_ == YouTubePlayerState::Buffering; }
+    void hold(SightHolds::Reason reason);
+    void release(SightHolds::Reason reason);
     std::string videoId_;
     YouTubePlayerVariables vars_;
     YouTubePlayerState state_ = YouTubePlayerState::Unstarted;
     int loads_ = 0;
     int plays_ = 0;
+    // Why the video may not play now, what it was doing when held, and its
+    // registration with the platform's media output.
+    SightHolds holds_;
+    YouTubePlayerState heldState_ = YouTubePlayerState::Unstarted;
+    std::shared_ptr<void> output_;
 };
 
 }  // namespace platform::media

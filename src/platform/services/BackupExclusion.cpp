@@ -9,6 +9,7 @@
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/StoreFile.h"
+#include "platform/text/Json.h"
 
 namespace platform {
 
@@ -22,7 +23,7 @@ public:
         : store_(
               Sandbox::current().library() / "backup-exclusions.json", [this] { return render(); }, &RunLoop::main()) {
         if (auto text = store_.read()) {
-            auto parsed = nlohmann::json::parse(*text, nullptr, false);
+            auto parsed = parseJsonOrNull(*text);
             if (parsed.is_array())
                 for (const auto& m : parsed)
                     if (m.is_string()) marks_.push_back(m.get<std::string>());

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/core/Environment.h"
+#include "platform/text/TextPieces.h"
 
 namespace platform {
 
@@ -68,7 +69,7 @@ bool Device::hasProfile(const std::string& name) {
     return false;
 }
 
-double Device::systemVersionNumber() const { return std::strtod(systemVersion_.c_str(), nullptr); }
+double Device::systemVersionNumber() const { return leadingNumber(systemVersion_); }
 
 double Device::screenWidth() const { return isLandscape(statusBarOrientation_) ? profile_.height : profile_.width; }
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/Environment.h"
 #include "platform/core/Sandbox.h"
+#include "platform/text/Json.h"
 
 namespace platform {
 
@@ -18,7 +19,7 @@ std::optional<nlohmann::json> load(const std::filesystem::path& file, std::strin
         if (error) *error = "the keychain cannot be read";
         return std::nullopt;
     }
-    auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    auto parsed = parseJsonOrNull(*text);
     if (!parsed.is_object()) {
         if (error) *error = "the keychain is damaged";
         return std::nullopt;

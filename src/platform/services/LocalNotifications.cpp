@@ -116,7 +116,7 @@ std::string LocalNotificationService::render() const {
 }
 
 void LocalNotificationService::load(const std::string& bytes) {
-    auto doc = nlohmann::json::parse(bytes, nullptr, false);
+    auto doc = parseJsonOrNull(bytes);
     if (!doc.is_object()) return;
     const double offset = heldOffset();
     auto read = [offset](const nlohmann::json& entries, std::vector<LocalNotification>& into) {

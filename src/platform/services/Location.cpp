@@ -207,7 +207,7 @@ std::string LocationSimulator::renderRegions() const {
 
 // A damaged store loses the entries it cannot read, never the app.
 void LocationSimulator::loadRegions(const std::string& bytes) {
-    auto doc = nlohmann::json::parse(bytes, nullptr, false);
+    auto doc = parseJsonOrNull(bytes);
     if (!doc.is_object()) return;
     for (const auto& c : storedList(doc, "circular")) {
         if (!c.is_object()) continue;

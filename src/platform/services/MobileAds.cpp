@@ -110,11 +110,31 @@ int MobileAdsSimulator::answerLoads(bool ready, const std::string& description) 
     return answered;
 }
 
+namespace {
+
+// The screen of an interstitial on show, while it is presented.
+std::shared_ptr<MobileAdsInterstitialViewController> shownScreen(const MobileAdsInterstitial& ad) {
+    auto screen = ad.screen();
+    if (ad.state() != MobileAdsInterstitial::State::Shown || !screen || !screen->presentingViewController())
+        return nullptr;
+    return screen;
+}
+
+}  // namespace
+
+std::shared_ptr<ui::ViewController> MobileAdsSimulator::coverOfShown() const {
+    for (auto& ad : interstitials())
+        if (auto screen = shownScreen(*ad)) return screen->presentedViewController();
+    return nullptr;
+}
+
 bool MobileAdsSimulator::dismissShown() {
     for (auto& ad : interstitials()) {
-        auto screen = ad->screen();
-        if (ad->state() != MobileAdsInterstitial::State::Shown || !screen || !screen->presentingViewController())
-            continue;
+        auto screen = shownScreen(*ad);
+        if (!screen) continue;
+        // Its close lies under the screen over it: the ad's dismissal would
+        // close that screen instead.
+        if (screen->presentedViewController()) return false;
         std::weak_ptr<MobileAdsInterstitial> weak = ad;
         screen->dismissViewController(true, [weak] {
             if (auto a = weak.lock()) a->dismissed();

@@ -111,8 +111,13 @@ public:
     // many loads were answered.
     int answerLoads(bool ready, const std::string& description = "Request Error: No ad to show.");
     // The user closes the interstitial on show: its screen goes, then its
-    // delegate hears the dismissal. False when none is on show.
+    // delegate hears the dismissal. False when none is on show, or when a
+    // screen came over it (coverOfShown), which the user closes first: the
+    // ad's close acts on the ad alone.
     bool dismissShown();
+    // The screen over the interstitial on show (a notice's detail screen),
+    // where one came over it; none otherwise.
+    std::shared_ptr<ui::ViewController> coverOfShown() const;
     // Interstitials alive now, oldest first.
     std::vector<std::shared_ptr<MobileAdsInterstitial>> interstitials() const;
 

@@ -1,6 +1,12 @@
 #pragma once
-// JSON through nlohmann/json, with a parse that never throws.
+// JSON through nlohmann/json. Every JSON text the app takes from outside (a
+// bundle's Info.json, settings, stored files, page messages, server replies,
+// push payloads) is read here and nowhere else: one parse that never throws
+// and that refuses a text nesting arrays and objects deeper than
+// kJsonMaxDepth, so that no input can exhaust the stack of whatever walks the
+// value later (a copy, a dump, a comparison).
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -14,22 +20,37 @@ namespace platform {
 
 using Json = nlohmann::json;
 
-// No value when the text is not valid JSON.
-inline std::optional<Json> parseJson(std::string_view text) {
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) return std::nullopt;
-    return j;
-}
+// The deepest nesting of arrays and objects a JSON text may have: far past
+// what any reply, payload or stored file of the app holds.
+inline constexpr std::size_t kJsonMaxDepth = 256;
+
+struct JsonRead {
+    std::optional<Json> value;
+    // Said of the text when it gives no value: "is not JSON (syntax error
+    // ...)", "nests arrays and objects deeper than 256 levels".
+    std::string fault;
+};
+
+// The text read as JSON, or why it cannot be.
+JsonRead readJson(std::string_view text);
+
+// No value when the text is not valid JSON or nests deeper than kJsonMaxDepth.
+inline std::optional<Json> parseJson(std::string_view text) { return readJson(text).value; }
+
+// The same as a value: null when the text gives none (for readers that look
+// for their keys and take anything else as missing).
+inline Json parseJsonOrNull(std::string_view text) { return parseJson(text).value_or(Json()); }
 
 // Stores the system keeps in the home (monitored regions, scheduled notices)
 // are JSON objects of lists of entries; a damaged store loses the entries it
 // cannot read, never the app.
 
-// The list under `key` of a stored object; an empty list when it is missing or
-// not a list.
-inline Json storedList(const Json& doc, const char* key) {
+// The list under `key` of a stored object, not copied; an empty list when it is
+// missing or not a list.
+inline const Json& storedList(const Json& doc, const char* key) {
+    static const Json empty = Json::array();
     auto it = doc.find(key);
-    return it != doc.end() && it->is_array() ? *it : Json::array();
+    return it != doc.end() && it->is_array() ? *it : empty;
 }
 
 // Reads one stored field into `out` when it has the expected type; a missing

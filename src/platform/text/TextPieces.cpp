@@ -1,8 +1,12 @@
 #include "platform/text/TextPieces.h"
 
 #include <algorithm>
+#include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
+
+#include <locale.h>
 
 namespace platform {
 
@@ -80,12 +84,44 @@ bool holdsWord(std::string_view words, std::string_view word) {
 
 std::string trimmed(std::string_view text) { return std::string(trimmedView(text)); }
 
+namespace {
+
+// The "C" locale, made once: strtod_l reads with it whatever the process's
+// locale is.
+locale_t classicLocale() {
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return c;
+}
+
+std::string formatted(double value, std::chars_format format, int precision) {
+    char digits[512];  // the longest "%.Nf" of a double, N up to 17, fits
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, format, precision);
+    if (error != std::errc()) return {};
+    return std::string(digits, end);
+}
+
+}  // namespace
+
 std::optional<double> parseNumber(const std::string& text) {
     const char* start = text.c_str();
     char* end = nullptr;
-    const double value = std::strtod(start, &end);
+    const double value = ::strtod_l(start, &end, classicLocale());
     if (end == start || *end != '\0' || std::isnan(value)) return std::nullopt;
     return value;
 }
+
+double leadingNumber(const std::string& text, std::size_t* used) {
+    const char* start = text.c_str();
+    char* end = nullptr;
+    const double value = ::strtod_l(start, &end, classicLocale());
+    if (used) *used = static_cast<std::size_t>(end - start);
+    return value;
+}
+
+std::string formatNumber(double value, int decimals) {
+    return formatted(value, std::chars_format::fixed, std::clamp(decimals, 0, 17));
+}
+
+std::string formatShortNumber(double value) { return formatted(value, std::chars_format::general, 6); }
 
 }  // namespace platform

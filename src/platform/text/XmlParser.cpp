@@ -51,6 +51,7 @@ struct Source {
     std::unique_ptr<char[]> block;
     bool declarationRead = false;  // the start was looked at for its encoding
     std::string decoded;           // the whole document in UTF-8, when it was in another encoding
+    std::size_t handed = 0;        // bytes handed to libxml2 so far
 };
 
 static_assert(XmlError::kUnreadable == XML_IO_LOAD_ERROR);
@@ -121,6 +122,7 @@ int readBlock(void* context, char* buffer, int len) {
     std::size_t n = std::min(static_cast<std::size_t>(len), source->available.size() - source->offset);
     std::memcpy(buffer, source->available.data() + source->offset, n);
     source->offset += n;
+    source->handed += n;
     return static_cast<int>(n);
 }
 
@@ -210,6 +212,12 @@ struct XmlParser::Impl {
     // Bytes of text handed to the delegate, and how many it may have.
     std::size_t delivered = 0;
     std::size_t budget = 0;
+    // The input as libxml2 takes it (what it has taken tells the document's own
+    // text from what entities made), and its size.
+    const Source* source = nullptr;
+    std::size_t inputSize = 0;
+    // Elements open now.
+    int depth = 0;
     // HTML entities met in attribute values, made as they are met.
     std::unordered_map<std::size_t, std::unique_ptr<HtmlAttributeEntity>> attributeEntities;
     // With reported elements: the depth inside the outermost reported element
@@ -261,11 +269,18 @@ struct XmlParser::Impl {
 
     // Counts text against the entity budget; false (and the parse stopped) when
     // it goes beyond.
+    // Text no longer than what libxml2 has taken of the input is the document's
+    // own: past the budget, it is the document's size that is at fault.
     bool spend(std::size_t bytes) {
         delivered += bytes;
         if (delivered <= budget) return true;
-        fail(XmlError::kExpansionBudget, ctxt && ctxt->input ? ctxt->input->line : 0, 0,
-             "entities expand beyond the parser's budget");
+        const int line = ctxt && ctxt->input ? ctxt->input->line : 0;
+        if (source && delivered <= source->handed)
+            fail(XmlError::kTextLimit, line, 0,
+                 "the document is too large: " + std::to_string(inputSize) + " bytes, and the parser takes at most " +
+                     std::to_string(budget) + " bytes of text");
+        else
+            fail(XmlError::kExpansionBudget, line, 0, "entities expand beyond the parser's budget");
         return false;
     }
 
@@ -281,6 +296,11 @@ struct XmlParser::Impl {
         (void)namespaces;
         (void)nbDefaulted;
         auto* self = from(ctx);
+        if (++self->depth > kMaxDepth && self->live()) {
+            const int line = self->ctxt && self->ctxt->input ? self->ctxt->input->line : 0;
+            self->fail(XmlError::kTooDeep, line, 0,
+                       "elements nest deeper than " + std::to_string(kMaxDepth) + " levels, the most the parser takes");
+        }
         if (!self->live()) return;
         XmlAttributes attrs;
         if (nbAttributes > 0) {
@@ -295,6 +315,7 @@ struct XmlParser::Impl {
     }
     static void endElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
         auto* self = from(ctx);
+        --self->depth;
         if (!self->live() || !self->reportsEnd()) return;
         self->owner->delegate_->didEndElement(*self->owner, XmlName{view(localname), view(prefix), view(uri)});
     }
@@ -426,6 +447,7 @@ bool XmlParser::parse() {
     impl_->failed = false;
     impl_->delivered = 0;
     impl_->reportedDepth = 0;
+    impl_->depth = 0;
     error_ = {};
 
     Source source;
@@ -451,6 +473,8 @@ bool XmlParser::parse() {
         return false;
     }
     impl_->budget = std::min(kExpansionCeiling, std::max(kExpansionFloor, kExpansionMultiple * inputSize));
+    impl_->source = &source;
+    impl_->inputSize = inputSize;
 
     xmlParserCtxtPtr ctxt = Impl::context(&source);
     if (!ctxt) {
@@ -461,7 +485,8 @@ bool XmlParser::parse() {
     impl_->ctxt = ctxt;
     ctxt->_private = impl_.get();
     // No network and no external DTD; entity references are replaced by their
-    // text (only internal ones resolve, see getEntity).
+    // text (only internal ones resolve, see getEntity). XML_PARSE_HUGE stays
+    // off: libxml2 keeps its own limits (depth, a text node's length) too.
     xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOENT);
 
     // One pass over the whole input; an abort or an error halts it early.
@@ -471,6 +496,7 @@ bool XmlParser::parse() {
     bool ok = !impl_->aborted && !impl_->failed;
     impl_->lastLine = ctxt->input ? ctxt->input->line : 0;
     impl_->ctxt = nullptr;
+    impl_->source = nullptr;
     if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
     xmlFreeParserCtxt(ctxt);
     if (fd >= 0) ::close(fd);

@@ -23,7 +23,14 @@
 // `kExpansionMultiple` times the input, and to `kExpansionCeiling` bytes at
 // most. A document whose entities expand beyond that stops with a parse error
 // (code `XmlError::kExpansionBudget`); what the delegate was given before
-// stays given.
+// stays given. A document whose own text (no entity in it) passes the ceiling
+// stops the same way with an error that says so: its size against the limit
+// (code `XmlError::kTextLimit`).
+//
+// Depth: elements nest at most `kMaxDepth` levels (libxml2's own limit, kept:
+// its option for huge documents is never set); a document nested deeper stops
+// with a parse error (code `XmlError::kTooDeep`) that says so, before the
+// element past the limit reaches the delegate.
 //
 // Reported elements: a delegate that reads a few elements of a large document
 // may name them (`setReportedElements`); the delegate then hears only of those
@@ -63,6 +70,10 @@ struct XmlError {
     // The file is missing, not a regular file, or cannot be read (libxml2's
     // code for a document that cannot be loaded).
     static constexpr int kUnreadable = 1549;
+    // The document's own text passes the parser's ceiling of text.
+    static constexpr int kTextLimit = 513;
+    // Elements nest deeper than the parser takes (XmlParser::kMaxDepth).
+    static constexpr int kTooDeep = 514;
 
     int code = 0;
     int line = 0;
@@ -155,6 +166,8 @@ public:
     static constexpr std::size_t kExpansionMultiple = 10;
     static constexpr std::size_t kExpansionFloor = 1u << 20;     // small documents get at least this much
     static constexpr std::size_t kExpansionCeiling = 64u << 20;  // and no document more
+    // The deepest nesting of elements a document may have.
+    static constexpr int kMaxDepth = 256;
 
     explicit XmlParser(std::string data);
     // A missing or unreadable file is a parse error.

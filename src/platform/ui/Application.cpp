@@ -132,6 +132,7 @@ void Application::enterBackground() {
         if (!alive.expired()) scheduleSuspensionCheck();
     });
     if (auto d = delegate_) d->applicationDidEnterBackground(*this);
+    NotificationCenter::defaultCenter().post(kApplicationDidEnterBackgroundNotification, this);
     // The app may be ended without warning from here: its stores go to disk now.
     StoreFile::synchronizeAll(RunLoop::main());
     scheduleSuspensionCheck();

@@ -43,6 +43,7 @@ enum class ApplicationState { Active, Inactive, Background };
 // the delegate's callback of the same moment (object: the application).
 inline constexpr const char* kApplicationDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
 inline constexpr const char* kApplicationWillResignActiveNotification = "ApplicationWillResignActiveNotification";
+inline constexpr const char* kApplicationDidEnterBackgroundNotification = "ApplicationDidEnterBackgroundNotification";
 // The interface turned (posted by the window after the rotation callbacks).
 inline constexpr const char* kApplicationDidChangeStatusBarOrientationNotification =
     "ApplicationDidChangeStatusBarOrientationNotification";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/text/TextEscape.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Geometry.h"
 
 namespace platform::ui {
@@ -26,9 +27,7 @@ inline std::string secureDots(const std::string& text) {
 // A number with at most three decimals, trailing zeros dropped.
 inline std::string formatNumber(double v) {
     if (std::isnan(v)) return "nan";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", v);
-    std::string s = buf;
+    std::string s = platform::formatNumber(v, 3);
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
     if (s == "-0") s = "0";

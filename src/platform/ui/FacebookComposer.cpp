@@ -11,14 +11,24 @@ FacebookComposer::FacebookComposer() = default;
 bool FacebookComposer::presentShareDialog(ViewController& from, const std::string& initialText,
                                           const std::optional<Image>& image, const std::optional<Url>& url,
                                           std::function<void(ComposeResult)> handler) {
-    if (!ComposeAccounts::current().facebook || from.presentedViewController()) return false;
+    if (from.presentedViewController()) return false;
+    auto dialog = shareDialog(initialText, image, url, std::move(handler));
+    if (!dialog) return false;
+    from.presentViewController(dialog, true);
+    return true;
+}
+
+std::shared_ptr<FacebookComposer> FacebookComposer::shareDialog(const std::string& initialText,
+                                                                const std::optional<Image>& image,
+                                                                const std::optional<Url>& url,
+                                                                std::function<void(ComposeResult)> handler) {
+    if (!ComposeAccounts::current().facebook) return nullptr;
     auto dialog = std::make_shared<FacebookComposer>();
     dialog->text_ = initialText;
     dialog->image_ = image;
     if (url) dialog->url_ = url->absoluteString();
     dialog->handler_ = std::move(handler);
-    from.presentViewController(dialog, true);
-    return true;
+    return dialog;
 }
 
 std::string FacebookComposer::sheetContent() const {

@@ -6,6 +6,7 @@
 // "facebook" event.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,11 @@ public:
     FacebookComposer();
     std::string className() const override { return "FacebookComposer"; }
 
+    // The dialog, not shown yet; none when the device has no Facebook account.
+    static std::shared_ptr<FacebookComposer> shareDialog(const std::string& initialText,
+                                                         const std::optional<Image>& image,
+                                                         const std::optional<Url>& url,
+                                                         std::function<void(ComposeResult)> handler);
     // Shows the dialog from `from`, animated. False, and nothing shown, when the
     // device has no Facebook account or `from` already presents a screen.
     static bool presentShareDialog(ViewController& from, const std::string& initialText,

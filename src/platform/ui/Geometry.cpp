@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/text/TextPieces.h"
+
 namespace platform::ui {
 
 namespace {
@@ -13,13 +15,9 @@ std::string number(double v) {
     if (std::isnan(v)) return "nan";
     if (v == 0) return "0";  // also turns -0 into 0
     if (std::fabs(v) < 1e15 && v == std::floor(v)) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", v);
-        return buf;
+        return platform::formatNumber(v, 0);
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    std::string s = buf;
+    std::string s = platform::formatNumber(v, 2);
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
     if (s == "-0") s = "0";

@@ -38,6 +38,7 @@
 #include "platform/ui/WebContainer.h"
 #include "platform/ui/WebKitModule.h"
 #include "platform/ui/WebView.h"
+#include "platform/text/Json.h"
 
 namespace platform::ui {
 
@@ -67,6 +68,8 @@ namespace {
     X(tovimar_web_evaluate)             \
     X(tovimar_web_settle)               \
     X(tovimar_web_end_page)             \
+    X(tovimar_web_close_page)           \
+    X(tovimar_web_set_page_memory_limit) \
     X(tovimar_web_set_message_limits)   \
     X(tovimar_web_set_script_limit)     \
     X(tovimar_web_set_navigation_limit) \
@@ -466,6 +469,7 @@ public:
         // A new page, in a new process when the last one was ended; the app's own
         // load ends what was kept of the hangs of the page before.
         load_.page = LoadState::PageState::Running;
+        loadAgainPending_ = false;
         if (!load.again) load_.hangs = 0;
         // The page loaded again where it was shown (the loads of addresses and
         // data all take it up), without less of it each time it hung.
@@ -724,7 +728,19 @@ public:
 
     void failed(const std::string& url, int reason, const std::string& message) {
         debugLog("live web engine: %s failed (%d): %s", loggedAddress(url).c_str(), reason, message.c_str());
-        if (reason == TOVIMAR_WEB_PROCESS_ENDED) load_.page = LoadState::PageState::Ended;
+        const bool processEnded = reason == TOVIMAR_WEB_PROCESS_ENDED || reason == TOVIMAR_WEB_PROCESS_CRASHED ||
+                                  reason == TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY;
+        if (processEnded) load_.page = LoadState::PageState::Ended;
+        // A process that ended by itself is taken as a page that hung (after the
+        // failure of a load it cut short, said below).
+        struct EndedByItself {
+            LiveEngine* engine;
+            int reason;
+            ~EndedByItself() {
+                if (reason == TOVIMAR_WEB_PROCESS_CRASHED || reason == TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY)
+                    engine->processEndedByItself(reason);
+            }
+        } endedByItself{this, reason};
         if (load_.current == 0) {
             // A load that failed before it started: the app's, when it asked for it.
             std::optional<Approval> app = takeApproval(url);
@@ -741,7 +757,7 @@ public:
         URLRequest request = load_.request;
         // The rest of this load (the post of a form page) goes with it; a newer load the app asked for stays.
         dropSteps(generation);
-        if (reason == TOVIMAR_WEB_PROCESS_ENDED) load_.current = 0;
+        if (processEnded) load_.current = 0;
         // Said once, and never of a stopped load: nothing more of its end is heard while it goes on.
         if (std::exchange(load_.endUnheard, load_.current != 0)) return;
         Error error = errorOfReason(reason, request.urlString, message);
@@ -788,7 +804,7 @@ public:
     }
 
     void message(const std::string& text) {
-        auto json = nlohmann::json::parse(text, nullptr, false);
+        auto json = parseJsonOrNull(text);
         if (!json.is_object()) return;
         auto optionalField = [&json](const char* key) -> std::optional<std::string> {
             auto it = json.find(key);
@@ -853,6 +869,8 @@ public:
             std::uint64_t navigations = count("navigations"), moves = count("moves");
             if (navigations || moves)
                 post([navigations, moves](WebView& view) { view.engineDroppedNavigations(navigations, moves); });
+            if (std::uint64_t n = count("refused"))
+                post([n](WebView& view) { view.engineDroppedRefusals(n); });
         }
     }
 
@@ -1000,7 +1018,10 @@ private:
     void startRequest(const EngineLoad& load) {
         const URLRequest& request = load.request;
         if (request.urlString.empty()) {
-            // A request without an address shows the empty page.
+            // A request without an address shows the empty page: how the app
+            // closes a view. What the page shown started (its workers, a loop
+            // of theirs in WebAssembly that nothing else stops) ends with its process.
+            module().tovimar_web_close_page(handle_);
             approve(load.generation, "about:blank", request);
             module().tovimar_web_load_bytes(handle_, "", 0, "text/html", "UTF-8", "about:blank");
             return;
@@ -1070,12 +1091,19 @@ private:
     // Evaluates in the page; the page's console lines, errors and script-object
     // calls that come while it runs are handled when it ends.
     ScriptOutcome run(const std::string& script) {
-        // No process runs it, and none starts before the view's next load.
-        if (pageEnded()) return ScriptOutcome{"", std::string(kNoPage)};
+        // No process runs it, and none starts before the view's next load; or
+        // the page whose process ended by itself is to be loaded again, where
+        // the call is made.
+        if (pageEnded()) {
+            ScriptOutcome outcome{"", std::string(kNoPage)};
+            outcome.pageLoadedAgain = loadAgainPending_;
+            return outcome;
+        }
         bool outer = !evaluating_;
         evaluating_ = true;
         char* text = nullptr;
         const double timeout = scriptTimeout();
+        endedDuringCall_.reset();
         int status = module().tovimar_web_evaluate(handle_, script.data(), script.size(),
                                                    timeout + stoppedScriptGrace(timeout), &text);
         if (outer) evaluating_ = false;
@@ -1084,6 +1112,13 @@ private:
         if (status == TOVIMAR_WEB_SCRIPT_STOPPED)
             answer = "the script ran past " + scriptLimitText(timeout) + " and was stopped";
         if (status == TOVIMAR_WEB_SCRIPT_TIMEOUT) answer = endHungPage(timeout, &outcome.pageLoadedAgain);
+        if (auto ended = std::exchange(endedDuringCall_, std::nullopt)) {
+            // The process ended by itself while the page ran the call: it is
+            // made in the page loaded again, as after a hang.
+            status = TOVIMAR_WEB_SCRIPT_ERROR;
+            answer = ended->said;
+            outcome.pageLoadedAgain = ended->loadedAgain;
+        }
         if (status == TOVIMAR_WEB_SCRIPT_OK)
             outcome.value = answer;
         else
@@ -1129,23 +1164,44 @@ private:
     // the script gets back is returned; `loadedAgain` says whether the page is
     // to be loaded again (the app's call waits for it, WebView).
     std::string endHungPage(double timeout, bool* loadedAgain) {
-        const int hangs = ++load_.hangs;
-        const bool loadAgain = hangs <= kTimesLoadedAgain;
-        *loadedAgain = loadAgain;
         module().tovimar_web_end_page(handle_);
         const std::string why = "the page did not answer within " + scriptLimitText(timeout);
-        const std::string said = why + (hangs > 1 ? " again" : "");
-        const std::string answer = why + "; its process was ended";
-        post([said, loadAgain, hangs](WebView& view) {
+        *loadedAgain = pageGone(why + (load_.hangs > 0 ? " again" : "") + "; its process was ended", " and ");
+        return why + "; its process was ended";
+    }
+
+    // The page's process ended by itself (a crash, a signal from outside, the
+    // engine's memory limit: `reason`), with nothing of the app's asking: the
+    // view would show no page for good, the main screen without its scripts.
+    // It is taken as a page that hung (endHungPage): loaded again as the hangs
+    // say, the app's call under way made there, and the transcript says so.
+    void processEndedByItself(int reason) {
+        std::string said = "the page's process ended by itself (it crashed or was killed)";
+        if (reason == TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY)
+            said = "the page's process went past its memory limit of " +
+                   platform::formatSettingNumber(static_cast<double>(pageProcessMemory())) + " bytes (" +
+                   kPageProcessMemoryBytesKey + ") and was ended";
+        const bool loadedAgain = pageGone(said, "; ");
+        if (evaluating_) endedDuringCall_ = EndedDuringCall{said, loadedAgain};
+    }
+
+    // The page's process is gone (`head` says why): the page is loaded again
+    // after its `hangs`-th end (without less of it each time: kLoadsAgain), or
+    // left ended after the last, and a line says which (`head`, `joiner`, what
+    // followed). Whether it is loaded again.
+    bool pageGone(const std::string& head, const char* joiner) {
+        const int hangs = ++load_.hangs;
+        const bool loadAgain = hangs <= kTimesLoadedAgain;
+        loadAgainPending_ = loadAgain;
+        post([this, head, joiner = std::string(joiner), loadAgain, hangs](WebView& view) {
+            loadAgainPending_ = false;
             // A load the app asked for meanwhile shows a page of its own.
-            if (view.isLoading()) return view.enginePageEnded(said + "; its process was ended");
-            if (!loadAgain)
-                return view.enginePageEnded(said + "; its process was ended and the page is not loaded again");
+            if (view.isLoading()) return view.enginePageEnded(head);
+            if (!loadAgain) return view.enginePageEnded(head + joiner + "the page is not loaded again");
             auto notLoaded = view.engineLoadPageAgain();
-            view.enginePageEnded(said + "; its process was ended and " +
-                                 notLoaded.value_or(loadAgainAfter(hangs).said));
+            view.enginePageEnded(head + joiner + notLoaded.value_or(loadAgainAfter(hangs).said));
         });
-        return answer;
+        return loadAgain;
     }
 
     void reportPageError(const std::string& message, const std::string& where) {
@@ -1206,6 +1262,15 @@ private:
     void* handle_ = nullptr;
     LoadState load_;
     bool evaluating_ = false;
+    // The page's process ended by itself while the app's script ran: what the
+    // script gets back, and whether the page is loaded again for it.
+    struct EndedDuringCall {
+        std::string said;
+        bool loadedAgain = false;
+    };
+    std::optional<EndedDuringCall> endedDuringCall_;
+    // The page's process is gone and the page is to be loaded again on a later turn (pageGone).
+    bool loadAgainPending_ = false;
     std::vector<PageError> pageErrors_;
     std::vector<ObjectCall> objectCalls_;
     std::vector<std::string> pageConsole_;
@@ -1294,6 +1359,8 @@ void runEngineEventsOnThisEnvironment() {
         // This app's bounds on what its pages send (new views take them up).
         module().tovimar_web_set_message_limits(pageTextLimit(), pageMessageRate(), pageTextBudget());
         module().tovimar_web_set_navigation_limit(pageNavigationRate());
+        // The memory each of its page processes may take (those started from now on).
+        module().tovimar_web_set_page_memory_limit(pageProcessMemory());
         // A script of its pages stops when it runs past the app's wait for a script.
         module().tovimar_web_set_script_limit(scriptTimeout());
     }
@@ -1326,6 +1393,18 @@ std::optional<std::string> startLiveWebEngine() {
         const bool ownRuntime = !runtime || !*runtime;
         if (!folder.make(fs::temp_directory_path(ec), ownRuntime)) return "no private folder for the engine's data";
         if (ownRuntime) ::setenv("XDG_RUNTIME_DIR", folder.runtime().c_str(), 1);
+        // The caches and registries of the engine's libraries (GStreamer's
+        // plugin registry, the caches of fonts and shaders) go to the engine's
+        // folder too, for this process and the engine's processes it starts:
+        // nothing is left in the user's home. The engine's libraries read them
+        // as they start, after this.
+        const fs::path cacheHome = folder.path() / "cache-home";
+        fs::create_directory(cacheHome, ec);
+        ::setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+        ::setenv("GST_REGISTRY", (cacheHome / "gstreamer-registry.bin").c_str(), 1);
+        // GTK's settings are kept in memory: the desktop's settings store
+        // (dconf) would make its files in the session's runtime folder.
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);
         fs::path guard = fs::path(moduleFolder()) / "webkit-guard";
         std::string guardFolder = fs::exists(guard, ec) ? guard.string() : "";
         // The engine's requests go where the program's own go: through the proxies the environment names.

@@ -7,17 +7,14 @@
 #include <numbers>
 
 #include "platform/core/RunLoop.h"
+#include "platform/text/TextPieces.h"
 #include "platform/ui/Describe.h"
 
 namespace platform::ui {
 
 namespace {
 
-std::string sixDecimals(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", v);
-    return text;
-}
+std::string sixDecimals(double v) { return platform::formatNumber(v, 6); }
 
 bool validRegion(const CoordinateRegion& r) {
     return std::isfinite(r.center.latitude) && std::isfinite(r.center.longitude) && r.center.latitude >= -90 &&

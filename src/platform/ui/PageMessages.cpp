@@ -10,6 +10,8 @@ double pageMessageRate() { return Settings::number(kPageMessagesPerSecondKey); }
 
 double pageNavigationRate() { return Settings::number(kPageNavigationsPerSecondKey); }
 
+std::size_t pageProcessMemory() { return static_cast<std::size_t>(Settings::number(kPageProcessMemoryBytesKey)); }
+
 std::size_t pageTextBudget() { return static_cast<std::size_t>(Settings::number(kPageTextBudgetBytesKey)); }
 
 bool cutPageText(std::string& text) { return cutAtCharacter(text, pageTextLimit()); }

@@ -8,10 +8,12 @@
 // (its page script and its module keep both bounds on their side, so that a
 // flood never reaches the app). What the app keeps of its pages' texts (their
 // console lines, errors and alerts), over all its web views together, those
-// gone included, is held to pageTextBudget() bytes in all: the live engine's
-// module drops the rest, and each view says how many once a second, so that
-// neither a page that logs for as long as it likes nor one shown in a new view
-// each time (an ad's) holds more of the app.
+// gone included, is held to pageTextBudget() bytes for the app's own pages
+// (files of the app's) and as much again for every other page: the live
+// engine's module drops the rest, and each view says how many once a second,
+// so that neither a page that logs for as long as it likes nor one shown in a
+// new view each time (an ad's) holds more of the app, and no outside page
+// spends what the app's own pages keep.
 
 #include <cstddef>
 #include <string>
@@ -30,6 +32,10 @@ inline constexpr const char* kPageTextBudgetBytesKey = "web.pageTextBudgetBytes"
 // with many frames), which comes back at that rate; it refuses the rest
 // unasked, shows only where the page moved last, and says how many once a second.
 inline constexpr const char* kPageNavigationsPerSecondKey = "web.pageNavigationsPerSecond";
+// The memory a live engine's page process may take: the engine ends one that
+// goes past it (after freeing what it can), and the view loads its page
+// again, as after a hang.
+inline constexpr const char* kPageProcessMemoryBytesKey = "web.pageProcessMemoryBytes";
 // The standards, which the engine's module holds until the app sets its own.
 inline constexpr double kDefaultPageTextBytes = standardSetting(kPageTextBytesKey);
 inline constexpr double kDefaultPageMessagesPerSecond = standardSetting(kPageMessagesPerSecondKey);
@@ -43,6 +49,7 @@ std::size_t pageTextLimit();
 double pageMessageRate();
 std::size_t pageTextBudget();
 double pageNavigationRate();
+std::size_t pageProcessMemory();
 
 // Whether a message of a page (its JSON text) carries a text the app keeps:
 // a console line, an error or an alert. The page script writes the kind

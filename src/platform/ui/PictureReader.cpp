@@ -36,15 +36,20 @@ std::optional<fs::path> pictureFile(const std::string& path) {
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::string> readPictureBytes(const std::string& address) {
+bool isWebPicture(const std::string& address) {
     auto url = Url::parse(address);
-    if (url && url->isWebUrl()) {
-        HttpResponse response = HttpClient::send(ImageLoader::imageRequest(address));
-        if (!response.ok()) return std::nullopt;
-        return std::move(response.body);
-    }
+    return url && url->isWebUrl();
+}
+
+// The bytes of a web picture's answer: none for a failed one or one other than 2xx.
+std::optional<std::string> webPictureBytes(const HttpResponse& response) {
+    if (!response.ok()) return std::nullopt;
+    return response.body;
+}
+
+// The bytes of a picture that is no web address.
+std::optional<std::string> localPictureBytes(const std::string& address) {
+    auto url = Url::parse(address);
     std::string path;
     if (url && url->isFileUrl()) {
         if (!url->host().empty() && asciiLower(url->host()) != "localhost") return std::nullopt;
@@ -59,6 +64,24 @@ std::optional<std::string> readPictureBytes(const std::string& address) {
     auto file = pictureFile(path);
     if (!file) return std::nullopt;
     return readFile(*file);
+}
+
+}  // namespace
+
+std::optional<std::string> readPictureBytes(const std::string& address) {
+    if (!isWebPicture(address)) return localPictureBytes(address);
+    return webPictureBytes(HttpClient::send(ImageLoader::imageRequest(address)));
+}
+
+HttpClient::Handle readPictureBytesLater(const std::string& address,
+                                         std::function<void(std::optional<std::string>)> done) {
+    if (!isWebPicture(address)) {
+        done(localPictureBytes(address));
+        return {};
+    }
+    return HttpClient::sendAsync(
+        ImageLoader::imageRequest(address),
+        [done = std::move(done)](const HttpResponse& response) { done(webPictureBytes(response)); });
 }
 
 }  // namespace platform::ui

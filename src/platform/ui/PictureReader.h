@@ -9,12 +9,21 @@
 // - anything else (other schemes, relative paths, the bundle, the app's
 //   stores in Library/Preferences) cannot be read.
 
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "platform/net/Http.h"
 
 namespace platform::ui {
 
 // The bytes at `address`; no value when they cannot be read.
 std::optional<std::string> readPictureBytes(const std::string& address);
+// The same without waiting: a web picture is fetched on a worker and `done`
+// runs on the main run loop with its bytes; a file (or an address that
+// cannot be read) is answered before this returns. The handle of a fetch
+// under way cancels it (`done` is not called then).
+HttpClient::Handle readPictureBytesLater(const std::string& address,
+                                         std::function<void(std::optional<std::string>)> done);
 
 }  // namespace platform::ui

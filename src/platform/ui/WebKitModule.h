@@ -37,9 +37,11 @@ enum {
     TOVIMAR_WEB_TIMED_OUT = 5,
     TOVIMAR_WEB_UNSUPPORTED = 6,      // an address or content the engine does not show
     TOVIMAR_WEB_INTERRUPTED = 7,      // the load was turned away after it began
-    TOVIMAR_WEB_PROCESS_ENDED = 8,    // the page's process ended
+    TOVIMAR_WEB_PROCESS_ENDED = 8,    // the program ended the page's process (tovimar_web_end_page)
     TOVIMAR_WEB_UNTRUSTED = 9,        // the server's certificate is not vouched for
-    TOVIMAR_WEB_NOT_PERMITTED = 10    // a file the page guard does not let the page read
+    TOVIMAR_WEB_NOT_PERMITTED = 10,   // a file the page guard does not let the page read
+    TOVIMAR_WEB_PROCESS_CRASHED = 11, // the page's process ended by itself (a crash, or a signal from outside)
+    TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY = 12  // the engine ended the page's process past its memory limit
 };
 // Navigation types, as the engine names them.
 enum {
@@ -77,8 +79,12 @@ typedef struct TovimarWebEvents {
     // cancelled it as it started, before anything was written.
     void (*download)(void* user, const char* url);
     // The page or a frame in it asked for something the engine would answer
-    // with a window of the desktop's (print, a file chooser, ...): the module
-    // refused it; `what` names it and says that nothing shows.
+    // with a window of the desktop's (print, a file chooser, ...), or for a
+    // permission, or for a second new window in one user action: the module
+    // refused it; `what` names it and says that nothing shows. Told as it comes
+    // while the view's allowance of such lines lasts (one a second, ten at once
+    // at most); the refusals past it are counted in the view's "dropped"
+    // message, as "refused":N, and so are the downloads past it.
     void (*refused)(void* user, const char* what);
     // A frame of the page (at `url`) ran a script past the script limit: it
     // was taken out of the page, with everything else it had queued.
@@ -189,6 +195,10 @@ void tovimar_web_decide(void* decision, int use);
 
 // Evaluates `script` (`length` bytes) in the page's main frame and waits for
 // it at most `timeout` seconds, running the engine's events meanwhile. The
+// engine runs it as a user action (a tap): what it makes the page ask for a
+// new window (a link with a target, also from a timer it starts) opens one
+// window at most (the caller hears of the first with a web address,
+// decide's `newWindow`); the rest are refused. The
 // answer (the value as text; "" for undefined and null) or the error message
 // goes to `text` (nothing when the script limit stopped it).
 int tovimar_web_evaluate(void* view, const char* script, size_t length, double timeout, char** text);
@@ -204,7 +214,10 @@ void tovimar_web_settle(void* view);
 // and alerts: isKeptPageText) past `budget` bytes in all, over every view,
 // those that went and those to come, from this call on (a new app's start);
 // once a second each view tells of what it dropped in a message
-// {"kind":"dropped","count":N,"overBudget":M}.
+// {"kind":"dropped","count":N,"overBudget":M}. The budget is kept twice over,
+// apart: once for the texts of the app's own pages (a main frame showing a
+// file) and once for those of every other page (a site, a page given as
+// text), so that no outside page spends what the app's own pages keep.
 void tovimar_web_set_message_limits(size_t bytes, double perSecond, size_t budget);
 // What a page's navigations may cost the caller, for every view from now on:
 // the navigations a page (or a frame in it) starts itself are asked about
@@ -225,6 +238,18 @@ void tovimar_web_set_script_limit(double seconds);
 // script holds that process for good (a script of its own that never ends).
 // Its round trips come back; the view shows nothing until its next load.
 void tovimar_web_end_page(void* view);
+// Ends everything the view's page started before the view shows the empty
+// page (the caller closes the view): its process, and the workers in it,
+// which a script that loops in WebAssembly would keep busy for good after the
+// page is left. Nothing is reported of it: the load that follows starts a
+// new process.
+void tovimar_web_close_page(void* view);
+// The memory a page process may take (bytes): the engine's own memory
+// monitor ends a process that passes it and does not shrink below it (the
+// view's load fails with TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY). For the page
+// processes started from now on: views made from now on, and pages loaded
+// again in a new process.
+void tovimar_web_set_page_memory_limit(size_t bytes);
 
 // The visible part of the page drawn: ARGB32 pixels (0xAARRGGBB in native
 // order), row by row from the top, `rowBytes` apart, valid during the call.

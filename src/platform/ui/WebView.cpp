@@ -223,6 +223,8 @@ std::optional<std::string> WebView::engineLoadPageAgain() {
     EngineLoad load = *load_.shown;
     load.again = true;
     startLoad(load, HistoryStep::Replace);
+    // A page whose process ended by itself had no call to hold yet: the calls until the load ends wait too.
+    load_.calls = Load::Calls::HeldForPageAgain;
     return std::nullopt;
 }
 
@@ -308,6 +310,12 @@ void WebView::engineDroppedNavigations(std::uint64_t navigations, std::uint64_t 
     if (moves) text << moves << " moves within the page";
     text << " past " << platform::formatSettingNumber(pageNavigationRate()) << " a second ("
          << kPageNavigationsPerSecondKey << ")";
+    platform::record("dropped", text.str());
+}
+
+void WebView::engineDroppedRefusals(std::uint64_t count) {
+    std::ostringstream text;
+    text << transcriptName() << ": " << count << " more requests of the page refused past a line a second";
     platform::record("dropped", text.str());
 }
 

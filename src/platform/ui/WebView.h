@@ -217,6 +217,10 @@ public:
     // rate it may (refused without asking the delegate), and moved within
     // itself `moves` times past it (the view shows only where it moved last).
     void engineDroppedNavigations(std::uint64_t navigations, std::uint64_t moves);
+    // The page or a frame in it repeated requests the engine refused (to
+    // print, a new window, ...) past the line a second said of them: `count`
+    // more were refused.
+    void engineDroppedRefusals(std::uint64_t count);
     // The page or a frame in it started a download of `url`: the engine saved nothing.
     void engineRefusedDownload(const std::string& url);
     // The page or a frame in it asked for a window of the engine's own (to
@@ -225,12 +229,13 @@ public:
     // A frame of the page ran a script past the script limit and was taken
     // out of the page; `text` names it and says so.
     void engineFrameTakenOut(const std::string& text);
-    // The engine ended the page's process (it hung); `text` says why and what followed.
+    // The page's process ended (it hung, crashed, or went past its memory
+    // limit); `text` says why and what followed.
     void enginePageEnded(const std::string& text);
     // Loads the page shown again, as it was loaded, after its process was
     // ended; when it does not, what it says instead (no page shown, or the
     // answer to a form, which is not sent again unasked). The app's page calls
-    // made meanwhile wait for it.
+    // made meanwhile wait for it (Load::Calls::HeldForPageAgain).
     std::optional<std::string> engineLoadPageAgain();
     // A token that expires with the view, for engine work that may outlive it.
     std::weak_ptr<bool> aliveToken() const { return alive_; }

@@ -35,11 +35,9 @@
  * this file (src/CMakeLists.txt). */
 
 #include <JavaScriptCore/JSContextRef.h>
-#include <JavaScriptCore/JSObjectRef.h>
-#include <JavaScriptCore/JSStringRef.h>
-#include <JavaScriptCore/JSValueRef.h>
 #include <string.h>
 #include <webkit2/webkit-web-extension.h>
+#include <webkitdom/webkitdom.h>
 
 #include "platform/ui/webkit/PageTrust.h"
 
@@ -54,6 +52,11 @@
 /* The key under which a page keeps the address of the document its main frame
  * goes to, until the request for it is seen. */
 #define NEXT_DOCUMENT "tovimar-next-document"
+/* The program's message that the page goes without its outside frames, or
+ * has them again (a boolean: whether it goes without). */
+#define OUTSIDE_FRAMES "without-outside-frames"
+/* The key under which a page keeps that it goes without them. */
+#define WITHOUT_OUTSIDE_FRAMES "tovimar-without-outside-frames"
 
 static WebKitWebExtension* the_extension;
 
@@ -131,53 +134,58 @@ static void remember_frame(JSGlobalContextRef global, WebKitFrame* frame, guint6
 static GSList* runaway_frames;
 static guint take_out_source;
 
-/* The world the frames are taken out in: the pages' scripts cannot reach it,
- * so a page that replaces the functions below (querySelectorAll, remove)
- * cannot keep a runaway frame in place. Made with the first take-out. */
+/* The world the program reads a frame's document in: the pages' scripts
+ * cannot reach it, so a page that replaces `document` cannot hide a frame.
+ * Made with the first take-out. */
 static WebKitScriptWorld* take_out_world;
 
-/* In the frame's page's main frame: the element of the frame the window `w`
- * is, or lies in, in the deepest document the page reaches, taken out. Run in
- * take_out_world, `w` the frame's window there. */
-static const char TAKE_OUT_SCRIPT[] =
-    "(function (w) {"
-    "  function lies(x, win) { for (;;) { if (x === win) return true; if (x === x.parent) return false; x = x.parent; "
-    "} }"
-    "  function find(doc) {"
-    "    var elements = doc.querySelectorAll('iframe, frame, object, embed');"
-    "    for (var i = 0; i < elements.length; ++i) {"
-    "      var inner = null;"
-    "      try { inner = elements[i].contentDocument; } catch (e) {}"
-    "      var found = inner && find(inner);"
-    "      if (found) return found;"
-    "      if (elements[i].contentWindow && lies(w, elements[i].contentWindow)) return elements[i];"
-    "    }"
-    "    return null;"
-    "  }"
-    "  var element = find(document);"
-    "  if (element) element.remove();"
-    "  return !!element;"
-    "})";
+/* The element that holds `frame` in its parent's document, as the engine
+ * knows it (a new reference; NULL for a main frame or a frame already gone):
+ * wherever it is, inside a shadow root (open or closed) or inside another
+ * frame, with no walk of any document the page could hide it from. */
+static WebKitDOMElement* frame_element(WebKitFrame* frame) {
+    if (!take_out_world) take_out_world = webkit_script_world_new();
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, take_out_world);
+    if (!context) return NULL;
+    JSCValue* document = jsc_context_get_value(context, "document");
+    WebKitDOMElement* element = NULL;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    WebKitDOMNode* node = document ? webkit_dom_node_for_js_value(document) : NULL;
+    if (node && WEBKIT_DOM_IS_DOCUMENT(node)) {
+        WebKitDOMDOMWindow* window = webkit_dom_document_get_default_view(WEBKIT_DOM_DOCUMENT(node));
+        if (window) {
+            element = webkit_dom_dom_window_get_frame_element(window);
+            if (element) g_object_ref(element);
+            g_object_unref(window);
+        }
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (document) g_object_unref(document);
+    g_object_unref(context);
+    return element;
+}
+
+/* Takes `frame` out of its page (its element leaves the document that holds
+ * it, and with it the frame's document, its timers and what it queued);
+ * whether it was there to take out. */
+static gboolean remove_frame(WebKitFrame* frame) {
+    WebKitDOMElement* element = frame_element(frame);
+    if (!element) return FALSE;
+    GError* error = NULL;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    webkit_dom_element_remove(element, &error);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    g_object_unref(element);
+    if (!error) return TRUE;
+    g_error_free(error);
+    return FALSE;
+}
 
 static void take_out(WebKitFrame* frame, guint64 page_id) {
     WebKitWebPage* page = webkit_web_extension_get_page(the_extension, page_id);
     if (!page) return;
-    if (!take_out_world) take_out_world = webkit_script_world_new();
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    JSGlobalContextRef own = webkit_frame_get_javascript_context_for_script_world(frame, take_out_world);
-    JSGlobalContextRef main =
-        webkit_frame_get_javascript_context_for_script_world(webkit_web_page_get_main_frame(page), take_out_world);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    if (!own || !main) return;
     gchar* uri = g_strdup(webkit_frame_get_uri(frame));
-    JSStringRef source = JSStringCreateWithUTF8CString(TAKE_OUT_SCRIPT);
-    JSValueRef function = JSEvaluateScript(main, source, NULL, NULL, 0, NULL);
-    JSStringRelease(source);
-    JSValueRef window = JSContextGetGlobalObject(own);
-    JSValueRef taken = NULL;
-    if (function && JSValueIsObject(main, function))
-        taken = JSObjectCallAsFunction(main, (JSObjectRef)function, NULL, 1, &window, NULL);
-    if (taken && JSValueToBoolean(main, taken))
+    if (remove_frame(frame))
         webkit_web_page_send_message_to_view(
             page, webkit_user_message_new(FRAME_TAKEN_OUT, g_variant_new_string(uri ? uri : "")), NULL, NULL, NULL);
     g_free(uri);
@@ -288,9 +296,25 @@ static void on_page_uri(WebKitWebPage* page, GParamSpec* spec, gpointer data) {
     g_object_set_data_full(G_OBJECT(page), NEXT_DOCUMENT, g_strdup(webkit_web_page_get_uri(page)), g_free);
 }
 
+/* The program's word to the page: whether it goes without its outside frames. */
+static gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer data) {
+    if (g_strcmp0(webkit_user_message_get_name(message), OUTSIDE_FRAMES) != 0) return FALSE;
+    GVariant* without = webkit_user_message_get_parameters(message);
+    gboolean value = without && g_variant_is_of_type(without, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(without);
+    g_object_set_data(G_OBJECT(page), WITHOUT_OUTSIDE_FRAMES, GINT_TO_POINTER(value));
+    return TRUE;
+}
+
 static void on_page_created(WebKitWebExtension* extension, WebKitWebPage* page, gpointer data) {
     g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), NULL);
     g_signal_connect(page, "notify::uri", G_CALLBACK(on_page_uri), NULL);
+    g_signal_connect(page, "user-message-received", G_CALLBACK(on_page_message), NULL);
+}
+
+/* Whether a frame at `uri` is an outside one: neither a file of the app's nor a blank page. */
+static gboolean outside_frame(const gchar* uri) {
+    if (!uri || !*uri) return FALSE;
+    return g_ascii_strncasecmp(uri, "file:", 5) != 0 && g_ascii_strncasecmp(uri, "about:", 6) != 0;
 }
 
 /* `tovimarPost(text)` of a main frame's document: `data` is its page's id. */
@@ -313,8 +337,15 @@ static void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* pa
         }
     }
     if (!webkit_frame_is_main_frame(frame)) {
-        /* A frame's document: known by its global context, should the limit stop a script of it. */
         if (world != webkit_script_world_get_default()) return;
+        /* A page that goes without its outside frames: one that its script in
+         * a world of its own did not take out as it came (a frame inside a
+         * shadow root, a frame inside a frame) is taken out here, as the
+         * engine knows it, before any script of its document runs. */
+        if (g_object_get_data(G_OBJECT(page), WITHOUT_OUTSIDE_FRAMES) && outside_frame(webkit_frame_get_uri(frame)) &&
+            remove_frame(frame))
+            return;
+        /* A frame's document: known by its global context, should the limit stop a script of it. */
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         JSGlobalContextRef global = webkit_frame_get_javascript_context_for_script_world(frame, world);
         G_GNUC_END_IGNORE_DEPRECATIONS

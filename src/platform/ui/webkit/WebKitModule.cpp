@@ -8,6 +8,7 @@
 #include "platform/ui/WebKitModule.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -89,9 +90,10 @@ struct Engine {
     double perSecond = platform::ui::kDefaultPageMessagesPerSecond;
     // The bytes of texts of the pages of all the views that go to the caller
     // in all (the app's record keeps them for the run, whether their view is
-    // still there or not), and those gone so far (since the bounds were last set).
+    // still there or not), for each trust (PageTrustOfTexts), and those gone
+    // so far (since the bounds were last set).
     size_t textBudget = static_cast<size_t>(platform::ui::kDefaultPageTextBudgetBytes);
-    size_t textsKept = 0;
+    size_t textsKept[2] = {0, 0};
     // Seconds a script of a page may run before the page guard stops it (0: no limit).
     double scriptLimit = 0;
     // The navigations a view's page may start in a second, and the moves
@@ -103,7 +105,20 @@ struct Engine {
         const void* decision = nullptr;
         bool use = false;
     } lastAnswer;
+    // The memory a page process may take (tovimar_web_set_page_memory_limit;
+    // 0: the engine's own choice), which the contexts made from now on give
+    // their page processes; the contexts made with another limit, which the
+    // views made before still use; and how many contexts were made (each has
+    // folders of its own).
+    size_t pageMemoryLimit = 0;
+    std::vector<WebKitWebContext*> retiredContexts;
+    std::size_t contextsMade = 0;
 };
+
+// Whose texts a page's are, for their budget: the app's own pages (a main
+// frame showing a file of the app's) or any other page (a site, text given
+// as a page), each with a budget of its own.
+enum PageTrustOfTexts { kOwnPageTexts = 0, kOutsidePageTexts = 1 };
 
 Engine& engine() {
     static Engine e;
@@ -229,6 +244,16 @@ struct View {
     guint moveLater = 0;
     // A round trip came back while a merged move waited: it is told after the move.
     bool settledAfterMove = false;
+    // The lines of refused requests the page may still cause before it must
+    // wait (one a second, ten at once at most), and those refused past it,
+    // counted in the dropped message (refuse).
+    NavigationAllowance refusalLines;
+    unsigned long requestsRefused = 0;
+    // A new window opened since the program's last evaluation (the user's
+    // last action): one action opens one at most.
+    bool windowSinceAction = false;
+    // The program ends the page's process as it closes the view (tovimar_web_close_page): not reported.
+    bool closing = false;
 };
 
 char* copyText(const char* text) { return text ? g_strdup(text) : nullptr; }
@@ -294,6 +319,19 @@ int navigationType(WebKitNavigationType type) {
 
 bool admitNavigation(View* view);
 void goOnWithoutThePage(View* view, bool started);
+void tellRefused(gpointer data, const char* what);
+
+// Whether a new window the page asks for goes to the caller: the first with a
+// web address since the program's last evaluation (a user's action: the
+// engine opens no window without one), and any other address, which opens
+// nothing; a second web address in the same action is refused and said.
+bool admitNewWindow(View* view, WebKitNavigationAction* action, const char* uri) {
+    const bool web = uri && (g_ascii_strncasecmp(uri, "http:", 5) == 0 || g_ascii_strncasecmp(uri, "https:", 6) == 0);
+    if (!web) return true;
+    if (webkit_navigation_action_is_user_gesture(action) && !std::exchange(view->windowSinceAction, true)) return true;
+    tellRefused(view, "a new window (one user action opens one at most)");
+    return false;
+}
 
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
     auto* view = static_cast<View*>(data);
@@ -338,6 +376,11 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     // What the page starts itself (not a redirect, which the network ends) goes
     // to the caller at the rate: the rest is refused unasked, and counted.
     if (!callerLoad && !webkit_navigation_action_is_redirect(action) && !admitNavigation(view)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION &&
+        !admitNewWindow(view, action, webkit_uri_request_get_uri(request))) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -520,8 +563,10 @@ gboolean onTellDropped(gpointer data) {
     std::string json = "{\"kind\":\"dropped\",\"count\":" + std::to_string(view->messagesDropped) +
                        ",\"overBudget\":" + std::to_string(view->textsOverBudget) +
                        ",\"navigations\":" + std::to_string(view->navigationsRefused) +
-                       ",\"moves\":" + std::to_string(view->movesMerged) + "}";
+                       ",\"moves\":" + std::to_string(view->movesMerged) +
+                       ",\"refused\":" + std::to_string(view->requestsRefused) + "}";
     view->messagesDropped = view->textsOverBudget = view->navigationsRefused = view->movesMerged = 0;
+    view->requestsRefused = 0;
     engine().events.message(view->user, json.c_str());
     return G_SOURCE_REMOVE;
 }
@@ -567,16 +612,28 @@ bool admitNavigation(View* view) {
     return false;
 }
 
+// Whose texts the view's page sends now: the app's own when its main frame
+// shows a file (a page of the app's, the app's own page given as text), an
+// outside page's otherwise. A frame sends no text of its own but an alert,
+// which counts as its page's.
+PageTrustOfTexts trustOfTexts(View* view) {
+    const char* uri = webkit_web_view_get_uri(view->web);
+    return uri && g_ascii_strncasecmp(uri, "file:", 5) == 0 ? kOwnPageTexts : kOutsidePageTexts;
+}
+
 // Whether a text of `length` bytes that the caller keeps (a console line, an
-// error, an alert) fits in what is left of the budget of texts, which all the
-// views share; what does not is dropped, and the view it came from tells of it
-// with the rest. The rest of the texts never reach the caller, so what it
-// keeps of its pages stays within the budget however long a page goes on and
-// however many views come and go (an ad's page in a new view each time, say).
+// error, an alert) fits in what is left of the budget of texts of its page's
+// trust, which all the views share; what does not is dropped, and the view it
+// came from tells of it with the rest. The rest of the texts never reach the
+// caller, so what it keeps of its pages stays within twice the budget however
+// long a page goes on and however many views come and go (an ad's page in a
+// new view each time, say), and no outside page spends what the app's own
+// pages keep.
 bool withinTextBudget(View* view, size_t length) {
     Engine& e = engine();
-    if (length <= e.textBudget - std::min(e.textsKept, e.textBudget)) {
-        e.textsKept += length;
+    size_t& kept = e.textsKept[trustOfTexts(view)];
+    if (length <= e.textBudget - std::min(kept, e.textBudget)) {
+        kept += length;
         return true;
     }
     ++view->textsOverBudget;
@@ -682,6 +739,26 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
     return TRUE;
 }
 
+// ---- Refused requests: each said while the view's allowance of lines lasts ----
+//
+// A page can repeat what the module refuses (a print, a file chooser, a
+// download, a second new window...) as often as it likes: a line of the
+// caller's record for each would grow it without end (a `window.print()` loop
+// makes a thousand a second). Each refusal is said in a line of its own while
+// the view's allowance lasts (one line a second, ten at once at most, coming
+// back at that rate, as a page's navigations); those past it are counted and
+// told in the view's dropped message within the second.
+constexpr double kRefusalLinesPerSecond = 1;
+
+// Whether the refusal may be said in a line of its own; when not, it is counted.
+bool refusalSaid(View* view) {
+    gint64 now = g_get_monotonic_time();
+    if (view->refusalLines.take(now, kRefusalLinesPerSecond, nullptr)) return true;
+    ++view->requestsRefused;
+    tellDroppedLater(view, now);
+    return false;
+}
+
 // ---- Downloads: a page saves nothing ----
 //
 // WebKitGTK turns a navigation into a download when a link with a `download`
@@ -709,7 +786,7 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
     if (!view) return;
     // The caller's load that became the download ends so: nothing of the page's ended it.
     if (uri && view->load.callerUri == uri) view->load.callerAhead = false;
-    engine().events.download(view->user, uri ? uri : "");
+    if (refusalSaid(view)) engine().events.download(view->user, uri ? uri : "");
 }
 
 // ---- What the engine would do of itself: every default decided ----
@@ -723,28 +800,31 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
 // types is either handled or named harmless, with the reason, in
 // kHarmlessSignals below (tovimar_web_engine_defaults lists them all).
 
+// A page or a frame in it asked for something the engine would show a window
+// for, or for a permission: refused, and the caller told (`what` says what
+// and that nothing shows) while the view's allowance of lines lasts.
+void tellRefused(gpointer data, const char* what) {
+    auto* view = static_cast<View*>(data);
+    if (refusalSaid(view)) engine().events.refused(view->user, what);
+}
+
 // No page opens windows of its own, asks for device permissions or logs in
 // through the engine.
 GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
-gboolean onPermission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+gboolean onPermission(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
     webkit_permission_request_deny(request);
+    tellRefused(data, "a permission (a page gets none)");
     return TRUE;
 }
 // What a page's script asks of a permission's state: refused, as every request for one.
-gboolean onQueryPermissionState(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer) {
+gboolean onQueryPermissionState(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data) {
     webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_DENIED);
+    tellRefused(data, "a permission's state (denied, as every permission)");
     return TRUE;
 }
 gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
     webkit_authentication_request_cancel(request);
     return TRUE;
-}
-
-// A page or a frame in it asked for something the engine would show a window
-// for: refused, and the caller told (`what` says what and that nothing shows).
-void tellRefused(gpointer data, const char* what) {
-    auto* view = static_cast<View*>(data);
-    engine().events.refused(view->user, what);
 }
 gboolean onPrint(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
     tellRefused(data, "print (a page prints nothing)");
@@ -780,12 +860,27 @@ gboolean onNotification(WebKitWebView*, WebKitNotification* notification, gpoint
 // key, which nobody presses on a view off the screen: none is shown.
 gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
 
-void onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason, gpointer data) {
+// The page's process ended: the program ended it (tovimar_web_end_page), it
+// crashed or was killed, or the engine ended it past its memory limit.
+void onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* view = static_cast<View*>(data);
+    if (view->closing && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     endTrustCheck(view);
     view->load.state = View::Load::State::Idle;
     const char* uri = webkit_web_view_get_uri(web);
-    engine().events.failed(view->user, uri ? uri : "", TOVIMAR_WEB_PROCESS_ENDED, "the page's process ended");
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+            engine().events.failed(view->user, uri ? uri : "", TOVIMAR_WEB_PROCESS_ENDED, "the page's process was ended");
+            break;
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+            engine().events.failed(view->user, uri ? uri : "", TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY,
+                                   "the page's process went past its memory limit and was ended");
+            break;
+        default:
+            engine().events.failed(view->user, uri ? uri : "", TOVIMAR_WEB_PROCESS_CRASHED,
+                                   "the page's process ended by itself (it crashed or was killed)");
+            break;
+    }
 }
 
 bool anyProxy(const Proxies& setup) { return !setup.all.empty() || !setup.http.empty() || !setup.https.empty(); }
@@ -917,13 +1012,13 @@ bool holdFinish(View* view) {
 }
 
 // Each new page process's guard starts with the app's folders of the moment,
-// the storage group of its context's pages and the script limit.
+// the storage group of its context's pages (`data`, its name) and the script limit.
 void onInitializeExtensions(WebKitWebContext* context, gpointer data) {
     GVariant* folders = engine().appFolders;
     const gchar* none[] = {nullptr};
     if (!folders) folders = g_variant_new("(ssss^as)", "", "", "", "", none);
     GVariant* start = g_variant_ref_sink(g_variant_new("(@(ssssas)sd)", folders,
-                                                       static_cast<StorageGroup*>(data)->name.c_str(),
+                                                       static_cast<const char*>(data),
                                                        engine().scriptLimit));
     webkit_web_context_set_web_extensions_initialization_user_data(context, start);
     g_variant_unref(start);
@@ -1112,9 +1207,33 @@ void registerLocalSchemes(WebKitWebContext* context, const std::vector<std::stri
     for (const auto& scheme : schemes) webkit_security_manager_register_uri_scheme_as_local(security, scheme.c_str());
 }
 
-WebKitWebContext* makeContext(StorageGroup& group, std::size_t index) {
+// Seconds between the engine's measures of a page process's memory: a page
+// that fills memory as fast as it can gets this long past the limit at most
+// (the engine measures in the page's process, between its tasks).
+constexpr double kMemoryPollSeconds = 0.2;
+
+// What a page process may take: the limit (whole MiB, as the engine counts),
+// past which the engine first frees what it can and ends the process when it
+// is still past it. It starts freeing near the limit (80 % and 90 %): at its
+// own fractions (a third and a half) a page process of three apps at once on
+// a busy machine freed its memory again and again as it started, and the
+// app's first call to it waited past the script limit.
+WebKitMemoryPressureSettings* pageMemorySettings(size_t bytes) {
+    WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+    const size_t mib = std::max<size_t>(1, bytes / (1024 * 1024));
+    webkit_memory_pressure_settings_set_memory_limit(settings, static_cast<guint>(std::min<size_t>(mib, G_MAXUINT)));
+    // (Each below the one after it when set: the strict one first.)
+    webkit_memory_pressure_settings_set_strict_threshold(settings, 0.9);
+    webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.8);
+    webkit_memory_pressure_settings_set_kill_threshold(settings, 1);
+    webkit_memory_pressure_settings_set_poll_interval(settings, kMemoryPollSeconds);
+    return settings;
+}
+
+WebKitWebContext* makeContext(StorageGroup& group) {
     Engine& e = engine();
-    // Nothing is kept between runs (the data is ephemeral); each group's folders apart.
+    // Nothing is kept between runs (the data is ephemeral); each context's folders apart.
+    const std::size_t index = e.contextsMade++;
     std::string suffix;
     if (index != 0) suffix.append("-").append(std::to_string(index));
     std::string data = e.dataFolder + "/data" + suffix;
@@ -1122,16 +1241,30 @@ WebKitWebContext* makeContext(StorageGroup& group, std::size_t index) {
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), "is-ephemeral", TRUE, nullptr);
     applyProxies(manager, e.proxies);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    WebKitMemoryPressureSettings* memory = e.pageMemoryLimit ? pageMemorySettings(e.pageMemoryLimit) : nullptr;
+    auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                                    memory ? "memory-pressure-settings" : nullptr, memory, nullptr));
+    if (memory) webkit_memory_pressure_settings_free(memory);
     g_object_unref(manager);
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     g_signal_connect(context, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
     if (!e.guardFolder.empty()) {
-        g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(onInitializeExtensions), &group);
+        // The group's name, which the context keeps (it may outlive the group's entry: a retired context).
+        g_signal_connect_data(context, "initialize-web-extensions", G_CALLBACK(onInitializeExtensions),
+                              g_strdup(group.name.c_str()), [](gpointer name, GClosure*) { g_free(name); },
+                              GConnectFlags(0));
         webkit_web_context_set_web_extensions_directory(context, e.guardFolder.c_str());
     }
     registerLocalSchemes(context, e.localSchemes);
     return context;
+}
+
+// Every context of the engine: the groups' and those made with an earlier memory limit.
+std::vector<WebKitWebContext*> allContexts() {
+    Engine& e = engine();
+    std::vector<WebKitWebContext*> out = e.retiredContexts;
+    for (const auto& [name, group] : e.groups) out.push_back(group->context);
+    return out;
 }
 
 StorageGroup& storageGroup(const std::string& name) {
@@ -1140,7 +1273,7 @@ StorageGroup& storageGroup(const std::string& name) {
     if (!group) {
         group = std::make_unique<StorageGroup>();
         group->name = name;
-        group->context = makeContext(*group, e.groups.size() - 1);
+        group->context = makeContext(*group);
     }
     return *group;
 }
@@ -1205,7 +1338,9 @@ void replaceEngineView(View* view, const std::string& name) {
 
 // ---- The caller's loads ----
 
-// Loads `uri` in the view's engine view, with the extra request headers
+void tellGuardOfFrames(View* view);
+
+// Loads `uri` in the view's engine view (its page guard told what its page goes without), with the extra request headers
 // `headers` ("Name: value" lines; null or empty: none).
 void loadRequestIn(View* view, const char* uri, const char* headers) {
     WebKitURIRequest* request = webkit_uri_request_new(uri);
@@ -1223,20 +1358,23 @@ void loadRequestIn(View* view, const char* uri, const char* headers) {
     }
     webkit_web_view_load_request(view->web, request);
     g_object_unref(request);
+    tellGuardOfFrames(view);
 }
 
-// Loads `data` in the view's engine view as a page of `mimeType` in `encoding` at `baseUri`.
+// Loads `data` in the view's engine view as a page of `mimeType` in `encoding` at `baseUri` (its page guard told).
 void loadBytesIn(View* view, const char* data, size_t length, const char* mimeType, const char* encoding,
                  const char* baseUri) {
     if (length == 0) {
         // The engine takes no empty bytes: an empty page is empty HTML.
         webkit_web_view_load_html(view->web, "", baseUri ? baseUri : "about:blank");
+        tellGuardOfFrames(view);
         return;
     }
     GBytes* bytes = g_bytes_new(data, length);
     webkit_web_view_load_bytes(view->web, bytes, mimeType && *mimeType ? mimeType : "text/html",
                                encoding && *encoding ? encoding : "UTF-8", baseUri ? baseUri : "about:blank");
     g_bytes_unref(bytes);
+    tellGuardOfFrames(view);
 }
 
 // The caller's load that a navigation of the page would end goes on in a new
@@ -1281,7 +1419,9 @@ constexpr const char* kFramesWorld = "tovimar-frames";
 // Run in every document of every frame from its start: it takes out every
 // frame (iframe, frame, object, embed) whose address is not one of the app's
 // files (or a blank page) as it is put in the document, or given such an
-// address later, before the engine has fetched anything for it.
+// address later, before the engine has fetched anything for it. A frame it
+// cannot see (inside a shadow root) the page guard takes out as the engine
+// knows it, before any script of its document runs (tellGuardOfFrames).
 constexpr const char* kNoOutsideFrames = R"JS((function () {
   var kinds = {IFRAME: 'src', FRAME: 'src', OBJECT: 'data', EMBED: 'src'};
   function outside(element) {
@@ -1314,6 +1454,16 @@ WebKitUserScript* noOutsideFramesScript() {
         webkit_user_script_new_for_world(kNoOutsideFrames, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kFramesWorld, nullptr, nullptr);
     return script;
+}
+
+// The page guard of the view's page process hears whether its page goes
+// without its outside frames (after a load's call, which starts a process
+// when none runs: the word reaches the page before its documents do).
+void tellGuardOfFrames(View* view) {
+    const bool without = view->load.withoutNow & TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES;
+    webkit_web_view_send_message_to_page(view->web,
+                                         webkit_user_message_new("without-outside-frames", g_variant_new_boolean(without)),
+                                         nullptr, nullptr, nullptr);
 }
 
 // The view's pages go without what `without` names from their next document on.
@@ -1518,6 +1668,10 @@ TOVIMAR_EXPORT int tovimar_web_start(const TovimarWebSetup* setup, char* error, 
     if (!writerSet) g_log_set_writer_func(writeLog, nullptr, nullptr);
     writerSet = true;
     if (!gtk_init_check(nullptr, nullptr)) return fail(noDisplay().c_str());
+    // GTK's start set the C library's locale from the environment; numbers
+    // stay as the program reads and writes them, with a point ("0.5", never
+    // "0,5"), whatever LANG says. The rest of the locale stays GTK's.
+    std::setlocale(LC_NUMERIC, "C");
     if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(onDisplayLost);
     e.events = *setup->events;
 
@@ -1550,8 +1704,8 @@ TOVIMAR_EXPORT void tovimar_web_set_app_folders(const TovimarAppFolders* folders
     e.home = text(folders->home);
     e.documents = text(folders->documents);
     // The guards of the page processes running now hear of it before any later load.
-    for (const auto& [name, group] : e.groups)
-        webkit_web_context_send_message_to_all_extensions(group->context,
+    for (WebKitWebContext* context : allContexts())
+        webkit_web_context_send_message_to_all_extensions(context,
                                                           webkit_user_message_new("app-folders", e.appFolders));
 }
 
@@ -1561,7 +1715,7 @@ TOVIMAR_EXPORT void tovimar_web_restrict_schemes(const char* const* schemes) {
     std::vector<std::string> added;
     for (const char* const* s = schemes; s && *s; ++s) added.emplace_back(*s);
     e.localSchemes.insert(e.localSchemes.end(), added.begin(), added.end());
-    for (const auto& [name, group] : e.groups) registerLocalSchemes(group->context, added);
+    for (WebKitWebContext* context : allContexts()) registerLocalSchemes(context, added);
 }
 
 TOVIMAR_EXPORT void tovimar_web_wait(double seconds) {
@@ -1710,6 +1864,7 @@ TOVIMAR_EXPORT void tovimar_web_reload(void* handle) {
     startCallerLoad(view, shown);
     view->load.callerRequest = View::Load::Request{.uri = shown ? shown : ""};
     webkit_web_view_reload(view->web);
+    tellGuardOfFrames(view);
 }
 
 TOVIMAR_EXPORT void tovimar_web_go(void* handle, int offset) {
@@ -1721,6 +1876,7 @@ TOVIMAR_EXPORT void tovimar_web_go(void* handle, int offset) {
     startCallerLoad(view, uri);
     view->load.callerRequest = View::Load::Request{.uri = uri ? uri : ""};
     if (item) webkit_web_view_go_to_back_forward_list_item(view->web, item);
+    tellGuardOfFrames(view);
 }
 
 TOVIMAR_EXPORT char* tovimar_web_history_uri(void* handle, int offset) {
@@ -1761,6 +1917,8 @@ TOVIMAR_EXPORT int tovimar_web_evaluate(void* handle, const char* script, size_t
     if (text) *text = nullptr;
     if (!view) return TOVIMAR_WEB_SCRIPT_ERROR;
     auto* evaluation = new Evaluation;
+    // A user's action (the engine runs the program's scripts as one): it may open a new window.
+    view->windowSinceAction = false;
     // Without a source address of its own the script is the page's, so its errors
     // (and those of functions it leaves behind) come with their messages.
     webkit_web_view_evaluate_javascript(view->web, script, static_cast<gssize>(length), nullptr, nullptr, nullptr,
@@ -1795,7 +1953,7 @@ TOVIMAR_EXPORT void tovimar_web_set_message_limits(size_t bytes, double perSecon
     e.perSecond = perSecond > 0 ? perSecond : 1;
     e.textBudget = budget;
     // Another app runs from now on: its pages have kept nothing yet.
-    e.textsKept = 0;
+    e.textsKept[kOwnPageTexts] = e.textsKept[kOutsidePageTexts] = 0;
     if (e.started) makePageScript(e);
 }
 
@@ -1807,14 +1965,36 @@ TOVIMAR_EXPORT void tovimar_web_set_script_limit(double seconds) {
     Engine& e = engine();
     e.scriptLimit = seconds > 0 ? seconds : 0;
     // The guards of the page processes running now take it up at once.
-    for (const auto& [name, group] : e.groups)
+    for (WebKitWebContext* context : allContexts())
         webkit_web_context_send_message_to_all_extensions(
-            group->context, webkit_user_message_new("script-limit", g_variant_new_double(e.scriptLimit)));
+            context, webkit_user_message_new("script-limit", g_variant_new_double(e.scriptLimit)));
+}
+
+TOVIMAR_EXPORT void tovimar_web_set_page_memory_limit(size_t bytes) {
+    Engine& e = engine();
+    if (bytes == e.pageMemoryLimit) return;
+    e.pageMemoryLimit = bytes;
+    // A context gives its page processes the limit it was made with: the
+    // groups get new ones (made as their pages next show), and the views made
+    // before keep theirs (their web storage with them) until they move.
+    for (auto& [name, group] : e.groups) e.retiredContexts.push_back(group->context);
+    e.groups.clear();
 }
 
 TOVIMAR_EXPORT void tovimar_web_end_page(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (view && view->web) webkit_web_view_terminate_web_process(view->web);
+}
+
+TOVIMAR_EXPORT void tovimar_web_close_page(void* handle) {
+    auto* view = static_cast<View*>(handle);
+    if (!view || !view->web) return;
+    // The engine ends the process at once, and says so before this returns.
+    view->closing = true;
+    webkit_web_view_terminate_web_process(view->web);
+    view->closing = false;
+    endTrustCheck(view);
+    view->load.state = View::Load::State::Idle;
 }
 
 TOVIMAR_EXPORT int tovimar_web_snapshot(void* handle, double timeout, TovimarWebPixels sink, void* user) {

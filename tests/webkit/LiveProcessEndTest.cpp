@@ -1,0 +1,278 @@
+// A page's process that ends for any reason leaves no view without a page on
+// the live engine: one that crashed or was killed, and one the engine ended
+// past the memory limit of page processes (web.pageProcessMemoryBytes), is
+// taken as a page that hung: loaded again as the hang rules say, the app's
+// call made there, a line saying so. And a view that closes takes everything
+// its page started with it: a worker looping in WebAssembly does not go on
+// spending the processor.
+//
+// The processes are the engine's page processes, children of the test
+// program: each test tells its own from those before by their ids. What is
+// checked are outcomes (a process gone, a page back, what the page answers),
+// never how fast they came; what must answer has room (a script limit of 3 s).
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LiveEngineTest.h"
+#include "platform/ui/LiveWebEngine.h"
+#include "platform/ui/PageMessages.h"
+#include "platform/ui/WebView.h"
+#include "support/LoopbackServer.h"
+
+namespace tovimar::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::ui;
+using Texts = std::vector<std::string>;
+
+// A process of the machine as /proc/PID/stat tells it.
+struct ProcessStat {
+    int parent = 0;
+    std::string name;
+    char state = '?';
+    std::uint64_t cpuTicks = 0;  // user and system time
+};
+
+std::optional<ProcessStat> processStat(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return std::nullopt;
+    // "PID (NAME) STATE PPID ...": the name may hold blanks and parentheses.
+    const std::size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return std::nullopt;
+    ProcessStat stat;
+    stat.name = line.substr(open + 1, close - open - 1);
+    std::istringstream rest(line.substr(close + 2));
+    std::vector<std::string> fields;
+    for (std::string field; rest >> field;) fields.push_back(field);
+    // Fields from the state on: state(0) ppid(1) ... utime(11) stime(12).
+    if (fields.size() < 13) return std::nullopt;
+    stat.state = fields[0].empty() ? '?' : fields[0][0];
+    stat.parent = std::stoi(fields[1]);
+    stat.cpuTicks = std::stoull(fields[11]) + std::stoull(fields[12]);
+    return stat;
+}
+
+// The engine's page processes of this program that run now.
+std::set<int> pageProcesses() {
+    std::set<int> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+        auto stat = processStat(std::stoi(name));
+        if (stat && stat->parent == ::getpid() && stat->name.starts_with("WebKitWebProces") && stat->state != 'Z')
+            out.insert(std::stoi(name));
+    }
+    return out;
+}
+
+std::set<int> without(const std::set<int>& all, const std::set<int>& before) {
+    std::set<int> out;
+    std::set_difference(all.begin(), all.end(), before.begin(), before.end(), std::inserter(out, out.end()));
+    return out;
+}
+
+// The resident memory of process `pid` in bytes (0 once it is gone).
+std::uint64_t residentBytes(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("VmRSS:")) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+bool gone(int pid) {
+    auto stat = processStat(pid);
+    return !stat || stat->state == 'Z' || stat->parent != ::getpid();
+}
+
+// The app's page: its own function the app calls (each call kept), what the
+// user sees, and `more` (an outside frame, say).
+std::string appPage(const std::string& more = "") {
+    return "<p id='what'>shown</p><script>var calls = [];"
+           "function called(what) { calls.push(what); return calls.length; }</script>" +
+           more;
+}
+
+// On the real clock: the page processes run in their own time.
+class LiveProcessEnd : public LiveEngineTest {
+protected:
+    LiveProcessEnd() : LiveEngineTest(platform::RunLoop::ClockKind::Real) {}
+    void SetUp() override {
+        LiveEngineTest::SetUp();
+        scratch.env().settings().set(kScriptTimeoutKey, kRoomyScriptLimit);
+    }
+    // Shows `html` as the app's page in a new view; the page processes it started.
+    std::set<int> show(const std::string& html) {
+        const std::set<int> before = pageProcesses();
+        web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+        EXPECT_TRUE(load(*web, writePage("www/index.html", html)));
+        settle();
+        return without(pageProcesses(), before);
+    }
+    // Waits until the page is back (or given up on) and the engine settled.
+    bool waitForThePageAgain() {
+        const bool back = waitFor([&] { return !events("page-end").empty() && !web->isLoading() && !webEnginesBusy(); });
+        settle();
+        return back;
+    }
+
+    std::shared_ptr<WebView> web;
+};
+
+// A page process killed from outside (as a crash ends it) is loaded again,
+// and the app's call made while it was gone is made there; a second end
+// loads it again without its scripts, a third leaves it ended, as the hangs do.
+TEST_F(LiveProcessEnd, APageWhoseProcessEndsByItselfIsLoadedAgainAsAfterAHang) {
+    const std::string url = bundleUrl("www/index.html");
+    std::set<int> processes = show(appPage());
+    ASSERT_EQ(processes.size(), 1u);
+    scratch.env().recorder().clear();
+
+    ASSERT_EQ(::kill(*processes.begin(), SIGKILL), 0);
+    // The app's call, whether the engine has heard of the end yet or not, is made in the page loaded again.
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('during')"), "");
+    ASSERT_TRUE(waitForThePageAgain());
+    const std::string ended = "WebView: the page's process ended by itself (it crashed or was killed); ";
+    EXPECT_EQ(events("page-end"), Texts{ended + "the page is loaded again"});
+    EXPECT_EQ(events("script-error"), Texts{});
+    EXPECT_EQ(web->currentUrl(), url);
+    EXPECT_FALSE(web->pageEnded());
+    EXPECT_EQ(web->runPageScript("document.getElementById('what').textContent").value, "shown");
+    EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "during");
+
+    // Ended again: loaded again without its scripts; then left ended.
+    for (const char* then : {"the page is loaded again without its scripts", "the page is not loaded again"}) {
+        const std::set<int> now = pageProcesses();
+        ASSERT_FALSE(now.empty());
+        scratch.env().recorder().clear();
+        for (int pid : now) ::kill(pid, SIGKILL);
+        ASSERT_TRUE(waitForThePageAgain());
+        EXPECT_EQ(events("page-end"), Texts{ended + then});
+    }
+    EXPECT_TRUE(web->pageEnded());
+    EXPECT_EQ(web->runPageScript("1 + 1").error, "the view has no page: its process was ended");
+    // The app's next load shows a page whole again.
+    ASSERT_TRUE(load(*web, url));
+    settle();
+    EXPECT_EQ(web->runPageScript("typeof called").value, "function");
+}
+
+// An outside frame in the app's page fills memory as fast as it can: the
+// engine ends the page's process once it passes the memory limit, the page is
+// loaded again without the frame, and the machine's memory is not eaten (the
+// process held no more than the limit and what it could take before the
+// engine's next measure).
+TEST_F(LiveProcessEnd, AFrameThatFillsMemoryEndsItsProcessAndThePageComesBack) {
+    constexpr std::uint64_t kLimit = 512ull << 20;
+    scratch.env().settings().set(kPageProcessMemoryBytesKey, std::to_string(kLimit));
+    LoopbackServer outside;
+    // (It stops at 4 GiB, which it never reaches past the limit: a bound of the test's on a machine without one.)
+    outside.reply("/frame", htmlReply("<script>var kept = [];"
+                                      "function fill() { for (var i = 0; i < 4; ++i) {"
+                                      " var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }"
+                                      " if (kept.length < 256) setTimeout(fill, 0); }"
+                                      "fill();</script>"));
+    std::set<int> processes = show(appPage("<iframe src='" + outside.url("/frame") + "'></iframe>"));
+    ASSERT_EQ(processes.size(), 1u);
+    const int filling = *processes.begin();
+    std::uint64_t most = 0;
+    ASSERT_TRUE(waitFor([&] {
+        most = std::max(most, residentBytes(filling));
+        return !events("page-end").empty();
+    }));
+    ASSERT_TRUE(waitForThePageAgain());
+    EXPECT_EQ(events("page-end"),
+              Texts{"WebView: the page's process went past its memory limit of 536870912 bytes "
+                    "(web.pageProcessMemoryBytes) and was ended; the page is loaded again"});
+    EXPECT_TRUE(gone(filling));
+    EXPECT_FALSE(web->pageEnded());
+    EXPECT_EQ(web->runPageScript("document.getElementById('what').textContent").value, "shown");
+    EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");
+    EXPECT_EQ(outside.requestsTo("/frame").size(), 1u);
+    // What the filling process held at most: the limit and what a few measures' time let it take.
+    EXPECT_LT(most, kLimit + (2ull << 30)) << most;
+    for (int pid : pageProcesses()) EXPECT_LT(residentBytes(pid), kLimit) << pid;
+}
+
+// A site whose workers loop in WebAssembly for good, in a view of its own.
+class LiveClosedView : public LiveProcessEnd {
+protected:
+    // Shows the site; the page processes it started, once both workers loop.
+    std::set<int> showLoopingSite() {
+        // (func (export "loop") (loop (br 0)))
+        const std::string wasm =
+            "0,97,115,109,1,0,0,0,1,4,1,96,0,0,3,2,1,0,7,8,1,4,108,111,111,112,0,0,10,9,1,7,0,3,64,12,0,11,11";
+        ServerReply worker;
+        worker.contentType = "text/javascript";
+        worker.body = "var module = new WebAssembly.Module(new Uint8Array([" + wasm +
+                      "])); var instance = new WebAssembly.Instance(module);"
+                      "fetch('/looping').then(function () { instance.exports.loop(); });";
+        site.reply("/worker.js", worker);
+        site.reply("/", htmlReply("<p>site</p><script>new Worker('/worker.js'); new Worker('/worker.js');</script>"));
+        const std::set<int> before = pageProcesses();
+        web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+        EXPECT_TRUE(load(*web, site.url("/")));
+        EXPECT_TRUE(waitFor([&] { return site.requestsTo("/looping").size() == 2; }));
+        return without(pageProcesses(), before);
+    }
+    // Whether process `pid` takes no more of the processor: it is gone, or
+    // its processor time grew by less than a tenth of a second over a second.
+    bool quiet(int pid) {
+        auto before = processStat(pid);
+        scratch.loop().runUntil([] { return false; }, 1);
+        auto after = processStat(pid);
+        if (!before || !after || gone(pid)) return true;
+        return after->cpuTicks - before->cpuTicks < static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK)) / 10;
+    }
+
+    LoopbackServer site;
+};
+
+// The app closes a website view as it does (the view leaves the screen and
+// shows the empty page): the site's workers and their page's process are gone.
+TEST_F(LiveClosedView, ClosingAViewEndsTheWorkersItsPageStarted) {
+    const std::set<int> started = showLoopingSite();
+    ASSERT_FALSE(started.empty());
+
+    web->removeFromSuperview();
+    web->loadRequest(URLRequest::empty());
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    settle();
+    EXPECT_EQ(web->currentUrl(), "about:blank");
+    EXPECT_EQ(events("page-end"), Texts{});
+    for (int pid : started) {
+        EXPECT_TRUE(waitFor([pid] { return gone(pid); })) << pid;
+        EXPECT_TRUE(quiet(pid)) << pid;
+    }
+    // The view shows pages again.
+    ASSERT_TRUE(load(*web, site.url("/")));
+    EXPECT_TRUE(waitFor([&] { return site.requestsTo("/looping").size() == 4; }));
+}
+
+// A view that goes takes its page's process, and the workers in it, with it.
+TEST_F(LiveClosedView, AViewThatGoesTakesItsWorkersWithIt) {
+    const std::set<int> started = showLoopingSite();
+    ASSERT_FALSE(started.empty());
+    web.reset();
+    settle();
+    for (int pid : started) EXPECT_TRUE(waitFor([pid] { return gone(pid); })) << pid;
+}
+
+}  // namespace
+}  // namespace tovimar::test

@@ -1,0 +1,100 @@
+// What a page asks for and the live engine refuses, it can ask for again and
+// again: the app's record holds a line for each refusal while the view's
+// allowance of such lines lasts (one a second, ten at once), and the rest are
+// counted in a `dropped` line a second. And one tap of the user's opens at
+// most one outside window in the system browser, however many the tapped
+// handler asks for.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LiveEngineTest.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/LiveWebEngine.h"
+#include "platform/ui/WebView.h"
+#include "support/LoopbackServer.h"
+
+namespace tovimar::test {
+namespace {
+
+using namespace platform::ui;
+using Texts = std::vector<std::string>;
+
+class LiveRefusal : public LiveEngineTest {
+protected:
+    LiveRefusal() : LiveEngineTest(platform::RunLoop::ClockKind::Real) {}
+    void SetUp() override {
+        LiveEngineTest::SetUp();
+        web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    }
+    // The requests refused past the lines, as the dropped lines count them.
+    std::size_t countedRefusals() {
+        const std::string after = "WebView: ";
+        const std::string tail = " more requests of the page refused past a line a second";
+        std::size_t n = 0;
+        for (const auto& line : events("dropped"))
+            if (line.starts_with(after) && line.ends_with(tail))
+                n += std::stoul(line.substr(after.size(), line.size() - after.size() - tail.size()));
+        return n;
+    }
+
+    LoopbackServer outside;
+    std::shared_ptr<WebView> web;
+};
+
+// A page and an outside frame in it each print 500 times: every print is
+// refused, ten or so are said a line each, the rest are counted.
+TEST_F(LiveRefusal, RepeatedRefusalsAreCountedPastALineASecond) {
+    // (Once each has loaded: the engine holds a print asked for while the page loads until it has loaded.)
+    const std::string prints = "window.addEventListener('load', function () { setTimeout(function () {"
+                               " for (var i = 0; i < 500; ++i) window.print(); fetch('" +
+                               outside.url("/printed") + "'); }, 0); });";
+    outside.reply("/frame", htmlReply("<script>" + prints + "</script>"));
+    ASSERT_TRUE(load(*web, writePage("www/index.html", "<script>" + prints + "</script><iframe src='" +
+                                                          outside.url("/frame") + "'></iframe>")));
+    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/printed").size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return events("refused").size() + countedRefusals() == 1000; }))
+        << events("refused").size() << " " << countedRefusals();
+    settle();
+    const Texts refused = events("refused");
+    EXPECT_EQ(refused.size() + countedRefusals(), 1000u);
+    for (const auto& line : refused) EXPECT_EQ(line, "WebView: print (a page prints nothing)");
+    // Ten at once, and one more for each second the prints took (a dropped line each second).
+    EXPECT_GE(refused.size(), 10u);
+    EXPECT_LE(refused.size(), 11 + events("dropped").size()) << refused.size();
+}
+
+// One tap on a site's link whose handler asks for thirty new windows (links
+// with a target, some from a timer it starts) sends the user to the system
+// browser once; the next tap once more; the rest are refused and said.
+TEST_F(LiveRefusal, OneTapOpensOneOutsideWindow) {
+    outside.reply("/", htmlReply("<a id='tap' href='#'>tap</a><script>"
+                                 "function open(n) { var a = document.createElement('a'); a.target = '_blank';"
+                                 " a.href = '/window' + n; document.body.appendChild(a); a.click(); }"
+                                 "document.getElementById('tap').addEventListener('click', function (e) {"
+                                 " e.preventDefault(); for (var i = 0; i < 20; ++i) open(i);"
+                                 " setTimeout(function () { for (var j = 20; j < 30; ++j) open(j);"
+                                 "   fetch('/opened'); }, 0); });</script>"));
+    ASSERT_TRUE(load(*web, outside.url("/")));
+    settle();
+    auto& app = Application::shared();
+    for (std::size_t taps = 1; taps <= 2; ++taps) {
+        SCOPED_TRACE(taps);
+        ASSERT_TRUE(web->clickElement("#tap"));
+        ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/opened").size() == taps; }));
+        settle();
+        EXPECT_EQ(app.openedURLs().size(), taps);
+    }
+    EXPECT_EQ(app.openedURLs(), (Texts{outside.url("/window0"), outside.url("/window0")}));
+    EXPECT_EQ(outside.requestsTo("/window1").size(), 0u);
+    for (const auto& line : events("refused"))
+        EXPECT_EQ(line, "WebView: a new window (one user action opens one at most)");
+    EXPECT_FALSE(events("refused").empty());
+}
+
+}  // namespace
+}  // namespace tovimar::test
