@@ -8,8 +8,8 @@
 // cannot take the machine's.
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 

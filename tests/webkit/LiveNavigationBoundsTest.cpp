@@ -99,8 +99,7 @@ TEST_F(LiveNavigationBounds, APageNavigatingInALoopIsPutToTheAppAtTheRate) {
             // worth of the time the loop took: of the hundred moves or so the
             // engine let through, most were merged.
             EXPECT_EQ(delegate->asked, askedBefore);
-            ASSERT_TRUE(waitFor([&] { return dropped("moves") >= kSteps / 4; }))
-                << dropped("moves") << " moves merged";
+            ASSERT_TRUE(waitFor([&] { return dropped("moves") >= kSteps / 4; })) << dropped("moves") << " moves merged";
         }
         // The view ends where the page is.
         ASSERT_TRUE(waitFor([&] {
@@ -162,9 +161,10 @@ TEST_F(LiveNavigationBounds, TheAppsLoadGoesThroughAPageNavigatingWithoutPause) 
             }
             EXPECT_TRUE(waitFor([&] { return !web->isLoading() && web->currentUrl() == next; }))
                 << web->currentUrl() << (web->isLoading() ? " (loading)" : "");
-            EXPECT_EQ(web->runPageScript("document.getElementById('what') && document.getElementById('what').textContent")
-                          .value,
-                      "next");
+            EXPECT_EQ(
+                web->runPageScript("document.getElementById('what') && document.getElementById('what').textContent")
+                    .value,
+                "next");
         }
 }
 

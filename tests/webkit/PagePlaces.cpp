@@ -50,14 +50,24 @@ constexpr const char* kSpinModule =
 std::string workScripts(const WorkSite& site, const PageWork& row) {
     const std::string beat = site.url("/beat");
     return "<script>var work = (function () {"
-           "  var beats = 0; function beat() { var i = new Image(); i.src = '" + beat + "?from=page&n=' + (++beats); }"
+           "  var beats = 0; function beat() { var i = new Image(); i.src = '" +
+           beat +
+           "?from=page&n=' + (++beats); }"
            "  setInterval(beat, 100);"
-           "  var spin = new Uint8Array([" + std::string(kSpinModule) + "]);"
-           "  var prelude = 'var spinBytes = new Uint8Array([" + kSpinModule + "]); var beats = 0;"
-           "    function beat() { fetch(\\'" + beat + "?from=worker&n=\\' + (++beats), {mode: \\'no-cors\\'})"
+           "  var spin = new Uint8Array([" +
+           std::string(kSpinModule) +
+           "]);"
+           "  var prelude = 'var spinBytes = new Uint8Array([" +
+           kSpinModule +
+           "]); var beats = 0;"
+           "    function beat() { fetch(\\'" +
+           beat +
+           "?from=worker&n=\\' + (++beats), {mode: \\'no-cors\\'})"
            ".catch(function () {}); }\\n';"
            "  return {"
-           "    url: function (path) { return '" + site.url("") + "' + path; },"
+           "    url: function (path) { return '" +
+           site.url("") +
+           "' + path; },"
            "    spin: spin,"
            "    worker: function (source) { return new Worker(URL.createObjectURL(new Blob([prelude + source], "
            "{type: 'text/javascript'}))); },"
@@ -66,7 +76,8 @@ std::string workScripts(const WorkSite& site, const PageWork& row) {
            "      document.body.appendChild(a); }"
            "  };"
            "})();</script>"
-           "<script>" + std::string(row.script) + "</script>";
+           "<script>" +
+           std::string(row.script) + "</script>";
 }
 
 // The app's own script in every page of its bundle the cases show: a function
@@ -104,8 +115,7 @@ std::string adReply(const WorkSite& site) {
 
 // Whether `view` shows the work page of `site`.
 bool showsWork(const WebView& view, const WorkSite& site) {
-    return view.currentUrl().starts_with(site.workUrl()) ||
-           view.content().find(WorkSite::kMarker) != std::string::npos;
+    return view.currentUrl().starts_with(site.workUrl()) || view.content().find(WorkSite::kMarker) != std::string::npos;
 }
 
 bool showsStartPage(const WebView& view) { return view.currentUrl().ends_with("/www/index.html"); }
@@ -295,10 +305,12 @@ WorkSite::WorkSite(const PageWork& row) : row_(row) {
     server.reply("/work", htmlReply(workHtml(url("/left"))));
     // The page the user goes on to tells that it runs, as the app's pages do.
     server.reply("/left", htmlReply("<p>left</p><script>var beats = 0; setInterval(function () { var i = new Image();"
-                                    "i.src = '" + url("/beat") + "?from=on&n=' + (++beats); }, 100);</script>"));
+                                    "i.src = '" +
+                                    url("/beat") + "?from=on&n=' + (++beats); }, 100);</script>"));
     server.reply("/quiet", htmlReply("<p>quiet</p>"));
     server.reply("/clock", htmlReply("<p>clock</p><script>var beats = 0; setInterval(function () { var i = new Image();"
-                                     "i.src = '" + url("/beat") + "?from=clock&n=' + (++beats); }, 100);</script>"));
+                                     "i.src = '" +
+                                     url("/beat") + "?from=clock&n=' + (++beats); }, 100);</script>"));
     // A frame whose timers each run a script that never ends.
     server.reply("/spin", htmlReply("<script>for (var k = 0; k < 8; ++k) setTimeout(function () { for (;;) {} }, 0);"
                                     "</script>"));
@@ -310,8 +322,8 @@ WorkSite::WorkSite(const PageWork& row) : row_(row) {
 }
 
 std::string WorkSite::workHtml(const std::string& leave) const {
-    return "<!DOCTYPE html><html><body><p id=\"work\">" + std::string(kMarker) + "</p><a id=\"leave\" href=\"" +
-           leave + "\">on</a>" + workScripts(*this, row_) + "</body></html>";
+    return "<!DOCTYPE html><html><body><p id=\"work\">" + std::string(kMarker) + "</p><a id=\"leave\" href=\"" + leave +
+           "\">on</a>" + workScripts(*this, row_) + "</body></html>";
 }
 
 std::size_t WorkSite::beats(const std::string& from) const {

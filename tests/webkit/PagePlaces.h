@@ -24,7 +24,7 @@
 
 namespace platform::ui {
 class WebView;
-}
+}  // namespace platform::ui
 
 namespace tovimar::test::page_work {
 

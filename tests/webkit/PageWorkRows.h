@@ -36,19 +36,22 @@ inline const std::vector<PageWork>& pageWorkRows() {
          "hoard.push(new Float64Array(1 << 20).fill(hoard.length)); setTimeout(grow, 50); })();"},
         // ---- the processor, in scripts ----
         {"AScriptThatNeverEnds", "setTimeout(function () { for (;;) {} }, 0);", true},
-        {"TimersThatEachRunToTheLimit",
-         "for (var k = 0; k < 8; ++k) setTimeout(function () { for (;;) {} }, 0);", true},
-        {"AFunctionAwaitingInAnEndlessLoop", "setTimeout(function () { (async function f() { for (;;) await 0; })(); }, 0);"},
+        {"TimersThatEachRunToTheLimit", "for (var k = 0; k < 8; ++k) setTimeout(function () { for (;;) {} }, 0);",
+         true},
+        {"AFunctionAwaitingInAnEndlessLoop",
+         "setTimeout(function () { (async function f() { for (;;) await 0; })(); }, 0);"},
         {"BusyTimers", "setInterval(function () { var t = Date.now(); while (Date.now() - t < 50) {} }, 0);"},
         {"AWebAssemblyLoopThatNeverEnds",
-         "setTimeout(function () { new WebAssembly.Instance(new WebAssembly.Module(work.spin)).exports.forever(); }, 0);",
+         "setTimeout(function () { new WebAssembly.Instance(new WebAssembly.Module(work.spin)).exports.forever(); }, "
+         "0);",
          true},
         // ---- workers ----
         {"WorkersThatNeverStop",
          "for (var k = 0; k < 4; ++k) work.worker('(function spin() { var t = Date.now(); "
          "while (Date.now() - t < 100) {} beat(); setTimeout(spin, 0); })();');"},
         {"WorkersLoopingInWebAssembly",
-         "for (var k = 0; k < 4; ++k) work.worker('var spin = new WebAssembly.Instance(new WebAssembly.Module(spinBytes))"
+         "for (var k = 0; k < 4; ++k) work.worker('var spin = new WebAssembly.Instance(new "
+         "WebAssembly.Module(spinBytes))"
          ".exports.spin; (function go() { spin(50000000); beat(); setTimeout(go, 0); })();');"},
         // ---- timers ----
         {"TimersByTheThousand", "for (var k = 0; k < 10000; ++k) setInterval(function () {}, 1);"},
@@ -70,7 +73,8 @@ inline const std::vector<PageWork>& pageWorkRows() {
          "var input = document.createElement('input'); input.type = 'color'; document.body.appendChild(input);"
          "setInterval(function () { input.click(); }, 1);"},
         {"NotificationsInALoop",
-         "setInterval(function () { try { Notification.requestPermission(); new Notification('n'); } catch (e) {} }, 1);"},
+         "setInterval(function () { try { Notification.requestPermission(); new Notification('n'); } catch (e) {} }, "
+         "1);"},
         {"PermissionsInALoop",
          "setInterval(function () { navigator.geolocation.getCurrentPosition(function () {}, function () {});"
          "try { navigator.mediaDevices.getUserMedia({video: true}).catch(function () {}); } catch (e) {} }, 1);"},

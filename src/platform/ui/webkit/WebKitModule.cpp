@@ -1340,8 +1340,9 @@ void replaceEngineView(View* view, const std::string& name) {
 
 void tellGuardOfFrames(View* view);
 
-// Loads `uri` in the view's engine view (its page guard told what its page goes without), with the extra request headers
-// `headers` ("Name: value" lines; null or empty: none).
+// Loads `uri` in the view's engine view (its page guard told what its page
+// goes without), with the extra request headers `headers` ("Name: value"
+// lines; null or empty: none).
 void loadRequestIn(View* view, const char* uri, const char* headers) {
     WebKitURIRequest* request = webkit_uri_request_new(uri);
     if (headers && *headers) {
@@ -1361,7 +1362,8 @@ void loadRequestIn(View* view, const char* uri, const char* headers) {
     tellGuardOfFrames(view);
 }
 
-// Loads `data` in the view's engine view as a page of `mimeType` in `encoding` at `baseUri` (its page guard told).
+// Loads `data` in the view's engine view as a page of `mimeType` in
+// `encoding` at `baseUri` (its page guard told).
 void loadBytesIn(View* view, const char* data, size_t length, const char* mimeType, const char* encoding,
                  const char* baseUri) {
     if (length == 0) {
