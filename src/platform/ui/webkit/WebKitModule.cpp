@@ -359,10 +359,12 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         return TRUE;
     }
     const char* method = webkit_uri_request_get_http_method(request);
-    const char* uri = webkit_uri_request_get_uri(request);
+    // (a copy: the request writes its address anew, freeing the last, each time it is asked)
+    const char* asked = webkit_uri_request_get_uri(request);
+    const std::string uri = asked ? asked : "";
     // The navigation the engine asks about at the address of the load the caller asked for is that load.
     const bool callerLoad = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && view->load.callerLoadSince &&
-                            (view->load.callerUri.empty() || view->load.callerUri == (uri ? uri : ""));
+                            (view->load.callerUri.empty() || view->load.callerUri == uri);
     if (callerLoad) view->load.callerLoadSince = false;
     const bool pages = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !callerLoad &&
                        !webkit_navigation_action_is_redirect(action);
@@ -380,12 +382,12 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         return TRUE;
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION &&
-        !admitNewWindow(view, action, webkit_uri_request_get_uri(request))) {
+        !admitNewWindow(view, action, uri.c_str())) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
     g_object_ref(decision);
-    engine().events.decide(view->user, decision, uri, method ? method : "GET",
+    engine().events.decide(view->user, decision, uri.c_str(), method ? method : "GET",
                            navigationType(webkit_navigation_action_get_navigation_type(action)),
                            webkit_navigation_action_is_redirect(action),
                            type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION);
