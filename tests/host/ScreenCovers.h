@@ -22,8 +22,8 @@
 #include "platform/services/MobileAds.h"
 #include "platform/services/LocalNotifications.h"
 #include "platform/services/PushService.h"
-#include "platform/text/TextPieces.h"
 #include "support/MediaFiles.h"
+#include "support/ScreenControl.h"
 #include "support/TempFiles.h"
 #include "support/TestPaths.h"
 
@@ -76,18 +76,6 @@ inline void showNotice(Covered& c) {
 }
 // The user closes it with its back button.
 inline void closeNotice(Covered& c) { c.run("tap back"); }
-
-// Whether the screen shown has something the user can take further: a page,
-// or a visible control that is enabled and does something.
-inline bool hasControl(const std::string& shown) {
-    for (std::string_view line : platform::splitKeepingEmpty(shown, "\n")) {
-        if (line.find(" hidden") != std::string::npos || line.find(" disabled") != std::string::npos) continue;
-        const auto first = line.find_first_not_of(' ');
-        if (first == std::string::npos) continue;
-        if (line.find(" action=") != std::string::npos || line.substr(first).starts_with("WebView ")) return true;
-    }
-    return false;
-}
 
 // A geofence notice with a link alone comes (the app's loop not run after
 // it): its pop-up panel lies over every screen.

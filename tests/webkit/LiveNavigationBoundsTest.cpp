@@ -16,6 +16,7 @@
 #include "platform/ui/LiveWebEngine.h"
 #include "platform/ui/PageMessages.h"
 #include "platform/ui/WebView.h"
+#include "support/LoopbackServer.h"
 
 namespace tovimar::test {
 namespace {
@@ -98,8 +99,7 @@ TEST_F(LiveNavigationBounds, APageNavigatingInALoopIsPutToTheAppAtTheRate) {
             // worth of the time the loop took: of the hundred moves or so the
             // engine let through, most were merged.
             EXPECT_EQ(delegate->asked, askedBefore);
-            ASSERT_TRUE(waitFor([&] { return dropped("moves") >= kSteps / 4; }))
-                << dropped("moves") << " moves merged";
+            ASSERT_TRUE(waitFor([&] { return dropped("moves") >= kSteps / 4; })) << dropped("moves") << " moves merged";
         }
         // The view ends where the page is.
         ASSERT_TRUE(waitFor([&] {
@@ -108,6 +108,64 @@ TEST_F(LiveNavigationBounds, APageNavigatingInALoopIsPutToTheAppAtTheRate) {
         })) << web->currentUrl()
             << " against " << web->runPageScript("location.href").value;
     }
+}
+
+// The app's own load goes through whatever the page it replaces starts meanwhile:
+// a page that navigates without pause (a download link clicked, its own address
+// or its fragment set, every moment) neither takes the app's load for its own
+// nor cuts it short, before the load starts or while it waits for its server,
+// and it stops when the app's page comes.
+TEST_F(LiveNavigationBounds, TheAppsLoadGoesThroughAPageNavigatingWithoutPause) {
+    struct Case {
+        const char* what;
+        const char* step;  // one navigation of the page, `i` its number
+    };
+    const Case cases[] = {
+        {"a download link clicked", "a.click();"},
+        {"its own address", "location.href = location.pathname + '?' + i;"},
+        {"its fragment", "location.hash = '#' + i;"},
+    };
+    // The page keeps the engine busy for good: the waits go by what the page
+    // and the server did, not by the engine's work coming to an end.
+    scratch.loop().setWaitLimit([] { return 0.0; });
+    // The app's page comes at once (a page of its bundle), or from a server that
+    // holds it until the page has gone on navigating a while (each step tells the server).
+    LoopbackServer server;
+    server.reply("/next", htmlReply("<p id='what'>next</p>"));
+    const std::string bundled = writePage("www/next.html", "<p id='what'>next</p>");
+    for (const Case& c : cases)
+        for (bool held : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (held ? ", while the app's page waits for its server" : ""));
+            const std::string next = held ? server.url("/next") : bundled;
+            auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+            web->setDelegate(std::make_shared<CountingDelegate>());
+            ASSERT_TRUE(load(*web, writePage("www/loop.html",
+                                             "<script>var i = 0, a = document.createElement('a');"
+                                             "a.download = 'run.sh'; a.href = 'data:text/plain,echo';"
+                                             "document.documentElement.appendChild(a);"
+                                             "function go() { setInterval(function () { ++i; new Image().src = '" +
+                                                 server.url("/step") + "?' + i; " + c.step + " }, 1); }" +
+                                                 (held ? "" : "go();") + "</script>")));
+            if (held) server.hold("/next");
+            web->loadRequest(URLRequest::withString(next));
+            if (held) {
+                // The app's load is under way; now the page starts navigating, and
+                // goes on a while, or until it is gone and the app's page is asked for anew.
+                ASSERT_TRUE(waitFor([&] { return server.heldCount("/next") == 1; }));
+                const std::size_t steps = server.requestsTo("/step").size();
+                web->runPageScript("go()");
+                ASSERT_TRUE(waitFor([&] {
+                    return server.requestsTo("/step").size() >= steps + 100 || server.heldCount("/next") == 2;
+                }));
+                server.release("/next");
+            }
+            EXPECT_TRUE(waitFor([&] { return !web->isLoading() && web->currentUrl() == next; }))
+                << web->currentUrl() << (web->isLoading() ? " (loading)" : "");
+            EXPECT_EQ(
+                web->runPageScript("document.getElementById('what') && document.getElementById('what').textContent")
+                    .value,
+                "next");
+        }
 }
 
 // The rate is the page's over time: a page that loads with many frames at once

@@ -99,6 +99,12 @@ struct Engine {
     // The navigations a view's page may start in a second, and the moves
     // within it the caller hears of (tovimar_web_set_navigation_limit).
     double navigationsPerSecond = platform::ui::kDefaultPageNavigationsPerSecond;
+    // The decision the caller answered last (tovimar_web_decide), and how:
+    // compared only, while the decision is still held.
+    struct Answer {
+        const void* decision = nullptr;
+        bool use = false;
+    } lastAnswer;
     // The memory a page process may take (tovimar_web_set_page_memory_limit;
     // 0: the engine's own choice), which the contexts made from now on give
     // their page processes; the contexts made with another limit, which the
@@ -158,11 +164,31 @@ struct View {
         // Between a main-frame load's start and its end (finished or failed), or not.
         enum class State { Idle, UnderWay };
         State state = State::Idle;
-        // The caller asked for a load since the page's last navigation was
-        // decided: the first navigation the engine asks about now is that
-        // load's, and the page guard's word of a page's document that comes
-        // now is of a navigation that load cut short.
+        // The caller asked for a load since: the navigation the engine asks
+        // about at its address (`callerUri`, as the engine writes it; any
+        // address when not known) is that load's, and the page guard's word of
+        // a page's document that comes until then is of a navigation that
+        // load cut short. What the page starts meanwhile is the page's own (a
+        // page that navigates without pause does not pass for the caller).
         bool callerLoadSince = false;
+        std::string callerUri;
+        // The caller's load has been asked for and has not yet replaced the
+        // page shown (its commit to come; `callerStarted`: its start is
+        // told). A navigation the page starts itself meanwhile would end it:
+        // the engine drops or cancels a main frame's navigation that has not
+        // committed for a newer one, even one it then refuses. The load goes
+        // on in a new engine view then, without the page (goOnWithoutThePage;
+        // once: `callerWentOn`).
+        bool callerAhead = false;
+        bool callerDecided = false;  // the caller allowed it (its decision is not asked again)
+        bool callerStarted = false;
+        bool callerWentOn = false;
+        // The caller's last load, as it was asked for, to be asked again there.
+        struct Request {
+            bool bytes = false;  // loaded from `data`, of `mimeType` in `encoding`, at `uri`
+            std::string uri, headers, data, mimeType, encoding;
+        };
+        std::optional<Request> callerRequest;
         // The next load the caller asks for is the page loaded again
         // (tovimar_web_load_again_next): it stays in the engine view's group,
         // without what `without` names (TOVIMAR_WEB_WITHOUT_...), until the
@@ -249,6 +275,16 @@ void forgetMove(View* view) {
     dropMoveLater(view);
     view->load.movedStartReported = view->load.movedDecided = false;
     view->load.callerLoadSince = true;
+    view->load.callerUri.clear();
+    view->load.callerAhead = view->load.callerDecided = view->load.callerStarted = view->load.callerWentOn = false;
+}
+
+// `uri` as the engine writes it (what its navigation decisions give); no address is the blank page's.
+std::string engineUri(const char* uri) {
+    WebKitURIRequest* request = webkit_uri_request_new(uri && *uri ? uri : "about:blank");
+    std::string out = webkit_uri_request_get_uri(request);
+    g_object_unref(request);
+    return out;
 }
 
 // `text` as the inside of a JSON string.
@@ -282,6 +318,7 @@ int navigationType(WebKitNavigationType type) {
 }
 
 bool admitNavigation(View* view);
+void goOnWithoutThePage(View* view, bool started);
 void tellRefused(gpointer data, const char* what);
 
 // Whether a new window the page asks for goes to the caller: the first with a
@@ -301,10 +338,15 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         // What the engine cannot show is not downloaded: the load fails.
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        if (webkit_response_policy_decision_is_mime_type_supported(response))
+        if (webkit_response_policy_decision_is_mime_type_supported(response)) {
             webkit_policy_decision_use(decision);
-        else
+        } else {
+            // (the caller's load that brings it ends so: nothing of the page's ended it)
+            if (const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+                uri && view->load.callerUri == uri)
+                view->load.callerAhead = false;
             webkit_policy_decision_ignore(decision);
+        }
         return TRUE;
     }
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -317,9 +359,22 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         return TRUE;
     }
     const char* method = webkit_uri_request_get_http_method(request);
-    // The first navigation the engine asks about after the caller asked for a load is that load.
-    const bool callerLoad = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && view->load.callerLoadSince;
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) view->load.callerLoadSince = false;
+    // (a copy: the request writes its address anew, freeing the last, each time it is asked)
+    const char* asked = webkit_uri_request_get_uri(request);
+    const std::string uri = asked ? asked : "";
+    // The navigation the engine asks about at the address of the load the caller asked for is that load.
+    const bool callerLoad = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && view->load.callerLoadSince &&
+                            (view->load.callerUri.empty() || view->load.callerUri == uri);
+    if (callerLoad) view->load.callerLoadSince = false;
+    const bool pages = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !callerLoad &&
+                       !webkit_navigation_action_is_redirect(action);
+    if (pages && view->load.callerAhead && !view->load.callerWentOn) {
+        // The page's own navigation would end the caller's load: the page goes,
+        // and the load goes on without it.
+        webkit_policy_decision_ignore(decision);
+        goOnWithoutThePage(view, view->load.callerStarted);
+        return TRUE;
+    }
     // What the page starts itself (not a redirect, which the network ends) goes
     // to the caller at the rate: the rest is refused unasked, and counted.
     if (!callerLoad && !webkit_navigation_action_is_redirect(action) && !admitNavigation(view)) {
@@ -327,15 +382,20 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         return TRUE;
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION &&
-        !admitNewWindow(view, action, webkit_uri_request_get_uri(request))) {
+        !admitNewWindow(view, action, uri.c_str())) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
     g_object_ref(decision);
-    engine().events.decide(view->user, decision, webkit_uri_request_get_uri(request), method ? method : "GET",
+    engine().events.decide(view->user, decision, uri.c_str(), method ? method : "GET",
                            navigationType(webkit_navigation_action_get_navigation_type(action)),
                            webkit_navigation_action_is_redirect(action),
                            type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION);
+    // The caller answers its own loads as they come: one it refused replaces nothing.
+    if (callerLoad) {
+        view->load.callerDecided = engine().lastAnswer.decision == decision && engine().lastAnswer.use;
+        if (!view->load.callerDecided) view->load.callerAhead = false;
+    }
     return TRUE;
 }
 
@@ -356,6 +416,12 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
         return;
     }
     const char* uri = webkit_web_view_get_uri(web);
+    // The caller's load starts at its address (and follows its redirects); its commit ends its way ahead.
+    if (view->load.callerAhead && uri) {
+        if (kind == TOVIMAR_WEB_STARTED && view->load.callerUri == uri) view->load.callerStarted = true;
+        if (kind == TOVIMAR_WEB_REDIRECTED && view->load.callerStarted) view->load.callerUri = uri;
+        if (kind == TOVIMAR_WEB_COMMITTED && view->load.callerStarted) view->load.callerAhead = false;
+    }
     if (kind == TOVIMAR_WEB_STARTED) {
         // A newer load (the page's own) comes after the end of the one checked.
         endTrustCheck(view);
@@ -376,6 +442,8 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
 // A move within the page shown: the address it shows now.
 void reportMoveNow(View* view) {
     const char* uri = webkit_web_view_get_uri(view->web);
+    // A load of the caller's that ended in the page shown (a fragment) is over.
+    if (uri && view->load.callerUri == uri) view->load.callerAhead = false;
     view->load.shownUri = uri ? uri : "";
     engine().events.load(view->user, TOVIMAR_WEB_SAME_DOCUMENT, view->load.shownUri.c_str());
 }
@@ -471,6 +539,19 @@ bool startTrustCheck(View* view, const char* uri, const GError* error);
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
     auto* view = static_cast<View*>(data);
     view->load.state = View::Load::State::Idle;
+    // A load of the caller's that the engine ended under way for a navigation of
+    // the page's (the engine ends it before it asks about the page's navigation;
+    // the caller's own stop or newer load, or the engine refusing what the load
+    // brought, forgets it first) goes on without the page, its start told.
+    // (A load of the page's that the caller's load cut short fails too, at its own address.)
+    const bool callers = uri && view->load.callerUri == uri && std::exchange(view->load.callerAhead, false);
+    if (callers && view->load.callerStarted && !view->load.callerWentOn &&
+        (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+         g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))) {
+        view->load.callerAhead = true;
+        goOnWithoutThePage(view, true);
+        return TRUE;
+    }
     if (!startTrustCheck(view, uri, error))
         engine().events.failed(view->user, uri ? uri : "", failureReason(error), error->message ? error->message : "");
     return TRUE;  // no error page of the engine's own: the view keeps what it showed
@@ -704,7 +785,10 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
     auto* view = web ? static_cast<View*>(g_object_get_data(G_OBJECT(web), kViewKey)) : nullptr;
     WebKitURIRequest* request = webkit_download_get_request(download);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    if (view && refusalSaid(view)) engine().events.download(view->user, uri ? uri : "");
+    if (!view) return;
+    // The caller's load that became the download ends so: nothing of the page's ended it.
+    if (uri && view->load.callerUri == uri) view->load.callerAhead = false;
+    if (refusalSaid(view)) engine().events.download(view->user, uri ? uri : "");
 }
 
 // ---- What the engine would do of itself: every default decided ----
@@ -1254,6 +1338,76 @@ void replaceEngineView(View* view, const std::string& name) {
     makeEngineView(view, context);
 }
 
+// ---- The caller's loads ----
+
+void tellGuardOfFrames(View* view);
+
+// Loads `uri` in the view's engine view (its page guard told what its page
+// goes without), with the extra request headers `headers` ("Name: value"
+// lines; null or empty: none).
+void loadRequestIn(View* view, const char* uri, const char* headers) {
+    WebKitURIRequest* request = webkit_uri_request_new(uri);
+    if (headers && *headers) {
+        if (SoupMessageHeaders* fields = webkit_uri_request_get_http_headers(request)) {
+            gchar** lines = g_strsplit(headers, "\n", -1);
+            for (gchar** line = lines; *line; ++line) {
+                char* colon = std::strchr(*line, ':');
+                if (!colon || colon == *line) continue;
+                *colon = '\0';
+                soup_message_headers_append(fields, g_strstrip(*line), g_strstrip(colon + 1));
+            }
+            g_strfreev(lines);
+        }
+    }
+    webkit_web_view_load_request(view->web, request);
+    g_object_unref(request);
+    tellGuardOfFrames(view);
+}
+
+// Loads `data` in the view's engine view as a page of `mimeType` in
+// `encoding` at `baseUri` (its page guard told).
+void loadBytesIn(View* view, const char* data, size_t length, const char* mimeType, const char* encoding,
+                 const char* baseUri) {
+    if (length == 0) {
+        // The engine takes no empty bytes: an empty page is empty HTML.
+        webkit_web_view_load_html(view->web, "", baseUri ? baseUri : "about:blank");
+        tellGuardOfFrames(view);
+        return;
+    }
+    GBytes* bytes = g_bytes_new(data, length);
+    webkit_web_view_load_bytes(view->web, bytes, mimeType && *mimeType ? mimeType : "text/html",
+                               encoding && *encoding ? encoding : "UTF-8", baseUri ? baseUri : "about:blank");
+    g_bytes_unref(bytes);
+    tellGuardOfFrames(view);
+}
+
+// The caller's load that a navigation of the page would end goes on in a new
+// engine view of the same group, where the page is not, with its decision
+// taken already and, when it had `started`, its start told (the page and
+// everything it started go with the old engine view; so do its history and
+// its session storage).
+void goOnWithoutThePage(View* view, bool started) {
+    view->load.callerAhead = false;
+    view->load.callerWentOn = true;
+    if (!view->load.callerRequest) return;
+    const View::Load::Request request = *view->load.callerRequest;
+    replaceEngineView(view, view->group);
+    // Decided already, it goes ahead there unasked; not yet, it is asked there as the caller's load.
+    if (view->load.callerDecided) {
+        view->load.moved = engineUri(request.uri.c_str());
+        view->load.movedDecided = true;
+    } else {
+        view->load.callerLoadSince = true;
+    }
+    view->load.movedStartReported = started;
+    if (started) view->load.state = View::Load::State::UnderWay;
+    if (request.bytes)
+        loadBytesIn(view, request.data.data(), request.data.size(), request.mimeType.c_str(),
+                    request.encoding.c_str(), request.uri.c_str());
+    else
+        loadRequestIn(view, request.uri.c_str(), request.headers.c_str());
+}
+
 // ---- A page loaded again after it hung: without its outside frames, then without its scripts ----
 //
 // A page whose process was ended because it did not answer is loaded again
@@ -1329,10 +1483,13 @@ void restrictPages(View* view, int without) {
     webkit_settings_set_enable_javascript_markup(view->settings, !(without & TOVIMAR_WEB_WITHOUT_PAGE_SCRIPTS));
 }
 
-// A load the caller asks for: the page loaded again goes without what it was
-// told; any other ends that (the caller's own load, a reload, a step in the history).
-bool startCallerLoad(View* view) {
+// A load the caller asks for, of `uri` (null: not known): the page loaded again
+// goes without what it was told; any other ends that (the caller's own load, a
+// reload, a step in the history).
+bool startCallerLoad(View* view, const char* uri) {
     forgetMove(view);
+    if (uri) view->load.callerUri = engineUri(uri);
+    view->load.callerAhead = uri != nullptr;
     const bool again = std::exchange(view->load.againNext, false);
     restrictPages(view, again ? view->load.without : 0);
     return again;
@@ -1343,7 +1500,7 @@ bool startCallerLoad(View* view) {
 // A load the caller asks for shows in an engine view of its page's group (a
 // page loaded again where it was).
 void showLoadInItsGroup(View* view, const char* uri) {
-    if (startCallerLoad(view)) return;
+    if (startCallerLoad(view, uri)) return;
     auto group = groupOfLoad(uri);
     if (!group || *group == view->group) return;
     bool cut = view->load.underWay();
@@ -1669,22 +1826,8 @@ TOVIMAR_EXPORT void tovimar_web_load_uri(void* handle, const char* uri, const ch
     auto* view = static_cast<View*>(handle);
     if (!view) return;
     showLoadInItsGroup(view, uri);
-    WebKitURIRequest* request = webkit_uri_request_new(uri);
-    if (headers && *headers) {
-        if (SoupMessageHeaders* fields = webkit_uri_request_get_http_headers(request)) {
-            gchar** lines = g_strsplit(headers, "\n", -1);
-            for (gchar** line = lines; *line; ++line) {
-                char* colon = std::strchr(*line, ':');
-                if (!colon || colon == *line) continue;
-                *colon = '\0';
-                soup_message_headers_append(fields, g_strstrip(*line), g_strstrip(colon + 1));
-            }
-            g_strfreev(lines);
-        }
-    }
-    webkit_web_view_load_request(view->web, request);
-    g_object_unref(request);
-    tellGuardOfFrames(view);
+    view->load.callerRequest = View::Load::Request{.uri = uri ? uri : "", .headers = headers ? headers : ""};
+    loadRequestIn(view, uri, headers);
 }
 
 TOVIMAR_EXPORT void tovimar_web_load_bytes(void* handle, const char* data, size_t length, const char* mimeType,
@@ -1692,17 +1835,10 @@ TOVIMAR_EXPORT void tovimar_web_load_bytes(void* handle, const char* data, size_
     auto* view = static_cast<View*>(handle);
     if (!view) return;
     showLoadInItsGroup(view, baseUri);
-    if (length == 0) {
-        // The engine takes no empty bytes: an empty page is empty HTML.
-        webkit_web_view_load_html(view->web, "", baseUri ? baseUri : "about:blank");
-        tellGuardOfFrames(view);
-        return;
-    }
-    GBytes* bytes = g_bytes_new(data, length);
-    webkit_web_view_load_bytes(view->web, bytes, mimeType && *mimeType ? mimeType : "text/html",
-                               encoding && *encoding ? encoding : "UTF-8", baseUri ? baseUri : "about:blank");
-    g_bytes_unref(bytes);
-    tellGuardOfFrames(view);
+    view->load.callerRequest =
+        View::Load::Request{.bytes = true, .uri = baseUri ? baseUri : "", .data = std::string(data ? data : "", length),
+                            .mimeType = mimeType ? mimeType : "", .encoding = encoding ? encoding : ""};
+    loadBytesIn(view, data, length, mimeType, encoding, baseUri);
 }
 
 TOVIMAR_EXPORT void tovimar_web_load_again_next(void* handle, int without) {
@@ -1728,7 +1864,9 @@ TOVIMAR_EXPORT void tovimar_web_stop(void* handle) {
 TOVIMAR_EXPORT void tovimar_web_reload(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
-    startCallerLoad(view);
+    const char* shown = webkit_web_view_get_uri(view->web);
+    startCallerLoad(view, shown);
+    view->load.callerRequest = View::Load::Request{.uri = shown ? shown : ""};
     webkit_web_view_reload(view->web);
     tellGuardOfFrames(view);
 }
@@ -1736,10 +1874,12 @@ TOVIMAR_EXPORT void tovimar_web_reload(void* handle) {
 TOVIMAR_EXPORT void tovimar_web_go(void* handle, int offset) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
-    startCallerLoad(view);
     WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view->web);
-    if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, offset))
-        webkit_web_view_go_to_back_forward_list_item(view->web, item);
+    WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, offset);
+    const char* uri = item ? webkit_back_forward_list_item_get_uri(item) : nullptr;
+    startCallerLoad(view, uri);
+    view->load.callerRequest = View::Load::Request{.uri = uri ? uri : ""};
+    if (item) webkit_web_view_go_to_back_forward_list_item(view->web, item);
     tellGuardOfFrames(view);
 }
 
@@ -1767,6 +1907,7 @@ TOVIMAR_EXPORT char* tovimar_web_normalize(const char* uri) {
 TOVIMAR_EXPORT void tovimar_web_decide(void* handle, int use) {
     auto* decision = static_cast<WebKitPolicyDecision*>(handle);
     if (!decision) return;
+    engine().lastAnswer = {decision, use != 0};
     if (use)
         webkit_policy_decision_use(decision);
     else
