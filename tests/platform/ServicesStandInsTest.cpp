@@ -159,10 +159,19 @@ protected:
                 times.push_back(scratch.loop().now());
             });
     }
+    // The root screen of a window the user sees, which the test's screens are presented over.
+    std::shared_ptr<platform::ui::ViewController> shownRoot() {
+        window = std::make_shared<platform::ui::Window>(platform::ui::Screen::mainBounds());
+        auto root = std::make_shared<platform::ui::ViewController>();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        return root;
+    }
     ScratchEnvironment scratch;
     platform::ObserverToken finished;
     std::vector<int> reasons;
     std::vector<double> times;
+    std::shared_ptr<platform::ui::Window> window;
 };
 
 TEST_F(MoviePlayer, AClipPlaysToItsEndOnTheRunLoopsClock) {
@@ -206,10 +215,7 @@ TEST_F(MoviePlayer, DoneAndUnplayableClipsEndWithTheirReasons) {
 
 TEST_F(MoviePlayer, TheFullScreenPlayerClosesItselfWhenItsClipEnds) {
     using namespace platform::ui;
-    auto window = std::make_shared<Window>(Screen::mainBounds());
-    auto root = std::make_shared<ViewController>();
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
+    auto root = shownRoot();
     auto file = scratch.env().sandbox().documents() / "MyFolder" / "clip.mov";
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << "movie";
@@ -232,10 +238,7 @@ TEST_F(MoviePlayer, EveryVideoPausesWhileTheAppIsAwayAndGoesOnOnceItIsBack) {
     using namespace platform::ui;
     using platform::media::MoviePlaybackState;
     using platform::media::YouTubePlayerState;
-    auto window = std::make_shared<Window>(Screen::mainBounds());
-    auto root = std::make_shared<ViewController>();
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
+    auto root = shownRoot();
     auto& clips = platform::media::MovieClips::current();
     for (const char* url :
          {"http://example.com/clip.mp4", "http://example.com/paused.mp4", "http://example.com/late.mp4"})
@@ -288,10 +291,7 @@ TEST_F(MoviePlayer, EveryVideoPausesWhileTheAppIsAwayAndGoesOnOnceItIsBack) {
 
 TEST_F(MoviePlayer, TheFullScreenPlayerPausesWhileAScreenCoversItAndEndsOnlyInSight) {
     using namespace platform::ui;
-    auto window = std::make_shared<Window>(Screen::mainBounds());
-    auto root = std::make_shared<ViewController>();
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
+    auto root = shownRoot();
     platform::media::MovieClips::current().setDuration("http://example.com/clip.mp4", 8);
     auto screen =
         std::make_shared<platform::media::MoviePlayerViewController>(platform::Url::parse("http://example.com/clip.mp4"));
@@ -335,10 +335,7 @@ TEST_F(MoviePlayer, TheFullScreenPlayerPausesWhileAScreenCoversItAndEndsOnlyInSi
 
 TEST_F(MoviePlayer, AFullScreenPlayerCoveredInTheTurnItCameStartsOnceUncovered) {
     using namespace platform::ui;
-    auto window = std::make_shared<Window>(Screen::mainBounds());
-    auto root = std::make_shared<ViewController>();
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
+    auto root = shownRoot();
     platform::media::MovieClips::current().setDuration("http://example.com/clip.mp4", 8);
     auto screen =
         std::make_shared<platform::media::MoviePlayerViewController>(platform::Url::parse("http://example.com/clip.mp4"));

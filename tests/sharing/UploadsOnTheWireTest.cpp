@@ -30,6 +30,16 @@ TestAppOptions servedAt(const std::string& address) {
     return o;
 }
 
+// As `servedAt`, but only the uploads' whole deadline of 30 s ends an upload
+// within a test: silence never ends a try.
+TestAppOptions servedUntilTheDeadline(const std::string& address) {
+    TestAppOptions o = servedAt(address);
+    o.settings[std::string(platform::kSettleLimitSetting)] = "86400";
+    o.settings[settings::kUploadInactivityTimeout] = "86400";
+    o.settings[settings::kUploadDeadline] = "30";
+    return o;
+}
+
 std::string refusedAddress() { return "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()); }
 
 std::string listingUrl(const std::string& pictures) {
@@ -228,12 +238,7 @@ TEST_P(AnUploadToASlowServer, NeverHoldsTheAppAndFailsAtItsDeadline) {
     } else {
         server.hold(path);
     }
-    TestAppOptions o = servedAt(server.url(""));
-    // Silence never ends a try within the test: only the deadline can.
-    o.settings[std::string(platform::kSettleLimitSetting)] = "86400";
-    o.settings[settings::kUploadInactivityTimeout] = "86400";
-    o.settings[settings::kUploadDeadline] = "30";
-    TestApp t(o);
+    TestApp t(servedUntilTheDeadline(server.url("")));
     t.clearEvents();
 
     EXPECT_FALSE(t.navigate(listingUrl("")));
@@ -264,11 +269,7 @@ TEST(UploadsOnTheWire, TwoUploadsAtOnceAreEachHeardOnce) {
     server.reply(listing, {200, "success", "text/plain", {}});
     server.reply("/directory/insert-list-form-bulder", {200, "done", "text/plain", {}});
     server.hold(listing);
-    TestAppOptions o = servedAt(server.url(""));
-    o.settings[std::string(platform::kSettleLimitSetting)] = "86400";
-    o.settings[settings::kUploadInactivityTimeout] = "86400";
-    o.settings[settings::kUploadDeadline] = "30";
-    TestApp t(o);
+    TestApp t(servedUntilTheDeadline(server.url("")));
     t.clearEvents();
     // The two uploads' answers, in the order the page heard them.
     auto answers = [&t] {
