@@ -198,7 +198,11 @@ bool takesOut(const Place& place, const std::function<void(DryRun&, WebView&)>& 
     if (!view) return false;
     std::weak_ptr<platform::ui::View> kept = view->shared_from_this();
     run.settle(kLookingAt);
-    out(run, *view);
+    // The view may have gone on its own while the user looked (an answer of the
+    // site's that came sooner in this run): nothing is then left to take out.
+    const auto still = kept.lock();
+    if (!still) return false;
+    out(run, static_cast<WebView&>(*still));
     return takenOut(run, place, kept);
 }
 
@@ -215,7 +219,7 @@ std::vector<WayOut> waysOutOf(const Place& place, DryRun& run, WebView& view) {
     std::vector<std::string> controls;
     for (auto* c : controlsOnScreen(*run.app))
         if (auto name = controlName(*c); !name.empty()) controls.push_back(name);
-    if (view.receivesTouches()) {
+    if (const auto still = kept.lock(); still && view.receivesTouches()) {
         view.navigate(place.inStartPage()
                           ? platform::Url::fileUrl((run.app->bundle() / "www/left.html").string()).absoluteString()
                           : run.site.url("/left"),
