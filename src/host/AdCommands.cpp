@@ -87,7 +87,9 @@ bool video(Scenario& s, const Arguments& args) {
 
 const HostCommands registration{
     {"tracking", "tracking on|off           the user allows ad tracking, or limits it", &tracking},
-    {"interstitial", "interstitial ready|fail|dismiss  the mobile-ads interstitial loads, fails, or is closed",
+    {"interstitial",
+     "interstitial ready|fail|dismiss  the mobile-ads interstitial loads, fails, or is closed (not while a screen "
+     "covers it)",
      &interstitial},
     {"video", "video end                 the playing video ad reaches its end", &video},
 };
