@@ -167,6 +167,14 @@ protected:
         window->makeKeyAndVisible();
         return root;
     }
+    // The full-screen player of an 8-second clip, presented over `root`.
+    std::shared_ptr<platform::media::MoviePlayerViewController> presentedClip(platform::ui::ViewController& root) {
+        platform::media::MovieClips::current().setDuration("http://example.com/clip.mp4", 8);
+        auto screen = std::make_shared<platform::media::MoviePlayerViewController>(
+            platform::Url::parse("http://example.com/clip.mp4"));
+        root.presentViewController(screen, true);
+        return screen;
+    }
     ScratchEnvironment scratch;
     platform::ObserverToken finished;
     std::vector<int> reasons;
@@ -292,10 +300,7 @@ TEST_F(MoviePlayer, EveryVideoPausesWhileTheAppIsAwayAndGoesOnOnceItIsBack) {
 TEST_F(MoviePlayer, TheFullScreenPlayerPausesWhileAScreenCoversItAndEndsOnlyInSight) {
     using namespace platform::ui;
     auto root = shownRoot();
-    platform::media::MovieClips::current().setDuration("http://example.com/clip.mp4", 8);
-    auto screen =
-        std::make_shared<platform::media::MoviePlayerViewController>(platform::Url::parse("http://example.com/clip.mp4"));
-    root->presentViewController(screen, true);
+    auto screen = presentedClip(*root);
     scratch.loop().runUntilIdle();
     auto player = screen->moviePlayer();
     scratch.loop().advance(2);
@@ -320,9 +325,7 @@ TEST_F(MoviePlayer, TheFullScreenPlayerPausesWhileAScreenCoversItAndEndsOnlyInSi
     EXPECT_EQ(root->presentedViewController(), nullptr);
 
     // A clip the user paused stays paused when a screen comes and goes.
-    auto again =
-        std::make_shared<platform::media::MoviePlayerViewController>(platform::Url::parse("http://example.com/clip.mp4"));
-    root->presentViewController(again, true);
+    auto again = presentedClip(*root);
     scratch.loop().runUntilIdle();
     again->moviePlayer()->pause();
     auto second = std::make_shared<ViewController>();
@@ -336,10 +339,7 @@ TEST_F(MoviePlayer, TheFullScreenPlayerPausesWhileAScreenCoversItAndEndsOnlyInSi
 TEST_F(MoviePlayer, AFullScreenPlayerCoveredInTheTurnItCameStartsOnceUncovered) {
     using namespace platform::ui;
     auto root = shownRoot();
-    platform::media::MovieClips::current().setDuration("http://example.com/clip.mp4", 8);
-    auto screen =
-        std::make_shared<platform::media::MoviePlayerViewController>(platform::Url::parse("http://example.com/clip.mp4"));
-    root->presentViewController(screen, true);
+    auto screen = presentedClip(*root);
     // A notice's detail screen comes over it before it has appeared.
     auto cover = std::make_shared<ViewController>();
     screen->presentViewController(cover, true);
