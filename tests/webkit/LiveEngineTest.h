@@ -18,6 +18,7 @@
 #include "platform/net/Url.h"
 #include "platform/ui/LiveWebEngine.h"
 #include "platform/ui/WebView.h"
+#include "support/LoopbackServer.h"
 #include "support/ScratchEnvironment.h"
 #include "support/TempFiles.h"
 
@@ -27,10 +28,11 @@ namespace tovimar::test {
 // they hold on a busy machine. Where a page must answer (the app's calls, a
 // page loaded again), it has room: 3 s. Where the limit must stop a script
 // before the app's wait for its own call ends (a moment past the limit, in
-// real time), it is short: 0.2 s, which the script reaches on a small share
-// of a busy machine (the limit counts the time it has the processor).
+// real time), it is short: 0.1 s, the least the setting takes, which the
+// script reaches on a small share of a busy machine (the limit counts the
+// time it has the processor, the app's wait real time).
 inline constexpr const char* kRoomyScriptLimit = "3";
-inline constexpr const char* kStoppingScriptLimit = "0.2";
+inline constexpr const char* kStoppingScriptLimit = "0.1";
 
 class LiveEngineTest : public ::testing::Test {
 protected:
@@ -77,6 +79,26 @@ protected:
         return bundleUrl(relative);
     }
     std::vector<std::string> events(const std::string& kind) { return scratch.env().recorder().texts(kind); }
+
+    // A page's function `hang()`: from the page's own timer, it tells
+    // `server` that it hangs (a synchronous request to `/hanging`), then
+    // holds the page's process in a way no script limit stops (awaiting in
+    // an endless loop). The answer does not matter (a page of another origin
+    // may not read it).
+    static std::string hangForGoodDefinition(const LoopbackServer& server) {
+        return "function hang() { setTimeout(function () { var x = new XMLHttpRequest(); x.open('GET', '" +
+               server.url("/hanging") +
+               "?' + Math.random(), false); try { x.send(); } catch (e) {} (async function f() { for (;;) await 0; })(); }, 0); }";
+    }
+    // Calls the page's `hang()` (hangForGoodDefinition) and returns once the
+    // page hangs, so that the app's next call cannot come before the hang (on
+    // a busy machine the page's timer may otherwise run after it).
+    void hangForGood(platform::ui::WebView& view, const LoopbackServer& server) {
+        const std::size_t before = server.requestsTo("/hanging").size();
+        view.runPageScript("hang()");
+        ASSERT_TRUE(waitFor([&] { return server.requestsTo("/hanging").size() > before; }))
+            << "the page's hang() began";
+    }
 
     ScratchEnvironment scratch;
 };

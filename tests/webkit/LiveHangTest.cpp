@@ -141,7 +141,8 @@ TEST_F(LiveStop, AScriptOfTheAppThatNeverEndsIsStoppedAndThePageGoesOn) {
     ASSERT_TRUE(load(*web, writePage("www/index.html", "<script>var kept = 'page';</script>")));
     settle();
     const std::size_t loads = events("load").size();
-    EXPECT_EQ(run("while (true) {}").error, "the script ran past 0.2 s (web.scriptTimeoutSeconds) and was stopped");
+    EXPECT_EQ(run("while (true) {}").error,
+              std::string("the script ran past ") + kStoppingScriptLimit + " s (web.scriptTimeoutSeconds) and was stopped");
     EXPECT_EQ(run("kept").value, "page");
     EXPECT_EQ(events("load").size(), loads);
     EXPECT_EQ(events("page-end"), Texts{});

@@ -30,12 +30,11 @@ TEST_F(LiveLoadState, ARefusedLoadLeavesAViewWhosePageEndedWithoutAPage) {
     // The answer to a form, which is not loaded again (the form is not sent again
     // unasked): when it hangs for good (awaiting in an endless loop), the view is left without a page.
     LoopbackServer outside;
-    outside.reply("/pay", htmlReply("<p id='what'>paid</p><script>function hang() { setTimeout(function () { "
-                                    "(async function f() { for (;;) await 0; })(); }, 0); }</script>"));
+    outside.reply("/pay", htmlReply("<p id='what'>paid</p><script>" + hangForGoodDefinition(outside) + "</script>"));
     auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
     ASSERT_TRUE(postPayment(*web, outside.url("/pay")));
     ASSERT_EQ(web->runPageScript("document.getElementById('what').textContent").value, "paid");
-    web->runPageScript("hang()");
+    hangForGood(*web, outside);
     web->runPageScript("1 + 1");
     ASSERT_TRUE(waitFor([&] { return !webEnginesBusy(); }));
     settle();

@@ -11,7 +11,7 @@
 // Where the page is loaded again, everything that must answer has a script
 // limit of 3 s, as the hang tests give it. Where the limit must stop a
 // frame's script before the app's wait for its own call ends, the limit is
-// short (0.2 s), as the tests of a stopped script have it: the limit counts
+// short (kStoppingScriptLimit), as the tests of a stopped script have it: the limit counts
 // the time a script has the processor, which a busy machine gives slowly,
 // and the app waits a second past the limit in real time.
 
@@ -61,8 +61,8 @@ protected:
             "<script>" +
                 pageScript +
                 "var calls = [], ready = false;"
-                "function called(what) { calls.push(what); return calls.length; }"
-                "function hang() { setTimeout(function () { (async function f() { for (;;) await 0; })(); }, 0); }"
+                "function called(what) { calls.push(what); return calls.length; }" +
+                hangForGoodDefinition(outside) +
                 "window.addEventListener('message', function (e) { ready = e.data === 'ready'; });</script>"
                 "<iframe src='" +
                 outside.url("/frame") + "'></iframe>");
@@ -166,9 +166,9 @@ TEST_F(LiveRunawayFrame, APageThatReplacesTheDomsFunctionsStillHasItsRunawayFram
 
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('during')"), "1");
     waitForThePageAgain();
-    EXPECT_EQ(events("frame-end"), Texts{"WebView: " + outside.url("/frame") +
-                                         " ran a script past 0.2 s (web.scriptTimeoutSeconds) and was taken out "
-                                         "of the page"});
+    EXPECT_EQ(events("frame-end"), Texts{"WebView: " + outside.url("/frame") + " ran a script past " +
+                                         kStoppingScriptLimit +
+                                         " s (web.scriptTimeoutSeconds) and was taken out of the page"});
     EXPECT_EQ(events("page-end"), Texts{});
     EXPECT_EQ(web->runPageScript("frames.length").value, "0");
     EXPECT_EQ(web->runPageScript("document.getElementById('typed').value").value, "typed");
@@ -187,7 +187,7 @@ TEST_F(LiveRunawayFrame, APageThatHangsAgainIsLoadedAgainWithoutItsScriptsAndThe
 
     // Now the page itself hangs, once more.
     scratch.env().recorder().clear();
-    web->runPageScript("hang()");
+    hangForGood(*web, outside);
     web->stringByEvaluatingJavaScriptFromString("called('again')");
     waitForThePageAgain();
     EXPECT_EQ(events("page-end"),

@@ -6,7 +6,7 @@
 // which a closed shadow root hides from, decides it.
 //
 // As in the runaway frame tests: a script the limit must stop gets a short
-// limit (0.2 s); where the page is loaded again, what must answer has 3 s.
+// limit (kStoppingScriptLimit); where the page is loaded again, what must answer has 3 s.
 
 #include <memory>
 #include <ostream>
@@ -96,8 +96,8 @@ TEST_P(LiveShadowFrame, AFrameTheLimitStopsIsTakenOutWhereverItSits) {
     ASSERT_TRUE(waitFor([&] { return !events("frame-end").empty(); }));
     settle();
     EXPECT_EQ(events("frame-end"), Texts{"WebView: " + outside.url("/frame") +
-                                         " ran a script past 0.2 s (web.scriptTimeoutSeconds) and was taken out of "
-                                         "the page"});
+                                         " ran a script past " + kStoppingScriptLimit +
+                                         " s (web.scriptTimeoutSeconds) and was taken out of the page"});
     EXPECT_EQ(events("page-end"), Texts{});
     EXPECT_EQ(web->currentUrl(), url);
     EXPECT_EQ(web->runPageScript("document.getElementById('typed').value").value, "typed");
