@@ -12,6 +12,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+// The sanitizers' allocator, when the program is built with one.
+extern "C" {
+std::size_t __sanitizer_get_heap_size() __attribute__((weak));
+std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+}
+
 namespace tovimar::test {
 
 namespace {
@@ -82,7 +88,13 @@ std::vector<EngineProcess> engineProcesses() {
     return out;
 }
 
-double ownResidentMB() { return statusMB("self", "VmRSS:"); }
+double ownResidentMB() {
+    const double resident = statusMB("self", "VmRSS:");
+    if (!__sanitizer_get_heap_size || !__sanitizer_get_current_allocated_bytes) return resident;
+    const double heldFreed =
+        static_cast<double>(__sanitizer_get_heap_size() - __sanitizer_get_current_allocated_bytes()) / (1024 * 1024);
+    return resident - heldFreed;
+}
 
 std::optional<double> cpuSecondsOf(int pid) {
     auto s = statOf(pid);

@@ -24,7 +24,10 @@ struct EngineProcess {
 
 // The engine's processes that run now (descendants of this program).
 std::vector<EngineProcess> engineProcesses();
-// The resident memory of this program, in MB.
+// The resident memory of this program, in MB, less what a sanitizer's
+// allocator holds that the program no longer uses (the freed memory it keeps
+// in quarantine to catch a use after free, and its free lists): the memory
+// the program itself holds, with or without the sanitizers.
 double ownResidentMB();
 // The processor seconds process `pid` has had so far; nothing when it has ended.
 std::optional<double> cpuSecondsOf(int pid);

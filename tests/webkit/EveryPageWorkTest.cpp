@@ -73,8 +73,9 @@ using platform::ui::WebView;
 constexpr double kEnginePageProcessBoundMB = 1280;
 // The app's own memory grows by no more than this during a case, in MB: what
 // it keeps of pages is bounded far below it (its texts to the budget below);
-// the rest is the engine's side in the app's process and the sanitizers'
-// quarantine of freed memory.
+// the rest is the engine's side in the app's process. (What the sanitizers
+// hold of freed memory, up to 256 MB of quarantine, is not the app's and is
+// not counted: ownResidentMB.)
 constexpr double kAppGrowthBoundMB = 300;
 // What the pages can make the app keep in its record, in events a second of
 // the case: the messages a page may send (100 a second), its navigations (5),
