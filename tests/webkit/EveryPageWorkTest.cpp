@@ -257,7 +257,7 @@ private:
         switch (way.how) {
             case WayOut::How::Tap: {
                 // The user has looked at the place a while, where its control waits before it takes a tap.
-                if (way.after > 0) app_->env().runLoop().advance(way.after, 30);
+                if (way.after > 0) advanceLive(*app_, way.after);
                 platform::ui::Control* control = nullptr;
                 for (auto* c : controlsOnScreen(*app_))
                     if (c->identifier() == way.what ||
@@ -274,8 +274,11 @@ private:
             case WayOut::How::Leave:
                 // A page that hangs takes no tap, as on a device: the user taps
                 // again (each tap, as each call of the app, ends a page that does
-                // not answer, and the page comes back without what hung it).
-                for (int tap = 0; tap < 3 && !takenOut(kept); ++tap) {
+                // not answer, and the page comes back without what hung it; a
+                // page whose process the memory limit ends comes back as often
+                // as a slow machine lets it reach the limit again before the
+                // tap, until it comes back without its scripts).
+                for (int tap = 0; tap < 10 && !takenOut(kept); ++tap) {
                     if (auto still = kept.lock()) static_cast<WebView*>(still.get())->clickElement(way.what);
                     app_->runUntilIdle();
                     waitFor([&] { return takenOut(kept); }, 5);

@@ -1,5 +1,6 @@
 #include "PagePlaces.h"
 
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "PageWorkRows.h"
+#include "VirtualDisplay.h"
 #include "ads/AdSettings.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Controls.h"
@@ -362,12 +364,21 @@ void Place::prepare(TestAppOptions& options, const WorkSite& site, const PageWor
     options.bundleFiles["www/index.html"] = startPage(body);
 }
 
+void advanceLive(TestApp& app, double seconds) {
+    auto& loop = app.env().runLoop();
+    const double until = loop.now() + seconds;
+    const auto start = std::chrono::steady_clock::now();
+    while (loop.now() < until &&
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kLiveWaitSeconds)
+        loop.advance(until - loop.now(), 30);
+}
+
 void Place::open(TestApp& app, const WorkSite& site) const {
     if (kind == Kind::FromLink) app.navigate(replaced(link, "{work}", site.workUrl()));
     // The main screen reads its configuration 20 s after it appears, and asks
     // for its ad then: the ad comes once the ad server has answered.
     if (kind == Kind::Ad) {
-        app.env().runLoop().advance(kAdComes, 60);
+        advanceLive(app, kAdComes);
         app.env().runLoop().runUntil([&] { return find(app, site) != nullptr; }, 20);
     }
 }
