@@ -2,8 +2,8 @@
 // answer with a window of the desktop's own: every signal of the engine's
 // types, read from the engine as it runs, is answered by the engine's module
 // or named harmless with the reason; and a page's or a frame's print, file
-// chooser, colour chooser or full screen is refused, said in the transcript,
-// while the app and the page go on.
+// chooser or colour chooser is refused, said in the transcript, and its
+// request for full screen fails in the page, while the app and the page go on.
 
 #include <filesystem>
 #include <iostream>
@@ -59,6 +59,24 @@ TEST_F(LiveEngineDefaults, EverySignalOfTheEngineIsHandledOrNamedHarmless) {
         EXPECT_EQ(stateOf(signal), "handled") << signal;
 }
 
+// A page that asks for full screen without pause and is then left gets none
+// of it, and the app and the next page go on.
+TEST_F(LiveEngineDefaults, APageAskingForFullScreenWithoutPauseIsLeftAndTheAppGoesOn) {
+    WebView web(Rect(0, 0, 320, 480));
+    writePage("www/next.html", "<p id='next'>next</p>");
+    ASSERT_TRUE(load(web, writePage("www/index.html",
+                                    "<a id='on' href='next.html'>on</a><script>var asked = 0; setInterval(function () { "
+                                    "++asked; document.documentElement.requestFullscreen().catch(function () {}); }, 1);"
+                                    "</script>")));
+    // The page asks a few hundred times before the user leaves it.
+    ASSERT_TRUE(waitFor([&] { return std::stoi("0" + web.runPageScript("asked").value) >= 300; }));
+    EXPECT_EQ(web.runPageScript("String(document.fullscreenElement)").value, "null");
+    ASSERT_TRUE(web.clickElement("#on"));
+    ASSERT_TRUE(waitFor([&] { return web.runPageScript("document.getElementById('next') !== null").value == "true"; }));
+    settle();
+    EXPECT_EQ(web.runPageScript("document.getElementById('next').textContent").value, "next");
+}
+
 // A page and an outside frame in it ask for the engine's windows: to print
 // (which GTK's print dialog would answer in a main loop of its own, holding
 // the app for good), to choose a file or a colour, to fill the screen. Each is
@@ -77,7 +95,7 @@ TEST(LiveEngineDefaultsHost, APageOrFrameThatAsksForTheEnginesWindowsGoesOn) {
     HostRun r = runHostScenario(dir / "bundle", dir / "home",
                                 "wait 1\nnavigate file://<bundle>/www/asks.html\nwait 2\njs window.print()\n"
                                 "click #file\nclick #colour\njs document.documentElement.requestFullscreen()\n"
-                                "js 1 + 1\nquit\n",
+                                "wait 1\njs String(document.fullscreenElement)\njs 1 + 1\nquit\n",
                                 std::string("--engine ") + kLiveWebEngine, 120);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     // The page's own print at its load, the frame's, and the line's.
@@ -87,9 +105,9 @@ TEST(LiveEngineDefaultsHost, APageOrFrameThatAsksForTheEnginesWindowsGoesOn) {
         ++prints;
     EXPECT_EQ(prints, 3u) << r.out;
     for (const char* refused : {"refused  page: a file chooser (a page picks no file)\n",
-                                "refused  page: a colour chooser (a page opens no picker)\n",
-                                "refused  page: full screen (a page takes no more than its view)\n"})
+                                "refused  page: a colour chooser (a page opens no picker)\n"})
         EXPECT_TRUE(contains(r.out, refused)) << refused << r.out;
+    EXPECT_TRUE(contains(r.out, "> js String(document.fullscreenElement)\n  answer \"null\"\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "> js 1 + 1\n  answer \"2\"\n> quit\n")) << r.out;
 }
 

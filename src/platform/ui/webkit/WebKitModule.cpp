@@ -1754,6 +1754,11 @@ TOVIMAR_EXPORT void* tovimar_web_view_new(void* user, int width, int height, con
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_page_cache(settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+    // A page takes no more than its view: its requests for full screen fail
+    // in the page. (Refused from the engine's signal instead, a page asking
+    // without pause left the engine's side of full screen half-way, and it
+    // read freed state once the page went: the app crashed.)
+    webkit_settings_set_enable_fullscreen(settings, FALSE);
 
     // A view starts in the app's group; a page of another group moves it (showLoadInItsGroup, moveToGroupOf).
     makeEngineView(view, storageGroup(kAppGroup).context);
