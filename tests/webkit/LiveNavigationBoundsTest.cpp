@@ -168,6 +168,49 @@ TEST_F(LiveNavigationBounds, TheAppsLoadGoesThroughAPageNavigatingWithoutPause) 
         }
 }
 
+// The user's tap takes the view away from a page that navigates in a loop:
+// what the page spent of its allowance does not hold the tap's navigation,
+// which the app is asked about and which goes through the page's next steps.
+// The page goes on meanwhile: the tap has one navigation, not the page.
+TEST_F(LiveNavigationBounds, TheUsersTapLeavesAPageNavigatingInALoop) {
+    struct Case {
+        const char* what;
+        const char* step;  // one navigation of the page, `i` its number
+    };
+    const Case cases[] = {
+        {"a download link clicked", "a.click();"},
+        {"its own address", "location.href = location.pathname + '?' + i;"},
+        {"its fragment", "location.hash = '#' + i;"},
+    };
+    // The page keeps the engine busy for good: the waits go by what the page did.
+    scratch.loop().setWaitLimit([] { return 0.0; });
+    const std::string next = writePage("www/next.html", "<p id='what'>next</p>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch.env().recorder().clear();
+        auto delegate = std::make_shared<CountingDelegate>();
+        auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+        web->setDelegate(delegate);
+        ASSERT_TRUE(load(*web, writePage("www/loop.html",
+                                         "<a id='out' href='next.html'>next</a><script>var i = 0, "
+                                         "a = document.createElement('a'); a.download = 'run.sh';"
+                                         "a.href = 'data:text/plain,echo'; document.documentElement.appendChild(a);"
+                                         "setInterval(function () { ++i; " +
+                                             std::string(c.step) + " }, 1);</script>")));
+        // The page has spent its allowance, and goes on spending what comes back.
+        ASSERT_TRUE(waitFor([&] { return dropped("navigations") + dropped("moves") > 0; }));
+        const std::size_t asked = delegate->asked;
+        ASSERT_TRUE(web->clickElement("#out"));
+        EXPECT_TRUE(waitFor([&] {
+            return !web->isLoading() && web->currentUrl() == next &&
+                   web->runPageScript("document.getElementById('what') && document.getElementById('what').textContent")
+                           .value == "next";
+        })) << web->currentUrl()
+            << (web->isLoading() ? " (loading)" : "");
+        EXPECT_GT(delegate->asked, asked);  // the app was asked about the tap's navigation
+    }
+}
+
 // The rate is the page's over time: a page that loads with many frames at once
 // (a site's ad slots) has every one of them asked about and shown.
 TEST_F(LiveNavigationBounds, APageThatLoadsWithManyFramesAtOnceHasThemAll) {
