@@ -264,8 +264,10 @@ struct View {
     // last action): one action opens one at most.
     bool windowSinceAction = false;
     // A navigation of the user's since the program's last evaluation: one
-    // action has one navigation past the page's allowance at most.
+    // action has one navigation past the page's allowance at most. The
+    // program's evaluation is under way (`inAction`).
     bool navigationSinceAction = false;
+    bool inAction = false;
     // The program ends the page's process as it closes the view (tovimar_web_close_page): not reported.
     bool closing = false;
 };
@@ -359,14 +361,19 @@ bool admitNewWindow(View* view, WebKitNavigationAction* action, const char* uri)
     return false;
 }
 
-// Whether the page's navigation is the user's: the first with a user gesture
-// since the program's last evaluation (a user's action; the engine marks what
-// a page does without one as no gesture). The page's allowance does not hold
-// it: a page that navigates in a loop would take the user's tap away. One
-// action has one such navigation, so a page cannot use gestures to navigate
+// Whether the page's navigation is the user's: a link followed or a form sent
+// with a user gesture while the program's evaluation runs (a user's action:
+// the engine marks what a page does without one as no gesture, but carries a
+// gesture on to the timers it set), the first of that evaluation. The page's
+// allowance does not hold it: a page that navigates in a loop would take the
+// user's tap away. One action has one such navigation, and none comes of
+// the page's timers after it, so a page cannot use gestures to navigate
 // without bound.
 bool userNavigation(View* view, WebKitNavigationAction* action) {
-    return webkit_navigation_action_is_user_gesture(action) && !std::exchange(view->navigationSinceAction, true);
+    const auto type = webkit_navigation_action_get_navigation_type(action);
+    return view->inAction &&
+           (type == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED || type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED) &&
+           webkit_navigation_action_is_user_gesture(action) && !std::exchange(view->navigationSinceAction, true);
 }
 
 // `uri` without its fragment.
@@ -2025,11 +2032,17 @@ TOVIMAR_EXPORT int tovimar_web_evaluate(void* handle, const char* script, size_t
     // A user's action (the engine runs the program's scripts as one): it may open a new window.
     view->windowSinceAction = false;
     view->navigationSinceAction = false;
+    view->inAction = true;
+    // (the engine view's, kept: the view may be closed or given a new one meanwhile)
+    WebKitWebView* web = WEBKIT_WEB_VIEW(g_object_ref(view->web));
     // Without a source address of its own the script is the page's, so its errors
     // (and those of functions it leaves behind) come with their messages.
     webkit_web_view_evaluate_javascript(view->web, script, static_cast<gssize>(length), nullptr, nullptr, nullptr,
                                         onEvaluated, evaluation);
-    if (!iterateUntil([&] { return evaluation->done; }, timeout)) {
+    const bool answered = iterateUntil([&] { return evaluation->done; }, timeout);
+    if (auto* still = static_cast<View*>(g_object_get_data(G_OBJECT(web), kViewKey))) still->inAction = false;
+    g_object_unref(web);
+    if (!answered) {
         evaluation->abandoned = true;  // freed when the answer comes, if ever
         if (text) *text = g_strdup("the page did not answer in time");
         return TOVIMAR_WEB_SCRIPT_TIMEOUT;
