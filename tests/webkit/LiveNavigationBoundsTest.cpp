@@ -110,21 +110,29 @@ TEST_F(LiveNavigationBounds, APageNavigatingInALoopIsPutToTheAppAtTheRate) {
     }
 }
 
+// The ways a page navigates without pause, each step a task of its own (`i`
+// its number): a download link `a` of the page clicked, its own address, its
+// fragment.
+struct LoopStep {
+    const char* what;
+    const char* step;
+};
+constexpr LoopStep kLoopSteps[] = {
+    {"a download link clicked", "a.click();"},
+    {"its own address", "location.href = location.pathname + '?' + i;"},
+    {"its fragment", "location.hash = '#' + i;"},
+};
+// The page's download link `a`, for the steps to click.
+constexpr const char* kDownloadLink =
+    "var a = document.createElement('a'); a.download = 'run.sh'; a.href = 'data:text/plain,echo';"
+    "document.documentElement.appendChild(a);";
+
 // The app's own load goes through whatever the page it replaces starts meanwhile:
 // a page that navigates without pause (a download link clicked, its own address
 // or its fragment set, every moment) neither takes the app's load for its own
 // nor cuts it short, before the load starts or while it waits for its server,
 // and it stops when the app's page comes.
 TEST_F(LiveNavigationBounds, TheAppsLoadGoesThroughAPageNavigatingWithoutPause) {
-    struct Case {
-        const char* what;
-        const char* step;  // one navigation of the page, `i` its number
-    };
-    const Case cases[] = {
-        {"a download link clicked", "a.click();"},
-        {"its own address", "location.href = location.pathname + '?' + i;"},
-        {"its fragment", "location.hash = '#' + i;"},
-    };
     // The page keeps the engine busy for good: the waits go by what the page
     // and the server did, not by the engine's work coming to an end.
     scratch.loop().setWaitLimit([] { return 0.0; });
@@ -133,17 +141,15 @@ TEST_F(LiveNavigationBounds, TheAppsLoadGoesThroughAPageNavigatingWithoutPause) 
     LoopbackServer server;
     server.reply("/next", htmlReply("<p id='what'>next</p>"));
     const std::string bundled = writePage("www/next.html", "<p id='what'>next</p>");
-    for (const Case& c : cases)
+    for (const LoopStep& c : kLoopSteps)
         for (bool held : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (held ? ", while the app's page waits for its server" : ""));
             const std::string next = held ? server.url("/next") : bundled;
             auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
             web->setDelegate(std::make_shared<CountingDelegate>());
             ASSERT_TRUE(load(*web, writePage("www/loop.html",
-                                             "<script>var i = 0, a = document.createElement('a');"
-                                             "a.download = 'run.sh'; a.href = 'data:text/plain,echo';"
-                                             "document.documentElement.appendChild(a);"
-                                             "function go() { setInterval(function () { ++i; new Image().src = '" +
+                                             std::string("<script>var i = 0;") + kDownloadLink +
+                                                 "function go() { setInterval(function () { ++i; new Image().src = '" +
                                                  server.url("/step") + "?' + i; " + c.step + " }, 1); }" +
                                                  (held ? "" : "go();") + "</script>")));
             if (held) server.hold("/next");
@@ -166,6 +172,38 @@ TEST_F(LiveNavigationBounds, TheAppsLoadGoesThroughAPageNavigatingWithoutPause) 
                     .value,
                 "next");
         }
+}
+
+// The user's tap takes the view away from a page that navigates in a loop:
+// what the page spent of its allowance does not hold the tap's navigation,
+// which the app is asked about and which goes through the page's next steps.
+// The page goes on meanwhile: the tap has one navigation, not the page.
+TEST_F(LiveNavigationBounds, TheUsersTapLeavesAPageNavigatingInALoop) {
+    // The page keeps the engine busy for good: the waits go by what the page did.
+    scratch.loop().setWaitLimit([] { return 0.0; });
+    const std::string next = writePage("www/next.html", "<p id='what'>next</p>");
+    for (const LoopStep& c : kLoopSteps) {
+        SCOPED_TRACE(c.what);
+        scratch.env().recorder().clear();
+        auto delegate = std::make_shared<CountingDelegate>();
+        auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+        web->setDelegate(delegate);
+        ASSERT_TRUE(load(
+            *web, writePage("www/loop.html", std::string("<a id='out' href='next.html'>next</a><script>var i = 0;") +
+                                                 kDownloadLink + "setInterval(function () { ++i; " + c.step +
+                                                 " }, 1);</script>")));
+        // The page has spent its allowance, and goes on spending what comes back.
+        ASSERT_TRUE(waitFor([&] { return dropped("navigations") + dropped("moves") > 0; }));
+        const std::size_t asked = delegate->asked;
+        ASSERT_TRUE(web->clickElement("#out"));
+        EXPECT_TRUE(waitFor([&] {
+            return !web->isLoading() && web->currentUrl() == next &&
+                   web->runPageScript("document.getElementById('what') && document.getElementById('what').textContent")
+                           .value == "next";
+        })) << web->currentUrl()
+            << (web->isLoading() ? " (loading)" : "");
+        EXPECT_GT(delegate->asked, asked);  // the app was asked about the tap's navigation
+    }
 }
 
 // The rate is the page's over time: a page that loads with many frames at once

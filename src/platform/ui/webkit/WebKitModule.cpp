@@ -187,6 +187,17 @@ struct View {
         bool callerDecided = false;  // the caller allowed it (its decision is not asked again)
         bool callerStarted = false;
         bool callerWentOn = false;
+        // The navigation of the user's tap (the user's one, userNavigation) to
+        // load another page, at its address as the engine writes it, while the
+        // caller's answer is awaited (`tapDecision`). Allowed, it is ahead as
+        // the caller's own load is (a page navigating in a loop would end it
+        // before its commit otherwise), decided, known by its address. Until
+        // the answer, the engine drops the tap's navigation for any newer one of
+        // the page's: the page's are refused then, and once one came (`tapCut`),
+        // the tap's, if allowed, goes on without the page at once.
+        std::string tapped;
+        WebKitPolicyDecision* tapDecision = nullptr;
+        bool tapCut = false;
         // The caller's last load, as it was asked for, to be asked again there.
         struct Request {
             bool bytes = false;  // loaded from `data`, of `mimeType` in `encoding`, at `uri`
@@ -260,6 +271,11 @@ struct View {
     // A new window opened since the program's last evaluation (the user's
     // last action): one action opens one at most.
     bool windowSinceAction = false;
+    // A navigation of the user's since the program's last evaluation: one
+    // action has one navigation past the page's allowance at most. The
+    // program's evaluation is under way (`inAction`).
+    bool navigationSinceAction = false;
+    bool inAction = false;
     // The program ends the page's process as it closes the view (tovimar_web_close_page): not reported.
     bool closing = false;
 };
@@ -277,6 +293,17 @@ void endTrustCheck(View* view);
 
 void dropMoveLater(View* view);
 
+// The key of the view whose tap's navigation a decision is, on the decision.
+constexpr const char* kTapKey = "tovimar-tap";
+
+// The user's tap is followed no more (its answer, when it comes, concerns nobody).
+void forgetTap(View* view) {
+    if (view->load.tapDecision) g_object_set_data(G_OBJECT(view->load.tapDecision), kTapKey, nullptr);
+    view->load.tapDecision = nullptr;
+    view->load.tapCut = false;
+    view->load.tapped.clear();
+}
+
 // A navigation the caller asks for now: what the page started before is no longer awaited.
 void forgetMove(View* view) {
     endTrustCheck(view);
@@ -285,6 +312,7 @@ void forgetMove(View* view) {
     view->load.callerLoadSince = true;
     view->load.callerUri.clear();
     view->load.callerAhead = view->load.callerDecided = view->load.callerStarted = view->load.callerWentOn = false;
+    forgetTap(view);
 }
 
 // `uri` as the engine writes it (what its navigation decisions give); no address is the blank page's.
@@ -341,6 +369,72 @@ bool admitNewWindow(View* view, WebKitNavigationAction* action, const char* uri)
     return false;
 }
 
+// Whether the page's navigation is the user's: a link followed or a form sent
+// with a user gesture while the program's evaluation runs (a user's action:
+// the engine marks what a page does without one as no gesture, but carries a
+// gesture on to the timers it set), the first of that evaluation. The page's
+// allowance does not hold it: a page that navigates in a loop would take the
+// user's tap away. One action has one such navigation, and none comes of
+// the page's timers after it, so a page cannot use gestures to navigate
+// without bound.
+bool userNavigation(View* view, WebKitNavigationAction* action) {
+    const auto type = webkit_navigation_action_get_navigation_type(action);
+    return view->inAction &&
+           (type == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED || type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED) &&
+           webkit_navigation_action_is_user_gesture(action) && !std::exchange(view->navigationSinceAction, true);
+}
+
+// `uri` without its fragment.
+std::string_view withoutFragment(std::string_view uri) { return uri.substr(0, uri.find('#')); }
+
+// The user's navigation to `uri`, allowed, is ahead as the caller's own load.
+void tapAhead(View* view, const std::string& uri) {
+    view->load.callerUri = uri;
+    view->load.callerRequest = View::Load::Request{.uri = uri};
+    view->load.callerAhead = view->load.callerDecided = true;
+    view->load.callerStarted = view->load.callerWentOn = false;
+}
+
+std::optional<std::string> groupOfLoad(const char* uri);
+
+// The user's navigation to `uri`, put to the caller: one that loads another
+// page in the engine view's group (a GET, not a move within the page shown;
+// one to another group moves to an engine view of that group anyway) is ahead
+// once allowed, its answer awaited (`tapped`) unless given already.
+void followTap(View* view, WebKitPolicyDecision* decision, const std::string& uri, const char* method) {
+    forgetTap(view);
+    const char* shown = webkit_web_view_get_uri(view->web);
+    const bool get = !method || g_ascii_strcasecmp(method, "GET") == 0;
+    const auto group = groupOfLoad(uri.c_str());
+    if (!get || !group || *group != view->group || (shown && withoutFragment(shown) == withoutFragment(uri))) return;
+    if (engine().lastAnswer.decision == decision) {
+        if (engine().lastAnswer.use) tapAhead(view, uri);
+        return;
+    }
+    view->load.tapped = uri;
+    view->load.tapDecision = decision;
+    g_object_set_data(G_OBJECT(decision), kTapKey, view);
+}
+
+// The caller's answer to the user's navigation: allowed, it is ahead as the
+// caller's own load; one that a navigation of the page's cut short meanwhile
+// goes on in a new engine view without the page at once.
+void answerTap(WebKitPolicyDecision* decision, bool use) {
+    auto* view = static_cast<View*>(g_object_get_data(G_OBJECT(decision), kTapKey));
+    if (!view) return;
+    g_object_set_data(G_OBJECT(decision), kTapKey, nullptr);
+    view->load.tapDecision = nullptr;
+    if (!use) {
+        forgetTap(view);
+        return;
+    }
+    const bool cut = view->load.tapCut;
+    const std::string uri = view->load.tapped;
+    forgetTap(view);
+    tapAhead(view, uri);
+    if (cut) goOnWithoutThePage(view, false);
+}
+
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
     auto* view = static_cast<View*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
@@ -376,6 +470,14 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     if (callerLoad) view->load.callerLoadSince = false;
     const bool pages = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !callerLoad &&
                        !webkit_navigation_action_is_redirect(action);
+    if (pages && view->load.tapDecision) {
+        // The user's navigation, whose answer is awaited, is cut short by the
+        // page's: the page's goes nowhere, and the user's goes on without the
+        // page if the caller allows it.
+        view->load.tapCut = true;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     if (pages && view->load.callerAhead && !view->load.callerWentOn) {
         // The page's own navigation would end the caller's load: the page goes,
         // and the load goes on without it.
@@ -384,8 +486,11 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         return TRUE;
     }
     // What the page starts itself (not a redirect, which the network ends) goes
-    // to the caller at the rate: the rest is refused unasked, and counted.
-    if (!callerLoad && !webkit_navigation_action_is_redirect(action) && !admitNavigation(view)) {
+    // to the caller at the rate: the rest is refused unasked, and counted. The
+    // user's navigation goes to the caller whatever the page spent.
+    const bool own = !callerLoad && !webkit_navigation_action_is_redirect(action);
+    const bool users = own && userNavigation(view, action);
+    if (own && !users && !admitNavigation(view)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -404,6 +509,7 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         view->load.callerDecided = engine().lastAnswer.decision == decision && engine().lastAnswer.use;
         if (!view->load.callerDecided) view->load.callerAhead = false;
     }
+    if (users && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) followTap(view, decision, uri, method);
     return TRUE;
 }
 
@@ -1802,6 +1908,7 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     if (view->tellDropped) g_source_remove(view->tellDropped);
     view->settledAfterMove = false;  // nobody waits for it any more
     dropMoveLater(view);
+    forgetTap(view);
     // A check under way answers nobody.
     if (view->load.trustCheck) {
         view->load.trustCheck->view = nullptr;
@@ -1944,6 +2051,7 @@ TOVIMAR_EXPORT void tovimar_web_decide(void* handle, int use) {
         webkit_policy_decision_use(decision);
     else
         webkit_policy_decision_ignore(decision);
+    answerTap(decision, use != 0);
     g_object_unref(decision);
 }
 
@@ -1955,11 +2063,18 @@ TOVIMAR_EXPORT int tovimar_web_evaluate(void* handle, const char* script, size_t
     auto* evaluation = new Evaluation;
     // A user's action (the engine runs the program's scripts as one): it may open a new window.
     view->windowSinceAction = false;
+    view->navigationSinceAction = false;
+    view->inAction = true;
+    // (the engine view's, kept: the view may be closed or given a new one meanwhile)
+    WebKitWebView* web = WEBKIT_WEB_VIEW(g_object_ref(view->web));
     // Without a source address of its own the script is the page's, so its errors
     // (and those of functions it leaves behind) come with their messages.
     webkit_web_view_evaluate_javascript(view->web, script, static_cast<gssize>(length), nullptr, nullptr, nullptr,
                                         onEvaluated, evaluation);
-    if (!iterateUntil([&] { return evaluation->done; }, timeout)) {
+    const bool answered = iterateUntil([&] { return evaluation->done; }, timeout);
+    if (auto* still = static_cast<View*>(g_object_get_data(G_OBJECT(web), kViewKey))) still->inAction = false;
+    g_object_unref(web);
+    if (!answered) {
         evaluation->abandoned = true;  // freed when the answer comes, if ever
         if (text) *text = g_strdup("the page did not answer in time");
         return TOVIMAR_WEB_SCRIPT_TIMEOUT;
