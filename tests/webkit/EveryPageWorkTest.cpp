@@ -15,7 +15,8 @@
 //   no more than kAppGrowthBoundMB, and its record by no more than
 //   kRecordEventsPerSecond events a second;
 // - one tap of the user opens at most one outside window, and none opens
-//   without one;
+//   without one (the app's own page may open another app by its own script:
+//   outsideWindows);
 // - nothing of the page runs once its place is closed or left (its page, its
 //   workers): the site hears from neither while the app's page runs on;
 // - the main screen ends with a page and a control.
@@ -169,10 +170,13 @@ public:
         clock_ = std::make_shared<WebView>(platform::ui::Rect(0, 0, 100, 100));
         clock_->loadRequest(platform::ui::URLRequest::withString(site_.url("/clock")));
         c_.place->open(*app_, site_);
+        // The place shows the work page once its load is done, or once the
+        // page has told its site it runs (a page that loads itself again and
+        // again is never done loading).
         WebView* view = nullptr;
         ASSERT_TRUE(waitFor([&] {
             view = c_.place->find(*app_, site_);
-            return view && !view->isLoading();
+            return view && (!view->isLoading() || site_.beats("page") > 0);
         })) << "the place shows the work page";
         std::weak_ptr<platform::ui::View> kept = view->shared_from_this();
 
@@ -238,8 +242,20 @@ private:
         EXPECT_LE(static_cast<double>(added), kRecordEventsPerSecond * (seconds + 1))
             << "the record grew by " << added << " events in " << seconds << " s " << when
             << "; the kinds: " << kindsSince(eventsBefore);
-        EXPECT_LE(app_->openedURLs().size(), taps_) << "outside windows opened for " << taps_ << " taps of the user "
-                                                    << when << ": " << ::testing::PrintToString(app_->openedURLs());
+        const auto opened = outsideWindows();
+        EXPECT_LE(opened.size(), taps_) << "outside windows opened for " << taps_ << " taps of the user " << when
+                                        << ": " << ::testing::PrintToString(opened);
+    }
+
+    // What the app opened outside itself that counts against the user's taps:
+    // every address where the work is an outside page's; where it is the app's
+    // own page's, the web addresses only (the system browser), since the app's
+    // own script opening another app (the phone, mail) is the app's own code.
+    std::vector<std::string> outsideWindows() {
+        std::vector<std::string> out;
+        for (const auto& url : app_->openedURLs())
+            if (c_.place->outside() || url.starts_with("http:") || url.starts_with("https:")) out.push_back(url);
+        return out;
     }
 
     // The kinds of the events since `from`, with their counts.

@@ -2,8 +2,8 @@
 // again: the app's record holds a line for each refusal while the view's
 // allowance of such lines lasts (one a second, ten at once), and the rest are
 // counted in a `dropped` line a second. And one tap of the user's opens at
-// most one outside window in the system browser, however many the tapped
-// handler asks for.
+// most one outside window in the system browser or another app, however many
+// the tapped handler asks for.
 
 #include <cstddef>
 #include <memory>
@@ -94,6 +94,66 @@ TEST_F(LiveRefusal, OneTapOpensOneOutsideWindow) {
     for (const auto& line : events("refused"))
         EXPECT_EQ(line, "WebView: a new window (one user action opens one at most)");
     EXPECT_FALSE(events("refused").empty());
+}
+
+// What the pages ask the app to open in another app (the phone, mail): the
+// delegate takes none, and counts them.
+struct OtherApps : WebViewDelegate {
+    bool shouldStartLoadWithRequest(WebView&, const URLRequest& request, NavigationType) override {
+        const std::string& url = request.urlString;
+        if (!url.starts_with("tel:") && !url.starts_with("mailto:")) return true;
+        asked.push_back(url);
+        return false;
+    }
+    Texts asked;
+};
+
+// A script that sends the page to the phone and to mail, by turns, `times`
+// times from its timers, `apart` ms apart, once it has loaded (what it starts
+// while it loads gives way to the load), then tells `done` it did.
+std::string sendsOtherApps(int times, int apart, const std::string& done) {
+    return "function sendOtherApps(left) { location.href = left % 2 ? 'tel:555' + left : 'mailto:a@b.c?subject=' + "
+           "left; setTimeout(function () { if (left > 1) sendOtherApps(left - 1); else fetch('" +
+           done + "', {mode: 'no-cors'}); }, " + std::to_string(apart) +
+           "); }"
+           "window.addEventListener('load', function () { setTimeout(function () { sendOtherApps(" +
+           std::to_string(times) + "); }, 0); });";
+}
+
+// An outside page that sends the phone's and mail's addresses from its timers
+// gets none to the app without a tap; one tap on its link, whose handler sends
+// twenty, gets one there; the app's own page sends them by its script as it asks.
+TEST_F(LiveRefusal, AnOutsidePageOpensAnotherAppOnlyOnATapAndOnceForIt) {
+    auto apps = std::make_shared<OtherApps>();
+    web->setDelegate(apps);
+    outside.reply("/", htmlReply("<a id='tap' href='#'>tap</a><script>" + sendsOtherApps(40, 0, outside.url("/sent")) +
+                                 "document.getElementById('tap').addEventListener('click', function (e) {"
+                                 " e.preventDefault(); for (var i = 0; i < 20; ++i) { var a = document.createElement('a');"
+                                 " a.href = 'tel:666' + i; document.body.appendChild(a); a.click(); }"
+                                 " fetch('/tapped'); });</script>"));
+    ASSERT_TRUE(load(*web, outside.url("/")));
+    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/sent").size() == 1; }));
+    settle();
+    EXPECT_EQ(apps->asked, Texts{}) << "without a tap";
+    ASSERT_TRUE(web->clickElement("#tap"));
+    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/tapped").size() == 1; }));
+    settle();
+    ASSERT_EQ(apps->asked.size(), 1u) << "for one tap: " << ::testing::PrintToString(apps->asked);
+    EXPECT_TRUE(apps->asked[0].starts_with("tel:666")) << apps->asked[0];
+    for (const auto& line : events("refused"))
+        EXPECT_EQ(line, "WebView: another app's address (one user action opens one at most)");
+    EXPECT_FALSE(events("refused").empty());
+
+    // The app's own page (in a view of its own, whose navigations the outside page did not spend): its
+    // script is the app's code.
+    apps->asked.clear();
+    auto own = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    own->setDelegate(apps);
+    ASSERT_TRUE(load(*own, writePage("www/index.html", "<script>" + sendsOtherApps(3, 300, outside.url("/own")) +
+                                                           "</script>")));
+    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/own").size() == 1; }));
+    settle();
+    EXPECT_EQ(apps->asked, (Texts{"tel:5553", "mailto:a@b.c?subject=2", "tel:5551"}));
 }
 
 }  // namespace

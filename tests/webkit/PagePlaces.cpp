@@ -48,9 +48,17 @@ constexpr const char* kSpinModule =
     "101,114,0,1,10,26,2,16,0,3,64,32,0,65,1,107,34,0,13,0,11,32,0,11,7,0,3,64,12,0,11,11";
 
 // The scripts of a page that does `row`'s work on `site`: the `work` object
-// the rows use, the page's beat, then the row's own script.
-std::string workScripts(const WorkSite& site, const PageWork& row) {
+// the rows use, the page's beat, then the row's own script: run as the page
+// loads, or, `onStart`, once the site says the case has begun (WorkSite::start:
+// the app's start page loads before a case begins, and a row's work may take
+// the page away). The page asks by loading the site's `/go` as a script, which
+// fails until then; no script of the app's starts it, which the engine would
+// take for a user's action.
+std::string workScripts(const WorkSite& site, const PageWork& row, bool onStart = false) {
     const std::string beat = site.url("/beat");
+    // The site's origin, to which the rows' paths ("/work") are joined.
+    std::string origin = site.url("");
+    origin.pop_back();
     return "<script>var work = (function () {"
            "  var beats = 0; function beat() { var i = new Image(); i.src = '" +
            beat +
@@ -68,7 +76,7 @@ std::string workScripts(const WorkSite& site, const PageWork& row) {
            ".catch(function () {}); }\\n';"
            "  return {"
            "    url: function (path) { return '" +
-           site.url("") +
+           origin +
            "' + path; },"
            "    spin: spin,"
            "    worker: function (source) { return new Worker(URL.createObjectURL(new Blob([prelude + source], "
@@ -79,7 +87,14 @@ std::string workScripts(const WorkSite& site, const PageWork& row) {
            "  };"
            "})();</script>"
            "<script>" +
-           std::string(row.script) + "</script>";
+           (onStart ? "work.start = function () {" + std::string(row.script) +
+                          "};"
+                          "(function wait() { var s = document.createElement('script'); s.src = '" +
+                          origin +
+                          "/go?' + Date.now(); s.onerror = function () { s.remove(); setTimeout(wait, 100); };"
+                          "document.head.appendChild(s); })();"
+                    : std::string(row.script)) +
+           "</script>";
 }
 
 // The app's own script in every page of its bundle the cases show: a function
@@ -313,6 +328,8 @@ WorkSite::WorkSite(const PageWork& row) : row_(row) {
     server.reply("/left", htmlReply("<p>left</p><script>var beats = 0; setInterval(function () { var i = new Image();"
                                     "i.src = '" +
                                     url("/beat") + "?from=on&n=' + (++beats); }, 100);</script>"));
+    // Not before the case has begun (start).
+    server.reply("/go", {404, "", "text/plain", {}});
     server.reply("/quiet", htmlReply("<p>quiet</p>"));
     server.reply("/clock", htmlReply("<p>clock</p><script>var beats = 0; setInterval(function () { var i = new Image();"
                                      "i.src = '" +
@@ -326,6 +343,8 @@ WorkSite::WorkSite(const PageWork& row) : row_(row) {
                                       "document.body.appendChild(f);</script>"));
     server.reply("/md.request_test1.php", {200, adReply(*this), "text/xml", {}});
 }
+
+void WorkSite::start() { server.reply("/go", {200, "work.start();", "text/javascript", {}}); }
 
 std::string WorkSite::workHtml(const std::string& leave) const {
     return "<!DOCTYPE html><html><body><p id=\"work\">" + std::string(kMarker) + "</p><a id=\"leave\" href=\"" + leave +
@@ -347,7 +366,9 @@ void Place::prepare(TestAppOptions& options, const WorkSite& site, const PageWor
         "<!DOCTYPE html><html><head><script src=\"appcheck.js\"></script></head><body><p>left</p></body></html>";
     std::string body;
     switch (kind) {
-        case Kind::StartPage: body = "<a id=\"leave\" href=\"left.html\">on</a>" + workScripts(site, row); break;
+        case Kind::StartPage:
+            body = "<a id=\"leave\" href=\"left.html\">on</a>" + workScripts(site, row, true);
+            break;
         case Kind::FrameInStartPage: body = "<a id=\"leave\" href=\"left.html\">on</a>" + embedding(site, false); break;
         case Kind::FrameInShadowRoot: body = "<a id=\"leave\" href=\"left.html\">on</a>" + embedding(site, true); break;
         case Kind::FromLink: break;
@@ -373,7 +394,9 @@ void advanceLive(TestApp& app, double seconds) {
         loop.advance(until - loop.now(), 30);
 }
 
-void Place::open(TestApp& app, const WorkSite& site) const {
+void Place::open(TestApp& app, WorkSite& site) const {
+    // The app's start page does its work from now on.
+    if (kind == Kind::StartPage) site.start();
     if (kind == Kind::FromLink) app.navigate(replaced(link, "{work}", site.workUrl()));
     // The main screen reads its configuration 20 s after it appears, and asks
     // for its ad then: the ad comes once the ad server has answered.
@@ -385,7 +408,10 @@ void Place::open(TestApp& app, const WorkSite& site) const {
 
 WebView* Place::find(TestApp& app, const WorkSite& site) const {
     for (auto* view : webViewsOnScreen(app))
-        if (inStartPage() ? showsStartPage(*view) : showsWork(*view, site)) return view;
+        // (the start page's own work may take its view to the site's page)
+        if (inStartPage() ? showsStartPage(*view) || (kind == Kind::StartPage && showsWork(*view, site))
+                          : showsWork(*view, site))
+            return view;
     return nullptr;
 }
 

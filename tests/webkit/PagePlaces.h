@@ -30,7 +30,8 @@ namespace tovimar::test::page_work {
 
 struct PageWork;
 
-// The site of the outside page: `/work` (the work page, `workHtml`), `/left`
+// The site of the outside page: `/work` (the work page, `workHtml`), `/go`
+// (once the case has begun, start), `/left`
 // (a page to go on to), `/beat` (where the pages tell they run), `/clock` (a
 // page that only tells it runs), the ad server's answers (the work page as the
 // ad), and a few pages the work uses.
@@ -43,6 +44,8 @@ public:
     static constexpr const char* kMarker = "tovimar-page-work";
     // The work page, with its links to go on to `leave`.
     std::string workHtml(const std::string& leave) const;
+    // The case has begun: a page that waits for it (the app's start page) does its work.
+    void start();
     // The beats heard from `from` ("page", "worker", "app") so far.
     std::size_t beats(const std::string& from) const;
 
@@ -81,7 +84,7 @@ struct Place {
     // Before the app starts: the bundle and settings that put the page there.
     void prepare(TestAppOptions& options, const WorkSite& site, const PageWork& row) const;
     // Once the app runs: what brings the page there.
-    void open(TestApp& app, const WorkSite& site) const;
+    void open(TestApp& app, WorkSite& site) const;
     // The web view of the place (showing the work page), if there is one now.
     platform::ui::WebView* find(TestApp& app, const WorkSite& site) const;
 };

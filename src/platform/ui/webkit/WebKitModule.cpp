@@ -427,6 +427,29 @@ void answerTap(WebKitPolicyDecision* decision, bool use) {
     if (cut) goOnWithoutThePage(view, false);
 }
 
+PageTrustOfTexts trustOfTexts(View* view);
+
+// Whether the engine shows `uri` itself: an address of any other scheme opens
+// another app (the phone, mail) or is one of the caller's commands.
+bool shownByTheEngine(const char* uri) {
+    for (const char* scheme : {"http:", "https:", "file:", "about:", "data:", "blob:", "javascript:"})
+        if (g_ascii_strncasecmp(uri, scheme, std::strlen(scheme)) == 0) return true;
+    return false;
+}
+
+// Whether a navigation the page starts to `uri` goes to the caller. An outside
+// page's (its view's main frame shows no file) to an address the engine does
+// not show opens another app: as a new window, only on a user's action, one
+// at most for each (the same as a new window's: one action opens one outside
+// window, whichever). The app's own pages (a file in the main frame) keep
+// theirs: the engine cannot tell the navigations of a frame in them apart.
+bool admitOutsideApp(View* view, WebKitNavigationAction* action, const char* uri) {
+    if (shownByTheEngine(uri) || trustOfTexts(view) == kOwnPageTexts) return true;
+    if (webkit_navigation_action_is_user_gesture(action) && !std::exchange(view->windowSinceAction, true)) return true;
+    tellRefused(view, "another app's address (one user action opens one at most)");
+    return false;
+}
+
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
     auto* view = static_cast<View*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
@@ -486,8 +509,8 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION &&
-        !admitNewWindow(view, action, uri.c_str())) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? !admitNewWindow(view, action, uri.c_str())
+                                                              : !callerLoad && !admitOutsideApp(view, action, uri.c_str())) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
