@@ -514,6 +514,9 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
+    // What the caller answers while it is asked is this decision's answer: an
+    // earlier answer's decision may have been freed, and this one made at its address.
+    engine().lastAnswer = {};
     g_object_ref(decision);
     engine().events.decide(view->user, decision, uri.c_str(), method ? method : "GET",
                            navigationType(webkit_navigation_action_get_navigation_type(action)),
