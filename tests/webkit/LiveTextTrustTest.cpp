@@ -2,7 +2,9 @@
 // trust: the app's own pages (files of the app's) have web.pageTextBudgetBytes
 // of their own, and every other page (a site) as much again, so no outside
 // site the user opens can spend what the app's own pages need, and the whole
-// stays within twice the budget however many views come and go.
+// stays within twice the budget however many views come and go. A dialog is
+// the app's own only when a document of the app's shows it: an outside frame
+// in one of the app's pages spends the outside pages' budget.
 
 #include <cstddef>
 #include <memory>
@@ -77,6 +79,31 @@ TEST_F(LiveTextTrust, AnOutsideSiteDoesNotSpendWhatTheAppsOwnPagesKeep) {
     settle();
     EXPECT_EQ(events("console"), Texts{});
     EXPECT_EQ(droppedTexts("next"), 9u);
+}
+
+TEST_F(LiveTextTrust, AnOutsideFramesDialogsInTheAppsPageDoNotSpendWhatItsOwnTextsKeep) {
+    // An alert of the frame reaches the app as {"kind":"dialog","dialog":"alert","text":"frame N"}: 51 bytes, so
+    // three fit. The frame tries every dialog it can reach, its own child's and its parent's too (refused to it).
+    scratch.env().settings().set(kPageTextBudgetBytesKey, "200");
+    LoopbackServer outside;
+    outside.reply("/frame", htmlReply("<body><script>for (var i = 1; i <= 6; ++i) alert('frame ' + i);"
+                                      "confirm('frame 7'); prompt('frame 8');"
+                                      "try { parent.alert('frame 9'); } catch (e) {}"
+                                      "var child = document.createElement('iframe'); document.body.appendChild(child);"
+                                      "child.contentWindow.alert('frame 10');</script></body>"));
+    // Once the frame is done, the app's page logs and shows an alert of its own: 113 bytes of its budget.
+    const std::string own = writePage("www/own.html", "<iframe src='" + outside.url("/frame") +
+                                                          "' onload=\"console.log('own 1'); console.log('own 2');"
+                                                          "alert('own');\"></iframe>");
+    WebView page(Rect(0, 0, 320, 480));
+    page.setIdentifier("page");
+    ASSERT_TRUE(load(page, own));
+    // Nine dialogs of the frame and three texts of the page's own: each kept or dropped.
+    ASSERT_TRUE(waitFor([&] { return events("console").size() + droppedTexts("page") == 12; }));
+    settle();
+    EXPECT_EQ(events("console"), (Texts{"page: alert: frame 1", "page: alert: frame 2", "page: alert: frame 3",
+                                        "page: own 1", "page: own 2", "page: alert: own"}));
+    EXPECT_EQ(droppedTexts("page"), 6u);
 }
 
 }  // namespace

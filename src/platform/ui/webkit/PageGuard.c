@@ -31,6 +31,17 @@
  * at once, before anything else it queued (timers that would each run to the
  * limit) runs, and the program is told.
  *
+ * It tells the program which alerts, confirmations and prompts are the app's
+ * own: the engine's word of a dialog does not say which frame showed it, and
+ * an outside frame inside one of the app's pages must not spend what the
+ * program keeps of the app's own texts. The dialog functions of every
+ * document of a file (the app's own page and its own frames; no outside page
+ * can load one) say to the program that their dialog comes, and that it is
+ * over, around the engine's own; a dialog that comes between is the app's, any
+ * other an outside page's. A frame of another origin cannot reach those
+ * functions (they are the app's window's, and its own are the engine's), so
+ * none of its dialogs passes for the app's.
+ *
  * The page process is not built with the program's sanitizers, so neither is
  * this file (src/CMakeLists.txt). */
 
@@ -49,6 +60,10 @@
 /* The message that tells the program a frame ran a script past the limit and
  * was taken out of its page (its address). */
 #define FRAME_TAKEN_OUT "frame-taken-out"
+/* The messages that tell the program a dialog of one of the app's own
+ * documents comes now, and that it is over. */
+#define OWN_DIALOG_COMES "own-dialog-comes"
+#define OWN_DIALOG_OVER "own-dialog-over"
 /* The key under which a page keeps the address of the document its main frame
  * goes to, until the request for it is seen. */
 #define NEXT_DOCUMENT "tovimar-next-document"
@@ -325,6 +340,57 @@ static void post_to_program(const char* text, gpointer data) {
                                          NULL, NULL);
 }
 
+/* The app's document says its dialog comes, or is over: `data` is its page's id. */
+static void tell_own_dialog(const char* name, gpointer data) {
+    WebKitWebPage* page = webkit_web_extension_get_page(the_extension, GPOINTER_TO_SIZE(data));
+    if (page)
+        webkit_web_page_send_message_to_view(page, webkit_user_message_new(name, g_variant_new_string("")), NULL, NULL,
+                                             NULL);
+}
+static void own_dialog_comes(gpointer data) { tell_own_dialog(OWN_DIALOG_COMES, data); }
+static void own_dialog_over(gpointer data) { tell_own_dialog(OWN_DIALOG_OVER, data); }
+
+/* The dialog functions of a document of the app's, as they are before any
+ * script of it runs: each calls the engine's own between the word that its
+ * dialog comes and the word that it is over. The engine's dialog is
+ * synchronous, so nothing else of the process runs between the two; the words
+ * go to the program ahead of the dialog, on the same connection. */
+static const char* const OWN_DIALOGS =
+    "(function (comes, over) {"
+    "  var apply = Reflect.apply, describe = Object.getOwnPropertyDescriptor, define = Object.defineProperty;"
+    "  ['alert', 'confirm', 'prompt'].forEach(function (name) {"
+    "    var own = describe(window, name), shown = own ? own.value : window[name];"
+    "    if (typeof shown !== 'function') return;"
+    "    var said = {[name]: function () {"
+    "      comes();"
+    "      try { return apply(shown, this, arguments); } finally { over(); }"
+    "    }}[name];"
+    "    define(window, name, {value: said, writable: true, enumerable: own ? own.enumerable : true,"
+    "                          configurable: true});"
+    "  });"
+    "})";
+
+static void mark_own_dialogs(JSCContext* context, WebKitWebPage* page) {
+    gpointer id = GSIZE_TO_POINTER((gsize)webkit_web_page_get_id(page));
+    JSCValue* comes = jsc_value_new_function(context, NULL, G_CALLBACK(own_dialog_comes), id, NULL, G_TYPE_NONE, 0);
+    JSCValue* over = jsc_value_new_function(context, NULL, G_CALLBACK(own_dialog_over), id, NULL, G_TYPE_NONE, 0);
+    JSCValue* mark = jsc_context_evaluate(context, OWN_DIALOGS, -1);
+    JSCValue* done = jsc_value_function_call(mark, JSC_TYPE_VALUE, comes, JSC_TYPE_VALUE, over, G_TYPE_NONE);
+    g_clear_object(&done);
+    g_object_unref(mark);
+    g_object_unref(over);
+    g_object_unref(comes);
+    jsc_context_clear_exception(context);
+}
+
+/* Whether a frame's document is a file: one of the app's, since no outside
+ * page can load a file into a frame (the engine refuses a site a local
+ * document, and the requests above every file the page may not read). */
+static gboolean file_document(WebKitFrame* frame) {
+    const gchar* uri = webkit_frame_get_uri(frame);
+    return uri && g_ascii_strncasecmp(uri, "file:", 5) == 0;
+}
+
 static void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer data) {
     if (!pages_group) {
         /* Before the first document's scripts run: every script of the process is held to the limit. */
@@ -351,9 +417,15 @@ static void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* pa
         G_GNUC_END_IGNORE_DEPRECATIONS
         if (!global) return;
         remember_frame(global, frame, webkit_web_page_get_id(page));
+        if (file_document(frame)) {
+            JSCContext* context = webkit_frame_get_js_context(frame);
+            mark_own_dialogs(context, page);
+            g_object_unref(context);
+        }
         return;
     }
     JSCContext* context = webkit_frame_get_js_context(frame);
+    if (file_document(frame)) mark_own_dialogs(context, page);
     JSCValue* post = jsc_value_new_function(context, "tovimarPost", G_CALLBACK(post_to_program),
                                             GSIZE_TO_POINTER((gsize)webkit_web_page_get_id(page)), NULL, G_TYPE_NONE, 1,
                                             G_TYPE_STRING);

@@ -43,6 +43,10 @@ constexpr const char* kOtherGroupDocument = "other-group-document";
 // The name of the page guard's message that a frame ran a script past the
 // script limit and was taken out of its page (its address).
 constexpr const char* kFrameTakenOut = "frame-taken-out";
+// The names of the page guard's messages that a dialog of one of the app's
+// own documents comes now, and that it is over (the dialog between is the app's).
+constexpr const char* kOwnDialogComes = "own-dialog-comes";
+constexpr const char* kOwnDialogOver = "own-dialog-over";
 // The source address of the program's own round trips to a page.
 constexpr const char* kScriptSource = "tovimar:settle";
 // The script world of the program's own questions to a page.
@@ -244,6 +248,10 @@ struct View {
     unsigned long messagesDropped = 0;
     unsigned long textsOverBudget = 0;
     guint tellDropped = 0;
+    // One of the app's own documents said that its dialog comes, and the
+    // dialog has not yet come (nor the word that it is over): the next dialog
+    // is the app's own (dialogTrust).
+    bool ownDialogComing = false;
     // What the page may still start before it must wait for the rate
     // (NavigationAllowance), and the navigations refused unasked past it; the
     // same for its moves within itself, those past it merged into one report
@@ -748,24 +756,24 @@ bool admitNavigation(View* view) {
 
 // Whose texts the view's page sends now: the app's own when its main frame
 // shows a file (a page of the app's, the app's own page given as text), an
-// outside page's otherwise. A frame sends no text of its own but an alert,
-// which counts as its page's.
+// outside page's otherwise. A frame sends no text of its own but a dialog,
+// which is the app's own only when a document of the app's shows it (dialogTrust).
 PageTrustOfTexts trustOfTexts(View* view) {
     const char* uri = webkit_web_view_get_uri(view->web);
     return uri && g_ascii_strncasecmp(uri, "file:", 5) == 0 ? kOwnPageTexts : kOutsidePageTexts;
 }
 
 // Whether a text of `length` bytes that the caller keeps (a console line, an
-// error, an alert) fits in what is left of the budget of texts of its page's
-// trust, which all the views share; what does not is dropped, and the view it
+// error, an alert) fits in what is left of the budget of texts of its
+// `trust`, which all the views share; what does not is dropped, and the view it
 // came from tells of it with the rest. The rest of the texts never reach the
 // caller, so what it keeps of its pages stays within twice the budget however
 // long a page goes on and however many views come and go (an ad's page in a
 // new view each time, say), and no outside page spends what the app's own
 // pages keep.
-bool withinTextBudget(View* view, size_t length) {
+bool withinTextBudget(View* view, size_t length, PageTrustOfTexts trust) {
     Engine& e = engine();
-    size_t& kept = e.textsKept[trustOfTexts(view)];
+    size_t& kept = e.textsKept[trust];
     if (length <= e.textBudget - std::min(kept, e.textBudget)) {
         kept += length;
         return true;
@@ -773,6 +781,16 @@ bool withinTextBudget(View* view, size_t length) {
     ++view->textsOverBudget;
     tellDroppedLater(view, view->messageSecond);
     return false;
+}
+
+// Whose texts a dialog of the view's page is: the app's own only when the
+// page is (trustOfTexts) and the page guard said just before that a document of
+// the app's shows it, each word for one dialog; any other (an outside frame's
+// in the app's page, one the word did not come for) is an outside page's, so
+// no frame spends what the app's own pages keep.
+PageTrustOfTexts dialogTrust(View* view) {
+    const bool said = std::exchange(view->ownDialogComing, false);
+    return said ? trustOfTexts(view) : kOutsidePageTexts;
 }
 
 // `text` cut at the page's text bound, at the start of a character.
@@ -818,14 +836,19 @@ GLogWriterOutput writeLog(GLogLevelFlags level, const GLogField* fields, gsize c
 // What the main frame's document sent, through the page guard: no frame has
 // the function that sends it, so no frame speaks for the page.
 void pageMessage(View* view, const char* json, gsize length) {
-    if (admitMessage(view, length) &&
-        (!platform::ui::isKeptPageText(std::string_view(json, length)) || withinTextBudget(view, length)))
+    if (admitMessage(view, length) && (!platform::ui::isKeptPageText(std::string_view(json, length)) ||
+                                       withinTextBudget(view, length, trustOfTexts(view))))
         engine().events.message(view->user, json);
 }
 
 // A frame of the page ran a script past the script limit: the page guard took
 // it out of the page, with what else it had queued.
 void frameTakenOut(View* view, const char* uri, gsize) { engine().events.frameTakenOut(view->user, uri); }
+
+// A document of the app's shows a dialog now (dialogTrust), or its dialog is
+// over: what the word was for came or never will (the engine showed none).
+void ownDialogComes(View* view, const char*, gsize) { view->ownDialogComing = true; }
+void ownDialogOver(View* view, const char*, gsize) { view->ownDialogComing = false; }
 
 // The main frame went to a page of another group (below, beside the engine views it moves between).
 void otherGroupDocument(View* view, const char* uri, gsize);
@@ -841,6 +864,8 @@ gboolean onGuardMessage(WebKitWebView*, WebKitUserMessage* message, gpointer dat
         {kPageMessage, pageMessage},
         {kOtherGroupDocument, otherGroupDocument},
         {kFrameTakenOut, frameTakenOut},
+        {kOwnDialogComes, ownDialogComes},
+        {kOwnDialogOver, ownDialogOver},
     };
     const char* name = webkit_user_message_get_name(message);
     for (const auto& m : kGuardMessages) {
@@ -867,7 +892,9 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
     std::string json = std::string("{\"kind\":\"dialog\",\"dialog\":\"") + kinds[type < 4 ? type : 0] +
                        "\",\"text\":\"" + jsonEscaped(message.c_str()) + "\"" + (cut ? ",\"cut\":[\"text\"]" : "") +
                        "}";
-    if (admitMessage(view, 0) && withinTextBudget(view, json.size())) engine().events.message(view->user, json.c_str());
+    const PageTrustOfTexts trust = dialogTrust(view);
+    if (admitMessage(view, 0) && withinTextBudget(view, json.size(), trust))
+        engine().events.message(view->user, json.c_str());
     if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
         webkit_script_dialog_confirm_set_confirmed(dialog, type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM);
     return TRUE;
