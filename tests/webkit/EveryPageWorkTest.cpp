@@ -28,10 +28,8 @@
 // limit must stop gets the short limit (kStoppingScriptLimit, the rows marked
 // `stopped`), as the other live tests have them.
 //
-// `make test` runs a fixed sample: every third place from the first once, with
-// the kind of work and the way out that turn with the place's number (among
-// them a website view's page downloading in a loop that the user leaves by its
-// link: the user's tap goes whatever the page spent of its navigations). TOVIMAR_EVERY_PAGE_WORK=1
+// `make test` runs a fixed sample: every third place from the second once,
+// with the kind of work and the way out that turn with the place's number. TOVIMAR_EVERY_PAGE_WORK=1
 // runs every case.
 
 #include <chrono>
@@ -115,7 +113,7 @@ std::vector<Case> casesOf(const PageWork& row) {
     const std::size_t rows = pageWorkRows().size();
     for (std::size_t p = 0; p < places.size(); ++p) {
         const Place& place = places[p];
-        const bool sampled = p % 3 == 0 && (p * 7 + 3) % rows == rowIndex(row);
+        const bool sampled = p % 3 == 1 && (p * 7 + 3) % rows == rowIndex(row);
         if (!everyCase() && !sampled) continue;
         if (place.ways.empty()) {
             out.push_back({&row, &place, nullptr});
