@@ -34,6 +34,12 @@ namespace tovimar::test {
 inline constexpr const char* kRoomyScriptLimit = "3";
 inline constexpr const char* kStoppingScriptLimit = "0.1";
 
+// A script that asks `server` for `path` synchronously: the page's process
+// waits for the answer (a fresh address each time, so none is cached).
+inline std::string synchronousRequest(const LoopbackServer& server, const std::string& path) {
+    return "var x = new XMLHttpRequest(); x.open('GET', '" + server.url(path) + "?' + Math.random(), false); x.send();";
+}
+
 class LiveEngineTest : public ::testing::Test {
 protected:
     explicit LiveEngineTest(platform::RunLoop::ClockKind clock = platform::RunLoop::ClockKind::Virtual)
@@ -86,9 +92,8 @@ protected:
     // an endless loop). The answer does not matter (a page of another origin
     // may not read it).
     static std::string hangForGoodDefinition(const LoopbackServer& server) {
-        return "function hang() { setTimeout(function () { var x = new XMLHttpRequest(); x.open('GET', '" +
-               server.url("/hanging") +
-               "?' + Math.random(), false); try { x.send(); } catch (e) {} (async function f() { for (;;) await 0; })(); }, 0); }";
+        return "function hang() { setTimeout(function () { try { " + synchronousRequest(server, "/hanging") +
+               " } catch (e) {} (async function f() { for (;;) await 0; })(); }, 0); }";
     }
     // Calls the page's `hang()` (hangForGoodDefinition) and returns once the
     // page hangs, so that the app's next call cannot come before the hang (on

@@ -50,8 +50,7 @@ double secondsOf(const std::function<void()>& run) {
 // `server` holds (the engine gives up on it after 10 s), outside any script
 // the limit can stop.
 std::string hangingRequest(const LoopbackServer& server) {
-    return "var x = new XMLHttpRequest(); x.open('GET', '" + server.url("/held") +
-           "?' + Math.random(), false); x.send();";
+    return synchronousRequest(server, "/held");
 }
 
 // A live web view whose scripts may run for `limit` seconds.
