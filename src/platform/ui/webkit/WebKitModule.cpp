@@ -357,16 +357,23 @@ bool admitNavigation(View* view);
 void goOnWithoutThePage(View* view, bool started);
 void tellRefused(gpointer data, const char* what);
 
+// Whether the page may open an outside window (`what`, as the refusal names
+// it) now: the first since the program's last evaluation with a user gesture
+// (a user's action) may; the rest are refused and said. A new window and
+// another app's address share it: one action opens one outside window.
+bool oneOutsideWindowAnAction(View* view, WebKitNavigationAction* action, const char* what) {
+    if (webkit_navigation_action_is_user_gesture(action) && !std::exchange(view->windowSinceAction, true)) return true;
+    tellRefused(view, (std::string(what) + " (one user action opens one at most)").c_str());
+    return false;
+}
+
 // Whether a new window the page asks for goes to the caller: the first with a
 // web address since the program's last evaluation (a user's action: the
 // engine opens no window without one), and any other address, which opens
 // nothing; a second web address in the same action is refused and said.
 bool admitNewWindow(View* view, WebKitNavigationAction* action, const char* uri) {
     const bool web = uri && (g_ascii_strncasecmp(uri, "http:", 5) == 0 || g_ascii_strncasecmp(uri, "https:", 6) == 0);
-    if (!web) return true;
-    if (webkit_navigation_action_is_user_gesture(action) && !std::exchange(view->windowSinceAction, true)) return true;
-    tellRefused(view, "a new window (one user action opens one at most)");
-    return false;
+    return !web || oneOutsideWindowAnAction(view, action, "a new window");
 }
 
 // Whether the page's navigation is the user's: a link followed or a form sent
@@ -452,10 +459,8 @@ bool shownByTheEngine(const char* uri) {
 // window, whichever). The app's own pages (a file in the main frame) keep
 // theirs: the engine cannot tell the navigations of a frame in them apart.
 bool admitOutsideApp(View* view, WebKitNavigationAction* action, const char* uri) {
-    if (shownByTheEngine(uri) || trustOfTexts(view) == kOwnPageTexts) return true;
-    if (webkit_navigation_action_is_user_gesture(action) && !std::exchange(view->windowSinceAction, true)) return true;
-    tellRefused(view, "another app's address (one user action opens one at most)");
-    return false;
+    return shownByTheEngine(uri) || trustOfTexts(view) == kOwnPageTexts ||
+           oneOutsideWindowAnAction(view, action, "another app's address");
 }
 
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
