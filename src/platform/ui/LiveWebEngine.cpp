@@ -6,10 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <cerrno>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -18,7 +15,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -1382,26 +1378,6 @@ void reserveSchemesForFilePages(const std::vector<std::string>& schemes) {
 
 void endProgramWithLiveWebEngine(int code) { cleanUpAndEnd(code, nullptr); }
 
-// Ends the engine's own processes (its network and page processes, children
-// of this program) and waits until they are gone, without reaping them: one
-// that a signal caught as it started would otherwise go on making its folders
-// in the engine's folder after its removal, and bring the folder back.
-void endEngineProcesses() {
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
-        std::ifstream children(task.path() / "children");
-        for (pid_t pid = 0; children >> pid;) {
-            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-            std::string name;
-            if (!std::getline(comm, name) || !name.starts_with("WebKit")) continue;
-            if (::kill(pid, SIGKILL) != 0) continue;
-            siginfo_t info{};
-            while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-            }
-        }
-    }
-}
-
 std::optional<std::string> startLiveWebEngine(const fs::path& keptCaches) {
     if (!engineStarted()) {
         std::error_code ec;
@@ -1410,10 +1386,7 @@ std::optional<std::string> startLiveWebEngine(const fs::path& keptCaches) {
         // The folder's removal is armed before the folder exists: a signal at any
         // moment from here on removes it, and the program ends as the signal ends it.
         // So is the display's loss (the X server ended, by the same Ctrl-C, say).
-        cleanUpOnInterrupt([] {
-            endEngineProcesses();
-            engineFolder().remove();
-        });
+        cleanUpOnInterrupt([] { engineFolder().remove(); });
         EngineFolder& folder = engineFolder();
         // The engine's helper processes want a runtime folder; a session without one gets a private one.
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
