@@ -135,7 +135,11 @@ bool showsWork(const WebView& view, const WorkSite& site) {
     return view.currentUrl().starts_with(site.workUrl()) || view.content().find(WorkSite::kMarker) != std::string::npos;
 }
 
-bool showsStartPage(const WebView& view) { return view.currentUrl().ends_with("/www/index.html"); }
+// (whatever fragment the page has moved to: a page moving within itself stays in its place)
+bool showsStartPage(const WebView& view) {
+    const std::string url = view.currentUrl();
+    return url.substr(0, url.find('#')).ends_with("/www/index.html");
+}
 
 // Every web address in a start page link, with its text before and after it:
 // the link with the address made "{work}". A link without one gives nothing.
