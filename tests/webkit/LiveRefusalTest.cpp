@@ -110,10 +110,12 @@ struct OtherApps : WebViewDelegate {
 
 // A script that sends the page to the phone and to mail, by turns, `times`
 // times from its timers, `apart` ms apart, once it has loaded (what it starts
-// while it loads gives way to the load), then tells `done` it did.
-std::string sendsOtherApps(int times, int apart, const std::string& done) {
-    return "function sendOtherApps(left) { location.href = left % 2 ? 'tel:555' + left : 'mailto:a@b.c?subject=' + "
-           "left; setTimeout(function () { if (left > 1) sendOtherApps(left - 1); else fetch('" +
+// while it loads gives way to the load), then tells `done` it did; the numbers
+// it calls start with `number`, and the mail goes to `to`.
+std::string sendsOtherApps(int times, int apart, const std::string& done, const std::string& number = "555",
+                           const std::string& to = "a@b.c") {
+    return "function sendOtherApps(left) { location.href = left % 2 ? 'tel:" + number + "' + left : 'mailto:" + to +
+           "?subject=' + left; setTimeout(function () { if (left > 1) sendOtherApps(left - 1); else fetch('" +
            done + "', {mode: 'no-cors'}); }, " + std::to_string(apart) +
            "); }"
            "window.addEventListener('load', function () { setTimeout(function () { sendOtherApps(" +
@@ -154,6 +156,38 @@ TEST_F(LiveRefusal, AnOutsidePageOpensAnotherAppOnlyOnATapAndOnceForIt) {
     ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/own").size() == 1; }));
     settle();
     EXPECT_EQ(apps->asked, (Texts{"tel:5553", "mailto:a@b.c?subject=2", "tel:5551"}));
+}
+
+// An outside frame in the app's own page that sends the phone's and mail's
+// addresses from its timers gets none to the app without a tap, and one tap in
+// it (the app's evaluation tells the frame, which the engine counts as the
+// user's action) whose handler sends twenty gets one there at most; the app's
+// own page's script, beside it, sends its own as it asks.
+//
+// Disabled: the hole it shows is open. The engine's navigation decision does
+// not say which frame asked, so the frame's navigations count as the app's
+// page's (docs/decisions.md, "The same holds for another app").
+TEST_F(LiveRefusal, DISABLED_AnOutsideFrameInTheAppsPageOpensAnotherAppOnlyOnATap) {
+    auto apps = std::make_shared<OtherApps>();
+    web->setDelegate(apps);
+    outside.reply("/frame", htmlReply("<script>" + sendsOtherApps(40, 0, outside.url("/sent"), "444", "f@b.c") +
+                                      "window.addEventListener('message', function () {"
+                                      " for (var i = 0; i < 20; ++i) { var a = document.createElement('a');"
+                                      " a.href = 'tel:666' + i; document.body.appendChild(a); a.click(); }"
+                                      " fetch('/tapped'); });</script>"));
+    ASSERT_TRUE(load(*web, writePage("www/index.html", "<iframe src='" + outside.url("/frame") + "'></iframe><script>" +
+                                                           sendsOtherApps(3, 300, outside.url("/own")) + "</script>")));
+    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/sent").size() == 1 && outside.requestsTo("/own").size() == 1; }));
+    settle();
+    EXPECT_EQ(apps->asked, (Texts{"tel:5553", "mailto:a@b.c?subject=2", "tel:5551"}))
+        << "the app's own script's, and none of the frame's without a tap";
+
+    apps->asked.clear();
+    web->runPageScript("document.querySelector('iframe').contentWindow.postMessage('tap', '*');");
+    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/tapped").size() == 1; }));
+    settle();
+    EXPECT_LE(apps->asked.size(), 1u) << "for one tap: " << ::testing::PrintToString(apps->asked);
+    for (const auto& url : apps->asked) EXPECT_TRUE(url.starts_with("tel:666")) << url;
 }
 
 }  // namespace
