@@ -625,14 +625,21 @@ std::string entryName(const ::testing::TestParamInfo<walk::Move>& info) {
 
 // The entries whose journeys are crossed with the covers: every one but what
 // the device brings on its own (a notice, a push), which are the covers
-// themselves, crossed with one another in every case.
-std::vector<walk::Move> crossedEntries() {
+// themselves, crossed with one another in every case. Half of them (the first
+// or the second), so that the walk is two suites, each a ctest entry of its
+// own that can run beside the other: a whole walk in one process would outlast
+// the rest of the program's entries on two cores. (No entry's walk or case
+// depends on another's.)
+std::vector<walk::Move> crossedEntries(int half) {
     auto all = walk::entries();
     std::erase_if(all, [](const walk::Move& m) { return m.kind == walk::MoveKind::World; });
-    return all;
+    const auto middle = all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2);
+    return half == 0 ? std::vector<walk::Move>(all.begin(), middle) : std::vector<walk::Move>(middle, all.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(TheWalk, AnEntryUnderEveryCover, ::testing::ValuesIn(crossedEntries()), entryName);
+INSTANTIATE_TEST_SUITE_P(TheWalkFirstHalf, AnEntryUnderEveryCover, ::testing::ValuesIn(crossedEntries(0)), entryName);
+INSTANTIATE_TEST_SUITE_P(TheWalkSecondHalf, AnEntryUnderEveryCover, ::testing::ValuesIn(crossedEntries(1)),
+                         entryName);
 
 }  // namespace
 }  // namespace tovimar::test
