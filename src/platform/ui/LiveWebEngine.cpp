@@ -290,21 +290,30 @@ class EngineFolder {
 public:
     ~EngineFolder() { remove(); }
 
-    // Makes the folder in `parent`, with a private `runtime` folder in it when
-    // `withRuntime`; false when it cannot.
+    // Makes the folder in `parent`, with the libraries' `cache-home` in it, and
+    // a private `runtime` folder when `withRuntime`; false when it cannot. Its
+    // subfolders are made in the same turn as the folder: one made after it, out
+    // of turn, could come while a signal's clean-up removes the folder and keep
+    // it from going.
     bool make(const fs::path& parent, bool withRuntime) {
         std::lock_guard<std::mutex> lock(mutex_);
         std::string pattern = (parent / "tovimar-webkit-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) return false;
         path_ = pattern;
         removed_ = false;
+        ::mkdir(cacheHome().c_str(), 0700);
         if (withRuntime) ::mkdir(runtime().c_str(), 0700);
         return true;
     }
+    // The engine's libraries and processes write in the folder out of turn (a
+    // shader cache made as the engine starts): an entry made while a pass of
+    // the removal runs stops that pass at its folder ("not empty"), and the
+    // passes go on until the folder is gone.
     void remove() {
         std::lock_guard<std::mutex> lock(mutex_);
         std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
+        for (int pass = 0; !path_.empty() && pass < kRemovalPasses; ++pass)
+            if (fs::remove_all(path_, ec); ec != std::errc::directory_not_empty) break;
         removed_ = true;
     }
     // Writes `data` to the file `name` of its subfolder `folder` (private, made
@@ -321,8 +330,12 @@ public:
     // Set once, before the engine uses it.
     const fs::path& path() const { return path_; }
     fs::path runtime() const { return path_ / "runtime"; }
+    // The caches of the engine's libraries (XDG_CACHE_HOME).
+    fs::path cacheHome() const { return path_ / "cache-home"; }
 
 private:
+    // Passes of the removal, each of which removes all that the last one met.
+    static constexpr int kRemovalPasses = 10;
     std::mutex mutex_;
     fs::path path_;
     bool removed_ = false;
@@ -1400,8 +1413,7 @@ std::optional<std::string> startLiveWebEngine(const fs::path& keptCaches) {
         // kept in the app's caches when the caller names them (the folder is
         // made as the registry is first written), else built in the engine's
         // folder. The engine's libraries read them as they start, after this.
-        const fs::path cacheHome = folder.path() / "cache-home";
-        fs::create_directory(cacheHome, ec);
+        const fs::path cacheHome = folder.cacheHome();
         ::setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
         const fs::path registry = keptCaches.empty() ? cacheHome / kMediaRegistryFile
                                                      : fs::absolute(keptCaches, ec) / kMediaRegistryFolder /
