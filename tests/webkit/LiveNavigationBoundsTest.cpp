@@ -182,7 +182,8 @@ TEST_F(LiveNavigationBounds, TheAppsLoadGoesThroughAPageNavigatingWithoutPause) 
 // which the app is asked about and which goes through the page's next steps.
 // The page goes on meanwhile: the tap has one navigation, not the page. Once
 // the view shows the next page, the page left runs no more: the server hears
-// none of its steps while the next page tells it twenty times that it runs.
+// nothing of it (it tells how far it is ten times a second) while the next
+// page tells it twenty times that it runs.
 TEST_F(LiveNavigationBounds, TheUsersTapLeavesAPageNavigatingInALoop) {
     // The page keeps the engine busy for good: the waits go by what the page did.
     scratch.loop().setWaitLimit([] { return 0.0; });
@@ -198,8 +199,9 @@ TEST_F(LiveNavigationBounds, TheUsersTapLeavesAPageNavigatingInALoop) {
         web->setDelegate(delegate);
         ASSERT_TRUE(load(*web, writePage("www/loop.html",
                                          std::string("<a id='out' href='next.html'>next</a><script>var i = 0;") +
-                                             kDownloadLink + "setInterval(function () { ++i; new Image().src = '" +
-                                             server.url("/step") + "?' + i; " + c.step + " }, 1);</script>")));
+                                             kDownloadLink + "setInterval(function () { ++i; " + c.step +
+                                             " }, 1); setInterval(function () { new Image().src = '" +
+                                             server.url("/step") + "?' + i; }, 100);</script>")));
         // The page has spent its allowance, and goes on spending what comes back.
         ASSERT_TRUE(waitFor([&] { return dropped("navigations") + dropped("moves") > 0; }));
         const std::size_t asked = delegate->asked;
