@@ -293,11 +293,25 @@ private:
                 // not answer, and the page comes back without what hung it; a
                 // page whose process the memory limit ends comes back as often
                 // as a slow machine lets it reach the limit again before the
-                // tap, until it comes back without its scripts).
+                // tap, until it comes back without its scripts). Each tap waits
+                // for what the one before did, however slow the machine: the
+                // link followed takes the page out (unless the page is ended
+                // first), and a page that did not answer is back, loaded again
+                // (one left ended takes no more taps). A tap made sooner would
+                // meet the page as it loads again and count as one more hang.
                 for (int tap = 0; tap < 10 && !takenOut(kept); ++tap) {
-                    if (auto still = kept.lock()) static_cast<WebView*>(still.get())->clickElement(way.what);
+                    bool clicked = false;
+                    if (auto still = kept.lock()) clicked = static_cast<WebView*>(still.get())->clickElement(way.what);
                     app_->runUntilIdle();
-                    waitFor([&] { return takenOut(kept); }, 5);
+                    const bool answered = waitFor(
+                        [&] {
+                            if (takenOut(kept)) return true;
+                            auto still = kept.lock();
+                            const auto* web = static_cast<const WebView*>(still.get());
+                            return clicked ? web->pageEnded() : !web->isLoading() && !web->pageEnded();
+                        },
+                        kLiveWaitSeconds);
+                    if (!answered) break;  // (the last tap's outcome: no more come of another)
                 }
                 break;
         }

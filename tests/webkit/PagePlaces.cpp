@@ -1,5 +1,6 @@
 #include "PagePlaces.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -393,9 +394,16 @@ void advanceLive(TestApp& app, double seconds) {
     auto& loop = app.env().runLoop();
     const double until = loop.now() + seconds;
     const auto start = std::chrono::steady_clock::now();
-    while (loop.now() < until &&
+    // Until the clock is there and what fell due before then has run: a step
+    // that a page's flood of calls at one moment made give up moves the clock
+    // on and leaves what was due (a control's timer, say) for later.
+    auto due = [&] {
+        const double next = loop.nextDueTime();
+        return next >= 0 && next < until;
+    };
+    while ((loop.now() < until || due()) &&
            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kLiveWaitSeconds)
-        loop.advance(until - loop.now(), 30);
+        loop.advance(std::max(0.0, until - loop.now()), 30);
 }
 
 void Place::open(TestApp& app, WorkSite& site) const {

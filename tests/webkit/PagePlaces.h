@@ -98,7 +98,8 @@ std::vector<platform::ui::WebView*> webViewsOnScreen(TestApp& app);
 std::string screenOf(TestApp& app, const platform::ui::View& view);
 // The enabled, visible controls that take a tap, in the order of the screen's views.
 std::vector<platform::ui::Control*> controlsOnScreen(TestApp& app);
-// Moves the live app's virtual clock on by `seconds`, running what falls due.
+// Moves the live app's virtual clock on by `seconds`, running what falls due
+// meanwhile (all of it, before it returns).
 // A page busy with its work may hold each step of the clock (the run loop
 // gives up on a step after some real seconds): it goes on in steps until the
 // clock is there, however slow the machine, within kLiveWaitSeconds of real
