@@ -155,7 +155,7 @@ public:
 
     void run() {
         WebView& page = app_->pageWebView();
-        ASSERT_TRUE(waitFor([&] { return !page.isLoading() && page.currentUrl().ends_with("/www/index.html"); }))
+        ASSERT_TRUE(waitFor([&] { return !page.isLoading() && showsStartPage(page); }))
             << "the app's start page shows: " << page.currentUrl();
         MemoryWatch watch(kEnginePageProcessBoundMB);
         const double ownBefore = ownResidentMB();
@@ -334,18 +334,9 @@ private:
     // tells every tenth of a second, so it never lets the first wait end.
     void expectNothingRunsAfterTheWayOut() {
         settle();
-        std::size_t ticks = site_.beats("clock"), work = workBeats();
-        waitFor(
-            [&] {
-                if (workBeats() != work) {
-                    work = workBeats();
-                    ticks = site_.beats("clock");
-                }
-                return site_.beats("clock") >= ticks + 5;
-            },
-            10);
-        ticks = site_.beats("clock");
-        work = workBeats();
+        auto clock = [&] { return site_.beats("clock"); };
+        waitForTheLastOfAStoppedPage(app_->env().runLoop(), [&] { return workBeats(); }, clock);
+        const std::size_t ticks = clock(), work = workBeats();
         const std::size_t workers = site_.beats("worker");
         const bool ticked = waitFor([&] { return site_.beats("clock") >= ticks + 20; }, 10);
         EXPECT_EQ(workBeats(), work) << "the work page (its workers: " << site_.beats("worker") - workers

@@ -40,6 +40,21 @@ inline std::string synchronousRequest(const LoopbackServer& server, const std::s
     return "var x = new XMLHttpRequest(); x.open('GET', '" + server.url(path) + "?' + Math.random(), false); x.send();";
 }
 
+// Waits until what a page that should have stopped sent before it stopped has
+// come: until `clock` (what a page that runs on has told) counts five more
+// with no change of `work` (what the stopped page has told) in between, within
+// `seconds` (a page still running, which tells more often, never lets it end).
+inline void waitForTheLastOfAStoppedPage(platform::RunLoop& loop, const std::function<std::size_t()>& work,
+                                         const std::function<std::size_t()>& clock, double seconds = 10) {
+    std::size_t worked = work(), ticks = clock();
+    loop.runUntil(
+        [&] {
+            if (work() != worked) worked = work(), ticks = clock();
+            return clock() >= ticks + 5;
+        },
+        seconds);
+}
+
 class LiveEngineTest : public ::testing::Test {
 protected:
     explicit LiveEngineTest(platform::RunLoop::ClockKind clock = platform::RunLoop::ClockKind::Virtual)

@@ -213,20 +213,10 @@ TEST_F(LiveNavigationBounds, TheUsersTapLeavesAPageNavigatingInALoop) {
         })) << web->currentUrl()
             << (web->isLoading() ? " (loading)" : "");
         EXPECT_GT(delegate->asked, asked);  // the app was asked about the tap's navigation
-        // What the page left sent before it went has come once the next page
-        // told five times with none of it in between (or in 10 s: a page still
-        // running never lets this end).
         auto steps = [&] { return server.requestsTo("/step").size(); };
         auto ticks = [&] { return server.requestsTo("/clock").size(); };
-        std::size_t step = steps(), tick = ticks();
-        scratch.loop().runUntil(
-            [&] {
-                if (steps() != step) step = steps(), tick = ticks();
-                return ticks() >= tick + 5;
-            },
-            10);
-        step = steps();
-        tick = ticks();
+        waitForTheLastOfAStoppedPage(scratch.loop(), steps, ticks);
+        const std::size_t step = steps(), tick = ticks();
         EXPECT_TRUE(waitFor([&] { return ticks() >= tick + 20; })) << "the next page runs";
         EXPECT_EQ(steps(), step) << "the page left still ran";
         web.reset();

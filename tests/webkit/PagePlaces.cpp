@@ -136,12 +136,6 @@ bool showsWork(const WebView& view, const WorkSite& site) {
     return view.currentUrl().starts_with(site.workUrl()) || view.content().find(WorkSite::kMarker) != std::string::npos;
 }
 
-// (whatever fragment the page has moved to: a page moving within itself stays in its place)
-bool showsStartPage(const WebView& view) {
-    const std::string url = view.currentUrl();
-    return url.substr(0, url.find('#')).ends_with("/www/index.html");
-}
-
 // Every web address in a start page link, with its text before and after it:
 // the link with the address made "{work}". A link without one gives nothing.
 std::vector<std::string> linksWithAWebAddress() {
@@ -455,6 +449,11 @@ std::vector<platform::ui::Control*> controlsOnScreen(TestApp& app) {
             c && c->enabled() && c->receivesTouches() && !c->actionNames().empty())
             out.push_back(c);
     return out;
+}
+
+bool showsStartPage(const WebView& view) {
+    const std::string url = view.currentUrl();
+    return url.substr(0, url.find('#')).ends_with("/www/index.html");
 }
 
 }  // namespace tovimar::test::page_work

@@ -92,6 +92,10 @@ struct Place {
 // Every place the app has, with its ways out (found once, then kept).
 const std::vector<Place>& everyPlace();
 
+// Whether `view` shows the app's start page (whatever fragment the page has
+// moved to: a page moving within itself stays in its place).
+bool showsStartPage(const platform::ui::WebView& view);
+
 // Every web view on screen now: in the key window and in the screens presented.
 std::vector<platform::ui::WebView*> webViewsOnScreen(TestApp& app);
 // The class of the screen whose view holds `view`.
