@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -29,12 +28,10 @@
 #include <gtest/gtest.h>
 
 #include "LiveEngineTest.h"
-#include "platform/net/Url.h"
 #include "platform/ui/LiveWebEngine.h"
 #include "platform/ui/PageMessages.h"
 #include "platform/ui/WebView.h"
 #include "support/LoopbackServer.h"
-#include "support/TempFiles.h"
 
 namespace tovimar::test {
 namespace {
@@ -277,49 +274,28 @@ TEST_F(LiveClosedView, AViewThatGoesTakesItsWorkersWithIt) {
     for (int pid : started) EXPECT_TRUE(waitFor([pid] { return gone(pid); })) << pid;
 }
 
-// An engine view that goes ends its page there and then, though the page is
-// busy in a script of its own: the page, held in a request to its site as its
-// engine view goes, asks nothing more of the site once the request answers.
-// (Asked only to close the page, the engine's process closes it when it gets
-// round to it, and until then the page runs on: here it would ask at once.)
-// The engine view goes with the app's view, or when a page of another storage
-// group replaces it in the same view.
-TEST_F(LiveClosedView, AnEngineViewThatGoesEndsItsPageThoughThePageIsBusy) {
-    writeFile(scratch.home() / "Documents/saved/page.html", "<p>saved</p>");
-    const std::string otherGroup =
-        platform::Url::fileUrl((scratch.home() / "Documents/saved/page.html").string()).absoluteString();
-    struct Case {
-        const char* what;
-        std::function<void()> go;
-    };
-    const Case cases[] = {
-        {"the view goes", [&] { web.reset(); }},
-        {"the view shows a page of another storage group",
-         [&] { web->loadRequest(URLRequest::withString(otherGroup)); }},
-    };
+// A view that goes ends its page there and then, though the page is busy in a
+// script of its own: the page, held in a request to its site while its view
+// goes, asks nothing more of the site once the request answers. (Asked only to
+// close the page, the engine's process closes it when it gets round to it,
+// and until then the page runs on: here it would ask at once.)
+TEST_F(LiveClosedView, AViewThatGoesEndsItsPageThoughThePageIsBusy) {
+    site.hold("/held");
     site.reply("/", htmlReply("<p>site</p><script>function go() { setTimeout(function () { " +
                               synchronousRequest(site, "/held") + synchronousRequest(site, "/after") +
                               " }, 0); }</script>"));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        site.hold("/held");
-        const std::size_t after = site.requestsTo("/after").size();
-        const std::set<int> before = pageProcesses();
-        web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
-        ASSERT_TRUE(load(*web, site.url("/")));
-        const std::set<int> started = without(pageProcesses(), before);
-        ASSERT_FALSE(started.empty());
-        web->runPageScript("go()");
-        ASSERT_TRUE(site.waitForHeld("/held", 1, kLiveWaitSeconds)) << "the page waits for its site";
+    const std::set<int> before = pageProcesses();
+    web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    ASSERT_TRUE(load(*web, site.url("/")));
+    const std::set<int> started = without(pageProcesses(), before);
+    ASSERT_FALSE(started.empty());
+    web->runPageScript("go()");
+    ASSERT_TRUE(site.waitForHeld("/held", 1, kLiveWaitSeconds)) << "the page waits for its site";
 
-        c.go();
-        settle();
-        site.release("/held");
-        for (int pid : started) EXPECT_TRUE(waitFor([pid] { return gone(pid); })) << pid;
-        EXPECT_EQ(site.requestsTo("/after").size(), after) << "the page ran on after its engine view had gone";
-        web.reset();
-        settle();
-    }
+    web.reset();
+    site.release("/held");
+    for (int pid : started) EXPECT_TRUE(waitFor([pid] { return gone(pid); })) << pid;
+    EXPECT_EQ(site.requestsTo("/after").size(), 0u) << "the page ran on after its view had gone";
 }
 
 }  // namespace

@@ -1477,28 +1477,14 @@ void makeEngineView(View* view, WebKitWebContext* context) {
     gtk_widget_show_all(view->window);
 }
 
-// Ends an engine view that goes (its window, and the engine view in it), its
-// page's process first: the engine only asks the process to close the page,
-// which a process busy with the page's scripts (or too slow on a loaded
-// machine) does when it gets round to it, its page running on meanwhile. (Its
-// end is not reported: the view's handlers are gone.)
-void endEngineView(GtkWidget* window) {
-    if (auto* web = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)))) {
-        webkit_web_view_terminate_web_process(web);
-        webkit_web_view_stop_loading(web);
-    }
-    gtk_widget_destroy(window);
-}
-
 gboolean destroyWindow(gpointer window) {
-    endEngineView(static_cast<GtkWidget*>(window));
+    gtk_widget_destroy(static_cast<GtkWidget*>(window));
     return G_SOURCE_REMOVE;
 }
 
 // `view` goes on in a new engine view of group `name`; the old one, silent and
-// stopped, goes on a later turn (this may run in one of its own signals), its
-// page's process ended then (endEngineView), and with it what it kept: its
-// history and its pages' session storage.
+// stopped, goes on a later turn (this may run in one of its own signals), and
+// with it what it kept: its history and its pages' session storage.
 void replaceEngineView(View* view, const std::string& name) {
     endTrustCheck(view);
     WebKitWebContext* context = storageGroup(name).context;
@@ -1959,7 +1945,13 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
         view->load.trustCheck->view = nullptr;
         g_cancellable_cancel(view->load.trustCheck->cancellable);
     }
-    endEngineView(view->window);
+    // The page's process ends now, before the view goes: the engine only asks it
+    // to close the page, which a process busy with the page's scripts (or too
+    // slow on a loaded machine) does when it gets round to it, its page running
+    // on meanwhile. (Its end is not reported: the handlers are gone.)
+    webkit_web_view_terminate_web_process(view->web);
+    webkit_web_view_stop_loading(view->web);
+    gtk_widget_destroy(view->window);
     g_object_unref(view->content);
     g_object_unref(view->settings);
     view->web = nullptr;
