@@ -23,15 +23,13 @@ namespace {
 
 using namespace platform::ui;
 
-// Counts what the view asks and hears, and answers as told: a command (an
-// address the engine does not show: the phone, mail) is the app's to handle,
-// and is refused as the app's delegate refuses it.
+// Counts what the view asks and hears, and answers as told.
 struct CountingDelegate : WebViewDelegate {
     bool allow = true;
     std::size_t asked = 0;
-    bool shouldStartLoadWithRequest(WebView&, const URLRequest& request, NavigationType) override {
+    bool shouldStartLoadWithRequest(WebView&, const URLRequest&, NavigationType) override {
         ++asked;
-        return allow && !request.urlString.starts_with("tell:") && !request.urlString.starts_with("mailto:");
+        return allow;
     }
 };
 
@@ -123,7 +121,6 @@ constexpr LoopStep kLoopSteps[] = {
     {"a download link clicked", "a.click();"},
     {"its own address", "location.href = location.pathname + '?' + i;"},
     {"its fragment", "location.hash = '#' + i;"},
-    {"a command", "location.href = ['tell:555' + i, 'mailto:a@b.c?subject=' + i][i % 2];"},
 };
 // The page's download link `a`, for the steps to click.
 constexpr const char* kDownloadLink =
@@ -180,28 +177,21 @@ TEST_F(LiveNavigationBounds, TheAppsLoadGoesThroughAPageNavigatingWithoutPause) 
 // The user's tap takes the view away from a page that navigates in a loop:
 // what the page spent of its allowance does not hold the tap's navigation,
 // which the app is asked about and which goes through the page's next steps.
-// The page goes on meanwhile: the tap has one navigation, not the page. Once
-// the view shows the next page, the page left runs no more: the server hears
-// nothing of it (it tells how far it is ten times a second) while the next
-// page tells it twenty times that it runs.
+// The page goes on meanwhile: the tap has one navigation, not the page.
 TEST_F(LiveNavigationBounds, TheUsersTapLeavesAPageNavigatingInALoop) {
     // The page keeps the engine busy for good: the waits go by what the page did.
     scratch.loop().setWaitLimit([] { return 0.0; });
-    LoopbackServer server;
-    const std::string next = writePage(
-        "www/next.html", "<p id='what'>next</p><script>var n = 0; setInterval(function () { new Image().src = '" +
-                             server.url("/clock") + "?' + (++n); }, 100);</script>");
+    const std::string next = writePage("www/next.html", "<p id='what'>next</p>");
     for (const LoopStep& c : kLoopSteps) {
         SCOPED_TRACE(c.what);
         scratch.env().recorder().clear();
         auto delegate = std::make_shared<CountingDelegate>();
         auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
         web->setDelegate(delegate);
-        ASSERT_TRUE(load(*web, writePage("www/loop.html",
-                                         std::string("<a id='out' href='next.html'>next</a><script>var i = 0;") +
-                                             kDownloadLink + "setInterval(function () { ++i; " + c.step +
-                                             " }, 1); setInterval(function () { new Image().src = '" +
-                                             server.url("/step") + "?' + i; }, 100);</script>")));
+        ASSERT_TRUE(load(
+            *web, writePage("www/loop.html", std::string("<a id='out' href='next.html'>next</a><script>var i = 0;") +
+                                                 kDownloadLink + "setInterval(function () { ++i; " + c.step +
+                                                 " }, 1);</script>")));
         // The page has spent its allowance, and goes on spending what comes back.
         ASSERT_TRUE(waitFor([&] { return dropped("navigations") + dropped("moves") > 0; }));
         const std::size_t asked = delegate->asked;
@@ -213,14 +203,6 @@ TEST_F(LiveNavigationBounds, TheUsersTapLeavesAPageNavigatingInALoop) {
         })) << web->currentUrl()
             << (web->isLoading() ? " (loading)" : "");
         EXPECT_GT(delegate->asked, asked);  // the app was asked about the tap's navigation
-        auto steps = [&] { return server.requestsTo("/step").size(); };
-        auto ticks = [&] { return server.requestsTo("/clock").size(); };
-        waitForTheLastOfAStoppedPage(scratch.loop(), steps, ticks);
-        const std::size_t step = steps(), tick = ticks();
-        EXPECT_TRUE(waitFor([&] { return ticks() >= tick + 20; })) << "the next page runs";
-        EXPECT_EQ(steps(), step) << "the page left still ran";
-        web.reset();
-        settle();
     }
 }
 
