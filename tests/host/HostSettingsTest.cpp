@@ -47,6 +47,7 @@ TEST(HostSettings, EveryNumberTheProgramReadsIsInTheTable) {
         platform::ui::kPageMessagesPerSecondKey,
         platform::ui::kPageTextBudgetBytesKey,
         platform::ui::kPageNavigationsPerSecondKey,
+        platform::ui::kLoadOrderKey,
         platform::ui::kPageProcessMemoryBytesKey,
         platform::ui::ImageLoader::kTimeoutKey,
         platform::ui::ImageLoader::kMaxBytesKey,

@@ -21,7 +21,7 @@ struct Views {
     double now = 100;
     std::map<std::string, bool> underWay;
     Log log;
-    LoadOrder order{5, [this] { return now; }, [](Task task) { task(); }};
+    LoadOrder order{[] { return 5.0; }, [this] { return now; }, [](Task task) { task(); }};
 
     const void* source(const std::string& name) { return &underWay[name]; }
     void ask(const std::string& name, std::uint64_t turn) {

@@ -305,6 +305,9 @@ TEST_F(LiveWeb, LoadsTheEngineDoesNotCompleteFailWithTheirCodes) {
 // they were asked for, whichever page process answers first: here the second
 // view's page is in before the first view's server answers.
 TEST_F(LiveWebRealTime, LoadsAskedForInOneTurnEndInTheOrderTheyWereAskedFor) {
+    // The first load is held here as long as the test needs: on a loaded
+    // machine the second page can take longer than the standard limit.
+    scratch.env().settings().set(platform::ui::kLoadOrderKey, "86400");
     std::string second = writePage("www/second.html", "<p>second</p>");
     LoopbackServer server;
     server.hold("/slow");

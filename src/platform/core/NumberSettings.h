@@ -58,6 +58,7 @@ inline constexpr NumberSetting kRows[] = {
     {"web.pageMessagesPerSecond",       100,         1,   1e6,  PerSecond, ToItsRange,          "", "the live engine takes at most this many messages a second from a page"},
     {"web.pageTextBudgetBytes",         8 * kMiB,    1,   kGiB, Bytes,     ToItsRange,          "", "what the app keeps of its own pages' texts over all its web views, and as much of other pages' (so twice this in all)"},
     {"web.pageNavigationsPerSecond",    5,           0.1, 1e6,  PerSecond, ToItsRange,          "", "the live engine puts at most this many of a page's navigations a second to the app"},
+    {"web.loadOrderSeconds",            5,           0.1, kDay, Seconds,   ToItsRange,          "", "a live web view's load holds back, at most this long, the events of views asked to load after it at once"},
     {"web.pageProcessMemoryBytes",      kGiB,        128 * kMiB, 1024 * kGiB, Bytes, ToItsRange, "", "the live engine ends a page's process past this much memory, and loads the page again"},
     {"images.loadTimeout",              30,          0.1, kDay, Seconds,   ToTheSettleLimit,    "", "time-out of a picture's download"},
     {"images.maxBytes",                 10 * kMiB,   1,   kGiB, Bytes,     ToItsRange,          "", "the largest picture downloaded"},

@@ -385,17 +385,12 @@ std::string viewAddress(const std::string& url) {
     return "about:blank" + (end == std::string::npos ? std::string() : url.substr(end));
 }
 
-// Seconds a view's load may hold back the events of the views asked to load
-// after it in the same turn (LoadOrder.h): far more than a page of the app or
-// a blank page takes, so that their order holds on a loaded machine too.
-constexpr double kLoadOrderLimit = 5;
-
 // Each view's page runs in a process of its own, which reports on its own
 // time: the events of the views go to the run loop in the order of their loads.
 // Never destroyed: a view that goes while the program ends still forgets its place.
 LoadOrder& loadOrder() {
     static LoadOrder& order = *new LoadOrder(
-        kLoadOrderLimit,
+        [] { return Settings::number(kLoadOrderKey); },
         [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
         [](Task task) {
             if (Environment::hasCurrent()) RunLoop::main().dispatchMain(std::move(task));

@@ -52,6 +52,10 @@ inline constexpr const char* kMediaRegistryFile = "gstreamer-registry.bin";
 // then, if it hangs again before the app's next load, without its scripts; a
 // page that hangs once more stays gone until the view's next load.
 inline constexpr const char* kScriptTimeoutKey = "web.scriptTimeoutSeconds";
+// Seconds a view's load may hold back the events of the views asked to load
+// after it in the same turn (LoadOrder.h): far more than a page of the app or
+// a blank page takes, so that their order holds on a loaded machine too.
+inline constexpr const char* kLoadOrderKey = "web.loadOrderSeconds";
 
 // Whether the live engine runs in this process.
 bool liveWebEngineStarted();

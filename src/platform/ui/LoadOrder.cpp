@@ -5,8 +5,8 @@
 
 namespace platform::ui {
 
-LoadOrder::LoadOrder(double limitSeconds, std::function<double()> now, std::function<void(Task)> handOver)
-    : limit_(limitSeconds), now_(std::move(now)), handOver_(std::move(handOver)) {}
+LoadOrder::LoadOrder(std::function<double()> limit, std::function<double()> now, std::function<void(Task)> handOver)
+    : limit_(std::move(limit)), now_(std::move(now)), handOver_(std::move(handOver)) {}
 
 LoadOrder::Place* LoadOrder::find(const void* source) {
     for (Place& p : places_)
@@ -42,7 +42,7 @@ bool LoadOrder::ended(const Place& place) const {
 
 bool LoadOrder::holdsBack(const Place& other, const Place& place, double now) const {
     return other.source != place.source && other.turn == place.turn && other.order < place.order &&
-           now < other.askedAt + limit_ && !ended(other);
+           now < other.askedAt + limit_() && !ended(other);
 }
 
 bool LoadOrder::waitsForAnother(const Place& place, double now) const {
@@ -95,7 +95,7 @@ std::optional<double> LoadOrder::secondsToLimit() const {
         if (!waitsForAnother(held, now)) return 0.0;
         for (const Place& other : places_)
             if (holdsBack(other, held, now)) {
-                double left = other.askedAt + limit_ - now;
+                double left = other.askedAt + limit_() - now;
                 if (!soonest || left < *soonest) soonest = left;
             }
     }

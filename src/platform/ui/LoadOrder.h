@@ -26,9 +26,11 @@ namespace platform::ui {
 
 class LoadOrder {
 public:
-    // `now` gives seconds on a steady clock; `handOver` takes each task that
-    // waited here once it may go (to the run loop, after what it has already).
-    LoadOrder(double limitSeconds, std::function<double()> now, std::function<void(Task)> handOver);
+    // `limit` gives the seconds a load may hold back the events after it (read
+    // each time: it is a setting); `now` gives seconds on a steady clock;
+    // `handOver` takes each task that waited here once it may go (to the run
+    // loop, after what it has already).
+    LoadOrder(std::function<double()> limit, std::function<double()> now, std::function<void(Task)> handOver);
 
     // `source` was asked for a load in turn `turn` of the run loop (a source
     // asked again in the same turn keeps its place); `underWay` answers
@@ -68,7 +70,7 @@ private:
     bool holdsBack(const Place& other, const Place& place, double now) const;
     bool waitsForAnother(const Place& place, double now) const;
 
-    double limit_;
+    std::function<double()> limit_;
     std::function<double()> now_;
     std::function<void(Task)> handOver_;
     std::vector<Place> places_;
