@@ -248,6 +248,60 @@ TEST_F(LiveHang, APageThatHangsAgainIsLeftEndedUntilTheNextLoad) {
     EXPECT_EQ(run("1 + 1").value, "2");
 }
 
+// A page loaded again after a hang that hangs again before its load ends (a
+// script of its own awaiting in an endless loop as it loads) holds the app's
+// calls for that load: the call the app makes then asks the page within its
+// wait whether it answers at all, and one that does not is ended as hung, so
+// the hang rules go on: it is loaded again without its scripts, where the
+// app's calls held for it are made, in order.
+TEST_F(LiveHang, APageLoadedAgainThatHangsBeforeItsLoadEndsIsEndedAsHung) {
+    // The page hangs for good as it loads once the app's script marked it
+    // (its stored values stay when it is loaded again; the mark is its own address).
+    const std::string url =
+        writePage("www/index.html", "<script>" + hangForGoodDefinition(outside) +
+                                        "if (localStorage.getItem(location.href)) { try { " +
+                                        synchronousRequest(outside, "/hanging") +
+                                        " } catch (e) {} (async function f() { for (;;) await 0; })(); }"
+                                        "</script><p id='what'>shown</p>");
+    ASSERT_TRUE(load(*web, url));
+    settle();
+    ASSERT_FALSE(run("localStorage.setItem(location.href, 'hang')").error);
+    scratch.env().recorder().clear();
+    // Each call of the app leaves its mark in the page that runs it.
+    auto call = [&](int n) {
+        return web->stringByEvaluatingJavaScriptFromString("window.calls = (window.calls || []).concat(" +
+                                                           std::to_string(n) + "); 'answer " + std::to_string(n) + "'");
+    };
+
+    ASSERT_NO_FATAL_FAILURE(hangForGood(*web, outside));
+    const std::size_t hung = outside.requestsTo("/hanging").size();
+    EXPECT_EQ(call(1), "");
+    // The page is loaded again and hangs before its load ends.
+    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/hanging").size() > hung; }))
+        << "the page loaded again began to hang";
+    EXPECT_TRUE(web->isLoading());
+    EXPECT_EQ(call(2), "");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !webEnginesBusy(); }))
+        << "the page that hung as it loaded again was ended";
+    settle();
+    EXPECT_EQ(events("page-end"),
+              (Texts{"WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds); its process was ended "
+                     "and the page is loaded again",
+                     "WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds) again; its process was "
+                     "ended and the page is loaded again without its scripts"}));
+    // Both calls were made, in order, in the page loaded again without its scripts.
+    EXPECT_EQ(run("window.calls.join()").value, "1,2");
+    EXPECT_EQ(run("document.getElementById('what').textContent").value, "shown");
+    EXPECT_EQ(run("typeof hang").value, "undefined");
+    EXPECT_EQ(events("script-error"), Texts{});
+    EXPECT_EQ(events("load"), Texts{"WebView: " + url});
+    EXPECT_EQ(web->currentUrl(), url);
+    EXPECT_FALSE(web->pageEnded());
+    EXPECT_EQ(outside.requestsTo("/hanging").size(), hung + 1);
+    // The app's calls are made there at once.
+    EXPECT_EQ(call(3), "answer 3");
+}
+
 // A scenario's `js` line on a view whose page was left ended says so, as the
 // host refuses any line it cannot run, rather than answering "".
 TEST(LiveHangHost, AJsLineOnAViewWithNoPageSaysSo) {

@@ -417,6 +417,12 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const MarkedText& sc
         platform::record("script", MarkedText(transcriptName() + ": ").append(script.masked()));
     if (callsWait()) {
         load_.heldCalls.push_back(script);
+        // The page loaded again after a hang may hang again before that load
+        // ends (a script of its own that loops as it loads), and the load would
+        // hold the calls for good: within the app's wait for its call, the page
+        // is asked for nothing, and one that does not answer is ended as hung
+        // (the engine goes on with its hang rules; the calls wait for what follows).
+        if (load_.calls == Load::Calls::HeldForPageAgain && isLoading()) engine_->evaluate(*this, "");
         return "";
     }
     ScriptOutcome outcome = engine_->evaluate(*this, script.text());
