@@ -295,20 +295,24 @@ private:
                 // as a slow machine lets it reach the limit again before the
                 // tap, until it comes back without its scripts). Each tap waits
                 // for what the one before did, however slow the machine: the
-                // link followed takes the page out (unless the page is ended
-                // first), and a page that did not answer is back, loaded again
-                // (one left ended takes no more taps). A tap made sooner would
-                // meet the page as it loads again and count as one more hang.
-                for (int tap = 0; tap < 10 && !takenOut(kept); ++tap) {
+                // link followed takes the page out, unless the page is ended
+                // first (a page-end line since the tap: its process may end and
+                // the page come back between two looks of the wait), and a page
+                // that is ended is back, loaded again (one left ended takes no
+                // more taps). A tap made sooner would meet the page as it loads
+                // again and count as one more hang.
+                for (int tap = 0; tap < 10 && !takenOut(kept) && !leftEnded(kept); ++tap) {
+                    const std::size_t endsBefore = pageEnds(kept);
                     bool clicked = false;
                     if (auto still = kept.lock()) clicked = static_cast<WebView*>(still.get())->clickElement(way.what);
                     app_->runUntilIdle();
                     const bool answered = waitFor(
                         [&] {
-                            if (takenOut(kept)) return true;
+                            if (takenOut(kept) || leftEnded(kept)) return true;
                             auto still = kept.lock();
                             const auto* web = static_cast<const WebView*>(still.get());
-                            return clicked ? web->pageEnded() : !web->isLoading() && !web->pageEnded();
+                            const bool back = !web->isLoading() && !web->pageEnded();
+                            return back && (!clicked || pageEnds(kept) > endsBefore);
                         },
                         kLiveWaitSeconds);
                     if (!answered) break;  // (the last tap's outcome: no more come of another)
@@ -316,7 +320,35 @@ private:
                 break;
         }
         app_->runUntilIdle();
+        // A page that the rules left without a process has nothing left to
+        // follow: that is where the way out ends (and nothing of it runs).
+        if (way.how == WayOut::How::Leave && leftEnded(kept)) return;
         ASSERT_TRUE(waitFor([&] { return takenOut(kept); })) << way.name << " takes the page out of its place";
+    }
+
+    // Whether the place's view, which showed the work page as `kept`, is left
+    // without a page by the rules of pages that hang or whose process ends (it
+    // ended once more after it was loaded again without its scripts): its
+    // last page-end line says so.
+    bool leftEnded(const std::weak_ptr<platform::ui::View>& kept) {
+        auto still = kept.lock();
+        auto* web = static_cast<WebView*>(still.get());
+        if (!web || !web->pageEnded()) return false;
+        const auto ends = pageEndsOf(*web);
+        return !ends.empty() && ends.back().ends_with("the page is not loaded again");
+    }
+
+    // The page-end lines of `view` (its page hung, or its process ended), in order.
+    std::vector<std::string> pageEndsOf(const WebView& view) {
+        const std::string name = view.transcriptName() + ": ";
+        std::vector<std::string> out;
+        for (const auto& line : app_->events("page-end"))
+            if (line.starts_with(name)) out.push_back(line);
+        return out;
+    }
+    std::size_t pageEnds(const std::weak_ptr<platform::ui::View>& kept) {
+        auto still = kept.lock();
+        return still ? pageEndsOf(static_cast<const WebView&>(*still)).size() : 0;
     }
 
     // Whether the place's view, which showed the work page as `kept`, has left

@@ -125,14 +125,20 @@ protected:
         settle();
         return without(pageProcesses(), before);
     }
-    // Waits until the page is back (or given up on) and the engine settled.
+    // Waits until the page is back (or given up on) and the engine settled;
+    // every address the view showed meanwhile is added to `shown`.
     bool waitForThePageAgain() {
-        const bool back = waitFor([&] { return !events("page-end").empty() && !web->isLoading() && !webEnginesBusy(); });
+        const bool back = waitFor([&] {
+            shown.insert(web->currentUrl());
+            return !events("page-end").empty() && !web->isLoading() && !webEnginesBusy();
+        });
         settle();
+        shown.insert(web->currentUrl());
         return back;
     }
 
     std::shared_ptr<WebView> web;
+    std::set<std::string> shown;
 };
 
 // A page process killed from outside (as a crash ends it) is loaded again,
@@ -165,6 +171,9 @@ TEST_F(LiveProcessEnd, APageWhoseProcessEndsByItselfIsLoadedAgainAsAfterAHang) {
         ASSERT_TRUE(waitForThePageAgain());
         EXPECT_EQ(events("page-end"), Texts{ended + then});
     }
+    // The view showed the page's address all along: while its process was
+    // gone, loaded again, and left ended (no page, but the one the user saw).
+    EXPECT_EQ(shown, std::set<std::string>{url});
     EXPECT_TRUE(web->pageEnded());
     EXPECT_EQ(web->runPageScript("1 + 1").error, "the view has no page: its process was ended");
     // The app's next load shows a page whole again.

@@ -587,9 +587,13 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
 // A move within the page shown: the address it shows now.
 void reportMoveNow(View* view) {
     const char* uri = webkit_web_view_get_uri(view->web);
+    // The engine clears the address of a page whose process ended: no move of
+    // the page's. The view keeps the address of the page it showed, which is
+    // loaded again there or left without a process.
+    if (!uri || !*uri) return;
     // A load of the caller's that ended in the page shown (a fragment) is over.
-    if (uri && view->load.callerUri == uri) view->load.callerAhead = false;
-    view->load.shownUri = uri ? uri : "";
+    if (view->load.callerUri == uri) view->load.callerAhead = false;
+    view->load.shownUri = uri;
     engine().events.load(view->user, TOVIMAR_WEB_SAME_DOCUMENT, view->load.shownUri.c_str());
 }
 
