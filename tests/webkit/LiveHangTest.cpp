@@ -49,9 +49,7 @@ double secondsOf(const std::function<void()>& run) {
 // A script whose page's process then waits for a synchronous request that
 // `server` holds (the engine gives up on it after 10 s), outside any script
 // the limit can stop.
-std::string hangingRequest(const LoopbackServer& server) {
-    return synchronousRequest(server, "/held");
-}
+std::string hangingRequest(const LoopbackServer& server) { return synchronousRequest(server, "/held"); }
 
 // A live web view whose scripts may run for `limit` seconds.
 class LiveHang : public LiveEngineTest {
@@ -84,6 +82,19 @@ protected:
         ASSERT_TRUE(outside.waitForHeld("/held", held + 1, kLiveWaitSeconds));
     }
 
+    // What the app hears of a page that did not answer within the fixture's
+    // limit (`again`: it had hung before since the app's last load).
+    std::string noAnswer(bool again = false) const {
+        return std::string("the page did not answer within ") + limit_ + " s (web.scriptTimeoutSeconds)" +
+               (again ? " again" : "");
+    }
+    // The error of the app's script that met the hang.
+    std::string hungScript() const { return noAnswer() + "; its process was ended"; }
+    // The view's page-end line for a hang, and what became of the page.
+    std::string pageEnd(bool again, const std::string& then) const {
+        return "WebView: " + noAnswer(again) + "; its process was ended" + then;
+    }
+
     LoopbackServer outside;
     std::shared_ptr<WebView> web;
 
@@ -102,10 +113,11 @@ protected:
 // script is stopped, from the page it loaded.
 TEST_F(LiveStop, AFrameWhoseScriptNeverEndsLeavesThePageAnswering) {
     // The frame asks the server once it listens, and again just before its endless loop.
-    outside.reply("/frame", htmlReply("<script>function ask(path) { var x = new XMLHttpRequest(); "
-                                      "x.open('GET', path, false); x.send(); }"
-                                      "window.addEventListener('message', function () { ask('/looping'); for (;;) {} });"
-                                      "ask('/listening');</script>"));
+    outside.reply("/frame",
+                  htmlReply("<script>function ask(path) { var x = new XMLHttpRequest(); "
+                            "x.open('GET', path, false); x.send(); }"
+                            "window.addEventListener('message', function () { ask('/looping'); for (;;) {} });"
+                            "ask('/listening');</script>"));
     const std::string url = writePage("www/index.html", "<iframe src='" + outside.url("/frame") + "'></iframe>");
     ASSERT_TRUE(load(*web, url));
     settle();
@@ -140,8 +152,8 @@ TEST_F(LiveStop, AScriptOfTheAppThatNeverEndsIsStoppedAndThePageGoesOn) {
     ASSERT_TRUE(load(*web, writePage("www/index.html", "<script>var kept = 'page';</script>")));
     settle();
     const std::size_t loads = events("load").size();
-    EXPECT_EQ(run("while (true) {}").error,
-              std::string("the script ran past ") + kStoppingScriptLimit + " s (web.scriptTimeoutSeconds) and was stopped");
+    EXPECT_EQ(run("while (true) {}").error, std::string("the script ran past ") + kStoppingScriptLimit +
+                                                " s (web.scriptTimeoutSeconds) and was stopped");
     EXPECT_EQ(run("kept").value, "page");
     EXPECT_EQ(events("load").size(), loads);
     EXPECT_EQ(events("page-end"), Texts{});
@@ -180,11 +192,9 @@ TEST_F(LiveHang, APageThatHangsIsLoadedAgainAsItWasLoaded) {
         scratch.env().recorder().clear();
 
         ASSERT_NO_FATAL_FAILURE(hangOnItsOwn());
-        EXPECT_EQ(run("1 + 1").error,
-                  "the page did not answer within 3 s (web.scriptTimeoutSeconds); its process was ended");
+        EXPECT_EQ(run("1 + 1").error, hungScript());
         ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !webEnginesBusy(); }));
-        EXPECT_EQ(events("page-end"), Texts{"WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds); "
-                                            "its process was ended and the page is loaded again"});
+        EXPECT_EQ(events("page-end"), Texts{pageEnd(false, " and the page is loaded again")});
         EXPECT_EQ(web->currentUrl(), c.address);
         EXPECT_FALSE(web->pageEnded());
         EXPECT_EQ(run("document.getElementById('what').textContent").value, "shown");
@@ -202,11 +212,11 @@ TEST_F(LiveHang, ThePageThatAnsweredAFormIsNotSentAgain) {
     scratch.env().recorder().clear();
 
     ASSERT_NO_FATAL_FAILURE(hangOnItsOwn());
-    EXPECT_EQ(run("1 + 1").error,
-              "the page did not answer within 3 s (web.scriptTimeoutSeconds); its process was ended");
+    EXPECT_EQ(run("1 + 1").error, hungScript());
     EXPECT_EQ(events("page-end"),
-              Texts{"WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds); its process was ended "
-                    "and the page, the answer to a form, is not loaded again (the form is not sent again unasked)"});
+              Texts{pageEnd(false,
+                            " and the page, the answer to a form, is not loaded again (the form is not sent "
+                            "again unasked)")});
     EXPECT_TRUE(web->pageEnded());
     EXPECT_EQ(outside.requestsTo("/pay").size(), 1u);
 }
@@ -231,10 +241,8 @@ TEST_F(LiveHang, APageThatHangsAgainIsLeftEndedUntilTheNextLoad) {
 
     scratch.env().recorder().clear();
     ASSERT_NO_FATAL_FAILURE(hangOnItsOwn());
-    EXPECT_EQ(run("1 + 1").error,
-              "the page did not answer within 3 s (web.scriptTimeoutSeconds); its process was ended");
-    EXPECT_EQ(events("page-end"), Texts{"WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds) again; "
-                                        "its process was ended and the page is not loaded again"});
+    EXPECT_EQ(run("1 + 1").error, hungScript());
+    EXPECT_EQ(events("page-end"), Texts{pageEnd(true, " and the page is not loaded again")});
     EXPECT_EQ(events("load"), Texts{});
     EXPECT_TRUE(web->pageEnded());
     // The script fails without waiting for a page (which would take the limit).
@@ -284,11 +292,8 @@ TEST_F(LiveHang, APageLoadedAgainThatHangsBeforeItsLoadEndsIsEndedAsHung) {
     ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !webEnginesBusy(); }))
         << "the page that hung as it loaded again was ended";
     settle();
-    EXPECT_EQ(events("page-end"),
-              (Texts{"WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds); its process was ended "
-                     "and the page is loaded again",
-                     "WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds) again; its process was "
-                     "ended and the page is loaded again without its scripts"}));
+    EXPECT_EQ(events("page-end"), (Texts{pageEnd(false, " and the page is loaded again"),
+                                         pageEnd(true, " and the page is loaded again without its scripts")}));
     // Both calls were made, in order, in the page loaded again without its scripts.
     EXPECT_EQ(run("window.calls.join()").value, "1,2");
     EXPECT_EQ(run("document.getElementById('what').textContent").value, "shown");

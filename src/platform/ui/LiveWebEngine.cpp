@@ -478,7 +478,6 @@ public:
         // load ends what was kept of the hangs of the page before.
         load_.page = LoadState::PageState::Running;
         loadAgainPending_ = false;
-        loadAgainGeneration_ = load.again ? load.generation : 0;
         if (!load.again) load_.hangs = 0;
         // The page loaded again where it was shown (the loads of addresses and
         // data all take it up), without less of it each time it hung.
@@ -1207,7 +1206,7 @@ private:
             // A load the app asked for meanwhile shows a page of its own; the
             // load again of this page, which the end cut short (it hung before
             // its load ended), is not one.
-            if (view.isLoading() && !view.isCurrentLoad(loadAgainGeneration_)) return view.enginePageEnded(head);
+            if (view.isLoading() && !view.isLoadingPageAgain()) return view.enginePageEnded(head);
             if (!loadAgain) return view.enginePageEnded(head + joiner + "the page is not loaded again");
             auto notLoaded = view.engineLoadPageAgain();
             view.enginePageEnded(head + joiner + notLoaded.value_or(loadAgainAfter(hangs).said));
@@ -1282,9 +1281,6 @@ private:
     std::optional<EndedDuringCall> endedDuringCall_;
     // The page's process is gone and the page is to be loaded again on a later turn (pageGone).
     bool loadAgainPending_ = false;
-    // The view's load (its generation) of the page loaded again, while it is
-    // the last load asked of the engine; 0 for any other.
-    std::uint64_t loadAgainGeneration_ = 0;
     std::vector<PageError> pageErrors_;
     std::vector<ObjectCall> objectCalls_;
     std::vector<std::string> pageConsole_;

@@ -187,6 +187,8 @@ public:
     // ---- Engine events: what the engine reports about its loads and the page ----
     // Whether `generation` is still the view's current load.
     bool isCurrentLoad(std::uint64_t generation) const { return generation == load_.generation && isLoading(); }
+    // Whether the load under way is the page loaded again (engineLoadPageAgain), not one the app asked for.
+    bool isLoadingPageAgain() const { return isLoading() && load_.asked && load_.asked->again; }
     void engineDidStartLoad(std::uint64_t generation);
     // The load ended; `shown` is the request the page now shows (a live engine
     // gives the address it ended at).
