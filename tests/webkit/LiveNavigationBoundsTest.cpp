@@ -117,9 +117,10 @@ struct LoopStep {
     const char* what;
     const char* step;
 };
+constexpr LoopStep kOwnAddress = {"its own address", "location.href = location.pathname + '?' + i;"};
 constexpr LoopStep kLoopSteps[] = {
     {"a download link clicked", "a.click();"},
-    {"its own address", "location.href = location.pathname + '?' + i;"},
+    kOwnAddress,
     {"its fragment", "location.hash = '#' + i;"},
 };
 // The page's download link `a`, for the steps to click.
@@ -177,25 +178,54 @@ TEST_F(LiveNavigationBounds, TheAppsLoadGoesThroughAPageNavigatingWithoutPause) 
 // The user's tap takes the view away from a page that navigates in a loop:
 // what the page spent of its allowance does not hold the tap's navigation,
 // which the app is asked about and which goes through the page's next steps.
-// The page goes on meanwhile: the tap has one navigation, not the page.
+// The page goes on meanwhile: the tap has one navigation, not the page. The
+// tap's page comes at once (a page of the bundle); or, for a page that sets
+// its own address, from a server that holds it while the page pauses from the
+// tap until the tap's load is under way where the page is (its start comes
+// while the view's address is still the page's), and then goes on: its next
+// step ends the tap's load there before the app is asked about the step.
 TEST_F(LiveNavigationBounds, TheUsersTapLeavesAPageNavigatingInALoop) {
     // The page keeps the engine busy for good: the waits go by what the page did.
     scratch.loop().setWaitLimit([] { return 0.0; });
-    const std::string next = writePage("www/next.html", "<p id='what'>next</p>");
-    for (const LoopStep& c : kLoopSteps) {
-        SCOPED_TRACE(c.what);
+    LoopbackServer server;
+    server.reply("/next", htmlReply("<p id='what'>next</p>"));
+    const std::string bundled = writePage("www/next.html", "<p id='what'>next</p>");
+    std::vector<std::pair<LoopStep, bool>> rows;  // the loop, and whether the tap's page is held
+    for (const LoopStep& c : kLoopSteps) rows.emplace_back(c, false);
+    rows.emplace_back(kOwnAddress, true);
+    for (const auto& [c, held] : rows) {
+        SCOPED_TRACE(std::string(c.what) + (held ? ", while the tap's page waits for its server" : ""));
         scratch.env().recorder().clear();
+        const std::string next = held ? server.url("/next") : bundled;
         auto delegate = std::make_shared<CountingDelegate>();
         auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
         web->setDelegate(delegate);
-        ASSERT_TRUE(load(
-            *web, writePage("www/loop.html", std::string("<a id='out' href='next.html'>next</a><script>var i = 0;") +
-                                                 kDownloadLink + "setInterval(function () { ++i; " + c.step +
-                                                 " }, 1);</script>")));
+        // Held, the tap pauses the page until the test lets it go on (what the
+        // page asks for when its tap's load starts is cut short), and each step
+        // tells the server.
+        const std::string pause = held ? " onclick='paused = true;'" : "";
+        const std::string told = held ? "new Image().src = '" + server.url("/step") + "?' + i; " : "";
+        ASSERT_TRUE(
+            load(*web, writePage("www/loop.html", "<a id='out' href='" + next + "'" + pause +
+                                                      ">next</a><script>var i = 0, paused = false;" + kDownloadLink +
+                                                      "setInterval(function () { if (paused) return; ++i; " + told +
+                                                      c.step + " }, 1);</script>")));
         // The page has spent its allowance, and goes on spending what comes back.
         ASSERT_TRUE(waitFor([&] { return dropped("navigations") + dropped("moves") > 0; }));
         const std::size_t asked = delegate->asked;
+        if (held) server.hold("/next");
         ASSERT_TRUE(web->clickElement("#out"));
+        if (held) {
+            // The tap's load is under way where the page is; now the page goes
+            // on, a while, or until the tap's page is asked for anew.
+            ASSERT_TRUE(waitFor([&] { return server.heldCount("/next") == 1; }));
+            const std::size_t steps = server.requestsTo("/step").size();
+            ASSERT_EQ(web->runPageScript("paused = false").value, "false");
+            ASSERT_TRUE(waitFor([&] {
+                return server.requestsTo("/step").size() >= steps + 100 || server.requestsTo("/next").size() >= 2;
+            }));
+            server.release("/next");
+        }
         EXPECT_TRUE(waitFor([&] {
             return !web->isLoading() && web->currentUrl() == next &&
                    web->runPageScript("document.getElementById('what') && document.getElementById('what').textContent")

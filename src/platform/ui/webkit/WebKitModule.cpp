@@ -198,6 +198,15 @@ struct View {
         std::string tapped;
         WebKitPolicyDecision* tapDecision = nullptr;
         bool tapCut = false;
+        // The tap's navigation was allowed in this engine view: the next load
+        // that starts in it is the tap's (the page's process starts what was
+        // allowed in order, and a navigation of the page's allowed after the
+        // tap's goes on without the page). Its start is known so, not by the
+        // view's address, which at the start of a link's load may still be the
+        // page's: a navigation of the page's that then ends the tap's load in
+        // the page's process, before it is asked about, leaves the tap's load
+        // to go on without the page.
+        bool tapStartsNext = false;
         // The caller's last load, as it was asked for, to be asked again there.
         struct Request {
             bool bytes = false;  // loaded from `data`, of `mimeType` in `encoding`, at `uri`
@@ -300,7 +309,7 @@ constexpr const char* kTapKey = "tovimar-tap";
 void forgetTap(View* view) {
     if (view->load.tapDecision) g_object_set_data(G_OBJECT(view->load.tapDecision), kTapKey, nullptr);
     view->load.tapDecision = nullptr;
-    view->load.tapCut = false;
+    view->load.tapCut = view->load.tapStartsNext = false;
     view->load.tapped.clear();
 }
 
@@ -398,7 +407,7 @@ std::string_view withoutFragment(std::string_view uri) { return uri.substr(0, ur
 void tapAhead(View* view, const std::string& uri) {
     view->load.callerUri = uri;
     view->load.callerRequest = View::Load::Request{.uri = uri};
-    view->load.callerAhead = view->load.callerDecided = true;
+    view->load.callerAhead = view->load.callerDecided = view->load.tapStartsNext = true;
     view->load.callerStarted = view->load.callerWentOn = false;
 }
 
@@ -561,9 +570,11 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
         return;
     }
     const char* uri = webkit_web_view_get_uri(web);
-    // The caller's load starts at its address (and follows its redirects); its commit ends its way ahead.
+    // The caller's load starts at its address, the tap's as the next load
+    // (tapStartsNext), and follows its redirects; its commit ends its way ahead.
+    const bool tapStarts = kind == TOVIMAR_WEB_STARTED && std::exchange(view->load.tapStartsNext, false);
     if (view->load.callerAhead && uri) {
-        if (kind == TOVIMAR_WEB_STARTED && view->load.callerUri == uri) view->load.callerStarted = true;
+        if (kind == TOVIMAR_WEB_STARTED && (tapStarts || view->load.callerUri == uri)) view->load.callerStarted = true;
         if (kind == TOVIMAR_WEB_REDIRECTED && view->load.callerStarted) view->load.callerUri = uri;
         if (kind == TOVIMAR_WEB_COMMITTED && view->load.callerStarted) view->load.callerAhead = false;
     }
@@ -1555,7 +1566,7 @@ void loadBytesIn(View* view, const char* data, size_t length, const char* mimeTy
 // everything it started go with the old engine view; so do its history and
 // its session storage).
 void goOnWithoutThePage(View* view, bool started) {
-    view->load.callerAhead = false;
+    view->load.callerAhead = view->load.tapStartsNext = false;
     view->load.callerWentOn = true;
     if (!view->load.callerRequest) return;
     const View::Load::Request request = *view->load.callerRequest;
