@@ -204,9 +204,7 @@ nlohmann::json pluginArguments() {
 
 WebContainerViewController* container() { return host::rootContainer(); }
 
-}  // namespace
-
-std::vector<Move> entries() {
+std::vector<Move> findEntries() {
     std::vector<Move> out{{MoveKind::Start, "start", "start"}};
     for (const auto& cmd : everyCommand())
         out.push_back({MoveKind::Command, "navigate " + commandUrl(cmd), commandUrl(cmd)});
@@ -224,6 +222,15 @@ std::vector<Move> entries() {
     // What reaches the app from the device: a notice with a picture, one with a link alone, a push.
     for (const char* arrival : kArrivals) out.push_back({MoveKind::World, arrival, arrival});
     return out;
+}
+
+}  // namespace
+
+// Found once: every case of the walk looks its entry up among them, and the
+// start page's links take long to find under the sanitizers.
+std::vector<Move> entries() {
+    static const std::vector<Move> all = findEntries();
+    return all;
 }
 
 std::vector<Move> pluginActions(Covered&, const Move& plugin) {

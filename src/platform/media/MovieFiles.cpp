@@ -5,13 +5,14 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 }
-#include "platform/media/FFmpegLibraries.h"
-
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "platform/media/FFmpegLibraries.h"
 #include "platform/media/FFmpegLog.h"
 #include "platform/media/FileOutput.h"
 #include "platform/media/MediaInput.h"
@@ -70,16 +71,23 @@ AVCodecContext* openEncoder(AVFormatContext* out, const AVCodec* codec, AVCodecC
     return c;
 }
 
-// Bars that move one step each frame, so every frame differs.
+// Bars that move one step each frame, so every frame differs. Every plane's
+// rows are alike (the colours change across, not down), so one row of each is
+// worked out and copied down the plane: a long film costs its copies only.
 void fillPattern(AVFrame* f, int index) {
-    for (int y = 0; y < f->height; ++y)
-        for (int x = 0; x < f->width; ++x)
-            f->data[0][y * f->linesize[0] + x] = static_cast<std::uint8_t>(((x + index * 4) / 20 % 2) ? 200 : 40);
-    for (int y = 0; y < f->height / 2; ++y)
-        for (int x = 0; x < f->width / 2; ++x) {
-            f->data[1][y * f->linesize[1] + x] = static_cast<std::uint8_t>(128 + (index * 3) % 64);
-            f->data[2][y * f->linesize[2] + x] = static_cast<std::uint8_t>(128 - (x % 32));
-        }
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(f->width));
+    for (int x = 0; x < f->width; ++x)
+        row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(((x + index * 4) / 20 % 2) ? 200 : 40);
+    const auto fill = [&](int plane, int height, std::size_t width) {
+        for (int y = 0; y < height; ++y) std::memcpy(f->data[plane] + y * f->linesize[plane], row.data(), width);
+    };
+    fill(0, f->height, row.size());
+    const auto half = static_cast<std::size_t>(f->width / 2);
+    std::fill(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(half),
+              static_cast<std::uint8_t>(128 + (index * 3) % 64));
+    fill(1, f->height / 2, half);
+    for (std::size_t x = 0; x < half; ++x) row[x] = static_cast<std::uint8_t>(128 - (x % 32));
+    fill(2, f->height / 2, half);
 }
 
 void fillTone(AVFrame* f, std::int64_t first, double hz) {
@@ -87,7 +95,8 @@ void fillTone(AVFrame* f, std::int64_t first, double hz) {
     for (int c = 0; c < channels; ++c) {
         auto* samples = reinterpret_cast<float*>(f->data[c]);
         for (int i = 0; i < f->nb_samples; ++i)
-            samples[i] = static_cast<float>(0.4 * std::sin(2 * M_PI * hz * static_cast<double>(first + i) / f->sample_rate));
+            samples[i] =
+                static_cast<float>(0.4 * std::sin(2 * M_PI * hz * static_cast<double>(first + i) / f->sample_rate));
     }
 }
 
@@ -203,7 +212,8 @@ bool trimMovie(const fs::path& in, const fs::path& out, double maxSeconds, std::
     if (!openFileOutput(o.out, out)) return failWith(error, "cannot write the file");
     if (avformat_write_header(o.out, nullptr) < 0) return failWith(error, "cannot write the header");
     o.packet = av_packet_alloc();
-    const double start = source->start_time != AV_NOPTS_VALUE ? static_cast<double>(source->start_time) / AV_TIME_BASE : 0;
+    const double start =
+        source->start_time != AV_NOPTS_VALUE ? static_cast<double>(source->start_time) / AV_TIME_BASE : 0;
     while (av_read_frame(source, o.packet) >= 0) {
         int index = o.packet->stream_index;
         if (index < 0 || index >= static_cast<int>(mapping.size()) || mapping[index] < 0) {

@@ -1,6 +1,7 @@
-// Pixels of an image and its PNG and JPEG encodings, on stb. The encoders add
-// nothing that changes from one run to the next (no time, no random data), so
-// the same pixels always give the same bytes.
+// Pixels of an image and its PNG and JPEG encodings, on stb (its PNG writer
+// deflating with zlib, StbImage.cpp). The encoders add nothing that changes
+// from one run to the next (no time, no random data), so the same pixels
+// always give the same bytes.
 
 #include <algorithm>
 #include <climits>
