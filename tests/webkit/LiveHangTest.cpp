@@ -14,15 +14,18 @@
 // stopped script takes is the benchmark's (bench/web_engine.cpp).
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "EngineProcesses.h"
 #include "LiveEngineTest.h"
 #include "VirtualDisplay.h"
 #include "platform/net/Url.h"
@@ -305,6 +308,67 @@ TEST_F(LiveHang, APageLoadedAgainThatHangsBeforeItsLoadEndsIsEndedAsHung) {
     EXPECT_EQ(outside.requestsTo("/hanging").size(), hung + 1);
     // The app's calls are made there at once.
     EXPECT_EQ(call(3), "answer 3");
+}
+
+// The engine's page processes running now (their ids).
+std::set<int> pageProcesses() {
+    std::set<int> out;
+    for (const auto& p : engineProcesses())
+        if (p.name.starts_with("WebKitWebProces")) out.insert(p.pid);
+    return out;
+}
+
+// A page loaded again after a hang runs no script of its own until its load
+// commits: its new process may be slow to start (on a busy machine), its
+// document slow to come. The app's calls made meanwhile wait for that load,
+// however short the script limit, and the page is not taken for hung; they
+// are made, in order, in the page once it has loaded. Here the site holds the
+// document, and the new process is held too (it gets no processor time, as
+// one that starts slowly): no wait of any length would see it answer.
+TEST_F(LiveStop, APageLoadedAgainWhoseProcessIsSlowToStartIsNotTakenForHung) {
+    outside.reply("/page", htmlReply("<script>" + hangForGoodDefinition(outside) + "</script><p id='what'>shown</p>"));
+    const std::string url = outside.url("/page");
+    ASSERT_TRUE(load(*web, url));
+    settle();
+    scratch.env().recorder().clear();
+    auto call = [&](int n) {
+        return web->stringByEvaluatingJavaScriptFromString("window.calls = (window.calls || []).concat(" +
+                                                           std::to_string(n) + "); 'answer " + std::to_string(n) + "'");
+    };
+
+    outside.hold("/page");
+    const std::set<int> before = pageProcesses();
+    ASSERT_NO_FATAL_FAILURE(hangForGood(*web, outside));
+    EXPECT_EQ(call(1), "");
+    ASSERT_TRUE(waitFor([&] { return outside.heldCount("/page") > 0; })) << "the page is loaded again";
+    std::set<int> fresh;
+    for (int pid : pageProcesses())
+        if (!before.contains(pid)) fresh.insert(pid);
+    ASSERT_FALSE(fresh.empty()) << "the page loaded again has a process of its own";
+    for (int pid : fresh) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    struct GoOn {
+        std::set<int> pids;
+        ~GoOn() {
+            for (int pid : pids) ::kill(pid, SIGCONT);
+        }
+    } goOn{fresh};
+    EXPECT_TRUE(web->isLoading());
+    // The app calls the page before it runs: the calls wait.
+    EXPECT_EQ(call(2), "");
+    EXPECT_EQ(call(3), "");
+    EXPECT_EQ(events("page-end"), Texts{pageEnd(false, " and the page is loaded again")});
+    EXPECT_TRUE(web->isLoading());
+
+    for (int pid : fresh) ::kill(pid, SIGCONT);
+    outside.release("/page");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !webEnginesBusy(); })) << "the page loaded again";
+    settle();
+    EXPECT_EQ(events("page-end"), Texts{pageEnd(false, " and the page is loaded again")});
+    EXPECT_FALSE(web->pageEnded());
+    EXPECT_EQ(run("window.calls.join()").value, "1,2,3");
+    EXPECT_EQ(run("document.getElementById('what').textContent").value, "shown");
+    EXPECT_EQ(web->currentUrl(), url);
+    EXPECT_EQ(call(4), "answer 4");
 }
 
 // A scenario's `js` line on a view whose page was left ended says so, as the

@@ -477,6 +477,7 @@ public:
         // A new page, in a new process when the last one was ended; the app's own
         // load ends what was kept of the hangs of the page before.
         load_.page = LoadState::PageState::Running;
+        load_.committed = false;
         loadAgainPending_ = false;
         if (!load.again) load_.hangs = 0;
         // The page loaded again where it was shown (the loads of addresses and
@@ -523,6 +524,12 @@ public:
     }
 
     bool pageEnded() const override { return load_.page == LoadState::PageState::Ended; }
+
+    bool loadCommitted(WebView&) override {
+        // What the engine has already said of the load (its commit) is heard first.
+        module().tovimar_web_wait(0);
+        return load_.committed;
+    }
 
     ScriptOutcome evaluate(WebView&, const std::string& script) override {
         ScriptOutcome outcome = run(script);
@@ -659,6 +666,7 @@ public:
         const std::string shown = viewAddress(url);
         switch (event) {
             case TOVIMAR_WEB_STARTED: {
+                load_.committed = false;
                 std::optional<Approval> app = load_.starting;
                 load_.starting.reset();
                 load_.endUnheard = false;
@@ -694,6 +702,7 @@ public:
             }
             case TOVIMAR_WEB_REDIRECTED:
             case TOVIMAR_WEB_COMMITTED: {
+                if (event == TOVIMAR_WEB_COMMITTED) load_.committed = true;
                 if (event == TOVIMAR_WEB_REDIRECTED) load_.engineUrl = url;
                 if (shown == load_.request.urlString) break;
                 if (event == TOVIMAR_WEB_COMMITTED && url == "about:blank" && load_.current != 0 && !load_.endUnheard &&
@@ -738,7 +747,10 @@ public:
         debugLog("live web engine: %s failed (%d): %s", loggedAddress(url).c_str(), reason, message.c_str());
         const bool processEnded = reason == TOVIMAR_WEB_PROCESS_ENDED || reason == TOVIMAR_WEB_PROCESS_CRASHED ||
                                   reason == TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY;
-        if (processEnded) load_.page = LoadState::PageState::Ended;
+        if (processEnded) {
+            load_.page = LoadState::PageState::Ended;
+            load_.committed = false;
+        }
         // A process that ended by itself is taken as a page that hung (after the
         // failure of a load it cut short, said below).
         struct EndedByItself {
@@ -987,6 +999,9 @@ private:
         std::uint64_t stops = 0;
         // ---- The page ----
         PageState page = PageState::Running;
+        // The main-frame load under way (or the last) has committed: the page
+        // runs in its process (loadCommitted).
+        bool committed = false;
         // The times the page the view shows hung (endHungPage) since the app's
         // last load of its own: each is loaded again with less of it (its outside
         // frames, then its scripts), up to kTimesLoadedAgain.

@@ -129,6 +129,11 @@ public:
     // for good, or one that crashed) and no load has started since: the view
     // has no page, and a script gets an error saying so at once.
     virtual bool pageEnded() const { return false; }
+    // The view's load under way has committed: its document is the page, and
+    // the page's own scripts may run in its process. Before that (its process
+    // starting, its document on its way) no script of the page runs, so the
+    // page cannot hang yet. What the engine has heard so far.
+    virtual bool loadCommitted(WebView& view) { return true; }
 };
 
 // ---- Choosing the engine ----------------------------------------------------

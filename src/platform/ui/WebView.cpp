@@ -422,7 +422,12 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const MarkedText& sc
         // hold the calls for good: within the app's wait for its call, the page
         // is asked for nothing, and one that does not answer is ended as hung
         // (the engine goes on with its hang rules; the calls wait for what follows).
-        if (load_.calls == Load::Calls::HeldForPageAgain && isLoading()) engine_->evaluate(*this, "");
+        // Only once the load has committed: before, no script of the page runs,
+        // and the wait would count its process starting, or its document on
+        // its way, as the page's hang (the load's own limits bound that time;
+        // a later call asks the page once it runs).
+        if (load_.calls == Load::Calls::HeldForPageAgain && isLoading() && engine_->loadCommitted(*this))
+            engine_->evaluate(*this, "");
         return "";
     }
     ScriptOutcome outcome = engine_->evaluate(*this, script.text());
