@@ -6,6 +6,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 // What /proc/PID/stat says of a process: its name, its parent, its processor time.
 struct Stat {
     std::string name;
+    char state = '?';  // 'Z': ended, not yet reaped
     int parent = 0;
     double cpuSeconds = 0;
 };
@@ -46,6 +48,7 @@ std::optional<Stat> statOf(int pid) {
     while (rest >> field) fields.push_back(field);
     // Fields from the state on: state(0) ppid(1) ... utime(11) stime(12).
     if (fields.size() < 13) return std::nullopt;
+    s.state = fields[0].empty() ? '?' : fields[0][0];
     s.parent = std::stoi(fields[1]);
     static const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
     s.cpuSeconds = (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
@@ -82,9 +85,16 @@ std::vector<EngineProcess> engineProcesses() {
     };
     std::vector<EngineProcess> out;
     for (const auto& [pid, s] : all) {
-        if (!s.name.starts_with("WebKit") || !descends(pid)) continue;
+        if (!s.name.starts_with("WebKit") || s.state == 'Z' || !descends(pid)) continue;
         out.push_back({pid, s.name, statusMB(std::to_string(pid), "VmRSS:"), s.cpuSeconds});
     }
+    return out;
+}
+
+std::set<int> pageProcesses() {
+    std::set<int> out;
+    for (const auto& p : engineProcesses())
+        if (p.name.starts_with("WebKitWebProces")) out.insert(p.pid);
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,11 @@ struct EngineProcess {
     double cpuSeconds = 0;  // user and system time so far
 };
 
-// The engine's processes that run now (descendants of this program).
+// The engine's processes that run now (descendants of this program; one that
+// ended and is not yet reaped is not counted).
 std::vector<EngineProcess> engineProcesses();
+// The ids of those of them that run pages.
+std::set<int> pageProcesses();
 // The resident memory of this program, in MB, less what a sanitizer's
 // allocator holds that the program no longer uses (the freed memory it keeps
 // in quarantine to catch a use after free, and its free lists): the memory

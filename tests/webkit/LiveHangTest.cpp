@@ -310,14 +310,6 @@ TEST_F(LiveHang, APageLoadedAgainThatHangsBeforeItsLoadEndsIsEndedAsHung) {
     EXPECT_EQ(call(3), "answer 3");
 }
 
-// The engine's page processes running now (their ids).
-std::set<int> pageProcesses() {
-    std::set<int> out;
-    for (const auto& p : engineProcesses())
-        if (p.name.starts_with("WebKitWebProces")) out.insert(p.pid);
-    return out;
-}
-
 // A page loaded again after a hang runs no script of its own until its load
 // commits: its new process may be slow to start (on a busy machine), its
 // document slow to come. The app's calls made meanwhile wait for that load,

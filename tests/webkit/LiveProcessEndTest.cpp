@@ -11,9 +11,6 @@
 // checked are outcomes (a process gone, a page back, what the page answers),
 // never how fast they came; what must answer has room (a script limit of 3 s).
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +23,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include "EngineProcesses.h"
 #include "LiveEngineTest.h"
 #include "platform/ui/LiveWebEngine.h"
 #include "platform/ui/PageMessages.h"
@@ -66,20 +66,6 @@ std::optional<ProcessStat> processStat(int pid) {
     stat.parent = std::stoi(fields[1]);
     stat.cpuTicks = std::stoull(fields[11]) + std::stoull(fields[12]);
     return stat;
-}
-
-// The engine's page processes of this program that run now.
-std::set<int> pageProcesses() {
-    std::set<int> out;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
-        auto stat = processStat(std::stoi(name));
-        if (stat && stat->parent == ::getpid() && stat->name.starts_with("WebKitWebProces") && stat->state != 'Z')
-            out.insert(std::stoi(name));
-    }
-    return out;
 }
 
 std::set<int> without(const std::set<int>& all, const std::set<int>& before) {
@@ -206,9 +192,8 @@ TEST_F(LiveProcessEnd, AFrameThatFillsMemoryEndsItsProcessAndThePageComesBack) {
         return !events("page-end").empty();
     }));
     ASSERT_TRUE(waitForThePageAgain());
-    EXPECT_EQ(events("page-end"),
-              Texts{"WebView: the page's process went past its memory limit of 536870912 bytes "
-                    "(web.pageProcessMemoryBytes) and was ended; the page is loaded again"});
+    EXPECT_EQ(events("page-end"), Texts{"WebView: the page's process went past its memory limit of 536870912 bytes "
+                                        "(web.pageProcessMemoryBytes) and was ended; the page is loaded again"});
     EXPECT_TRUE(gone(filling));
     EXPECT_FALSE(web->pageEnded());
     EXPECT_EQ(web->runPageScript("document.getElementById('what').textContent").value, "shown");
