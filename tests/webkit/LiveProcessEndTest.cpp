@@ -268,5 +268,29 @@ TEST_F(LiveClosedView, AViewThatGoesTakesItsWorkersWithIt) {
     for (int pid : started) EXPECT_TRUE(waitFor([pid] { return gone(pid); })) << pid;
 }
 
+// A view that goes ends its page there and then, though the page is busy in a
+// script of its own: the page, held in a request to its site while its view
+// goes, asks nothing more of the site once the request answers. (Asked only to
+// close the page, the engine's process closes it when it gets round to it,
+// and until then the page runs on: here it would ask at once.)
+TEST_F(LiveClosedView, AViewThatGoesEndsItsPageThoughThePageIsBusy) {
+    site.hold("/held");
+    site.reply(
+        "/", htmlReply("<p>site</p><script>function go() { setTimeout(function () { " +
+                       synchronousRequest(site, "/held") + synchronousRequest(site, "/after") + " }, 0); }</script>"));
+    const std::set<int> before = pageProcesses();
+    web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    ASSERT_TRUE(load(*web, site.url("/")));
+    const std::set<int> started = without(pageProcesses(), before);
+    ASSERT_FALSE(started.empty());
+    web->runPageScript("go()");
+    ASSERT_TRUE(site.waitForHeld("/held", 1, kLiveWaitSeconds)) << "the page waits for its site";
+
+    web.reset();
+    site.release("/held");
+    for (int pid : started) EXPECT_TRUE(waitFor([pid] { return gone(pid); })) << pid;
+    EXPECT_EQ(site.requestsTo("/after").size(), 0u) << "the page ran on after its view had gone";
+}
+
 }  // namespace
 }  // namespace tovimar::test

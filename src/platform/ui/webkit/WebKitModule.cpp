@@ -1960,6 +1960,11 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
         view->load.trustCheck->view = nullptr;
         g_cancellable_cancel(view->load.trustCheck->cancellable);
     }
+    // The page's process ends now, before the view goes: the engine only asks it
+    // to close the page, which a process busy with the page's scripts (or too
+    // slow on a loaded machine) does when it gets round to it, its page running
+    // on meanwhile. (Its end is not reported: the handlers are gone.)
+    webkit_web_view_terminate_web_process(view->web);
     webkit_web_view_stop_loading(view->web);
     gtk_widget_destroy(view->window);
     g_object_unref(view->content);
