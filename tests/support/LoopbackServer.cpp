@@ -340,6 +340,14 @@ bool LoopbackServer::waitForRequests(std::size_t count, double realTimeout) cons
     return impl_->changed.wait_for(lock, seconds(realTimeout), [&] { return impl_->requests.size() >= count; });
 }
 
+bool LoopbackServer::waitForRequestsTo(const std::string& path, std::size_t count, double realTimeout) const {
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, seconds(realTimeout), [&] {
+        return static_cast<std::size_t>(std::count_if(impl_->requests.begin(), impl_->requests.end(),
+                                                      [&](const ServerRequest& r) { return r.path == path; })) >= count;
+    });
+}
+
 std::vector<ServerRequest> LoopbackServer::requests() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     return impl_->requests;

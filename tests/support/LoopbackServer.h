@@ -109,6 +109,8 @@ public:
     bool waitForHeld(const std::string& path, std::size_t count, double realTimeout = 5) const;
     // Waits (real time) until `count` requests have arrived in all.
     bool waitForRequests(std::size_t count, double realTimeout = 5) const;
+    // Waits (real time) until `count` requests to `path` have arrived.
+    bool waitForRequestsTo(const std::string& path, std::size_t count, double realTimeout = 5) const;
 
     std::vector<ServerRequest> requests() const;
     std::vector<ServerRequest> requestsTo(const std::string& path) const;

@@ -112,12 +112,12 @@ protected:
     }
     // Calls the page's `hang()` (hangForGoodDefinition) and returns once the
     // page hangs, so that the app's next call cannot come before the hang (on
-    // a busy machine the page's timer may otherwise run after it).
+    // a busy machine the page's timer may otherwise run after it). The wait is
+    // the server's: the run loop's would wait for the busy page's events.
     void hangForGood(platform::ui::WebView& view, const LoopbackServer& server) {
         const std::size_t before = server.requestsTo("/hanging").size();
         view.runPageScript("hang()");
-        ASSERT_TRUE(waitFor([&] { return server.requestsTo("/hanging").size() > before; }))
-            << "the page's hang() began";
+        ASSERT_TRUE(server.waitForRequestsTo("/hanging", before + 1, kLiveWaitSeconds)) << "the page's hang() began";
     }
 
     ScratchEnvironment scratch;

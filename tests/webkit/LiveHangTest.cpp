@@ -266,6 +266,8 @@ TEST_F(LiveHang, APageThatHangsAgainIsLeftEndedUntilTheNextLoad) {
 // the hang rules go on: it is loaded again without its scripts, where the
 // app's calls held for it are made, in order.
 TEST_F(LiveHang, APageLoadedAgainThatHangsBeforeItsLoadEndsIsEndedAsHung) {
+    // The page loaded again hangs for good: the waits go by what the page did.
+    scratch.loop().setWaitLimit([] { return 0.0; });
     // The page hangs for good as it loads once the app's script marked it
     // (its stored values stay when it is loaded again; the mark is its own address).
     const std::string url =
@@ -318,6 +320,8 @@ TEST_F(LiveHang, APageLoadedAgainThatHangsBeforeItsLoadEndsIsEndedAsHung) {
 // document, and the new process is held too (it gets no processor time, as
 // one that starts slowly): no wait of any length would see it answer.
 TEST_F(LiveStop, APageLoadedAgainWhoseProcessIsSlowToStartIsNotTakenForHung) {
+    // The page's load again is held for a while: the waits go by what the page did.
+    scratch.loop().setWaitLimit([] { return 0.0; });
     outside.reply("/page", htmlReply("<script>" + hangForGoodDefinition(outside) + "</script><p id='what'>shown</p>"));
     const std::string url = outside.url("/page");
     ASSERT_TRUE(load(*web, url));
