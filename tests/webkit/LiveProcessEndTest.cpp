@@ -18,7 +18,6 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,34 +39,6 @@ namespace fs = std::filesystem;
 using namespace platform::ui;
 using Texts = std::vector<std::string>;
 
-// A process of the machine as /proc/PID/stat tells it.
-struct ProcessStat {
-    int parent = 0;
-    std::string name;
-    char state = '?';
-    std::uint64_t cpuTicks = 0;  // user and system time
-};
-
-std::optional<ProcessStat> processStat(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return std::nullopt;
-    // "PID (NAME) STATE PPID ...": the name may hold blanks and parentheses.
-    const std::size_t open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) return std::nullopt;
-    ProcessStat stat;
-    stat.name = line.substr(open + 1, close - open - 1);
-    std::istringstream rest(line.substr(close + 2));
-    std::vector<std::string> fields;
-    for (std::string field; rest >> field;) fields.push_back(field);
-    // Fields from the state on: state(0) ppid(1) ... utime(11) stime(12).
-    if (fields.size() < 13) return std::nullopt;
-    stat.state = fields[0].empty() ? '?' : fields[0][0];
-    stat.parent = std::stoi(fields[1]);
-    stat.cpuTicks = std::stoull(fields[11]) + std::stoull(fields[12]);
-    return stat;
-}
-
 std::set<int> without(const std::set<int>& all, const std::set<int>& before) {
     std::set<int> out;
     std::set_difference(all.begin(), all.end(), before.begin(), before.end(), std::inserter(out, out.end()));
@@ -82,10 +53,8 @@ std::uint64_t residentBytes(int pid) {
     return 0;
 }
 
-bool gone(int pid) {
-    auto stat = processStat(pid);
-    return !stat || stat->state == 'Z' || stat->parent != ::getpid();
-}
+// Whether page process `pid` has ended.
+bool gone(int pid) { return !pageProcesses().contains(pid); }
 
 // The app's page: its own function the app calls (each call kept), what the
 // user sees, and `more` (an outside frame, say).
@@ -228,11 +197,11 @@ protected:
     // Whether process `pid` takes no more of the processor: it is gone, or
     // its processor time grew by less than a tenth of a second over a second.
     bool quiet(int pid) {
-        auto before = processStat(pid);
+        const auto before = cpuSecondsOf(pid);
         scratch.loop().runUntil([] { return false; }, 1);
-        auto after = processStat(pid);
+        const auto after = cpuSecondsOf(pid);
         if (!before || !after || gone(pid)) return true;
-        return after->cpuTicks - before->cpuTicks < static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK)) / 10;
+        return *after - *before < 0.1;
     }
 
     LoopbackServer site;
