@@ -648,12 +648,27 @@ void reportSameDocument(View* view) {
         view->moveLater = g_timeout_add(static_cast<guint>(wait / 1000 + 1), onMoveLater, view);
 }
 
+// Whether the engine dropped the caller's load, which is ahead and has not
+// started, as it went idle without a load started, and where it shows another
+// address than the load's: a navigation of the page's, allowed before the
+// caller's load reached the page's process and made after, ends the load
+// there before it starts, and the engine says nothing of that load.
+bool callerLoadDropped(View* view) {
+    const char* uri = webkit_web_view_get_uri(view->web);
+    return view->load.callerAhead && !view->load.callerStarted && !view->load.callerWentOn &&
+           !(uri && view->load.callerUri == uri);
+}
+
 // The engine got busy with a navigation, or idle again: a navigation it took
-// that ended without a load started ended within the page.
+// that ended without a load started ended within the page, or dropped the
+// caller's load, which then goes on without the page (the page's move is not
+// reported: the page goes).
 void onLoadingChanged(GObject*, GParamSpec*, gpointer data) {
     auto* view = static_cast<View*>(data);
     if (webkit_web_view_is_loading(view->web))
         view->load.startedSinceBusy = false;
+    else if (!view->load.startedSinceBusy && !view->load.underWay() && callerLoadDropped(view))
+        goOnWithoutThePage(view, false);
     else if (!view->load.startedSinceBusy && !view->load.underWay())
         reportSameDocument(view);
 }
