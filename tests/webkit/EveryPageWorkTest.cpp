@@ -303,6 +303,7 @@ private:
                 // again and count as one more hang.
                 for (int tap = 0; tap < 10 && !takenOut(kept) && !leftEnded(kept); ++tap) {
                     const std::size_t endsBefore = pageEnds(kept);
+                    closeWhatCovers(kept);
                     bool clicked = false;
                     if (auto still = kept.lock()) clicked = static_cast<WebView*>(still.get())->clickElement(way.what);
                     app_->runUntilIdle();
@@ -351,11 +352,28 @@ private:
         return still ? pageEndsOf(static_cast<const WebView&>(*still)).size() : 0;
     }
 
-    // Whether the place's view, which showed the work page as `kept`, has left
-    // the window or shows another page.
+    // Whether the place's view, which showed the work page as `kept`, is gone
+    // from every screen or shows another page. A screen that only covers it
+    // (one its page's command opened, say) leaves it where it was, and its
+    // page runs on there, as it does under any screen.
     bool takenOut(const std::weak_ptr<platform::ui::View>& kept) {
         auto still = kept.lock();
-        return !still || !still->window() || c_.place->find(*app_, site_) != still.get();
+        return !still || c_.place->find(*app_, site_) != still.get();
+    }
+
+    // The screens over the place's view (a composer its page's command opened,
+    // say) take the user's taps: the user closes them first, as their own
+    // controls do, and the page is in front again.
+    void closeWhatCovers(const std::weak_ptr<platform::ui::View>& kept) {
+        auto still = kept.lock();
+        auto* window = app_->application().keyWindow();
+        if (!still || still->window() || !window) return;
+        for (auto* screen = window->rootViewController().get(); screen; screen = screen->presentedViewController().get())
+            if (auto* v = screen->viewIfLoaded(); v && (v == still.get() || still->isDescendantOf(v))) {
+                if (screen->presentedViewController()) screen->dismissViewController(false);
+                break;
+            }
+        app_->runUntilIdle();
     }
 
     // Nothing of the place's page runs any more: once what was already on its

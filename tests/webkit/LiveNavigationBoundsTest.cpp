@@ -175,6 +175,46 @@ TEST_F(LiveNavigationBounds, TheAppsLoadGoesThroughAPageNavigatingWithoutPause) 
         }
 }
 
+// Asks for the app's load of `next` as it is asked about the page's first move
+// within itself (the app's router loads a page as it decides a navigation),
+// and allows the move.
+struct LoadingAsItDecides : WebViewDelegate {
+    std::string next;
+    bool loaded = false;
+    bool shouldStartLoadWithRequest(WebView& web, const URLRequest& request, NavigationType) override {
+        if (!loaded && request.urlString.find('#') != std::string::npos) {
+            loaded = true;
+            web.loadRequest(URLRequest::withString(next));
+        }
+        return true;
+    }
+};
+
+// The app's load goes through a move of the page's that the app allowed just
+// after it asked for the load: the engine makes the move in the page's process
+// and drops the load there, before it starts, saying nothing of it; the load
+// goes on without the page, and the view ends on the app's page.
+TEST_F(LiveNavigationBounds, TheAppsLoadGoesThroughAMoveOfThePagesAllowedAfterIt) {
+    // The page keeps the engine busy for good: the waits go by what the page did.
+    scratch.loop().setWaitLimit([] { return 0.0; });
+    const std::string next = writePage("www/next.html", "<p id='what'>next</p>");
+    auto delegate = std::make_shared<LoadingAsItDecides>();
+    delegate->next = next;
+    delegate->loaded = true;
+    auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    web->setDelegate(delegate);
+    ASSERT_TRUE(load(*web, writePage("www/loop.html", "<script>var i = 0; function go() { setInterval(function () { "
+                                                      "++i; location.hash = '#' + i; }, 1); }</script>")));
+    delegate->loaded = false;
+    web->runPageScript("go()");
+    ASSERT_TRUE(waitFor([&] { return delegate->loaded; })) << "the app is asked about the page's move";
+    EXPECT_TRUE(waitFor([&] { return !web->isLoading() && web->currentUrl() == next; }))
+        << web->currentUrl() << (web->isLoading() ? " (loading)" : "");
+    EXPECT_EQ(
+        web->runPageScript("document.getElementById('what') && document.getElementById('what').textContent").value,
+        "next");
+}
+
 // The user's tap takes the view away from a page that navigates in a loop:
 // what the page spent of its allowance does not hold the tap's navigation,
 // which the app is asked about and which goes through the page's next steps.

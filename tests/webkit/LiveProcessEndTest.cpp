@@ -261,5 +261,37 @@ TEST_F(LiveClosedView, AViewThatGoesEndsItsPageThoughThePageIsBusy) {
     EXPECT_EQ(site.requestsTo("/after").size(), 0u) << "the page ran on after its view had gone";
 }
 
+// The same for a page that the app's load goes on without (the page's own
+// navigation would have ended the load before its commit, so the load goes
+// on in a new engine view): the page, busy in a request to its site as its
+// navigation comes, asks nothing more of the site once the request answers,
+// and the app's load ends where it was going.
+TEST_F(LiveClosedView, APageTheAppsLoadGoesOnWithoutEndsThereAndThen) {
+    site.hold("/held");
+    site.hold("/next");
+    site.reply("/next", htmlReply("<p>next</p>"));
+    site.reply("/", htmlReply("<p>site</p><script>function go() { setTimeout(function () { location.hash = '#on'; " +
+                              synchronousRequest(site, "/held") + synchronousRequest(site, "/after") +
+                              " }, 0); }</script>"));
+    const std::set<int> before = pageProcesses();
+    web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    ASSERT_TRUE(load(*web, site.url("/")));
+    const std::set<int> started = without(pageProcesses(), before);
+    ASSERT_FALSE(started.empty());
+    // The app's load is under way, its page held by the site, when the page navigates.
+    web->loadRequest(URLRequest::withString(site.url("/next")));
+    ASSERT_TRUE(waitFor([&] { return site.heldCount("/next") == 1; })) << "the app's load is under way";
+    web->runPageScript("go()");
+    ASSERT_TRUE(waitFor([&] { return site.heldCount("/held") == 1; })) << "the page waits for its site";
+    ASSERT_TRUE(waitFor([&] { return site.requestsTo("/next").size() == 2; })) << "the load goes on without the page";
+
+    site.release("/held");
+    for (int pid : started) EXPECT_TRUE(waitFor([pid] { return gone(pid); })) << pid;
+    EXPECT_EQ(site.requestsTo("/after").size(), 0u) << "the page ran on after the app's load went on without it";
+    site.release("/next");
+    EXPECT_TRUE(waitFor([&] { return !web->isLoading() && web->currentUrl() == site.url("/next"); }))
+        << web->currentUrl();
+}
+
 }  // namespace
 }  // namespace tovimar::test

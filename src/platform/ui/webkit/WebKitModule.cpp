@@ -648,12 +648,27 @@ void reportSameDocument(View* view) {
         view->moveLater = g_timeout_add(static_cast<guint>(wait / 1000 + 1), onMoveLater, view);
 }
 
+// Whether the engine dropped the caller's load, which is ahead and has not
+// started, as it went idle without a load started, and where it shows another
+// address than the load's: a navigation of the page's, allowed before the
+// caller's load reached the page's process and made after, ends the load
+// there before it starts, and the engine says nothing of that load.
+bool callerLoadDropped(View* view) {
+    const char* uri = webkit_web_view_get_uri(view->web);
+    return view->load.callerAhead && !view->load.callerStarted && !view->load.callerWentOn &&
+           !(uri && view->load.callerUri == uri);
+}
+
 // The engine got busy with a navigation, or idle again: a navigation it took
-// that ended without a load started ended within the page.
+// that ended without a load started ended within the page, or dropped the
+// caller's load, which then goes on without the page (the page's move is not
+// reported: the page goes).
 void onLoadingChanged(GObject*, GParamSpec*, gpointer data) {
     auto* view = static_cast<View*>(data);
     if (webkit_web_view_is_loading(view->web))
         view->load.startedSinceBusy = false;
+    else if (!view->load.startedSinceBusy && !view->load.underWay() && callerLoadDropped(view))
+        goOnWithoutThePage(view, false);
     else if (!view->load.startedSinceBusy && !view->load.underWay())
         reportSameDocument(view);
 }
@@ -1492,21 +1507,29 @@ void makeEngineView(View* view, WebKitWebContext* context) {
     gtk_widget_show_all(view->window);
 }
 
-gboolean destroyWindow(gpointer window) {
+// The engine view in `window` goes, and its page's process ends first: the
+// engine would only ask the process to close the page, which one busy with
+// the page's scripts does when it gets round to it, its page running on
+// meanwhile. (Its end is not reported: the view's handlers are gone.)
+gboolean endEngineView(gpointer window) {
+    if (GtkWidget* web = gtk_bin_get_child(GTK_BIN(window)); web && WEBKIT_IS_WEB_VIEW(web))
+        webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(web));
     gtk_widget_destroy(static_cast<GtkWidget*>(window));
     return G_SOURCE_REMOVE;
 }
 
 // `view` goes on in a new engine view of group `name`; the old one, silent and
-// stopped, goes on a later turn (this may run in one of its own signals), and
-// with it what it kept: its history and its pages' session storage.
+// stopped, goes on the next turn (this may run in one of its own signals, which
+// the engine's code goes on with after it), and with it its page and what it
+// kept: its history and its pages' session storage. (The next turn at the
+// engine's own priority: a page that keeps the engine busy cannot put it off.)
 void replaceEngineView(View* view, const std::string& name) {
     endTrustCheck(view);
     WebKitWebContext* context = storageGroup(name).context;
     g_signal_handlers_disconnect_by_data(view->web, view);
     g_object_set_data(G_OBJECT(view->web), kViewKey, nullptr);
     webkit_web_view_stop_loading(view->web);
-    g_idle_add(destroyWindow, view->window);
+    g_idle_add_full(G_PRIORITY_DEFAULT, endEngineView, view->window, nullptr);
     // The round trip under way waited in a page that goes, and so did a move of it.
     if (view->settle.underWay) endSettle(view);
     dropMoveLater(view);
