@@ -1509,8 +1509,9 @@ void makeEngineView(View* view, WebKitWebContext* context) {
 
 // The engine view in `window` goes, and its page's process ends first: the
 // engine would only ask the process to close the page, which one busy with
-// the page's scripts does when it gets round to it, its page running on
-// meanwhile. (Its end is not reported: the view's handlers are gone.)
+// the page's scripts (or too slow on a loaded machine) does when it gets round
+// to it, its page running on meanwhile. (Its end is not reported: the view's
+// handlers are gone.)
 gboolean endEngineView(gpointer window) {
     if (GtkWidget* web = gtk_bin_get_child(GTK_BIN(window)); web && WEBKIT_IS_WEB_VIEW(web))
         webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(web));
@@ -1983,13 +1984,10 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
         view->load.trustCheck->view = nullptr;
         g_cancellable_cancel(view->load.trustCheck->cancellable);
     }
-    // The page's process ends now, before the view goes: the engine only asks it
-    // to close the page, which a process busy with the page's scripts (or too
-    // slow on a loaded machine) does when it gets round to it, its page running
-    // on meanwhile. (Its end is not reported: the handlers are gone.)
-    webkit_web_view_terminate_web_process(view->web);
-    webkit_web_view_stop_loading(view->web);
-    gtk_widget_destroy(view->window);
+    // The engine view goes now, its page's process ended first (a process busy
+    // with the page's scripts, or too slow on a loaded machine, would run the
+    // page on until it got round to closing it).
+    endEngineView(view->window);
     g_object_unref(view->content);
     g_object_unref(view->settings);
     view->web = nullptr;
