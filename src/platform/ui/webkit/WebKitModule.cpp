@@ -648,15 +648,17 @@ void reportSameDocument(View* view) {
         view->moveLater = g_timeout_add(static_cast<guint>(wait / 1000 + 1), onMoveLater, view);
 }
 
-// Whether the engine dropped the caller's load, which is ahead and has not
+// Whether the engine dropped the caller's own load, which is ahead and has not
 // started, as it went idle without a load started, and where it shows another
 // address than the load's: a navigation of the page's, allowed before the
 // caller's load reached the page's process and made after, ends the load
-// there before it starts, and the engine says nothing of that load.
+// there before it starts, and the engine says nothing of that load. (Not the
+// user's tap, whose start is still to come: a link the engine makes a download
+// of, which is no load, goes idle so too.)
 bool callerLoadDropped(View* view) {
     const char* uri = webkit_web_view_get_uri(view->web);
     return view->load.callerAhead && !view->load.callerStarted && !view->load.callerWentOn &&
-           !(uri && view->load.callerUri == uri);
+           !view->load.tapStartsNext && !(uri && view->load.callerUri == uri);
 }
 
 // The engine got busy with a navigation, or idle again: a navigation it took
