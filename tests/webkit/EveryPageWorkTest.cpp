@@ -352,14 +352,7 @@ private:
         return still ? pageEndsOf(static_cast<const WebView&>(*still)).size() : 0;
     }
 
-    // Whether the place's view, which showed the work page as `kept`, is gone
-    // from every screen or shows another page. A screen that only covers it
-    // (one its page's command opened, say) leaves it where it was, and its
-    // page runs on there, as it does under any screen.
-    bool takenOut(const std::weak_ptr<platform::ui::View>& kept) {
-        auto still = kept.lock();
-        return !still || c_.place->find(*app_, site_) != still.get();
-    }
+    bool takenOut(const std::weak_ptr<platform::ui::View>& kept) { return c_.place->takenOut(*app_, site_, kept); }
 
     // The screens over the place's view (a composer its page's command opened,
     // say) take the user's taps: the user closes them first, as their own

@@ -194,6 +194,25 @@ protected:
         EXPECT_TRUE(waitFor([&] { return site.requestsTo("/looping").size() == 2; }));
         return without(pageProcesses(), before);
     }
+    // Shows the site's page whose go() does `first`, then waits in a request to
+    // the site (held) before it asks for more; returns the page's processes.
+    std::set<int> showBusyPage(const std::string& first) {
+        site.hold("/held");
+        site.reply("/", htmlReply("<p>site</p><script>function go() { setTimeout(function () { " + first +
+                                  synchronousRequest(site, "/held") + synchronousRequest(site, "/after") +
+                                  " }, 0); }</script>"));
+        const std::set<int> before = pageProcesses();
+        web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+        EXPECT_TRUE(load(*web, site.url("/")));
+        return without(pageProcesses(), before);
+    }
+    // Lets the busy page's request answer: its processes end, and it asks nothing more.
+    void expectTheBusyPageEnded(const std::set<int>& started, const char* after) {
+        site.release("/held");
+        for (int pid : started) EXPECT_TRUE(waitFor([pid] { return gone(pid); })) << pid;
+        EXPECT_EQ(site.requestsTo("/after").size(), 0u) << "the page ran on after " << after;
+    }
+
     // Whether process `pid` takes no more of the processor: it is gone, or
     // its processor time grew by less than a tenth of a second over a second.
     bool quiet(int pid) {
@@ -243,22 +262,13 @@ TEST_F(LiveClosedView, AViewThatGoesTakesItsWorkersWithIt) {
 // close the page, the engine's process closes it when it gets round to it,
 // and until then the page runs on: here it would ask at once.)
 TEST_F(LiveClosedView, AViewThatGoesEndsItsPageThoughThePageIsBusy) {
-    site.hold("/held");
-    site.reply(
-        "/", htmlReply("<p>site</p><script>function go() { setTimeout(function () { " +
-                       synchronousRequest(site, "/held") + synchronousRequest(site, "/after") + " }, 0); }</script>"));
-    const std::set<int> before = pageProcesses();
-    web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
-    ASSERT_TRUE(load(*web, site.url("/")));
-    const std::set<int> started = without(pageProcesses(), before);
+    const std::set<int> started = showBusyPage("");
     ASSERT_FALSE(started.empty());
     web->runPageScript("go()");
     ASSERT_TRUE(site.waitForHeld("/held", 1, kLiveWaitSeconds)) << "the page waits for its site";
 
     web.reset();
-    site.release("/held");
-    for (int pid : started) EXPECT_TRUE(waitFor([pid] { return gone(pid); })) << pid;
-    EXPECT_EQ(site.requestsTo("/after").size(), 0u) << "the page ran on after its view had gone";
+    expectTheBusyPageEnded(started, "its view had gone");
 }
 
 // The same for a page that the app's load goes on without (the page's own
@@ -267,16 +277,9 @@ TEST_F(LiveClosedView, AViewThatGoesEndsItsPageThoughThePageIsBusy) {
 // navigation comes, asks nothing more of the site once the request answers,
 // and the app's load ends where it was going.
 TEST_F(LiveClosedView, APageTheAppsLoadGoesOnWithoutEndsThereAndThen) {
-    site.hold("/held");
     site.hold("/next");
     site.reply("/next", htmlReply("<p>next</p>"));
-    site.reply("/", htmlReply("<p>site</p><script>function go() { setTimeout(function () { location.hash = '#on'; " +
-                              synchronousRequest(site, "/held") + synchronousRequest(site, "/after") +
-                              " }, 0); }</script>"));
-    const std::set<int> before = pageProcesses();
-    web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
-    ASSERT_TRUE(load(*web, site.url("/")));
-    const std::set<int> started = without(pageProcesses(), before);
+    const std::set<int> started = showBusyPage("location.hash = '#on'; ");
     ASSERT_FALSE(started.empty());
     // The app's load is under way, its page held by the site, when the page navigates.
     web->loadRequest(URLRequest::withString(site.url("/next")));
@@ -285,9 +288,7 @@ TEST_F(LiveClosedView, APageTheAppsLoadGoesOnWithoutEndsThereAndThen) {
     ASSERT_TRUE(waitFor([&] { return site.heldCount("/held") == 1; })) << "the page waits for its site";
     ASSERT_TRUE(waitFor([&] { return site.requestsTo("/next").size() == 2; })) << "the load goes on without the page";
 
-    site.release("/held");
-    for (int pid : started) EXPECT_TRUE(waitFor([pid] { return gone(pid); })) << pid;
-    EXPECT_EQ(site.requestsTo("/after").size(), 0u) << "the page ran on after the app's load went on without it";
+    expectTheBusyPageEnded(started, "the app's load went on without it");
     site.release("/next");
     EXPECT_TRUE(waitFor([&] { return !web->isLoading() && web->currentUrl() == site.url("/next"); }))
         << web->currentUrl();

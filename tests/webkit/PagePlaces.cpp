@@ -197,13 +197,10 @@ constexpr double kAdComes = 21;
 // the controls that wait before they take a tap (an ad's close button, 15 s).
 constexpr double kLookingAt = 16;
 
-// Whether the place's view, which showed the work page as `kept`, is gone
-// from every screen or shows another page (a screen that only covers it
-// leaves it where it was).
+// Place::takenOut, once the dry run has done what fell due.
 bool takenOut(DryRun& run, const Place& place, const std::weak_ptr<platform::ui::View>& kept) {
     run.settle();
-    auto still = kept.lock();
-    return !still || place.find(*run.app, run.site) != still.get();
+    return place.takenOut(*run.app, run.site, kept);
 }
 
 // Whether, after `out` (run in a new dry run of `place`, once the user has
@@ -410,6 +407,11 @@ void Place::open(TestApp& app, WorkSite& site) const {
         advanceLive(app, kAdComes);
         app.env().runLoop().runUntil([&] { return find(app, site) != nullptr; }, 20);
     }
+}
+
+bool Place::takenOut(TestApp& app, const WorkSite& site, const std::weak_ptr<platform::ui::View>& kept) const {
+    auto still = kept.lock();
+    return !still || find(app, site) != still.get();
 }
 
 WebView* Place::find(TestApp& app, const WorkSite& site) const {

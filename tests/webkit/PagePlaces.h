@@ -87,6 +87,11 @@ struct Place {
     void open(TestApp& app, WorkSite& site) const;
     // The web view of the place (showing the work page), if there is one now.
     platform::ui::WebView* find(TestApp& app, const WorkSite& site) const;
+    // Whether the place's view, which showed the work page as `kept`, is gone
+    // from every screen or shows another page. A screen that only covers it
+    // (one its page's command opened, say) leaves it where it was, and its
+    // page runs on there, as it does under any screen.
+    bool takenOut(TestApp& app, const WorkSite& site, const std::weak_ptr<platform::ui::View>& kept) const;
 };
 
 // Every place the app has, with its ways out (found once, then kept).

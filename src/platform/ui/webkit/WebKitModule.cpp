@@ -669,10 +669,12 @@ void onLoadingChanged(GObject*, GParamSpec*, gpointer data) {
     auto* view = static_cast<View*>(data);
     if (webkit_web_view_is_loading(view->web))
         view->load.startedSinceBusy = false;
-    else if (!view->load.startedSinceBusy && !view->load.underWay() && callerLoadDropped(view))
-        goOnWithoutThePage(view, false);
-    else if (!view->load.startedSinceBusy && !view->load.underWay())
-        reportSameDocument(view);
+    else if (!view->load.startedSinceBusy && !view->load.underWay()) {
+        if (callerLoadDropped(view))
+            goOnWithoutThePage(view, false);
+        else
+            reportSameDocument(view);
+    }
 }
 
 // The address changed while no navigation is under way: the page moved within itself.
