@@ -11,7 +11,9 @@
 
 #include "PageWorkRows.h"
 #include "VirtualDisplay.h"
+#include "ads/AdRequest.h"
 #include "ads/AdSettings.h"
+#include "platform/net/Http.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ViewController.h"
@@ -160,6 +162,10 @@ struct DryRun {
         TestAppOptions options;
         place.prepare(options, site, quiet());
         app = std::make_unique<TestApp>(options);
+        // The app's exchanges with the site end before the clock moves on, as
+        // in the host: what an answer brings lands at the moment it was asked
+        // for, however fast the machine, so every run finds the same ways out.
+        app->env().runLoop().setBackgroundWait([] { platform::HttpClient::waitForAll(10); });
         settle();
         place.open(*app, site);
         settle();
@@ -337,8 +343,15 @@ WorkSite::WorkSite(const PageWork& row) : row_(row) {
     server.reply("/holder", htmlReply("<script>var f = document.createElement('iframe');"
                                       "f.src = new URLSearchParams(location.search).get('inner');"
                                       "document.body.appendChild(f);</script>"));
-    server.reply("/md.request_test1.php", {200, adReply(*this), "text/xml", {}});
+    server.reply(adPath(), {200, adReply(*this), "text/xml", {}});
 }
+
+std::string WorkSite::adPath() {
+    std::string path(ads::kAdRequestPath);
+    return path.substr(0, path.find('?'));
+}
+
+void WorkSite::adShown() { server.reply(adPath(), {200, "<?xml version=\"1.0\"?><ad type=\"noAd\"/>", "text/xml", {}}); }
 
 void WorkSite::start() { server.reply("/go", {200, "work.start();", "text/javascript", {}}); }
 
@@ -406,6 +419,7 @@ void Place::open(TestApp& app, WorkSite& site) const {
     if (kind == Kind::Ad) {
         advanceLive(app, kAdComes);
         app.env().runLoop().runUntil([&] { return find(app, site) != nullptr; }, 20);
+        site.adShown();
     }
 }
 

@@ -34,7 +34,7 @@ struct PageWork;
 // (once the case has begun, start), `/left`
 // (a page to go on to), `/beat` (where the pages tell they run), `/clock` (a
 // page that only tells it runs), the ad server's answers (the work page as the
-// ad), and a few pages the work uses.
+// first ad, no ad after it: adShown), and a few pages the work uses.
 class WorkSite {
 public:
     explicit WorkSite(const PageWork& row);
@@ -46,12 +46,18 @@ public:
     std::string workHtml(const std::string& leave) const;
     // The case has begun: a page that waits for it (the app's start page) does its work.
     void start();
+    // The ad is on show: the site has no more. The banner asks again every 10 s,
+    // and a new ad would replace the view that is the place: so the ad on show
+    // stays until the user takes it out, whenever the banner's later answers land.
+    void adShown();
     // The beats heard from `from` ("page", "worker", "app") so far.
     std::size_t beats(const std::string& from) const;
 
     LoopbackServer server;
 
 private:
+    // Where the app asks the site for its ad.
+    static std::string adPath();
     const PageWork& row_;
 };
 
