@@ -217,8 +217,8 @@ bool takesOut(const Place& place, const std::function<void(DryRun&, WebView&)>& 
     if (!view) return false;
     std::weak_ptr<platform::ui::View> kept = view->shared_from_this();
     run.settle(kLookingAt);
-    // The view may have gone on its own while the user looked (an answer of the
-    // site's that came sooner in this run): nothing is then left to take out.
+    // The view may have gone on its own while the user looked: nothing is then
+    // left to take out.
     const auto still = kept.lock();
     if (!still) return false;
     out(run, static_cast<WebView&>(*still));
