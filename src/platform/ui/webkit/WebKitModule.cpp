@@ -207,6 +207,8 @@ struct View {
         // the page's process, before it is asked about, leaves the tap's load
         // to go on without the page.
         bool tapStartsNext = false;
+        // What is ahead (callerAhead) is the user's tap, not the caller's own load.
+        bool tapIsAhead = false;
         // The caller's last load, as it was asked for, to be asked again there.
         struct Request {
             bool bytes = false;  // loaded from `data`, of `mimeType` in `encoding`, at `uri`
@@ -321,6 +323,7 @@ void forgetMove(View* view) {
     view->load.callerLoadSince = true;
     view->load.callerUri.clear();
     view->load.callerAhead = view->load.callerDecided = view->load.callerStarted = view->load.callerWentOn = false;
+    view->load.tapIsAhead = false;
     forgetTap(view);
 }
 
@@ -407,7 +410,7 @@ std::string_view withoutFragment(std::string_view uri) { return uri.substr(0, ur
 void tapAhead(View* view, const std::string& uri) {
     view->load.callerUri = uri;
     view->load.callerRequest = View::Load::Request{.uri = uri};
-    view->load.callerAhead = view->load.callerDecided = view->load.tapStartsNext = true;
+    view->load.callerAhead = view->load.callerDecided = view->load.tapStartsNext = view->load.tapIsAhead = true;
     view->load.callerStarted = view->load.callerWentOn = false;
 }
 
@@ -515,6 +518,15 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
+    // The user's newer navigation is not the page's: it takes the place of the
+    // user's tap still ahead, as the engine replaces a navigation that has not
+    // committed with a newer one. (Taken for the page's, it was lost, and the
+    // earlier tap's address went on without the page: a download link's, which
+    // the engine makes no load of, loaded as a page.)
+    std::optional<bool> usersNavigation;
+    if (pages && view->load.callerAhead && view->load.tapIsAhead && !view->load.callerWentOn &&
+        *(usersNavigation = userNavigation(view, action)))
+        view->load.callerAhead = view->load.tapStartsNext = false;
     if (pages && view->load.callerAhead && !view->load.callerWentOn) {
         // The page's own navigation would end the caller's load: the page goes,
         // and the load goes on without it.
@@ -526,7 +538,7 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     // to the caller at the rate: the rest is refused unasked, and counted. The
     // user's navigation goes to the caller whatever the page spent.
     const bool own = !callerLoad && !webkit_navigation_action_is_redirect(action);
-    const bool users = own && userNavigation(view, action);
+    const bool users = own && (usersNavigation ? *usersNavigation : userNavigation(view, action));
     if (own && !users && !admitNavigation(view)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
