@@ -508,8 +508,11 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     const bool callerLoad = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && view->load.callerLoadSince &&
                             (view->load.callerUri.empty() || view->load.callerUri == uri);
     if (callerLoad) view->load.callerLoadSince = false;
-    const bool pages = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !callerLoad &&
-                       !webkit_navigation_action_is_redirect(action);
+    // What the page (or the user in it) starts itself: not the caller's load, nor a redirect, which the network ends.
+    const bool own = !callerLoad && !webkit_navigation_action_is_redirect(action);
+    const bool pages = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own;
+    // The user's one navigation of the action, known once (knowing spends it).
+    const bool users = own && userNavigation(view, action);
     if (pages && view->load.tapDecision) {
         // The user's navigation, whose answer is awaited, is cut short by the
         // page's: the page's goes nowhere, and the user's goes on without the
@@ -523,9 +526,7 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     // committed with a newer one. (Taken for the page's, it was lost, and the
     // earlier tap's address went on without the page: a download link's, which
     // the engine makes no load of, loaded as a page.)
-    std::optional<bool> usersNavigation;
-    if (pages && view->load.callerAhead && view->load.tapIsAhead && !view->load.callerWentOn &&
-        *(usersNavigation = userNavigation(view, action)))
+    if (pages && users && view->load.callerAhead && view->load.tapIsAhead && !view->load.callerWentOn)
         view->load.callerAhead = view->load.tapStartsNext = false;
     if (pages && view->load.callerAhead && !view->load.callerWentOn) {
         // The page's own navigation would end the caller's load: the page goes,
@@ -534,11 +535,9 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         goOnWithoutThePage(view, view->load.callerStarted);
         return TRUE;
     }
-    // What the page starts itself (not a redirect, which the network ends) goes
-    // to the caller at the rate: the rest is refused unasked, and counted. The
-    // user's navigation goes to the caller whatever the page spent.
-    const bool own = !callerLoad && !webkit_navigation_action_is_redirect(action);
-    const bool users = own && (usersNavigation ? *usersNavigation : userNavigation(view, action));
+    // What the page starts itself goes to the caller at the rate: the rest is
+    // refused unasked, and counted. The user's navigation goes to the caller
+    // whatever the page spent.
     if (own && !users && !admitNavigation(view)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
