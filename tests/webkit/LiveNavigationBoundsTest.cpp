@@ -276,6 +276,32 @@ TEST_F(LiveNavigationBounds, TheUsersTapLeavesAPageNavigatingInALoop) {
     }
 }
 
+// The user's next tap is the one that counts, even one made before the app
+// answered the last: the engine drops the earlier tap's navigation for it, so
+// the app is asked about the newer one and the view shows its page, not the
+// earlier one's. (Both taps come before the app's next turn, where it answers
+// what the page starts.)
+TEST_F(LiveNavigationBounds, TheUsersNextTapTakesThePlaceOfOneStillAwaitingTheAppsAnswer) {
+    const std::string first = writePage("www/first.html", "<p id='what'>first</p>");
+    const std::string second = writePage("www/second.html", "<p id='what'>second</p>");
+    auto delegate = std::make_shared<CountingDelegate>();
+    auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    web->setDelegate(delegate);
+    ASSERT_TRUE(load(*web, writePage("www/links.html", "<a id='first' href='" + first + "'>first</a> <a id='second' href='" +
+                                                           second + "'>second</a>")));
+    const std::size_t asked = delegate->asked;
+    ASSERT_TRUE(web->clickElement("#first"));
+    ASSERT_TRUE(web->clickElement("#second"));
+    ASSERT_EQ(delegate->asked, asked) << "the app has answered neither tap yet";
+    EXPECT_TRUE(waitFor([&] {
+        return !web->isLoading() && web->currentUrl() == second &&
+               web->runPageScript("document.getElementById('what') && document.getElementById('what').textContent")
+                       .value == "second";
+    })) << web->currentUrl()
+        << (web->isLoading() ? " (loading)" : "");
+    EXPECT_GT(delegate->asked, asked);
+}
+
 // The rate is the page's over time: a page that loads with many frames at once
 // (a site's ad slots) has every one of them asked about and shown.
 TEST_F(LiveNavigationBounds, APageThatLoadsWithManyFramesAtOnceHasThemAll) {

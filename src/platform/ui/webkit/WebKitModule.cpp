@@ -513,6 +513,17 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     const bool pages = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own;
     // The user's one navigation of the action, known once (knowing spends it).
     const bool users = own && userNavigation(view, action);
+    // The user's newer navigation is not the page's: it takes the place of the
+    // user's tap whose answer is awaited, or which is still ahead, as the engine
+    // drops a navigation not yet decided, or not yet committed, for a newer one.
+    // (Taken for the page's, it was lost, and the earlier tap's address went on
+    // without the page: a download link's, which the engine makes no load of,
+    // loaded as a page.)
+    if (pages && users) {
+        forgetTap(view);
+        if (view->load.callerAhead && view->load.tapIsAhead && !view->load.callerWentOn)
+            view->load.callerAhead = false;
+    }
     if (pages && view->load.tapDecision) {
         // The user's navigation, whose answer is awaited, is cut short by the
         // page's: the page's goes nowhere, and the user's goes on without the
@@ -521,13 +532,6 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
-    // The user's newer navigation is not the page's: it takes the place of the
-    // user's tap still ahead, as the engine replaces a navigation that has not
-    // committed with a newer one. (Taken for the page's, it was lost, and the
-    // earlier tap's address went on without the page: a download link's, which
-    // the engine makes no load of, loaded as a page.)
-    if (pages && users && view->load.callerAhead && view->load.tapIsAhead && !view->load.callerWentOn)
-        view->load.callerAhead = view->load.tapStartsNext = false;
     if (pages && view->load.callerAhead && !view->load.callerWentOn) {
         // The page's own navigation would end the caller's load: the page goes,
         // and the load goes on without it.
