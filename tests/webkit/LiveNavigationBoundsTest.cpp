@@ -35,6 +35,17 @@ struct CountingDelegate : WebViewDelegate {
 
 class LiveNavigationBounds : public LiveEngineTest {
 protected:
+    // Whether `web` comes to rest showing the page at `url` whose element "what" says `what`.
+    ::testing::AssertionResult endsShowing(WebView& web, const std::string& url, const std::string& what) {
+        auto says = [&] {
+            return web.runPageScript("document.getElementById('what') && document.getElementById('what').textContent")
+                .value;
+        };
+        if (waitFor([&] { return !web.isLoading() && web.currentUrl() == url && says() == what; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << web.currentUrl() << (web.isLoading() ? " (loading)" : "") << " says " << says();
+    }
     // The navigations and moves the "dropped" lines counted.
     std::size_t dropped(const char* what) {
         std::size_t n = 0;
@@ -166,12 +177,7 @@ TEST_F(LiveNavigationBounds, TheAppsLoadGoesThroughAPageNavigatingWithoutPause) 
                 }));
                 server.release("/next");
             }
-            EXPECT_TRUE(waitFor([&] { return !web->isLoading() && web->currentUrl() == next; }))
-                << web->currentUrl() << (web->isLoading() ? " (loading)" : "");
-            EXPECT_EQ(
-                web->runPageScript("document.getElementById('what') && document.getElementById('what').textContent")
-                    .value,
-                "next");
+            EXPECT_TRUE(endsShowing(*web, next, "next"));
         }
 }
 
@@ -208,11 +214,7 @@ TEST_F(LiveNavigationBounds, TheAppsLoadGoesThroughAMoveOfThePagesAllowedAfterIt
     delegate->loaded = false;
     web->runPageScript("go()");
     ASSERT_TRUE(waitFor([&] { return delegate->loaded; })) << "the app is asked about the page's move";
-    EXPECT_TRUE(waitFor([&] { return !web->isLoading() && web->currentUrl() == next; }))
-        << web->currentUrl() << (web->isLoading() ? " (loading)" : "");
-    EXPECT_EQ(
-        web->runPageScript("document.getElementById('what') && document.getElementById('what').textContent").value,
-        "next");
+    EXPECT_TRUE(endsShowing(*web, next, "next"));
 }
 
 // The user's tap takes the view away from a page that navigates in a loop:
@@ -266,12 +268,7 @@ TEST_F(LiveNavigationBounds, TheUsersTapLeavesAPageNavigatingInALoop) {
             }));
             server.release("/next");
         }
-        EXPECT_TRUE(waitFor([&] {
-            return !web->isLoading() && web->currentUrl() == next &&
-                   web->runPageScript("document.getElementById('what') && document.getElementById('what').textContent")
-                           .value == "next";
-        })) << web->currentUrl()
-            << (web->isLoading() ? " (loading)" : "");
+        EXPECT_TRUE(endsShowing(*web, next, "next"));
         EXPECT_GT(delegate->asked, asked);  // the app was asked about the tap's navigation
     }
 }
@@ -287,18 +284,14 @@ TEST_F(LiveNavigationBounds, TheUsersNextTapTakesThePlaceOfOneStillAwaitingTheAp
     auto delegate = std::make_shared<CountingDelegate>();
     auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
     web->setDelegate(delegate);
-    ASSERT_TRUE(load(*web, writePage("www/links.html", "<a id='first' href='" + first + "'>first</a> <a id='second' href='" +
-                                                           second + "'>second</a>")));
+    ASSERT_TRUE(
+        load(*web, writePage("www/links.html", "<a id='first' href='" + first + "'>first</a> <a id='second' href='" +
+                                                   second + "'>second</a>")));
     const std::size_t asked = delegate->asked;
     ASSERT_TRUE(web->clickElement("#first"));
     ASSERT_TRUE(web->clickElement("#second"));
     ASSERT_EQ(delegate->asked, asked) << "the app has answered neither tap yet";
-    EXPECT_TRUE(waitFor([&] {
-        return !web->isLoading() && web->currentUrl() == second &&
-               web->runPageScript("document.getElementById('what') && document.getElementById('what').textContent")
-                       .value == "second";
-    })) << web->currentUrl()
-        << (web->isLoading() ? " (loading)" : "");
+    EXPECT_TRUE(endsShowing(*web, second, "second"));
     EXPECT_GT(delegate->asked, asked);
 }
 

@@ -192,9 +192,10 @@ struct View {
         // caller's answer is awaited (`tapDecision`). Allowed, it is ahead as
         // the caller's own load is (a page navigating in a loop would end it
         // before its commit otherwise), decided, known by its address. Until
-        // the answer, the engine drops the tap's navigation for any newer one of
-        // the page's: the page's are refused then, and once one came (`tapCut`),
-        // the tap's, if allowed, goes on without the page at once.
+        // the answer, the engine drops the tap's navigation for any newer one:
+        // the page's are refused then, and once one came (`tapCut`), the tap's,
+        // if allowed, goes on without the page at once; the user's newer one
+        // takes its place.
         std::string tapped;
         WebKitPolicyDecision* tapDecision = nullptr;
         bool tapCut = false;
@@ -521,8 +522,7 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     // loaded as a page.)
     if (pages && users) {
         forgetTap(view);
-        if (view->load.callerAhead && view->load.tapIsAhead && !view->load.callerWentOn)
-            view->load.callerAhead = false;
+        if (view->load.callerAhead && view->load.tapIsAhead && !view->load.callerWentOn) view->load.callerAhead = false;
     }
     if (pages && view->load.tapDecision) {
         // The user's navigation, whose answer is awaited, is cut short by the
