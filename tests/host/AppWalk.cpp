@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -129,10 +130,10 @@ const char* const kUsersThings[] = {
 const char* const kUsersFolders[] = {"Downloads", "newStandData", "MyFolder"};
 
 // Those folders, made once for the test program (in an app of their own) and
-// copied into each app's Documents.
+// copied into each app's Documents; removed as the program ends.
 const std::filesystem::path& usersFolders() {
-    static TempDir* folders = [] {
-        auto* out = new TempDir("tovimar-walk");
+    static const std::unique_ptr<TempDir> folders = [] {
+        auto out = std::make_unique<TempDir>("tovimar-walk");
         Covered c;
         for (const char* line : kUsersThings) c.run(line);
         storeClip(c);
