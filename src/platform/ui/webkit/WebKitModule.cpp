@@ -308,12 +308,15 @@ void dropMoveLater(View* view);
 // The key of the view whose tap's navigation a decision is, on the decision.
 constexpr const char* kTapKey = "tovimar-tap";
 
-// The user's tap is followed no more (its answer, when it comes, concerns nobody).
+// The user's tap is followed no more: its answer, when it comes, concerns
+// nobody, and, allowed already, it is no longer ahead (unless it went on
+// without the page, where no navigation of the page's can end it).
 void forgetTap(View* view) {
     if (view->load.tapDecision) g_object_set_data(G_OBJECT(view->load.tapDecision), kTapKey, nullptr);
     view->load.tapDecision = nullptr;
     view->load.tapCut = view->load.tapStartsNext = false;
     view->load.tapped.clear();
+    if (std::exchange(view->load.tapIsAhead, false) && !view->load.callerWentOn) view->load.callerAhead = false;
 }
 
 // A navigation the caller asks for now: what the page started before is no longer awaited.
@@ -324,7 +327,6 @@ void forgetMove(View* view) {
     view->load.callerLoadSince = true;
     view->load.callerUri.clear();
     view->load.callerAhead = view->load.callerDecided = view->load.callerStarted = view->load.callerWentOn = false;
-    view->load.tapIsAhead = false;
     forgetTap(view);
 }
 
@@ -420,9 +422,9 @@ std::optional<std::string> groupOfLoad(const char* uri);
 // The user's navigation to `uri`, put to the caller: one that loads another
 // page in the engine view's group (a GET, not a move within the page shown;
 // one to another group moves to an engine view of that group anyway) is ahead
-// once allowed, its answer awaited (`tapped`) unless given already.
+// once allowed, its answer awaited (`tapped`) unless given already. (The
+// decision forgot the user's earlier tap.)
 void followTap(View* view, WebKitPolicyDecision* decision, const std::string& uri, const char* method) {
-    forgetTap(view);
     const char* shown = webkit_web_view_get_uri(view->web);
     const bool get = !method || g_ascii_strcasecmp(method, "GET") == 0;
     const auto group = groupOfLoad(uri.c_str());
@@ -520,10 +522,7 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     // (Taken for the page's, it was lost, and the earlier tap's address went on
     // without the page: a download link's, which the engine makes no load of,
     // loaded as a page.)
-    if (pages && users) {
-        forgetTap(view);
-        if (view->load.callerAhead && view->load.tapIsAhead && !view->load.callerWentOn) view->load.callerAhead = false;
-    }
+    if (pages && users) forgetTap(view);
     if (pages && view->load.tapDecision) {
         // The user's navigation, whose answer is awaited, is cut short by the
         // page's: the page's goes nowhere, and the user's goes on without the
