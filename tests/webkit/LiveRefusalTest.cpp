@@ -97,7 +97,7 @@ TEST_F(LiveRefusal, OneTapOpensOneOutsideWindow) {
 }
 
 // What the pages ask the app to open in another app (the phone, mail): the
-// delegate takes none, and counts them.
+// delegate takes none, and counts them; and the loads the view tells of.
 struct OtherApps : WebViewDelegate {
     bool shouldStartLoadWithRequest(WebView&, const URLRequest& request, NavigationType) override {
         const std::string& url = request.urlString;
@@ -105,7 +105,13 @@ struct OtherApps : WebViewDelegate {
         asked.push_back(url);
         return false;
     }
+    void webViewDidStartLoad(WebView&) override { loads.push_back("start"); }
+    void webViewDidFinishLoad(WebView& view) override { loads.push_back("finish " + view.request().urlString); }
+    void webViewDidFailLoadWithError(WebView&, const Error& error) override {
+        loads.push_back("fail " + error.description);
+    }
     Texts asked;
+    Texts loads;
 };
 
 // A script that sends the page to the phone and to mail, by turns, `times`
@@ -148,26 +154,28 @@ TEST_F(LiveRefusal, AnOutsidePageOpensAnotherAppOnlyOnATapAndOnceForIt) {
 
     // The app's own page (in a view of its own, whose navigations the outside page did not spend): its
     // script is the app's code.
+    // The view tells of no load on the page's way to another app: the page stays.
     apps->asked.clear();
+    apps->loads.clear();
     auto own = std::make_shared<WebView>(Rect(0, 0, 320, 480));
     own->setDelegate(apps);
-    ASSERT_TRUE(load(*own, writePage("www/index.html", "<script>" + sendsOtherApps(3, 300, outside.url("/own")) +
-                                                           "</script>")));
+    const std::string page =
+        writePage("www/index.html", "<script>" + sendsOtherApps(3, 300, outside.url("/own")) + "</script>");
+    ASSERT_TRUE(load(*own, page));
     ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/own").size() == 1; }));
     settle();
     EXPECT_EQ(apps->asked, (Texts{"tel:5553", "mailto:a@b.c?subject=2", "tel:5551"}));
+    EXPECT_EQ(apps->loads, (Texts{"start", "finish " + page}));
+    EXPECT_FALSE(own->isLoading());
 }
 
 // An outside frame in the app's own page that sends the phone's and mail's
 // addresses from its timers gets none to the app without a tap, and one tap in
 // it (the app's evaluation tells the frame, which the engine counts as the
 // user's action) whose handler sends twenty gets one there at most; the app's
-// own page's script, beside it, sends its own as it asks.
-//
-// Disabled: the hole it shows is open. The engine's navigation decision does
-// not say which frame asked, so the frame's navigations count as the app's
-// page's (docs/decisions.md, "The same holds for another app").
-TEST_F(LiveRefusal, DISABLED_AnOutsideFrameInTheAppsPageOpensAnotherAppOnlyOnATap) {
+// own page's script, beside it, sends its own as it asks. The view tells of no
+// load but the page's own.
+TEST_F(LiveRefusal, AnOutsideFrameInTheAppsPageOpensAnotherAppOnlyOnATap) {
     auto apps = std::make_shared<OtherApps>();
     web->setDelegate(apps);
     outside.reply("/frame", htmlReply("<script>" + sendsOtherApps(40, 0, outside.url("/sent"), "444", "f@b.c") +
@@ -175,12 +183,18 @@ TEST_F(LiveRefusal, DISABLED_AnOutsideFrameInTheAppsPageOpensAnotherAppOnlyOnATa
                                       " for (var i = 0; i < 20; ++i) { var a = document.createElement('a');"
                                       " a.href = 'tel:666' + i; document.body.appendChild(a); a.click(); }"
                                       " fetch('/tapped'); });</script>"));
-    ASSERT_TRUE(load(*web, writePage("www/index.html", "<iframe src='" + outside.url("/frame") + "'></iframe><script>" +
-                                                           sendsOtherApps(3, 300, outside.url("/own")) + "</script>")));
+    const std::string page =
+        writePage("www/index.html", "<iframe src='" + outside.url("/frame") + "'></iframe><script>" +
+                                        sendsOtherApps(3, 300, outside.url("/own")) + "</script>");
+    ASSERT_TRUE(load(*web, page));
     ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/sent").size() == 1 && outside.requestsTo("/own").size() == 1; }));
     settle();
     EXPECT_EQ(apps->asked, (Texts{"tel:5553", "mailto:a@b.c?subject=2", "tel:5551"}))
         << "the app's own script's, and none of the frame's without a tap";
+    const Texts refused = events("refused");
+    ASSERT_FALSE(refused.empty());
+    for (const auto& line : refused)
+        EXPECT_EQ(line, "WebView: another app's address (one user action opens one at most)");
 
     apps->asked.clear();
     web->runPageScript("document.querySelector('iframe').contentWindow.postMessage('tap', '*');");
@@ -188,6 +202,28 @@ TEST_F(LiveRefusal, DISABLED_AnOutsideFrameInTheAppsPageOpensAnotherAppOnlyOnATa
     settle();
     EXPECT_LE(apps->asked.size(), 1u) << "for one tap: " << ::testing::PrintToString(apps->asked);
     for (const auto& url : apps->asked) EXPECT_TRUE(url.starts_with("tel:666")) << url;
+    EXPECT_EQ(apps->loads, (Texts{"start", "finish " + page}));
+}
+
+// The user's tap on a link of the app's own page, while an outside frame in it
+// sends the phone's address without pause, loads the next page as ever: the
+// view tells of its start and its end, and the next page shows.
+TEST_F(LiveRefusal, TheAppsPageGoesOnWhileAFrameInItSendsAnotherAppsAddress) {
+    auto apps = std::make_shared<OtherApps>();
+    web->setDelegate(apps);
+    outside.reply("/frame", htmlReply("<script>var i = 0; setInterval(function () { location.href = 'tel:444' + (++i);"
+                                      " if (i == 20) fetch('/sending'); }, 0);</script>"));
+    const std::string next = writePage("www/next.html", "<p id='next'>next</p>");
+    const std::string page = writePage("www/index.html", "<a id='next' href='next.html'>next</a><iframe src='" +
+                                                             outside.url("/frame") + "'></iframe>");
+    ASSERT_TRUE(load(*web, page));
+    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/sending").size() == 1; }));
+    ASSERT_TRUE(web->clickElement("#next"));
+    ASSERT_TRUE(waitFor([&] { return web->request().urlString == next && !web->isLoading(); }))
+        << web->request().urlString;
+    settle();
+    EXPECT_EQ(apps->asked, Texts{});
+    EXPECT_EQ(apps->loads, (Texts{"start", "finish " + page, "start", "finish " + next}));
 }
 
 }  // namespace

@@ -72,6 +72,13 @@
 #define OUTSIDE_FRAMES "without-outside-frames"
 /* The key under which a page keeps that it goes without them. */
 #define WITHOUT_OUTSIDE_FRAMES "tovimar-without-outside-frames"
+/* The message that tells the program a frame of the page shows an outside
+ * document, once for each document of the main frame (the key under which the
+ * page keeps that it told): the engine does not say which frame navigates, so
+ * the program then learns whose a navigation to another app's address is
+ * from its response. */
+#define OUTSIDE_FRAME "outside-frame"
+#define OUTSIDE_FRAME_TOLD "tovimar-outside-frame-told"
 
 static WebKitWebExtension* the_extension;
 
@@ -411,6 +418,12 @@ static void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* pa
         if (g_object_get_data(G_OBJECT(page), WITHOUT_OUTSIDE_FRAMES) && outside_frame(webkit_frame_get_uri(frame)) &&
             remove_frame(frame))
             return;
+        /* (before any script of the frame's document runs, and so before any navigation it starts) */
+        if (outside_frame(webkit_frame_get_uri(frame)) && !g_object_get_data(G_OBJECT(page), OUTSIDE_FRAME_TOLD)) {
+            g_object_set_data(G_OBJECT(page), OUTSIDE_FRAME_TOLD, GINT_TO_POINTER(1));
+            webkit_web_page_send_message_to_view(page, webkit_user_message_new(OUTSIDE_FRAME, g_variant_new_string("")),
+                                                 NULL, NULL, NULL);
+        }
         /* A frame's document: known by its global context, should the limit stop a script of it. */
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         JSGlobalContextRef global = webkit_frame_get_javascript_context_for_script_world(frame, world);
@@ -424,6 +437,8 @@ static void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* pa
         }
         return;
     }
+    /* The main frame's next document: its outside frames are still to be told of. */
+    if (world == webkit_script_world_get_default()) g_object_set_data(G_OBJECT(page), OUTSIDE_FRAME_TOLD, NULL);
     JSCContext* context = webkit_frame_get_js_context(frame);
     if (file_document(frame)) mark_own_dialogs(context, page);
     JSCValue* post = jsc_value_new_function(context, "tovimarPost", G_CALLBACK(post_to_program),

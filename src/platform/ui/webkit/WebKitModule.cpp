@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +49,9 @@ constexpr const char* kFrameTakenOut = "frame-taken-out";
 // own documents comes now, and that it is over (the dialog between is the app's).
 constexpr const char* kOwnDialogComes = "own-dialog-comes";
 constexpr const char* kOwnDialogOver = "own-dialog-over";
+// The name of the page guard's message that a frame of the page shows an
+// outside document (not a file's), once for each document of the main frame.
+constexpr const char* kOutsideFrame = "outside-frame";
 // The source address of the program's own round trips to a page.
 constexpr const char* kScriptSource = "tovimar:settle";
 // The script world of the program's own questions to a page.
@@ -85,6 +90,8 @@ struct Engine {
     std::string dataFolder, guardFolder;
     Proxies proxies;
     std::vector<std::string> localSchemes;
+    // The schemes each context loads through the program (loadsThroughTheProgram).
+    std::map<WebKitWebContext*, std::set<std::string>> schemesThroughTheProgram;
     std::map<std::string, std::unique_ptr<StorageGroup>> groups;
     // The bounds on what a page sends (tovimar_web_set_message_limits; the
     // program's defaults until then), and the page script's text, which new
@@ -150,6 +157,18 @@ struct NavigationAllowance {
         if (wait) *wait = static_cast<gint64>((1 - left) * 1e6 / perSecond);
         return false;
     }
+};
+
+// A navigation of the app's own page to another app's address, as its
+// decision asked it (awaitResponse): the address, how it came (`method`,
+// `type`), whether a user's gesture started it; which of the view's it is,
+// and when it came.
+struct OtherAppNavigation {
+    std::string uri, method;
+    int type = 0;
+    bool gesture = false;
+    unsigned long number = 0;
+    gint64 at = 0;
 };
 
 struct View {
@@ -238,6 +257,15 @@ struct View {
         std::string moved;
         bool movedStartReported = false;
         bool movedDecided = false;
+        // A main-frame load started while navigations to another app's
+        // address awaited their response (OtherAppNavigation): its start is
+        // told once it is known to be no way to one of them (`heldStart`);
+        // known to be, neither it nor its end is the caller's (`hidden`).
+        bool heldStart = false;
+        bool hidden = false;
+        // A frame of the document the main frame shows showed an outside
+        // document (the page guard said so before any script of it ran).
+        bool outsideFrame = false;
         bool underWay() const { return state == State::UnderWay; }
     };
     Load load;
@@ -288,6 +316,19 @@ struct View {
     // program's evaluation is under way (`inAction`).
     bool navigationSinceAction = false;
     bool inAction = false;
+    // The navigations to another app's address that the app's own page (or a
+    // frame in it) started and the engine goes on with, whose response
+    // (which says whether the main frame asked) is still to come: the oldest
+    // first, a few at most (the engine drops one a newer navigation of its
+    // frame replaces, with no response).
+    std::deque<OtherAppNavigation> otherApps;
+    unsigned long otherAppsMade = 0;
+    // A round trip came back while navigations to another app's address made
+    // before it awaited their response: it is told once none of them (the
+    // last: `settleAwaits`) awaits, which `otherAppsLate` checks again when the
+    // oldest is given up.
+    std::optional<unsigned long> settleAwaits;
+    guint otherAppsLate = 0;
     // The program ends the page's process as it closes the view (tovimar_web_close_page): not reported.
     bool closing = false;
 };
@@ -472,17 +513,227 @@ bool shownByTheEngine(const char* uri) {
 // not show opens another app: as a new window, only on a user's action, one
 // at most for each (the same as a new window's: one action opens one outside
 // window, whichever). The app's own pages (a file in the main frame) keep
-// theirs: the engine cannot tell the navigations of a frame in them apart.
+// theirs: an outside frame in them is told apart by the response (below).
 bool admitOutsideApp(View* view, WebKitNavigationAction* action, const char* uri) {
     return shownByTheEngine(uri) || trustOfTexts(view) == kOwnPageTexts ||
            oneOutsideWindowAnAction(view, action, "another app's address");
 }
 
+// ---- Another app's address from the app's own page: the main frame's, or a frame's ----
+//
+// The engine's navigation decision does not say which frame navigates, and an
+// outside frame in the app's own page would open another app (the phone,
+// mail) as the page's own script may, without a tap. So the engine goes on
+// with such a navigation, loading the address through the program (which
+// gives it nothing to show), and its response says whether the main frame
+// asked: the page's own goes to the caller as the navigation would have, a
+// frame's only as an outside page's does (on the user's action, one outside
+// window for it). The response is refused either way, which leaves each
+// document where it was; the main frame's start and end on the way are
+// hidden from the caller.
+
+// The type of what the program gives for such an address: one the engine does not show.
+constexpr const char* kOtherAppType = "application/x-tovimar-another-app";
+// The key of a decision the module answered itself before it asked the
+// caller (OtherAppAnswer).
+constexpr const char* kAnsweredKey = "tovimar-answered";
+// How long a navigation to another app's address awaits its response: the
+// engine drops one that a newer navigation of its frame replaces, and does
+// not say so.
+constexpr gint64 kOtherAppResponseLimit = 2 * G_USEC_PER_SEC;
+// The most navigations awaiting their response a view keeps, and the most
+// schemes a context loads through the program (a page that makes up schemes
+// without end registers no more: past them, the outside page's rule holds).
+constexpr std::size_t kMostOtherAppsAwaited = 16;
+constexpr std::size_t kMostSchemesThroughTheProgram = 64;
+
+// What the program gives for an address it loads for the engine: nothing.
+void onOtherAppRequest(WebKitURISchemeRequest* request, gpointer) {
+    GInputStream* nothing = g_memory_input_stream_new();
+    webkit_uri_scheme_request_finish(request, nothing, 0, kOtherAppType);
+    g_object_unref(nothing);
+}
+
+// Whether the engine loads `uri` through the program in `view`, its scheme
+// registered so the first time (true), or cannot (false: a scheme of the
+// web's, one kept for the app's files, or one past the most).
+bool loadsThroughTheProgram(View* view, const char* uri) {
+    gchar* parsed = g_uri_parse_scheme(uri);
+    if (!parsed) return false;
+    gchar* scheme = g_ascii_strdown(parsed, -1);
+    g_free(parsed);
+    std::string name = scheme;
+    g_free(scheme);
+    Engine& e = engine();
+    for (const char* web : {"ftp", "ws", "wss"})
+        if (name == web) return false;
+    for (const auto& local : e.localSchemes)
+        if (g_ascii_strcasecmp(local.c_str(), name.c_str()) == 0) return false;
+    WebKitWebContext* context = webkit_web_view_get_context(view->web);
+    auto& registered = e.schemesThroughTheProgram[context];
+    if (registered.contains(name)) return true;
+    if (registered.size() >= kMostSchemesThroughTheProgram) return false;
+    registered.insert(name);
+    webkit_web_context_register_uri_scheme(context, name.c_str(), onOtherAppRequest, nullptr, nullptr);
+    return true;
+}
+
+// The navigation goes on, its response awaited.
+void awaitResponse(View* view, WebKitNavigationAction* action, const std::string& uri, const char* method) {
+    view->otherApps.push_back({.uri = uri,
+                               .method = method ? method : "GET",
+                               .type = navigationType(webkit_navigation_action_get_navigation_type(action)),
+                               .gesture = webkit_navigation_action_is_user_gesture(action) != 0,
+                               .number = ++view->otherAppsMade,
+                               .at = g_get_monotonic_time()});
+    if (view->otherApps.size() > kMostOtherAppsAwaited) view->otherApps.pop_front();
+}
+
+void tellHeldStart(View* view);
+
+// The round trip held for navigations to another app's address, none of
+// which awaits its response now, is told (after the page's last move, if
+// one is still to be told).
+void tellSettledAfterOtherApps(View* view) {
+    if (!view->settleAwaits) return;
+    const unsigned long last = *view->settleAwaits;
+    if (std::any_of(view->otherApps.begin(), view->otherApps.end(),
+                    [&](const OtherAppNavigation& n) { return n.number <= last; }))
+        return;
+    view->settleAwaits.reset();
+    if (view->otherAppsLate) g_source_remove(view->otherAppsLate);
+    view->otherAppsLate = 0;
+    if (view->moveLater)
+        view->settledAfterMove = true;
+    else
+        engine().events.settled(view->user);
+}
+
+void awaitLateOtherApps(View* view);
+
+// The navigations to another app's address whose response is past its time are awaited no more.
+void dropLateOtherApps(View* view) {
+    const gint64 now = g_get_monotonic_time();
+    std::erase_if(view->otherApps, [&](const OtherAppNavigation& n) { return now - n.at >= kOtherAppResponseLimit; });
+}
+
+gboolean onOtherAppsLate(gpointer data) {
+    auto* view = static_cast<View*>(data);
+    view->otherAppsLate = 0;
+    dropLateOtherApps(view);
+    if (view->otherApps.empty()) tellHeldStart(view);
+    tellSettledAfterOtherApps(view);
+    awaitLateOtherApps(view);
+    return G_SOURCE_REMOVE;
+}
+
+// While a round trip is held, the oldest navigation awaited is given up at its limit.
+void awaitLateOtherApps(View* view) {
+    if (!view->settleAwaits || view->otherAppsLate || view->otherApps.empty()) return;
+    const gint64 left =
+        std::max<gint64>(0, view->otherApps.front().at + kOtherAppResponseLimit - g_get_monotonic_time());
+    view->otherAppsLate = g_timeout_add(static_cast<guint>(left / 1000 + 1), onOtherAppsLate, view);
+}
+
+// The round trip that came back waits for the navigations to another app's
+// address made before it, if any await (true).
+bool holdSettleForOtherApps(View* view) {
+    if (view->otherApps.empty()) return false;
+    view->settleAwaits = view->otherAppsMade;
+    awaitLateOtherApps(view);
+    return true;
+}
+
+// A round trip held is the caller's no more (a newer one is under way, or the view goes).
+void dropSettleForOtherApps(View* view) {
+    view->settleAwaits.reset();
+    if (view->otherAppsLate) g_source_remove(view->otherAppsLate);
+    view->otherAppsLate = 0;
+}
+
+// No navigation to another app's address goes on in the engine view (its
+// page process ended, or it is replaced).
+void forgetOtherApps(View* view) {
+    view->load.heldStart = view->load.hidden = false;
+    view->otherApps.clear();
+    tellSettledAfterOtherApps(view);
+}
+
+// A navigation to another app's address put to the caller after its response
+// (answerOtherApp), kept on its decision: the engine view it came from, its
+// address, and whether the main frame's (which, allowed, starts and fails as
+// the engine's load of an address it does not show does, on a later turn as
+// the engine's events come: onOtherAppAllowed).
+struct OtherAppAnswer {
+    WebKitWebView* web = nullptr;  // a reference
+    std::string uri;
+    bool mainFrame = false;
+    ~OtherAppAnswer() { g_object_unref(web); }
+};
+
+void loadEvent(View* view, int kind);
+
+gboolean onOtherAppAllowed(gpointer data) {
+    auto* answer = static_cast<OtherAppAnswer*>(data);
+    // (The view's engine view still: not freed, nor replaced, meanwhile.)
+    if (auto* view = static_cast<View*>(g_object_get_data(G_OBJECT(answer->web), kViewKey))) {
+        loadEvent(view, TOVIMAR_WEB_STARTED);
+        view->load.state = View::Load::State::Idle;
+        engine().events.failed(view->user, answer->uri.c_str(), TOVIMAR_WEB_UNSUPPORTED,
+                               "the engine cannot show this address");
+        loadEvent(view, TOVIMAR_WEB_FINISHED);
+    }
+    delete answer;
+    return G_SOURCE_REMOVE;
+}
+
+// The navigation to another app's `uri` awaited, if any (taken when `take`).
+std::optional<OtherAppNavigation> awaited(View* view, const char* uri, bool take) {
+    auto it = std::find_if(view->otherApps.begin(), view->otherApps.end(),
+                           [&](const OtherAppNavigation& n) { return uri && n.uri == uri; });
+    if (it == view->otherApps.end()) return std::nullopt;
+    OtherAppNavigation found = *it;
+    if (take) view->otherApps.erase(it);
+    return found;
+}
+
+// The navigation to another app's address, once its response (or its end)
+// said whose it is, put to the caller as its decision would have been (the
+// main frame's), or as an outside page's (a frame's: on the user's action,
+// one outside window for it), with `decision` to answer: the response's,
+// refused already, or (none) one made for it. The caller's answer changes
+// nothing now (tovimar_web_decide).
+void putOtherApp(View* view, GObject* decision, const OtherAppNavigation& navigation, bool mainFrame) {
+    if (!mainFrame && !(navigation.gesture && !std::exchange(view->windowSinceAction, true))) {
+        tellRefused(view, "another app's address (one user action opens one at most)");
+        return;
+    }
+    GObject* asked = decision ? G_OBJECT(g_object_ref(decision)) : G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr));
+    g_object_set_data_full(asked, kAnsweredKey,
+                           new OtherAppAnswer{WEBKIT_WEB_VIEW(g_object_ref(view->web)), navigation.uri, mainFrame},
+                           [](gpointer answer) { delete static_cast<OtherAppAnswer*>(answer); });
+    engine().lastAnswer = {};
+    engine().events.decide(view->user, asked, navigation.uri.c_str(), navigation.method.c_str(), navigation.type, 0, 0);
+}
+
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
     auto* view = static_cast<View*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        // What the engine cannot show is not downloaded: the load fails.
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        const bool main = webkit_response_policy_decision_is_main_frame_main_resource(response);
+        if (auto navigation = awaited(
+                view, webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response)), true)) {
+            // The main frame's: the start held is its way there.
+            if (main && std::exchange(view->load.heldStart, false)) view->load.hidden = true;
+            webkit_policy_decision_ignore(decision);
+            putOtherApp(view, G_OBJECT(decision), *navigation, main);
+            // (None awaited now: the start held is another load's.)
+            if (view->otherApps.empty()) tellHeldStart(view);
+            tellSettledAfterOtherApps(view);
+            return TRUE;
+        }
+        if (main) tellHeldStart(view);
+        // What the engine cannot show is not downloaded: the load fails.
         if (webkit_response_policy_decision_is_mime_type_supported(response)) {
             webkit_policy_decision_use(decision);
         } else {
@@ -550,6 +801,20 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
+    // The app's own page's with an outside frame (or that frame's) to another
+    // app's address: its response will tell which. (A page without one keeps
+    // its navigations: the engine drops one for the next only before asking.)
+    if (pages && view->load.outsideFrame && !shownByTheEngine(uri.c_str()) && trustOfTexts(view) == kOwnPageTexts) {
+        if (loadsThroughTheProgram(view, uri.c_str())) {
+            awaitResponse(view, action, uri, method);
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+        if (!oneOutsideWindowAnAction(view, action, "another app's address")) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+    }
     // What the caller answers while it is asked is this decision's answer: an
     // earlier answer's decision may have been freed, and this one made at its address.
     engine().lastAnswer = {};
@@ -570,12 +835,46 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 void endSettle(View* view);
 bool holdFinish(View* view);
 
-void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
+// The main-frame load start held is told: it is no way to another app's address.
+void tellHeldStart(View* view) {
+    if (std::exchange(view->load.heldStart, false)) loadEvent(view, TOVIMAR_WEB_STARTED);
+}
+
+// Whether the main frame's load event `kind` waits, or is none of the
+// caller's: a start while navigations to another app's address await their
+// response is held (it may be the way to one of them: the engine does not
+// say where the main frame goes as it starts), and the main frame's way to
+// one (the response or its end said so) is hidden to its end. Any other
+// event of the main frame tells the start held first: it is another load's.
+// (The start held makes the engine's busy time no move of the page's.)
+bool holdLoadEvent(View* view, int kind) {
+    if (kind == TOVIMAR_WEB_STARTED) {
+        view->load.hidden = false;
+        tellHeldStart(view);
+        dropLateOtherApps(view);
+        if (view->otherApps.empty()) return false;
+        view->load.heldStart = view->load.startedSinceBusy = true;
+        return true;
+    }
+    if (view->load.hidden) {
+        if (kind == TOVIMAR_WEB_FINISHED) view->load.hidden = false;
+        return true;
+    }
+    tellHeldStart(view);
+    return false;
+}
+
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* view = static_cast<View*>(data);
     int kind = event == WEBKIT_LOAD_STARTED      ? TOVIMAR_WEB_STARTED
                : event == WEBKIT_LOAD_REDIRECTED ? TOVIMAR_WEB_REDIRECTED
                : event == WEBKIT_LOAD_COMMITTED  ? TOVIMAR_WEB_COMMITTED
                                                  : TOVIMAR_WEB_FINISHED;
+    if (!holdLoadEvent(view, kind)) loadEvent(view, kind);
+}
+
+void loadEvent(View* view, int kind) {
+    WebKitWebView* web = view->web;
     if (kind == TOVIMAR_WEB_STARTED && view->load.movedStartReported) {
         // The navigation moved to this engine view: its start was reported from the old one.
         view->load.movedStartReported = false;
@@ -606,6 +905,7 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
     // The round trip under way waits in the page this one replaces, whose timers
     // will never run now: it is over.
     if (kind == TOVIMAR_WEB_COMMITTED && view->settle.underWay) endSettle(view);
+    if (kind == TOVIMAR_WEB_COMMITTED) view->load.outsideFrame = false;
     engine().events.load(view->user, kind, uri ? uri : "");
 }
 
@@ -731,6 +1031,19 @@ bool startTrustCheck(View* view, const char* uri, const GError* error);
 
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
     auto* view = static_cast<View*>(data);
+    // The main frame's way to another app's address, the start held its: a
+    // newer navigation cut it short before its response came. It was the
+    // page's own all the same.
+    if (view->load.heldStart) {
+        if (auto navigation = awaited(view, uri, true)) {
+            view->load.heldStart = false;
+            view->load.hidden = true;
+            putOtherApp(view, nullptr, *navigation, true);
+            tellSettledAfterOtherApps(view);
+        }
+    }
+    if (view->load.hidden) return TRUE;
+    tellHeldStart(view);
     view->load.state = View::Load::State::Idle;
     // A load of the caller's that the engine ended under way for a navigation of
     // the page's (the engine ends it before it asks about the page's navigation;
@@ -903,6 +1216,9 @@ void frameTakenOut(View* view, const char* uri, gsize) { engine().events.frameTa
 void ownDialogComes(View* view, const char*, gsize) { view->ownDialogComing = true; }
 void ownDialogOver(View* view, const char*, gsize) { view->ownDialogComing = false; }
 
+// A frame of the page shows an outside document (until the main frame's next commit).
+void outsideFrame(View* view, const char*, gsize) { view->load.outsideFrame = true; }
+
 // The main frame went to a page of another group (below, beside the engine views it moves between).
 void otherGroupDocument(View* view, const char* uri, gsize);
 
@@ -919,6 +1235,7 @@ gboolean onGuardMessage(WebKitWebView*, WebKitUserMessage* message, gpointer dat
         {kFrameTakenOut, frameTakenOut},
         {kOwnDialogComes, ownDialogComes},
         {kOwnDialogOver, ownDialogOver},
+        {kOutsideFrame, outsideFrame},
     };
     const char* name = webkit_user_message_get_name(message);
     for (const auto& m : kGuardMessages) {
@@ -1081,6 +1398,7 @@ void onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReaso
     if (view->closing && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     endTrustCheck(view);
     view->load.state = View::Load::State::Idle;
+    forgetOtherApps(view);
     const char* uri = webkit_web_view_get_uri(web);
     switch (reason) {
         case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
@@ -1321,6 +1639,7 @@ struct SettleCall {
 };
 
 void startSettle(View* view) {
+    dropSettleForOtherApps(view);
     view->settle.underWay = true;
     view->settle.again = false;
     ++view->settle.out;
@@ -1359,7 +1678,10 @@ void onSettled(GObject* source, GAsyncResult* result, gpointer data) {
         return;
     }
     view->settle.underWay = false;
-    // The page's last move, merged and not yet reported, comes first.
+    // What the page started before it came back goes first: its navigations
+    // to another app's address, whose response is still to come,
+    if (holdSettleForOtherApps(view)) return;
+    // and its last move, merged and not yet reported.
     if (view->moveLater) {
         view->settledAfterMove = true;
         return;
@@ -1556,6 +1878,8 @@ void replaceEngineView(View* view, const std::string& name) {
     view->load.state = View::Load::State::Idle;
     view->load.startedSinceBusy = false;
     view->load.shownUri.clear();
+    view->load.outsideFrame = false;
+    forgetOtherApps(view);
     makeEngineView(view, context);
 }
 
@@ -1996,6 +2320,7 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     if (view->tellDropped) g_source_remove(view->tellDropped);
     view->settledAfterMove = false;  // nobody waits for it any more
     dropMoveLater(view);
+    dropSettleForOtherApps(view);
     forgetTap(view);
     // A check under way answers nobody.
     if (view->load.trustCheck) {
@@ -2137,10 +2462,16 @@ TOVIMAR_EXPORT void tovimar_web_decide(void* handle, int use) {
     auto* decision = static_cast<WebKitPolicyDecision*>(handle);
     if (!decision) return;
     engine().lastAnswer = {decision, use != 0};
-    if (use)
+    if (auto* answer = static_cast<OtherAppAnswer*>(g_object_get_data(G_OBJECT(decision), kAnsweredKey))) {
+        // Another app's address, refused already: the main frame's, allowed, starts and fails.
+        if (use && answer->mainFrame)
+            g_idle_add(onOtherAppAllowed,
+                       new OtherAppAnswer{WEBKIT_WEB_VIEW(g_object_ref(answer->web)), answer->uri, true});
+    } else if (use) {
         webkit_policy_decision_use(decision);
-    else
+    } else {
         webkit_policy_decision_ignore(decision);
+    }
     answerTap(decision, use != 0);
     g_object_unref(decision);
 }
