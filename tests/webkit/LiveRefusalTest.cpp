@@ -187,8 +187,13 @@ TEST_F(LiveRefusal, AnOutsideFrameInTheAppsPageOpensAnotherAppOnlyOnATap) {
         writePage("www/index.html", "<iframe src='" + outside.url("/frame") + "'></iframe><script>" +
                                         sendsOtherApps(3, 300, outside.url("/own")) + "</script>");
     ASSERT_TRUE(load(*web, page));
-    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/sent").size() == 1 && outside.requestsTo("/own").size() == 1; }));
+    // (Each once: a page loaded again, its frame with it, would send them again.)
+    ASSERT_TRUE(waitFor([&] { return !outside.requestsTo("/sent").empty() && !outside.requestsTo("/own").empty(); }))
+        << outside.requestsTo("/sent").size() << " sent, " << outside.requestsTo("/own").size() << " own, "
+        << outside.requestsTo("/frame").size() << " frames loaded; asked " << ::testing::PrintToString(apps->asked)
+        << "; the view's loads " << ::testing::PrintToString(apps->loads);
     settle();
+    EXPECT_EQ(outside.requestsTo("/frame").size(), 1u);
     EXPECT_EQ(apps->asked, (Texts{"tel:5553", "mailto:a@b.c?subject=2", "tel:5551"}))
         << "the app's own script's, and none of the frame's without a tap";
     const Texts refused = events("refused");
