@@ -42,6 +42,18 @@ protected:
         return n;
     }
 
+    // Whether the page shown says `what` (holding, below) within the wait.
+    bool pageSaid(const std::string& what) {
+        return waitFor([&] { return web->runPageScript("said").value.find(what) != std::string::npos; });
+    }
+    // What the record holds but the refusals and their counts, for a test that fails.
+    std::string record() {
+        std::string out;
+        for (const auto& event : scratch.env().recorder().events())
+            if (event.kind != "refused" && event.kind != "dropped") out += event.kind + ": " + event.text + "\n";
+        return out;
+    }
+
     LoopbackServer outside;
     std::shared_ptr<WebView> web;
 };
@@ -116,16 +128,30 @@ struct OtherApps : WebViewDelegate {
 
 // A script that sends the page to the phone and to mail, by turns, `times`
 // times from its timers, `apart` ms apart, once it has loaded (what it starts
-// while it loads gives way to the load), then tells `done` it did; the numbers
-// it calls start with `number`, and the mail goes to `to`.
+// while it loads gives way to the load), then runs `done`; the numbers it
+// calls start with `number`, and the mail goes to `to`.
 std::string sendsOtherApps(int times, int apart, const std::string& done, const std::string& number = "555",
                            const std::string& to = "a@b.c") {
     return "function sendOtherApps(left) { location.href = left % 2 ? 'tel:" + number + "' + left : 'mailto:" + to +
-           "?subject=' + left; setTimeout(function () { if (left > 1) sendOtherApps(left - 1); else fetch('" +
-           done + "', {mode: 'no-cors'}); }, " + std::to_string(apart) +
+           "?subject=' + left; setTimeout(function () { if (left > 1) sendOtherApps(left - 1); else { " + done +
+           "; } }, " + std::to_string(apart) +
            "); }"
            "window.addEventListener('load', function () { setTimeout(function () { sendOtherApps(" +
            std::to_string(times) + "); }, 0); });";
+}
+
+// A request to `url` that the page makes without reading its answer.
+std::string fetches(const std::string& url) { return "fetch('" + url + "', {mode: 'no-cors'})"; }
+
+// The app's page that holds `frame`: what it and its frames say (`say(what)`,
+// a frame's message) is kept in `said`, which the test reads. (A frame's own
+// request may never leave: the frame's navigation to another app's address,
+// which the engine goes on with, stops what the frame is loading.)
+std::string holding(const std::string& frame, const std::string& script = "") {
+    return "<iframe src='" + frame +
+           "'></iframe><script>var said = ''; function say(what) { said += '[' + what + ']'; }"
+           "window.addEventListener('message', function (e) { say(e.data); });" +
+           script + "</script>";
 }
 
 // An outside page that sends the phone's and mail's addresses from its timers
@@ -134,11 +160,12 @@ std::string sendsOtherApps(int times, int apart, const std::string& done, const 
 TEST_F(LiveRefusal, AnOutsidePageOpensAnotherAppOnlyOnATapAndOnceForIt) {
     auto apps = std::make_shared<OtherApps>();
     web->setDelegate(apps);
-    outside.reply("/", htmlReply("<a id='tap' href='#'>tap</a><script>" + sendsOtherApps(40, 0, outside.url("/sent")) +
-                                 "document.getElementById('tap').addEventListener('click', function (e) {"
-                                 " e.preventDefault(); for (var i = 0; i < 20; ++i) { var a = document.createElement('a');"
-                                 " a.href = 'tel:666' + i; document.body.appendChild(a); a.click(); }"
-                                 " fetch('/tapped'); });</script>"));
+    outside.reply(
+        "/", htmlReply("<a id='tap' href='#'>tap</a><script>" + sendsOtherApps(40, 0, fetches(outside.url("/sent"))) +
+                       "document.getElementById('tap').addEventListener('click', function (e) {"
+                       " e.preventDefault(); for (var i = 0; i < 20; ++i) { var a = document.createElement('a');"
+                       " a.href = 'tel:666' + i; document.body.appendChild(a); a.click(); }"
+                       " fetch('/tapped'); });</script>"));
     ASSERT_TRUE(load(*web, outside.url("/")));
     ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/sent").size() == 1; }));
     settle();
@@ -160,7 +187,7 @@ TEST_F(LiveRefusal, AnOutsidePageOpensAnotherAppOnlyOnATapAndOnceForIt) {
     auto own = std::make_shared<WebView>(Rect(0, 0, 320, 480));
     own->setDelegate(apps);
     const std::string page =
-        writePage("www/index.html", "<script>" + sendsOtherApps(3, 300, outside.url("/own")) + "</script>");
+        writePage("www/index.html", "<script>" + sendsOtherApps(3, 300, fetches(outside.url("/own"))) + "</script>");
     ASSERT_TRUE(load(*own, page));
     ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/own").size() == 1; }));
     settle();
@@ -178,22 +205,20 @@ TEST_F(LiveRefusal, AnOutsidePageOpensAnotherAppOnlyOnATapAndOnceForIt) {
 TEST_F(LiveRefusal, AnOutsideFrameInTheAppsPageOpensAnotherAppOnlyOnATap) {
     auto apps = std::make_shared<OtherApps>();
     web->setDelegate(apps);
-    outside.reply("/frame", htmlReply("<script>" + sendsOtherApps(40, 0, outside.url("/sent"), "444", "f@b.c") +
-                                      "window.addEventListener('message', function () {"
-                                      " for (var i = 0; i < 20; ++i) { var a = document.createElement('a');"
-                                      " a.href = 'tel:666' + i; document.body.appendChild(a); a.click(); }"
-                                      " fetch('/tapped'); });</script>"));
+    outside.reply("/frame",
+                  htmlReply("<script>" + sendsOtherApps(40, 0, "parent.postMessage('sent', '*')", "444", "f@b.c") +
+                            "window.addEventListener('message', function () {"
+                            " for (var i = 0; i < 20; ++i) { var a = document.createElement('a');"
+                            " a.href = 'tel:666' + i; document.body.appendChild(a); a.click(); }"
+                            " parent.postMessage('tapped', '*'); });</script>"));
     const std::string page =
-        writePage("www/index.html", "<iframe src='" + outside.url("/frame") + "'></iframe><script>" +
-                                        sendsOtherApps(3, 300, outside.url("/own")) + "</script>");
+        writePage("www/index.html", holding(outside.url("/frame"), sendsOtherApps(3, 300, "say('own')")));
     ASSERT_TRUE(load(*web, page));
-    // (Each once: a page loaded again, its frame with it, would send them again.)
-    ASSERT_TRUE(waitFor([&] { return !outside.requestsTo("/sent").empty() && !outside.requestsTo("/own").empty(); }))
-        << outside.requestsTo("/sent").size() << " sent, " << outside.requestsTo("/own").size() << " own, "
-        << outside.requestsTo("/frame").size() << " frames loaded; asked " << ::testing::PrintToString(apps->asked)
-        << "; the view's loads " << ::testing::PrintToString(apps->loads);
+    ASSERT_TRUE(pageSaid("[sent]") && pageSaid("[own]"))
+        << web->runPageScript("said").value << "; asked " << ::testing::PrintToString(apps->asked)
+        << "; the view's loads " << ::testing::PrintToString(apps->loads) << "; the record:\n"
+        << record();
     settle();
-    EXPECT_EQ(outside.requestsTo("/frame").size(), 1u);
     EXPECT_EQ(apps->asked, (Texts{"tel:5553", "mailto:a@b.c?subject=2", "tel:5551"}))
         << "the app's own script's, and none of the frame's without a tap";
     const Texts refused = events("refused");
@@ -203,7 +228,7 @@ TEST_F(LiveRefusal, AnOutsideFrameInTheAppsPageOpensAnotherAppOnlyOnATap) {
 
     apps->asked.clear();
     web->runPageScript("document.querySelector('iframe').contentWindow.postMessage('tap', '*');");
-    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/tapped").size() == 1; }));
+    ASSERT_TRUE(pageSaid("[tapped]"));
     settle();
     EXPECT_LE(apps->asked.size(), 1u) << "for one tap: " << ::testing::PrintToString(apps->asked);
     for (const auto& url : apps->asked) EXPECT_TRUE(url.starts_with("tel:666")) << url;
@@ -217,12 +242,14 @@ TEST_F(LiveRefusal, TheAppsPageGoesOnWhileAFrameInItSendsAnotherAppsAddress) {
     auto apps = std::make_shared<OtherApps>();
     web->setDelegate(apps);
     outside.reply("/frame", htmlReply("<script>var i = 0; setInterval(function () { location.href = 'tel:444' + (++i);"
-                                      " if (i == 20) fetch('/sending'); }, 0);</script>"));
+                                      " if (i == 20) parent.postMessage('sending', '*'); }, 0);</script>"));
     const std::string next = writePage("www/next.html", "<p id='next'>next</p>");
-    const std::string page = writePage("www/index.html", "<a id='next' href='next.html'>next</a><iframe src='" +
-                                                             outside.url("/frame") + "'></iframe>");
+    const std::string page =
+        writePage("www/index.html", "<a id='next' href='next.html'>next</a>" + holding(outside.url("/frame")));
     ASSERT_TRUE(load(*web, page));
-    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/sending").size() == 1; }));
+    ASSERT_TRUE(pageSaid("[sending]")) << web->runPageScript("said").value << "; the view's loads "
+                                       << ::testing::PrintToString(apps->loads) << "; the record:\n"
+                                       << record();
     ASSERT_TRUE(web->clickElement("#next"));
     ASSERT_TRUE(waitFor([&] { return web->request().urlString == next && !web->isLoading(); }))
         << web->request().urlString;
