@@ -180,8 +180,7 @@ TEST_F(LiveRefusal, AnOutsidePageOpensAnotherAppOnlyOnATapAndOnceForIt) {
     EXPECT_FALSE(events("refused").empty());
 
     // The app's own page (in a view of its own, whose navigations the outside page did not spend): its
-    // script is the app's code.
-    // The view tells of no load on the page's way to another app: the page stays.
+    // script is the app's code. The view tells of no load on the page's way to another app: the page stays.
     apps->asked.clear();
     apps->loads.clear();
     auto own = std::make_shared<WebView>(Rect(0, 0, 320, 480));

@@ -523,10 +523,11 @@ bool admitOutsideApp(View* view, WebKitNavigationAction* action, const char* uri
 //
 // The engine's navigation decision does not say which frame navigates, and an
 // outside frame in the app's own page would open another app (the phone,
-// mail) as the page's own script may, without a tap. So the engine goes on
-// with such a navigation, loading the address through the program (which
-// gives it nothing to show), and its response says whether the main frame
-// asked: the page's own goes to the caller as the navigation would have, a
+// mail) as the page's own script may, without a tap. So in a page with an
+// outside frame (the page guard says so as the frame's document comes), the
+// engine goes on with such a navigation, loading the address through the
+// program (which gives it nothing to show), and its response says whether the
+// main frame asked: the page's own goes to the caller as the navigation would have, a
 // frame's only as an outside page's does (on the user's action, one outside
 // window for it). The response is refused either way, which leaves each
 // document where it was; the main frame's start and end on the way are
