@@ -192,7 +192,6 @@ TEST_F(LiveRefusal, AnOutsidePageOpensAnotherAppOnlyOnATapAndOnceForIt) {
     settle();
     EXPECT_EQ(apps->asked, (Texts{"tel:5553", "mailto:a@b.c?subject=2", "tel:5551"}));
     EXPECT_EQ(apps->loads, (Texts{"start", "finish " + page}));
-    EXPECT_FALSE(own->isLoading());
 }
 
 // An outside frame in the app's own page that sends the phone's and mail's

@@ -612,6 +612,14 @@ void tellSettledAfterOtherApps(View* view) {
 
 void awaitLateOtherApps(View* view);
 
+// Navigations to another app's address are awaited no more (answered, past
+// their time, or gone with the page): a start held while they awaited is
+// another load's once none awaits, and a round trip held for them is told.
+void otherAppsLeft(View* view) {
+    if (view->otherApps.empty()) tellHeldStart(view);
+    tellSettledAfterOtherApps(view);
+}
+
 // The navigations to another app's address whose response is past its time are awaited no more.
 void dropLateOtherApps(View* view) {
     const gint64 now = g_get_monotonic_time();
@@ -622,8 +630,7 @@ gboolean onOtherAppsLate(gpointer data) {
     auto* view = static_cast<View*>(data);
     view->otherAppsLate = 0;
     dropLateOtherApps(view);
-    if (view->otherApps.empty()) tellHeldStart(view);
-    tellSettledAfterOtherApps(view);
+    otherAppsLeft(view);
     awaitLateOtherApps(view);
     return G_SOURCE_REMOVE;
 }
@@ -657,7 +664,7 @@ void dropSettleForOtherApps(View* view) {
 void forgetOtherApps(View* view) {
     view->load.heldStart = view->load.hidden = false;
     view->otherApps.clear();
-    tellSettledAfterOtherApps(view);
+    otherAppsLeft(view);
 }
 
 // A navigation to another app's address put to the caller after its response
@@ -688,13 +695,13 @@ gboolean onOtherAppAllowed(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-// The navigation to another app's `uri` awaited, if any (taken when `take`).
-std::optional<OtherAppNavigation> awaited(View* view, const char* uri, bool take) {
+// The navigation to another app's `uri` awaited, if any, awaited no more (otherAppsLeft follows).
+std::optional<OtherAppNavigation> takeAwaited(View* view, const char* uri) {
     auto it = std::find_if(view->otherApps.begin(), view->otherApps.end(),
                            [&](const OtherAppNavigation& n) { return uri && n.uri == uri; });
     if (it == view->otherApps.end()) return std::nullopt;
     OtherAppNavigation found = *it;
-    if (take) view->otherApps.erase(it);
+    view->otherApps.erase(it);
     return found;
 }
 
@@ -722,15 +729,13 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         const bool main = webkit_response_policy_decision_is_main_frame_main_resource(response);
-        if (auto navigation = awaited(
-                view, webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response)), true)) {
+        if (auto navigation =
+                takeAwaited(view, webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response)))) {
             // The main frame's: the start held is its way there.
             if (main && std::exchange(view->load.heldStart, false)) view->load.hidden = true;
             webkit_policy_decision_ignore(decision);
             putOtherApp(view, G_OBJECT(decision), *navigation, main);
-            // (None awaited now: the start held is another load's.)
-            if (view->otherApps.empty()) tellHeldStart(view);
-            tellSettledAfterOtherApps(view);
+            otherAppsLeft(view);
             return TRUE;
         }
         if (main) tellHeldStart(view);
@@ -1036,11 +1041,11 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
     // newer navigation cut it short before its response came. It was the
     // page's own all the same.
     if (view->load.heldStart) {
-        if (auto navigation = awaited(view, uri, true)) {
+        if (auto navigation = takeAwaited(view, uri)) {
             view->load.heldStart = false;
             view->load.hidden = true;
             putOtherApp(view, nullptr, *navigation, true);
-            tellSettledAfterOtherApps(view);
+            otherAppsLeft(view);
         }
     }
     if (view->load.hidden) return TRUE;
