@@ -78,10 +78,19 @@ std::shared_ptr<CCRecording> CCRecording::initWithCoder(const KeyedValues& coder
     return initWithName(value("name"), value("audioData"));
 }
 
+namespace {
+
+// A recording's name as it names its files: "/" and NUL bytes become "-".
+std::string asFileName(std::string name) {
+    for (char& c : name)
+        if (c == '/' || c == '\0') c = '-';
+    return name;
+}
+
+}  // namespace
+
 void CCRecording::setName(std::optional<std::string> name) {
-    if (name)
-        for (char& c : *name)
-            if (c == '/' || c == '\0') c = '-';
+    if (name) name = asFileName(std::move(*name));
     name_ = std::move(name);
 }
 
@@ -133,6 +142,26 @@ std::optional<std::string> CCRecording::pathWithSuffix(const std::string& suffix
     return (fs::path(*folder) / (name_.value_or("") + suffix + ".CAF")).string();
 }
 
+std::optional<fs::path> CCRecording::fileInAnyCase(const fs::path& folder, const std::string& fileName) {
+    std::error_code ec;
+    if (fs::exists(folder / fileName, ec)) return folder / fileName;
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string wanted = lower(fileName);
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (lower(it->path().filename().string()) == wanted) return it->path();
+    return std::nullopt;
+}
+
+bool CCRecording::isNameTaken(const std::string& name) {
+    auto folder = recodingsDirectory();
+    if (!folder) return false;
+    const std::string stored = asFileName(name);
+    return fileInAnyCase(*folder, stored + ".CAF") || fileInAnyCase(*folder, stored + "_temp.CAF");
+}
+
 std::optional<std::string> CCRecording::filePath() {
     createPath();
     auto path = pathWithSuffix("");
@@ -140,16 +169,8 @@ std::optional<std::string> CCRecording::filePath() {
     // The list shows files whose extension is "CAF" in any case ("a.caf"); the
     // device's file system finds them under "a.CAF" as well, so look for such a
     // file when the exact name is missing.
-    std::error_code ec;
     fs::path exact(*path);
-    if (fs::exists(exact, ec)) return path;
-    auto lower = [](std::string text) {
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    };
-    const std::string wanted = lower(exact.filename().string());
-    for (fs::directory_iterator it(exact.parent_path(), ec), end; !ec && it != end; it.increment(ec))
-        if (lower(it->path().filename().string()) == wanted) return it->path().string();
+    if (auto found = fileInAnyCase(exact.parent_path(), exact.filename().string())) return found->string();
     return path;
 }
 

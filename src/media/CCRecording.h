@@ -7,6 +7,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -73,6 +74,13 @@ public:
     // (its end cut the take short) holding no sound: the take was cut before
     // its first sound was written. Such a file is no recording.
     static bool isEmptyLeftoverTake(const std::string& path);
+    // Whether a recording named `name` is in the recordings folder: its stored
+    // file, or the temporary file of a take (under way, or left by a run that
+    // ended during it and listed as a recording of its own), in any case of
+    // the extension, as the folder's file system finds them. A new take never
+    // takes such a name: its temporary file would be written over the one
+    // there, and its stop would move it over the stored file.
+    static bool isNameTaken(const std::string& name);
 
     // ---- properties ----
     const std::optional<std::string>& name() const { return name_; }
@@ -137,6 +145,11 @@ private:
     bool initializeRecorder();
     void initializePlayer();
     std::optional<std::string> pathWithSuffix(const std::string& suffix) const;
+    // The file of `folder` named `fileName` in any case of its letters, as
+    // the device's file system finds it ("a.CAF" finds "a.caf"); none when
+    // there is none.
+    static std::optional<std::filesystem::path> fileInAnyCase(const std::filesystem::path& folder,
+                                                              const std::string& fileName);
     // The sound the recording holds apart from its stored file: the data held,
     // else the stopped take's, read from its file; none when neither is there.
     std::optional<std::string> unstoredSound() const;

@@ -33,7 +33,7 @@ std::shared_ptr<platform::ui::Button> makeButton(const platform::ui::Rect& frame
 void mirrorForRightToLeft(platform::ui::View& view);
 // The name a take started at `secondsSince1970` is stored under: the date and
 // time in the German medium styles, in the device's time zone, with " 2",
-// " 3"... after it while `taken` says a take of that name is stored already,
+// " 3"... after it while `taken` says a take of that name is there already,
 // so that a second take in the same second is stored beside the first, not
 // over it. Without `taken`, the date and time alone.
 std::string takeName(double secondsSince1970, const std::function<bool(const std::string&)>& taken = {});

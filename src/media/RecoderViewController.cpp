@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include "common/Colors.h"
 #include "media/MediaScreenParts.h"
@@ -17,7 +16,6 @@
 
 namespace tovimar {
 
-namespace fs = std::filesystem;
 using namespace platform::ui;
 using namespace media_screen;
 using platform::localized;
@@ -116,11 +114,8 @@ void RecoderViewController::enableAudioRecording() {
     stoppedClock_.reset();
     m_pTimerLabel->text = "00:00";
 
-    auto folder = CCRecording::recodingsDirectory();
-    const std::string name = media_screen::takeName(startDate, [&folder](const std::string& candidate) {
-        std::error_code ec;
-        return folder && fs::exists(fs::path(*folder) / (candidate + ".CAF"), ec);
-    });
+    // Never the name of a recording there, stored or left by a take cut short.
+    const std::string name = media_screen::takeName(startDate, CCRecording::isNameTaken);
     auto take = CCRecording::initWithName(name, std::string());
     take->delegate =
         std::weak_ptr<CCRecordingDelegate>(std::static_pointer_cast<RecoderViewController>(shared_from_this()));

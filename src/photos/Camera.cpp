@@ -184,7 +184,12 @@ void Camera::didFinishPickingMediaWithInfo(ui::ImagePickerController& picker, co
         imageView->setImage(image);
         fullImage->setImage(image);
         fullImage->setHidden(false);
-        platform::PhotoAlbum::current().saveImage(*image);
+        // A photo the album cannot take (no room, access refused) is not lost
+        // in silence: the user is told, as every save of a picture tells it;
+        // the screen still shows it, to share.
+        platform::PhotoAlbum::current().saveImage(*image, [](std::optional<std::string> error) {
+            if (error) alert("Save Image", "Image could not be saved");
+        });
         viewImage = image;
         const ui::Rect bounds = view()->bounds();
         fullImage->setFrame(ui::Rect(0, kBarHeight, bounds.width(), bounds.height() - kBarHeight - kFooterHeight));

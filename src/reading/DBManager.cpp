@@ -78,10 +78,9 @@ DBManager::DBManager() : databasePath_(platform::Sandbox::current().documents() 
 
 DBManager& DBManager::getSharedInstance() {
     auto& store = platform::Environment::current().service<DBManager>();
-    if (!store.created_) {
-        store.created_ = true;
-        store.createDB();
-    }
+    // A first use whose file could not be made (Documents read-only or full)
+    // is tried again at the next use, once the storage may take it.
+    if (!store.created_) store.created_ = store.createDB();
     return store;
 }
 
@@ -93,20 +92,31 @@ bool DBManager::createDB() {
     return sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool DBManager::saveData(std::int64_t pgno, const std::string& name, const std::string& Bname, std::int64_t cpgname) {
+DBManager::Saved DBManager::saveBookmark(std::int64_t pgno, const std::string& name, const std::string& Bname,
+                                         std::int64_t cpgname) {
     Connection db(databasePath_);
     Statement lookup(db.get(), "select * from EpubDetail where pgno = ? and name = ? and Cpgno = ?");
-    if (!lookup.ok()) return false;
+    if (!lookup.ok()) return Saved::NotStored;
     lookup.bind(1, pgno).bind(2, name).bind(3, cpgname);
-    int found = lookup.step();
-    if (found != SQLITE_DONE) return false;  // the place is bookmarked already, or the lookup failed
+    const int found = lookup.step();
+    if (found == SQLITE_ROW) return Saved::Exists;  // the place is bookmarked already
+    if (found != SQLITE_DONE) {
+        platform::debugLog("DBManager: bookmarks not read: %s", sqlite3_errmsg(db.get()));
+        return Saved::NotStored;
+    }
 
     Statement insert(db.get(), "insert into EpubDetail (pgno,name,Bname,Cpgno) values(?,?,?,?)");
-    if (!insert.ok()) return false;
+    if (!insert.ok()) return Saved::NotStored;
     insert.bind(1, pgno).bind(2, name).bind(3, Bname).bind(4, cpgname);
-    if (insert.step() == SQLITE_DONE) return true;
+    const int inserted = insert.step();
+    if (inserted == SQLITE_DONE) return Saved::Stored;
     platform::debugLog("DBManager: bookmark not stored: %s", sqlite3_errmsg(db.get()));
-    return false;
+    // Only the unique bookmark name refuses a row; any other failure is the store's.
+    return (inserted & 0xff) == SQLITE_CONSTRAINT ? Saved::Exists : Saved::NotStored;
+}
+
+bool DBManager::saveData(std::int64_t pgno, const std::string& name, const std::string& Bname, std::int64_t cpgname) {
+    return saveBookmark(pgno, name, Bname, cpgname) == Saved::Stored;
 }
 
 std::optional<std::vector<std::vector<std::string>>> DBManager::findAllDAta() {

@@ -17,15 +17,23 @@ class DBManager {
 public:
     // A store over Documents/Epub.db of the running app; use getSharedInstance.
     DBManager();
-    // The app's store; its first use makes sure the file and table exist.
+    // The app's store; its first use makes sure the file and table exist
+    // (again at each use until they could be made).
     static DBManager& getSharedInstance();
 
     // Creates the file when missing and the table when missing. False when the
     // file cannot be opened or the table cannot be made.
     bool createDB();
 
-    // Stores a bookmark unless the same place of the same book is already
-    // bookmarked or the bookmark name is taken (by any book). True when stored.
+    // What became of a bookmark to store.
+    enum class Saved {
+        Stored,
+        Exists,     // the same place of the same book is bookmarked, or the name is taken (by any book)
+        NotStored,  // the store could not be read or written (the file cannot be opened, no room, read-only...)
+    };
+    // Stores a bookmark unless it exists (as Saved says) or the store fails.
+    Saved saveBookmark(std::int64_t pgno, const std::string& name, const std::string& Bname, std::int64_t cpgname);
+    // Whether saveBookmark stored it.
     bool saveData(std::int64_t pgno, const std::string& name, const std::string& Bname, std::int64_t cpgname);
 
     // Every row as four texts (spine index, book name, bookmark name, page in

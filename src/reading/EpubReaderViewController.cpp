@@ -361,10 +361,15 @@ void EpubReaderViewController::bookmarkAnswered(int button) {
     bool cancelled = bookmarkAlert_ && button == bookmarkAlert_->cancelButtonIndex();
     bookmarkAlert_.reset();
     if (cancelled || !textField || textField->text.empty()) return;
-    bool saved =
-        DBManager::getSharedInstance().saveData(_pageNumber, _strFileName, textField->text, currentPageInSpineIndex);
-    AlertView::make(localized(saved ? "Bookmarked Successfully" : "Bookmark already exist"), "", {}, localized("OK"))
-        ->show();
+    using Saved = DBManager::Saved;
+    const Saved saved = DBManager::getSharedInstance().saveBookmark(_pageNumber, _strFileName, textField->text,
+                                                                    currentPageInSpineIndex);
+    // A bookmark the store could not take is said so; "already exist" only
+    // for one that does.
+    const char* said = saved == Saved::Stored   ? "Bookmarked Successfully"
+                       : saved == Saved::Exists ? "Bookmark already exist"
+                                                : "Bookmark could not be saved";
+    AlertView::make(localized(said), "", {}, localized("OK"))->show();
 }
 
 void EpubReaderViewController::Back() {

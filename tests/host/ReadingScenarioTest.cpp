@@ -1,12 +1,15 @@
 // End to end: the reading scenario, from a downloaded e-book to its bookmarks,
 // the PDF books, a remote document and newsstand purchases, against the sample
-// bundle.
+// bundle; a bookmark the store cannot take.
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ScreenScenario.h"
+#include "platform/core/FileWrites.h"
 #include "support/HostRun.h"
 #include "support/TestApp.h"
 
@@ -46,6 +49,41 @@ TEST(HostReading, ADownloadReplacesTheFolderAnEarlierRunUnpackedAtItsPath) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(readFileOrEmpty(home.path() / "Documents/Downloads/a.epub"),
               readFileOrEmpty(fs::path(TOVIMAR_SOURCE_DIR) / "examples/books/sample.epub"));
+}
+
+// The user bookmarks a page while the store cannot take the bookmark
+// (Documents read-only, or full): the reader says it could not be saved,
+// never that it exists; once the storage takes it again, the same bookmark is
+// saved, and saving it again is refused as existing.
+TEST(HostReading, ABookmarkTheStoreCannotTakeIsSaidNotSavedNeverAlreadyThere) {
+    using platform::StorageFault;
+    struct FaultsGo {
+        ~FaultsGo() { platform::StorageFaults::clear(); }
+    } faultsGo;
+    tovimar::test::HostedApp run;
+    const std::string books = std::string(TOVIMAR_SOURCE_DIR) + "/examples/books/";
+    for (const std::string& line : std::vector<std::string>{"click #remove-splash", "download " + books + "sample.epub Downloads/sample.epub",
+                                   "click #unpack-book", "click #read-book"})
+        ASSERT_TRUE(run.run(line)) << line << ": " << run.err.str();
+    const auto bookmark = [&](const std::string& name) {
+        run.app.clearEvents();
+        for (const std::string& line : std::vector<std::string>{"tap Bookmark", "type " + name, "tap alert Ok"})
+            EXPECT_TRUE(run.run(line)) << line << ": " << run.err.str();
+        auto alerts = run.app.events("alert");
+        EXPECT_TRUE(run.run("tap alert OK")) << run.err.str();
+        return alerts.size() == 2 ? alerts[1] : ::testing::PrintToString(alerts);
+    };
+    const std::string notSaved = R"("Bookmark could not be saved" | "" | ["OK"])";
+    for (StorageFault fault : {StorageFault::ReadOnlyFolder, StorageFault::NoRoom}) {
+        SCOPED_TRACE(platform::describe(fault));
+        platform::StorageFaults::set(fault, "Documents/*.db");
+        EXPECT_EQ(bookmark("First page"), notSaved);
+        platform::StorageFaults::clear();
+    }
+    EXPECT_EQ(bookmark("First page"), R"("Bookmarked Successfully" | "" | ["OK"])");
+    EXPECT_EQ(bookmark("Here again"), R"("Bookmark already exist" | "" | ["OK"])");
+    platform::StorageFaults::set(StorageFault::WriteFails, "Documents/*.db");
+    EXPECT_EQ(bookmark("Here again"), R"("Bookmark already exist" | "" | ["OK"])");
 }
 
 TEST(HostReading, HelpListsTheReadingLines) {

@@ -28,6 +28,20 @@ struct AppScenario : HostScenario {
     TestApp app;
 };
 
+// The app as the host runs it (its waits held to the host's limits), and a
+// scenario that runs lines against it; `relaunch` ends the app and the user
+// launches it again on the same home.
+struct HostedApp : HostScenario {
+    explicit HostedApp(TestAppOptions options = {}) : app(std::move(options)) {
+        host::setRunLoopLimits(app.env().runLoop());
+    }
+    void relaunch() {
+        app.relaunch();
+        host::setRunLoopLimits(app.env().runLoop());
+    }
+    TestApp app;
+};
+
 template <class Screen>
 class ScreenScenarioTest : public ::testing::Test, protected AppScenario {
 protected:

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/media/AudioRecorder.h"
 #include "platform/media/Microphone.h"
+#include "platform/media/MovieFiles.h"
 #include "platform/services/Device.h"
 #include "platform/services/DeviceStorage.h"
 #include "platform/text/Locale.h"
@@ -163,6 +165,57 @@ TEST_F(SoundRecorderScreens, StartAndStopMoveBetweenTheTwoStatesAndStoreATake) {
     // Titled with the recorder's title, the app's name.
     EXPECT_NE(dumpView(*list->view()).find("\"Sounds\""), std::string::npos);
     EXPECT_EQ(list->listedRecordings().size(), 3u);
+}
+
+// A new take never takes the name, nor so the files, of a recording in the
+// folder: one stored (in any case of its extension, as the list shows it) or
+// one a take cut short left ("..._temp", listed as a recording of its own).
+// Started in the same second as such a one, it is named beside it, and what
+// was there stays as it was.
+TEST_F(SoundRecorderScreens, ANewTakeNeverTakesTheNameOfARecordingThereStoredOrLeftByATakeCutShort) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> there;  // files named after the moment: "" stands for the moment
+        const char* named;               // what the new take is named after the moment
+    };
+    const Case cases[] = {
+        {"a take cut short", {"_temp.CAF"}, " 2"},
+        {"a take cut short, its extension in lower case", {"_temp.caf"}, " 2"},
+        {"a stored recording, its extension in lower case", {".caf"}, " 2"},
+        {"a stored one, and a take cut short beside it", {".CAF", " 2_temp.CAF"}, " 3"},
+    };
+    platform::media::Microphone::current().hearTone(440);
+    auto& recorder = openRecorder();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        const std::string moment = platform::formatDate(platform::currentDate(), platform::DateStyle::Medium,
+                                                        platform::DateStyle::Medium, "de-DE");
+        std::map<std::string, std::string> before;
+        for (std::size_t i = 0; i < c.there.size(); ++i) {
+            const std::string file = moment + c.there[i];
+            silent(file, 2.0 + static_cast<double>(i));
+            before[file] = readFileOrEmpty(folder() / file);
+        }
+        recorder.startButton()->tap();
+        app.advance(1.2);
+        recorder.stopButton()->tap();
+        EXPECT_EQ(recorder.lastTake()->name(), moment + c.named);
+        for (const auto& [file, bytes] : before) {
+            const std::string now = readFileOrEmpty(folder() / file);
+            EXPECT_TRUE(now == bytes) << file << " holds " << now.size() << " bytes, not its " << bytes.size();
+        }
+        const fs::path take = folder() / (moment + c.named + ".CAF");
+        EXPECT_NEAR(platform::media::probeDurationSeconds(take).value_or(0), 1.2, 0.15);
+        recorder.listButton()->tap();
+        app.runUntilIdle();
+        auto* list = dynamic_cast<RecordListViewController*>(app.topScreen());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->listedRecordings().size(), c.there.size() + 1);
+        list->dismissViewController(false);
+        app.runUntilIdle();
+    }
 }
 
 TEST(SoundRecorderTexts, TakesAreNamedInGermanAndTheElapsedTimeShowsMinutesOfTheHour) {

@@ -18,6 +18,7 @@
 #include "media/RecoderViewController.h"
 #include "media/VideoRecorder/VideoTakes.h"
 #include "media/VideoRecorder/XViewController.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/NumberSettings.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/MovieFiles.h"
@@ -70,6 +71,20 @@ protected:
         prompt->tapButton(button);
         app.runUntilIdle();
     }
+    // Names the take `name` where the videos folder does not take it: the
+    // user hears that it is kept, and once that is read the recorder is idle.
+    void nameATakeThatIsKept(XViewController& recorder, const std::string& name) {
+        answer(name);
+        ASSERT_NE(app.application().topAlert(), nullptr);
+        EXPECT_EQ(app.application().topAlert()->describe(),
+                  "\"Error\" | \"The video could not be stored. It is kept, and listed once it can be stored.\" | "
+                  "[\"OK\"]");
+        app.application().topAlert()->tapButton("OK");
+        app.runUntilIdle();
+        EXPECT_EQ(app.application().topAlert(), nullptr) << "the recorder is idle again";
+        EXPECT_EQ(app.topScreen(), &recorder);
+        EXPECT_EQ(recorder.recordingURL(), std::nullopt);
+    }
     std::vector<std::string> stored(const std::optional<fs::path>& in = std::nullopt) {
         std::vector<std::string> names;
         std::error_code ec;
@@ -80,6 +95,8 @@ protected:
     }
     // The takes waiting to be stored.
     fs::path waiting() { return app.home() / "Library" / "VideosToStore"; }
+    // Where they wait when Library takes nothing either.
+    fs::path scratchWaiting() { return app.home() / "tmp" / "VideosToStore"; }
     PlayVideoViewController* list() { return dynamic_cast<PlayVideoViewController*>(app.topScreen()); }
     // The file name of the take the name prompt is about.
     static std::string takeFile(const XViewController& recorder) {
@@ -320,22 +337,27 @@ TEST_F(VideoRecorderScreens, RetakeFilmsAgainAndAFailedStoreKeepsTheRecording) {
     answer("first", "Retake");
     EXPECT_TRUE(stored().empty());
     ASSERT_NE(ImagePickerController::visiblePicker(), nullptr);
-    // MyFolder cannot be made, nor the folder where takes wait to be stored:
-    // a file stands in the way of each. The take stays in the camera's file,
-    // and naming it tries again.
+    // MyFolder cannot be made, nor either folder where takes wait to be
+    // stored: a file stands in the way of each. The take stays in the
+    // camera's file, the user is told it is lost unless stored, and naming it
+    // tries again.
     fs::remove_all(folder());
     writeFile(folder(), "in the way");
     writeFile(waiting(), "in the way");
+    writeFile(scratchWaiting(), "in the way");
     ASSERT_EQ(ImagePickerController::visiblePicker()->film(1), std::nullopt);
     app.runUntilIdle();
     answer("second");
     ASSERT_NE(app.application().topAlert(), nullptr);
-    EXPECT_EQ(app.application().topAlert()->describe(), "\"Error\" | \"The video could not be stored.\" | [\"OK\"]");
+    EXPECT_EQ(app.application().topAlert()->describe(),
+              "\"Error\" | \"The video could not be stored, nor kept to store later. Try again, or it is lost.\" | "
+              "[\"OK\"]");
     ASSERT_TRUE(recorder.recordingURL().has_value());
     EXPECT_TRUE(fs::exists(recorder.recordingURL()->path()));
     app.application().topAlert()->tapButton("OK");
     fs::remove(folder());
     fs::remove(waiting());
+    fs::remove(scratchWaiting());
     answer("second");
     EXPECT_EQ(stored(), std::vector<std::string>{"second.mov"});
 }
@@ -377,16 +399,7 @@ TEST_F(VideoRecorderScreens, AFilmTheFolderDoesNotTakeWaitsAndIsListedOnceItDoes
         EXPECT_TRUE(fs::is_empty(app.home() / "tmp")) << "the take is out of the camera's file";
         std::string listedName = take;
         if (c.name) {
-            answer(c.name);
-            ASSERT_NE(app.application().topAlert(), nullptr);
-            EXPECT_EQ(app.application().topAlert()->describe(),
-                      "\"Error\" | \"The video could not be stored. It is kept, and listed once it can be stored.\" | "
-                      "[\"OK\"]");
-            app.application().topAlert()->tapButton("OK");
-            app.runUntilIdle();
-            EXPECT_EQ(app.application().topAlert(), nullptr) << "the recorder is idle again";
-            EXPECT_EQ(app.topScreen(), &recorder);
-            EXPECT_EQ(recorder.recordingURL(), std::nullopt);
+            nameATakeThatIsKept(recorder, c.name);
             EXPECT_EQ(stored(waiting()), std::vector<std::string>{std::string(c.name) + ".mov"});
             listedName = c.name + std::string(c.readOnly ? " 2.mov" : ".mov");
         }
@@ -409,6 +422,58 @@ TEST_F(VideoRecorderScreens, AFilmTheFolderDoesNotTakeWaitsAndIsListedOnceItDoes
         EXPECT_NEAR(platform::media::probeDurationSeconds(folder() / listedName).value_or(0), 1.0, 0.2);
         if (c.readOnly)
             EXPECT_NEAR(platform::media::probeDurationSeconds(folder() / "clip.mov").value_or(0), 2.0, 0.2);
+        app.relaunch();
+    }
+}
+
+// A film neither MyFolder nor Library takes (both read-only) is not stranded
+// in the camera's file: it waits beside the camera's files in tmp, under the
+// name the user gave (its default name when the app ended with the prompt
+// up), the user is told it is kept, and a launch finds it there: it moves to
+// Library once Library takes it, and is listed once MyFolder does.
+TEST_F(VideoRecorderScreens, AFilmNeitherMyFolderNorLibraryTakesWaitsInTmpAndIsListedOnceItCanBe) {
+    // Library read-only (nothing made or renamed in it) from launch to launch.
+    struct LibraryReadOnly {
+        LibraryReadOnly() { platform::StorageFaults::set(platform::StorageFault::ReadOnlyFolder, "Library/*"); }
+        ~LibraryReadOnly() { platform::StorageFaults::clear(); }
+    };
+    for (const char* name : {"clip", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(name ? "named" : "the app ended unnamed");
+        fs::remove_all(folder());
+        fs::remove_all(waiting());
+        std::optional<ReadOnlyFolder> videosReadOnly(std::in_place, folder());
+        std::optional<LibraryReadOnly> libraryReadOnly(std::in_place);
+
+        auto& recorder = openRecorder();
+        film(recorder, 1);
+        const std::string take = takeFile(recorder);
+        EXPECT_EQ(stored(scratchWaiting()), std::vector<std::string>{take});
+        std::string listed = take;
+        if (name) {
+            nameATakeThatIsKept(recorder, name);
+            listed = std::string(name) + ".mov";
+            EXPECT_EQ(stored(scratchWaiting()), std::vector<std::string>{listed});
+        }
+        const std::string bytes = readFileOrEmpty(scratchWaiting() / listed);
+
+        // The next launch, both folders still read-only: the take waits on in tmp.
+        app.relaunch();
+        EXPECT_EQ(listedAfterLaunch(), std::vector<std::string>{});
+        EXPECT_EQ(stored(scratchWaiting()), std::vector<std::string>{listed});
+
+        // Library takes it again: the launch moves the take there, out of tmp.
+        libraryReadOnly.reset();
+        app.relaunch();
+        EXPECT_EQ(stored(waiting()), std::vector<std::string>{listed});
+        EXPECT_FALSE(fs::exists(scratchWaiting()));
+
+        // MyFolder takes it again: the launch lists it, whole.
+        videosReadOnly.reset();
+        app.relaunch();
+        EXPECT_EQ(listedAfterLaunch(), std::vector<std::string>{listed});
+        EXPECT_EQ(readFileOrEmpty(folder() / listed), bytes);
+        EXPECT_FALSE(fs::exists(waiting()));
+        EXPECT_TRUE(fs::is_empty(app.home() / "tmp"));
         app.relaunch();
     }
 }

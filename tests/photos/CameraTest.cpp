@@ -8,6 +8,7 @@
 
 #include "PhotosTestSupport.h"
 #include "photos/Camera.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 #include "platform/services/Device.h"
 #include "platform/services/PhotoAlbum.h"
@@ -73,6 +74,34 @@ TEST(CameraScreen, APhotoGoesToTheAlbumOnceAndCancelSharesNothing) {
     t.runUntilIdle();
     EXPECT_EQ(camera->presentedViewController(), nullptr);
     EXPECT_EQ(platform::PhotoAlbum::current().assets().size(), 1u) << "sharing writes no second copy";
+}
+
+// A photo the album cannot take (it refuses, its folder is read-only or has
+// no room) is not lost in silence: the camera says so with the words of every
+// save of a picture, and still shows the photo to share.
+TEST(CameraScreen, APhotoTheAlbumCannotSaveIsSaidAndStillShown) {
+    struct Case {
+        const char* what;
+        std::optional<platform::StorageFault> fault;  // none: the album refuses
+    };
+    for (const Case& c : {Case{"the album refuses", std::nullopt},
+                          Case{"its folder read-only", platform::StorageFault::ReadOnlyFolder},
+                          Case{"no room", platform::StorageFault::NoRoom}}) {
+        SCOPED_TRACE(c.what);
+        TestApp t(photoApp());
+        auto camera = openCamera(t);
+        if (c.fault)
+            platform::StorageFaults::set(*c.fault, "Media/DCIM/100MEDIA/*.png");
+        else
+            platform::PhotoAlbum::current().setWritesFail(true);
+        takePhoto(t, *camera);
+        platform::StorageFaults::clear();
+        EXPECT_TRUE(platform::PhotoAlbum::current().assets().empty());
+        ASSERT_EQ(t.application().visibleAlerts().size(), 1u);
+        EXPECT_EQ(t.topAlert()->describe(), R"("Save Image" | "Image could not be saved" | ["OK"])");
+        EXPECT_EQ(camera->presentedViewController(), nullptr) << "the picker closed";
+        EXPECT_EQ(shownSize(*camera->photoView()), "40x30");
+    }
 }
 
 TEST(CameraScreen, MailCarriesTestJpegAndTheToastClosesAfterASecond) {

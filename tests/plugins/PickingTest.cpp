@@ -6,6 +6,7 @@
 
 #include "PluginTestSupport.h"
 #include "app/Plugins/BrowsePlugin.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 #include "platform/services/Device.h"
 #include "platform/services/PhotoAlbum.h"
@@ -183,14 +184,42 @@ TEST_F(PickedFiles, APhotoJustTakenGoesIntoTheAlbumAndIsReportedByItsAssetAndFil
     EXPECT_EQ(picker(), nullptr);
 }
 
-TEST_F(PickedFiles, APhotoTheAlbumRefusesIsNotReportedAndThePickerStillCloses) {
-    platform::PhotoAlbum::current().setWritesFail(true);
-    auto p = openPicker(t, "browseFile", "Take photo");
-    ASSERT_FALSE(p->pickFile(pngFile(t, files, "snap.png")));
-    t.runUntilIdle();
-    EXPECT_TRUE(album().empty());
-    EXPECT_TRUE(setFilePathCalls().empty());
-    EXPECT_EQ(picker(), nullptr);
+// A photo just taken that the album cannot save (it refuses, its folder is
+// read-only or has no room) is not lost in silence: the picker closes, the
+// user is told with the words of every save of a picture, and the page hears
+// the failure through its picking call's failure callback; no file is named.
+TEST_F(PickedFiles, APhotoTheAlbumCannotSaveIsSaidToTheUserAndThePageAndThePickerCloses) {
+    struct Case {
+        const char* what;
+        std::optional<platform::StorageFault> fault;  // none: the album refuses
+        const char* action;
+        const char* button;
+    };
+    for (const Case& c : {Case{"the album refuses", std::nullopt, "browseFile", "Take photo"},
+                          Case{"its folder read-only", platform::StorageFault::ReadOnlyFolder, "browseFile",
+                               "Take photo"},
+                          Case{"no room, photos and videos", platform::StorageFault::NoRoom, "browseImageVideoFile",
+                               "Take a new photo"}}) {
+        SCOPED_TRACE(c.what);
+        t.clearEvents();
+        auto p = openPicker(t, c.action, c.button);
+        if (c.fault)
+            platform::StorageFaults::set(*c.fault, "Media/DCIM/100MEDIA/*.png");
+        else
+            platform::PhotoAlbum::current().setWritesFail(true);
+        EXPECT_FALSE(p->pickFile(pngFile(t, files, "snap.png")));
+        t.runUntilIdle();
+        platform::StorageFaults::clear();
+        platform::PhotoAlbum::current().setWritesFail(false);
+        EXPECT_TRUE(album().empty());
+        EXPECT_TRUE(setFilePathCalls().empty());
+        EXPECT_EQ(callsStartingWith(t, "tovimarBridge.callback"),
+                  std::vector<std::string>{"tovimarBridge.callback('BrowsePlugin-callback',9,"
+                                           "\"Image could not be saved\",false);"});
+        EXPECT_EQ(alertsShown(t), std::vector<std::string>{R"("Save Image" | "Image could not be saved" | ["OK"])"});
+        EXPECT_EQ(picker(), nullptr);
+        tapAlert(t, "OK");
+    }
 }
 
 TEST_F(PickedFiles, WithoutACameraALibraryPhotoIsReportedByItsAssetUrlAndItsFileName) {

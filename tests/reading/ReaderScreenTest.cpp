@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "BookFixtures.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/GestureRecognizers.h"
@@ -401,23 +403,35 @@ TEST_F(Reader, ABookWrittenWithPrefixedElementsOpensAndListsItsContents) {
 
 // ---- bookmarks from the reader ----
 
+// A bookmark the store cannot take (Documents read-only or full, a write that
+// fails) is said not to be saved; "already exist" only for one that does.
 TEST_F(Reader, BookmarksAreSavedOnceAndAnEmptyNameSavesNothing) {
+    using platform::StorageFault;
     auto& r = open("bookmarkreader:my%20book:page_number:1:current_page_number:1");
+    const char* notSaved = "\"Bookmark could not be saved\" | \"\" | [\"OK\"]";
+    const char* exists = "\"Bookmark already exist\" | \"\" | [\"OK\"]";
     struct Step {
         std::string name;
         const char* button;
         const char* answer;  // nullptr: no answer
+        std::optional<StorageFault> fault = std::nullopt;  // of Documents/Epub.db's place meanwhile
     } steps[] = {{"", "Ok", nullptr},
                  {"Chapter two", "Cancel", nullptr},
+                 {"Chapter two", "Ok", notSaved, StorageFault::ReadOnlyFolder},
+                 {"Chapter two", "Ok", notSaved, StorageFault::NoRoom},
                  {"Chapter two", "Ok", "\"Bookmarked Successfully\" | \"\" | [\"OK\"]"},
-                 {"Again here", "Ok", "\"Bookmark already exist\" | \"\" | [\"OK\"]"}};
+                 {"Again here", "Ok", exists},
+                 {"Again here", "Ok", exists, StorageFault::WriteFails}};
     for (const auto& s : steps) {
         t.clearEvents();
         r.saveData();
         ASSERT_TRUE(t.topAlert() && t.topAlert()->textFieldAtIndex(0));
         t.topAlert()->textFieldAtIndex(0)->text = s.name;
-        ASSERT_TRUE(t.topAlert()->tapButton(s.button));
+        if (s.fault) platform::StorageFaults::set(*s.fault, "Documents/*.db");
+        const bool tapped = t.topAlert()->tapButton(s.button);
         t.runUntilIdle();
+        platform::StorageFaults::clear();
+        ASSERT_TRUE(tapped);
         auto alerts = t.events("alert");
         if (s.answer) {
             ASSERT_EQ(alerts.size(), 2u) << s.name;

@@ -105,8 +105,9 @@ void BrowsePlugin::showSelfClosingAlert(const std::string& title, const std::str
 
 // ---- picking ------------------------------------------------------------------
 
-void BrowsePlugin::browseFile(const InvokedUrlCommand&) {
+void BrowsePlugin::browseFile(const InvokedUrlCommand& command) {
     checkFlag = false;
+    pickCallbackId_ = command.callbackId;
     auto* main = viewController();
     if (!main) return;
     auto weak = weakSelf();
@@ -121,8 +122,9 @@ void BrowsePlugin::browseFile(const InvokedUrlCommand&) {
     menu->present(*main, true);
 }
 
-void BrowsePlugin::browseImageVideoFile(const InvokedUrlCommand&) {
+void BrowsePlugin::browseImageVideoFile(const InvokedUrlCommand& command) {
     checkFlag = true;
+    pickCallbackId_ = command.callbackId;
     auto* main = viewController();
     if (!main) return;
     auto self = std::static_pointer_cast<BrowsePlugin>(shared_from_this());
@@ -233,7 +235,13 @@ void BrowsePlugin::didFinishPickingMediaWithInfo(ImagePickerController& picker, 
                 album.writeImageToSavedPhotosAlbum(
                     *info.originalImage, 0,
                     [weak, weakPicker](std::optional<std::string> assetUrl, std::optional<std::string> error) {
-                        if (error || !assetUrl) return;  // a failed write reports nothing
+                        if (error || !assetUrl) {
+                            // The photo is not in the album: the user is told, as
+                            // every save of a picture tells it, and the page hears
+                            // it through the picking call's failure callback.
+                            if (auto s = weak.lock()) s->tellPhotoNotSaved();
+                            return;
+                        }
                         platform::PhotoAlbum::current().assetForURL(
                             *assetUrl, [weak, weakPicker](const platform::PhotoAsset& asset) {
                                 auto s = weak.lock();
@@ -263,6 +271,12 @@ void BrowsePlugin::didFinishPickingMediaWithInfo(ImagePickerController& picker, 
         picker.whenInFront(close);
     else
         close();
+}
+
+void BrowsePlugin::tellPhotoNotSaved() {
+    static constexpr const char* kNotSaved = "Image could not be saved";
+    showAlert("Save Image", kNotSaved, "OK");
+    sendPluginResult(platform::ui::PluginResult::error(kNotSaved), pickCallbackId_);
 }
 
 // ---- Skype --------------------------------------------------------------------

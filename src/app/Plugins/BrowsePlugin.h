@@ -2,7 +2,9 @@
 // The plugin that picks or takes a photo or a video and tells the page its file
 // (page call setFilePath), starts a Skype call, and shares a text or a quiz
 // result through a share menu (Facebook, Twitter, e-mail, WhatsApp). It answers
-// nothing through the bridge; its alerts and menus use fixed English texts.
+// through the bridge only a photo just taken that the album could not save
+// (the picking call's failure callback); its alerts and menus use fixed
+// English texts.
 
 #include <memory>
 #include <string>
@@ -70,6 +72,9 @@ public:
 private:
     // Runs setFilePath('<url>','<name>') in the page.
     void setFilePath(const std::string& url, const std::string& name);
+    // A photo just taken could not go into the album: the alert "Save Image" /
+    // "Image could not be saved", and the failure to the page's picking call.
+    void tellPhotoNotSaved();
     // Presents `screen` on the main screen, animated.
     void presentOnMainScreen(std::shared_ptr<platform::ui::ViewController> screen);
     // Closes `screen` when it is still presented (never another screen in its place).
@@ -81,6 +86,8 @@ private:
     std::weak_ptr<BrowsePlugin> weakSelf();
 
     platform::TimerGroup timers_;
+    // The bridge's callback of the last picking call (browseFile, browseImageVideoFile).
+    std::string pickCallbackId_;
 };
 
 }  // namespace tovimar

@@ -184,7 +184,10 @@ void XViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index)
                 ->show();
             return;
         }
-        AlertView::make(localized("Error"), localized("The video could not be stored."),
+        // It can wait nowhere: the user hears that it is lost unless a name
+        // given again stores it.
+        AlertView::make(localized("Error"),
+                        localized("The video could not be stored, nor kept to store later. Try again, or it is lost."),
                         std::weak_ptr<AlertViewDelegate>(std::static_pointer_cast<XViewController>(shared_from_this())),
                         localized("OK"))
             ->show();
