@@ -178,26 +178,32 @@ std::vector<std::string> hostCommand(const fs::path& home) {
         sampleBundle().string()};
 }
 
+// A run on the virtual clock in `dir`, with the temporary folder `dir`/tmp,
+// that has started and waits for its next line, which does not come; its
+// standard error goes to `dir`/`err`.
+std::unique_ptr<HostProcess> hostWaiting(const TempDir& dir, const char* err = "err.txt") {
+    fs::create_directory(dir / "tmp");
+    std::vector<std::string> command = hostCommand(dir / "home");
+    command.insert(command.begin() + 2, "--virtual-clock");
+    auto host = std::make_unique<HostProcess>(command, dir / "tmp", dir / err);
+    EXPECT_TRUE(host->started());
+    host->send("wait 1\n");
+    EXPECT_TRUE(host->waitForOutput("> wait 1\n", std::chrono::seconds(60)))
+        << host->out << readFileOrEmpty(dir / err);
+    return host;
+}
+
 TEST(LiveInterrupt, CtrlCRemovesTheEnginesFolderAndEndsTheRunAsTheSignalDoes) {
     std::string why;
     ASSERT_TRUE(haveDisplay(&why)) << why;
     TempDir dir("tovimar-live-interrupt");
-    fs::create_directory(dir / "tmp");
-    std::vector<std::string> command = hostCommand(dir / "home");
-    command.insert(command.begin() + 2, "--virtual-clock");
-    HostProcess host(command, dir / "tmp", dir / "err.txt");
-    ASSERT_TRUE(host.started());
-
-    // The run has started and waits for its next line, which does not come.
-    host.send("wait 1\n");
-    EXPECT_TRUE(host.waitForOutput("> wait 1\n", std::chrono::seconds(60)))
-        << host.out << readFileOrEmpty(dir / "err.txt");
+    auto host = hostWaiting(dir);
     std::vector<std::string> during = entries(dir / "tmp");
     ASSERT_EQ(during.size(), 1u);
     EXPECT_EQ(during[0].rfind("tovimar-webkit-", 0), 0u) << during[0];
 
-    ASSERT_EQ(::kill(host.group(), SIGINT), 0);
-    auto status = host.ended(std::chrono::seconds(30));
+    ASSERT_EQ(::kill(host->group(), SIGINT), 0);
+    auto status = host->ended(std::chrono::seconds(30));
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << "status " << *status << "\n"
                                                                      << readFileOrEmpty(dir / "err.txt");
@@ -211,26 +217,14 @@ TEST(LiveInterrupt, TheNextLiveRunRemovesTheFolderAKilledRunLeft) {
     std::string why;
     ASSERT_TRUE(haveDisplay(&why)) << why;
     TempDir dir("tovimar-live-interrupt");
-    fs::create_directory(dir / "tmp");
-    std::vector<std::string> command = hostCommand(dir / "home");
-    command.insert(command.begin() + 2, "--virtual-clock");
-    auto waitingRun = [&](const char* err) {
-        auto host = std::make_unique<HostProcess>(command, dir / "tmp", dir / err);
-        EXPECT_TRUE(host->started());
-        host->send("wait 1\n");
-        EXPECT_TRUE(host->waitForOutput("> wait 1\n", std::chrono::seconds(60)))
-            << host->out << readFileOrEmpty(dir / err);
-        return host;
-    };
-
-    auto killed = waitingRun("err1.txt");
+    auto killed = hostWaiting(dir, "err1.txt");
     const std::vector<std::string> left = engineFolders(dir / "tmp");
     ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(entries(dir / "tmp"));
     ASSERT_EQ(::kill(-killed->group(), SIGKILL), 0);
     ASSERT_TRUE(killed->ended(std::chrono::seconds(30)));
     ASSERT_EQ(engineFolders(dir / "tmp"), left) << "a killed run cannot remove its folder";
 
-    auto next = waitingRun("err2.txt");
+    auto next = hostWaiting(dir, "err2.txt");
     const std::vector<std::string> now = engineFolders(dir / "tmp");
     ASSERT_EQ(now.size(), 1u) << ::testing::PrintToString(entries(dir / "tmp"));
     EXPECT_NE(now[0], left[0]) << "the killed run's folder is gone, the new run's is there";
