@@ -98,7 +98,7 @@ public:
     // A geofence or beacon notice: the detail screen, the pop-up, a page or an alert.
     void didReceiveLocalNotification(platform::ui::Application& app,
                                      const platform::ui::LocalNotification& notification) override;
-    // The pop-up's link button and OK button.
+    // The link button and OK button of the pop-up panel in sight.
     void buttonAction();
     void removeSubview();
     // Hides the page's loader and asks the page to open `page`.
@@ -138,8 +138,8 @@ public:
     const std::optional<ConfigurationRead>& launchConfigurationRead() const { return launchRead_; }
     // The push token text of this run (kept by the push role).
     const std::string& token() const;
-    // The local notices' pop-up panel on screen, its message and its link
-    // button (the local-notice role keeps them); none while no panel is up.
+    // The local notices' pop-up panel in sight (the newest up), its message and
+    // its link button (the local-notice role keeps them); none while no panel is up.
     std::shared_ptr<platform::ui::View> subView() const;
     std::shared_ptr<platform::ui::TextView> notificationText() const;
     std::shared_ptr<platform::ui::Button> urlButton() const;

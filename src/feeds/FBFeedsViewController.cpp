@@ -3,6 +3,7 @@
 #include "feeds/FBCustomTableViewCell.h"
 #include "feeds/FeedRequests.h"
 #include "feeds/PageFeed.h"
+#include "feeds/UnreadableFeed.h"
 #include "platform/net/RequestRecord.h"
 #include "platform/net/Url.h"
 #include "platform/ui/ImageLoader.h"
@@ -71,8 +72,9 @@ void FBFeedsViewController::obtainToken() {
     const std::string base = feeds::graphUrl();
     auto token = pagefeed::tokenFromReply(
         feeds::blockingGet(pagefeed::tokenUrl(base, feeds::graphAppId(), feeds::graphAppSecret())));
-    // Without a token nothing further is asked; the list stays empty.
-    if (!token) return;
+    // Without a token nothing further is asked; the list stays empty, and the
+    // user is told that the feed could not be read.
+    if (!token) return feeds::sayFeedCouldNotBeRead();
     access_token = *token;
     platform::maskInRequestRecord(access_token);
     if (auto plain = platform::percentDecodeUtf8(access_token)) platform::maskInRequestRecord(*plain);
@@ -82,11 +84,15 @@ void FBFeedsViewController::obtainToken() {
 void FBFeedsViewController::parsefeed() {
     const std::string base = feeds::graphUrl();
     const std::string pageId = pageIdNow();
-    if (pageId.empty()) return;  // no page to ask about: an empty list
+    // No page to ask about: an empty list, and the user is told.
+    if (pageId.empty()) return feeds::sayFeedCouldNotBeRead();
 
     auto page = pagefeed::readFeedPage(feeds::blockingGet(pagefeed::feedUrl(base, pageId, access_token)));
     dataArr_ = page.posts;
     nextPageDataStr = page.next;
+    // A first page that could not be read leaves the list empty, and says so;
+    // the page's header is still asked for.
+    if (!page.readable) feeds::sayFeedCouldNotBeRead();
 
     auto info = pagefeed::readPageInfo(feeds::blockingGet(pagefeed::pageInfoUrl(base, pageId, access_token)));
     ImageLoader::setImageWithURL(imgProfile, pagefeed::pictureUrl(base, pageId));
@@ -99,8 +105,10 @@ void FBFeedsViewController::loadNextPage() {
     if (!nextPageDataStr) return;
     const std::string link = platform::percentEscapeUrl(*nextPageDataStr);
     // The link carries the token: it is followed only to the Graph API itself.
-    if (!pagefeed::isFollowableNextLink(link, feeds::graphUrl())) return;
+    // A next page that cannot be had leaves the list as it was, and says so.
+    if (!pagefeed::isFollowableNextLink(link, feeds::graphUrl())) return feeds::sayFeedCouldNotBeRead();
     auto page = pagefeed::readFeedPage(feeds::blockingGet(link));
+    if (!page.readable) return feeds::sayFeedCouldNotBeRead();
     for (auto& post : page.posts) dataArr_.push_back(std::move(post));
     nextPageDataStr = page.next;
     feedsTableView_->reloadData();

@@ -73,7 +73,10 @@ std::string pictureUrl(const std::string& base, const std::string& pageId) {
 FeedPage readFeedPage(std::string_view body) {
     FeedPage page;
     auto j = parseObject(body);
-    if (auto data = j.find("data"); data != j.end() && data->is_array()) page.posts = *data;
+    if (auto data = j.find("data"); data != j.end() && data->is_array()) {
+        page.posts = *data;
+        page.readable = true;
+    }
     if (auto paging = j.find("paging"); paging != j.end() && paging->is_object()) {
         std::string next = stringField(*paging, "next");
         if (!next.empty()) page.next = next;

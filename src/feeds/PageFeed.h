@@ -31,10 +31,14 @@ std::string pageInfoUrl(const std::string& base, const std::string& pageId, cons
 std::string pictureUrl(const std::string& base, const std::string& pageId);
 
 // A page of posts: the posts of "data" (an empty array when absent) and the
-// next-page link of "paging".
+// next-page link of "paging". It is readable when the reply is a JSON object
+// whose "data" is a list; anything else (no reply, an error status's page, an
+// error object of the Graph API, a text nested too deep) is a page that could
+// not be read.
 struct FeedPage {
     nlohmann::json posts = nlohmann::json::array();
     std::optional<std::string> next;
+    bool readable = false;
 };
 FeedPage readFeedPage(std::string_view body);
 

@@ -68,9 +68,4 @@ bool isArticleLink(std::string_view link) {
     return url && url->isWebUrl() && !url->host().empty();
 }
 
-bool isUnreadableFeed(const platform::ui::Error& error) {
-    return error.domain == platform::feed_error::Domain && (error.code == platform::feed_error::FeedParsingError ||
-                                                            error.code == platform::feed_error::FeedValidationError);
-}
-
 }  // namespace tovimar::rss

@@ -43,10 +43,6 @@ std::string summaryText(const platform::FeedItem& item);
 // A row's second line: "<short date and time>: <summary>", or the summary alone.
 std::string subtitleText(const platform::FeedItem& item);
 
-// Whether the parser's failure says the feed came but could not be read (not
-// XML, or not a feed), as against a download that failed.
-bool isUnreadableFeed(const platform::ui::Error& error);
-
 // An address the article screen may open (http or https).
 bool isArticleLink(std::string_view link);
 

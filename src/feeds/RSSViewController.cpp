@@ -6,9 +6,9 @@
 #include "feeds/DetailRSSViewController.h"
 #include "feeds/FeedTitleBar.h"
 #include "feeds/RSSRules.h"
+#include "feeds/UnreadableFeed.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/Alert.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
 
@@ -129,19 +129,15 @@ void RSSViewController::feedParserDidFinish(platform::FeedParser&) {
     if (activityIndicator) activityIndicator->stopAnimating();
 }
 
-void RSSViewController::didFailWithError(platform::FeedParser&, const Error& error) {
+void RSSViewController::didFailWithError(platform::FeedParser&, const Error&) {
     if (activityIndicator) activityIndicator->stopAnimating();
     if (parsedItems.empty()) title = "Failed";
     // The title shows only in a navigation container, which this screen never
-    // has: a feed that came but could not be read says so even before its
-    // first item, rather than leaving an empty list. A download that failed
-    // leaves the screen as it is, as network failures do.
-    if (!parsedItems.empty() || rss::isUnreadableFeed(error)) {
-        AlertView::make("Parsing Incomplete",
-                        "There was an error during the parsing of this feed. Not all of the feed items could parsed.",
-                        std::weak_ptr<AlertViewDelegate>(), "Dismiss")
-            ->show();
-    }
+    // has: every failure, whatever its cause (a download that failed, an
+    // answer past its cap, a document that is no feed or breaks off), before
+    // the first item as after it, is told by the same alert, rather than by an
+    // empty list alone.
+    feeds::sayFeedCouldNotBeRead();
     updateTableWithParsedItems();
 }
 

@@ -130,9 +130,8 @@ bool LocalNotices::showPopup(const std::string& message, const std::string& webU
     // screens that open or close meanwhile neither hide it nor take it along.
     auto* window = platform::ui::Application::shared().keyWindow();
     if (!owner_.mainScreen() || !window) return false;
-    // One panel at a time: a new notice replaces the one on screen.
-    removeSubview();
-    PopUp popUp;
+    auto owned = std::make_unique<PopUp>();
+    PopUp& popUp = *owned;
     popUp.webUrl = webUrl;
     popUp.appName = appName;
 
@@ -143,7 +142,6 @@ bool LocalNotices::showPopup(const std::string& message, const std::string& webU
     panel->layer().shadowOpacity = 1;
     panel->layer().shadowOffset = {0, 0};
     panel->setClipsToBounds(false);
-    window->addAboveScreens(panel);
 
     popUp.heading = blackButton(Rect(), "NOTIFICATION");
     panel->addSubview(popUp.heading);
@@ -161,16 +159,19 @@ bool LocalNotices::showPopup(const std::string& message, const std::string& webU
     text->selectable = false;
     panel->addSubview(text);
 
+    // Each button acts on its own panel: the panel's record stays where it is
+    // for as long as the panel is up.
+    PopUp* self = &popUp;
     auto link = std::make_shared<Button>();
     link->setFrame(Rect(56, 100, 200, 30));
     link->setTitle(webUrl);
     link->titleUnderlined = true;
     link->titleAlignment = platform::ui::TextAlignment::Left;
-    link->addTarget("buttonAction:", [this] { buttonAction(); });
+    link->addTarget("buttonAction:", [this, self] { openLink(self); });
     panel->addSubview(link);
 
     popUp.okButton = blackButton(Rect(), "OK");
-    popUp.okButton->addTarget("removeSubview", [this] { removeSubview(); });
+    popUp.okButton->addTarget("removeSubview", [this, self] { removePopUp(self); });
     panel->addSubview(popUp.okButton);
 
     popUp.subView = panel;
@@ -179,40 +180,76 @@ bool LocalNotices::showPopup(const std::string& message, const std::string& webU
     // A turn of the interface while it is up lays it out again for the new bounds.
     popUp.turns = platform::NotificationCenter::defaultCenter().addObserver(
         platform::ui::kApplicationDidChangeStatusBarOrientationNotification,
-        [this](const platform::Notification&) { layOutPopUp(); });
-    popUp_ = std::move(popUp);
-    layOutPopUp();
+        [self](const platform::Notification&) { layOutPopUp(*self); });
+    // A panel already up waits beneath the new one, unseen, until the new one has gone.
+    if (!popUps_.empty()) popUps_.back()->subView->setHidden(true);
+    window->addAboveScreens(panel);
+    popUps_.push_back(std::move(owned));
+    layOutPopUp(popUp);
     return true;
 }
 
-void LocalNotices::layOutPopUp() {
-    auto* window = popUp_.subView ? popUp_.subView->window() : nullptr;
+void LocalNotices::layOutPopUp(PopUp& popUp) {
+    auto* window = popUp.subView ? popUp.subView->window() : nullptr;
     if (!window) return;
     // The panel's measures are taken from the window it lies in, which turns
     // with the interface: in landscape the panel is laid out for the
     // landscape bounds, so its OK stays on the screen.
     const Rect bounds = window->bounds();
     const double W = bounds.width(), H = bounds.height();
-    popUp_.subView->setFrame(Rect(20, H / 2 - 80, W - 40, 200));
-    popUp_.heading->setFrame(Rect(0, 0, W - 40, 40));
-    popUp_.notificationText->setFrame(Rect(5, 60, popUp_.subView->frame().width() - 20, 30));
-    popUp_.okButton->setFrame(Rect(W / 2 - 60, 150, 80, 40));
+    popUp.subView->setFrame(Rect(20, H / 2 - 80, W - 40, 200));
+    popUp.heading->setFrame(Rect(0, 0, W - 40, 40));
+    popUp.notificationText->setFrame(Rect(5, 60, popUp.subView->frame().width() - 20, 30));
+    popUp.okButton->setFrame(Rect(W / 2 - 60, 150, 80, 40));
 }
 
 void LocalNotices::buttonAction() {
+    if (!popUps_.empty()) openLink(popUps_.back().get());
+}
+
+void LocalNotices::openLink(PopUp* popUp) {
     NotificationDetailsViewController::Launch details;
     // The panel's own notice, whatever notices came after it.
-    details.webUrl = popUp_.webUrl;
-    details.nameApp = popUp_.appName;
+    details.webUrl = popUp->webUrl;
+    details.nameApp = popUp->appName;
     // Only the pop-up's link button opens the link at once.
     details.viewCheck = true;
     // The panel stays while the link could not be opened.
-    if (presentInFront(std::make_shared<NotificationDetailsViewController>(std::move(details)))) removeSubview();
+    if (presentInFront(std::make_shared<NotificationDetailsViewController>(std::move(details)))) removePopUp(popUp);
 }
 
 void LocalNotices::removeSubview() {
-    if (popUp_.subView) popUp_.subView->removeFromSuperview();
-    popUp_ = PopUp{};
+    if (!popUps_.empty()) removePopUp(popUps_.back().get());
+}
+
+void LocalNotices::removePopUp(PopUp* popUp) {
+    auto it = std::find_if(popUps_.begin(), popUps_.end(), [popUp](const auto& p) { return p.get() == popUp; });
+    if (it == popUps_.end()) return;
+    // A tap keeps its button while its actions run, so the record may go now.
+    std::unique_ptr<PopUp> gone = std::move(*it);
+    popUps_.erase(it);
+    gone->subView->removeFromSuperview();
+    // The panel beneath shows again, laid out for the interface as it stands now.
+    if (!popUps_.empty()) {
+        PopUp& top = *popUps_.back();
+        top.subView->setHidden(false);
+        layOutPopUp(top);
+    }
+}
+
+const std::shared_ptr<platform::ui::View>& LocalNotices::subView() const {
+    static const std::shared_ptr<platform::ui::View> none;
+    return popUps_.empty() ? none : popUps_.back()->subView;
+}
+
+const std::shared_ptr<platform::ui::TextView>& LocalNotices::notificationText() const {
+    static const std::shared_ptr<platform::ui::TextView> none;
+    return popUps_.empty() ? none : popUps_.back()->notificationText;
+}
+
+const std::shared_ptr<platform::ui::Button>& LocalNotices::urlButton() const {
+    static const std::shared_ptr<platform::ui::Button> none;
+    return popUps_.empty() ? none : popUps_.back()->urlButton;
 }
 
 void LocalNotices::gotoPage(const std::string& page) {

@@ -7,8 +7,9 @@
 // for a notice that names none. A notice comes from outside the page, whatever
 // screen the user has opened: its detail screen comes over the screen in
 // front, its pop-up panel lies in the window above every screen until the user
-// taps its OK or link, and the icon badge counts it down once it was shown. The
-// role keeps the pop-up panel on screen and what its link button opens; the
+// taps its OK or link (a newer panel lies over an older one, which shows again
+// once the newer has gone), and the icon badge counts it down once it was
+// shown. The role keeps the pop-up panels up and what each link opens; the
 // detail screen gets its notice in its `Launch`. Of the app delegate it takes
 // a narrow view (`Owner`): the main screen as the platform knows it, whose page
 // web view takes the role's page calls.
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "notifications/NotificationDetailsViewController.h"
 #include "platform/core/NotificationCenter.h"
@@ -55,18 +57,19 @@ public:
     explicit LocalNotices(Owner owner) : owner_(std::move(owner)) {}
 
     void didReceiveLocalNotification(const platform::ui::LocalNotification& notification);
-    // The pop-up's link button: the detail screen for the web link.
+    // The link button of the panel in sight: the detail screen for its web link.
     void buttonAction();
-    // The pop-up's OK button: the panel goes.
+    // The OK button of the panel in sight: that panel goes, and the one beneath
+    // it, if any, shows again.
     void removeSubview();
     // Hides the page's loader and asks the page to open `page`.
     void gotoPage(const std::string& page);
 
-    // The pop-up panel on screen, its message and its link button; none while
-    // no panel is up.
-    const std::shared_ptr<platform::ui::View>& subView() const { return popUp_.subView; }
-    const std::shared_ptr<platform::ui::TextView>& notificationText() const { return popUp_.notificationText; }
-    const std::shared_ptr<platform::ui::Button>& urlButton() const { return popUp_.urlButton; }
+    // The pop-up panel in sight (the newest of those up), its message and its
+    // link button; none while no panel is up.
+    const std::shared_ptr<platform::ui::View>& subView() const;
+    const std::shared_ptr<platform::ui::TextView>& notificationText() const;
+    const std::shared_ptr<platform::ui::Button>& urlButton() const;
 
 private:
     // Each shows the notice; false when nothing could show it (the screen in
@@ -74,9 +77,13 @@ private:
     bool geofenceNotice(const platform::ui::LocalNotification& notification);
     bool beaconNotice(const platform::ui::LocalNotification& notification);
     bool showPopup(const std::string& message, const std::string& webUrl, const std::string& appName);
-    // Lays the panel out for the window it lies in, as the interface stands
+    struct PopUp;
+    // Lays `popUp` out for the window it lies in, as the interface stands
     // now: when it comes, and again at every turn while it is up.
-    void layOutPopUp();
+    static void layOutPopUp(PopUp& popUp);
+    // A panel's link and OK: each acts on its own panel, wherever it lies.
+    void openLink(PopUp* popUp);
+    void removePopUp(PopUp* popUp);
     // The detail screen over the screen in front; whether it came up.
     bool presentDetails(NotificationDetailsViewController::Launch launch);
     // The screen in front: the topmost screen the main screen presents (the
@@ -90,9 +97,9 @@ private:
     // no main screen or no page.
     void evaluate(const platform::MarkedText& script);
 
-    // The pop-up panel on screen with its views, and what its link button
-    // opens: its own notice's web link (prepared) and the app's name then, so
-    // that later notices, shown otherwise, leave them as they are.
+    // A pop-up panel with its views, and what its link button opens: its own
+    // notice's web link (prepared) and the app's name then, so that later
+    // notices leave them as they are.
     struct PopUp {
         std::shared_ptr<platform::ui::View> subView;
         std::shared_ptr<platform::ui::Button> heading, okButton;
@@ -103,7 +110,9 @@ private:
     };
 
     Owner owner_;
-    PopUp popUp_;
+    // The panels up, the newest last: it lies over the others, which wait
+    // hidden beneath it, each until its own OK or link.
+    std::vector<std::unique_ptr<PopUp>> popUps_;
     platform::TimerGroup timers_;
 };
 

@@ -1,5 +1,7 @@
 // The appointment and sign-up commands. `apointment` is a SOAP call to the
-// host the page names, answered by an alert; the appointment form with
+// host the page names, which goes on while the user does, within the uploads'
+// whole deadline, and is answered by an alert once the server has answered;
+// the appointment form with
 // pictures uploads in the background under a progress overlay and answers the
 // page when it ends; the sign-up uploads and waits, then hands the page the
 // server's reply.
@@ -69,13 +71,15 @@ void apointment(CommandContext& main, const CommandRequest& command) {
         platform::debugLog("apointment: the service host is not a host name; nothing sent");
         return;
     }
-    platform::HttpResponse response = platform::HttpClient::send(*request);
-    if (response.error != platform::http_error::None) return;
-    const std::string& reply = response.body;
-    if (reply.find(localized("success")) != std::string::npos)
-        showAppointmentAlert("Appointment request sent successfully");
-    else if (reply.find(localized("fail")) != std::string::npos)
-        showAppointmentAlert("Appointment request fail ");
+    sendWithinDeadline(std::move(*request), [](const UploadOutcome& outcome) {
+        // No reply (no connection, the deadline passed) shows nothing, nor does a reply without either word.
+        if (outcome.failed) return;
+        const std::string& reply = outcome.reply;
+        if (reply.find(localized("success")) != std::string::npos)
+            showAppointmentAlert("Appointment request sent successfully");
+        else if (reply.find(localized("fail")) != std::string::npos)
+            showAppointmentAlert("Appointment request fail ");
+    });
 }
 
 void uploadmultiplefilesappointment(CommandContext& main, const CommandRequest& command) {
@@ -126,8 +130,10 @@ std::optional<platform::HttpRequest> appointmentRequest(const Fields& fields, co
     platform::HttpRequest request =
         soapRequest(settings::resellerServiceUrl(host, "/services/soap#sendAppointment/"),
                     "http://" + host + "/services/soap#appXml/", appointmentEnvelope(fields, pushToken));
-    // No time-out of its own: the platform's default one.
-    request.timeout = platform::HttpRequest{}.timeout;
+    // No time-out of its own: the exchange ends when the server has answered,
+    // or once the uploads' whole deadline has passed (sendWithinDeadline ends
+    // it then on the app's clock; the request's own limit is the same span).
+    request.timeout = settings::uploadDeadline();
     return request;
 }
 

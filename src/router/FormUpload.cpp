@@ -24,32 +24,42 @@ std::string urlEncodedForm(const std::vector<std::pair<std::string, std::string>
     return body;
 }
 
-// An upload under way: its pictures read, then its request sent, within its
-// deadline. The keep-alive registry holds it until its outcome has been
-// handed on, or until the app ends, which abandons it; the workers' answers
-// reach it through weak links only, so it is let go of on the main thread.
-class UploadUnderWay : public std::enable_shared_from_this<UploadUnderWay> {
+// An exchange under way: the pictures of its file parts read (none for a
+// request made whole), then its request sent, within its deadline. The
+// keep-alive registry holds it until its outcome has been handed on, or until
+// the app ends, which abandons it; the workers' answers reach it through weak
+// links only, so it is let go of on the main thread.
+class ExchangeUnderWay : public std::enable_shared_from_this<ExchangeUnderWay> {
 public:
-    UploadUnderWay(FormUpload upload, std::function<void(const UploadOutcome&)> done)
-        : upload_(std::move(upload)), done_(std::move(done)), data_(upload_.files.size()) {}
-    // An upload let go of before its end (the app ended under it) abandons
-    // its exchanges: nothing would hear them, and a slow server's would run
-    // on a worker for as long as it kept sending.
-    ~UploadUnderWay() { abandon(); }
+    // Makes the request from the bytes of the pictures, in the order of `pictures`.
+    using RequestMaker = std::function<platform::HttpRequest(const std::vector<std::string>&)>;
+
+    ExchangeUnderWay(std::vector<std::string> pictures, RequestMaker request, double deadline, const char* what,
+                     std::function<void(const UploadOutcome&)> done)
+        : pictures_(std::move(pictures)),
+          request_(std::move(request)),
+          deadline_(deadline),
+          what_(what),
+          done_(std::move(done)),
+          data_(pictures_.size()) {}
+    // An exchange let go of before its end (the app ended under it) abandons
+    // what is under way: nothing would hear it, and a slow server's answer
+    // would run on a worker for as long as it kept sending.
+    ~ExchangeUnderWay() { abandon(); }
 
     void start() {
-        hold_ = platform::KeepAlive::current().keep(shared_from_this(), "form upload");
-        std::weak_ptr<UploadUnderWay> weak = weak_from_this();
-        deadline_ = platform::RunLoop::main().after(upload_.deadline, [weak] {
+        hold_ = platform::KeepAlive::current().keep(shared_from_this(), what_);
+        std::weak_ptr<ExchangeUnderWay> weak = weak_from_this();
+        deadlineTimer_ = platform::RunLoop::main().after(deadline_, [weak] {
             if (auto self = weak.lock()) self->timedOut();
         });
-        waiting_ = upload_.files.size();
+        waiting_ = pictures_.size();
         if (waiting_ == 0) return send();
-        for (std::size_t i = 0; i < upload_.files.size(); ++i) {
+        for (std::size_t i = 0; i < pictures_.size(); ++i) {
             auto read = [weak, i](std::optional<std::string> bytes) {
                 if (auto self = weak.lock()) self->pictureRead(i, std::move(bytes));
             };
-            fetches_.push_back(platform::ui::readPictureBytesLater(upload_.files[i].address, read));
+            fetches_.push_back(platform::ui::readPictureBytesLater(pictures_[i], read));
         }
     }
 
@@ -61,8 +71,8 @@ private:
     }
 
     void send() {
-        std::weak_ptr<UploadUnderWay> weak = weak_from_this();
-        request_ = platform::HttpClient::sendAsync(upload_.request(data_), [weak](const platform::HttpResponse& r) {
+        std::weak_ptr<ExchangeUnderWay> weak = weak_from_this();
+        exchange_ = platform::HttpClient::sendAsync(request_(data_), [weak](const platform::HttpResponse& r) {
             if (auto self = weak.lock()) self->end(uploadOutcome(r));
         });
         data_.clear();
@@ -71,33 +81,36 @@ private:
     // Cancels the fetches and the request still under way: their answers never come.
     void abandon() {
         for (auto& fetch : fetches_) fetch.cancel();
-        request_.cancel();
+        exchange_.cancel();
     }
 
-    // What is still under way is abandoned, and the upload has failed.
+    // What is still under way is abandoned, and the exchange has failed.
     void timedOut() {
         abandon();
         platform::HttpResponse response;
         response.error = platform::http_error::TimedOut;
-        response.errorMessage = "the upload did not end within its deadline";
+        response.errorMessage = std::string(what_) + " did not end within its deadline";
         end(uploadOutcome(response));
     }
 
     void end(const UploadOutcome& outcome) {
         if (std::exchange(ended_, true)) return;
-        deadline_.cancel();
+        deadlineTimer_.cancel();
         data_.clear();
         if (done_) done_(outcome);
         hold_.end();
     }
 
-    FormUpload upload_;
+    std::vector<std::string> pictures_;
+    RequestMaker request_;
+    double deadline_;
+    const char* what_;
     std::function<void(const UploadOutcome&)> done_;
     std::vector<std::string> data_;
     std::size_t waiting_ = 0;
     std::vector<platform::HttpClient::Handle> fetches_;
-    platform::HttpClient::Handle request_;
-    platform::ScopedTimer deadline_;
+    platform::HttpClient::Handle exchange_;
+    platform::ScopedTimer deadlineTimer_;
     platform::KeepAlive::Hold hold_;
     bool ended_ = false;
 };
@@ -173,7 +186,19 @@ UploadOutcome uploadOutcome(const platform::HttpResponse& response) {
 }
 
 void sendUpload(const FormUpload& upload, std::function<void(const UploadOutcome&)> done) {
-    std::make_shared<UploadUnderWay>(upload, std::move(done))->start();
+    std::vector<std::string> pictures;
+    for (const auto& file : upload.files) pictures.push_back(file.address);
+    auto request = [upload](const std::vector<std::string>& data) { return upload.request(data); };
+    std::make_shared<ExchangeUnderWay>(std::move(pictures), std::move(request), upload.deadline, "form upload",
+                                       std::move(done))
+        ->start();
+}
+
+void sendWithinDeadline(platform::HttpRequest request, std::function<void(const UploadOutcome&)> done) {
+    auto made = [request = std::move(request)](const std::vector<std::string>&) { return request; };
+    std::make_shared<ExchangeUnderWay>(std::vector<std::string>{}, std::move(made), settings::uploadDeadline(),
+                                       "request to the builder", std::move(done))
+        ->start();
 }
 
 void sendUpload(const FormUpload& upload, CommandContext& main,

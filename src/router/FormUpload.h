@@ -88,8 +88,13 @@ UploadOutcome uploadOutcome(const platform::HttpResponse& response);
 // server's reply, or a failure (no connection, time-outs after the retries,
 // or the deadline passed, which abandons what is still under way).
 void sendUpload(const FormUpload& upload, std::function<void(const UploadOutcome&)> done);
-// The same, with the outcome handed to `answer` with the main screen's
-// context, while the main screen is there.
+// Sends `request`, made whole (no pictures to read), as an upload goes: on a
+// worker, `done` running once on the main run loop with the outcome, or with a
+// failure once the uploads' whole deadline (`builder.uploadDeadline`) has
+// passed, which abandons the exchange. The request's own time-outs still hold.
+void sendWithinDeadline(platform::HttpRequest request, std::function<void(const UploadOutcome&)> done);
+// The same as sendUpload, with the outcome handed to `answer` with the main
+// screen's context, while the main screen is there.
 void sendUpload(const FormUpload& upload, CommandContext& main,
                 std::function<void(CommandContext&, const UploadOutcome&)> answer);
 

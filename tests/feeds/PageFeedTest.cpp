@@ -89,6 +89,14 @@ json postsJson(int from, int count, const std::string& next = "") {
     return reply;
 }
 
+// Whether the alert in front says the feed could not be read.
+bool saysTheFeedCouldNotBeRead(TestApp& t) {
+    return t.topAlert() &&
+           t.topAlert()->describe() ==
+               R"("Parsing Incomplete" | "There was an error during the parsing of this feed. Not all of the )"
+               R"(feed items could parsed." | ["Dismiss"])";
+}
+
 class PageFeedScreen : public ::testing::Test {
 protected:
     TestAppOptions options() {
@@ -178,7 +186,7 @@ TEST_F(PageFeedScreen, ANextLinkOffTheGraphHostIsNotFollowed) {
     EXPECT_EQ(s->feedsTableView()->numberOfRowsInSection(0), 11);
 }
 
-TEST_F(PageFeedScreen, NoTokenOrNoPageIdLeavesAnEmptyList) {
+TEST_F(PageFeedScreen, NoTokenOrNoPageIdLeavesAnEmptyListAndSaysSo) {
     for (const auto& [tokenReply, page] :
          std::vector<std::pair<std::string, std::string>>{{"{}", "https://www.facebook.com/x-123"},
                                                           {"access_token=1", "https://www.facebook.com/bakery//"}}) {
@@ -189,7 +197,71 @@ TEST_F(PageFeedScreen, NoTokenOrNoPageIdLeavesAnEmptyList) {
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->feedsTableView()->numberOfRowsInSection(0), 0);
         EXPECT_EQ(graph.requestCount(), before + 1) << "only the token is asked for";
+        EXPECT_TRUE(saysTheFeedCouldNotBeRead(t)) << tokenReply << " " << page;
     }
+}
+
+// The first page of posts cannot be read, whatever the cause: the list stays
+// empty and the user is told, as the RSS list tells it. A page without posts
+// is no failure.
+TEST_F(PageFeedScreen, AFirstPageThatCannotBeReadSaysSoWhateverTheCause) {
+    struct Case {
+        const char* name;
+        ServerReply reply;
+        bool unreadable;
+    };
+    const std::string nested = "{\"data\":" + std::string(300, '[') + std::string(300, ']') + "}";
+    const std::vector<Case> cases{
+        {"nested past the depth limit", {200, nested, "application/json", {}}, true},
+        {"answered 500", {500, "Internal Server Error", "text/plain", {}}, true},
+        {"an error of the Graph API", {400, R"({"error":{"message":"Unsupported get request"}})", "application/json", {}}, true},
+        {"not JSON", {200, "<html>busy</html>", "text/html", {}}, true},
+        {"no list of posts", {200, R"({"data":{"message":"one"}})", "application/json", {}}, true},
+        {"no posts", {200, R"({"data":[]})", "application/json", {}}, false},
+    };
+    answer("/oauth/access_token", "access_token=55|secret");
+    answer("/123", R"({"name":"Corner Bakery","category":"Bakery","likes":1520})");
+    for (const Case& c : cases) {
+        graph.reply("/123/feed", c.reply);
+        TestApp t(options());
+        auto* s = open(t);
+        ASSERT_NE(s, nullptr) << c.name;
+        EXPECT_EQ(s->feedsTableView()->numberOfRowsInSection(0), 0) << c.name;
+        EXPECT_EQ(s->nameProfileLabel()->text, "Corner Bakery") << c.name << ": the page's header still shows";
+        EXPECT_EQ(saysTheFeedCouldNotBeRead(t), c.unreadable) << c.name;
+    }
+}
+
+// No Graph API at all (nothing answers): the token cannot be had, and the user is told.
+TEST_F(PageFeedScreen, NoAnswerSaysSo) {
+    TestAppOptions o = options();
+    o.settings[feeds::kGraphUrl] = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
+    TestApp t(o);
+    auto* s = open(t);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->feedsTableView()->numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(saysTheFeedCouldNotBeRead(t));
+}
+
+// A next page that cannot be read, or that leads off the Graph API, leaves
+// the list as it was and says so.
+TEST_F(PageFeedScreen, ANextPageThatCannotBeReadLeavesTheListAndSaysSo) {
+    LoopbackServer elsewhere;
+    answer("/oauth/access_token", "access_token=55|secret");
+    answer("/123", "{}");
+    for (const std::string& next : {graph.url("/123/feed2"), elsewhere.url("/steal")}) {
+        answer("/123/feed", postsJson(0, 10, next).dump());
+        graph.reply("/123/feed2", ServerReply{500, "Internal Server Error", "text/plain", {}});
+        TestApp t(options());
+        auto* s = open(t);
+        ASSERT_NE(s, nullptr);
+        EXPECT_FALSE(saysTheFeedCouldNotBeRead(t)) << next;
+        s->feedsTableView()->scrollToRowAtIndexPath({0, 10}, TableViewScrollPosition::Bottom, false);
+        ASSERT_TRUE(s->feedsTableView()->tapRow({0, 10}));
+        EXPECT_EQ(s->feedsTableView()->numberOfRowsInSection(0), 11) << next;
+        EXPECT_TRUE(saysTheFeedCouldNotBeRead(t)) << next;
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
 }
 
 }  // namespace

@@ -85,36 +85,45 @@ TEST_F(RssScreen, AFeedBrokenAfterThreeItemsListsThemAndSaysSo) {
     EXPECT_FALSE(s->spinner()->isAnimating());
 }
 
-TEST_F(RssScreen, AFeedThatFailsAtOnceShowsFailedWithoutAlert) {
-    // Downloads that fail; a feed that came but cannot be read is the next test's.
+// A feed that cannot be read, whatever the cause, leaves an empty list and
+// says so the same way: its download failed (no server, an error status, an
+// answer past feeds.maxBytes, an address that is no web address), or what
+// came is no feed or breaks off before its first item.
+TEST_F(RssScreen, AFeedThatCannotBeReadSaysSoWhateverTheCause) {
     server.reply("/missing", ServerReply{404, "not found", "text/plain", {}});
-    const std::vector<std::string> addresses{
-        "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/feed", server.url("/missing"),
-        "javascript:alert(1)"};
-    for (const std::string& address : addresses) {
-        TestApp t;
-        auto* s = open(t, address);
-        ASSERT_NE(s, nullptr) << address;
-        EXPECT_EQ(s->screenTitle(), "Failed") << address;
-        EXPECT_EQ(s->tableView()->numberOfRowsInSection(0), 0);
-        EXPECT_EQ(t.topAlert(), nullptr);
-        EXPECT_FALSE(s->spinner()->isAnimating());
-    }
-}
-
-TEST_F(RssScreen, AFeedThatCameButCannotBeReadSaysSoEvenWithoutItems) {
-    const std::vector<std::string> bodies{"<html><body>Not a feed</body></html>", "<rss><channel><item><title>cut",
-                                          "plain text"};
-    for (const std::string& body : bodies) {
-        serve(body);
-        TestApp t;
-        auto* s = open(t);
-        ASSERT_NE(s, nullptr) << body;
-        EXPECT_EQ(s->screenTitle(), "Failed") << body;
-        EXPECT_EQ(s->tableView()->numberOfRowsInSection(0), 0);
-        ASSERT_NE(t.topAlert(), nullptr) << body;
-        EXPECT_EQ(t.topAlert()->title, "Parsing Incomplete");
-        EXPECT_FALSE(s->spinner()->isAnimating());
+    server.reply("/broken", ServerReply{500, "Internal Server Error", "text/plain", {}});
+    server.reply("/large.xml", ServerReply{200, rss(std::string(4096, ' ') + "<item><title>A</title></item>"),
+                                           "application/rss+xml", {}});
+    struct Case {
+        std::string address;
+        std::string body;  // served at /feed.xml when the address is empty
+    };
+    const std::vector<Case> cases{
+        {"http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/feed", ""},
+        {server.url("/missing"), ""},
+        {server.url("/broken"), ""},
+        {server.url("/large.xml"), ""},
+        {"javascript:alert(1)", ""},
+        {"", "<html><body>Not a feed</body></html>"},
+        {"", "<rss><channel><item><title>cut"},
+        {"", "plain text"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.address.empty() ? c.body : c.address;
+        if (c.address.empty()) serve(c.body);
+        TestAppOptions o;
+        o.settings[platform::FeedParser::kMaxBytesKey] = "4096";
+        TestApp t(o);
+        auto* s = open(t, c.address);
+        ASSERT_NE(s, nullptr) << what;
+        EXPECT_EQ(s->screenTitle(), "Failed") << what;
+        EXPECT_EQ(s->tableView()->numberOfRowsInSection(0), 0) << what;
+        ASSERT_NE(t.topAlert(), nullptr) << what;
+        EXPECT_EQ(t.topAlert()->describe(),
+                  R"("Parsing Incomplete" | "There was an error during the parsing of this feed. Not all of the )"
+                  R"(feed items could parsed." | ["Dismiss"])")
+            << what;
+        EXPECT_FALSE(s->spinner()->isAnimating()) << what;
     }
 }
 

@@ -142,7 +142,7 @@ TEST(GeofenceNotice, TextAloneAndEmptyTextsEndInAnAlertOrNothing) {
     }
 }
 
-TEST(GeofenceNotice, LinkOnlyShowsOnePopUpAndItsLinkOpensTheDetailScreenOnce) {
+TEST(GeofenceNotice, LinkOnlyShowsAPopUpInSightAndItsLinkOpensTheDetailScreenOnce) {
     NoticeApp a;
     auto& delegate = a.t.appDelegate();
     a.receive(geofenceNotice("First", {{"url", "http://one.example"}}));
@@ -153,11 +153,15 @@ TEST(GeofenceNotice, LinkOnlyShowsOnePopUpAndItsLinkOpensTheDetailScreenOnce) {
     // The panel lies in the window, above every screen.
     EXPECT_EQ(delegate.subView()->superview(), window);
     EXPECT_EQ(window->subviews().back(), delegate.subView());
-    // The first panel is gone: a new notice replaces it.
-    std::size_t popUps = 0;
+    // One panel in sight, the newest: the first waits beneath it, unseen.
+    std::size_t popUps = 0, inSight = 0;
     for (const auto& v : window->subviews())
-        if (v->frame().width() == main->frame().width() - 40 && v->frame().height() == 200) ++popUps;
-    EXPECT_EQ(popUps, 1u);
+        if (v->frame().width() == main->frame().width() - 40 && v->frame().height() == 200) {
+            ++popUps;
+            if (v->isVisible()) ++inSight;
+        }
+    EXPECT_EQ(popUps, 2u);
+    EXPECT_EQ(inSight, 1u);
     EXPECT_EQ(delegate.notificationText()->text, "Message:Second");
     EXPECT_EQ(delegate.urlButton()->title(), "http://two.example");
     EXPECT_TRUE(delegate.urlButton()->titleUnderlined);
@@ -170,9 +174,14 @@ TEST(GeofenceNotice, LinkOnlyShowsOnePopUpAndItsLinkOpensTheDetailScreenOnce) {
     // The link opens at once on the screen the panel's button opened.
     EXPECT_TRUE(a.details()->launch().viewCheck);
     EXPECT_TRUE(a.details()->check());
-    EXPECT_FALSE(delegate.subView());
+    // Its panel went with its link; the first shows again.
+    ASSERT_TRUE(delegate.subView());
+    EXPECT_TRUE(delegate.subView()->isVisible());
+    EXPECT_EQ(delegate.notificationText()->text, "Message:First");
     a.details()->dismissViewController(false);
     a.t.runUntilIdle();
+    delegate.removeSubview();
+    EXPECT_FALSE(delegate.subView());
     // No other opening of the detail screen opens its link at once.
     a.receive(geofenceNotice("Third", {{"image", "http://127.0.0.1:9/a.png"}, {"url", "http://x.com"}}));
     ASSERT_NE(a.details(), nullptr);

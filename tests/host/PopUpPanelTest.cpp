@@ -4,7 +4,8 @@
 // the video launcher after its video), the user's Back on an earlier notice's
 // detail screen, and a screen presented after the panel came, which does not
 // hide it. The panel's badge is counted once. Its link opens its own notice,
-// and it is laid out for the orientation it is shown in.
+// and it is laid out for the orientation it is shown in. A second panel lies
+// over the first, and each stays until its own OK or link.
 
 #include <functional>
 #include <string>
@@ -140,6 +141,55 @@ TEST(ThePopUpPanelsLink, OpensItsOwnNoticeWhateverNoticesCameAfterIt) {
         ASSERT_TRUE(details);
         EXPECT_EQ(details->launch().webUrl, "http://shop.example/tower");
         EXPECT_FALSE(c.app.appDelegate().subView()) << "the panel went with its link";
+    }
+}
+
+// A second panel that comes while the first is up lies over it; each stays
+// until its own OK or link is tapped, and the one beneath shows again once the
+// one over it has gone: no notice is lost unread. The badge counts both.
+TEST(ThePopUpPanels, EachStaysUntilItsOwnOkOrLinkAndTheyShowInTurn) {
+    for (bool byLink : {false, true}) {
+        SCOPED_TRACE(byLink ? "the second panel goes by its link" : "the second panel goes by its OK");
+        Covered c;
+        c.run("badge 3");
+        showPopUp(c);
+        if (HasFatalFailure()) return;
+        c.run("wait 1");
+        platform::ui::LocalNotification n;
+        n.alertBody = "The kiosk has coffee";
+        n.userInfo = {{"kind", "geofence"}, {"url", "http://shop.example/kiosk"}};
+        c.app.appDelegate().didReceiveLocalNotification(c.app.application(), n);
+        c.app.runUntilIdle();
+        EXPECT_EQ(platform::ui::Application::shared().applicationIconBadgeNumber(), 1) << "both counted";
+
+        // The second lies over the first, which waits beneath it unseen.
+        ASSERT_TRUE(popUpShown(c));
+        EXPECT_EQ(c.app.appDelegate().notificationText()->text, "Message:The kiosk has coffee");
+        std::string shown = c.screen();
+        EXPECT_NE(shown.find("\"Message:The kiosk has coffee\""), std::string::npos) << shown;
+        EXPECT_EQ(shown.find(std::string("Message:") + kPopUpText), std::string::npos) << shown;
+
+        if (byLink) {
+            c.run("tap http://shop.example/kiosk");
+            auto* details = dynamic_cast<NotificationDetailsViewController*>(c.app.topScreen());
+            ASSERT_TRUE(details);
+            EXPECT_EQ(details->launch().webUrl, "http://shop.example/kiosk");
+            c.run("tap back");
+        } else {
+            closePopUp(c);
+        }
+        // The first is back in sight, with its own message and link.
+        ASSERT_TRUE(popUpShown(c)) << "the first panel is still up";
+        EXPECT_EQ(c.app.appDelegate().notificationText()->text, std::string("Message:") + kPopUpText);
+        shown = c.screen();
+        EXPECT_NE(shown.find("\"Message:" + std::string(kPopUpText) + "\""), std::string::npos) << shown;
+        c.run("tap http://shop.example/tower");
+        auto* details = dynamic_cast<NotificationDetailsViewController*>(c.app.topScreen());
+        ASSERT_TRUE(details);
+        EXPECT_EQ(details->launch().webUrl, "http://shop.example/tower");
+        EXPECT_FALSE(c.app.appDelegate().subView()) << "no panel is left";
+        c.run("tap back");
+        EXPECT_EQ(c.screen().find("Message:"), std::string::npos);
     }
 }
 

@@ -1,6 +1,7 @@
 // The appointment request: a SOAP call to the host the page names, its body
 // with the page's values escaped and the stored push token, and the alert the
-// server's reply leads to (none for a reply too long to take).
+// server's reply leads to (none for a reply too long to take). The exchange
+// goes on while the user does, within the uploads' whole deadline.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,11 @@
 #include "app/AppDelegate.h"
 #include "common/AppSettings.h"
 #include "notifications/SaveDataInTable.h"
+#include "platform/core/NumberSettings.h"
 #include "platform/net/Http.h"
+#include "platform/services/Pasteboard.h"
 #include "router/AppointmentCommands.h"
+#include "support/AppWaits.h"
 #include "support/LoopbackServer.h"
 #include "support/TestApp.h"
 
@@ -24,6 +28,14 @@ std::string appointmentUrl(const std::string& host = "shop.test", const std::str
     std::vector<std::string> fields = {"x",        "app7",          "2024-05-01", "10:00", name, "ann@example.com",
                                        "555-0100", "Window%20seat", "new",        "-",     host};
     return "apointment:" + joined(fields, "%3Cparam%3E");
+}
+
+// The page sends its appointment, and the exchange ends (it goes on while the
+// user does; its alert comes when the server has answered).
+void sendAppointment(TestApp& t, const std::string& url) {
+    EXPECT_FALSE(t.navigate(url));
+    ASSERT_TRUE(platform::HttpClient::waitForAll(30));
+    t.runUntilIdle();
 }
 
 class Appointment : public ::testing::Test {
@@ -42,7 +54,7 @@ protected:
 
 TEST_F(Appointment, IsASoapCallToTheHostThePageNames) {
     TestApp t(options());
-    EXPECT_FALSE(t.navigate(appointmentUrl()));
+    sendAppointment(t, appointmentUrl());
     auto requests = server.requestsTo(kPath);
     ASSERT_EQ(requests.size(), 1u);
     const auto& r = requests[0];
@@ -65,13 +77,13 @@ TEST_F(Appointment, IsASoapCallToTheHostThePageNames) {
 TEST_F(Appointment, CarriesTheStoredPushToken) {
     TestApp t(options());
     ASSERT_TRUE(SaveDataInTable(t.appDelegate().managedObjectContext()).saveDeviceToken("a1b2c3"));
-    EXPECT_FALSE(t.navigate(appointmentUrl()));
+    sendAppointment(t, appointmentUrl());
     EXPECT_NE(sentBody().find("<userDeviceToken>a1b2c3</userDeviceToken>"), std::string::npos);
 }
 
 TEST_F(Appointment, ValuesAreEscapedAsXmlText) {
     TestApp t(options());
-    EXPECT_FALSE(t.navigate(appointmentUrl("shop.test", "Ann%20%26%20Bob%20%3Cadmin%3E")));
+    sendAppointment(t, appointmentUrl("shop.test", "Ann%20%26%20Bob%20%3Cadmin%3E"));
     std::string body = sentBody();
     EXPECT_NE(body.find("<userName>Ann &amp; Bob &lt;admin&gt;</userName>"), std::string::npos) << body;
     EXPECT_EQ(server.requestsTo(kPath)[0].header("Content-Length"), std::to_string(body.size()));
@@ -79,7 +91,7 @@ TEST_F(Appointment, ValuesAreEscapedAsXmlText) {
 
 TEST_F(Appointment, AnEscapeThatIsNotAsciiSendsNothing) {
     TestApp t(options());
-    EXPECT_FALSE(t.navigate(appointmentUrl("shop.test", "Ren%C3%A9e")));
+    sendAppointment(t, appointmentUrl("shop.test", "Ren%C3%A9e"));
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_FALSE(t.topAlert());
 }
@@ -88,10 +100,11 @@ TEST_F(Appointment, AHostThatIsNoBareHostNameSendsNothing) {
     TestApp t(options());
     for (const char* host :
          {"shop.test/path", "user@shop.test", "shop.test?q=1", "shop%20test", "", "shop.test:80x", "shop.test#f"}) {
-        EXPECT_FALSE(t.navigate(appointmentUrl(host))) << host;
+        SCOPED_TRACE(host);
+        sendAppointment(t, appointmentUrl(host));
     }
     EXPECT_EQ(server.requestCount(), 0u);
-    EXPECT_FALSE(t.navigate(appointmentUrl("shop-1.test:8080")));
+    sendAppointment(t, appointmentUrl("shop-1.test:8080"));
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
@@ -110,7 +123,7 @@ TEST_P(AppointmentAlert, FollowsTheWordsInTheReply) {
     o.settings[settings::kResellerServiceAddress] = server.url("");
     TestApp t(o);
     t.clearEvents();
-    EXPECT_FALSE(t.navigate(appointmentUrl()));
+    sendAppointment(t, appointmentUrl());
     if (*c.alert) {
         ASSERT_TRUE(t.topAlert());
         EXPECT_EQ(t.topAlert()->describe(), std::string(R"("Appointment Request" | ")") + c.alert + R"(" | ["ok"])");
@@ -135,8 +148,65 @@ TEST(AppointmentOffline, NoServerShowsNothing) {
     TestAppOptions o;
     o.settings[settings::kResellerServiceAddress] = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
     TestApp t(o);
-    EXPECT_FALSE(t.navigate(appointmentUrl()));
+    sendAppointment(t, appointmentUrl());
     EXPECT_FALSE(t.topAlert());
+}
+
+// ---- an appointment never holds the app ----
+
+// The app with the builder's hosts served by `server`, line waits that never
+// give up, and a whole deadline of 30 s for the exchange.
+TestAppOptions servedUntilTheDeadline(const LoopbackServer& server) {
+    TestAppOptions o;
+    o.settings[settings::kResellerServiceAddress] = server.url("");
+    o.settings[std::string(platform::kSettleLimitSetting)] = "86400";
+    o.settings[settings::kUploadDeadline] = "30";
+    return o;
+}
+
+// A server that never answers: the command returns at once and the user goes
+// on (the app answers other commands meanwhile); the exchange is abandoned
+// once its whole deadline has passed on the app's clock, and, as for no
+// reply, nothing is shown.
+TEST(AppointmentToASilentServer, NeverHoldsTheAppAndEndsAtItsDeadline) {
+    LoopbackServer server;
+    server.hold(kPath);
+    TestApp t(servedUntilTheDeadline(server));
+    t.clearEvents();
+
+    EXPECT_FALSE(t.navigate(appointmentUrl()));
+    ASSERT_TRUE(server.waitForHeld(kPath, 1, 30));
+    EXPECT_EQ(platform::HttpClient::inFlight(), 1u) << "the command did not wait for the server";
+    EXPECT_FALSE(t.navigate("coupan:next"));
+    EXPECT_EQ(platform::Pasteboard::general().string(), "next") << "the user goes on meanwhile";
+
+    t.advance(29.9);
+    EXPECT_EQ(platform::HttpClient::inFlight(), 1u);
+    t.advance(0.1);
+    EXPECT_TRUE(platform::HttpClient::waitForAll(30)) << "the exchange was abandoned at its deadline";
+    t.runUntilIdle();
+    EXPECT_FALSE(t.topAlert());
+    EXPECT_TRUE(callsStartingWith(t, "appointement").empty());
+    server.release(kPath);
+}
+
+// A server that answers late: the alert its reply leads to comes then, once.
+TEST(AppointmentToASlowServer, ItsAlertComesWhenTheServerAnswers) {
+    LoopbackServer server;
+    server.reply(kPath, {200, "<return>successfully booked</return>", "text/xml", {}});
+    server.hold(kPath);
+    TestApp t(servedUntilTheDeadline(server));
+
+    EXPECT_FALSE(t.navigate(appointmentUrl()));
+    ASSERT_TRUE(server.waitForHeld(kPath, 1, 30));
+    t.runUntilIdle();
+    EXPECT_FALSE(t.topAlert());
+    server.release(kPath);
+    ASSERT_TRUE(waitFor(
+        t, [&] { return t.topAlert() != nullptr; }, 30));
+    EXPECT_EQ(t.topAlert()->describe(), R"("Appointment Request" | "Appointment request sent successfully" | ["ok"])");
+    t.advance(60);
+    EXPECT_EQ(alertTitles(t), std::vector<std::string>{"Appointment Request"}) << "shown once";
 }
 
 struct HostCase {

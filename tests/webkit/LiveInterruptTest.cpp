@@ -2,7 +2,8 @@
 // before it ends, as a run that reaches its end does: one the user interrupts
 // (Ctrl-C), at any moment of the engine's start too, also under xvfb-run, where
 // a terminal's Ctrl-C reaches the host, xvfb-run and the X server together, and
-// one whose display goes away.
+// one whose display goes away. A run killed outright leaves it, and the next
+// live run removes it.
 
 #include <cerrno>
 #include <chrono>
@@ -177,30 +178,60 @@ std::vector<std::string> hostCommand(const fs::path& home) {
         sampleBundle().string()};
 }
 
+// A run on the virtual clock in `dir`, with the temporary folder `dir`/tmp,
+// that has started and waits for its next line, which does not come; its
+// standard error goes to `dir`/`err`.
+std::unique_ptr<HostProcess> hostWaiting(const TempDir& dir, const char* err = "err.txt") {
+    fs::create_directory(dir / "tmp");
+    std::vector<std::string> command = hostCommand(dir / "home");
+    command.insert(command.begin() + 2, "--virtual-clock");
+    auto host = std::make_unique<HostProcess>(command, dir / "tmp", dir / err);
+    EXPECT_TRUE(host->started());
+    host->send("wait 1\n");
+    EXPECT_TRUE(host->waitForOutput("> wait 1\n", std::chrono::seconds(60)))
+        << host->out << readFileOrEmpty(dir / err);
+    return host;
+}
+
 TEST(LiveInterrupt, CtrlCRemovesTheEnginesFolderAndEndsTheRunAsTheSignalDoes) {
     std::string why;
     ASSERT_TRUE(haveDisplay(&why)) << why;
     TempDir dir("tovimar-live-interrupt");
-    fs::create_directory(dir / "tmp");
-    std::vector<std::string> command = hostCommand(dir / "home");
-    command.insert(command.begin() + 2, "--virtual-clock");
-    HostProcess host(command, dir / "tmp", dir / "err.txt");
-    ASSERT_TRUE(host.started());
-
-    // The run has started and waits for its next line, which does not come.
-    host.send("wait 1\n");
-    EXPECT_TRUE(host.waitForOutput("> wait 1\n", std::chrono::seconds(60)))
-        << host.out << readFileOrEmpty(dir / "err.txt");
+    auto host = hostWaiting(dir);
     std::vector<std::string> during = entries(dir / "tmp");
     ASSERT_EQ(during.size(), 1u);
     EXPECT_EQ(during[0].rfind("tovimar-webkit-", 0), 0u) << during[0];
 
-    ASSERT_EQ(::kill(host.group(), SIGINT), 0);
-    auto status = host.ended(std::chrono::seconds(30));
+    ASSERT_EQ(::kill(host->group(), SIGINT), 0);
+    auto status = host->ended(std::chrono::seconds(30));
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT) << "status " << *status << "\n"
                                                                      << readFileOrEmpty(dir / "err.txt");
     EXPECT_TRUE(entries(dir / "tmp").empty()) << ::testing::PrintToString(entries(dir / "tmp"));
+}
+
+// A run killed outright (SIGKILL, which nothing can catch) leaves its engine
+// folder behind; the next live run removes it as it starts, as no live process
+// holds it, and keeps only its own.
+TEST(LiveInterrupt, TheNextLiveRunRemovesTheFolderAKilledRunLeft) {
+    std::string why;
+    ASSERT_TRUE(haveDisplay(&why)) << why;
+    TempDir dir("tovimar-live-interrupt");
+    auto killed = hostWaiting(dir, "err1.txt");
+    const std::vector<std::string> left = engineFolders(dir / "tmp");
+    ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(entries(dir / "tmp"));
+    ASSERT_EQ(::kill(-killed->group(), SIGKILL), 0);
+    ASSERT_TRUE(killed->ended(std::chrono::seconds(30)));
+    ASSERT_EQ(engineFolders(dir / "tmp"), left) << "a killed run cannot remove its folder";
+
+    auto next = hostWaiting(dir, "err2.txt");
+    const std::vector<std::string> now = engineFolders(dir / "tmp");
+    ASSERT_EQ(now.size(), 1u) << ::testing::PrintToString(entries(dir / "tmp"));
+    EXPECT_NE(now[0], left[0]) << "the killed run's folder is gone, the new run's is there";
+
+    ASSERT_EQ(::kill(next->group(), SIGINT), 0);
+    ASSERT_TRUE(next->ended(std::chrono::seconds(30)));
+    EXPECT_TRUE(engineFolders(dir / "tmp").empty()) << ::testing::PrintToString(entries(dir / "tmp"));
 }
 
 // A moment of the engine's start, as seen from outside the host.

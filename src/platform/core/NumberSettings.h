@@ -74,7 +74,7 @@ inline constexpr NumberSetting kRows[] = {
     {"network.connectivityTimeout",     5,           0.1, kDay, Seconds,   ToTheSettleLimit,    "", "time-out of the check that the internet is reachable"},
     {"builder.soapTimeout",             5,           0.1, kDay, Seconds,   ToTheSettleLimit,    "", "time-out of the builder's service requests and the card payment's key"},
     {"builder.uploadInactivityTimeout", kNone,       0.1, kDay, Seconds,   ToTheSettleLimit,    "each upload's own", "seconds without a byte moving after which a form upload's try times out"},
-    {"builder.uploadDeadline",          180,         0.1, kDay, Seconds,   ToItsRange,          "", "a form upload that has not ended this long after it started (its pictures' fetches and every try) fails"},
+    {"builder.uploadDeadline",          180,         0.1, kDay, Seconds,   ToItsRange,          "", "a form upload or an appointment request that has not ended this long after it started (a form's pictures' fetches and every try) fails"},
     {"appstore.lookupTimeout",          10,          0.1, kDay, Seconds,   ToTheSettleLimit,    "", "time-out of the App Store look-up"},
     {"appstore.searchTimeout",          10,          0.1, kDay, Seconds,   ToTheSettleLimit,    "", "time-out of the App Store song search"},
     {"lastfm.timeout",                  10,          0.1, kDay, Seconds,   ToItsRange,          "", "time-out of the Last.fm track look-up"},

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Environment.h"
+#include "platform/core/HeldFolder.h"
 #include "platform/core/Interrupt.h"
 #include "platform/core/Log.h"
 #include "platform/core/ModuleFolder.h"
@@ -285,7 +286,9 @@ struct LiveEngines {
 // A folder of the engine's own for this process (data, caches, the runtime
 // folder when the session has none), removed when the program ends. A signal's
 // clean-up (Interrupt.h) removes it from a thread of its own, at any moment of
-// the run: making and removing it take turns.
+// the run: making and removing it take turns. A run killed outright cannot
+// remove it: the process holds its folder for its whole life (HeldFolder), and
+// the next live run removes the folders of its kind that no process holds.
 class EngineFolder {
 public:
     ~EngineFolder() { remove(); }
@@ -294,12 +297,13 @@ public:
     // a private `runtime` folder when `withRuntime`; false when it cannot. Its
     // subfolders are made in the same turn as the folder: one made after it, out
     // of turn, could come while a signal's clean-up removes the folder and keep
-    // it from going.
+    // it from going. The folders earlier runs left in `parent` go first.
     bool make(const fs::path& parent, bool withRuntime) {
         std::lock_guard<std::mutex> lock(mutex_);
-        std::string pattern = (parent / "tovimar-webkit-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) return false;
-        path_ = pattern;
+        removeUnheldFolders(parent, kPrefix);
+        held_ = HeldFolder::make(parent, kPrefix);
+        if (!held_) return false;
+        path_ = held_->path();
         removed_ = false;
         ::mkdir(cacheHome().c_str(), 0700);
         if (withRuntime) ::mkdir(runtime().c_str(), 0700);
@@ -334,9 +338,11 @@ public:
     fs::path cacheHome() const { return path_ / "cache-home"; }
 
 private:
+    static constexpr const char* kPrefix = "tovimar-webkit-";
     // Passes of the removal, each of which removes all that the last one met.
     static constexpr int kRemovalPasses = 10;
     std::mutex mutex_;
+    std::optional<HeldFolder> held_;  // held until the process ends
     fs::path path_;
     bool removed_ = false;
 };
