@@ -295,6 +295,36 @@ TEST_F(LiveNavigationBounds, TheUsersNextTapTakesThePlaceOfOneStillAwaitingTheAp
     EXPECT_GT(delegate->asked, asked);
 }
 
+// The user's next tap is the one that counts also once the earlier tap's load
+// has started: the engine cuts that load short before it asks about the newer
+// tap, which the app is asked about and whose page the view shows (one of the
+// app's, or another site's); the earlier tap's server is asked once.
+TEST_F(LiveNavigationBounds, TheUsersNextTapTakesThePlaceOfOneWhoseLoadHasStarted) {
+    // The first tap's load waits for its server for good: the waits go by what the server did.
+    scratch.loop().setWaitLimit([] { return 0.0; });
+    LoopbackServer server;
+    server.reply("/slow", htmlReply("<p id='what'>slow</p>"));
+    server.reply("/second", htmlReply("<p id='what'>second</p>"));
+    for (const std::string& second : {writePage("www/second.html", "<p id='what'>second</p>"), server.url("/second")}) {
+        SCOPED_TRACE(second);
+        server.hold("/slow");
+        const std::size_t asked = server.requestsTo("/slow").size();
+        auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+        web->setDelegate(std::make_shared<CountingDelegate>());
+        ASSERT_TRUE(load(*web, writePage("www/links.html", "<a id='first' href='" + server.url("/slow") +
+                                                               "'>first</a> <a id='second' href='" + second +
+                                                               "'>second</a>")));
+        ASSERT_TRUE(web->clickElement("#first"));
+        ASSERT_TRUE(waitFor([&] { return server.heldCount("/slow") == 1; })) << "the first tap's load is under way";
+        ASSERT_TRUE(web->clickElement("#second"));
+        EXPECT_TRUE(endsShowing(*web, second, "second"));
+        server.release("/slow");
+        settle();
+        EXPECT_EQ(web->currentUrl(), second);
+        EXPECT_EQ(server.requestsTo("/slow").size(), asked + 1);
+    }
+}
+
 // The rate is the page's over time: a page that loads with many frames at once
 // (a site's ad slots) has every one of them asked about and shown.
 TEST_F(LiveNavigationBounds, APageThatLoadsWithManyFramesAtOnceHasThemAll) {

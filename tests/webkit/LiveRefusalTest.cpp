@@ -113,7 +113,8 @@ TEST_F(LiveRefusal, OneTapOpensOneOutsideWindow) {
 struct OtherApps : WebViewDelegate {
     bool shouldStartLoadWithRequest(WebView&, const URLRequest& request, NavigationType) override {
         const std::string& url = request.urlString;
-        if (!url.starts_with("tel:") && !url.starts_with("mailto:")) return true;
+        if (!url.starts_with("tel:") && !url.starts_with("mailto:") && (also.empty() || !url.starts_with(also)))
+            return true;
         asked.push_back(url);
         return false;
     }
@@ -124,6 +125,7 @@ struct OtherApps : WebViewDelegate {
     }
     Texts asked;
     Texts loads;
+    std::string also;  // another scheme counted as another app's
 };
 
 // A script that sends the page to the phone and to mail, by turns, `times`
@@ -231,6 +233,45 @@ TEST_F(LiveRefusal, AnOutsideFrameInTheAppsPageOpensAnotherAppOnlyOnATap) {
     EXPECT_LE(apps->asked.size(), 1u) << "for one tap: " << ::testing::PrintToString(apps->asked);
     for (const auto& url : apps->asked) EXPECT_TRUE(url.starts_with("tel:666")) << url;
     EXPECT_EQ(apps->loads, (Texts{"start", "finish " + page}));
+}
+
+// An outside frame in the app's own page, or a frame inside it, that sends
+// itself to an address of its own site, which answers with a redirect to the
+// phone's address or to the app's command that dials, gets none of them to the
+// app without a tap: the redirect is the frame's, as the navigation it ends.
+TEST_F(LiveRefusal, AnOutsideFrameThatIsRedirectedToAnotherAppsAddressOpensItOnlyOnATap) {
+    for (const char* target : {"tel:777", "tell:777"})
+        for (bool nested : {false, true}) {
+            SCOPED_TRACE(std::string(target) + (nested ? ", from a frame inside the outside frame" : ""));
+            scratch.env().recorder().clear();
+            auto apps = std::make_shared<OtherApps>();
+            apps->also = "tell:";
+            web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+            web->setDelegate(apps);
+            ServerReply redirect;
+            redirect.status = 302;
+            redirect.headers = {{"Location", target}};
+            outside.reply("/redirect", redirect);
+            // The frame sends itself (or its own frame) to the redirect from its timers, then says so.
+            const std::string sends = "var i = 0; function go() { " +
+                                      std::string(nested ? "document.querySelector('iframe')" : "window") +
+                                      (nested ? ".src" : ".location.href") + " = '" + outside.url("/redirect") +
+                                      "?' + (++i); if (i < 10) setTimeout(go, 50); else setTimeout(function () {"
+                                      " parent.postMessage('sent', '*'); }, 500); }"
+                                      "window.addEventListener('load', function () { setTimeout(go, 0); });";
+            outside.reply("/frame", htmlReply(std::string(nested ? "<iframe src='/inner'></iframe>" : "") +
+                                              "<script>" + (nested ? sends : "") + "</script>"));
+            outside.reply("/inner", htmlReply("<p>inner</p>"));
+            outside.reply("/self", htmlReply("<script>" + sends + "</script>"));
+            const std::string page =
+                writePage("www/index.html", holding(outside.url(nested ? "/frame" : "/self")));
+            const std::size_t redirects = outside.requestsTo("/redirect").size();
+            ASSERT_TRUE(load(*web, page));
+            ASSERT_TRUE(pageSaid("[sent]"));
+            settle();
+            EXPECT_GT(outside.requestsTo("/redirect").size(), redirects);
+            EXPECT_EQ(apps->asked, Texts{}) << "without a tap";
+        }
 }
 
 // The user's tap on a link of the app's own page, while an outside frame in it

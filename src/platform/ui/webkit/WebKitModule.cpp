@@ -30,11 +30,20 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/ui/PageMessages.h"
+#include "platform/ui/webkit/Navigations.h"
 #include "platform/ui/webkit/PageTrust.h"
 
 #define TOVIMAR_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
+
+
+using platform::ui::webkit::Decision;
+using platform::ui::webkit::Effect;
+using platform::ui::webkit::Effects;
+using platform::ui::webkit::Navigation;
+using platform::ui::webkit::Navigations;
+using platform::ui::webkit::PageShown;
 
 // The name of the page guard's messages that carry what the main frame's
 // document sent to the native side (its function `tovimarPost`).
@@ -77,6 +86,8 @@ struct StorageGroup {
 // The name of the app's group: its bundle's pages, and the sites the app shows.
 const std::string kAppGroup;
 
+struct View;
+
 struct Engine {
     bool started = false;
     void (*displayLost)() = nullptr;  // tovimar_web_on_display_lost
@@ -90,8 +101,6 @@ struct Engine {
     std::string dataFolder, guardFolder;
     Proxies proxies;
     std::vector<std::string> localSchemes;
-    // The schemes each context loads through the program (loadsThroughTheProgram).
-    std::map<WebKitWebContext*, std::set<std::string>> schemesThroughTheProgram;
     std::map<std::string, std::unique_ptr<StorageGroup>> groups;
     // The bounds on what a page sends (tovimar_web_set_message_limits; the
     // program's defaults until then), and the page script's text, which new
@@ -110,12 +119,6 @@ struct Engine {
     // The navigations a view's page may start in a second, and the moves
     // within it the caller hears of (tovimar_web_set_navigation_limit).
     double navigationsPerSecond = platform::ui::kDefaultPageNavigationsPerSecond;
-    // The decision the caller answered last (tovimar_web_decide), and how:
-    // compared only, while the decision is still held.
-    struct Answer {
-        const void* decision = nullptr;
-        bool use = false;
-    } lastAnswer;
     // The memory a page process may take (tovimar_web_set_page_memory_limit;
     // 0: the engine's own choice), which the contexts made from now on give
     // their page processes; the contexts made with another limit, which the
@@ -124,11 +127,16 @@ struct Engine {
     size_t pageMemoryLimit = 0;
     std::vector<WebKitWebContext*> retiredContexts;
     std::size_t contextsMade = 0;
+    // The views there are, by their serial, so that an answer to a decision
+    // of a view that went concerns nobody; and the last decision named.
+    std::map<std::uint64_t, View*> views;
+    std::uint64_t viewsMade = 0;
+    std::uint64_t decisionsNamed = 0;
 };
 
-// Whose texts a page's are, for their budget: the app's own pages (a main
-// frame showing a file of the app's) or any other page (a site, text given
-// as a page), each with a budget of its own.
+// Whose texts a page's are, for their budget and their rate: the app's own
+// pages (a main frame showing a file of the app's) or any other page (a site,
+// text given as a page, a frame), each with a budget and a rate of its own.
 enum PageTrustOfTexts { kOwnPageTexts = 0, kOutsidePageTexts = 1 };
 
 Engine& engine() {
@@ -136,43 +144,12 @@ Engine& engine() {
     return e;
 }
 
-// How many navigations (or moves) a page may still start now: the rate's
-// worth of kNavigationBurstSeconds at most, which a page that loads with many
-// frames at once spends, and which comes back at the rate (a bucket of tokens).
-constexpr double kNavigationBurstSeconds = 10;
-struct NavigationAllowance {
-    bool counted = false;  // not yet: a full allowance
-    double left = 0;
-    gint64 at = 0;  // when `left` was counted
-    // Takes one if one is left; otherwise the microseconds until one is.
-    bool take(gint64 now, double perSecond, gint64* wait) {
-        const double most = std::max(1.0, perSecond * kNavigationBurstSeconds);
-        left = counted ? std::min(most, left + static_cast<double>(now - at) * perSecond / 1e6) : most;
-        counted = true;
-        at = now;
-        if (left >= 1) {
-            left -= 1;
-            return true;
-        }
-        if (wait) *wait = static_cast<gint64>((1 - left) * 1e6 / perSecond);
-        return false;
-    }
-};
-
-// A navigation of the app's own page to another app's address, as its
-// decision asked it (awaitResponse): the address, how it came (`method`,
-// `type`), whether a user's gesture started it; which of the view's it is,
-// and when it came.
-struct OtherAppNavigation {
-    std::string uri, method;
-    int type = 0;
-    bool gesture = false;
-    unsigned long number = 0;
-    gint64 at = 0;
-};
+// The allowances of moves and of refusal lines come back over this many seconds' worth.
+constexpr double kAllowanceSeconds = Navigations::kBurstSeconds;
 
 struct View {
     void* user = nullptr;
+    std::uint64_t serial = 0;
     GtkWidget* window = nullptr;
     WebKitWebView* web = nullptr;
     WebKitUserContentManager* content = nullptr;
@@ -180,61 +157,12 @@ struct View {
     int width = 1, height = 1;
     // The storage group of the engine view `web` (it shows pages of that group only).
     std::string group = kAppGroup;
-    // Where the engine view's main-frame load is, as the module follows it:
-    // the table in docs/architecture.md ("The live web engine", a load's
-    // state) says who sets and clears each field.
+    // Where the view's navigations stand, and what the engine's events make of
+    // them (Navigations.h): the module carries out what it says.
+    Navigations navigations{engine().navigationsPerSecond};
+    // What the pages of the view go without, as the table in
+    // docs/architecture.md ("The live web engine", a load's state) says.
     struct Load {
-        // Between a main-frame load's start and its end (finished or failed), or not.
-        enum class State { Idle, UnderWay };
-        State state = State::Idle;
-        // The caller asked for a load since: the navigation the engine asks
-        // about at its address (`callerUri`, as the engine writes it; any
-        // address when not known) is that load's, and the page guard's word of
-        // a page's document that comes until then is of a navigation that
-        // load cut short. What the page starts meanwhile is the page's own (a
-        // page that navigates without pause does not pass for the caller).
-        bool callerLoadSince = false;
-        std::string callerUri;
-        // The caller's load has been asked for and has not yet replaced the
-        // page shown (its commit to come; `callerStarted`: its start is
-        // told). A navigation the page starts itself meanwhile would end it:
-        // the engine drops or cancels a main frame's navigation that has not
-        // committed for a newer one, even one it then refuses. The load goes
-        // on in a new engine view then, without the page (goOnWithoutThePage;
-        // once: `callerWentOn`).
-        bool callerAhead = false;
-        bool callerDecided = false;  // the caller allowed it (its decision is not asked again)
-        bool callerStarted = false;
-        bool callerWentOn = false;
-        // The navigation of the user's tap (the user's one, userNavigation) to
-        // load another page, at its address as the engine writes it, while the
-        // caller's answer is awaited (`tapDecision`). Allowed, it is ahead as
-        // the caller's own load is (a page navigating in a loop would end it
-        // before its commit otherwise), decided, known by its address. Until
-        // the answer, the engine drops the tap's navigation for any newer one:
-        // the page's are refused then, and once one came (`tapCut`), the tap's,
-        // if allowed, goes on without the page at once; the user's newer one
-        // takes its place.
-        std::string tapped;
-        WebKitPolicyDecision* tapDecision = nullptr;
-        bool tapCut = false;
-        // The tap's navigation was allowed in this engine view: the next load
-        // that starts in it is the tap's (the page's process starts what was
-        // allowed in order, and a navigation of the page's allowed after the
-        // tap's goes on without the page). Its start is known so, not by the
-        // view's address, which at the start of a link's load may still be the
-        // page's: a navigation of the page's that then ends the tap's load in
-        // the page's process, before it is asked about, leaves the tap's load
-        // to go on without the page.
-        bool tapStartsNext = false;
-        // What is ahead (callerAhead) is the user's tap, not the caller's own load.
-        bool tapIsAhead = false;
-        // The caller's last load, as it was asked for, to be asked again there.
-        struct Request {
-            bool bytes = false;  // loaded from `data`, of `mimeType` in `encoding`, at `uri`
-            std::string uri, headers, data, mimeType, encoding;
-        };
-        std::optional<Request> callerRequest;
         // The next load the caller asks for is the page loaded again
         // (tovimar_web_load_again_next): it stays in the engine view's group,
         // without what `without` names (TOVIMAR_WEB_WITHOUT_...), until the
@@ -243,36 +171,16 @@ struct View {
         int without = 0;
         // What the page shown goes without now (set for a page loaded again).
         int withoutNow = 0;
-        // A load started since the engine last got busy with a navigation.
-        bool startedSinceBusy = false;
-        // The address last reported as shown, for moves within the page.
-        std::string shownUri;
         // The check of a server's certificate that the end of the failed load
         // waits for (TrustCheck, below); null when none runs.
         struct TrustCheck* trustCheck = nullptr;
-        // A page's navigation to a file of another group, moved to a new engine
-        // view of that group: its address; its start, reported already from the
-        // old engine view, still to come in the new one; its decision there,
-        // taken already, still to be asked.
-        std::string moved;
-        bool movedStartReported = false;
-        bool movedDecided = false;
-        // A main-frame load started while navigations to another app's
-        // address awaited their response (OtherAppNavigation): its start is
-        // told once it is known to be no way to one of them (`heldStart`);
-        // known to be, neither it nor its end is the caller's (`hidden`).
-        bool heldStart = false;
-        bool hidden = false;
-        // A frame of the document the main frame shows showed an outside
-        // document (the page guard said so before any script of it ran).
-        bool outsideFrame = false;
-        bool underWay() const { return state == State::UnderWay; }
     };
     Load load;
     // The round trips to the page (tovimar_web_settle): one under way, one
     // asked for again meanwhile; which is under way (one a new page cut off
-    // answers late and counts no more); and how many have not come back (the
-    // view is freed after the last).
+    // answers late and counts no more); and how many of them and of the
+    // module's own round trips (RoundTrip) have not come back (the view is
+    // freed after the last).
     struct Settle {
         bool underWay = false;
         bool again = false;
@@ -280,11 +188,15 @@ struct View {
         int out = 0;
     };
     Settle settle;
-    // The page's messages in the current second, and those dropped (told of
-    // by `tellDropped` when that second ends): past the rate, and past the
-    // budget of texts (Engine::textsKept counts what went to the caller).
-    gint64 messageSecond = 0;
-    double messagesSent = 0;
+    // The page's messages in the current second, for each trust (an outside
+    // frame's dialogs spend none of the app's own page's rate), and those
+    // dropped (told of by `tellDropped` when that second ends): past the rate,
+    // and past the budget of texts (Engine::textsKept counts what went to the caller).
+    struct MessageRate {
+        gint64 second = 0;
+        double sent = 0;
+    };
+    MessageRate messageRates[2];
     unsigned long messagesDropped = 0;
     unsigned long textsOverBudget = 0;
     guint tellDropped = 0;
@@ -292,13 +204,11 @@ struct View {
     // dialog has not yet come (nor the word that it is over): the next dialog
     // is the app's own (dialogTrust).
     bool ownDialogComing = false;
-    // What the page may still start before it must wait for the rate
-    // (NavigationAllowance), and the navigations refused unasked past it; the
-    // same for its moves within itself, those past it merged into one report
-    // when the next may go (`moveLater` makes it).
-    NavigationAllowance navigations;
+    // The page's navigations refused unasked past its allowance (Navigations
+    // keeps the allowance); its moves within itself past theirs merged into
+    // one report when the next may go (`moveLater` makes it).
     unsigned long navigationsRefused = 0;
-    NavigationAllowance moves;
+    platform::ui::webkit::Allowance moves;
     unsigned long movesMerged = 0;
     guint moveLater = 0;
     // A round trip came back while a merged move waited: it is told after the move.
@@ -306,28 +216,10 @@ struct View {
     // The lines of refused requests the page may still cause before it must
     // wait (one a second, ten at once at most), and those refused past it,
     // counted in the dropped message (refuse).
-    NavigationAllowance refusalLines;
+    platform::ui::webkit::Allowance refusalLines;
     unsigned long requestsRefused = 0;
-    // A new window opened since the program's last evaluation (the user's
-    // last action): one action opens one at most.
-    bool windowSinceAction = false;
-    // A navigation of the user's since the program's last evaluation: one
-    // action has one navigation past the page's allowance at most. The
-    // program's evaluation is under way (`inAction`).
-    bool navigationSinceAction = false;
-    bool inAction = false;
-    // The navigations to another app's address that the app's own page (or a
-    // frame in it) started and the engine goes on with, whose response
-    // (which says whether the main frame asked) is still to come: the oldest
-    // first, a few at most (the engine drops one a newer navigation of its
-    // frame replaces, with no response).
-    std::deque<OtherAppNavigation> otherApps;
-    unsigned long otherAppsMade = 0;
-    // A round trip came back while navigations to another app's address made
-    // before it awaited their response: it is told once none of them (the
-    // last: `settleAwaits`) awaits, which `otherAppsLate` checks again when the
-    // oldest is given up.
-    std::optional<unsigned long> settleAwaits;
+    // A round trip held for navigations to another app's address is given up
+    // on with the oldest of them (Navigations::lateAt).
     guint otherAppsLate = 0;
     // The program ends the page's process as it closes the view (tovimar_web_close_page): not reported.
     bool closing = false;
@@ -342,33 +234,12 @@ bool hasViewSize(View* view) {
     return a.width == view->width && a.height == view->height;
 }
 
-void endTrustCheck(View* view);
+gint64 now() { return g_get_monotonic_time(); }
 
-void dropMoveLater(View* view);
-
-// The key of the view whose tap's navigation a decision is, on the decision.
-constexpr const char* kTapKey = "tovimar-tap";
-
-// The user's tap is followed no more: its answer, when it comes, concerns
-// nobody, and, allowed already, it is no longer ahead (unless it went on
-// without the page, where no navigation of the page's can end it).
-void forgetTap(View* view) {
-    if (view->load.tapDecision) g_object_set_data(G_OBJECT(view->load.tapDecision), kTapKey, nullptr);
-    view->load.tapDecision = nullptr;
-    view->load.tapCut = view->load.tapStartsNext = false;
-    view->load.tapped.clear();
-    if (std::exchange(view->load.tapIsAhead, false) && !view->load.callerWentOn) view->load.callerAhead = false;
-}
-
-// A navigation the caller asks for now: what the page started before is no longer awaited.
-void forgetMove(View* view) {
-    endTrustCheck(view);
-    dropMoveLater(view);
-    view->load.movedStartReported = view->load.movedDecided = false;
-    view->load.callerLoadSince = true;
-    view->load.callerUri.clear();
-    view->load.callerAhead = view->load.callerDecided = view->load.callerStarted = view->load.callerWentOn = false;
-    forgetTap(view);
+// The address the engine view shows, or "".
+std::string shownNow(View* view) {
+    const char* uri = webkit_web_view_get_uri(view->web);
+    return uri ? uri : "";
 }
 
 // `uri` as the engine writes it (what its navigation decisions give); no address is the blank page's.
@@ -409,96 +280,21 @@ int navigationType(WebKitNavigationType type) {
     }
 }
 
-bool admitNavigation(View* view);
-void goOnWithoutThePage(View* view, bool started);
 void tellRefused(gpointer data, const char* what);
-
-// Whether the page may open an outside window (`what`, as the refusal names
-// it) now: the first since the program's last evaluation with a user gesture
-// (a user's action) may; the rest are refused and said. A new window and
-// another app's address share it: one action opens one outside window.
-bool oneOutsideWindowAnAction(View* view, WebKitNavigationAction* action, const char* what) {
-    if (webkit_navigation_action_is_user_gesture(action) && !std::exchange(view->windowSinceAction, true)) return true;
-    tellRefused(view, (std::string(what) + " (one user action opens one at most)").c_str());
-    return false;
-}
-
-// Whether a new window the page asks for goes to the caller: the first with a
-// web address since the program's last evaluation (a user's action: the
-// engine opens no window without one), and any other address, which opens
-// nothing; a second web address in the same action is refused and said.
-bool admitNewWindow(View* view, WebKitNavigationAction* action, const char* uri) {
-    const bool web = uri && (g_ascii_strncasecmp(uri, "http:", 5) == 0 || g_ascii_strncasecmp(uri, "https:", 6) == 0);
-    return !web || oneOutsideWindowAnAction(view, action, "a new window");
-}
-
-// Whether the page's navigation is the user's: a link followed or a form sent
-// with a user gesture while the program's evaluation runs (a user's action:
-// the engine marks what a page does without one as no gesture, but carries a
-// gesture on to the timers it set), the first of that evaluation. The page's
-// allowance does not hold it: a page that navigates in a loop would take the
-// user's tap away. One action has one such navigation, and none comes of
-// the page's timers after it, so a page cannot use gestures to navigate
-// without bound.
-bool userNavigation(View* view, WebKitNavigationAction* action) {
-    const auto type = webkit_navigation_action_get_navigation_type(action);
-    return view->inAction &&
-           (type == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED || type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED) &&
-           webkit_navigation_action_is_user_gesture(action) && !std::exchange(view->navigationSinceAction, true);
-}
+void tellDroppedLater(View* view, gint64 windowStart);
+void endTrustCheck(View* view);
+void dropMoveLater(View* view);
+void reportSameDocument(View* view);
+void loadEvent(View* view, int kind, const std::string& uri);
+bool startTrustCheck(View* view, const char* uri, const GError* error);
+void goOnWithoutThePage(View* view, bool started, const Navigation& navigation);
+void startRoundTrip(View* view, std::uint64_t id);
+void awaitLateOtherApps(View* view);
+std::optional<std::string> groupOfLoad(const char* uri);
+PageTrustOfTexts trustOfTexts(View* view);
 
 // `uri` without its fragment.
 std::string_view withoutFragment(std::string_view uri) { return uri.substr(0, uri.find('#')); }
-
-// The user's navigation to `uri`, allowed, is ahead as the caller's own load.
-void tapAhead(View* view, const std::string& uri) {
-    view->load.callerUri = uri;
-    view->load.callerRequest = View::Load::Request{.uri = uri};
-    view->load.callerAhead = view->load.callerDecided = view->load.tapStartsNext = view->load.tapIsAhead = true;
-    view->load.callerStarted = view->load.callerWentOn = false;
-}
-
-std::optional<std::string> groupOfLoad(const char* uri);
-
-// The user's navigation to `uri`, put to the caller: one that loads another
-// page in the engine view's group (a GET, not a move within the page shown;
-// one to another group moves to an engine view of that group anyway) is ahead
-// once allowed, its answer awaited (`tapped`) unless given already. (The
-// decision forgot the user's earlier tap.)
-void followTap(View* view, WebKitPolicyDecision* decision, const std::string& uri, const char* method) {
-    const char* shown = webkit_web_view_get_uri(view->web);
-    const bool get = !method || g_ascii_strcasecmp(method, "GET") == 0;
-    const auto group = groupOfLoad(uri.c_str());
-    if (!get || !group || *group != view->group || (shown && withoutFragment(shown) == withoutFragment(uri))) return;
-    if (engine().lastAnswer.decision == decision) {
-        if (engine().lastAnswer.use) tapAhead(view, uri);
-        return;
-    }
-    view->load.tapped = uri;
-    view->load.tapDecision = decision;
-    g_object_set_data(G_OBJECT(decision), kTapKey, view);
-}
-
-// The caller's answer to the user's navigation: allowed, it is ahead as the
-// caller's own load; one that a navigation of the page's cut short meanwhile
-// goes on in a new engine view without the page at once.
-void answerTap(WebKitPolicyDecision* decision, bool use) {
-    auto* view = static_cast<View*>(g_object_get_data(G_OBJECT(decision), kTapKey));
-    if (!view) return;
-    g_object_set_data(G_OBJECT(decision), kTapKey, nullptr);
-    view->load.tapDecision = nullptr;
-    if (!use) {
-        forgetTap(view);
-        return;
-    }
-    const bool cut = view->load.tapCut;
-    const std::string uri = view->load.tapped;
-    forgetTap(view);
-    tapAhead(view, uri);
-    if (cut) goOnWithoutThePage(view, false);
-}
-
-PageTrustOfTexts trustOfTexts(View* view);
 
 // Whether the engine shows `uri` itself: an address of any other scheme opens
 // another app (the phone, mail) or is one of the caller's commands.
@@ -508,16 +304,32 @@ bool shownByTheEngine(const char* uri) {
     return false;
 }
 
-// Whether a navigation the page starts to `uri` goes to the caller. An outside
-// page's (its view's main frame shows no file) to an address the engine does
-// not show opens another app: as a new window, only on a user's action, one
-// at most for each (the same as a new window's: one action opens one outside
-// window, whichever). The app's own pages (a file in the main frame) keep
-// theirs: an outside frame in them is told apart by the response (below).
-bool admitOutsideApp(View* view, WebKitNavigationAction* action, const char* uri) {
-    return shownByTheEngine(uri) || trustOfTexts(view) == kOwnPageTexts ||
-           oneOutsideWindowAnAction(view, action, "another app's address");
+// Whether `uri` is one of the caller's commands that only documents of files
+// may send (tovimar_web_restrict_schemes).
+bool reservedCommand(const char* uri) {
+    gchar* scheme = g_uri_parse_scheme(uri);
+    if (!scheme) return false;
+    bool reserved = false;
+    for (const auto& local : engine().localSchemes)
+        if (g_ascii_strcasecmp(local.c_str(), scheme) == 0) reserved = true;
+    g_free(scheme);
+    return reserved;
 }
+
+// What the engine view shows now, for the decisions.
+PageShown pageShown(View* view) { return PageShown{.file = trustOfTexts(view) == kOwnPageTexts, .uri = shownNow(view)}; }
+
+// ---- The caller's answers to the decisions put to it ----
+//
+// Each decision put to the caller carries the view's serial and the name
+// Navigations gave it: the answer, whenever it comes, reaches the view's
+// navigations while the view is there, and concerns nobody once it went.
+
+constexpr const char* kDecisionKey = "tovimar-decision";
+struct DecisionTag {
+    std::uint64_t view = 0;
+    std::uint64_t id = 0;
+};
 
 // ---- Another app's address from the app's own page: the main frame's, or a frame's ----
 //
@@ -525,83 +337,60 @@ bool admitOutsideApp(View* view, WebKitNavigationAction* action, const char* uri
 // outside frame in the app's own page would open another app (the phone,
 // mail) as the page's own script may, without a tap. So in a page with an
 // outside frame (the page guard says so as the frame's document comes), the
-// engine goes on with such a navigation, loading the address through the
-// program (which gives it nothing to show), and its response says whether the
-// main frame asked: the page's own goes to the caller as the navigation would have, a
+// engine goes on with such a navigation, or with such a redirect, and the
+// engine's own reports say which frame asked: the main frame's way to an
+// address the engine does not show starts and fails at that address (or is
+// redirected there), a frame's reports nothing, which a round trip to the
+// page's process shows (what the process sent before the answer came first).
+// The main frame's goes to the caller as its navigation would have, a
 // frame's only as an outside page's does (on the user's action, one outside
-// window for it). The response is refused either way, which leaves each
-// document where it was; the main frame's start and end on the way are
-// hidden from the caller.
+// window for it). The main frame's start and end on its way there are hidden
+// from the caller. Nothing is registered with the engine for it: no scheme a
+// frame makes up takes anything the app's own page needs.
 
-// The type of what the program gives for such an address: one the engine does not show.
-constexpr const char* kOtherAppType = "application/x-tovimar-another-app";
-// The key of a decision the module answered itself before it asked the
-// caller (OtherAppAnswer).
+// A navigation to another app's address put to the caller once its frame was
+// known, kept on the decision made for it: the engine view it came from, its
+// address, and whether the main frame's way there was hidden (allowed, it
+// starts and fails as the engine's load of an address it does not show does,
+// on a later turn as the engine's events come: onOtherAppAllowed).
 constexpr const char* kAnsweredKey = "tovimar-answered";
-// How long a navigation to another app's address awaits its response: the
-// engine drops one that a newer navigation of its frame replaces, and does
-// not say so.
-constexpr gint64 kOtherAppResponseLimit = 2 * G_USEC_PER_SEC;
-// The most navigations awaiting their response a view keeps, and the most
-// schemes a context loads through the program (a page that makes up schemes
-// without end registers no more: past them, the outside page's rule holds).
-constexpr std::size_t kMostOtherAppsAwaited = 16;
-constexpr std::size_t kMostSchemesThroughTheProgram = 64;
+struct OtherAppAnswer {
+    WebKitWebView* web = nullptr;  // a reference
+    std::string uri;
+    bool hiddenWay = false;
+    ~OtherAppAnswer() { g_object_unref(web); }
+};
 
-// What the program gives for an address it loads for the engine: nothing.
-void onOtherAppRequest(WebKitURISchemeRequest* request, gpointer) {
-    GInputStream* nothing = g_memory_input_stream_new();
-    webkit_uri_scheme_request_finish(request, nothing, 0, kOtherAppType);
-    g_object_unref(nothing);
+gboolean onOtherAppAllowed(gpointer data) {
+    auto* answer = static_cast<OtherAppAnswer*>(data);
+    // (The view's engine view still: not freed, nor replaced, meanwhile.)
+    if (auto* view = static_cast<View*>(g_object_get_data(G_OBJECT(answer->web), kViewKey))) {
+        engine().events.load(view->user, TOVIMAR_WEB_STARTED, shownNow(view).c_str());
+        engine().events.failed(view->user, answer->uri.c_str(), TOVIMAR_WEB_UNSUPPORTED,
+                               "the engine cannot show this address");
+        engine().events.load(view->user, TOVIMAR_WEB_FINISHED, shownNow(view).c_str());
+    }
+    delete answer;
+    return G_SOURCE_REMOVE;
 }
 
-// Whether the engine loads `uri` through the program in `view`, its scheme
-// registered so the first time (true), or cannot (false: a scheme of the
-// web's, one kept for the app's files, or one past the most).
-bool loadsThroughTheProgram(View* view, const char* uri) {
-    gchar* parsed = g_uri_parse_scheme(uri);
-    if (!parsed) return false;
-    gchar* scheme = g_ascii_strdown(parsed, -1);
-    g_free(parsed);
-    std::string name = scheme;
-    g_free(scheme);
-    Engine& e = engine();
-    for (const char* web : {"ftp", "ws", "wss"})
-        if (name == web) return false;
-    for (const auto& local : e.localSchemes)
-        if (g_ascii_strcasecmp(local.c_str(), name.c_str()) == 0) return false;
-    WebKitWebContext* context = webkit_web_view_get_context(view->web);
-    auto& registered = e.schemesThroughTheProgram[context];
-    if (registered.contains(name)) return true;
-    if (registered.size() >= kMostSchemesThroughTheProgram) return false;
-    registered.insert(name);
-    webkit_web_context_register_uri_scheme(context, name.c_str(), onOtherAppRequest, nullptr, nullptr);
-    return true;
+// The navigation to another app's address, once its frame is known, put to
+// the caller (Navigations decided whether it goes), with a decision made for
+// it: the engine went on with it already, so the caller's answer changes
+// nothing now (tovimar_web_decide).
+void putOtherApp(View* view, const Navigation& navigation, bool hiddenWay) {
+    GObject* asked = G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr));
+    g_object_set_data_full(asked, kAnsweredKey,
+                           new OtherAppAnswer{WEBKIT_WEB_VIEW(g_object_ref(view->web)), navigation.uri, hiddenWay},
+                           [](gpointer answer) { delete static_cast<OtherAppAnswer*>(answer); });
+    engine().events.decide(view->user, asked, navigation.uri.c_str(), navigation.method.c_str(), navigation.type,
+                           navigation.redirect, 0);
 }
 
-// The navigation goes on, its response awaited.
-void awaitResponse(View* view, WebKitNavigationAction* action, const std::string& uri, const char* method) {
-    view->otherApps.push_back({.uri = uri,
-                               .method = method ? method : "GET",
-                               .type = navigationType(webkit_navigation_action_get_navigation_type(action)),
-                               .gesture = webkit_navigation_action_is_user_gesture(action) != 0,
-                               .number = ++view->otherAppsMade,
-                               .at = g_get_monotonic_time()});
-    if (view->otherApps.size() > kMostOtherAppsAwaited) view->otherApps.pop_front();
-}
-
-void tellHeldStart(View* view);
-
-// The round trip held for navigations to another app's address, none of
-// which awaits its response now, is told (after the page's last move, if
-// one is still to be told).
+// The caller's round trip held for navigations to another app's address made
+// before it: none of them awaits now (after the page's last move, if one is
+// still to be told).
 void tellSettledAfterOtherApps(View* view) {
-    if (!view->settleAwaits) return;
-    const unsigned long last = *view->settleAwaits;
-    if (std::any_of(view->otherApps.begin(), view->otherApps.end(),
-                    [&](const OtherAppNavigation& n) { return n.number <= last; }))
-        return;
-    view->settleAwaits.reset();
     if (view->otherAppsLate) g_source_remove(view->otherAppsLate);
     view->otherAppsLate = 0;
     if (view->moveLater)
@@ -610,322 +399,146 @@ void tellSettledAfterOtherApps(View* view) {
         engine().events.settled(view->user);
 }
 
-void awaitLateOtherApps(View* view);
+// ---- Carrying out what the view's navigations say ----
 
-// Navigations to another app's address are awaited no more (answered, past
-// their time, or gone with the page): a start held while they awaited is
-// another load's once none awaits, and a round trip held for them is told.
-void otherAppsLeft(View* view) {
-    if (view->otherApps.empty()) tellHeldStart(view);
-    tellSettledAfterOtherApps(view);
-}
-
-// The navigations to another app's address whose response is past its time are awaited no more.
-void dropLateOtherApps(View* view) {
-    const gint64 now = g_get_monotonic_time();
-    std::erase_if(view->otherApps, [&](const OtherAppNavigation& n) { return now - n.at >= kOtherAppResponseLimit; });
-}
-
-gboolean onOtherAppsLate(gpointer data) {
-    auto* view = static_cast<View*>(data);
-    view->otherAppsLate = 0;
-    dropLateOtherApps(view);
-    otherAppsLeft(view);
-    awaitLateOtherApps(view);
-    return G_SOURCE_REMOVE;
-}
-
-// While a round trip is held, the oldest navigation awaited is given up at its limit.
-void awaitLateOtherApps(View* view) {
-    if (!view->settleAwaits || view->otherAppsLate || view->otherApps.empty()) return;
-    const gint64 left =
-        std::max<gint64>(0, view->otherApps.front().at + kOtherAppResponseLimit - g_get_monotonic_time());
-    view->otherAppsLate = g_timeout_add(static_cast<guint>(left / 1000 + 1), onOtherAppsLate, view);
-}
-
-// The round trip that came back waits for the navigations to another app's
-// address made before it, if any await (true).
-bool holdSettleForOtherApps(View* view) {
-    if (view->otherApps.empty()) return false;
-    view->settleAwaits = view->otherAppsMade;
-    awaitLateOtherApps(view);
-    return true;
-}
-
-// A round trip held is the caller's no more (a newer one is under way, or the view goes).
-void dropSettleForOtherApps(View* view) {
-    view->settleAwaits.reset();
-    if (view->otherAppsLate) g_source_remove(view->otherAppsLate);
-    view->otherAppsLate = 0;
-}
-
-// No navigation to another app's address goes on in the engine view (its
-// page process ended, or it is replaced).
-void forgetOtherApps(View* view) {
-    view->load.heldStart = view->load.hidden = false;
-    view->otherApps.clear();
-    otherAppsLeft(view);
-}
-
-// A navigation to another app's address put to the caller after its response
-// (answerOtherApp), kept on its decision: the engine view it came from, its
-// address, and whether the main frame's (which, allowed, starts and fails as
-// the engine's load of an address it does not show does, on a later turn as
-// the engine's events come: onOtherAppAllowed).
-struct OtherAppAnswer {
-    WebKitWebView* web = nullptr;  // a reference
-    std::string uri;
-    bool mainFrame = false;
-    ~OtherAppAnswer() { g_object_unref(web); }
+// The decision an event is about (none for the load events), and what the
+// engine said of it.
+struct DecisionAt {
+    WebKitPolicyDecision* decision = nullptr;
+    const Decision* read = nullptr;
+    std::uint64_t id = 0;
 };
 
-void loadEvent(View* view, int kind);
-
-gboolean onOtherAppAllowed(gpointer data) {
-    auto* answer = static_cast<OtherAppAnswer*>(data);
-    // (The view's engine view still: not freed, nor replaced, meanwhile.)
-    if (auto* view = static_cast<View*>(g_object_get_data(G_OBJECT(answer->web), kViewKey))) {
-        loadEvent(view, TOVIMAR_WEB_STARTED);
-        view->load.state = View::Load::State::Idle;
-        engine().events.failed(view->user, answer->uri.c_str(), TOVIMAR_WEB_UNSUPPORTED,
-                               "the engine cannot show this address");
-        loadEvent(view, TOVIMAR_WEB_FINISHED);
+// Carries out `effects` in order; `at` is the decision they concern, and
+// `error` the engine's failure they come of (a failed load), if any.
+void carryOut(View* view, const Effects& effects, const DecisionAt& at = {}, const GError* error = nullptr) {
+    for (const Effect& e : effects) {
+        switch (e.kind) {
+            case Effect::Kind::Use: webkit_policy_decision_use(at.decision); break;
+            case Effect::Kind::Ignore: webkit_policy_decision_ignore(at.decision); break;
+            case Effect::Kind::AskCaller: {
+                g_object_ref(at.decision);
+                g_object_set_data_full(G_OBJECT(at.decision), kDecisionKey, new DecisionTag{view->serial, at.id},
+                                       [](gpointer tag) { delete static_cast<DecisionTag*>(tag); });
+                const std::uint64_t serial = view->serial;
+                engine().events.decide(view->user, at.decision, at.read->uri.c_str(), at.read->method.c_str(),
+                                       at.read->type, at.read->redirect, at.read->newWindow);
+                // (The caller may have let the view go meanwhile.)
+                auto still = engine().views.find(serial);
+                if (still != engine().views.end()) still->second->navigations.askReturned(at.id);
+                break;
+            }
+            case Effect::Kind::GoOnWithoutThePage: goOnWithoutThePage(view, e.flag, e.navigation); break;
+            case Effect::Kind::PutOtherApp: putOtherApp(view, e.navigation, e.flag); break;
+            case Effect::Kind::ReportLoad: loadEvent(view, e.event, e.uri); break;
+            case Effect::Kind::ReportFailure:
+                if (!error || !startTrustCheck(view, e.uri.c_str(), error))
+                    engine().events.failed(view->user, e.uri.c_str(), e.reason, e.text.c_str());
+                break;
+            case Effect::Kind::Refused: tellRefused(view, e.text.c_str()); break;
+            case Effect::Kind::NavigationRefused:
+                ++view->navigationsRefused;
+                tellDroppedLater(view, now());
+                break;
+            case Effect::Kind::RoundTrip: startRoundTrip(view, e.roundTrip); break;
+            case Effect::Kind::ReportMove: reportSameDocument(view); break;
+            case Effect::Kind::EndTrustCheck: endTrustCheck(view); break;
+            case Effect::Kind::SettledAfterOtherApps: tellSettledAfterOtherApps(view); break;
+        }
     }
-    delete answer;
-    return G_SOURCE_REMOVE;
 }
 
-// The navigation to another app's `uri` awaited, if any, awaited no more (otherAppsLeft follows).
-std::optional<OtherAppNavigation> takeAwaited(View* view, const char* uri) {
-    auto it = std::find_if(view->otherApps.begin(), view->otherApps.end(),
-                           [&](const OtherAppNavigation& n) { return uri && n.uri == uri; });
-    if (it == view->otherApps.end()) return std::nullopt;
-    OtherAppNavigation found = *it;
-    view->otherApps.erase(it);
-    return found;
-}
+// ---- The engine's decisions ----
 
-// The navigation to another app's address, once its response (or its end)
-// said whose it is, put to the caller as its decision would have been (the
-// main frame's), or as an outside page's (a frame's: on the user's action,
-// one outside window for it), with `decision` to answer: the response's,
-// refused already, or (none) one made for it. The caller's answer changes
-// nothing now (tovimar_web_decide).
-void putOtherApp(View* view, GObject* decision, const OtherAppNavigation& navigation, bool mainFrame) {
-    if (!mainFrame && !(navigation.gesture && !std::exchange(view->windowSinceAction, true))) {
-        tellRefused(view, "another app's address (one user action opens one at most)");
-        return;
-    }
-    GObject* asked = decision ? G_OBJECT(g_object_ref(decision)) : G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr));
-    g_object_set_data_full(asked, kAnsweredKey,
-                           new OtherAppAnswer{WEBKIT_WEB_VIEW(g_object_ref(view->web)), navigation.uri, mainFrame},
-                           [](gpointer answer) { delete static_cast<OtherAppAnswer*>(answer); });
-    engine().lastAnswer = {};
-    engine().events.decide(view->user, asked, navigation.uri.c_str(), navigation.method.c_str(), navigation.type, 0, 0);
+// A navigation decision as Navigations reads it.
+Decision readDecision(View* view, WebKitPolicyDecisionType type, WebKitNavigationAction* action) {
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* method = webkit_uri_request_get_http_method(request);
+    // (a copy: the request writes its address anew, freeing the last, each time it is asked)
+    const char* asked = webkit_uri_request_get_uri(request);
+    const auto kind = webkit_navigation_action_get_navigation_type(action);
+    Decision d{.id = ++engine().decisionsNamed,
+               .newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
+               .uri = asked ? asked : "",
+               .method = method ? method : "GET",
+               .type = navigationType(kind),
+               .linkOrForm = kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED || kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED,
+               .redirect = webkit_navigation_action_is_redirect(action) != 0,
+               .gesture = webkit_navigation_action_is_user_gesture(action) != 0};
+    d.shownByTheEngine = shownByTheEngine(d.uri.c_str());
+    d.reserved = !d.shownByTheEngine && reservedCommand(d.uri.c_str());
+    d.webAddress = g_ascii_strncasecmp(d.uri.c_str(), "http:", 5) == 0 ||
+                   g_ascii_strncasecmp(d.uri.c_str(), "https:", 6) == 0;
+    // Another page of the engine view's group (a GET, not a move within the
+    // page shown; one to another group moves to an engine view of that group anyway).
+    const std::string shown = shownNow(view);
+    const auto group = groupOfLoad(d.uri.c_str());
+    d.loadsAnotherPageOfTheGroup = g_ascii_strcasecmp(d.method.c_str(), "GET") == 0 && group &&
+                                   *group == view->group && withoutFragment(shown) != withoutFragment(d.uri);
+    return d;
 }
 
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
     auto* view = static_cast<View*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        const bool main = webkit_response_policy_decision_is_main_frame_main_resource(response);
-        if (auto navigation =
-                takeAwaited(view, webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response)))) {
-            // The main frame's: the start held is its way there.
-            if (main && std::exchange(view->load.heldStart, false)) view->load.hidden = true;
-            webkit_policy_decision_ignore(decision);
-            putOtherApp(view, G_OBJECT(decision), *navigation, main);
-            otherAppsLeft(view);
-            return TRUE;
-        }
-        if (main) tellHeldStart(view);
+        // A response of the main frame's: a start held is another load's.
+        if (webkit_response_policy_decision_is_main_frame_main_resource(response))
+            carryOut(view, view->navigations.mainFrameResponse());
         // What the engine cannot show is not downloaded: the load fails.
         if (webkit_response_policy_decision_is_mime_type_supported(response)) {
             webkit_policy_decision_use(decision);
         } else {
             // (the caller's load that brings it ends so: nothing of the page's ended it)
-            if (const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-                uri && view->load.callerUri == uri)
-                view->load.callerAhead = false;
+            const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+            view->navigations.endsUnshown(uri ? uri : "");
             webkit_policy_decision_ignore(decision);
         }
         return TRUE;
     }
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    if (view->load.movedDecided && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        view->load.moved == webkit_uri_request_get_uri(request)) {
-        // The navigation the caller allowed in the engine view that moved it here.
-        view->load.movedDecided = false;
-        webkit_policy_decision_use(decision);
-        return TRUE;
-    }
-    const char* method = webkit_uri_request_get_http_method(request);
-    // (a copy: the request writes its address anew, freeing the last, each time it is asked)
-    const char* asked = webkit_uri_request_get_uri(request);
-    const std::string uri = asked ? asked : "";
-    // The navigation the engine asks about at the address of the load the caller asked for is that load.
-    const bool callerLoad = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && view->load.callerLoadSince &&
-                            (view->load.callerUri.empty() || view->load.callerUri == uri);
-    if (callerLoad) view->load.callerLoadSince = false;
-    // What the page (or the user in it) starts itself: not the caller's load, nor a redirect, which the network ends.
-    const bool own = !callerLoad && !webkit_navigation_action_is_redirect(action);
-    const bool pages = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own;
-    // The user's one navigation of the action, known once (knowing spends it).
-    const bool users = own && userNavigation(view, action);
-    // The user's newer navigation is not the page's: it takes the place of the
-    // user's tap whose answer is awaited, or which is still ahead, as the engine
-    // drops a navigation not yet decided, or not yet committed, for a newer one.
-    // (Taken for the page's, it was lost, and the earlier tap's address went on
-    // without the page: a download link's, which the engine makes no load of,
-    // loaded as a page.)
-    if (pages && users) forgetTap(view);
-    if (pages && view->load.tapDecision) {
-        // The user's navigation, whose answer is awaited, is cut short by the
-        // page's: the page's goes nowhere, and the user's goes on without the
-        // page if the caller allows it.
-        view->load.tapCut = true;
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    }
-    if (pages && view->load.callerAhead && !view->load.callerWentOn) {
-        // The page's own navigation would end the caller's load: the page goes,
-        // and the load goes on without it.
-        webkit_policy_decision_ignore(decision);
-        goOnWithoutThePage(view, view->load.callerStarted);
-        return TRUE;
-    }
-    // What the page starts itself goes to the caller at the rate: the rest is
-    // refused unasked, and counted. The user's navigation goes to the caller
-    // whatever the page spent.
-    if (own && !users && !admitNavigation(view)) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    }
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? !admitNewWindow(view, action, uri.c_str())
-                                                              : !callerLoad && !admitOutsideApp(view, action, uri.c_str())) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    }
-    // The app's own page's with an outside frame (or that frame's) to another
-    // app's address: its response will tell which. (A page without one keeps
-    // its navigations: the engine drops one for the next only before asking.)
-    if (pages && view->load.outsideFrame && !shownByTheEngine(uri.c_str()) && trustOfTexts(view) == kOwnPageTexts) {
-        if (loadsThroughTheProgram(view, uri.c_str())) {
-            awaitResponse(view, action, uri, method);
-            webkit_policy_decision_use(decision);
-            return TRUE;
-        }
-        if (!oneOutsideWindowAnAction(view, action, "another app's address")) {
-            webkit_policy_decision_ignore(decision);
-            return TRUE;
-        }
-    }
-    // What the caller answers while it is asked is this decision's answer: an
-    // earlier answer's decision may have been freed, and this one made at its address.
-    engine().lastAnswer = {};
-    g_object_ref(decision);
-    engine().events.decide(view->user, decision, uri.c_str(), method ? method : "GET",
-                           navigationType(webkit_navigation_action_get_navigation_type(action)),
-                           webkit_navigation_action_is_redirect(action),
-                           type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION);
-    // The caller answers its own loads as they come: one it refused replaces nothing.
-    if (callerLoad) {
-        view->load.callerDecided = engine().lastAnswer.decision == decision && engine().lastAnswer.use;
-        if (!view->load.callerDecided) view->load.callerAhead = false;
-    }
-    if (users && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) followTap(view, decision, uri, method);
+    const Decision d = readDecision(view, type, action);
+    carryOut(view, view->navigations.asked(d, pageShown(view), now()), DecisionAt{decision, &d, d.id});
     return TRUE;
 }
+
+// ---- The main frame's loads ----
 
 void endSettle(View* view);
 bool holdFinish(View* view);
 
-// The main-frame load start held is told: it is no way to another app's address.
-void tellHeldStart(View* view) {
-    if (std::exchange(view->load.heldStart, false)) loadEvent(view, TOVIMAR_WEB_STARTED);
-}
-
-// Whether the main frame's load event `kind` waits, or is none of the
-// caller's: a start while navigations to another app's address await their
-// response is held (it may be the way to one of them: the engine does not
-// say where the main frame goes as it starts), and the main frame's way to
-// one (the response or its end said so) is hidden to its end. Any other
-// event of the main frame tells the start held first: it is another load's.
-// (The start held makes the engine's busy time no move of the page's.)
-bool holdLoadEvent(View* view, int kind) {
-    if (kind == TOVIMAR_WEB_STARTED) {
-        view->load.hidden = false;
-        tellHeldStart(view);
-        dropLateOtherApps(view);
-        if (view->otherApps.empty()) return false;
-        view->load.heldStart = view->load.startedSinceBusy = true;
-        return true;
-    }
-    if (view->load.hidden) {
-        if (kind == TOVIMAR_WEB_FINISHED) view->load.hidden = false;
-        return true;
-    }
-    tellHeldStart(view);
-    return false;
-}
-
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* view = static_cast<View*>(data);
-    int kind = event == WEBKIT_LOAD_STARTED      ? TOVIMAR_WEB_STARTED
-               : event == WEBKIT_LOAD_REDIRECTED ? TOVIMAR_WEB_REDIRECTED
-               : event == WEBKIT_LOAD_COMMITTED  ? TOVIMAR_WEB_COMMITTED
-                                                 : TOVIMAR_WEB_FINISHED;
-    if (!holdLoadEvent(view, kind)) loadEvent(view, kind);
+    const std::string uri = shownNow(view);
+    Navigations& n = view->navigations;
+    switch (event) {
+        case WEBKIT_LOAD_STARTED: carryOut(view, n.started(uri, now())); break;
+        case WEBKIT_LOAD_REDIRECTED: carryOut(view, n.redirected(uri)); break;
+        case WEBKIT_LOAD_COMMITTED: carryOut(view, n.committed(uri)); break;
+        case WEBKIT_LOAD_FINISHED: carryOut(view, n.finished(uri)); break;
+    }
 }
 
-void loadEvent(View* view, int kind) {
-    WebKitWebView* web = view->web;
-    if (kind == TOVIMAR_WEB_STARTED && view->load.movedStartReported) {
-        // The navigation moved to this engine view: its start was reported from the old one.
-        view->load.movedStartReported = false;
-        view->load.state = View::Load::State::UnderWay;
-        view->load.startedSinceBusy = true;
-        return;
-    }
-    const char* uri = webkit_web_view_get_uri(web);
-    // The caller's load starts at its address, the tap's as the next load
-    // (tapStartsNext), and follows its redirects; its commit ends its way ahead.
-    const bool tapStarts = kind == TOVIMAR_WEB_STARTED && std::exchange(view->load.tapStartsNext, false);
-    if (view->load.callerAhead && uri) {
-        if (kind == TOVIMAR_WEB_STARTED && (tapStarts || view->load.callerUri == uri)) view->load.callerStarted = true;
-        if (kind == TOVIMAR_WEB_REDIRECTED && view->load.callerStarted) view->load.callerUri = uri;
-        if (kind == TOVIMAR_WEB_COMMITTED && view->load.callerStarted) view->load.callerAhead = false;
-    }
-    if (kind == TOVIMAR_WEB_STARTED) {
-        // A newer load (the page's own) comes after the end of the one checked.
-        endTrustCheck(view);
-        view->load.state = View::Load::State::UnderWay;
-        view->load.startedSinceBusy = true;
-    }
-    if (kind == TOVIMAR_WEB_FINISHED) {
-        view->load.state = View::Load::State::Idle;
-        view->load.shownUri = uri ? uri : "";
-        if (holdFinish(view)) return;
-    }
+// The main frame's load event `kind` at `uri` goes to the caller.
+void loadEvent(View* view, int kind, const std::string& uri) {
+    // The end of a load whose failure waits for a check of its certificate waits with it.
+    if (kind == TOVIMAR_WEB_FINISHED && holdFinish(view)) return;
     // The round trip under way waits in the page this one replaces, whose timers
     // will never run now: it is over.
     if (kind == TOVIMAR_WEB_COMMITTED && view->settle.underWay) endSettle(view);
-    if (kind == TOVIMAR_WEB_COMMITTED) view->load.outsideFrame = false;
-    engine().events.load(view->user, kind, uri ? uri : "");
+    engine().events.load(view->user, kind, uri.c_str());
 }
 
 // A move within the page shown: the address it shows now.
 void reportMoveNow(View* view) {
-    const char* uri = webkit_web_view_get_uri(view->web);
+    const std::string uri = shownNow(view);
     // The engine clears the address of a page whose process ended: no move of
     // the page's. The view keeps the address of the page it showed, which is
     // loaded again there or left without a process.
-    if (!uri || !*uri) return;
-    // A load of the caller's that ended in the page shown (a fragment) is over.
-    if (view->load.callerUri == uri) view->load.callerAhead = false;
-    view->load.shownUri = uri;
-    engine().events.load(view->user, TOVIMAR_WEB_SAME_DOCUMENT, view->load.shownUri.c_str());
+    if (uri.empty()) return;
+    view->navigations.moved(uri);
+    view->navigations.setShownUri(uri);
+    engine().events.load(view->user, TOVIMAR_WEB_SAME_DOCUMENT, uri.c_str());
 }
 
 gboolean onMoveLater(gpointer data) {
@@ -933,8 +546,8 @@ gboolean onMoveLater(gpointer data) {
     view->moveLater = 0;
     // The report takes the allowance that came back meanwhile. A load started
     // meanwhile reports where the view goes.
-    view->moves.take(g_get_monotonic_time(), engine().navigationsPerSecond, nullptr);
-    if (!view->load.underWay()) reportMoveNow(view);
+    view->moves.take(now(), engine().navigationsPerSecond, kAllowanceSeconds);
+    if (!view->navigations.underWay()) reportMoveNow(view);
     if (std::exchange(view->settledAfterMove, false)) engine().events.settled(view->user);
     return G_SOURCE_REMOVE;
 }
@@ -947,61 +560,41 @@ void dropMoveLater(View* view) {
     if (std::exchange(view->settledAfterMove, false)) engine().events.settled(view->user);
 }
 
-void tellDroppedLater(View* view, gint64 windowStart);
-
 // A move within the page shown goes to the caller at once while the page's
 // allowance of moves lasts: the moves past it are merged into one report, when
 // the next may go, of where the page is then (a page that moves in a loop
 // costs the caller the rate, and the view still ends at the page's last
 // address), and counted.
 void reportSameDocument(View* view) {
-    gint64 now = g_get_monotonic_time(), wait = 0;
-    if (!view->moveLater && view->moves.take(now, engine().navigationsPerSecond, &wait)) {
+    gint64 wait = 0;
+    const gint64 at = now();
+    if (!view->moveLater && view->moves.take(at, engine().navigationsPerSecond, kAllowanceSeconds, &wait)) {
         reportMoveNow(view);
         return;
     }
     // Every merged move is told of within the second, also one merged while a
     // report waits after the last dropped line went out.
     ++view->movesMerged;
-    tellDroppedLater(view, now);
+    tellDroppedLater(view, at);
     if (!view->moveLater)
         view->moveLater = g_timeout_add(static_cast<guint>(wait / 1000 + 1), onMoveLater, view);
 }
 
-// Whether the engine dropped the caller's own load, which is ahead and has not
-// started, as it went idle without a load started, and where it shows another
-// address than the load's: a navigation of the page's, allowed before the
-// caller's load reached the page's process and made after, ends the load
-// there before it starts, and the engine says nothing of that load. (Not the
-// user's tap, whose start is still to come: a link the engine makes a download
-// of, which is no load, goes idle so too.)
-bool callerLoadDropped(View* view) {
-    const char* uri = webkit_web_view_get_uri(view->web);
-    return view->load.callerAhead && !view->load.callerStarted && !view->load.callerWentOn &&
-           !view->load.tapStartsNext && !(uri && view->load.callerUri == uri);
-}
-
-// The engine got busy with a navigation, or idle again: a navigation it took
-// that ended without a load started ended within the page, or dropped the
-// caller's load, which then goes on without the page (the page's move is not
-// reported: the page goes).
+// The engine got busy with a navigation, or idle again.
 void onLoadingChanged(GObject*, GParamSpec*, gpointer data) {
     auto* view = static_cast<View*>(data);
     if (webkit_web_view_is_loading(view->web))
-        view->load.startedSinceBusy = false;
-    else if (!view->load.startedSinceBusy && !view->load.underWay()) {
-        if (callerLoadDropped(view))
-            goOnWithoutThePage(view, false);
-        else
-            reportSameDocument(view);
-    }
+        view->navigations.busy();
+    else
+        carryOut(view, view->navigations.idle(shownNow(view)));
 }
 
 // The address changed while no navigation is under way: the page moved within itself.
 void onUriChanged(GObject*, GParamSpec*, gpointer data) {
     auto* view = static_cast<View*>(data);
-    const char* uri = webkit_web_view_get_uri(view->web);
-    if (!view->load.underWay() && !webkit_web_view_is_loading(view->web) && view->load.shownUri != (uri ? uri : ""))
+    const std::string uri = shownNow(view);
+    if (!view->navigations.underWay() && !webkit_web_view_is_loading(view->web) &&
+        view->navigations.shownUri() != uri)
         reportSameDocument(view);
 }
 
@@ -1033,40 +626,82 @@ int failureReason(const GError* error) {
     return TOVIMAR_WEB_FAILED;
 }
 
-bool startTrustCheck(View* view, const char* uri, const GError* error);
-
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
     auto* view = static_cast<View*>(data);
-    // The main frame's way to another app's address, the start held its: a
-    // newer navigation cut it short before its response came. It was the
-    // page's own all the same.
-    if (view->load.heldStart) {
-        if (auto navigation = takeAwaited(view, uri)) {
-            view->load.heldStart = false;
-            view->load.hidden = true;
-            putOtherApp(view, nullptr, *navigation, true);
-            otherAppsLeft(view);
-        }
-    }
-    if (view->load.hidden) return TRUE;
-    tellHeldStart(view);
-    view->load.state = View::Load::State::Idle;
-    // A load of the caller's that the engine ended under way for a navigation of
-    // the page's (the engine ends it before it asks about the page's navigation;
-    // the caller's own stop or newer load, or the engine refusing what the load
-    // brought, forgets it first) goes on without the page, its start told.
-    // (A load of the page's that the caller's load cut short fails too, at its own address.)
-    const bool callers = uri && view->load.callerUri == uri && std::exchange(view->load.callerAhead, false);
-    if (callers && view->load.callerStarted && !view->load.callerWentOn &&
-        (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-         g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))) {
-        view->load.callerAhead = true;
-        goOnWithoutThePage(view, true);
-        return TRUE;
-    }
-    if (!startTrustCheck(view, uri, error))
-        engine().events.failed(view->user, uri ? uri : "", failureReason(error), error->message ? error->message : "");
+    // Cut short by the engine (its own cancel, or a newer navigation turning it away).
+    const bool cancelled =
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    carryOut(view,
+             view->navigations.failed(uri ? uri : "", cancelled, failureReason(error),
+                                      error->message ? error->message : ""),
+             {}, error);
     return TRUE;  // no error page of the engine's own: the view keeps what it showed
+}
+
+// ---- The module's own round trips to the page's process ----
+//
+// What a page's process sends comes in the order it sent it: once it answers
+// a round trip, everything it sent before has come. Navigations asks for one
+// to learn what the process did not say (a frame's way to another app's
+// address, a load cut short with no newer navigation asked about).
+
+struct RoundTripCall {
+    View* view;
+    WebKitWebView* web;  // the engine view it was asked of (compared only)
+    std::uint64_t id;
+};
+
+void onRoundTrip(GObject* source, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (value) g_object_unref(value);
+    if (error) g_error_free(error);
+    auto* call = static_cast<RoundTripCall*>(data);
+    View* view = call->view;
+    const bool same = call->web == view->web;
+    const std::uint64_t id = call->id;
+    delete call;
+    --view->settle.out;
+    if (!view->web) {  // freed meanwhile
+        if (view->settle.out == 0) delete view;
+        return;
+    }
+    // (An engine view that went took what it awaited with it.)
+    if (same) carryOut(view, view->navigations.roundTripAnswered(id));
+}
+
+void startRoundTrip(View* view, std::uint64_t id) {
+    ++view->settle.out;
+    // Timers the page's process queued before now run first, and what they start comes before the answer.
+    static const char body[] = "await new Promise(function (r) { setTimeout(r, 0); });";
+    webkit_web_view_call_async_javascript_function(view->web, body, -1, nullptr, kOwnWorld, kScriptSource, nullptr,
+                                                   onRoundTrip, new RoundTripCall{view, view->web, id});
+}
+
+// ---- The caller's round trip held for navigations to another app's address ----
+
+gboolean onOtherAppsLate(gpointer data) {
+    auto* view = static_cast<View*>(data);
+    view->otherAppsLate = 0;
+    carryOut(view, view->navigations.late(now()));
+    awaitLateOtherApps(view);
+    return G_SOURCE_REMOVE;
+}
+
+// While the caller's round trip is held, the oldest navigation awaited is given up at its limit.
+void awaitLateOtherApps(View* view) {
+    auto at = view->navigations.lateAt();
+    if (!view->navigations.settleHeld() || view->otherAppsLate || !at) return;
+    const gint64 left = std::max<gint64>(0, *at - now());
+    view->otherAppsLate = g_timeout_add(static_cast<guint>(left / 1000 + 1), onOtherAppsLate, view);
+}
+
+// The caller's round trip held is the caller's no more (a newer one is under way, or the view goes).
+void dropSettleForOtherApps(View* view) {
+    view->navigations.dropSettle();
+    if (view->otherAppsLate) g_source_remove(view->otherAppsLate);
+    view->otherAppsLate = 0;
 }
 
 // ---- The bounds on what a page sends (tovimar_web_set_message_limits) ----
@@ -1092,37 +727,27 @@ void tellDroppedLater(View* view, gint64 windowStart) {
     view->tellDropped = g_timeout_add(static_cast<guint>(left / 1000 + 1), onTellDropped, view);
 }
 
-// Whether a message of `length` bytes from the view's page goes to the caller.
-// The page script keeps to the bounds; what a page sends round it (its own
-// copy of the channel, say) is held to twice the rate and to the longest
-// message the script sends (each of two texts escaped at six bytes a
-// character), and what is dropped is told of once the second ends.
-bool admitMessage(View* view, size_t length) {
+// Whether a message of `length` bytes of `trust` from the view's page goes to
+// the caller. The page script keeps to the bounds; what a page sends round it
+// (its own copy of the channel, say) is held to twice the rate and to the
+// longest message the script sends (each of two texts escaped at six bytes a
+// character), and what is dropped is told of once the second ends. The app's
+// own page and everything else (an outside frame's dialogs in it) each have a
+// rate of their own: no outside frame spends what the app's page sends.
+bool admitMessage(View* view, size_t length, PageTrustOfTexts trust) {
     const Engine& e = engine();
-    gint64 now = g_get_monotonic_time();
-    if (now - view->messageSecond >= G_USEC_PER_SEC) {
-        view->messageSecond = now;
-        view->messagesSent = 0;
+    View::MessageRate& rate = view->messageRates[trust];
+    const gint64 at = now();
+    if (at - rate.second >= G_USEC_PER_SEC) {
+        rate.second = at;
+        rate.sent = 0;
     }
-    if (length <= 12 * e.textBytes + 4096 && view->messagesSent < 2 * e.perSecond + 2) {
-        ++view->messagesSent;
+    if (length <= 12 * e.textBytes + 4096 && rate.sent < 2 * e.perSecond + 2) {
+        ++rate.sent;
         return true;
     }
     ++view->messagesDropped;
-    tellDroppedLater(view, view->messageSecond);
-    return false;
-}
-
-// Whether a navigation the view's page started goes to the caller: while the
-// page's allowance lasts (the rate's worth of some seconds, coming back at the
-// rate); the rest are refused unasked, and told of within a second. A page
-// that navigates in a loop (its address's fragment, a command, another page)
-// costs the caller no more than the rate.
-bool admitNavigation(View* view) {
-    gint64 now = g_get_monotonic_time();
-    if (view->navigations.take(now, engine().navigationsPerSecond, nullptr)) return true;
-    ++view->navigationsRefused;
-    tellDroppedLater(view, now);
+    tellDroppedLater(view, rate.second);
     return false;
 }
 
@@ -1151,7 +776,7 @@ bool withinTextBudget(View* view, size_t length, PageTrustOfTexts trust) {
         return true;
     }
     ++view->textsOverBudget;
-    tellDroppedLater(view, view->messageSecond);
+    tellDroppedLater(view, now());
     return false;
 }
 
@@ -1208,8 +833,9 @@ GLogWriterOutput writeLog(GLogLevelFlags level, const GLogField* fields, gsize c
 // What the main frame's document sent, through the page guard: no frame has
 // the function that sends it, so no frame speaks for the page.
 void pageMessage(View* view, const char* json, gsize length) {
-    if (admitMessage(view, length) && (!platform::ui::isKeptPageText(std::string_view(json, length)) ||
-                                       withinTextBudget(view, length, trustOfTexts(view))))
+    const PageTrustOfTexts trust = trustOfTexts(view);
+    if (admitMessage(view, length, trust) &&
+        (!platform::ui::isKeptPageText(std::string_view(json, length)) || withinTextBudget(view, length, trust)))
         engine().events.message(view->user, json);
 }
 
@@ -1223,7 +849,7 @@ void ownDialogComes(View* view, const char*, gsize) { view->ownDialogComing = tr
 void ownDialogOver(View* view, const char*, gsize) { view->ownDialogComing = false; }
 
 // A frame of the page shows an outside document (until the main frame's next commit).
-void outsideFrame(View* view, const char*, gsize) { view->load.outsideFrame = true; }
+void outsideFrame(View* view, const char*, gsize) { view->navigations.outsideFrameShown(); }
 
 // The main frame went to a page of another group (below, beside the engine views it moves between).
 void otherGroupDocument(View* view, const char* uri, gsize);
@@ -1269,7 +895,7 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
                        "\",\"text\":\"" + jsonEscaped(message.c_str()) + "\"" + (cut ? ",\"cut\":[\"text\"]" : "") +
                        "}";
     const PageTrustOfTexts trust = dialogTrust(view);
-    if (admitMessage(view, 0) && withinTextBudget(view, json.size(), trust))
+    if (admitMessage(view, 0, trust) && withinTextBudget(view, json.size(), trust))
         engine().events.message(view->user, json.c_str());
     if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
         webkit_script_dialog_confirm_set_confirmed(dialog, type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM);
@@ -1289,10 +915,10 @@ constexpr double kRefusalLinesPerSecond = 1;
 
 // Whether the refusal may be said in a line of its own; when not, it is counted.
 bool refusalSaid(View* view) {
-    gint64 now = g_get_monotonic_time();
-    if (view->refusalLines.take(now, kRefusalLinesPerSecond, nullptr)) return true;
+    const gint64 at = now();
+    if (view->refusalLines.take(at, kRefusalLinesPerSecond, kAllowanceSeconds)) return true;
     ++view->requestsRefused;
-    tellDroppedLater(view, now);
+    tellDroppedLater(view, at);
     return false;
 }
 
@@ -1322,7 +948,7 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     if (!view) return;
     // The caller's load that became the download ends so: nothing of the page's ended it.
-    if (uri && view->load.callerUri == uri) view->load.callerAhead = false;
+    view->navigations.endsUnshown(uri ? uri : "");
     if (refusalSaid(view)) engine().events.download(view->user, uri ? uri : "");
 }
 
@@ -1402,9 +1028,7 @@ gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
 void onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* view = static_cast<View*>(data);
     if (view->closing && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-    endTrustCheck(view);
-    view->load.state = View::Load::State::Idle;
-    forgetOtherApps(view);
+    carryOut(view, view->navigations.processEnded());
     const char* uri = webkit_web_view_get_uri(web);
     switch (reason) {
         case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
@@ -1485,7 +1109,8 @@ void reportCheckedLoad(View* view, TrustCheck* check, int reason, const std::str
     view->load.trustCheck = nullptr;
     check->view = nullptr;
     engine().events.failed(view->user, check->uri.c_str(), reason, message.c_str());
-    if (check->finishHeld) engine().events.load(view->user, TOVIMAR_WEB_FINISHED, view->load.shownUri.c_str());
+    if (check->finishHeld)
+        engine().events.load(view->user, TOVIMAR_WEB_FINISHED, view->navigations.shownUri().c_str());
 }
 
 void onTrustChecked(GObject* source, GAsyncResult* result, gpointer data) {
@@ -1685,8 +1310,11 @@ void onSettled(GObject* source, GAsyncResult* result, gpointer data) {
     }
     view->settle.underWay = false;
     // What the page started before it came back goes first: its navigations
-    // to another app's address, whose response is still to come,
-    if (holdSettleForOtherApps(view)) return;
+    // to another app's address, whose frame is still to be known,
+    if (view->navigations.holdSettle()) {
+        awaitLateOtherApps(view);
+        return;
+    }
     // and its last move, merged and not yet reported.
     if (view->moveLater) {
         view->settledAfterMove = true;
@@ -1881,11 +1509,6 @@ void replaceEngineView(View* view, const std::string& name) {
     if (view->settle.underWay) endSettle(view);
     dropMoveLater(view);
     view->group = name;
-    view->load.state = View::Load::State::Idle;
-    view->load.startedSinceBusy = false;
-    view->load.shownUri.clear();
-    view->load.outsideFrame = false;
-    forgetOtherApps(view);
     makeEngineView(view, context);
 }
 
@@ -1937,21 +1560,11 @@ void loadBytesIn(View* view, const char* data, size_t length, const char* mimeTy
 // taken already and, when it had `started`, its start told (the page and
 // everything it started go with the old engine view; so do its history and
 // its session storage).
-void goOnWithoutThePage(View* view, bool started) {
-    view->load.callerAhead = view->load.tapStartsNext = false;
-    view->load.callerWentOn = true;
-    if (!view->load.callerRequest) return;
-    const View::Load::Request request = *view->load.callerRequest;
+void goOnWithoutThePage(View* view, bool, const Navigation& navigation) {
+    const Navigation::Request& request = navigation.request;
+    if (!request.bytes && request.uri.empty()) return;
+    // (Navigations holds what goes on, and the new engine view starts it, its start told or to be told.)
     replaceEngineView(view, view->group);
-    // Decided already, it goes ahead there unasked; not yet, it is asked there as the caller's load.
-    if (view->load.callerDecided) {
-        view->load.moved = engineUri(request.uri.c_str());
-        view->load.movedDecided = true;
-    } else {
-        view->load.callerLoadSince = true;
-    }
-    view->load.movedStartReported = started;
-    if (started) view->load.state = View::Load::State::UnderWay;
     if (request.bytes)
         loadBytesIn(view, request.data.data(), request.data.size(), request.mimeType.c_str(),
                     request.encoding.c_str(), request.uri.c_str());
@@ -2034,13 +1647,14 @@ void restrictPages(View* view, int without) {
     webkit_settings_set_enable_javascript_markup(view->settings, !(without & TOVIMAR_WEB_WITHOUT_PAGE_SCRIPTS));
 }
 
-// A load the caller asks for, of `uri` (null: not known): the page loaded again
-// goes without what it was told; any other ends that (the caller's own load, a
-// reload, a step in the history).
-bool startCallerLoad(View* view, const char* uri) {
-    forgetMove(view);
-    if (uri) view->load.callerUri = engineUri(uri);
-    view->load.callerAhead = uri != nullptr;
+// A load the caller asks for, of `uri` (null: not known), as `request`: the
+// page loaded again goes without what it was told; any other ends that (the
+// caller's own load, a reload, a step in the history). What the page started
+// before is no longer followed.
+bool startCallerLoad(View* view, const char* uri, Navigation::Request request) {
+    endTrustCheck(view);
+    dropMoveLater(view);
+    carryOut(view, view->navigations.appLoads(uri ? std::optional(engineUri(uri)) : std::nullopt, std::move(request)));
     const bool again = std::exchange(view->load.againNext, false);
     restrictPages(view, again ? view->load.without : 0);
     return again;
@@ -2050,14 +1664,14 @@ bool startCallerLoad(View* view, const char* uri) {
 
 // A load the caller asks for shows in an engine view of its page's group (a
 // page loaded again where it was).
-void showLoadInItsGroup(View* view, const char* uri) {
-    if (startCallerLoad(view, uri)) return;
+void showLoadInItsGroup(View* view, const char* uri, Navigation::Request request) {
+    if (startCallerLoad(view, uri, std::move(request))) return;
     auto group = groupOfLoad(uri);
     if (!group || *group == view->group) return;
-    bool cut = view->load.underWay();
-    const char* shown = webkit_web_view_get_uri(view->web);
-    std::string left = shown ? shown : "";
+    bool cut = view->navigations.underWay();
+    std::string left = shownNow(view);
     replaceEngineView(view, *group);
+    carryOut(view, view->navigations.engineViewReplaced());
     // The page the view loads first is laid out at the view's size.
     iterateUntil([view] { return hasViewSize(view); }, kResizeTimeout);
     // A load under way there ends as a newer load ends it.
@@ -2071,13 +1685,13 @@ void showLoadInItsGroup(View* view, const char* uri) {
 // refused before it ran: the navigation moves to an engine view of that group
 // and goes on there, as the one the caller allowed and saw start.
 void otherGroupDocument(View* view, const char* document, gsize) {
-    if (view->load.callerLoadSince) return;
     std::string uri = document;
     auto group = groupOfFile(uri);
     if (!group || *group == view->group) return;
+    auto moving = view->navigations.movesToOtherGroup(uri);
+    if (!moving) return;
     replaceEngineView(view, *group);
-    view->load.moved = uri;
-    view->load.movedStartReported = view->load.movedDecided = true;
+    carryOut(view, *moving);
     webkit_web_view_load_uri(view->web, uri.c_str());
 }
 
@@ -2292,6 +1906,8 @@ TOVIMAR_EXPORT void* tovimar_web_view_new(void* user, int width, int height, con
     if (!e.started) return nullptr;
     auto* view = new View;
     view->user = user;
+    view->serial = ++e.viewsMade;
+    e.views[view->serial] = view;
     view->content = webkit_user_content_manager_new();
     if (e.pageScript) webkit_user_content_manager_add_script(view->content, e.pageScript);
 
@@ -2321,13 +1937,14 @@ TOVIMAR_EXPORT void* tovimar_web_view_new(void* user, int width, int height, con
 TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
+    // The answers to its decisions still out concern nobody now.
+    engine().views.erase(view->serial);
     g_signal_handlers_disconnect_by_data(view->web, view);
     g_object_set_data(G_OBJECT(view->web), kViewKey, nullptr);
     if (view->tellDropped) g_source_remove(view->tellDropped);
     view->settledAfterMove = false;  // nobody waits for it any more
     dropMoveLater(view);
     dropSettleForOtherApps(view);
-    forgetTap(view);
     // A check under way answers nobody.
     if (view->load.trustCheck) {
         view->load.trustCheck->view = nullptr;
@@ -2359,7 +1976,7 @@ TOVIMAR_EXPORT void tovimar_web_view_resize(void* handle, int width, int height)
     // the page's process: wait for both, so that the page has the size when
     // this returns. A page still to come (none loaded yet, or a load under way)
     // is laid out at the new size: nothing is asked of the document it replaces.
-    if (!iterateUntil(allocated, kResizeTimeout) || view->load.shownUri.empty() || view->load.underWay() ||
+    if (!iterateUntil(allocated, kResizeTimeout) || view->navigations.shownUri().empty() || view->navigations.underWay() ||
         webkit_web_view_is_loading(view->web))
         return;
     std::string size = std::to_string(width) + "x" + std::to_string(height);
@@ -2385,8 +2002,7 @@ TOVIMAR_EXPORT void tovimar_web_view_resize(void* handle, int width, int height)
 TOVIMAR_EXPORT void tovimar_web_load_uri(void* handle, const char* uri, const char* headers) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
-    showLoadInItsGroup(view, uri);
-    view->load.callerRequest = View::Load::Request{.uri = uri ? uri : "", .headers = headers ? headers : ""};
+    showLoadInItsGroup(view, uri, Navigation::Request{.uri = uri ? uri : "", .headers = headers ? headers : ""});
     loadRequestIn(view, uri, headers);
 }
 
@@ -2394,10 +2010,12 @@ TOVIMAR_EXPORT void tovimar_web_load_bytes(void* handle, const char* data, size_
                                            const char* encoding, const char* baseUri) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
-    showLoadInItsGroup(view, baseUri);
-    view->load.callerRequest =
-        View::Load::Request{.bytes = true, .uri = baseUri ? baseUri : "", .data = std::string(data ? data : "", length),
-                            .mimeType = mimeType ? mimeType : "", .encoding = encoding ? encoding : ""};
+    showLoadInItsGroup(view, baseUri,
+                       Navigation::Request{.bytes = true,
+                                           .uri = baseUri ? baseUri : "",
+                                           .data = std::string(data ? data : "", length),
+                                           .mimeType = mimeType ? mimeType : "",
+                                           .encoding = encoding ? encoding : ""});
     loadBytesIn(view, data, length, mimeType, encoding, baseUri);
 }
 
@@ -2411,22 +2029,19 @@ TOVIMAR_EXPORT void tovimar_web_load_again_next(void* handle, int without) {
 TOVIMAR_EXPORT void tovimar_web_stop(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
-    bool moving = view->load.movedStartReported;
-    forgetMove(view);
-    webkit_web_view_stop_loading(view->web);
+    endTrustCheck(view);
+    dropMoveLater(view);
     // A moved navigation whose start was reported ends as a stopped load does, started or not.
-    if (moving) {
-        engine().events.failed(view->user, view->load.moved.c_str(), TOVIMAR_WEB_CANCELLED, "stopped");
-        engine().events.load(view->user, TOVIMAR_WEB_FINISHED, view->load.moved.c_str());
-    }
+    const Effects stopped = view->navigations.appStops();
+    webkit_web_view_stop_loading(view->web);
+    carryOut(view, stopped);
 }
 
 TOVIMAR_EXPORT void tovimar_web_reload(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
     const char* shown = webkit_web_view_get_uri(view->web);
-    startCallerLoad(view, shown);
-    view->load.callerRequest = View::Load::Request{.uri = shown ? shown : ""};
+    startCallerLoad(view, shown, Navigation::Request{.uri = shown ? shown : ""});
     webkit_web_view_reload(view->web);
     tellGuardOfFrames(view);
 }
@@ -2437,8 +2052,7 @@ TOVIMAR_EXPORT void tovimar_web_go(void* handle, int offset) {
     WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view->web);
     WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, offset);
     const char* uri = item ? webkit_back_forward_list_item_get_uri(item) : nullptr;
-    startCallerLoad(view, uri);
-    view->load.callerRequest = View::Load::Request{.uri = uri ? uri : ""};
+    startCallerLoad(view, uri, Navigation::Request{.uri = uri ? uri : ""});
     if (item) webkit_web_view_go_to_back_forward_list_item(view->web, item);
     tellGuardOfFrames(view);
 }
@@ -2467,18 +2081,24 @@ TOVIMAR_EXPORT char* tovimar_web_normalize(const char* uri) {
 TOVIMAR_EXPORT void tovimar_web_decide(void* handle, int use) {
     auto* decision = static_cast<WebKitPolicyDecision*>(handle);
     if (!decision) return;
-    engine().lastAnswer = {decision, use != 0};
     if (auto* answer = static_cast<OtherAppAnswer*>(g_object_get_data(G_OBJECT(decision), kAnsweredKey))) {
-        // Another app's address, refused already: the main frame's, allowed, starts and fails.
-        if (use && answer->mainFrame)
+        // Another app's address, gone on with already: the main frame's whose
+        // way was hidden, allowed, starts and fails as the engine's load of it does.
+        if (use && answer->hiddenWay)
             g_idle_add(onOtherAppAllowed,
                        new OtherAppAnswer{WEBKIT_WEB_VIEW(g_object_ref(answer->web)), answer->uri, true});
-    } else if (use) {
-        webkit_policy_decision_use(decision);
-    } else {
-        webkit_policy_decision_ignore(decision);
+        g_object_unref(decision);
+        return;
     }
-    answerTap(decision, use != 0);
+    if (use)
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    // The view's navigations hear the answer, while the view is there.
+    if (auto* tag = static_cast<DecisionTag*>(g_object_get_data(G_OBJECT(decision), kDecisionKey))) {
+        auto it = engine().views.find(tag->view);
+        if (it != engine().views.end()) carryOut(it->second, it->second->navigations.answered(tag->id, use != 0));
+    }
     g_object_unref(decision);
 }
 
@@ -2489,9 +2109,8 @@ TOVIMAR_EXPORT int tovimar_web_evaluate(void* handle, const char* script, size_t
     if (!view) return TOVIMAR_WEB_SCRIPT_ERROR;
     auto* evaluation = new Evaluation;
     // A user's action (the engine runs the program's scripts as one): it may open a new window.
-    view->windowSinceAction = false;
-    view->navigationSinceAction = false;
-    view->inAction = true;
+    view->navigations.actionBegins();
+    const std::uint64_t serial = view->serial;
     // (the engine view's, kept: the view may be closed or given a new one meanwhile)
     WebKitWebView* web = WEBKIT_WEB_VIEW(g_object_ref(view->web));
     // Without a source address of its own the script is the page's, so its errors
@@ -2499,7 +2118,7 @@ TOVIMAR_EXPORT int tovimar_web_evaluate(void* handle, const char* script, size_t
     webkit_web_view_evaluate_javascript(view->web, script, static_cast<gssize>(length), nullptr, nullptr, nullptr,
                                         onEvaluated, evaluation);
     const bool answered = iterateUntil([&] { return evaluation->done; }, timeout);
-    if (auto* still = static_cast<View*>(g_object_get_data(G_OBJECT(web), kViewKey))) still->inAction = false;
+    if (auto still = engine().views.find(serial); still != engine().views.end()) still->second->navigations.actionEnds();
     g_object_unref(web);
     if (!answered) {
         evaluation->abandoned = true;  // freed when the answer comes, if ever
@@ -2536,7 +2155,9 @@ TOVIMAR_EXPORT void tovimar_web_set_message_limits(size_t bytes, double perSecon
 }
 
 TOVIMAR_EXPORT void tovimar_web_set_navigation_limit(double perSecond) {
-    engine().navigationsPerSecond = perSecond > 0 ? perSecond : 1;
+    Engine& e = engine();
+    e.navigationsPerSecond = perSecond > 0 ? perSecond : 1;
+    for (auto& [serial, view] : e.views) view->navigations.setNavigationsPerSecond(e.navigationsPerSecond);
 }
 
 TOVIMAR_EXPORT void tovimar_web_set_script_limit(double seconds) {
@@ -2571,8 +2192,7 @@ TOVIMAR_EXPORT void tovimar_web_close_page(void* handle) {
     view->closing = true;
     webkit_web_view_terminate_web_process(view->web);
     view->closing = false;
-    endTrustCheck(view);
-    view->load.state = View::Load::State::Idle;
+    carryOut(view, view->navigations.processEnded());
 }
 
 TOVIMAR_EXPORT int tovimar_web_snapshot(void* handle, double timeout, TovimarWebPixels sink, void* user) {
