@@ -274,6 +274,32 @@ TEST_F(LiveRefusal, AnOutsideFrameThatIsRedirectedToAnotherAppsAddressOpensItOnl
         }
 }
 
+// An outside frame in the app's own page that sends itself to seventy
+// schemes it makes up takes nothing the page needs: the page's own script
+// then sends another app's address and one of the app's commands any page
+// may send, and both reach the app.
+TEST_F(LiveRefusal, SchemesAnOutsideFrameMakesUpTakeNothingTheAppsPageNeeds) {
+    auto apps = std::make_shared<OtherApps>();
+    apps->also = "tell:";
+    web->setDelegate(apps);
+    outside.reply("/frame", htmlReply("<script>var i = 0; function next() { location.href = 'made' + i + ':up';"
+                                      " if (++i < 70) setTimeout(next, 20); else parent.postMessage('sent', '*'); }"
+                                      "window.addEventListener('load', function () { setTimeout(next, 0); });"
+                                      "</script>"));
+    const std::string page = writePage(
+        "www/index.html",
+        holding(outside.url("/frame"), "function own() { location.href = 'tell:5550'; setTimeout(function () {"
+                                       " location.href = 'tel:5551'; setTimeout(function () { say('own'); }, 300);"
+                                       " }, 300); }"));
+    ASSERT_TRUE(load(*web, page));
+    ASSERT_TRUE(pageSaid("[sent]"));
+    settle();
+    web->runPageScript("setTimeout(own, 0)");
+    ASSERT_TRUE(pageSaid("[own]"));
+    settle();
+    EXPECT_EQ(apps->asked, (Texts{"tell:5550", "tel:5551"}));
+}
+
 // The user's tap on a link of the app's own page, while an outside frame in it
 // sends the phone's address without pause, loads the next page as ever: the
 // view tells of its start and its end, and the next page shows.

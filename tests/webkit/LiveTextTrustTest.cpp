@@ -106,5 +106,39 @@ TEST_F(LiveTextTrust, AnOutsideFramesDialogsInTheAppsPageDoNotSpendWhatItsOwnTex
     EXPECT_EQ(droppedTexts("page"), 6u);
 }
 
+// An outside frame that shows dialogs in bursts (three hundred a timer turn,
+// none of its scripts past the limit) spends none of the rate at which the
+// app's own page reaches the app: every line and every alert of the page's,
+// sent beside the bursts, is kept.
+TEST_F(LiveTextTrust, AnOutsideFramesDialogBurstsSpendNoneOfTheRateOfTheAppsPage) {
+    LoopbackServer outside;
+    outside.reply("/frame", htmlReply("<script>function burst() { for (var i = 0; i < 100; ++i) {"
+                                      " alert('frame'); confirm('frame'); prompt('frame'); }"
+                                      " setTimeout(burst, 0); } burst();</script>"));
+    // The page's own: eight lines and an alert every fifth of a second, ten times, once the frame bursts.
+    const std::string own = writePage(
+        "www/own.html", "<iframe src='" + outside.url("/frame") +
+                            "' onload=\"var n = 0; var t = setInterval(function () { ++n;"
+                            " for (var i = 1; i <= 8; ++i) console.log('own ' + n + '.' + i); alert('own ' + n);"
+                            " if (n == 10) { clearInterval(t); fetch('" +
+                            outside.url("/done") + "'); } }, 200);\"></iframe>");
+    WebView page(Rect(0, 0, 320, 480));
+    page.setIdentifier("page");
+    ASSERT_TRUE(load(page, own));
+    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/done").size() == 1; }));
+    page.loadRequest(URLRequest::empty());  // the frame bursts no more
+    ASSERT_TRUE(waitFor([&] { return !page.isLoading(); }));
+    settle();
+    Texts kept;
+    for (const auto& line : events("console"))
+        if (line.starts_with("page: own") || line.starts_with("page: alert: own")) kept.push_back(line);
+    Texts expected;
+    for (int n = 1; n <= 10; ++n) {
+        for (int i = 1; i <= 8; ++i) expected.push_back("page: own " + std::to_string(n) + "." + std::to_string(i));
+        expected.push_back("page: alert: own " + std::to_string(n));
+    }
+    EXPECT_EQ(kept, expected);
+}
+
 }  // namespace
 }  // namespace tovimar::test

@@ -501,8 +501,9 @@ TEST_F(OtherAppStates, AFramesWayIsKnownByTheRoundTripAndOpensOnlyOnItsOwnAction
     n.actionEnds();
     n.actionBegins();  // a later action spends nothing of that one's
     n.actionEnds();
-    EXPECT_EQ(said(n.roundTripAnswered(3)),
-              "put tel:2 (frame); refused: " + std::string(Navigations::kAnotherApp));
+    // One round trip at a time: tel:3 came after the second went, and waits for the third.
+    EXPECT_EQ(said(n.roundTripAnswered(2)), "round trip 3; put tel:2 (frame)");
+    EXPECT_EQ(said(n.roundTripAnswered(3)), "refused: " + std::string(Navigations::kAnotherApp));
 }
 
 // What the round trip answered waits while a start of the main frame's is
@@ -552,6 +553,29 @@ TEST_F(OtherAppStates, CommandsAndWebAddressesAreTheCallersAndTheCallersRoundTri
     EXPECT_EQ(*n.lateAt(), clock + Navigations::kOtherAppLimit);
     EXPECT_EQ(said(n.late(clock + Navigations::kOtherAppLimit)), "settled");
     EXPECT_FALSE(n.holdSettle());
+}
+
+// What a way to another app's address costs is counted once its frame is
+// known: a frame's, however many, spend none of the page's allowance; the
+// page's own spends it as any navigation of the page's (the user's none),
+// and past it goes nowhere.
+TEST_F(OtherAppStates, AWaysCostIsCountedOnceItsFrameIsKnown) {
+    EXPECT_EQ(asked(decision("made0:up")), "use; round trip 1");
+    for (int i = 1; i < 60; ++i) ASSERT_EQ(asked(decision("made" + std::to_string(i) + ":up")), "use") << i;
+    std::string frames = said(n.roundTripAnswered(1));
+    EXPECT_EQ(frames.substr(0, 13), "round trip 2;") << frames;
+    frames = said(n.roundTripAnswered(2));
+    EXPECT_TRUE(n.otherApps().empty());
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(asked(decision(kSite)), "ask") << i;
+    // The allowance is spent: the page's own way goes nowhere, the user's does.
+    asked(decision("tel:1"));
+    started(kPage);
+    EXPECT_EQ(failed("tel:1", false), "refused past the allowance");
+    said(n.finished(kPage));
+    n.actionBegins();
+    asked(tap("tel:2"));
+    started(kPage);
+    EXPECT_EQ(failed("tel:2", false), "put tel:2 (main frame, hidden)");
 }
 
 // The page's process ended, or a new engine view: nothing awaits.

@@ -171,6 +171,32 @@ Effects Navigations::asked(const Decision& d, const PageShown& page, Micros now)
         for (Effect& e : goOnWithoutThePage(started)) out.push_back(std::move(e));
         return out;
     }
+    if (!d.newWindow && (pages || d.redirect) && outsideFrame_ && page.file && !d.shownByTheEngine && !d.reserved) {
+        // The app's own page with an outside frame: the engine's decision
+        // does not say which frame asked, and an outside frame may not open
+        // another app as the page may. The engine goes on with it; the main
+        // frame's way there reports itself (its start and failure, or its
+        // redirect, at the address), a frame's nothing: what the page's
+        // process has not shown by the next round trip is a frame's. What it
+        // costs is counted when its frame is known: no frame spends the page's
+        // allowance.
+        Navigation n{.origin = users ? Origin::User : Origin::Page,
+                     .state = NavigationState::AwaitingWhichFrame,
+                     .asker = Asker::Unknown,
+                     .uri = d.uri,
+                     .method = d.method,
+                     .type = d.type,
+                     .gesture = d.gesture,
+                     .redirect = d.redirect,
+                     .action = actions_,
+                     .number = ++otherAppsMade_,
+                     .at = now};
+        out.push_back(effect(Effect::Kind::Use));
+        n.roundTrip = roundTripAfterNow(out);
+        otherApps_.push_back(n);
+        if (otherApps_.size() > kMostOtherAppsAwaited) otherApps_.pop_front();
+        return out;
+    }
     // What the page starts itself goes to the caller at the rate; the user's
     // navigation whatever the page spent.
     if (own && !users && !navigations_.take(now, perSecond_, kBurstSeconds)) {
@@ -189,31 +215,6 @@ Effects Navigations::asked(const Decision& d, const PageShown& page, Micros now)
         // An outside page's navigation (or its redirect) to another app's
         // address: as a new window, once for a user's action.
         out.push_back(effect(Effect::Kind::Ignore));
-        return out;
-    }
-    if (!d.newWindow && (pages || d.redirect) && outsideFrame_ && page.file && !d.shownByTheEngine && !d.reserved) {
-        // The app's own page with an outside frame: the engine's decision
-        // does not say which frame asked, and an outside frame may not open
-        // another app as the page may. The engine goes on with it; the main
-        // frame's way there reports itself (its start and failure, or its
-        // redirect, at the address), a frame's nothing: what the page's
-        // process has not reported by the next round trip is a frame's.
-        Navigation n{.origin = Origin::Page,
-                     .state = NavigationState::AwaitingWhichFrame,
-                     .asker = Asker::Unknown,
-                     .uri = d.uri,
-                     .method = d.method,
-                     .type = d.type,
-                     .gesture = d.gesture,
-                     .redirect = d.redirect,
-                     .action = actions_,
-                     .roundTrip = ++roundTrips_,
-                     .number = ++otherAppsMade_,
-                     .at = now};
-        otherApps_.push_back(n);
-        if (otherApps_.size() > kMostOtherAppsAwaited) otherApps_.pop_front();
-        out.push_back(effect(Effect::Kind::Use));
-        out.push_back(Effect{.kind = Effect::Kind::RoundTrip, .roundTrip = roundTrips_});
         return out;
     }
     if (callerLoad) {
@@ -415,8 +416,7 @@ Effects Navigations::failed(const std::string& uri, bool cancelled, int reason, 
             if (f->origin == Origin::User) {
                 f->state = NavigationState::CutShort;
                 f->held = Navigation::Failure{uri, reason, message, std::nullopt};
-                f->roundTrip = ++roundTrips_;
-                out.push_back(Effect{.kind = Effect::Kind::RoundTrip, .roundTrip = roundTrips_});
+                f->roundTrip = roundTripAfterNow(out);
                 return out;
             }
             // The caller's own load goes on without the page whatever cut it short.
@@ -457,9 +457,23 @@ void Navigations::endsUnshown(const std::string& uri) {
         followed_->state = NavigationState::Ended;
 }
 
+std::uint64_t Navigations::roundTripAfterNow(Effects& out) {
+    if (roundTrips_ > roundTripsAnswered_) {
+        // One is under way, asked before now: the next, asked once it answers.
+        roundTripWanted_ = true;
+        return roundTrips_ + 1;
+    }
+    out.push_back(Effect{.kind = Effect::Kind::RoundTrip, .roundTrip = ++roundTrips_});
+    return roundTrips_;
+}
+
 Effects Navigations::roundTripAnswered(std::uint64_t id) {
     Effects out;
     roundTripsAnswered_ = std::max(roundTripsAnswered_, id);
+    if (roundTripWanted_ && roundTrips_ <= roundTripsAnswered_) {
+        roundTripWanted_ = false;
+        out.push_back(Effect{.kind = Effect::Kind::RoundTrip, .roundTrip = ++roundTrips_});
+    }
     // The tap's load cut short with no decision of a newer navigation by
     // now: the page's own step in its process ended it, and it goes on.
     if (followed_ && followed_->state == NavigationState::CutShort && followed_->roundTrip <= id)
@@ -490,6 +504,9 @@ void Navigations::resolveFrames(Effects& out) {
 
 Effects Navigations::processEnded() {
     Effects out{effect(Effect::Kind::EndTrustCheck)};
+    // Round trips under way answer from no process that matters now.
+    roundTripsAnswered_ = roundTrips_;
+    roundTripWanted_ = false;
     underWay_ = false;
     heldStart_ = hidden_ = false;
     otherApps_.clear();
@@ -517,6 +534,8 @@ std::optional<Effects> Navigations::movesToOtherGroup(const std::string& uri) {
 
 Effects Navigations::engineViewReplaced() {
     Effects out;
+    roundTripsAnswered_ = roundTrips_;
+    roundTripWanted_ = false;
     underWay_ = startedSinceBusy_ = false;
     shownUri_.clear();
     outsideFrame_ = false;
@@ -541,6 +560,11 @@ void Navigations::putOtherApp(const Navigation& navigation, bool mainFrame, Effe
     Navigation n = navigation;
     n.asker = mainFrame ? Asker::MainFrame : Asker::Frame;
     n.state = NavigationState::Ended;
+    // The page's own goes at the page's rate (not the user's, nor a redirect, which the network ends).
+    if (mainFrame && n.origin == Origin::Page && !n.redirect && !navigations_.take(std::max(n.at, navigations_.at), perSecond_, kBurstSeconds)) {
+        out.push_back(effect(Effect::Kind::NavigationRefused));
+        return;
+    }
     // A frame's goes as an outside page's: on the user's action, one outside window for it.
     if (!mainFrame && !oneOutsideWindow(n.gesture, n.action, kAnotherApp, out)) return;
     out.push_back(Effect{.kind = Effect::Kind::PutOtherApp, .flag = mainFrame && hidden_, .navigation = n});

@@ -174,7 +174,7 @@ public:
     static constexpr double kBurstSeconds = 10;
     static constexpr Micros kOtherAppLimit = 2'000'000;
     // The most such navigations awaited at once (the oldest goes).
-    static constexpr std::size_t kMostOtherAppsAwaited = 16;
+    static constexpr std::size_t kMostOtherAppsAwaited = 64;
     // The texts of the refusals.
     static constexpr const char* kAnotherApp = "another app's address (one user action opens one at most)";
     static constexpr const char* kNewWindow = "a new window (one user action opens one at most)";
@@ -271,6 +271,9 @@ private:
     void otherAppsLeft(Effects& out);
     std::optional<Navigation> takeAwaited(const std::string& uri);
     void putOtherApp(const Navigation& navigation, bool mainFrame, Effects& out);
+    // The id of the round trip whose answer shows what the page's process did
+    // up to now (asked for now, or next when one is under way).
+    std::uint64_t roundTripAfterNow(Effects& out);
     // The navigations to another app's address whose round trip answered while
     // no start of the main frame's was held since: a frame's.
     void resolveFrames(Effects& out);
@@ -281,8 +284,11 @@ private:
     // Navigations to another app's address whose frame is still to be found, the oldest first.
     std::deque<Navigation> otherApps_;
     std::uint64_t otherAppsMade_ = 0;
+    // The round trips asked for (the last's id) and answered; one at a time,
+    // and another wanted once it answers (for what was decided after it went).
     std::uint64_t roundTrips_ = 0;
     std::uint64_t roundTripsAnswered_ = 0;
+    bool roundTripWanted_ = false;
     // A main-frame start held while such navigations await (it may be the way
     // to one of them), and the main frame's way to one, hidden to its end.
     bool heldStart_ = false;
