@@ -96,10 +96,12 @@ protected:
     std::set<std::string> shown;
 };
 
-// A page process killed from outside (as a crash ends it) is loaded again,
-// and the app's call made while it was gone is made there; a second end
-// loads it again without its scripts, a third leaves it ended, as the hangs do.
-TEST_F(LiveProcessEnd, APageWhoseProcessEndsByItselfIsLoadedAgainAsAfterAHang) {
+// A page process killed from outside while the page is at work (its load
+// under way, or within ten seconds of its end: the page's own work as it
+// starts) counts as the page's: it is loaded again, and the app's call made
+// while it was gone is made there; a second end loads it again without its
+// scripts, a third leaves it ended, as the hangs do.
+TEST_F(LiveProcessEnd, APageWhoseProcessEndsByItselfAtWorkIsLoadedAgainAsAfterAHang) {
     const std::string url = bundleUrl("www/index.html");
     std::set<int> processes = show(appPage());
     ASSERT_EQ(processes.size(), 1u);
@@ -137,6 +139,31 @@ TEST_F(LiveProcessEnd, APageWhoseProcessEndsByItselfIsLoadedAgainAsAfterAHang) {
     EXPECT_EQ(web->runPageScript("typeof called").value, "function");
 }
 
+// The app's first load, whose page's process is killed while it loads (a
+// picture of the page that never comes), is loaded again as a load after it
+// is: the main screen has its page, and the app's calls answer.
+TEST_F(LiveProcessEnd, TheAppsFirstLoadWhoseProcessEndsIsLoadedAgain) {
+    LoopbackServer outside;
+    outside.hold("/picture");
+    const std::string url =
+        writePage("www/index.html", appPage("<img src='" + outside.url("/picture") + "'>"));
+    const std::set<int> before = pageProcesses();
+    web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    web->loadRequest(URLRequest::withString(url));
+    ASSERT_TRUE(waitFor([&] { return outside.heldCount("/picture") == 1; })) << "the page loads";
+    const std::set<int> loading = without(pageProcesses(), before);
+    ASSERT_EQ(loading.size(), 1u);
+    outside.release("/picture");
+    ASSERT_EQ(::kill(*loading.begin(), SIGKILL), 0);
+    ASSERT_TRUE(waitForThePageAgain());
+    EXPECT_EQ(events("page-end"),
+              Texts{"WebView: the page's process ended by itself (it crashed or was killed); the page is loaded again"});
+    EXPECT_EQ(web->currentUrl(), url);
+    EXPECT_FALSE(web->pageEnded());
+    EXPECT_EQ(web->runPageScript("document.getElementById('what').textContent").value, "shown");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('after')"), "1");
+}
+
 // An outside frame in the app's page fills memory as fast as it can: the
 // engine ends the page's process once it passes the memory limit, the page is
 // loaded again without the frame, and the machine's memory is not eaten (the
@@ -171,6 +198,70 @@ TEST_F(LiveProcessEnd, AFrameThatFillsMemoryEndsItsProcessAndThePageComesBack) {
     // What the filling process held at most: the limit and what a few measures' time let it take.
     EXPECT_LT(most, kLimit + (2ull << 30)) << most;
     for (int pid : pageProcesses()) EXPECT_LT(residentBytes(pid), kLimit) << pid;
+}
+
+// The same through an outside frame that keeps the start page from ending
+// its load (a picture of the frame's that never comes) while it fills
+// memory past the limit: the app's first load is loaded again, without the frame.
+TEST_F(LiveProcessEnd, TheAppsFirstLoadWhoseFrameFillsMemoryIsLoadedAgainWithoutIt) {
+    scratch.env().settings().set(kPageProcessMemoryBytesKey, std::to_string(512ull << 20));
+    LoopbackServer outside;
+    outside.hold("/picture");
+    outside.reply("/frame", htmlReply("<img src='/picture'><script>var kept = [];"
+                                      "function fill() { for (var i = 0; i < 4; ++i) {"
+                                      " var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }"
+                                      " if (kept.length < 256) setTimeout(fill, 0); }"
+                                      "fill();</script>"));
+    const std::string url = writePage("www/index.html", appPage("<iframe src='" + outside.url("/frame") + "'></iframe>"));
+    web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    web->loadRequest(URLRequest::withString(url));
+    ASSERT_TRUE(waitFor([&] { return !events("page-end").empty(); }));
+    ASSERT_TRUE(waitForThePageAgain());
+    EXPECT_EQ(events("page-end"), Texts{"WebView: the page's process went past its memory limit of 536870912 bytes "
+                                        "(web.pageProcessMemoryBytes) and was ended; the page is loaded again"});
+    EXPECT_EQ(web->currentUrl(), url);
+    EXPECT_FALSE(web->pageEnded());
+    EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('after')"), "1");
+    outside.release("/picture");
+}
+
+// On the virtual clock: the page rests as long as the test says.
+class LiveProcessEndAtRest : public LiveEngineTest {
+protected:
+    void SetUp() override {
+        LiveEngineTest::SetUp();
+        scratch.env().settings().set(kScriptTimeoutKey, kRoomyScriptLimit);
+    }
+};
+
+// Ends of the page's process that the page did not cause (killed from
+// outside while it rests: its load long over, no call of the app's under
+// way) do not count as its hangs: the page is loaded again whole each time,
+// its scripts and its outside frame with it.
+TEST_F(LiveProcessEndAtRest, EndsFromOutsideWhileThePageRestsLoadItAgainWhole) {
+    LoopbackServer outside;
+    outside.reply("/frame", htmlReply("<p>frame</p>"));
+    const std::string url =
+        writePage("www/index.html", appPage("<iframe src='" + outside.url("/frame") + "'></iframe>"));
+    auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    ASSERT_TRUE(load(*web, url));
+    settle();
+    const std::string ended = "WebView: the page's process ended by itself (it crashed or was killed); ";
+    for (int end = 1; end <= 3; ++end) {
+        SCOPED_TRACE(end);
+        scratch.loop().advance(25);  // the page rests
+        scratch.env().recorder().clear();
+        const std::set<int> now = pageProcesses();
+        ASSERT_FALSE(now.empty());
+        for (int pid : now) ::kill(pid, SIGKILL);
+        ASSERT_TRUE(waitFor([&] { return !events("page-end").empty() && !web->isLoading() && !webEnginesBusy(); }));
+        settle();
+        EXPECT_EQ(events("page-end"), Texts{ended + "the page is loaded again"});
+        EXPECT_FALSE(web->pageEnded());
+        EXPECT_EQ(web->runPageScript("typeof called").value, "function");
+        EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "1");
+    }
 }
 
 // A site whose workers loop in WebAssembly for good, in a view of its own.

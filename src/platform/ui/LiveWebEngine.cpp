@@ -112,6 +112,13 @@ constexpr LoadAgain kLoadsAgain[] = {
 constexpr int kTimesLoadedAgain = static_cast<int>(std::size(kLoadsAgain));
 // How the page is loaded again after its `hangs`-th hang (1 to kTimesLoadedAgain).
 const LoadAgain& loadAgainAfter(int hangs) { return kLoadsAgain[std::clamp(hangs, 1, kTimesLoadedAgain) - 1]; }
+// What the page goes without after its `hangs`-th hang (nothing before the first).
+int withoutAfter(int hangs) { return hangs > 0 ? loadAgainAfter(hangs).without : 0; }
+// How long after its load ends a page's process that ends counts as the
+// page's own doing, whatever ended it: the page's work as it starts (the
+// timers it set as it loaded). Past it, a page at rest (no load, no call of the
+// app's under way) did not cause the end: something outside killed its process.
+constexpr double kStartingSeconds = 10;
 // What a script of the app gets from a view whose page's process was ended.
 constexpr const char* kNoPage = "the view has no page: its process was ended";
 // How long a load the app asked for may take to start before nobody waits for it.
@@ -489,7 +496,7 @@ public:
         // The page loaded again where it was shown (the loads of addresses and
         // data all take it up), without less of it each time it hung.
         if (load.again && (load.kind == EngineLoad::Kind::Request || load.kind == EngineLoad::Kind::Data))
-            module().tovimar_web_load_again_next(handle_, loadAgainAfter(load_.hangs).without);
+            module().tovimar_web_load_again_next(handle_, withoutAfter(load_.hangs));
         switch (load.kind) {
             case EngineLoad::Kind::Data:
                 if (load.appPage && startAppPage(load)) break;
@@ -733,6 +740,7 @@ public:
                 break;
             }
             case TOVIMAR_WEB_FINISHED: {
+                lastLoadEnd_ = RunLoop::main().now();
                 if (load_.current == 0) break;
                 std::uint64_t generation = load_.current;
                 load_.current = 0;
@@ -753,6 +761,10 @@ public:
         debugLog("live web engine: %s failed (%d): %s", loggedAddress(url).c_str(), reason, message.c_str());
         const bool processEnded = reason == TOVIMAR_WEB_PROCESS_ENDED || reason == TOVIMAR_WEB_PROCESS_CRASHED ||
                                   reason == TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY;
+        // Whether the page was at work as its process ended: a load under way
+        // (the page's or the app's), or the app's call.
+        const bool atWork = load_.current != 0 || !load_.asked.empty() || load_.starting || evaluating_ ||
+                            RunLoop::main().now() - lastLoadEnd_ < kStartingSeconds;
         if (processEnded) {
             load_.page = LoadState::PageState::Ended;
             load_.committed = false;
@@ -762,11 +774,12 @@ public:
         struct EndedByItself {
             LiveEngine* engine;
             int reason;
+            bool atWork;
             ~EndedByItself() {
                 if (reason == TOVIMAR_WEB_PROCESS_CRASHED || reason == TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY)
-                    engine->processEndedByItself(reason);
+                    engine->processEndedByItself(reason, atWork);
             }
-        } endedByItself{this, reason};
+        } endedByItself{this, reason, atWork};
         if (load_.current == 0) {
             // A load that failed before it started: the app's, when it asked for it.
             std::optional<Approval> app = takeApproval(url);
@@ -776,7 +789,9 @@ public:
             }
             dropSteps(app->generation);
             endOnNextTurn(app->generation, app->request,
-                          WebLoadResult{false, errorOfReason(reason, app->request.urlString, message), ""});
+                          WebLoadResult{.ok = false,
+                                        .error = errorOfReason(reason, app->request.urlString, message),
+                                        .processEnded = processEnded});
             return;
         }
         std::uint64_t generation = load_.current;
@@ -787,9 +802,9 @@ public:
         // Said once, and never of a stopped load: nothing more of its end is heard while it goes on.
         if (std::exchange(load_.endUnheard, load_.current != 0)) return;
         Error error = errorOfReason(reason, request.urlString, message);
-        postLoadEvent([this, generation, request, error](WebView& view) {
+        postLoadEvent([this, generation, request, error, processEnded](WebView& view) {
             view.engineDidFinishLoad(generation == kPageLoad ? load_.pageGeneration : generation, request,
-                                     WebLoadResult{false, error, ""});
+                                     WebLoadResult{.ok = false, .error = error, .processEnded = processEnded});
         });
     }
 
@@ -1202,27 +1217,32 @@ private:
     // The page's process ended by itself (a crash, a signal from outside, the
     // engine's memory limit: `reason`), with nothing of the app's asking: the
     // view would show no page for good, the main screen without its scripts.
-    // It is taken as a page that hung (endHungPage): loaded again as the hangs
-    // say, the app's call under way made there, and the transcript says so.
-    void processEndedByItself(int reason) {
+    // It is loaded again, the app's call under way made there, and the
+    // transcript says so. An end the page caused (past its memory limit, or
+    // while it was at work: `atWork`) is taken as a page that hung
+    // (endHungPage): loaded again as the hangs say. One it did not (killed
+    // from outside while it rested) loads it again as it was.
+    void processEndedByItself(int reason, bool atWork) {
         std::string said = "the page's process ended by itself (it crashed or was killed)";
         if (reason == TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY)
             said = "the page's process went past its memory limit of " +
                    platform::formatSettingNumber(static_cast<double>(pageProcessMemory())) + " bytes (" +
                    kPageProcessMemoryBytesKey + ") and was ended";
-        const bool loadedAgain = pageGone(said, "; ");
+        const bool loadedAgain = pageGone(said, "; ", reason == TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY || atWork);
         if (evaluating_) endedDuringCall_ = EndedDuringCall{said, loadedAgain};
     }
 
     // The page's process is gone (`head` says why): the page is loaded again
-    // after its `hangs`-th end (without less of it each time: kLoadsAgain), or
-    // left ended after the last, and a line says which (`head`, `joiner`, what
-    // followed). Whether it is loaded again.
-    bool pageGone(const std::string& head, const char* joiner) {
-        const int hangs = ++load_.hangs;
-        const bool loadAgain = hangs <= kTimesLoadedAgain;
+    // after its `hangs`-th end the page caused (`counts`; without less of it
+    // each time: kLoadsAgain), or left ended after the last, and a line says
+    // which (`head`, `joiner`, what followed); one it did not cause loads it
+    // again as it was. Whether it is loaded again.
+    bool pageGone(const std::string& head, const char* joiner, bool counts = true) {
+        const int hangs = counts ? ++load_.hangs : load_.hangs;
+        const bool loadAgain = !counts || hangs <= kTimesLoadedAgain;
+        const std::string said = counts ? loadAgainAfter(hangs).said : kLoadsAgain[0].said;
         loadAgainPending_ = loadAgain;
-        post([this, head, joiner = std::string(joiner), loadAgain, hangs](WebView& view) {
+        post([this, head, joiner = std::string(joiner), loadAgain, said](WebView& view) {
             loadAgainPending_ = false;
             // A load the app asked for meanwhile shows a page of its own; the
             // load again of this page, which the end cut short (it hung before
@@ -1230,7 +1250,7 @@ private:
             if (view.isLoading() && !view.isLoadingPageAgain()) return view.enginePageEnded(head);
             if (!loadAgain) return view.enginePageEnded(head + joiner + "the page is not loaded again");
             auto notLoaded = view.engineLoadPageAgain();
-            view.enginePageEnded(head + joiner + notLoaded.value_or(loadAgainAfter(hangs).said));
+            view.enginePageEnded(head + joiner + notLoaded.value_or(said));
         });
         return loadAgain;
     }
@@ -1302,6 +1322,8 @@ private:
     std::optional<EndedDuringCall> endedDuringCall_;
     // The page's process is gone and the page is to be loaded again on a later turn (pageGone).
     bool loadAgainPending_ = false;
+    // When the engine's last main-frame load ended (the run loop's clock).
+    double lastLoadEnd_ = -kStartingSeconds;
     std::vector<PageError> pageErrors_;
     std::vector<ObjectCall> objectCalls_;
     std::vector<std::string> pageConsole_;

@@ -54,6 +54,9 @@ struct WebLoadResult {
     bool ok = true;
     Error error;
     std::string content;  // the page's HTML when the engine has it
+    // The load failed as its page's process ended (the live engine): it is
+    // the page to load again (WebView::engineLoadPageAgain).
+    bool processEnded = false;
 };
 
 // A load the view's delegate has allowed, handed to the view's engine.

@@ -113,6 +113,7 @@ void WebView::loadData(const std::string& data, const std::string& mimeType, con
 
 void WebView::startLoad(EngineLoad load, HistoryStep step) {
     noteCutShort();
+    load_.cutByProcessEnd.reset();
     load.generation = ++load_.generation;
     request_ = load.request;
     load_.state = Load::State::Asked;
@@ -151,10 +152,20 @@ void WebView::engineDidFinishLoad(std::uint64_t generation, const URLRequest& re
         Error error = result.error;
         if (error.failingUrl.empty()) error.failingUrl = request.urlString;
         std::weak_ptr<bool> alive = alive_;
-        runHeldCalls();
+        const bool appsLoad = load_.asked && load_.asked->generation == generation &&
+                              (load_.asked->kind == EngineLoad::Kind::Request || load_.asked->kind == EngineLoad::Kind::Data);
+        if (result.processEnded && appsLoad) {
+            // The app's load its page's process ended: the engine loads it
+            // again (the hang rules), and the calls wait for it.
+            load_.cutByProcessEnd = load_.asked;
+            load_.calls = Load::Calls::HeldForPageAgain;
+        } else {
+            runHeldCalls();
+        }
         if (!alive.expired()) reportFailure(request, error);
         return;
     }
+    load_.cutByProcessEnd.reset();
     // The text the app loaded stays the page's HTML only while the page is that load.
     const bool appText =
         load_.asked && load_.asked->generation == generation && load_.asked->kind == EngineLoad::Kind::Data;
@@ -206,10 +217,15 @@ std::optional<EngineLoad> WebView::loadShowing(std::uint64_t generation, const U
     return EngineLoad{.kind = EngineLoad::Kind::Request, .request = request};
 }
 
+const std::optional<EngineLoad>& WebView::loadToLoadAgain() const {
+    return load_.cutByProcessEnd ? load_.cutByProcessEnd : load_.shown;
+}
+
 std::optional<std::string> WebView::whyNotLoadedAgain() const {
-    if (!load_.shown) return "the view has no page to load again";
+    const auto& again = loadToLoadAgain();
+    if (!again) return "the view has no page to load again";
     // A checkout's payment form, say: sending it again is the user's to ask.
-    if (asciiLower(load_.shown->request.method) == "post")
+    if (asciiLower(again->request.method) == "post")
         return "the page, the answer to a form, is not loaded again (the form is not sent again unasked)";
     return std::nullopt;
 }
@@ -220,7 +236,7 @@ std::optional<std::string> WebView::engineLoadPageAgain() {
         runHeldCalls();
         return why;
     }
-    EngineLoad load = *load_.shown;
+    EngineLoad load = *loadToLoadAgain();
     load.again = true;
     startLoad(load, HistoryStep::Replace);
     // A page whose process ended by itself had no call to hold yet: the calls until the load ends wait too.

@@ -267,6 +267,10 @@ private:
         // shown is loaded again (engineLoadPageAgain): the load that showed it, or its address.
         std::optional<EngineLoad> asked;
         std::optional<EngineLoad> shown;
+        // The app's load that its page's process ended as it loaded (the
+        // first page, say, which shows nothing yet): the page to load again
+        // rather than the one shown before, until a load ends or starts.
+        std::optional<EngineLoad> cutByProcessEnd;
         // A started load that a newer one cut short: it fails once the newer one starts.
         std::optional<URLRequest> cutShort;
         Calls calls = Calls::HeldForFirstPage;
@@ -279,7 +283,10 @@ private:
     void noteCutShort();
     // Whether the app's page calls wait now (Load::Calls).
     bool callsWait() const;
-    // Why the page shown cannot be loaded again after its process was ended; nothing when it can.
+    // The load that shows the page to load again after its process was ended:
+    // the app's load the end cut short, or the one that showed the page shown.
+    const std::optional<EngineLoad>& loadToLoadAgain() const;
+    // Why the page cannot be loaded again after its process was ended; nothing when it can.
     std::optional<std::string> whyNotLoadedAgain() const;
     // How the page that load `generation` of `request` shows now is loaded again.
     std::optional<EngineLoad> loadShowing(std::uint64_t generation, const URLRequest& request) const;
