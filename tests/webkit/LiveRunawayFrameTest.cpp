@@ -122,7 +122,15 @@ TEST_P(ARunawayFrame, IsStoppedAndTheAppsCallReachesThePage) {
     EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");
     EXPECT_EQ(outside.requestsTo("/frame").size(), fetched);
     EXPECT_EQ(web->runPageScript("document.getElementById('text').textContent").value, "the app's page");
-    if (c.loadedAgain) {
+    // A script the limit stops is stopped once it has had the processor for the
+    // limit, which a busy machine gives it late, while the app's call waits in
+    // real time: the call that met it may have found the page not answering in
+    // time, which is then loaded again without the frame, the call made there.
+    if (!c.loadedAgain && !events("page-end").empty()) {
+        EXPECT_EQ(events("page-end"), Texts{"WebView: the page did not answer within " + limit +
+                                            "; its process was ended and the page is loaded again"});
+        EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "during");
+    } else if (c.loadedAgain) {
         // The app's call was made in the page loaded again.
         EXPECT_EQ(events("page-end"), Texts{"WebView: the page did not answer within " + limit +
                                             "; its process was ended and the page is loaded again"});
@@ -164,7 +172,10 @@ TEST_F(LiveRunawayFrame, APageThatReplacesTheDomsFunctionsStillHasItsRunawayFram
     web->runPageScript("document.getElementById('typed').value = 'typed'");
     startTheFrame();
 
-    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('during')"), "1");
+    // No call of the app's waits on the frame meanwhile: however busy the machine,
+    // the limit stops the frame's script, and the frame is taken out.
+    ASSERT_TRUE(waitFor([&] { return !events("frame-end").empty(); }));
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('after')"), "1");
     waitForThePageAgain();
     EXPECT_EQ(events("frame-end"), Texts{"WebView: " + outside.url("/frame") + " ran a script past " +
                                          kStoppingScriptLimit +
@@ -172,6 +183,36 @@ TEST_F(LiveRunawayFrame, APageThatReplacesTheDomsFunctionsStillHasItsRunawayFram
     EXPECT_EQ(events("page-end"), Texts{});
     EXPECT_EQ(web->runPageScript("frames.length").value, "0");
     EXPECT_EQ(web->runPageScript("document.getElementById('typed').value").value, "typed");
+}
+
+// A runaway frame that holds the app's start page before its first load has
+// ended (a picture of the page's that has not come yet), met by the app's
+// call: the page is loaded again without the frame, as after its load, and
+// answers; the main screen is never left without a page.
+TEST_F(LiveRunawayFrame, AFrameThatHoldsTheFirstLoadLeavesThePageLoadedAgain) {
+    outside.hold("/picture");
+    outside.reply("/frame", htmlReply("<script>fetch('/started').then(function () {"
+                                      " (async function f() { for (;;) await 0; })(); });</script>"));
+    const std::string url = writePage("www/index.html", "<p id='text'>the app's page</p><script>var calls = [];"
+                                                        "function called(what) { calls.push(what); return calls.length; }"
+                                                        "</script><img src='" +
+                                                            outside.url("/picture") + "'><iframe src='" +
+                                                            outside.url("/frame") + "'></iframe>");
+    web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    web->loadRequest(URLRequest::withString(url));
+    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/started").size() == 1; })) << "the frame runs";
+    ASSERT_TRUE(web->isLoading());
+    scratch.env().recorder().clear();
+    EXPECT_NE(web->runPageScript("called('during')").error, std::nullopt);
+    outside.release("/picture");
+    waitForThePageAgain();
+    EXPECT_EQ(events("page-end"), Texts{"WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds); its "
+                                        "process was ended and the page is loaded again"});
+    EXPECT_EQ(web->currentUrl(), url);
+    EXPECT_FALSE(web->pageEnded());
+    EXPECT_EQ(web->runPageScript("document.getElementById('text').textContent").value, "the app's page");
+    EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('after')"), "1");
 }
 
 // A page that hangs again by itself before the app's next load is loaded again

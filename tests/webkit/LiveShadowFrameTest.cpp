@@ -84,7 +84,10 @@ protected:
     std::shared_ptr<WebView> web;
 };
 
-// A frame whose script the limit stops is taken out at once, wherever the page put it.
+// A frame whose script the limit stops is taken out at once, wherever the page
+// put it: the page stays as it was, and answers. (No call of the app's waits on
+// the frame meanwhile: however busy the machine, the limit stops the frame's
+// script, which has the processor to itself.)
 TEST_P(LiveShadowFrame, AFrameTheLimitStopsIsTakenOutWhereverItSits) {
     setLimit(kStoppingScriptLimit);
     const std::string url = showPage(GetParam(), "fetch('/working'); for (;;) {}");
@@ -92,8 +95,8 @@ TEST_P(LiveShadowFrame, AFrameTheLimitStopsIsTakenOutWhereverItSits) {
     scratch.env().recorder().clear();
     ASSERT_EQ(web->stringByEvaluatingJavaScriptFromString("called('before')"), "1");
     startTheFrame();
-    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('during')"), "2");
     ASSERT_TRUE(waitFor([&] { return !events("frame-end").empty(); }));
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('after')"), "2");
     settle();
     EXPECT_EQ(events("frame-end"), Texts{"WebView: " + outside.url("/frame") +
                                          " ran a script past " + kStoppingScriptLimit +
@@ -101,7 +104,42 @@ TEST_P(LiveShadowFrame, AFrameTheLimitStopsIsTakenOutWhereverItSits) {
     EXPECT_EQ(events("page-end"), Texts{});
     EXPECT_EQ(web->currentUrl(), url);
     EXPECT_EQ(web->runPageScript("document.getElementById('typed').value").value, "typed");
-    EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "before during");
+    EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "before after");
+}
+
+// The app's call that meets such a frame, wherever it sits, reaches the page:
+// the frame is taken out and the call made in the page as it was, or, where
+// the limit stopped the frame's script later than the call's wait (a busy
+// machine gives it the processor slowly), the page is loaded again without
+// the frame and the call made there. Either way the frame is gone and the
+// page answers.
+TEST_P(LiveShadowFrame, TheAppsCallThatMeetsTheFrameReachesThePage) {
+    setLimit(kStoppingScriptLimit);
+    const std::string url = showPage(GetParam(), "fetch('/working'); for (;;) {}");
+    scratch.env().recorder().clear();
+    ASSERT_EQ(web->stringByEvaluatingJavaScriptFromString("called('before')"), "1");
+    startTheFrame();
+    web->stringByEvaluatingJavaScriptFromString("called('during')");
+    ASSERT_TRUE(waitFor([&] {
+        return (!events("frame-end").empty() || !events("page-end").empty()) && !web->isLoading() && !webEnginesBusy();
+    }));
+    settle();
+    EXPECT_EQ(web->currentUrl(), url);
+    EXPECT_FALSE(web->pageEnded());
+    if (events("page-end").empty()) {
+        EXPECT_EQ(events("frame-end"), Texts{"WebView: " + outside.url("/frame") + " ran a script past " +
+                                             kStoppingScriptLimit +
+                                             " s (web.scriptTimeoutSeconds) and was taken out of the page"});
+        EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "before during");
+    } else {
+        EXPECT_EQ(web->runPageScript("root.querySelector('iframe') === null").value, "true");
+        EXPECT_EQ(events("page-end"), Texts{"WebView: the page did not answer within " +
+                                            std::string(kStoppingScriptLimit) +
+                                            " s (web.scriptTimeoutSeconds); its process was ended and the page is "
+                                            "loaded again"});
+        EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "during");
+    }
+    EXPECT_NE(web->stringByEvaluatingJavaScriptFromString("called('after')"), "");
 }
 
 // A frame that holds the page's process in a way the limit cannot stop ends

@@ -771,6 +771,9 @@ public:
         }
         // A process that ended by itself is taken as a page that hung (after the
         // failure of a load it cut short, said below).
+        // The app's own end of a hung page is followed, in the same way, by
+        // the page loaded again (endHungPage): after the load's failure, so
+        // that the load it cut short is what is loaded again.
         struct EndedByItself {
             LiveEngine* engine;
             int reason;
@@ -778,6 +781,7 @@ public:
             ~EndedByItself() {
                 if (reason == TOVIMAR_WEB_PROCESS_CRASHED || reason == TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY)
                     engine->processEndedByItself(reason, atWork);
+                if (reason == TOVIMAR_WEB_PROCESS_ENDED) engine->followEnd();
             }
         } endedByItself{this, reason, atWork};
         if (load_.current == 0) {
@@ -1208,9 +1212,11 @@ private:
     // the script gets back is returned; `loadedAgain` says whether the page is
     // to be loaded again (the app's call waits for it, WebView).
     std::string endHungPage(double timeout, bool* loadedAgain) {
-        module().tovimar_web_end_page(handle_);
         const std::string why = "the page did not answer within " + scriptLimitText(timeout);
+        ending_ = true;
         *loadedAgain = pageGone(why + (load_.hangs > 0 ? " again" : "") + "; its process was ended", " and ");
+        ending_ = false;
+        module().tovimar_web_end_page(handle_);
         return why + "; its process was ended";
     }
 
@@ -1242,7 +1248,7 @@ private:
         const bool loadAgain = !counts || hangs <= kTimesLoadedAgain;
         const std::string said = counts ? loadAgainAfter(hangs).said : kLoadsAgain[0].said;
         loadAgainPending_ = loadAgain;
-        post([this, head, joiner = std::string(joiner), loadAgain, said](WebView& view) {
+        endFollowed_ = [this, head, joiner = std::string(joiner), loadAgain, said](WebView& view) {
             loadAgainPending_ = false;
             // A load the app asked for meanwhile shows a page of its own; the
             // load again of this page, which the end cut short (it hung before
@@ -1251,8 +1257,18 @@ private:
             if (!loadAgain) return view.enginePageEnded(head + joiner + "the page is not loaded again");
             auto notLoaded = view.engineLoadPageAgain();
             view.enginePageEnded(head + joiner + notLoaded.value_or(said));
-        });
+        };
+        // A process that ended by itself was reported already (its load's
+        // failure is on its way); the app's own end is followed once the engine
+        // reports it (followEnd), as it may do later than this returns.
+        if (!ending_) followEnd();
         return loadAgain;
+    }
+
+    // What follows the end of the page's process (pageGone), after what the
+    // engine reported of it: the load the end cut short fails first.
+    void followEnd() {
+        if (auto task = std::exchange(endFollowed_, nullptr)) post(std::move(task));
     }
 
     void reportPageError(const std::string& message, const std::string& where) {
@@ -1324,6 +1340,10 @@ private:
     bool loadAgainPending_ = false;
     // When the engine's last main-frame load ended (the run loop's clock).
     double lastLoadEnd_ = -kStartingSeconds;
+    // The app ends the page's process (endHungPage), and what follows that end
+    // once the engine has reported it (followEnd).
+    bool ending_ = false;
+    std::function<void(WebView&)> endFollowed_;
     std::vector<PageError> pageErrors_;
     std::vector<ObjectCall> objectCalls_;
     std::vector<std::string> pageConsole_;
