@@ -121,8 +121,14 @@ int withoutAfter(int hangs) { return hangs > 0 ? loadAgainAfter(hangs).without :
 constexpr double kStartingSeconds = 10;
 // What a script of the app gets from a view whose page's process was ended.
 constexpr const char* kNoPage = "the view has no page: its process was ended";
-// How long a load the app asked for may take to start before nobody waits for it.
-constexpr std::chrono::seconds kLoadStartLimit{15};
+// How long a load the app asked for may take to start before nobody waits for
+// it: as long as a scenario line waits for the app's work (host.settleSeconds).
+// A busy machine may take long to start the page's process and its first load,
+// which a scenario line must not take for a load the engine never takes up;
+// one that it never takes up holds one line at most.
+std::chrono::duration<double> loadStartLimit() {
+    return std::chrono::duration<double>(Settings::number(kSettleLimitSetting));
+}
 
 // A text the module handed out, as a string.
 std::optional<std::string> take(char* text) {
@@ -474,7 +480,7 @@ public:
     bool busy() const override {
         // A load the engine was asked for but never took up holds nobody for long.
         bool waiting = (!load_.asked.empty() || load_.starting) &&
-                       std::chrono::steady_clock::now() - load_.waitingSince < kLoadStartLimit;
+                       std::chrono::steady_clock::now() - load_.waitingSince < loadStartLimit();
         return load_.decisionsOut > 0 || load_.current != 0 || waiting || load_.settling || loadOrder().holds(this);
     }
 
@@ -997,7 +1003,7 @@ private:
         std::optional<Approval> starting;
         // The page's own navigation the delegate allowed last, which the engine still shows it leaving (decide).
         std::optional<URLRequest> allowed;
-        // Since when a load the app asked for is awaited (approve, decide): none waits past kLoadStartLimit.
+        // Since when a load the app asked for is awaited (approve, decide): none waits past loadStartLimit().
         std::chrono::steady_clock::time_point waitingSince{};
         // The page's navigations waiting on the run loop for the delegate's answer (decide).
         int decisionsOut = 0;
