@@ -191,8 +191,12 @@ TEST_F(LiveRunawayFrame, APageThatReplacesTheDomsFunctionsStillHasItsRunawayFram
 // answers; the main screen is never left without a page.
 TEST_F(LiveRunawayFrame, AFrameThatHoldsTheFirstLoadLeavesThePageLoadedAgain) {
     outside.hold("/picture");
-    outside.reply("/frame", htmlReply("<script>fetch('/started').then(function () {"
-                                      " (async function f() { for (;;) await 0; })(); });</script>"));
+    // (The frame tells the server it starts in a request that holds its process
+    // until the answer, after which it loops at once: once the server has the
+    // request, the page can answer nothing more.)
+    outside.reply("/frame", htmlReply("<script>setTimeout(function () { try { " +
+                                      synchronousRequest(outside, "/started") +
+                                      " } catch (e) {} (async function f() { for (;;) await 0; })(); }, 0);</script>"));
     const std::string url = writePage("www/index.html", "<p id='text'>the app's page</p><script>var calls = [];"
                                                         "function called(what) { calls.push(what); return calls.length; }"
                                                         "</script><img src='" +
