@@ -97,6 +97,7 @@ void AudioPlayer::setRate(float rate) {
     rate_ = rate;
     holdAudioUse();
     if (item_) item_->setRate(rate_);
+    media::MediaOutput::changed();
     observers_.post(kKeyPathRate);
     update();
 }
@@ -187,6 +188,7 @@ void AudioPlayer::update() {
             rate_ = 0;
             holdAudioUse();
             item_->setRate(0);
+            media::MediaOutput::changed();
             observers_.post(kKeyPathRate);
             updateAgain_ = true;
         }
