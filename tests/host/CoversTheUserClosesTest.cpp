@@ -263,7 +263,9 @@ struct Kept {
     bool operator==(const Kept&) const = default;
 };
 
-// Where `to` differs from `from`, one line each ("- what was", "+ what is").
+// Where `to` differs from `from`, one line each ("- what was", "+ what is"),
+// as the user would miss it: a file kept under the name the user typed, the
+// same bytes, is the file kept under another name (HomeState).
 std::vector<std::string> differences(const Kept& from, const Kept& to) {
     std::vector<std::string> out;
     auto line = [&](const std::string& what, const auto& a, const auto& b) {
@@ -281,7 +283,7 @@ std::vector<std::string> differences(const Kept& from, const Kept& to) {
     for (auto l : after)
         if (std::find(before.begin(), before.end(), l) == before.end())
             out.push_back("+ the router keeps " + std::string(l));
-    for (auto& d : HomeState::differences(from.home, to.home)) out.push_back(std::move(d));
+    for (auto& d : HomeState::differences(from.home, to.home, {walk::kTyped})) out.push_back(std::move(d));
     return out;
 }
 
@@ -312,26 +314,67 @@ void expectAControl(CoverCase& c) {
     EXPECT_TRUE(hasControl(shown)) << "the screen in front has a control that leads on:\n" << shown;
 }
 
-// Looks, every quarter second of the app's clock while a cover is up, for a
-// picture that plays unseen (a short clip may start and end between two checks).
+// Whether the cover hides the app's screens (a screen over them), rather than
+// lying over them in sight (a panel, an alert).
+bool hidesTheApp(CoverKind kind) { return kind == CoverKind::Notice || kind == CoverKind::ShareSheet; }
+
+// Watches, while a cover is up, what plays where the user cannot see it, at
+// the device's media output (whatever player): every quarter second of the
+// app's clock, and at the end of the turn in which an output starts (a short
+// clip may start and end between two looks), a picture that plays unseen;
+// and sound that starts while the cover hides the app's screens or while the
+// app is away, unless its output played as the cover came (a track after a
+// track): what the user started plays on, nothing starts on its own.
 class UnseenWatch {
 public:
-    UnseenWatch() { next(); }
+    UnseenWatch(CoverCase& c, CoverKind kind) : c_(c), hides_(hidesTheApp(kind)) {
+        auto& output = platform::media::MediaOutput::current();
+        for (const auto& o : output.playingNow()) playedAsItCame_.insert(o.id);
+        starts_ = output.watchStarts([this](const platform::media::PlayingOutput& o) { started(o); });
+        next();
+    }
     // The cover has gone (or the app with it): what was seen playing unseen.
     std::vector<std::string> stop() {
         timer_.cancel();
+        looks_.cancelAll();
+        starts_.reset();
         return seen_;
     }
 
 private:
     void next() {
         timer_ = platform::RunLoop::main().after(0.25, [this] {
-            for (auto& s : playingUnseen())
-                if (seen_.empty()) seen_.push_back(std::move(s));
+            // A player that did not tell the output of its start is found here.
+            platform::media::MediaOutput::current().look();
+            lookForPictures();
             next();
         });
     }
+    void lookForPictures() {
+        for (auto& s : playingUnseen()) see(std::move(s));
+    }
+    // Sound is judged at its start (a short sound has no end to wait for),
+    // a picture at the end of the turn (its view may come into the window
+    // after the player has started, in the same turn).
+    void started(const platform::media::PlayingOutput& o) {
+        if (o.kind != platform::media::OutputKind::Sound) {
+            looks_.add(platform::RunLoop::main().post([this] { lookForPictures(); }));
+            return;
+        }
+        const bool away = platform::media::MediaOutput::current().away();
+        if ((hides_ || away) && !playedAsItCame_.contains(o.id))
+            see(o.player + ": " + o.what + " (sound started under " + (away ? "the app away" : "the cover") + ", " +
+                c_.front() + " in front)");
+    }
+    void see(std::string what) {
+        if (seen_.empty()) seen_.push_back(std::move(what));
+    }
+    CoverCase& c_;
+    const bool hides_;
+    std::set<std::uint64_t> playedAsItCame_;
+    std::shared_ptr<void> starts_;
     platform::ScopedTimer timer_;
+    platform::TimerGroup looks_;
     std::vector<std::string> seen_;
 };
 
@@ -451,7 +494,16 @@ void checkSubject(const walk::Journey& journey, const walk::DryRun& dry, const C
     // No user could bring this cover here, or make the move under it.
     if (!came || !made) return;
     walk::settle(c);
-    UnseenWatch watch;
+    if (kind == CoverKind::ShareSheet && moment == Moment::Before && !dry.events.empty() &&
+        dry.events.front() == "present NotificationDetailsViewController") {
+        // A notice's detail screen (a notice's, or its panel's link's) takes
+        // the place of a sheet up, by the notices' rule: the cover's own
+        // notice does the same to a sheet of the app's.
+        EXPECT_FALSE(coverUp(c, kind)) << "the notice's screen takes the sheet's place";
+        EXPECT_EQ(c.front(), "NotificationDetailsViewController");
+        return;
+    }
+    UnseenWatch watch(c, kind);
     expectCovered(c, kind, "as it came");
     waitFor(c, 5);
     expectCovered(c, kind, "5 seconds later");
@@ -479,9 +531,10 @@ void checkSubject(const walk::Journey& journey, const walk::DryRun& dry, const C
             << "refused (" << ::testing::PrintToString(events) << " where " << ::testing::PrintToString(dry.events)
             << "), it left everything as it was";
     } else {
-        // The app ended under the cover, the subject begun or not: nothing stored is lost.
-        EXPECT_TRUE(now.home.holdsEveryPlaceOf(alone.home))
-            << ::testing::PrintToString(HomeState::differences(alone.home, now.home));
+        // The app ended under the cover, the subject begun or not: nothing stored
+        // is lost (what the user named may lie under that name).
+        EXPECT_TRUE(now.home.holdsEveryPlaceOf(alone.home, {walk::kTyped}))
+            << ::testing::PrintToString(HomeState::differences(alone.home, now.home, {walk::kTyped}));
     }
     if (ending == Ending::Ended && journey.moves.size() > 1) return;  // the journey is gone with the app
     // The same subject, once the covers have gone, happens.
@@ -514,19 +567,21 @@ void checkStep(const walk::Journey& journey, const walk::DryRun& dry, double at,
                            : moment == Moment::SameTurn ? at
                                                         : at + 0.01;
     bool came = false, possible = true;
-    auto timer = loop.after(coverAt - (loop.now() - start), [&c, &came, &possible, kind = kind] {
+    // What plays is watched from the cover's coming: the step comes under it.
+    std::optional<UnseenWatch> watch;
+    auto timer = loop.after(coverAt - (loop.now() - start), [&c, &came, &possible, &watch, kind = kind] {
         came = true;
         possible = bringCover(c, kind);
+        if (possible) watch.emplace(c, kind);
     });
     waitFor(c, at + 1 - (loop.now() - start));
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(came);
     if (!possible) return;  // no user could bring this cover here
-    UnseenWatch watch;
     expectCovered(c, kind, "after the step's moment");
     waitFor(c, 5);
     expectCovered(c, kind, "5 seconds later");
-    endTheCover(c, kind, ending, &watch);
+    endTheCover(c, kind, ending, &*watch);
     if (ending == Ending::Ended) {
         expectAControl(c);
         return;
@@ -609,6 +664,7 @@ std::string entryName(const ::testing::TestParamInfo<walk::Move>& info) {
     switch (m.kind) {
         case walk::MoveKind::Start: return "start";
         case walk::MoveKind::Plugin: out = "plugin_" + m.target; break;
+        case walk::MoveKind::World: out = "device_" + m.label; break;
         default:
             if (m.target.starts_with("#")) {
                 out = "link_" + m.target.substr(1);
@@ -623,16 +679,15 @@ std::string entryName(const ::testing::TestParamInfo<walk::Move>& info) {
     return out;
 }
 
-// The entries whose journeys are crossed with the covers: every one but what
-// the device brings on its own (a notice, a push), which are the covers
-// themselves, crossed with one another in every case. Half of them (the first
-// or the second), so that the walk is two suites, each a ctest entry of its
-// own that can run beside the other: a whole walk in one process would outlast
-// the rest of the program's entries on two cores. (No entry's walk or case
-// depends on another's.)
+// The entries whose journeys are crossed with the covers: every one, what
+// the device brings on its own (a notice, a push) too, whose screens are
+// walked like the others'. Half of them (the first or the second), so that
+// the walk is two suites, each a ctest entry of its own that can run beside
+// the other: a whole walk in one process would outlast the rest of the
+// program's entries on two cores. (No entry's walk or case depends on
+// another's.)
 std::vector<walk::Move> crossedEntries(int half) {
     auto all = walk::entries();
-    std::erase_if(all, [](const walk::Move& m) { return m.kind == walk::MoveKind::World; });
     const auto middle = all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2);
     return half == 0 ? std::vector<walk::Move>(all.begin(), middle) : std::vector<walk::Move>(middle, all.end());
 }
