@@ -1,23 +1,29 @@
 // Every screen the app shows, found by walking the app (AppWalk.h: every
-// command, start-page link and plugin action, then every control of every
-// screen reached), crossed with every cover a user may find over the app: a
+// command, start-page link and plugin action, and what the device brings, a
+// notice or a push, then every control of every screen reached), crossed with
+// every cover a user may find over the app: a
 // notice's detail screen, a notice's pop-up panel, a push alert, a share sheet
 // and an alert waiting for its answer. The subject of each case is the last
 // step of a journey the walk found (the command, or the user's tap that
 // brought the screen up), or a step the screen takes later on its own (found
-// in a dry run of the journey). Each cover arrives before, in the same turn as
+// in a dry run of the journey: a screen, an alert or a sheet it brings or
+// closes, a player it starts). Each cover arrives before, in the same turn as
 // and just after the subject; then the user closes it, or first leaves the
 // app and comes back, or the system ends the app while the cover is up. Each
 // case checks the same things:
-// - the cover stays until the user closes it, and nothing plays unseen under
-//   it (any player, any view: the device's media output says what plays);
+// - the cover stays until the user closes it (unless what a notice brings
+//   takes its place by the notices' own rule), and nothing plays unseen under
+//   it (any player, any view: the device's media output says what plays and
+//   what starts): no picture out of sight, and no sound that starts on its
+//   own while the cover hides the app's screens or the app is away;
 // - once every cover has gone, the user is on a screen with a control that
 //   leads on;
 // - the subject happened (the same screens came and went as when nothing
 //   covered the app), or, refused, left nothing changed (the whole stored
 //   state of the home, what the router keeps, the badge and the ad are those
-//   of the same journey without the subject) and the same subject then
-//   happens; an app ended under a cover loses nothing it stored.
+//   of the same journey without the subject; a file kept under the name the
+//   user typed is the same file) and the same subject then happens; an app
+//   ended under a cover loses nothing it stored.
 //
 // A command whose row says it brings up a screen and no longer does fails
 // its test. ScreenClassesTest checks that the walk reaches every screen class.
@@ -416,7 +422,9 @@ void endTheCover(CoverCase& c, CoverKind kind, Ending ending, UnseenWatch* watch
         c.run("foreground");
         expectCovered(c, kind, "once the user is back");
     }
-    if (watch) EXPECT_EQ(watch->stop(), std::vector<std::string>{}) << "nothing played unseen";
+    if (watch)
+        EXPECT_EQ(watch->stop(), std::vector<std::string>{})
+            << "nothing played unseen, and no sound started on its own under the cover";
     if (ending == Ending::Ended)
         endAndStartAgain(c);
     else

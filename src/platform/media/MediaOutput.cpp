@@ -83,9 +83,13 @@ std::shared_ptr<void> MediaOutput::add(Player player) {
     return token;
 }
 
-std::shared_ptr<void> MediaOutput::addSound(std::string name, std::function<bool()> playing) {
+std::shared_ptr<void> MediaOutput::addSound(std::string name, std::function<bool()> playing,
+                                            std::function<std::string()> describe) {
     if (!Environment::hasCurrent()) return nullptr;
-    return current().add({.playing = std::move(playing), .kind = OutputKind::Sound, .name = std::move(name)});
+    return current().add({.playing = std::move(playing),
+                          .kind = OutputKind::Sound,
+                          .name = std::move(name),
+                          .describe = std::move(describe)});
 }
 
 void MediaOutput::changed() {
@@ -123,7 +127,9 @@ void MediaOutput::look() {
 PlayingOutput MediaOutput::outputOf(const Entry& entry) {
     const Player& p = *entry.player;
     auto view = p.view ? p.view() : nullptr;
-    std::string what = p.describe ? p.describe() : view ? view->describe() : std::string("(no view)");
+    std::string what = p.describe ? p.describe()
+                       : view     ? view->describe()
+                                  : std::string(p.kind == OutputKind::Sound ? "(sound alone)" : "(no view)");
     return {p.kind, p.name, std::move(view), std::move(what), entry.id};
 }
 

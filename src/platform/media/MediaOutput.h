@@ -114,8 +114,9 @@ public:
     [[nodiscard]] std::shared_ptr<void> add(Player player);
     // Registers a player of sound alone with the current environment's
     // output (none when there is no environment: a player made outside any
-    // app plays to nobody).
-    [[nodiscard]] static std::shared_ptr<void> addSound(std::string name, std::function<bool()> playing);
+    // app plays to nobody); `describe` tells what it plays (its address).
+    [[nodiscard]] static std::shared_ptr<void> addSound(std::string name, std::function<bool()> playing,
+                                                        std::function<std::string()> describe = {});
     // A player tells the output (of the current environment, if any) that its
     // playing may have changed: it started, paused or stopped.
     static void changed();
