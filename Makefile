@@ -1,8 +1,9 @@
 # Entry points: `make run` runs the app on the sample bundle, `make test` installs
 # what is missing, builds with sanitizers, runs every test (the live web engine's
 # tests start one Xvfb of their own when there is no display) and checks the fuzzing
-# build (`fuzz-check`), `make bench` builds optimised and runs the benchmarks,
-# `make fuzz` builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS.
+# build (`fuzz-check`), `make test-full` runs every test with the generated tests in
+# full, `make bench` builds optimised and runs the benchmarks, `make fuzz` builds the
+# libFuzzer targets with clang and runs each for FUZZ_SECONDS.
 
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD       := build/test
@@ -30,7 +31,7 @@ export CCACHE_BASEDIR  := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := pch_defines,time_macros
 
-.PHONY: all deps configure build test run bench fuzz fuzz-check clean
+.PHONY: all deps configure build test test-full run bench fuzz fuzz-check clean
 
 all: build
 
@@ -54,6 +55,15 @@ build: deps configure
 
 test: build fuzz-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every test as `make test` runs them, the generated tests in full where `make test`
+# runs a sample of each: every case of the covers over the app walk (and the walk's
+# check that it reaches every screen class), of the stores under storage faults and
+# of the page work by place. It takes hours; each entry's limit is the full run's
+# (TOVIMAR_FULL_RUN, tests/TestEntries.cmake).
+FULL_RUN := TOVIMAR_FULL_RUN=1 TOVIMAR_EVERY_COVER=1 TOVIMAR_EVERY_STORAGE_FAULT=1 TOVIMAR_EVERY_PAGE_WORK=1
+test-full: build
+	cd $(BUILD) && $(FULL_RUN) ctest --output-on-failure -j $(JOBS)
 
 # Each run starts as a first launch of a fresh install: a home left by an earlier
 # run (another bundle's configuration copy, its defaults, its files) would change

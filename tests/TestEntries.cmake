@@ -4,6 +4,10 @@
 # states for it as "ENTRY=SECONDS"). An entry with a limit of its own starts
 # first, so that a long one does not end a run alone.
 #
+# A full run (ctest started with TOVIMAR_FULL_RUN=1, as `make test-full` starts it)
+# gives each suite entry the full run's limit (TOVIMAR_FULL_RUN_LIMIT seconds), as
+# the generated tests then run every case.
+#
 # A program's suites are found when ctest starts: the program lists its tests
 # (--gtest_list_tests) once after each build of it, so a new test or test file
 # needs no line here. Each suite runs in a process of its own, named
@@ -51,6 +55,7 @@ set(TOVIMAR_SUITES_FOLDER [==[${folder}]==])
 set(TOVIMAR_SUITES_ENVIRONMENT [==[${arg_ENVIRONMENT}]==])
 set(TOVIMAR_SUITES_LIMIT [==[${TOVIMAR_TEST_LIMIT}]==])
 set(TOVIMAR_SUITES_LIMITS [==[${TOVIMAR_TEST_LIMITS}]==])
+set(TOVIMAR_SUITES_FULL_LIMIT [==[${TOVIMAR_FULL_RUN_LIMIT}]==])
 set(TOVIMAR_SUITES_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.txt]==])
 set(TOVIMAR_SUITES_CMAKE [==[${CMAKE_COMMAND}]==])
 include([==[${CMAKE_CURRENT_FUNCTION_LIST_FILE}]==])
@@ -126,6 +131,9 @@ foreach(suite IN LISTS suites)
       break()
     endif()
   endforeach()
+  if("$ENV{TOVIMAR_FULL_RUN}" STREQUAL "1" AND limit LESS TOVIMAR_SUITES_FULL_LIMIT)
+    set(limit "${TOVIMAR_SUITES_FULL_LIMIT}")
+  endif()
   add_test("${name}" "${program}" "--gtest_filter=${suite}.*")
   set_tests_properties("${name}" PROPERTIES
     TIMEOUT "${limit}" COST "${cost}" LABELS "${folder}" ENVIRONMENT "${TOVIMAR_SUITES_ENVIRONMENT}")

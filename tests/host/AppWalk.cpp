@@ -18,6 +18,7 @@
 #include "platform/core/Environment.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/media/MediaOutput.h"
 #include "platform/media/YouTubePlayerView.h"
 #include "platform/services/MobileAds.h"
 #include "platform/ui/ActivitySheet.h"
@@ -193,8 +194,13 @@ std::string commandUrl(const Command& cmd) {
 
 std::string startPage() { return readFileOrEmpty(std::string(TOVIMAR_SOURCE_DIR) + "/examples/bundle/www/index.html"); }
 
-// What the device brings the app on its own from the start.
+// What the device brings the app on its own from the start, each with a text
+// and a link of its own: the covers bring the same kinds, and a case tells its
+// cover's doing from its subject's by the text, and the user's tap on the one
+// from a tap on the other by the link.
 constexpr const char* kArrivals[] = {"a notice comes", "a notice with a link alone comes", "a push comes"};
+constexpr const char* kArrivalTexts[] = {"The fair opens at noon", "The market stays open late", "New arrivals"};
+constexpr const char* kArrivalLinks[] = {"http://fair.example", "http://market.example/late"};
 
 // The arguments a plugin's action gets, as many as any action reads: a
 // number, the pictures the user has (as a page names them, one list), then texts.
@@ -325,7 +331,7 @@ void addControls(View& view, std::vector<Candidate>& out) {
                      auto& field = static_cast<TextField&>(v);
                      field.tap();
                      field.becomeFirstResponder();
-                     field.type("walk");
+                     field.type(kTyped);
                      field.pressReturn();
                      return true;
                  })});
@@ -341,7 +347,7 @@ void addControls(View& view, std::vector<Candidate>& out) {
             {{MoveKind::Control, "tap search bar, type walk, key search", "search " + bar->identifier()}, [weak] {
                  auto v = std::static_pointer_cast<SearchBar>(weak.lock());
                  if (!v || !v->View::isVisible() || !v->becomeFirstResponder()) return false;
-                 v->type("walk");
+                 v->type(kTyped);
                  v->pressSearch();
                  return true;
              }});
@@ -553,7 +559,7 @@ std::vector<Candidate> candidates(Covered& c) {
                      auto a = weak.lock();
                      if (!a || a != awaitingAlert()) return false;
                      for (int f = 0; f < 2; ++f)
-                         if (auto field = a->textFieldAtIndex(f); field && field->text.empty()) field->type("walk");
+                         if (auto field = a->textFieldAtIndex(f); field && field->text.empty()) field->type(kTyped);
                      return a->tapButton(static_cast<int>(i));
                  }});
         }
@@ -596,9 +602,9 @@ bool perform(Covered& c, const Move& move) {
     switch (move.kind) {
         case MoveKind::Start: return true;
         case MoveKind::World:
-            if (move.target == kArrivals[0]) return deliverNotice(c), true;
-            if (move.target == kArrivals[1]) return deliverPopUp(c), true;
-            if (move.target == kArrivals[2]) return deliverPush(), true;
+            if (move.target == kArrivals[0]) return deliverNotice(c, kArrivalTexts[0], kArrivalLinks[0]), true;
+            if (move.target == kArrivals[1]) return deliverPopUp(c, kArrivalTexts[1], kArrivalLinks[1]), true;
+            if (move.target == kArrivals[2]) return deliverPush(kArrivalTexts[2]), true;
             break;
         case MoveKind::Command: {
             if (move.target.starts_with("#")) return c.app.pageWebView().clickElement(move.target);
@@ -711,7 +717,8 @@ const std::set<std::string> kStepKinds = {"present", "dismiss", "alert", "action
 }  // namespace
 
 std::optional<std::string> shown(Covered& c, const platform::Event& e) {
-    if (!kShownKinds.contains(e.kind)) return std::nullopt;
+    // A player's pause under a cover and its going on after are the cover's doing.
+    if (!kShownKinds.contains(e.kind) || platform::media::SightHolds::isHoldRecord(e.text)) return std::nullopt;
     auto& env = c.app.env();
     // The app's folders as <bundle> and <home>, the same in every app.
     return e.kind + " " + host::shortenPaths(e.text, env.bundle().root().string(), env.sandbox().home().string());
@@ -750,16 +757,22 @@ public:
         d.screens = screensShown(c_);
         // Each step later on: the state and the screens once its turn is over.
         platform::TimerGroup looks;
-        c_.app.env().recorder().setListener([&](const platform::Event& e) {
-            if (!kStepKinds.contains(e.kind) || e.time <= firstTurn_) return;
-            const double at = e.time - start_;
+        auto step = [&](double time) {
+            if (time <= firstTurn_) return;
+            const double at = time - start_;
             if (std::find(d.steps.begin(), d.steps.end(), at) != d.steps.end()) return;
             d.steps.push_back(at);
             looks.add(loop_.post([this, &d, at] {
                 d.statesAfterSteps[at] = stateInFront(c_);
                 for (const auto& s : screensShown(c_)) d.screens.insert(s);
             }));
+        };
+        c_.app.env().recorder().setListener([&](const platform::Event& e) {
+            if (kStepKinds.contains(e.kind)) step(e.time);
         });
+        // A player starting on its own (sound or picture, whatever player) is a step too.
+        auto starts = platform::media::MediaOutput::current().watchStarts(
+            [&](const platform::media::PlayingOutput&) { step(loop_.now()); });
         loop_.advance(kRunOn - (loop_.now() - start_));
         for (double next = loop_.nextDueOnceTime(); next >= 0 && next - start_ <= kLookAhead;
              next = loop_.nextDueOnceTime())
@@ -769,6 +782,7 @@ public:
         // What the screen offers once it ran on (a control that came meanwhile) is a state too.
         d.statesAfterSteps[d.ranFor] = stateInFront(c_);
         c_.app.env().recorder().setListener(nullptr);
+        starts.reset();
         d.events = subjectEvents(c_);
         d.front = c_.front();
         std::sort(d.steps.begin(), d.steps.end());

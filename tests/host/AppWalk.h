@@ -49,6 +49,10 @@ void worldAnswers();
 
 // ---- moves -----------------------------------------------------------------------
 
+// What the user types wherever the walk types (a field, a search bar, an
+// alert's field): the name the user gives what the app keeps ("walk.mov").
+inline constexpr const char* kTyped = "walk";
+
 enum class MoveKind {
     Start,    // nothing: the app as it starts (its walk tries the main screen's own controls)
     Command,  // the page follows a command link
@@ -142,7 +146,8 @@ struct DryRun {
     bool bringsScreen = false;  // a screen or a sheet of its own, now or later on
     std::string stateAfter;     // the state in front once the move's turn was over
     // The moments (seconds after the move) at which a screen presented or
-    // closed a screen, or an alert came, on its own.
+    // closed a screen, an alert came, or a player started to play (sound or
+    // picture), on its own.
     std::vector<double> steps;
     std::set<std::string> screens;  // every screen class shown on the way
     // The state in front after each step, and at the end of the run.
@@ -154,7 +159,8 @@ struct DryRun {
 DryRun dryRun(const Journey& journey);
 
 // What the app showed and closed: its screens coming and going (a refused one
-// too), its alerts and sheets, its movies, each as "kind text".
+// too), its alerts and sheets, its movies (but a pause under a cover and the
+// going on after it), each as "kind text".
 std::vector<std::string> subjectEvents(Covered& c);
 // The same of one recorded event; none for an event of another kind.
 std::optional<std::string> shown(Covered& c, const platform::Event& e);

@@ -23,6 +23,7 @@
 #include "host/Host.h"
 #include "platform/core/Environment.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/media/MediaOutput.h"
 #include "platform/ui/Application.h"
 #include "support/TestApp.h"
 
@@ -68,13 +69,14 @@ Seen look(Covered& c) { return {c.screen(), storedDocuments(true), storedSetting
 
 // What the app did while the screen was covered, less the cover's own doing:
 // its screens coming and going, its picture asked for, its alert, the badge,
-// what its sheets share, the status bar of the screen in front.
+// what its sheets share, the status bar of the screen in front, a player's
+// pause under it and going on after it.
 std::vector<std::string> screensOwnEvents(Covered& c) {
     static const std::set<std::string> coversOwn = {"present", "dismiss", "badge", "alert",    "push",
                                                     "share",   "compose", "mail",  "facebook", "statusbar"};
     std::vector<std::string> out;
     for (const auto& e : c.app.env().recorder().events()) {
-        if (coversOwn.contains(e.kind)) continue;
+        if (coversOwn.contains(e.kind) || platform::media::SightHolds::isHoldRecord(e.text)) continue;
         if (e.kind == "request" && e.text.find("127.0.0.1:9/notice.png") != std::string::npos) continue;
         out.push_back(e.kind + " " + e.text);
     }

@@ -1,23 +1,29 @@
 // Every screen the app shows, found by walking the app (AppWalk.h: every
-// command, start-page link and plugin action, then every control of every
-// screen reached), crossed with every cover a user may find over the app: a
+// command, start-page link and plugin action, and what the device brings, a
+// notice or a push, then every control of every screen reached), crossed with
+// every cover a user may find over the app: a
 // notice's detail screen, a notice's pop-up panel, a push alert, a share sheet
 // and an alert waiting for its answer. The subject of each case is the last
 // step of a journey the walk found (the command, or the user's tap that
 // brought the screen up), or a step the screen takes later on its own (found
-// in a dry run of the journey). Each cover arrives before, in the same turn as
+// in a dry run of the journey: a screen, an alert or a sheet it brings or
+// closes, a player it starts). Each cover arrives before, in the same turn as
 // and just after the subject; then the user closes it, or first leaves the
 // app and comes back, or the system ends the app while the cover is up. Each
 // case checks the same things:
-// - the cover stays until the user closes it, and nothing plays unseen under
-//   it (any player, any view: the device's media output says what plays);
+// - the cover stays until the user closes it (unless what a notice brings
+//   takes its place by the notices' own rule), and nothing plays unseen under
+//   it (any player, any view: the device's media output says what plays and
+//   what starts): no picture out of sight, and no sound that starts on its
+//   own while the cover hides the app's screens or the app is away;
 // - once every cover has gone, the user is on a screen with a control that
 //   leads on;
 // - the subject happened (the same screens came and went as when nothing
 //   covered the app), or, refused, left nothing changed (the whole stored
 //   state of the home, what the router keeps, the badge and the ad are those
-//   of the same journey without the subject) and the same subject then
-//   happens; an app ended under a cover loses nothing it stored.
+//   of the same journey without the subject; a file kept under the name the
+//   user typed is the same file) and the same subject then happens; an app
+//   ended under a cover loses nothing it stored.
 //
 // A command whose row says it brings up a screen and no longer does fails
 // its test. ScreenClassesTest checks that the walk reaches every screen class.
@@ -183,13 +189,23 @@ bool bringCover(CoverCase& c, CoverKind kind) {
 }
 
 // Whether the cover is up, in front of everything.
+// Whether `view` or a view in it shows `text` (the walk's own notices show
+// theirs in the same screens and panels as the covers').
+bool shows(const platform::ui::View& view, const std::string& text) {
+    if (view.describe().find(text) != std::string::npos) return true;
+    for (const auto& sub : view.subviews())
+        if (shows(*sub, text)) return true;
+    return false;
+}
+
 bool coverUp(CoverCase& c, CoverKind kind) {
     switch (kind) {
         case CoverKind::Notice: {
             auto* top = topScreen(c);
-            return top && top->className() == "NotificationDetailsViewController" && top->view()->window();
+            return top && top->className() == "NotificationDetailsViewController" && top->view()->window() &&
+                   shows(*top->view(), kNoticeText);
         }
-        case CoverKind::PopUp: return popUpShown(c);
+        case CoverKind::PopUp: return popUpShown(c) && shows(*c.app.appDelegate().subView(), kPopUpText);
         case CoverKind::PushAlert: return visibleAlert(kPushText) != nullptr;
         case CoverKind::ShareSheet: {
             auto sheet = platform::ui::ActivityViewController::visibleSheet();
@@ -263,7 +279,9 @@ struct Kept {
     bool operator==(const Kept&) const = default;
 };
 
-// Where `to` differs from `from`, one line each ("- what was", "+ what is").
+// Where `to` differs from `from`, one line each ("- what was", "+ what is"),
+// as the user would miss it: a file kept under the name the user typed, the
+// same bytes, is the file kept under another name (HomeState).
 std::vector<std::string> differences(const Kept& from, const Kept& to) {
     std::vector<std::string> out;
     auto line = [&](const std::string& what, const auto& a, const auto& b) {
@@ -281,7 +299,7 @@ std::vector<std::string> differences(const Kept& from, const Kept& to) {
     for (auto l : after)
         if (std::find(before.begin(), before.end(), l) == before.end())
             out.push_back("+ the router keeps " + std::string(l));
-    for (auto& d : HomeState::differences(from.home, to.home)) out.push_back(std::move(d));
+    for (auto& d : HomeState::differences(from.home, to.home, {walk::kTyped})) out.push_back(std::move(d));
     return out;
 }
 
@@ -312,26 +330,67 @@ void expectAControl(CoverCase& c) {
     EXPECT_TRUE(hasControl(shown)) << "the screen in front has a control that leads on:\n" << shown;
 }
 
-// Looks, every quarter second of the app's clock while a cover is up, for a
-// picture that plays unseen (a short clip may start and end between two checks).
+// Whether the cover hides the app's screens (a screen over them), rather than
+// lying over them in sight (a panel, an alert).
+bool hidesTheApp(CoverKind kind) { return kind == CoverKind::Notice || kind == CoverKind::ShareSheet; }
+
+// Watches, while a cover is up, what plays where the user cannot see it, at
+// the device's media output (whatever player): every quarter second of the
+// app's clock, and at the end of the turn in which an output starts (a short
+// clip may start and end between two looks), a picture that plays unseen;
+// and sound that starts while the cover hides the app's screens or while the
+// app is away, unless its output played as the cover came (a track after a
+// track): what the user started plays on, nothing starts on its own.
 class UnseenWatch {
 public:
-    UnseenWatch() { next(); }
+    UnseenWatch(CoverCase& c, CoverKind kind) : c_(c), hides_(hidesTheApp(kind)) {
+        auto& output = platform::media::MediaOutput::current();
+        for (const auto& o : output.playingNow()) playedAsItCame_.insert(o.id);
+        starts_ = output.watchStarts([this](const platform::media::PlayingOutput& o) { started(o); });
+        next();
+    }
     // The cover has gone (or the app with it): what was seen playing unseen.
     std::vector<std::string> stop() {
         timer_.cancel();
+        looks_.cancelAll();
+        starts_.reset();
         return seen_;
     }
 
 private:
     void next() {
         timer_ = platform::RunLoop::main().after(0.25, [this] {
-            for (auto& s : playingUnseen())
-                if (seen_.empty()) seen_.push_back(std::move(s));
+            // A player that did not tell the output of its start is found here.
+            platform::media::MediaOutput::current().look();
+            lookForPictures();
             next();
         });
     }
+    void lookForPictures() {
+        for (auto& s : playingUnseen()) see(std::move(s));
+    }
+    // Sound is judged at its start (a short sound has no end to wait for),
+    // a picture at the end of the turn (its view may come into the window
+    // after the player has started, in the same turn).
+    void started(const platform::media::PlayingOutput& o) {
+        if (o.kind != platform::media::OutputKind::Sound) {
+            looks_.add(platform::RunLoop::main().post([this] { lookForPictures(); }));
+            return;
+        }
+        const bool away = platform::media::MediaOutput::current().away();
+        if ((hides_ || away) && !playedAsItCame_.contains(o.id))
+            see(o.player + ": " + o.what + " (sound started under " + (away ? "the app away" : "the cover") + ", " +
+                c_.front() + " in front)");
+    }
+    void see(std::string what) {
+        if (seen_.empty()) seen_.push_back(std::move(what));
+    }
+    CoverCase& c_;
+    const bool hides_;
+    std::set<std::uint64_t> playedAsItCame_;
+    std::shared_ptr<void> starts_;
     platform::ScopedTimer timer_;
+    platform::TimerGroup looks_;
     std::vector<std::string> seen_;
 };
 
@@ -363,7 +422,9 @@ void endTheCover(CoverCase& c, CoverKind kind, Ending ending, UnseenWatch* watch
         c.run("foreground");
         expectCovered(c, kind, "once the user is back");
     }
-    if (watch) EXPECT_EQ(watch->stop(), std::vector<std::string>{}) << "nothing played unseen";
+    if (watch)
+        EXPECT_EQ(watch->stop(), std::vector<std::string>{})
+            << "nothing played unseen, and no sound started on its own under the cover";
     if (ending == Ending::Ended)
         endAndStartAgain(c);
     else
@@ -425,6 +486,18 @@ Kept withoutTheSubject(const walk::Journey& journey, const Crossing& which) {
     return twins[key] = kept(c);
 }
 
+// What a notice brings takes the place of the cover, by the notices' own
+// rules (which the covers' own notices follow over the app's screens, sheets
+// and panels): a notice's detail screen (a notice's, or its panel's link's)
+// comes in front, over another notice's and in place of a sheet up, and a
+// notice's panel takes the place of the panel up, one at a time.
+bool takesTheCoversPlace(CoverCase& c, CoverKind kind) {
+    if (kind == CoverKind::ShareSheet || kind == CoverKind::Notice)
+        return !coverUp(c, kind) && c.front() == "NotificationDetailsViewController";
+    if (kind == CoverKind::PopUp) return !coverUp(c, kind) && popUpShown(c);
+    return false;
+}
+
 void checkSubject(const walk::Journey& journey, const walk::DryRun& dry, const Crossing& which) {
     auto [kind, moment, ending] = which;
     const walk::Move& subject = journey.moves.back();
@@ -451,7 +524,8 @@ void checkSubject(const walk::Journey& journey, const walk::DryRun& dry, const C
     // No user could bring this cover here, or make the move under it.
     if (!came || !made) return;
     walk::settle(c);
-    UnseenWatch watch;
+    if (moment == Moment::Before && takesTheCoversPlace(c, kind)) return;
+    UnseenWatch watch(c, kind);
     expectCovered(c, kind, "as it came");
     waitFor(c, 5);
     expectCovered(c, kind, "5 seconds later");
@@ -479,9 +553,10 @@ void checkSubject(const walk::Journey& journey, const walk::DryRun& dry, const C
             << "refused (" << ::testing::PrintToString(events) << " where " << ::testing::PrintToString(dry.events)
             << "), it left everything as it was";
     } else {
-        // The app ended under the cover, the subject begun or not: nothing stored is lost.
-        EXPECT_TRUE(now.home.holdsEveryPlaceOf(alone.home))
-            << ::testing::PrintToString(HomeState::differences(alone.home, now.home));
+        // The app ended under the cover, the subject begun or not: nothing stored
+        // is lost (what the user named may lie under that name).
+        EXPECT_TRUE(now.home.holdsEveryPlaceOf(alone.home, {walk::kTyped}))
+            << ::testing::PrintToString(HomeState::differences(alone.home, now.home, {walk::kTyped}));
     }
     if (ending == Ending::Ended && journey.moves.size() > 1) return;  // the journey is gone with the app
     // The same subject, once the covers have gone, happens.
@@ -514,19 +589,21 @@ void checkStep(const walk::Journey& journey, const walk::DryRun& dry, double at,
                            : moment == Moment::SameTurn ? at
                                                         : at + 0.01;
     bool came = false, possible = true;
-    auto timer = loop.after(coverAt - (loop.now() - start), [&c, &came, &possible, kind = kind] {
+    // What plays is watched from the cover's coming: the step comes under it.
+    std::optional<UnseenWatch> watch;
+    auto timer = loop.after(coverAt - (loop.now() - start), [&c, &came, &possible, &watch, kind = kind] {
         came = true;
         possible = bringCover(c, kind);
+        if (possible) watch.emplace(c, kind);
     });
     waitFor(c, at + 1 - (loop.now() - start));
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(came);
     if (!possible) return;  // no user could bring this cover here
-    UnseenWatch watch;
     expectCovered(c, kind, "after the step's moment");
     waitFor(c, 5);
     expectCovered(c, kind, "5 seconds later");
-    endTheCover(c, kind, ending, &watch);
+    endTheCover(c, kind, ending, &*watch);
     if (ending == Ending::Ended) {
         expectAControl(c);
         return;
@@ -609,6 +686,7 @@ std::string entryName(const ::testing::TestParamInfo<walk::Move>& info) {
     switch (m.kind) {
         case walk::MoveKind::Start: return "start";
         case walk::MoveKind::Plugin: out = "plugin_" + m.target; break;
+        case walk::MoveKind::World: out = "device_" + m.label; break;
         default:
             if (m.target.starts_with("#")) {
                 out = "link_" + m.target.substr(1);
@@ -623,16 +701,15 @@ std::string entryName(const ::testing::TestParamInfo<walk::Move>& info) {
     return out;
 }
 
-// The entries whose journeys are crossed with the covers: every one but what
-// the device brings on its own (a notice, a push), which are the covers
-// themselves, crossed with one another in every case. Half of them (the first
-// or the second), so that the walk is two suites, each a ctest entry of its
-// own that can run beside the other: a whole walk in one process would outlast
-// the rest of the program's entries on two cores. (No entry's walk or case
-// depends on another's.)
+// The entries whose journeys are crossed with the covers: every one, what
+// the device brings on its own (a notice, a push) too, whose screens are
+// walked like the others'. Half of them (the first or the second), so that
+// the walk is two suites, each a ctest entry of its own that can run beside
+// the other: a whole walk in one process would outlast the rest of the
+// program's entries on two cores. (No entry's walk or case depends on
+// another's.)
 std::vector<walk::Move> crossedEntries(int half) {
     auto all = walk::entries();
-    std::erase_if(all, [](const walk::Move& m) { return m.kind == walk::MoveKind::World; });
     const auto middle = all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2);
     return half == 0 ? std::vector<walk::Move>(all.begin(), middle) : std::vector<walk::Move>(middle, all.end());
 }

@@ -62,10 +62,10 @@ inline const char* const kPushText = "Sale today";
 // A geofence notice with a picture and a link comes to the app (its loop not
 // run after it, so that something else may come in the same turn): its detail
 // screen comes over the screen in front.
-inline void deliverNotice(Covered& c) {
+inline void deliverNotice(Covered& c, const char* text = kNoticeText, const char* url = "http://offers.example") {
     platform::ui::LocalNotification n;
-    n.alertBody = kNoticeText;
-    n.userInfo = {{"kind", "geofence"}, {"image", "http://127.0.0.1:9/notice.png"}, {"url", "http://offers.example"}};
+    n.alertBody = text;
+    n.userInfo = {{"kind", "geofence"}, {"image", "http://127.0.0.1:9/notice.png"}, {"url", url}};
     c.app.appDelegate().didReceiveLocalNotification(c.app.application(), n);
 }
 // The same, shown.
@@ -79,10 +79,10 @@ inline void closeNotice(Covered& c) { c.run("tap back"); }
 
 // A geofence notice with a link alone comes (the app's loop not run after
 // it): its pop-up panel lies over every screen.
-inline void deliverPopUp(Covered& c) {
+inline void deliverPopUp(Covered& c, const char* text = kPopUpText, const char* url = "http://shop.example/tower") {
     platform::ui::LocalNotification n;
-    n.alertBody = kPopUpText;
-    n.userInfo = {{"kind", "geofence"}, {"url", "http://shop.example/tower"}};
+    n.alertBody = text;
+    n.userInfo = {{"kind", "geofence"}, {"url", url}};
     c.app.appDelegate().didReceiveLocalNotification(c.app.application(), n);
 }
 // The same, shown.
@@ -103,7 +103,9 @@ inline void closePopUp(Covered& c) { c.run("tap OK"); }
 
 // A push comes while the app is in front (the app's loop not run after it):
 // its alert over every screen.
-inline void deliverPush() { platform::PushService::current().deliver({{"aps", {{"alert", kPushText}}}}); }
+inline void deliverPush(const char* text = kPushText) {
+    platform::PushService::current().deliver({{"aps", {{"alert", text}}}});
+}
 // The same as the host's `push` line brings it (which settles the app after it).
 inline void showPushAlert(Covered& c) { c.run(std::string("push {\"aps\":{\"alert\":\"") + kPushText + "\"}}"); }
 // The user taps it away.

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "media-platform/MediaTestSupport.h"
+#include "platform/core/Recorder.h"
 #include "platform/core/Settings.h"
 #include "platform/media/FFmpegVideoPlayer.h"
+#include "platform/media/MediaOutput.h"
 #include "platform/media/SegmentCache.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
@@ -127,11 +129,15 @@ TEST_F(VideoEngineTest, ALocalMoviePlaysOnTheClockToItsEndShowingItsFrames) {
 
 // While the app is away (a background task keeping it running) the engine's
 // video pauses where it is, a start asked meanwhile waits, and it goes on
-// once the app is active again; one the screen paused stays paused.
+// once the app is active again (the media output hears it start again, and
+// the record shows the pause and the going on); one the screen paused stays
+// paused.
 TEST_F(VideoEngineTest, AMovieWaitsWhileTheAppIsAwayAndGoesOnOnItsReturn) {
     movie("clip.mp4", MovieFile{2.0});
     prepare("clip.mp4");
     ASSERT_TRUE(waitForReport("prepared")) << reports->error;
+    int starts = 0;
+    auto watch = MediaOutput::current().watchStarts([&](const PlayingOutput&) { ++starts; });
     engine->start();
     loop().advance(0.5);
     auto& app = ui::Application::shared();
@@ -145,6 +151,8 @@ TEST_F(VideoEngineTest, AMovieWaitsWhileTheAppIsAwayAndGoesOnOnItsReturn) {
     EXPECT_FALSE(engine->isPlaying()) << "a start asked while away waits";
     app.enterForeground();
     EXPECT_TRUE(engine->isPlaying());
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(env().recorder().texts("video"), (std::vector<std::string>{"pause (away) clip.mp4", "go on clip.mp4"}));
     loop().advance(0.5);
     EXPECT_EQ(engine->getCurrentPosition(), 1000);
 

@@ -1,6 +1,7 @@
 // The device's media output: every player that plays is listed there, with the
 // view its picture shows in, so what plays unseen is found whatever player or
-// screen plays it.
+// screen plays it; it tells each start at its moment, and a player held out of
+// sight records its pause and its going on beside its plays.
 
 #include <memory>
 #include <string>
@@ -8,13 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Recorder.h"
+#include "platform/media/AudioDataPlayer.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/MediaOutput.h"
 #include "platform/media/MoviePlayer.h"
+#include "platform/media/SoundPlayer.h"
 #include "platform/media/YouTubePlayerView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "support/MediaFiles.h"
 #include "support/ScratchEnvironment.h"
+#include "support/TempFiles.h"
 
 namespace tovimar::test {
 namespace {
@@ -112,6 +118,98 @@ TEST_F(MediaOutputs, APictureOutOfSightPlaysUnseenAndSoundAloneNever) {
     Application::shared().enterForeground();
     scratch.loop().runUntilIdle();
     EXPECT_TRUE(output().playingUnseen().empty());
+}
+
+// Each output that starts is told at its moment, whatever player: the movie
+// player, the YouTube player, the streaming and the in-memory sound players,
+// and a short sound played once. A play asked of a player that plays already
+// is no start; one after a pause is.
+TEST_F(MediaOutputs, TellsEachStartAtItsMomentWhateverPlayer) {
+    std::vector<std::string> starts;
+    auto watch = output().watchStarts([&](const PlayingOutput& o) {
+        starts.push_back(o.player + (o.kind == OutputKind::Sound ? " (sound)" : "") + " at " +
+                         std::to_string(static_cast<int>(scratch.loop().now())));
+    });
+    auto movie =
+        std::make_shared<platform::media::MoviePlayerController>(platform::Url::parse("http://example.com/clip.mp4"));
+    auto youtube = std::make_shared<platform::media::YouTubePlayerView>(Rect(0, 0, 320, 180));
+    auto audio = std::make_shared<platform::AudioPlayer>();
+    auto data = platform::media::AudioDataPlayer::create(makeTone({.seconds = 5}));
+    ASSERT_TRUE(data);
+    TempDir folder;
+    writeFile(folder.path() / "click.caf", "click");
+    auto click = platform::SoundPlayer::withContentsOfFile(folder.path() / "click.caf");
+    ASSERT_TRUE(click);
+    EXPECT_TRUE(starts.empty()) << "a player made plays nothing";
+
+    movie->prepareToPlay();
+    scratch.loop().advance(1);
+    youtube->loadWithVideoId("vid0001", {});
+    youtube->playVideo();
+    scratch.loop().advance(1);
+    audio->play();
+    audio->play();
+    data->play();
+    click->play();
+    EXPECT_EQ(starts, (std::vector<std::string>{"movie player at 0", "YouTube player at 1", "audio player (sound) at 2",
+                                                "sound player (sound) at 2", "sound (sound) at 2"}));
+
+    starts.clear();
+    movie->pause();
+    data->pause();
+    scratch.loop().advance(1);
+    movie->play();
+    data->play();
+    EXPECT_EQ(starts, (std::vector<std::string>{"movie player at 3", "sound player (sound) at 3"}));
+
+    starts.clear();
+    watch.reset();
+    audio->pause();
+    audio->play();
+    EXPECT_TRUE(starts.empty()) << "nobody watches any more";
+}
+
+// A player held out of sight records its pause and its going on as it records
+// its plays: a clip covered while it plays, then away too, goes on only once
+// neither holds it; a play asked under a cover waits for it; a clip the user
+// paused records nothing under a cover.
+TEST_F(MediaOutputs, APlayerRecordsEachHoldThatPausesItAndItsGoingOn) {
+    const std::string address = "http://example.com/clip.mp4";
+    auto movie = std::make_shared<platform::media::MoviePlayerController>(platform::Url::parse(address));
+    auto& recorder = scratch.env().recorder();
+    movie->prepareToPlay();
+    movie->pauseWhileCovered();
+    Application::shared().enterBackground();
+    scratch.loop().runUntilIdle();
+    movie->goOnUncovered();
+    EXPECT_EQ(recorder.texts("movie"), (std::vector<std::string>{"play " + address, "pause (covered) " + address}))
+        << "still away: it waits";
+    Application::shared().enterForeground();
+    scratch.loop().runUntilIdle();
+    EXPECT_EQ(recorder.texts("movie"),
+              (std::vector<std::string>{"play " + address, "pause (covered) " + address, "go on " + address}));
+    EXPECT_EQ(movie->playbackState(), platform::media::MoviePlaybackState::Playing);
+
+    recorder.clear();
+    movie->pause();
+    movie->pauseWhileCovered();
+    EXPECT_TRUE(recorder.texts("movie").empty()) << "a paused clip is not paused again";
+    movie->play();
+    movie->goOnUncovered();
+    EXPECT_EQ(recorder.texts("movie"),
+              (std::vector<std::string>{"play " + address, "wait (covered) " + address, "go on " + address}));
+    EXPECT_EQ(movie->playbackState(), platform::media::MoviePlaybackState::Playing);
+
+    // The YouTube player, its view leaving the window and coming back.
+    recorder.clear();
+    auto youtube = std::make_shared<platform::media::YouTubePlayerView>(Rect(0, 0, 320, 180));
+    root->view()->addSubview(youtube);
+    youtube->loadWithVideoId("vid0001", {});
+    youtube->playVideo();
+    youtube->removeFromSuperview();
+    root->view()->addSubview(youtube);
+    EXPECT_EQ(recorder.texts("youtube"),
+              (std::vector<std::string>{"load vid0001", "play vid0001", "pause (covered) vid0001", "go on vid0001"}));
 }
 
 }  // namespace

@@ -64,6 +64,29 @@ bool readStore(const fs::path& file, const std::string& place, std::map<std::str
 
 bool isStoreFile(const std::string& bytes) { return bytes.starts_with(std::string("SQLite format 3\0", 16)); }
 
+// The files of `from` that `to` keeps under a name the user chose and not
+// where `from` kept them: each place of `from` with the place in `to` that
+// holds its bytes (a file's entry is its place under the home; a store's
+// tables, the defaults and the address book are entries of their own).
+std::map<std::string, std::string> renamedByTheUser(const std::map<std::string, std::string>& from,
+                                                    const std::map<std::string, std::string>& to,
+                                                    const HomeState::UsersNames& names) {
+    std::map<std::string, std::string> out;
+    if (names.empty()) return out;
+    std::set<std::string> taken;
+    for (const auto& [place, value] : from) {
+        if (to.contains(place)) continue;
+        for (const auto& [other, otherValue] : to)
+            if (otherValue == value && !from.contains(other) && !taken.contains(other) &&
+                names.contains(fs::path(other).stem().string())) {
+                out[place] = other;
+                taken.insert(other);
+                break;
+            }
+    }
+    return out;
+}
+
 }  // namespace
 
 HomeState HomeState::now() {
@@ -108,18 +131,24 @@ HomeState HomeState::without(const std::set<std::string>& places) const {
     return out;
 }
 
-bool HomeState::holdsEveryPlaceOf(const HomeState& other) const {
-    return std::all_of(other.entries_.begin(), other.entries_.end(),
-                       [&](const auto& entry) { return entries_.contains(entry.first); });
+bool HomeState::holdsEveryPlaceOf(const HomeState& other, const UsersNames& names) const {
+    const auto renamed = renamedByTheUser(other.entries_, entries_, names);
+    return std::all_of(other.entries_.begin(), other.entries_.end(), [&](const auto& entry) {
+        return entries_.contains(entry.first) || renamed.contains(entry.first);
+    });
 }
 
-std::vector<std::string> HomeState::differences(const HomeState& from, const HomeState& to) {
+std::vector<std::string> HomeState::differences(const HomeState& from, const HomeState& to, const UsersNames& names) {
+    const auto renamed = renamedByTheUser(from.entries_, to.entries_, names);
+    std::set<std::string> renamedTo;
+    for (const auto& [place, other] : renamed) renamedTo.insert(other);
     std::vector<std::string> out;
     for (const auto& [place, value] : from.entries_)
-        if (auto it = to.entries_.find(place); it == to.entries_.end() || it->second != value)
+        if (auto it = to.entries_.find(place); !renamed.contains(place) && (it == to.entries_.end() || it->second != value))
             out.push_back("- " + place + ": " + value);
     for (const auto& [place, value] : to.entries_)
-        if (auto it = from.entries_.find(place); it == from.entries_.end() || it->second != value)
+        if (auto it = from.entries_.find(place);
+            !renamedTo.contains(place) && (it == from.entries_.end() || it->second != value))
             out.push_back("+ " + place + ": " + value);
     return out;
 }

@@ -50,6 +50,7 @@ bool AudioDataPlayer::play() {
     end_ = RunLoop::main().after(duration_ - position_, [weak] {
         if (auto p = weak.lock()) p->reachedEnd();
     });
+    MediaOutput::changed();
     return true;
 }
 
@@ -59,6 +60,7 @@ void AudioDataPlayer::pause() {
     playing_ = false;
     audioUse_.reset();
     end_.cancel();
+    MediaOutput::changed();
 }
 
 void AudioDataPlayer::stop() {
@@ -71,6 +73,7 @@ void AudioDataPlayer::reachedEnd() {
     position_ = duration_;
     playing_ = false;
     audioUse_.reset();
+    MediaOutput::changed();
     auto d = delegate.lock();
     if (!d) return;
     if (failsAtEnd_)

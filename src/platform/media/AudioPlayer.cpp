@@ -51,7 +51,9 @@ std::shared_ptr<AudioPlayer> AudioPlayer::playerWithURL(const Url& url) {
 
 AudioPlayer::AudioPlayer()
     : loop_(RunLoop::main()),
-      output_(media::MediaOutput::addSound("audio player", [this] { return rate_ > 0; })) {
+      output_(media::MediaOutput::addSound(
+          "audio player", [this] { return rate_ > 0; },
+          [this] { return item_ ? item_->url().absoluteString() : std::string("(no item)"); })) {
     // The system stops every player when another app takes the audio.
     interruption_ = NotificationCenter::defaultCenter().addObserver(
         kAudioSessionInterruptionNotification, [this](const Notification& n) {
@@ -97,6 +99,7 @@ void AudioPlayer::setRate(float rate) {
     rate_ = rate;
     holdAudioUse();
     if (item_) item_->setRate(rate_);
+    media::MediaOutput::changed();
     observers_.post(kKeyPathRate);
     update();
 }
@@ -187,6 +190,7 @@ void AudioPlayer::update() {
             rate_ = 0;
             holdAudioUse();
             item_->setRate(0);
+            media::MediaOutput::changed();
             observers_.post(kKeyPathRate);
             updateAgain_ = true;
         }

@@ -243,8 +243,8 @@ void FFmpegVideoPlayer::setupPlayerWithCarrierView(const std::shared_ptr<ui::Vie
         return e ? e->currentFrame() : std::nullopt;
     };
     carrier->addSubview(surface_);
-    state_ = State::Idle;
-    holds_ = {};
+    enter(State::Idle);
+    holds_.clear();
     MediaOutput::Player output;
     output.view = [weak] {
         auto e = weak.lock();
@@ -272,9 +272,9 @@ void FFmpegVideoPlayer::setAway(bool away) {
     }
     switch (holds_.release(SightHolds::Away)) {
         case SightHolds::Then::Stay: return;
-        case SightHolds::Then::Play: start(); return;
+        case SightHolds::Then::Play: startPlayback(); return;
         case SightHolds::Then::GoOn:
-            if (state_ == State::Paused) start();
+            if (state_ == State::Paused) startPlayback();
             return;
     }
 }
@@ -282,9 +282,9 @@ void FFmpegVideoPlayer::setAway(bool away) {
 void FFmpegVideoPlayer::unSetupPlayer() {
     if (!setUp_) return;
     output_.reset();
-    holds_ = {};
+    holds_.clear();
     stopSession();
-    state_ = State::Idle;
+    enter(State::Idle);
     source_.clear();
     if (surface_) surface_->removeFromSuperview();
     surface_.reset();
@@ -302,14 +302,14 @@ void FFmpegVideoPlayer::stopSession() {
 void FFmpegVideoPlayer::reset() {
     if (!setUp_ || state_ == State::Idle) return;
     stopSession();
-    state_ = State::Idle;
+    enter(State::Idle);
     source_.clear();
 }
 
 void FFmpegVideoPlayer::setDataSource(const std::string& url, const Headers&) {
     if (!setUp_ || state_ != State::Idle) return;
     source_ = url;
-    state_ = State::Initialized;
+    enter(State::Initialized);
     if (auto d = delegate()) d->managerPreferences(*this);
 }
 
@@ -318,7 +318,7 @@ void FFmpegVideoPlayer::setDataSource(const std::string& url, const Headers&) {
 void FFmpegVideoPlayer::prepareAsync() {
     if (!setUp_ || state_ != State::Initialized) return;
     if (auto d = delegate()) d->playerPreferences(*this);
-    state_ = State::Preparing;
+    enter(State::Preparing);
 
     auto session = std::make_shared<Session>();
     session->id = ++sessionId_;
@@ -398,13 +398,13 @@ void FFmpegVideoPlayer::opened(double durationSeconds, bool seekable) {
     s.duration = durationSeconds;
     // Network media seeks through the cache only when the server takes ranges.
     s.seekable = s.cache ? s.cache->status().rangesSupported == true : seekable;
-    state_ = State::Prepared;
+    enter(State::Prepared);
     if (auto d = delegate()) d->prepared();
 }
 
 void FFmpegVideoPlayer::failedWith(const std::string& why) {
     if (state_ == State::Idle || state_ == State::Error) return;
-    state_ = State::Error;
+    enter(State::Error);
     tick_.cancel();
     mark_.cancel();
     if (session_) session_->clock.setRate(RunLoop::main().now(), 0);
@@ -431,15 +431,20 @@ void FFmpegVideoPlayer::start() {
         holds_.playOnceFree();
         return;
     }
+    startPlayback();
+}
+
+void FFmpegVideoPlayer::startPlayback() {
+    if (!playable() || state_ == State::Started) return;
     auto& s = *session_;
     double now = RunLoop::main().now();
     if (state_ == State::Completed) {
         // Playing again after the end starts over.
-        state_ = State::Paused;
+        enter(State::Paused);
         seekTo(0);
         if (!s.seekable) return;
     }
-    state_ = State::Started;
+    enter(State::Started);
     s.clock.setRate(now, 1);
     scheduleMark();
 }
@@ -452,11 +457,16 @@ void FFmpegVideoPlayer::pause() {
 void FFmpegVideoPlayer::pausePlayback() {
     if (state_ != State::Started) return;
     session_->clock.setRate(RunLoop::main().now(), 0);
-    state_ = State::Paused;
+    enter(State::Paused);
     mark_.cancel();
 }
 
 bool FFmpegVideoPlayer::isPlaying() const { return state_ == State::Started; }
+
+void FFmpegVideoPlayer::enter(State state) {
+    state_ = state;
+    MediaOutput::changed();
+}
 
 std::int64_t FFmpegVideoPlayer::getDuration() const {
     return playable() ? static_cast<std::int64_t>(std::llround(session_->duration * 1000)) : 0;
@@ -483,7 +493,7 @@ void FFmpegVideoPlayer::seekTo(std::int64_t milliseconds) {
     s.clock.setLimit(now, target);
     s.buffered = target;
     s.endOfStream = false;
-    if (state_ == State::Completed) state_ = State::Paused;
+    if (state_ == State::Completed) enter(State::Paused);
     s.thread->seek(s.generation, target, 0);
     mark_.cancel();
     if (!s.buffering) {
@@ -549,7 +559,7 @@ void FFmpegVideoPlayer::mark() {
     }
     if (s.endOfStream) {
         s.clock.setRate(now, 0);
-        state_ = State::Completed;
+        enter(State::Completed);
         if (auto d = delegate()) d->playbackComplete();
         return;
     }

@@ -6,7 +6,8 @@
 // where buffering starts. Addresses reach FFmpeg only through the opening
 // rule: network media through the segment cache (when the delegate asks for
 // it) or the rule's protocol whitelist, files only inside the app's folders,
-// and a text without "://" only as a file kept inside Documents.
+// and a text without "://" only as a file kept inside Documents. A hold
+// while the app is away is recorded ("video pause (away) SOURCE": SightHolds).
 //
 // On the virtual clock the run loop waits for the decoding thread (and the
 // cache, unless it waits for its peer) before it moves time on, so tests and
@@ -103,7 +104,11 @@ private:
     std::string describeSurface() const;
     // The app going away holds playback (MediaOutput); coming back lets it go on.
     void setAway(bool away);
+    // Plays from where it is: a play asked, or going on after a hold.
+    void startPlayback();
     void pausePlayback();
+    // The state, told to the media output.
+    void enter(State state);
 
     bool setUp_ = false;
     std::weak_ptr<ui::View> carrier_;
@@ -118,7 +123,7 @@ private:
     std::uint64_t sessionId_ = 0;
     ScopedTimer tick_;
     ScopedTimer mark_;
-    SightHolds holds_;
+    SightHolds holds_{"video", [this] { return source_; }};
     std::shared_ptr<void> output_;  // the surface's registration while set up
 };
 

@@ -4,17 +4,29 @@
 #include <utility>
 
 #include "platform/core/Environment.h"
+#include "platform/core/Recorder.h"
 #include "platform/ui/Application.h"
 
 namespace platform::media {
 
 // ---- SightHolds -------------------------------------------------------------------
 
+namespace {
+
+// The words that begin the records of holds.
+constexpr std::string_view kPause = "pause (", kWait = "wait (", kGoOn = "go on ";
+
+}  // namespace
+
+SightHolds::SightHolds(std::string kind, std::function<std::string()> what)
+    : kind_(std::move(kind)), what_(std::move(what)) {}
+
 bool SightHolds::hold(Reason reason, bool playing) {
     const bool first = holds_ == 0;
     holds_ |= reason;
     if (!first || !playing) return false;
     then_ = Then::GoOn;
+    record(std::string(kPause) + reasons() + ") ");
     return true;
 }
 
@@ -22,11 +34,26 @@ SightHolds::Then SightHolds::release(Reason reason) {
     if (!heldFor(reason)) return Then::Stay;
     holds_ &= static_cast<std::uint8_t>(~reason);
     if (held()) return Then::Stay;
-    return std::exchange(then_, Then::Stay);
+    const Then then = std::exchange(then_, Then::Stay);
+    if (then != Then::Stay) record(std::string(kGoOn));
+    return then;
 }
 
 void SightHolds::playOnceFree() {
-    if (then_ == Then::Stay) then_ = Then::Play;
+    if (then_ != Then::Stay) return;
+    then_ = Then::Play;
+    record(std::string(kWait) + reasons() + ") ");
+}
+
+bool SightHolds::isHoldRecord(std::string_view text) {
+    return text.starts_with(kPause) || text.starts_with(kWait) || text.starts_with(kGoOn);
+}
+
+void SightHolds::record(const std::string& text) const { platform::record(kind_, text + (what_ ? what_() : "")); }
+
+std::string SightHolds::reasons() const {
+    if (holds_ == (Covered | Away)) return "covered, away";
+    return heldFor(Covered) ? "covered" : "away";
 }
 
 // ---- MediaOutput ------------------------------------------------------------------
@@ -50,14 +77,68 @@ std::shared_ptr<void> MediaOutput::add(Player player) {
     auto token = std::make_shared<int>(0);
     auto shared = std::make_shared<Player>(std::move(player));
     std::erase_if(players_, [](const Entry& e) { return e.alive.expired(); });
-    players_.push_back({token, shared});
+    // Not yet looked at: the player is still being made. Its first play tells.
+    players_.push_back({token, shared, ++lastId_, false});
     if (away_ && shared->away) shared->away(true);
     return token;
 }
 
-std::shared_ptr<void> MediaOutput::addSound(std::string name, std::function<bool()> playing) {
+std::shared_ptr<void> MediaOutput::addSound(std::string name, std::function<bool()> playing,
+                                            std::function<std::string()> describe) {
     if (!Environment::hasCurrent()) return nullptr;
-    return current().add({.playing = std::move(playing), .kind = OutputKind::Sound, .name = std::move(name)});
+    return current().add({.playing = std::move(playing),
+                          .kind = OutputKind::Sound,
+                          .name = std::move(name),
+                          .describe = std::move(describe)});
+}
+
+void MediaOutput::changed() {
+    if (Environment::hasCurrent()) current().look();
+}
+
+void MediaOutput::playOnce(std::string name, std::string what) {
+    if (!Environment::hasCurrent()) return;
+    current().tellStarted({OutputKind::Sound, std::move(name), nullptr, std::move(what), 0});
+}
+
+std::shared_ptr<void> MediaOutput::watchStarts(std::function<void(const PlayingOutput&)> started) {
+    auto token = std::make_shared<int>(0);
+    std::erase_if(watchers_, [](const Watcher& w) { return w.alive.expired(); });
+    watchers_.push_back({token, std::make_shared<std::function<void(const PlayingOutput&)>>(std::move(started))});
+    return token;
+}
+
+void MediaOutput::look() {
+    // A player that starts or stops another as it is asked whether it plays
+    // is looked at by the look under way.
+    if (looking_) return;
+    looking_ = true;
+    std::vector<PlayingOutput> started;
+    for (auto& entry : players_) {
+        if (entry.alive.expired()) continue;
+        const bool playing = entry.player->playing && entry.player->playing();
+        if (playing && !entry.playing) started.push_back(outputOf(entry));
+        entry.playing = playing;
+    }
+    looking_ = false;
+    for (const auto& output : started) tellStarted(output);
+}
+
+PlayingOutput MediaOutput::outputOf(const Entry& entry) {
+    const Player& p = *entry.player;
+    auto view = p.view ? p.view() : nullptr;
+    std::string what = p.describe ? p.describe()
+                       : view     ? view->describe()
+                                  : std::string(p.kind == OutputKind::Sound ? "(sound alone)" : "(no view)");
+    return {p.kind, p.name, std::move(view), std::move(what), entry.id};
+}
+
+void MediaOutput::tellStarted(const PlayingOutput& output) {
+    std::erase_if(watchers_, [](const Watcher& w) { return w.alive.expired(); });
+    // A copy: a watcher may stop watching as it hears.
+    const auto watchers = watchers_;
+    for (const auto& w : watchers)
+        if (!w.alive.expired()) (*w.started)(output);
 }
 
 std::vector<MediaOutput::Entry> MediaOutput::live() const {
@@ -75,13 +156,8 @@ void MediaOutput::setAway(bool away) {
 
 std::vector<PlayingOutput> MediaOutput::playingNow() const {
     std::vector<PlayingOutput> out;
-    for (const auto& entry : live()) {
-        const Player& p = *entry.player;
-        if (!p.playing || !p.playing()) continue;
-        auto view = p.view ? p.view() : nullptr;
-        std::string what = p.describe ? p.describe() : view ? view->describe() : std::string("(no view)");
-        out.push_back({p.kind, p.name, std::move(view), std::move(what)});
-    }
+    for (const auto& entry : live())
+        if (entry.player->playing && entry.player->playing()) out.push_back(outputOf(entry));
     return out;
 }
 

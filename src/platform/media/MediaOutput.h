@@ -12,12 +12,20 @@
 // player's own rule). Sound alone is not held: the app's audio plays on in
 // the background, as its audio session says.
 //
+// The output also tells who asks (the tests that cover screens) each output
+// that starts to play, at the moment it starts: every player tells it when
+// its playing may have changed (`changed`), and a short sound played once
+// (a click) tells it as it plays (`playOnce`).
+//
 // SightHolds is the one bookkeeping of a player held out of sight, for
 // whatever reasons at once (covered, away), and of what it does once the
-// last hold has gone.
+// last hold has gone. It records each hold that pauses the player, each play
+// it holds back and each going on, beside the player's own record of its
+// plays, so a transcript shows what played when.
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,24 +40,40 @@ public:
     enum Reason : std::uint8_t { Covered = 1, Away = 2 };
     enum class Then { Stay, Play, GoOn };
 
+    // `kind`: the kind of event the player records its plays as ("movie");
+    // `what`: what it plays, as those events name it.
+    SightHolds(std::string kind, std::function<std::string()> what);
+
     // Holds the player for `reason`; `playing`: whether it plays now. True
-    // when it must pause now (it was playing and nothing held it yet); it goes
-    // on once the last hold has gone.
+    // when it must pause now (it was playing and nothing held it yet: recorded
+    // as "pause (covered) WHAT"); it goes on once the last hold has gone.
     bool hold(Reason reason, bool playing);
     // Lets go of `reason`: what the player does now. Stay while another reason
     // still holds it or nothing is to go on; Play when a play was asked while
-    // it was held; GoOn when it was playing when held.
+    // it was held; GoOn when it was playing when held. Either of the last two
+    // is recorded as "go on WHAT".
     Then release(Reason reason);
     bool held() const { return holds_ != 0; }
     bool heldFor(Reason reason) const { return (holds_ & reason) != 0; }
-    // A play asked while held: it comes once nothing holds the player.
+    // A play asked while held: it comes once nothing holds the player
+    // (recorded as "wait (covered) WHAT").
     void playOnceFree();
     // The player was paused or stopped meanwhile: nothing goes on afterwards.
     void forget() { then_ = Then::Stay; }
+    // Nothing holds the player, and nothing is to go on (a new clip).
+    void clear() { holds_ = 0, then_ = Then::Stay; }
+
+    // Whether an event's text is one of these records (the covers' doing,
+    // not the player's own).
+    static bool isHoldRecord(std::string_view text);
 
 private:
+    void record(const std::string& text) const;
+    std::string reasons() const;
     std::uint8_t holds_ = 0;
     Then then_ = Then::Stay;
+    std::string kind_;
+    std::function<std::string()> what_;
 };
 
 enum class OutputKind { PictureAndSound, Sound };
@@ -60,6 +84,7 @@ struct PlayingOutput {
     std::string player;
     std::shared_ptr<ui::View> view;
     std::string what;
+    std::uint64_t id = 0;  // the output's own number (0: a short sound played once)
 };
 
 class MediaOutput {
@@ -89,8 +114,21 @@ public:
     [[nodiscard]] std::shared_ptr<void> add(Player player);
     // Registers a player of sound alone with the current environment's
     // output (none when there is no environment: a player made outside any
-    // app plays to nobody).
-    [[nodiscard]] static std::shared_ptr<void> addSound(std::string name, std::function<bool()> playing);
+    // app plays to nobody); `describe` tells what it plays (its address).
+    [[nodiscard]] static std::shared_ptr<void> addSound(std::string name, std::function<bool()> playing,
+                                                        std::function<std::string()> describe = {});
+    // A player tells the output (of the current environment, if any) that its
+    // playing may have changed: it started, paused or stopped.
+    static void changed();
+    // A short sound played once, at once (a click), on the current
+    // environment's output: its watchers hear of it as a start.
+    static void playOnce(std::string name, std::string what);
+    // Calls `started` with each output that starts to play from now on, at
+    // the moment it starts, while the returned token lives.
+    [[nodiscard]] std::shared_ptr<void> watchStarts(std::function<void(const PlayingOutput&)> started);
+    // Looks at every player now, as `changed` does (a watcher's own look,
+    // should a player not have told).
+    void look();
     // Whether the app is away (in the background) now.
     bool away() const { return away_; }
     // Every output that plays now, in the order the players were made.
@@ -109,9 +147,20 @@ private:
     struct Entry {
         std::weak_ptr<void> alive;
         std::shared_ptr<Player> player;
+        std::uint64_t id = 0;
+        bool playing = false;  // as last looked at
+    };
+    struct Watcher {
+        std::weak_ptr<void> alive;
+        std::shared_ptr<std::function<void(const PlayingOutput&)>> started;
     };
     std::vector<Entry> live() const;
+    static PlayingOutput outputOf(const Entry& entry);
+    void tellStarted(const PlayingOutput& output);
     mutable std::vector<Entry> players_;
+    std::vector<Watcher> watchers_;
+    std::uint64_t lastId_ = 0;
+    bool looking_ = false;
     bool away_ = false;
     ObserverToken background_, active_;
 };

@@ -43,7 +43,9 @@ double MovieClips::durationFor(const std::string& url) const {
 // ---- MoviePlayerController --------------------------------------------------------
 
 MoviePlayerController::MoviePlayerController(std::optional<Url> contentURL)
-    : url_(std::move(contentURL)), view_(std::make_shared<MoviePlayerView>(ui::Rect(0, 0, 320, 240))) {
+    : url_(std::move(contentURL)),
+      view_(std::make_shared<MoviePlayerView>(ui::Rect(0, 0, 320, 240))),
+      holds_("movie", [this] { return address(); }) {
     // The view asks the player while it lives (the destructor takes these back).
     view_->state = [this] { return stateText(); };
     view_->currentFrame = [this] { return frame(); };
@@ -95,9 +97,12 @@ double MoviePlayerController::currentPlaybackTime() const {
     return std::min(duration_, position_ + RunLoop::main().now() - startedAt_);
 }
 
+std::string MoviePlayerController::address() const { return url_ ? url_->absoluteString() : std::string(); }
+
 void MoviePlayerController::setState(MoviePlaybackState state) {
     if (state_ == state) return;
     state_ = state;
+    MediaOutput::changed();
     NotificationCenter::defaultCenter().post(kPlaybackStateDidChangeNotification, this);
 }
 
@@ -138,17 +143,17 @@ void MoviePlayerController::play() {
         if (!prepared_) return;
     }
     if (state_ == MoviePlaybackState::Playing) return;
+    record("movie", "play " + address());
     if (holds_.held()) {
         holds_.playOnceFree();
         return;
     }
-    startPlaying(true);
+    startPlaying();
 }
 
-void MoviePlayerController::startPlaying(bool recorded) {
+void MoviePlayerController::startPlaying() {
     if (position_ >= duration_) position_ = 0;
     startedAt_ = RunLoop::main().now();
-    if (recorded) record("movie", "play " + (url_ ? url_->absoluteString() : std::string()));
     std::weak_ptr<MoviePlayerController> weak = weak_from_this();
     endTimer_ = RunLoop::main().after(duration_ - position_, [weak] {
         if (auto self = weak.lock()) self->finish(MovieFinishReason::PlaybackEnded);
@@ -177,13 +182,14 @@ void MoviePlayerController::hold(SightHolds::Reason reason) {
 }
 
 void MoviePlayerController::release(SightHolds::Reason reason) {
-    // A clip that only paused while unseen goes on as if it never stopped.
+    // A clip that only paused while unseen goes on as if it never stopped;
+    // a play asked meanwhile (recorded as it was asked) comes now.
     switch (holds_.release(reason)) {
         case SightHolds::Then::Stay: return;
-        case SightHolds::Then::Play: play(); return;
+        case SightHolds::Then::Play:
         case SightHolds::Then::GoOn:
             if (!prepared_ || state_ == MoviePlaybackState::Playing) return;
-            startPlaying(false);
+            startPlaying();
             return;
     }
 }
@@ -212,9 +218,9 @@ void MoviePlayerController::finish(MovieFinishReason reason) {
     holds_.forget();
     position_ = reason == MovieFinishReason::PlaybackEnded ? duration_ : currentPlaybackTime();
     static const char* names[] = {"ended", "error", "user exited"};
-    record("movie", std::string("finished (") + names[static_cast<int>(reason)] + ") " +
-                        (url_ ? url_->absoluteString() : std::string()));
+    record("movie", std::string("finished (") + names[static_cast<int>(reason)] + ") " + address());
     state_ = MoviePlaybackState::Stopped;
+    MediaOutput::changed();
     NotificationCenter::defaultCenter().post(kPlaybackDidFinishNotification, this,
                                              {{kPlaybackDidFinishReasonKey, static_cast<int>(reason)}});
 }

@@ -103,9 +103,10 @@ public:
     double currentPlaybackTime() const;
 
 private:
-    // Plays from the position; a clip going on after a cover is not recorded
-    // as played again.
-    void startPlaying(bool recorded);
+    // Plays from the position (a play is recorded as it is asked: a clip going
+    // on after a cover is not recorded as played again).
+    void startPlaying();
+    std::string address() const;
     void finish(MovieFinishReason reason);
     void hold(SightHolds::Reason reason);
     void release(SightHolds::Reason reason);

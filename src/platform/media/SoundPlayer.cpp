@@ -2,6 +2,7 @@
 
 #include "platform/core/Recorder.h"
 #include "platform/core/Sandbox.h"
+#include "platform/media/MediaOutput.h"
 
 namespace platform {
 
@@ -19,6 +20,7 @@ std::shared_ptr<SoundPlayer> SoundPlayer::withBundleResource(const std::string& 
 void SoundPlayer::play() {
     ++played_;
     record("sound", file_.filename().string());
+    media::MediaOutput::playOnce("sound", file_.filename().string());
 }
 
 }  // namespace platform

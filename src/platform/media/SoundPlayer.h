@@ -1,8 +1,9 @@
 #pragma once
 // A short sound played from a file, such as the click of a page turn. Nothing
 // is heard here: playing records a "sound" event with the file's name, so the
-// host and tests see when the app would have made the sound. A player is made
-// only for a file that exists, as the platform's player fails without one.
+// host and tests see when the app would have made the sound, and the media
+// output hears of it (MediaOutput::playOnce). A player is made only for a file
+// that exists, as the platform's player fails without one.
 
 #include <filesystem>
 #include <memory>

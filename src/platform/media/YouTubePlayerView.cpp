@@ -17,7 +17,7 @@ const char* youTubePlayerStateName(YouTubePlayerState state) {
     return "unknown";
 }
 
-YouTubePlayerView::YouTubePlayerView(const ui::Rect& frame) : View(frame) {
+YouTubePlayerView::YouTubePlayerView(const ui::Rect& frame) : View(frame), holds_("youtube", [this] { return videoId_; }) {
     output_ = MediaOutput::current().add({
         .view = [this] { return weak_from_this().lock(); },
         // A video asked to play buffers until it plays: to the device's output it plays.
@@ -102,6 +102,7 @@ void YouTubePlayerView::reportState(YouTubePlayerState state) {
 void YouTubePlayerView::setState(YouTubePlayerState state) {
     if (state_ == state) return;
     state_ = state;
+    MediaOutput::changed();
     if (auto d = delegate.lock()) d->didChangeToState(*this, state);
 }
 

@@ -9,7 +9,8 @@
 // its view is out of the window (a screen came over it) or the app is away
 // (MediaOutput), a playing or buffering video pauses, a play asked meanwhile
 // waits, and once nothing holds it the video goes on as it was (its state
-// shows it; a pause or a going on is no ask of the app's, and is not recorded).
+// shows it). A pause, a play held back and a going on are recorded beside the
+// app's asks ("youtube pause (covered) ID", "youtube go on ID": SightHolds).
 
 #include <map>
 #include <memory>
