@@ -8,6 +8,7 @@
 
 #include "PhotosTestSupport.h"
 #include "photos/Camera.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 #include "platform/services/Device.h"
 #include "platform/services/PhotoAlbum.h"
@@ -124,6 +125,24 @@ TEST(CameraScreen, WhatsAppGetsSavedImagePngOrAnAlertWhenMissing) {
             EXPECT_EQ(alertTitles(t), (Strings{"WhatsApp Not Installed"}));
         }
     }
+}
+
+// The photo WhatsApp takes cannot be written (no room, a folder refused): the
+// user's tap is answered, and no menu offers a picture that is not there.
+TEST(CameraScreen, WhatsAppSaysSoWhenThePhotoCannotBeWritten) {
+    TestApp t(photoApp());
+    t.application().addOpenableScheme("whatsapp");
+    auto camera = openCamera(t);
+    takePhoto(t, *camera);
+    camera->showActionSheet();
+    platform::StorageFaults::set(platform::StorageFault::NoRoom, "Documents/*.png");
+    camera->shareChoice()->tapButton("WhatsApp");
+    t.runUntilIdle();
+    platform::StorageFaults::clear();
+    EXPECT_FALSE(std::filesystem::exists(platform::Sandbox::current().documents() / "savedImage.png"));
+    EXPECT_FALSE(camera->whatsAppHandOff());
+    ASSERT_TRUE(t.topAlert());
+    EXPECT_EQ(t.topAlert()->title + " | " + t.topAlert()->message, "Save Image | Image could not be saved");
 }
 
 TEST(CameraScreen, FacebookUploadsThePhotoOnceThePublishPermissionIsHeld) {
