@@ -35,12 +35,17 @@
 // JSON store, a row of a SQLite store, a file by its path and content. What
 // differs from run to run without the user seeing it (the home's and the
 // bundle's folders, a loopback server's port) is written the same in every
-// run. Every record must be
+// run; a key holding nothing but the device's own vendor identifier (which the
+// app makes again the same) is no record. Every record must be
 // - as the fault-free run leaves it; or
 // - as it was before, only where the user was told (an alert the fault-free
-//   run does not show): what the fault kept from being made, changed or
-//   removed was said;
-// - never lost where it existed before and the fault-free run keeps it;
+//   run does not show, which says something went wrong: "could not",
+//   "cannot", "error", "no room"...; one that says something else misreports
+//   the fault): what the fault kept from being made, changed or removed was
+//   said; kept under another name than without the fault likewise;
+// - never lost where it existed before and the fault-free run keeps it (a
+//   second copy of what its place still keeps, under the name it has without
+//   the fault, is no loss);
 // - never an empty file or media without sound or picture (something listed
 //   that is not there), nor what was made left in another place than the app
 //   keeps it (a film left in tmp/). A whole file kept besides (a take cut
@@ -264,10 +269,31 @@ bool isMedia(const fs::path& file) {
     return kinds.contains(ext);
 }
 
-// The rows of every table of the SQLite store `file`; none when it cannot be read.
+// SQLite's own files beside a store: its journal, its write-ahead log.
+const char* const kJournals[] = {"-journal", "-wal", "-shm"};
+
+bool isJournal(const fs::path& file) {
+    const std::string name = file.filename().string();
+    return std::any_of(std::begin(kJournals), std::end(kJournals), [&](const char* j) { return name.ends_with(j); });
+}
+
+// The rows of every table of the SQLite store `file`, as the app's next open
+// finds them (a journal a fault left rolled back first, on a copy); none when
+// it cannot be read.
 std::optional<std::vector<std::string>> rowsOf(const fs::path& file) {
+    std::optional<TempDir> copy;
+    fs::path store = file;
+    for (const char* journal : kJournals)
+        if (fs::exists(file.string() + journal) && !copy) {
+            copy.emplace("tovimar-store");
+            store = copy->path() / file.filename();
+            for (const char* part : {"", "-journal", "-wal"}) {
+                std::error_code ec;
+                fs::copy_file(file.string() + part, store.string() + part, ec);
+            }
+        }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(store.c_str(), &db, copy ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return std::nullopt;
     }
@@ -327,7 +353,8 @@ Records storedIn(const fs::path& home, const fs::path& bundle) {
             it.disable_recursion_pending();
             continue;
         }
-        if (!it->is_regular_file(ec)) continue;
+        // A journal is its store's, read with it.
+        if (!it->is_regular_file(ec) || isJournal(rel)) continue;
         const std::string name = rel.generic_string();
         const std::string bytes = readFileOrEmpty(it->path());
         if (rel.extension() == ".json") {
@@ -366,12 +393,43 @@ std::vector<std::string> newAlerts(std::vector<std::string> seen, const std::vec
     return seen;
 }
 
+// Whether an alert (its title, message and buttons) says that something went
+// wrong: an alert that says something else ("Bookmark already exist" for a
+// bookmark that could not be stored) misreports the fault, and tells the user
+// nothing of it.
+bool saysSomethingWentWrong(const std::string& alert) {
+    std::string text = alert;
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    static const char* const kWords[] = {"could not", "couldn't", "cannot", "can't",  "not be",   "not started",
+                                         "not saved", "not stored", "failed", "error",  "no room",  "not enough",
+                                         "unable",    "lost",       "stopped", "not valid", "not supported"};
+    return std::any_of(std::begin(kWords), std::end(kWords),
+                       [&](const char* word) { return text.find(word) != std::string::npos; });
+}
+
+// What the user was told in a run with a fault: the alerts the fault-free run
+// did not show, those that say something went wrong (`told`) and the others.
+struct Told {
+    std::vector<std::string> told, saidOtherwise;
+};
+Told toldOfTheFault(const std::vector<std::string>& seen, const std::vector<std::string>& faultFree) {
+    Told out;
+    for (auto& a : newAlerts(seen, faultFree)) (saysSomethingWentWrong(a) ? out.told : out.saidOtherwise).push_back(a);
+    return out;
+}
+
 std::string shown(const Record* r) { return r ? r->value : "nothing"; }
 
 // The checks of the file's header, record by record: a store's key or row
 // and a file by its value. What fails them, one line each.
 std::vector<std::string> notKeptNorTold(const Records& before, const Records& faultFree, const Records& after,
-                                        const std::vector<std::string>& told) {
+                                        const Told& said) {
+    const std::vector<std::string>& told = said.told;
+    const std::string notTold =
+        said.saidOtherwise.empty()
+            ? "the user was not told"
+            : "the user was not told (only " + ::testing::PrintToString(said.saidOtherwise) +
+                  ", which says nothing went wrong)";
     std::vector<std::string> failures;
     std::set<std::string> keys;
     for (const auto* records : {&before, &faultFree, &after})
@@ -380,10 +438,9 @@ std::vector<std::string> notKeptNorTold(const Records& before, const Records& fa
         auto it = rs.find(k);
         return it == rs.end() ? nullptr : &it->second;
     };
-    const std::string toldText =
-        told.empty() ? "the user was not told" : "the user was told " + ::testing::PrintToString(told);
+    const std::string toldText = told.empty() ? notTold : "the user was told " + ::testing::PrintToString(told);
     const auto needsTelling = [&](const std::string& k, const std::string& what) {
-        if (told.empty()) failures.push_back(k + ": " + what + ", and the user was not told");
+        if (told.empty()) failures.push_back(k + ": " + what + ", and " + notTold);
     };
     for (const auto& k : keys) {
         const Record *b = find(before, k), *t = find(faultFree, k), *f = find(after, k);
@@ -443,8 +500,7 @@ std::vector<std::string> notKeptNorTold(const Records& before, const Records& fa
     return failures;
 }
 
-void expectKeptOrTold(const Records& before, const Records& faultFree, const Records& after,
-                      const std::vector<std::string>& told) {
+void expectKeptOrTold(const Records& before, const Records& faultFree, const Records& after, const Told& told) {
     for (const auto& failure : notKeptNorTold(before, faultFree, after, told)) ADD_FAILURE() << failure;
 }
 
@@ -467,6 +523,17 @@ TEST(TheStoredRecords, AreWrittenTheSameInEveryRun) {
     EXPECT_FALSE(onlyTheDevicesOwn(nlohmann::json(id + "x"), id));
 }
 
+TEST(TheStoredRecords, TellTheUserOnlyWithAnAlertThatSaysSomethingWentWrong) {
+    for (const char* alert : {"\"Save Image\" | \"Image could not be saved\" | [\"OK\"]",
+                              "\"Cannot Record Video\" | \"There is not enough available storage.\" | [\"OK\"]",
+                              "\"Recording stopped\" | \"There is no room left on the device.\" | [\"OK\"]",
+                              "\"Error\" | \"Root File not Valid\" | [\"OK\"]"})
+        EXPECT_TRUE(saysSomethingWentWrong(alert)) << alert;
+    for (const char* alert : {"\"Bookmark already exist\" | \"\" | [\"OK\"]", "\"Saved successfully\" | \"\" | [\"OK\"]",
+                              "\"Bookmark saved\" | \"\" | [\"OK\"]"})
+        EXPECT_FALSE(saysSomethingWentWrong(alert)) << alert;
+}
+
 Record fileHolding(std::string content, std::string place, bool whole = true) {
     Record r;
     r.file = true;
@@ -480,7 +547,7 @@ Record fileHolding(std::string content, std::string place, bool whole = true) {
 struct RecordsCase {
     const char* what;
     Records before, faultFree, after;
-    bool told;
+    const char* alert;    // the alert only the run with the fault showed; "" for none
     const char* failure;  // what the first failure says; "" for none
 };
 
@@ -490,8 +557,9 @@ class StoredAfterAFault : public ::testing::TestWithParam<RecordsCase> {};
 
 TEST_P(StoredAfterAFault, PassWhenTheUserMissesNothingOrWasTold) {
     const auto& c = GetParam();
-    const auto failures =
-        notKeptNorTold(c.before, c.faultFree, c.after, c.told ? std::vector<std::string>{"an alert"} : std::vector<std::string>{});
+    std::vector<std::string> shown;
+    if (*c.alert) shown.push_back(c.alert);
+    const auto failures = notKeptNorTold(c.before, c.faultFree, c.after, toldOfTheFault(shown, {}));
     if (std::string(c.failure).empty()) {
         EXPECT_EQ(failures, std::vector<std::string>{});
         return;
@@ -500,6 +568,7 @@ TEST_P(StoredAfterAFault, PassWhenTheUserMissesNothingOrWasTold) {
     EXPECT_NE(failures.front().find(c.failure), std::string::npos) << failures.front();
 }
 
+const char* const kTold = "\"Save Image\" | \"Image could not be saved\" | [\"OK\"]";
 const std::string kTake = "Documents/Recordings/*.caf", kFilm = "Documents/MyFolder/*.mov",
                   kAlbum = "Media/DCIM/100MEDIA/*.mov";
 
@@ -508,33 +577,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RecordsCase{"the same contents under the same names", {},
                     {{"Documents/Recordings/beach.caf", fileHolding("x", kTake)}},
-                    {{"Documents/Recordings/beach.caf", fileHolding("x", kTake)}}, false, ""},
+                    {{"Documents/Recordings/beach.caf", fileHolding("x", kTake)}}, "", ""},
         RecordsCase{"kept under another name than the user chose, untold", {},
                     {{"Documents/Recordings/beach.caf", fileHolding("x", kTake)}},
-                    {{"Documents/Recordings/2026.caf", fileHolding("x", kTake)}}, false,
+                    {{"Documents/Recordings/2026.caf", fileHolding("x", kTake)}}, "",
                     "holds what the fault-free run keeps as Documents/Recordings/beach.caf, and the user was not told"},
         RecordsCase{"kept under another name, told", {}, {{"Documents/Recordings/beach.caf", fileHolding("x", kTake)}},
-                    {{"Documents/Recordings/2026.caf", fileHolding("x", kTake)}}, true, ""},
+                    {{"Documents/Recordings/2026.caf", fileHolding("x", kTake)}}, kTold, ""},
         RecordsCase{"left in tmp/, told", {}, {{"Documents/MyFolder/beach.mov", fileHolding("x", kFilm)}},
-                    {{"tmp/capture.mov", fileHolding("x", "tmp/*.mov")}}, true,
+                    {{"tmp/capture.mov", fileHolding("x", "tmp/*.mov")}}, kTold,
                     "tmp/capture.mov: what was made is left here, not where the app keeps it"},
         RecordsCase{"a copy fewer in the album", {},
                     {{"Media/DCIM/100MEDIA/IMG_0001.MOV", fileHolding("x", kAlbum)},
                      {"Media/DCIM/100MEDIA/IMG_0002.MOV", fileHolding("x", kAlbum)}},
-                    {{"Media/DCIM/100MEDIA/IMG_0001.MOV", fileHolding("x", kAlbum)}}, false, ""},
+                    {{"Media/DCIM/100MEDIA/IMG_0001.MOV", fileHolding("x", kAlbum)}}, "", ""},
         RecordsCase{"a file made and not kept, untold", {}, {{"Documents/Recordings/beach.caf", fileHolding("x", kTake)}},
-                    {}, false, "with it as before (nothing), and the user was not told"},
+                    {}, "", "with it as before (nothing), and the user was not told"},
         RecordsCase{"a key lost that existed before", {{"Library/Preferences/a.json: volume", keyed("3")}},
-                    {{"Library/Preferences/a.json: volume", keyed("3")}}, {}, true,
+                    {{"Library/Preferences/a.json: volume", keyed("3")}}, {}, kTold,
                     "Library/Preferences/a.json: volume is lost"},
         RecordsCase{"a key as before, told", {{"Library/Preferences/a.json: volume", keyed("3")}},
                     {{"Library/Preferences/a.json: volume", keyed("4")}},
-                    {{"Library/Preferences/a.json: volume", keyed("3")}}, true, ""},
+                    {{"Library/Preferences/a.json: volume", keyed("3")}}, kTold, ""},
         RecordsCase{"an empty take kept, told", {}, {},
-                    {{"Documents/Recordings/beach.caf", fileHolding("e", kTake, false)}}, true,
+                    {{"Documents/Recordings/beach.caf", fileHolding("e", kTake, false)}}, kTold,
                     "is kept, empty or without sound or picture"},
         RecordsCase{"what is left in tmp/ that nothing keeps", {}, {}, {{"tmp/part", fileHolding("p", "tmp/*")}},
-                    false, ""}));
+                    "", ""},
+        RecordsCase{"a bookmark not stored, and the alert says it exists",
+                    {}, {{"Documents/Epub.db: EpubDetail row | 3 | ch1", keyed("1")}}, {},
+                    "\"Bookmark already exist\" | \"\" | [\"OK\"]", "which says nothing went wrong)"}));
 
 // ---- what the seam saw ---------------------------------------------------------------
 
@@ -675,7 +747,7 @@ void checkCase(const Example& e, const DryRun& dry, const Subject& s, StorageFau
     StorageFaults::clear();
     run.endAndLaunchAgain();
     expectKeptOrTold(before, dry.stored, storedIn(run.app.home(), run.app.env().bundle().root()),
-                     newAlerts(run.alerts, dry.alerts));
+                     toldOfTheFault(run.alerts, dry.alerts));
 }
 
 // The subjects of an example: the places it writes, those of the launch only
@@ -808,7 +880,7 @@ void checkCase(const WalkSubject& s, StorageFault fault) {
     const std::uint64_t room = std::max<std::uint64_t>(1, s.writes->places.at(s.place).bytes / 2);
     const WalkRun run =
         runJourney(s.writes->journey, [&] { StorageFaults::set(fault, s.place, room); });
-    expectKeptOrTold(run.before, faultFree.stored, run.stored, newAlerts(run.alerts, faultFree.alerts));
+    expectKeptOrTold(run.before, faultFree.stored, run.stored, toldOfTheFault(run.alerts, faultFree.alerts));
 }
 
 // ---- the sample ------------------------------------------------------------------------------
