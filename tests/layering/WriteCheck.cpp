@@ -4,7 +4,6 @@
 #include <cctype>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -266,11 +265,32 @@ bool readsOnly(const std::string& mode) {
     return m.size() >= 3 && m.front() == '"' && m[1] == 'r' && m.find('+') == std::string::npos;
 }
 
+// Every word of the code that is `name` as a whole, not part of a longer one.
+std::vector<std::size_t> wordsNamed(const std::string& code, std::string_view name) {
+    std::vector<std::size_t> out;
+    for (std::size_t at = code.find(name); at != std::string::npos; at = code.find(name, at + 1)) {
+        if (at > 0 && isWordChar(code[at - 1])) continue;
+        const std::size_t end = at + name.size();
+        if (end < code.size() && isWordChar(code[end])) continue;
+        out.push_back(at);
+    }
+    return out;
+}
+
+bool holdsWord(const std::string& text, std::string_view word) { return !wordsNamed(text, word).empty(); }
+
+// Whether `text` names one of open(2)'s flags (O_...).
+bool namesAFlag(const std::string& text) {
+    for (std::size_t at = text.find("O_"); at != std::string::npos; at = text.find("O_", at + 1))
+        if (at == 0 || !isWordChar(text[at - 1])) return true;
+    return false;
+}
+
 // Whether open(2)'s `flags` only read: O_RDONLY (or O_PATH) without a flag that writes.
 bool opensToRead(const std::string& flags) {
-    static const std::regex writes(R"(\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND|TMPFILE)\b)");
-    static const std::regex reads(R"(\bO_(RDONLY|PATH)\b)");
-    return !std::regex_search(flags, writes) && std::regex_search(flags, reads);
+    for (std::string_view writes : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "O_TMPFILE"})
+        if (holdsWord(flags, writes)) return false;
+    return holdsWord(flags, "O_RDONLY") || holdsWord(flags, "O_PATH");
 }
 
 // Whether the call `rule`, reached as `reach` with `args`, writes around the seam.
@@ -301,29 +321,48 @@ bool writes(const CallRule& rule, const Reach& reach, const std::optional<std::v
     if (rule.kind == kOpen && rule.arguments < 0) {
         const std::size_t at = rule.name.starts_with("openat") ? 2 : 1;
         // Unqualified, the system's open names its flags (another `open` of the class is called).
-        static const std::regex flag(R"(\bO_[A-Z]+\b)");
-        if (reach.how == Reach::Unqualified && !(args && args->size() > at && std::regex_search((*args)[at], flag)))
-            return false;
+        if (reach.how == Reach::Unqualified && !(args && args->size() > at && namesAFlag((*args)[at]))) return false;
         return !(args && args->size() > at && opensToRead((*args)[at]));
     }
     if (rule.name == "sqlite3_open_v2") return !(args && args->size() == 4 && (*args)[3].find("sqliteVfsName") != std::string::npos);
     return true;
 }
 
-int lineAt(const std::string& text, std::size_t at) {
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+// The path an include line names; none for any other line.
+std::optional<std::string> includedPath(std::string_view line) {
+    auto skipBlanks = [&line] {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    };
+    skipBlanks();
+    if (!line.starts_with('#')) return std::nullopt;
+    line.remove_prefix(1);
+    skipBlanks();
+    if (!line.starts_with("include")) return std::nullopt;
+    line.remove_prefix(7);
+    skipBlanks();
+    if (line.empty() || (line.front() != '<' && line.front() != '"')) return std::nullopt;
+    const char close = line.front() == '<' ? '>' : '"';
+    line.remove_prefix(1);
+    const auto end = line.find(close);
+    if (end == std::string_view::npos || end == 0) return std::nullopt;
+    return std::string(line.substr(0, end));
 }
 
-// Every word of the code that is `name` as a whole, not part of a longer one.
-std::vector<std::size_t> wordsNamed(const std::string& code, std::string_view name) {
-    std::vector<std::size_t> out;
-    for (std::size_t at = code.find(name); at != std::string::npos; at = code.find(name, at + 1)) {
-        if (at > 0 && isWordChar(code[at - 1])) continue;
-        const std::size_t end = at + name.size();
-        if (end < code.size() && isWordChar(code[end])) continue;
-        out.push_back(at);
-    }
-    return out;
+// The alias that `namespace ALIAS = std::filesystem;` gives, read from just
+// after the word `namespace` at `at`; none for any other namespace.
+std::optional<std::string> filesystemAlias(const std::string& code, std::size_t at) {
+    std::string compact;  // the declaration without its blanks, up to its ';'
+    for (; at < code.size() && code[at] != ';' && code[at] != '{' && compact.size() < 64; ++at)
+        if (!std::isspace(static_cast<unsigned char>(code[at]))) compact += code[at];
+    const auto equals = compact.find('=');
+    if (equals == std::string::npos || equals == 0) return std::nullopt;
+    const std::string target = compact.substr(equals + 1);
+    if (target != "std::filesystem" && target != "::std::filesystem") return std::nullopt;
+    return compact.substr(0, equals);
+}
+
+int lineAt(const std::string& text, std::size_t at) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
 void checkFile(const fs::path& file, const std::string& relative, std::vector<WriteAround>& out) {
@@ -335,34 +374,31 @@ void checkFile(const fs::path& file, const std::string& relative, std::vector<Wr
     std::vector<WriteAround> found;
 
     // The headers, from the include lines.
-    static const std::regex include(R"(^[ \t]*#[ \t]*include[ \t]*[<"]([^>"]+)[>"])");
     std::istringstream lines(s.literal);
     std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        std::smatch m;
-        if (!std::regex_search(line, m, include)) continue;
-        const std::string path = m[1].str();
-        for (auto header : kHeaders)
-            if (path == header || path.ends_with("/" + std::string(header)))
-                found.push_back({relative, number, path, kHeader});
-    }
+    for (int number = 1; std::getline(lines, line); ++number)
+        if (auto path = includedPath(line))
+            for (auto header : kHeaders)
+                if (*path == header || path->ends_with("/" + std::string(header)))
+                    found.push_back({relative, number, *path, kHeader});
 
-    // The names of std::filesystem here: its own, and the aliases the file gives it.
-    std::set<std::string> filesystemNames = {"filesystem"};
-    static const std::regex alias(R"(namespace\s+(\w+)\s*=\s*(::\s*)?std\s*::\s*filesystem\s*;)");
-    for (std::sregex_iterator it(s.code.begin(), s.code.end(), alias), end; it != end; ++it)
-        filesystemNames.insert((*it)[1].str());
-    // An alias a header of ours gives (`namespace fs = std::filesystem;`) reaches its includers.
-    filesystemNames.insert("fs");
+    // The names of std::filesystem here: its own, the aliases the file gives
+    // it, and the one a header of ours gives its includers (`namespace fs =
+    // std::filesystem;`).
+    std::set<std::string> filesystemNames = {"filesystem", "fs"};
+    for (std::size_t at : wordsNamed(s.code, "namespace"))
+        if (auto alias = filesystemAlias(s.code, at + 9)) filesystemNames.insert(*alias);
 
     for (const auto& [name, kind] : kNames)
         for (std::size_t at : wordsNamed(s.code, name))
             if (reachOf(s.code, at).how != Reach::Member)
                 found.push_back({relative, lineAt(text, at), std::string(name), kind});
-    static const std::regex mode(R"(\bios(_base)?\s*::\s*(out|app|trunc)\b)");
-    for (std::sregex_iterator it(s.code.begin(), s.code.end(), mode), end; it != end; ++it)
-        found.push_back({relative, lineAt(text, static_cast<std::size_t>(it->position())),
-                         "ios::" + (*it)[2].str(), kStreamMode});
+    for (std::string_view mode : {"out", "app", "trunc"})
+        for (std::size_t at : wordsNamed(s.code, mode)) {
+            const Reach reach = reachOf(s.code, at);
+            if (reach.how == Reach::Qualified && (reach.qualifier == "ios" || reach.qualifier == "ios_base"))
+                found.push_back({relative, lineAt(text, at), "ios::" + std::string(mode), kStreamMode});
+        }
 
     for (const CallRule& rule : kCalls)
         for (std::size_t at : wordsNamed(s.code, rule.name)) {
