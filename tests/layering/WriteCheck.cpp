@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "IncludeCheck.h"
+
 namespace tovimar::layering {
 
 namespace fs = std::filesystem;
@@ -328,26 +330,6 @@ bool writes(const CallRule& rule, const Reach& reach, const std::optional<std::v
     return true;
 }
 
-// The path an include line names; none for any other line.
-std::optional<std::string> includedPath(std::string_view line) {
-    auto skipBlanks = [&line] {
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    };
-    skipBlanks();
-    if (!line.starts_with('#')) return std::nullopt;
-    line.remove_prefix(1);
-    skipBlanks();
-    if (!line.starts_with("include")) return std::nullopt;
-    line.remove_prefix(7);
-    skipBlanks();
-    if (line.empty() || (line.front() != '<' && line.front() != '"')) return std::nullopt;
-    const char close = line.front() == '<' ? '>' : '"';
-    line.remove_prefix(1);
-    const auto end = line.find(close);
-    if (end == std::string_view::npos || end == 0) return std::nullopt;
-    return std::string(line.substr(0, end));
-}
-
 // The alias that `namespace ALIAS = std::filesystem;` gives, read from just
 // after the word `namespace` at `at`; none for any other namespace.
 std::optional<std::string> filesystemAlias(const std::string& code, std::size_t at) {
@@ -377,10 +359,10 @@ void checkFile(const fs::path& file, const std::string& relative, std::vector<Wr
     std::istringstream lines(s.literal);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number)
-        if (auto path = includedPath(line))
+        if (auto include = parseInclude(line))
             for (auto header : kHeaders)
-                if (*path == header || path->ends_with("/" + std::string(header)))
-                    found.push_back({relative, number, *path, kHeader});
+                if (include->path == header || include->path.ends_with("/" + std::string(header)))
+                    found.push_back({relative, number, include->path, kHeader});
 
     // The names of std::filesystem here: its own, the aliases the file gives
     // it, and the one a header of ours gives its includers (`namespace fs =
@@ -417,14 +399,8 @@ void checkFile(const fs::path& file, const std::string& relative, std::vector<Wr
 }  // namespace
 
 std::vector<WriteAround> writesAroundTheSeam(const fs::path& root) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const auto ext = entry.path().extension();
-        if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".c")) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
     std::vector<WriteAround> out;
-    for (const auto& file : files) checkFile(file, file.lexically_relative(root).generic_string(), out);
+    for (const auto& file : sourcesBelow(root)) checkFile(file, file.lexically_relative(root).generic_string(), out);
     return out;
 }
 
