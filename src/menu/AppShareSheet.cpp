@@ -204,8 +204,9 @@ bool AppShareSheet::loadimage() {
 
 void AppShareSheet::canShareImageWithWhatsApp() {
     if (!loadimage()) {
-        // The picture WhatsApp takes could not be written (no room, a folder
-        // refused): the user's tap is answered, as every save of a picture is.
+        // The picture WhatsApp takes could not be made or written (no icon,
+        // no room, a folder refused): the user's tap is answered, as every
+        // save of a picture is.
         AlertView::make(localized("Save Image"), localized("Image could not be saved"), {}, localized("OK"))->show();
         return;
     }
