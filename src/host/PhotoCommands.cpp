@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/Host.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/PhotoEditor.h"
@@ -73,11 +74,9 @@ bool document(Scenario& s, const Arguments& args) {
         s.fail("document needs a file, then a path inside Documents");
         return false;
     }
-    // The file arrives from outside the app, as the download line's does: not
-    // through the app's own file calls, so a storage fault of the app's is
-    // not the download's.
-    std::filesystem::create_directories(target->parent_path(), ec);
-    if (ec || !std::filesystem::copy_file(from, *target, std::filesystem::copy_options::overwrite_existing, ec)) {
+    // The file arrives from outside the app, as the download line's does: a
+    // storage fault of the app's is not the download's.
+    if (!platform::files::arriveAsCopy(from, *target)) {
         s.fail("document could not write Documents/" + shownInError(to));
         return false;
     }

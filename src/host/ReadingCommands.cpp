@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "host/Host.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 #include "platform/services/Store.h"
 
@@ -54,12 +55,9 @@ bool download(Scenario& s, const Arguments& args) {
         s.fail("download: " + shownInError(to) + " is not a path inside Documents");
         return false;
     }
-    fs::create_directories(target->parent_path(), ec);
-    // A download replaces what an earlier run left at that path, the folder the
-    // app unpacked an archive into included.
-    std::error_code kind;
-    if (!ec && fs::is_directory(*target, kind)) fs::remove_all(*target, ec);
-    if (ec || !fs::copy_file(from, *target, fs::copy_options::overwrite_existing, ec)) {
+    // A download comes from outside the app, in place of what an earlier run
+    // left at that path (the folder the app unpacked an archive into too).
+    if (!platform::files::arriveAsCopy(from, *target)) {
         s.fail("download: cannot write Documents/" + shownInError(to));
         return false;
     }

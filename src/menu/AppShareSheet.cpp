@@ -203,7 +203,13 @@ bool AppShareSheet::loadimage() {
 }
 
 void AppShareSheet::canShareImageWithWhatsApp() {
-    if (!loadimage()) return;
+    if (!loadimage()) {
+        // The picture WhatsApp takes could not be made or written (no icon,
+        // no room, a folder refused): the user's tap is answered, as every
+        // save of a picture is.
+        AlertView::make(localized("Save Image"), localized("Image could not be saved"), {}, localized("OK"))->show();
+        return;
+    }
     if (!Application::shared().canOpenURL(*platform::Url::parse("whatsapp://app"))) {
         auto delegate = std::shared_ptr<AlertViewDelegate>(screen_.shared_from_this(),
                                                            static_cast<AlertViewDelegate*>(&screen_));

@@ -334,7 +334,9 @@ void Camera::canShareImageWithWhatsApp() {
     auto png = current ? current->pngData() : std::nullopt;
     const auto file = documents / "savedImage.png";
     if (!png || !platform::writeFileAtomically(file, *png)) {
-        platform::debugLog("camera: the photo could not be written for WhatsApp");
+        // No room, a folder refused: the user's tap is answered, as every save
+        // of a picture is.
+        alert("Save Image", "Image could not be saved");
         return;
     }
     loadimage();

@@ -736,9 +736,10 @@ namespace {
 // A move made in an app, and the app let run on after it.
 class MoveRun {
 public:
-    MoveRun(Covered& c, const Move& move) : c_(c), loop_(c.app.env().runLoop()) {
+    MoveRun(Covered& c, const Move& move, const MoveWatch* watch = nullptr) : c_(c), loop_(c.app.env().runLoop()) {
         c.app.clearEvents();
         start_ = loop_.now();
+        if (watch && watch->before) watch->before(c);
         made_ = perform(c, move);
         if (!made_) return;
         settle(c);
@@ -805,11 +806,14 @@ private:
 
 }  // namespace
 
-DryRun dryRun(const Journey& journey) {
+DryRun dryRun(const Journey& journey, const MoveWatch* watch) {
     Covered c;
     prepareWorld(c);
     if (!replay(c, journey, journey.moves.size() - 1)) return {};
-    return MoveRun(c, journey.moves.back()).runOn();
+    MoveRun run(c, journey.moves.back(), watch);
+    DryRun d = run.runOn();
+    if (run.made() && watch && watch->after) watch->after(c, journey);
+    return d;
 }
 
 // ---- the walk --------------------------------------------------------------------
@@ -850,7 +854,7 @@ std::string stepsOf(const DryRun& d) {
 
 }  // namespace
 
-Walk walkFrom(const Move& entry, WalkLimits limits) {
+Walk walkFrom(const Move& entry, WalkLimits limits, const MoveWatch* watch) {
     Walk walk;
     std::set<std::string> states;    // every state reached
     std::set<std::string> subjects;  // each state with the later steps of the move that reached it
@@ -873,7 +877,7 @@ Walk walkFrom(const Move& entry, WalkLimits limits) {
         }
     };
     {
-        Reached first{Journey{{entry}}, "", dryRun(Journey{{entry}}), false, 0};
+        Reached first{Journey{{entry}}, "", dryRun(Journey{{entry}}, watch), false, 0};
         first.state = first.dry.stateAfter;
         walk.entry = first.dry;
         add(std::move(first));
@@ -906,7 +910,7 @@ Walk walkFrom(const Move& entry, WalkLimits limits) {
             for (int attempt = 0; attempt < 2; ++attempt) {
                 if (!app && !freshApp()) break;
                 const Before before = lookBefore(*app);
-                MoveRun run(*app, move);
+                MoveRun run(*app, move, watch);
                 if (!run.made()) {
                     // An earlier move of this app may have taken it away: once more from the start.
                     app.reset();
@@ -914,15 +918,17 @@ Walk walkFrom(const Move& entry, WalkLimits limits) {
                         walk.unsteady.push_back(r.journey.text() + " > " + move.label + " could not be made");
                     continue;
                 }
+                Journey next = r.journey;
+                next.moves.insert(next.moves.end(), madeHere.begin(), madeHere.end());
+                next.moves.push_back(move);
                 if (changed(*app, before)) {
-                    Journey next = r.journey;
-                    next.moves.insert(next.moves.end(), madeHere.begin(), madeHere.end());
-                    next.moves.push_back(move);
                     Reached found{next, "", run.runOn(), false, r.depth + 1};
                     found.state = found.dry.stateAfter;
+                    if (watch && watch->after) watch->after(*app, next);
                     app.reset();
                     add(std::move(found));
                 } else {
+                    if (watch && watch->after) watch->after(*app, next);
                     madeHere.push_back(move);
                 }
                 break;

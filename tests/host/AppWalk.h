@@ -154,9 +154,20 @@ struct DryRun {
     std::map<double, std::string> statesAfterSteps;
     double ranFor = 0;  // seconds the app ran on after the move
 };
+// Told of each move the walk makes, for a test that learns more of a move
+// than the walk keeps (what it stored): `before` just before the move is made
+// in its app, `after` once the app has run on after it (a move that brought
+// something the walk tells apart), or once its turn is over (one that changed
+// nothing the walk tells apart), with the journey that makes it. A move that
+// could not be made gets no `after`.
+struct MoveWatch {
+    std::function<void(Covered&)> before;
+    std::function<void(Covered&, const Journey&)> after;
+};
+
 // Replays all but the journey's last move, then makes it and lets the app run
 // on (kRunOn, kLookAhead).
-DryRun dryRun(const Journey& journey);
+DryRun dryRun(const Journey& journey, const MoveWatch* watch = nullptr);
 
 // What the app showed and closed: its screens coming and going (a refused one
 // too), its alerts and sheets, its movies (but a pause under a cover and the
@@ -194,7 +205,7 @@ struct WalkLimits {
 
 // The walk from one entry: its journey, then every state it leads to. The
 // main screen as the app starts is walked from the start's entry alone.
-Walk walkFrom(const Move& entry, WalkLimits limits = {});
+Walk walkFrom(const Move& entry, WalkLimits limits = {}, const MoveWatch* watch = nullptr);
 // The same, walked once in this test program (the tests that cross and the
 // one that counts screens share it).
 const Walk& walked(const Move& entry);

@@ -1,33 +1,51 @@
 // Every place the app stores something the user made or chose, under every way
 // the device's storage fails: no room before the store's first write, room
 // running out part way (half of what the store takes), its folder read-only,
-// its folder impossible to make (from the launch on), and a write that fails.
-// The faults come from the platform's one seam for writes
-// (platform/core/FileWrites.h), so they reach every store as a real file
-// system would.
+// its folder impossible to make, and a write that fails. The faults come from
+// the platform's one seam for writes (platform/core/FileWrites.h), so they
+// reach every store as a real file system would.
 //
-// The stores come from what the app writes, not from a list of this file: the
-// journeys are the example scenarios (examples/*.scenario, each on its bundle:
-// NAME-bundle when there is one for its name or a prefix of it, else the
-// sample bundle), and a dry run of each notes, line by line, the places it
-// writes (platform::WrittenPlaces: a place is a pattern under the home,
-// "Documents/Recordings/*.caf"). Each place is a subject at the line that
-// first writes it in the example; a place the launch writes, in the first
-// example of its bundle. A new store, or a new example, joins without a line
-// here.
+// The stores come from what the app writes, not from a list of this file, on
+// two kinds of journeys: the example scenarios (examples/*.scenario, each on
+// its bundle: NAME-bundle when there is one for its name or a prefix of it,
+// else the sample bundle), and the walk of the app the cover test makes
+// (AppWalk.h: every command, start-page link, plugin action and arrival, then
+// every control of every screen reached). A dry run notes, step by step (a
+// line of an example, a move of the walk), the places each step writes
+// (platform::WrittenPlaces: a place is a pattern under the home,
+// "Documents/Recordings/*.caf"). Each place is a subject at the step that
+// first writes it in the journey; a place an example's launch writes, in the
+// first example of its bundle. A new store, a new example, command or control
+// joins without a line here.
 //
-// A case runs the example with the fault on from that line to the example's
-// end; then the fault goes, the user leaves the app, the system ends it and
-// the user launches it again. What is stored then is compared with what was
-// stored before the fault (the same run, just before the line) and with what
-// the example stores without the fault (the dry run, ended the same way), as
-// records: a key of a JSON store, a row of a SQLite store, or a file of a
-// place by its content. Every record must be
+// The dry run checks the seam too: every file the app leaves in its home (a
+// file made or changed by a move of the walk) is one the seam noted being
+// written, or one that arrived from outside the app (files::arrive: a
+// download, the user's own picture). A store written around the seam (a C++
+// stream, the C library, SQLite without the seam's VFS) fails there; the
+// layering test refuses the calls themselves (tests/layering/WritesTest.cpp).
+//
+// A case runs the journey with the fault on from its step to the journey's
+// end (for the walk: its last move, and the minutes the app runs on after
+// it); a folder that cannot be made, from an example's launch. Then the fault
+// goes, the user leaves the app, the system ends it and the user launches it
+// again. What is stored then is compared with what was stored before the
+// fault (the same run, just before the step) and with what the journey stores
+// without the fault (the dry run, ended the same way), as records: a key of a
+// JSON store, a row of a SQLite store, a file by its path and content. What
+// differs from run to run without the user seeing it (the home's and the
+// bundle's folders, a loopback server's port) is written the same in every
+// run; a key holding nothing but the device's own vendor identifier (which the
+// app makes again the same) is no record. Every record must be
 // - as the fault-free run leaves it; or
 // - as it was before, only where the user was told (an alert the fault-free
-//   run does not show): what the fault kept from being made, changed or
-//   removed was said;
-// - never lost where it existed before and the fault-free run keeps it;
+//   run does not show, which says something went wrong: "could not",
+//   "cannot", "error", "no room"...; one that says something else misreports
+//   the fault): what the fault kept from being made, changed or removed was
+//   said; kept under another name than without the fault likewise;
+// - never lost where it existed before and the fault-free run keeps it (a
+//   second copy of what its place still keeps, under the name it has without
+//   the fault, is no loss);
 // - never an empty file or media without sound or picture (something listed
 //   that is not there), nor what was made left in another place than the app
 //   keeps it (a film left in tmp/). A whole file kept besides (a take cut
@@ -40,12 +58,15 @@
 // (recorder.freeSpaceReserveBytes 0), so a take's room is what the fault
 // leaves; scenarios run from the checkout's root, as `make run` runs them.
 //
-// `make test` runs a fixed sample (TheFixedSample below: each store the
-// examples write today under one fault, each fault on several stores);
-// TOVIMAR_EVERY_STORAGE_FAULT=1 runs every store of every example under every
-// fault (EveryExample).
+// `make test` runs a sample derived from the places found: every place under
+// kFaultsInTheSample faults, taken in turn, at the journey that writes it
+// with the fewest steps (TheExamplesStores, and TheWalksStores on the walk of
+// one move past each screen an entry brings up); a place found without a case
+// fails. TOVIMAR_EVERY_STORAGE_FAULT=1 runs every place of every example and
+// of every entry's whole walk under every fault (EveryExample, EveryEntry).
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,6 +74,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,9 +82,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "AppWalk.h"
 #include "ScreenScenario.h"
+#include "platform/core/Environment.h"
 #include "platform/core/FileWrites.h"
 #include "platform/media/MovieFiles.h"
+#include "platform/services/Device.h"
 #include "platform/text/Crypto.h"
 #include "support/TempFiles.h"
 #include "support/TestPaths.h"
@@ -77,16 +102,9 @@ using platform::StorageFaults;
 constexpr StorageFault kFaults[] = {StorageFault::NoRoom, StorageFault::RoomRunsOut, StorageFault::ReadOnlyFolder,
                                     StorageFault::FolderCannotBeMade, StorageFault::WriteFails};
 
-const char* shortName(StorageFault fault) {
-    switch (fault) {
-        case StorageFault::NoRoom: return "NoRoom";
-        case StorageFault::RoomRunsOut: return "RoomRunsOut";
-        case StorageFault::ReadOnlyFolder: return "ReadOnlyFolder";
-        case StorageFault::FolderCannotBeMade: return "FolderCannotBeMade";
-        case StorageFault::WriteFails: return "WriteFails";
-    }
-    return "";
-}
+// How many faults each place meets in the sample, each place starting one
+// fault further than the one before.
+constexpr std::size_t kFaultsInTheSample = 2;
 
 bool everyCase() {
     const char* all = std::getenv("TOVIMAR_EVERY_STORAGE_FAULT");
@@ -210,15 +228,30 @@ struct ExampleRun : HostScenario {
     std::vector<std::string> alerts;
 };
 
+// ---- what is the same in every run ---------------------------------------------------
+
+// `text` written as every run writes it: the app's folders (each run has a
+// home and a bundle of its own) as <home> and <bundle>, and a loopback
+// server's port, which each run's server takes anew, as <port>. What the user
+// sees of a stored address is the outside host it stands for, the same in
+// every run.
+std::string sameInEveryRun(std::string text, const fs::path& home, const fs::path& bundle) {
+    for (const auto& [folder, name] : {std::pair{home, "<home>"}, std::pair{bundle, "<bundle>"}})
+        for (const std::string& path : {folder.string(), fs::weakly_canonical(folder).string()})
+            for (auto at = text.find(path); !path.empty() && at != std::string::npos; at = text.find(path, at))
+                text.replace(at, path.size(), name);
+    static const std::regex loopback(R"((127\.0\.0\.1|localhost|\[::1\])(:|%3[Aa])[0-9]+)");
+    return std::regex_replace(text, loopback, "$1$2<port>");
+}
+
 // ---- what is stored: the home's records -------------------------------------------------
 
 struct Record {
-    std::string value;     // a store's key's or row's
-    int count = 0;         // a file's: how many files of its place hold its content
-    bool file = false;     // a file of a place, known by its content (not a store's key or row)
+    std::string value;     // a store's key's or row's; a file's content, by digest and size
+    bool file = false;     // a file, known by its path (not a store's key or row)
+    std::string place;     // a file's place (placePattern), where the app keeps what it is
     bool whole = true;     // not empty, and media holding sound or picture
     bool scratch = false;  // in tmp/, the system's scratch folder
-    std::string content;   // a file's digest
 };
 using Records = std::map<std::string, Record>;
 
@@ -236,10 +269,31 @@ bool isMedia(const fs::path& file) {
     return kinds.contains(ext);
 }
 
-// The rows of every table of the SQLite store `file`; none when it cannot be read.
+// SQLite's own files beside a store: its journal, its write-ahead log.
+const char* const kJournals[] = {"-journal", "-wal", "-shm"};
+
+bool isJournal(const fs::path& file) {
+    const std::string name = file.filename().string();
+    return std::any_of(std::begin(kJournals), std::end(kJournals), [&](const char* j) { return name.ends_with(j); });
+}
+
+// The rows of every table of the SQLite store `file`, as the app's next open
+// finds them (a journal a fault left rolled back first, on a copy); none when
+// it cannot be read.
 std::optional<std::vector<std::string>> rowsOf(const fs::path& file) {
+    std::optional<TempDir> copy;
+    fs::path store = file;
+    for (const char* journal : kJournals)
+        if (fs::exists(file.string() + journal) && !copy) {
+            copy.emplace("tovimar-store");
+            store = copy->path() / file.filename();
+            for (const char* part : {"", "-journal", "-wal"}) {
+                std::error_code ec;
+                fs::copy_file(file.string() + part, store.string() + part, ec);
+            }
+        }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(store.c_str(), &db, copy ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return std::nullopt;
     }
@@ -274,19 +328,24 @@ std::optional<std::vector<std::string>> rowsOf(const fs::path& file) {
     return rows;
 }
 
-// `text` with the home's path in it written "<home>": each run has a home of its own.
-std::string homeless(std::string text, const fs::path& home) {
-    for (const std::string& path : {home.string(), fs::weakly_canonical(home).string()})
-        for (auto at = text.find(path); !path.empty() && at != std::string::npos; at = text.find(path, at))
-            text.replace(at, path.size(), "<home>");
-    return text;
+// Whether `value` holds nothing but `own`, what the device gives the app
+// anew whenever it asks (its vendor identifier): nothing the user made or
+// chose, which the app makes again the same when it is not kept.
+bool onlyTheDevicesOwn(const nlohmann::json& value, const std::string& own) {
+    if (value.is_string()) return value.get<std::string>() == own;
+    if (!value.is_structured() || value.empty()) return false;
+    return std::all_of(value.begin(), value.end(), [&](const nlohmann::json& v) { return onlyTheDevicesOwn(v, own); });
 }
 
 // What the home holds now: each key of a JSON store, each row of a SQLite
-// store, each other file by its place and content. The caches are left out:
-// nothing the user made lives there.
-Records storedIn(const fs::path& home) {
+// store, each other file by its path and content, all as every run writes
+// them (`bundle` is the app's). The caches are left out: nothing the user
+// made lives there; so is a key that holds nothing but what the device gives
+// the app anew.
+Records storedIn(const fs::path& home, const fs::path& bundle) {
     Records out;
+    const auto same = [&](std::string text) { return sameInEveryRun(std::move(text), home, bundle); };
+    const std::string devicesOwn = platform::Environment::current().device().vendorIdentifier();
     std::error_code ec;
     for (fs::recursive_directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path rel = fs::relative(it->path(), home);
@@ -294,13 +353,15 @@ Records storedIn(const fs::path& home) {
             it.disable_recursion_pending();
             continue;
         }
-        if (!it->is_regular_file(ec)) continue;
-        const std::string name = rel.string();
+        // A journal is its store's, read with it.
+        if (!it->is_regular_file(ec) || isJournal(rel)) continue;
+        const std::string name = rel.generic_string();
         const std::string bytes = readFileOrEmpty(it->path());
         if (rel.extension() == ".json") {
             auto json = nlohmann::json::parse(bytes, nullptr, false);
             if (json.is_object()) {
-                for (auto k = json.begin(); k != json.end(); ++k) out[name + ": " + k.key()] = keyed(homeless(k.value().dump(), home));
+                for (auto k = json.begin(); k != json.end(); ++k)
+                    if (!onlyTheDevicesOwn(k.value(), devicesOwn)) out[name + ": " + k.key()] = keyed(same(k.value().dump()));
                 continue;
             }
         }
@@ -308,20 +369,19 @@ Records storedIn(const fs::path& home) {
         static const std::set<std::string> kStores = {".sqlite", ".db"};
         if (bytes.starts_with(std::string("SQLite format 3", 16)) || (bytes.empty() && kStores.contains(rel.extension().string()))) {
             if (auto rows = rowsOf(it->path())) {
-                for (const auto& row : *rows) out[name + ": " + row] = keyed("1");
+                for (const auto& row : *rows) out[name + ": " + same(row)] = keyed("1");
                 continue;
             }
         }
-        const std::string digest = platform::crypto::md5Hex(bytes).substr(0, 12);
-        const std::string key = platform::placePattern(it->path()).value_or(name) + " holding " + digest + " (" +
-                                std::to_string(bytes.size()) + " bytes)";
-        Record& r = out[key];
+        // A text is read as every run writes it; anything else byte for byte.
+        const std::string content = bytes.find('\0') == std::string::npos ? same(bytes) : bytes;
+        Record& r = out[name];
         r.file = true;
-        r.content = digest;
+        r.place = platform::placePattern(it->path()).value_or(name);
+        r.value = platform::crypto::md5Hex(content).substr(0, 12) + " (" + std::to_string(bytes.size()) + " bytes)";
         r.scratch = name.starts_with("tmp/");
         r.whole = !bytes.empty() && (!isMedia(it->path()) || (!platform::media::holdsNoMedia(it->path()) &&
                                                               platform::media::probeDurationSeconds(it->path())));
-        ++r.count;
     }
     return out;
 }
@@ -333,13 +393,44 @@ std::vector<std::string> newAlerts(std::vector<std::string> seen, const std::vec
     return seen;
 }
 
-std::string shown(const Record* r) { return r ? r->value : "nothing"; }
-int countOf(const Record* r) { return r ? r->count : 0; }
+// Whether an alert (its title, message and buttons) says that something went
+// wrong: an alert that says something else ("Bookmark already exist" for a
+// bookmark that could not be stored) misreports the fault, and tells the user
+// nothing of it.
+bool saysSomethingWentWrong(const std::string& alert) {
+    std::string text = alert;
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    static const char* const kWords[] = {"could not", "couldn't", "cannot", "can't",  "not be",   "not started",
+                                         "not saved", "not stored", "failed", "error",  "no room",  "not enough",
+                                         "unable",    "lost",       "stopped", "not valid", "not supported"};
+    return std::any_of(std::begin(kWords), std::end(kWords),
+                       [&](const char* word) { return text.find(word) != std::string::npos; });
+}
 
-// The checks of the file's header, record by record: a store's key or row by
-// its value, a place's files of one content by how many there are.
-void expectKeptOrTold(const Records& before, const Records& faultFree, const Records& after,
-                      const std::vector<std::string>& told) {
+// What the user was told in a run with a fault: the alerts the fault-free run
+// did not show, those that say something went wrong (`told`) and the others.
+struct Told {
+    std::vector<std::string> told, saidOtherwise;
+};
+Told toldOfTheFault(const std::vector<std::string>& seen, const std::vector<std::string>& faultFree) {
+    Told out;
+    for (auto& a : newAlerts(seen, faultFree)) (saysSomethingWentWrong(a) ? out.told : out.saidOtherwise).push_back(a);
+    return out;
+}
+
+std::string shown(const Record* r) { return r ? r->value : "nothing"; }
+
+// The checks of the file's header, record by record: a store's key or row
+// and a file by its value. What fails them, one line each.
+std::vector<std::string> notKeptNorTold(const Records& before, const Records& faultFree, const Records& after,
+                                        const Told& said) {
+    const std::vector<std::string>& told = said.told;
+    const std::string notTold =
+        said.saidOtherwise.empty()
+            ? "the user was not told"
+            : "the user was not told (only " + ::testing::PrintToString(said.saidOtherwise) +
+                  ", which says nothing went wrong)";
+    std::vector<std::string> failures;
     std::set<std::string> keys;
     for (const auto* records : {&before, &faultFree, &after})
         for (const auto& [k, r] : *records) keys.insert(k);
@@ -347,68 +438,242 @@ void expectKeptOrTold(const Records& before, const Records& faultFree, const Rec
         auto it = rs.find(k);
         return it == rs.end() ? nullptr : &it->second;
     };
-    const std::string toldText =
-        told.empty() ? "the user was not told" : "the user was told " + ::testing::PrintToString(told);
+    const std::string toldText = told.empty() ? notTold : "the user was told " + ::testing::PrintToString(told);
     const auto needsTelling = [&](const std::string& k, const std::string& what) {
-        EXPECT_FALSE(told.empty()) << k << ": " << what << ", and the user was not told";
+        if (told.empty()) failures.push_back(k + ": " + what + ", and " + notTold);
     };
     for (const auto& k : keys) {
         const Record *b = find(before, k), *t = find(faultFree, k), *f = find(after, k);
-        if (!(b ? b : t ? t : f)->file) {
-            if (shown(f) == shown(t)) continue;
-            if (shown(f) == shown(b)) {
-                needsTelling(k, "without the fault " + shown(t) + ", with it as before (" + shown(b) + ")");
-            } else if (!f) {
-                ADD_FAILURE() << k << " is lost: it was " << shown(b) << " before, and the fault-free run keeps "
-                              << shown(t);
-            } else {
-                // Once told, the user goes on in another world than the
-                // fault-free run's (a bookmark made in a book that could not
-                // be unpacked): the store holds what the app wrote for it.
-                needsTelling(k, "holds " + shown(f) + ", neither what it held before (" + shown(b) +
-                                    ") nor what the fault-free run leaves (" + shown(t) + ")");
+        if (shown(f) == shown(t)) continue;
+        const Record& any = *(b ? b : t ? t : f);
+        if (any.file && any.scratch) {
+            // The system's scratch folder: what is left there (or not) is not
+            // the user's, unless it is what was made and not kept (below).
+            if (!f) continue;
+        }
+        if (any.file && !f && t) {
+            // A copy fewer: what it holds is kept at its place under a name
+            // it has without the fault too (a second copy of an album's movie).
+            const bool keptAsWell = std::any_of(after.begin(), after.end(), [&](const auto& other) {
+                return other.second.file && other.second.place == t->place && other.second.value == t->value &&
+                       shown(find(faultFree, other.first)) == t->value;
+            });
+            if (keptAsWell) continue;
+        }
+        if (any.file && f) {
+            // What is this file? What was made, left in another place than the
+            // app keeps it, fails whether or not the user was told; kept
+            // where the app keeps it under another name, it needs telling.
+            const auto madeAs = std::find_if(faultFree.begin(), faultFree.end(), [&](const auto& other) {
+                return other.second.file && !other.second.scratch && other.second.value == f->value &&
+                       other.first != k && shown(find(after, other.first)) != other.second.value;
+            });
+            if (madeAs != faultFree.end() && madeAs->second.place != f->place) {
+                failures.push_back(k + ": what was made is left here, not where the app keeps it (" + madeAs->first +
+                                   " without the fault; " + toldText + ")");
+                continue;
             }
-            continue;
+            if (madeAs != faultFree.end()) {
+                needsTelling(k, "holds what the fault-free run keeps as " + madeAs->first);
+                continue;
+            }
+            if (f->scratch) continue;
+            if (!f->whole) {
+                failures.push_back(k + " is kept, empty or without sound or picture: something listed that is not "
+                                       "there (" + toldText + ")");
+                continue;
+            }
         }
-        const int nb = countOf(b), nt = countOf(t), nf = countOf(f);
-        if (nf == nt) continue;
-        if (nf < nt) {
-            if (nf < std::min(nb, nt))
-                ADD_FAILURE() << k << ": " << nb << " file(s) before, " << nt << " without the fault, " << nf
-                              << " with it: lost what existed before";
-            else
-                needsTelling(k, std::to_string(nt - nf) + " file(s) fewer than without the fault");
-            continue;
-        }
-        if (nf <= nb) {
-            needsTelling(k, std::to_string(nf - nt) + " file(s) not removed as without the fault");
-            continue;
-        }
-        // More than before and than without the fault: what is this file?
-        const auto elsewhere = std::find_if(faultFree.begin(), faultFree.end(), [&](const auto& other) {
-            return other.second.file && other.second.content == f->content && other.first != k &&
-                   countOf(find(after, other.first)) < other.second.count;
-        });
-        if (elsewhere != faultFree.end()) {
-            ADD_FAILURE() << k << ": what was made is left here, not where the app keeps it (" << elsewhere->first
-                          << " without the fault; " << toldText << ")";
-        } else if (f->scratch) {
-            // The system's scratch folder: what is left there is not the user's.
-        } else if (!f->whole) {
-            ADD_FAILURE() << k << " is kept, empty or without sound or picture: something listed that is not there ("
-                          << toldText << ")";
+        if (shown(f) == shown(b)) {
+            needsTelling(k, "without the fault " + shown(t) + ", with it as before (" + shown(b) + ")");
+        } else if (!f) {
+            failures.push_back(k + " is lost: it was " + shown(b) + " before, and the fault-free run keeps " +
+                               shown(t));
         } else {
-            needsTelling(k, "kept besides what the fault-free run keeps");
+            // Once told, the user goes on in another world than the
+            // fault-free run's (a bookmark made in a book that could not be
+            // unpacked): the store holds what the app wrote for it.
+            needsTelling(k, "holds " + shown(f) + ", neither what it held before (" + shown(b) +
+                                ") nor what the fault-free run leaves (" + shown(t) + ")");
         }
     }
+    return failures;
 }
 
-// ---- the dry run: the places an example writes -----------------------------------------
+void expectKeptOrTold(const Records& before, const Records& faultFree, const Records& after, const Told& told) {
+    for (const auto& failure : notKeptNorTold(before, faultFree, after, told)) ADD_FAILURE() << failure;
+}
+
+// ---- what the user would miss: the comparison itself --------------------------------------
+
+TEST(TheStoredRecords, AreWrittenTheSameInEveryRun) {
+    const fs::path home = "/tmp/home-a1", bundle = "/tmp/bundle-b2/App.bundle";
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://127.0.0.1:41234/feed.xml", "http://127.0.0.1:<port>/feed.xml"},
+        {"url=http%3A%2F%2F127.0.0.1%3A5000%2Fx", "url=http%3A%2F%2F127.0.0.1%3A<port>%2Fx"},
+        {"localhost:8080 and [::1]:9", "localhost:<port> and [::1]:<port>"},
+        {"/tmp/home-a1/Documents/a.caf in /tmp/bundle-b2/App.bundle/www", "<home>/Documents/a.caf in <bundle>/www"},
+        {"http://shop.example:8080/ and 127.0.0.10:80", "http://shop.example:8080/ and 127.0.0.10:80"},
+    };
+    for (const auto& [text, same] : cases) EXPECT_EQ(sameInEveryRun(text, home, bundle), same) << text;
+    const std::string id = "6D1A3F0C-2B4E-4F7A-9C1D-0E5B8A7C3D21";
+    EXPECT_TRUE(onlyTheDevicesOwn(nlohmann::json{{"incoding", id}}, id));
+    EXPECT_FALSE(onlyTheDevicesOwn(nlohmann::json{{"incoding", id}, {"password", "x"}}, id));
+    EXPECT_FALSE(onlyTheDevicesOwn(nlohmann::json::object(), id));
+    EXPECT_FALSE(onlyTheDevicesOwn(nlohmann::json(id + "x"), id));
+}
+
+TEST(TheStoredRecords, TellTheUserOnlyWithAnAlertThatSaysSomethingWentWrong) {
+    for (const char* alert : {"\"Save Image\" | \"Image could not be saved\" | [\"OK\"]",
+                              "\"Cannot Record Video\" | \"There is not enough available storage.\" | [\"OK\"]",
+                              "\"Recording stopped\" | \"There is no room left on the device.\" | [\"OK\"]",
+                              "\"Error\" | \"Root File not Valid\" | [\"OK\"]"})
+        EXPECT_TRUE(saysSomethingWentWrong(alert)) << alert;
+    for (const char* alert : {"\"Bookmark already exist\" | \"\" | [\"OK\"]", "\"Saved successfully\" | \"\" | [\"OK\"]",
+                              "\"Bookmark saved\" | \"\" | [\"OK\"]"})
+        EXPECT_FALSE(saysSomethingWentWrong(alert)) << alert;
+}
+
+Record fileHolding(std::string content, std::string place, bool whole = true) {
+    Record r;
+    r.file = true;
+    r.value = std::move(content);
+    r.scratch = place.starts_with("tmp/");
+    r.place = std::move(place);
+    r.whole = whole;
+    return r;
+}
+
+struct RecordsCase {
+    const char* what;
+    Records before, faultFree, after;
+    const char* alert;    // the alert only the run with the fault showed; "" for none
+    const char* failure;  // what the first failure says; "" for none
+};
+
+void PrintTo(const RecordsCase& c, std::ostream* out) { *out << c.what; }
+
+class StoredAfterAFault : public ::testing::TestWithParam<RecordsCase> {};
+
+TEST_P(StoredAfterAFault, PassWhenTheUserMissesNothingOrWasTold) {
+    const auto& c = GetParam();
+    std::vector<std::string> shown;
+    if (*c.alert) shown.push_back(c.alert);
+    const auto failures = notKeptNorTold(c.before, c.faultFree, c.after, toldOfTheFault(shown, {}));
+    if (std::string(c.failure).empty()) {
+        EXPECT_EQ(failures, std::vector<std::string>{});
+        return;
+    }
+    ASSERT_FALSE(failures.empty());
+    EXPECT_NE(failures.front().find(c.failure), std::string::npos) << failures.front();
+}
+
+const char* const kTold = "\"Save Image\" | \"Image could not be saved\" | [\"OK\"]";
+const std::string kTake = "Documents/Recordings/*.caf", kFilm = "Documents/MyFolder/*.mov",
+                  kAlbum = "Media/DCIM/100MEDIA/*.mov";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoredAfterAFault,
+    ::testing::Values(
+        RecordsCase{"the same contents under the same names", {},
+                    {{"Documents/Recordings/beach.caf", fileHolding("x", kTake)}},
+                    {{"Documents/Recordings/beach.caf", fileHolding("x", kTake)}}, "", ""},
+        RecordsCase{"kept under another name than the user chose, untold", {},
+                    {{"Documents/Recordings/beach.caf", fileHolding("x", kTake)}},
+                    {{"Documents/Recordings/2026.caf", fileHolding("x", kTake)}}, "",
+                    "holds what the fault-free run keeps as Documents/Recordings/beach.caf, and the user was not told"},
+        RecordsCase{"kept under another name, told", {}, {{"Documents/Recordings/beach.caf", fileHolding("x", kTake)}},
+                    {{"Documents/Recordings/2026.caf", fileHolding("x", kTake)}}, kTold, ""},
+        RecordsCase{"left in tmp/, told", {}, {{"Documents/MyFolder/beach.mov", fileHolding("x", kFilm)}},
+                    {{"tmp/capture.mov", fileHolding("x", "tmp/*.mov")}}, kTold,
+                    "tmp/capture.mov: what was made is left here, not where the app keeps it"},
+        RecordsCase{"a copy fewer in the album", {},
+                    {{"Media/DCIM/100MEDIA/IMG_0001.MOV", fileHolding("x", kAlbum)},
+                     {"Media/DCIM/100MEDIA/IMG_0002.MOV", fileHolding("x", kAlbum)}},
+                    {{"Media/DCIM/100MEDIA/IMG_0001.MOV", fileHolding("x", kAlbum)}}, "", ""},
+        RecordsCase{"a file made and not kept, untold", {}, {{"Documents/Recordings/beach.caf", fileHolding("x", kTake)}},
+                    {}, "", "with it as before (nothing), and the user was not told"},
+        RecordsCase{"a key lost that existed before", {{"Library/Preferences/a.json: volume", keyed("3")}},
+                    {{"Library/Preferences/a.json: volume", keyed("3")}}, {}, kTold,
+                    "Library/Preferences/a.json: volume is lost"},
+        RecordsCase{"a key as before, told", {{"Library/Preferences/a.json: volume", keyed("3")}},
+                    {{"Library/Preferences/a.json: volume", keyed("4")}},
+                    {{"Library/Preferences/a.json: volume", keyed("3")}}, kTold, ""},
+        RecordsCase{"an empty take kept, told", {}, {},
+                    {{"Documents/Recordings/beach.caf", fileHolding("e", kTake, false)}}, kTold,
+                    "is kept, empty or without sound or picture"},
+        RecordsCase{"what is left in tmp/ that nothing keeps", {}, {}, {{"tmp/part", fileHolding("p", "tmp/*")}},
+                    "", ""},
+        RecordsCase{"a bookmark not stored, and the alert says it exists",
+                    {}, {{"Documents/Epub.db: EpubDetail row | 3 | ch1", keyed("1")}}, {},
+                    "\"Bookmark already exist\" | \"\" | [\"OK\"]", "which says nothing went wrong)"}));
+
+// ---- what the seam saw ---------------------------------------------------------------
+
+// The files the seam noted being written (by path under the home), and those
+// that arrived from outside the app, since noting started.
+struct SeamNotes {
+    std::set<std::string> files;
+    std::set<std::string> arrivals;
+
+    // What was written since the last take: the places, each with its bytes.
+    std::map<std::string, platform::PlaceWrites> take() {
+        auto places = platform::WrittenPlaces::take();
+        for (const auto& [place, w] : places) files.insert(w.files.begin(), w.files.end());
+        const auto arrived = platform::WrittenPlaces::arrivals();
+        arrivals.insert(arrived.begin(), arrived.end());
+        return places;
+    }
+    bool noted(const std::string& file) const { return files.contains(file) || arrivals.contains(file); }
+};
+
+// A file as a look at it tells it apart from itself changed.
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds
+    ino_t inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// Every file of `home` (the caches and tmp/ too), by its path under the home.
+std::map<std::string, FileStamp> filesOf(const fs::path& home) {
+    std::map<std::string, FileStamp> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat st {};
+        if (!it->is_regular_file(ec) || ::lstat(it->path().c_str(), &st) != 0) continue;
+        out[fs::relative(it->path(), home).generic_string()] = {
+            static_cast<std::uintmax_t>(st.st_size), st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+            st.st_ino};
+    }
+    return out;
+}
+
+// The files of `now` made or changed since `then` that the seam did not note:
+// written around it.
+std::vector<std::string> writtenAroundTheSeam(const std::map<std::string, FileStamp>& then,
+                                              const std::map<std::string, FileStamp>& now, const SeamNotes& notes) {
+    std::vector<std::string> out;
+    for (const auto& [file, stamp] : now) {
+        const auto was = then.find(file);
+        if ((was == then.end() || !(was->second == stamp)) && !notes.noted(file)) out.push_back(file);
+    }
+    return out;
+}
+
+void expectNothingWrittenAroundTheSeam(const std::vector<std::string>& files, const std::string& journey) {
+    for (const auto& file : files)
+        ADD_FAILURE() << journey << " leaves " << file
+                      << " in the home, which the write seam (platform/core/FileWrites) never saw written: a store "
+                         "written around it, which no storage fault reaches";
+}
+
+// ---- the dry run of an example: the places it writes -----------------------------------
 
 struct Subject {
     std::string place;
-    int line = -1;  // the first line that writes it; -1: the launch
-    std::map<int, std::uint64_t> bytes;  // by line
+    int line = -1;  // the first step that writes it; -1: the launch
+    std::map<int, std::uint64_t> bytes;  // by step
     std::uint64_t bytesFrom(int from) const {
         std::uint64_t n = 0;
         for (const auto& [l, b] : bytes)
@@ -421,6 +686,7 @@ struct DryRun {
     std::vector<Subject> subjects;  // by place
     Records stored;                 // once the app was ended and launched again
     std::vector<std::string> alerts;
+    std::vector<std::string> aroundTheSeam;  // files the app left that the seam did not see written
 };
 
 const DryRun& dryRunOf(const Example& e) {
@@ -428,9 +694,10 @@ const DryRun& dryRunOf(const Example& e) {
     if (auto it = runs.find(e.name); it != runs.end()) return it->second;
     FaultsGoAtTheEnd cleanUp;
     DryRun dry;
+    SeamNotes notes;
     std::map<std::string, Subject> subjects;
     auto note = [&](int line) {
-        for (const auto& [place, w] : platform::WrittenPlaces::take()) {
+        for (const auto& [place, w] : notes.take()) {
             auto [s, made] = subjects.try_emplace(place, Subject{place, line, {}});
             s->second.bytes[line] += w.bytes;
         }
@@ -441,15 +708,18 @@ const DryRun& dryRunOf(const Example& e) {
         run.line(e.lines[i]);
         note(static_cast<int>(i));
     }
-    platform::WrittenPlaces::stop();
+    // What the app writes as it ends and starts again is seen too, though no subject.
     run.endAndLaunchAgain();
-    dry.stored = storedIn(run.app.home());
+    notes.take();
+    platform::WrittenPlaces::stop();
+    dry.aroundTheSeam = writtenAroundTheSeam({}, filesOf(run.app.home()), notes);
+    dry.stored = storedIn(run.app.home(), run.app.env().bundle().root());
     dry.alerts = run.alerts;
     for (auto& [place, s] : subjects) dry.subjects.push_back(std::move(s));
     return runs[e.name] = std::move(dry);
 }
 
-// ---- a case ------------------------------------------------------------------------------
+// ---- a case of an example ----------------------------------------------------------------
 
 std::string caseName(const Example& e, const Subject& s, StorageFault fault) {
     std::string at = s.line < 0 ? "the launch" : "line '" + e.lines[static_cast<std::size_t>(s.line)] + "'";
@@ -464,7 +734,7 @@ void checkCase(const Example& e, const DryRun& dry, const Subject& s, StorageFau
     const std::uint64_t room = std::max<std::uint64_t>(1, s.bytesFrom(from) / 2);
     Records before;
     auto breakStorage = [&](ExampleRun& run) {
-        before = storedIn(run.app.home());
+        before = storedIn(run.app.home(), run.app.env().bundle().root());
         StorageFaults::set(fault, s.place, room);
     };
     ExampleRun run(e, [&](ExampleRun& r) {
@@ -476,7 +746,8 @@ void checkCase(const Example& e, const DryRun& dry, const Subject& s, StorageFau
     }
     StorageFaults::clear();
     run.endAndLaunchAgain();
-    expectKeptOrTold(before, dry.stored, storedIn(run.app.home()), newAlerts(run.alerts, dry.alerts));
+    expectKeptOrTold(before, dry.stored, storedIn(run.app.home(), run.app.env().bundle().root()),
+                     toldOfTheFault(run.alerts, dry.alerts));
 }
 
 // The subjects of an example: the places it writes, those of the launch only
@@ -488,67 +759,192 @@ std::vector<const Subject*> subjectsOf(const Example& e, const DryRun& dry) {
     return out;
 }
 
-// ---- the fixed sample ---------------------------------------------------------------------
+// ---- the walk: the places each move writes -------------------------------------------------
 
-// Each store the examples write today under one fault, the faults in turn, in
-// a short example that writes it, and the cases of the faults found and mended
-// (the take's, the film's and the camera's first three among them); each case
-// names its example, place and fault, so it fails (never skips) when the
-// example stops writing the place.
-struct SampleCase {
-    const char* example;
-    const char* place;
-    StorageFault fault;
+// A journey of the walk whose last move wrote to the home.
+struct WalkWrites {
+    walk::Journey journey;
+    std::map<std::string, platform::PlaceWrites> places;  // through the seam
+    std::vector<std::string> aroundTheSeam;               // files made or changed that the seam did not see written
 };
 
-const SampleCase kSample[] = {
-    // The sound take, its file impossible to make for want of room.
-    {"notices-over-work", "Documents/Recordings/*.caf", StorageFault::NoRoom},
-    // The camera's film, its room gone while it films (the camera says so);
-    // the film it hands over, its folder read-only (it waits, and the next
-    // launch stores it).
-    {"recorders-leave", "tmp/*.mov", StorageFault::NoRoom},
-    {"recorders-leave", "Documents/MyFolder/*.mov", StorageFault::ReadOnlyFolder},
-    // The token store, its writes failing.
-    {"recorders-leave", "Documents/*.sqlite", StorageFault::WriteFails},
-    // The defaults and the notices, regions and keychain, from the launch on.
-    {"start", "Library/Preferences/*.json", StorageFault::WriteFails},
-    {"start", "Library/*.json", StorageFault::RoomRunsOut},
-    // The configuration's copy; one that cannot be written, and the geofence
-    // notices the configuration brings (a session without it had none).
-    {"start", "Documents/*.xml", StorageFault::NoRoom},
-    {"notices-leave", "Documents/*.xml", StorageFault::WriteFails},
-    // The bookmarks.
-    {"reading", "Documents/*.db", StorageFault::ReadOnlyFolder},
-    // A book unpacked: its folder impossible to make, its archive's place read-only, no room in tmp.
-    {"reading-journeys", "Documents/Downloads/*.epub/**", StorageFault::FolderCannotBeMade},
-    {"reading-journeys", "Documents/Downloads/*.epub", StorageFault::ReadOnlyFolder},
-    {"reading-journeys", "tmp/*", StorageFault::RoomRunsOut},
-    // A picture saved to the album, the album's folder impossible to make; its
-    // room running out under the share sheet's Save Image.
-    {"photos", "Media/DCIM/100MEDIA/*.png", StorageFault::FolderCannotBeMade},
-    {"photos", "Media/DCIM/100MEDIA/*.png", StorageFault::RoomRunsOut},
-    // The page's picture saved to the album to be shared, with no room for it.
-    {"sharing", "Media/DCIM/100MEDIA/*.png", StorageFault::NoRoom},
+// The walk of every entry, each move watched: the places it writes, and the
+// files it makes or changes. In `make test` one move past each screen an
+// entry brings up, as the cover test's sample walks; with
+// TOVIMAR_EVERY_STORAGE_FAULT=1 the whole walk.
+const std::vector<WalkWrites>& walkWrites() {
+    static const std::vector<WalkWrites> all = [] {
+        std::vector<WalkWrites> out;
+        FaultsGoAtTheEnd cleanUp;
+        std::map<std::string, FileStamp> before;
+        walk::MoveWatch watch;
+        watch.before = [&](Covered& c) {
+            before = filesOf(c.app.home());
+            platform::WrittenPlaces::start();
+        };
+        watch.after = [&](Covered& c, const walk::Journey& journey) {
+            SeamNotes notes;
+            WalkWrites w{journey, notes.take(), writtenAroundTheSeam(before, filesOf(c.app.home()), notes)};
+            platform::WrittenPlaces::stop();
+            if (!w.places.empty() || !w.aroundTheSeam.empty()) out.push_back(std::move(w));
+        };
+        walk::WalkLimits limits;
+        if (!everyCase()) limits.depth = 1;
+        for (const auto& entry : walk::entries())
+            for (const auto& start : walk::startsOf(entry)) walk::walkFrom(start, limits, &watch);
+        return out;
+    }();
+    return all;
+}
+
+// A place the walk writes, at the first move of a journey that writes it.
+struct WalkSubject {
+    const WalkWrites* writes;
+    std::string place;
 };
 
-void PrintTo(const SampleCase& c, std::ostream* out) {
-    *out << c.example << ": " << c.place << "; " << platform::describe(c.fault);
+// Each place the walks write, at its journey with the fewest moves (the first
+// found among equals), over the journeys that `keep` takes.
+std::vector<WalkSubject> walkSubjects(const std::function<bool(const WalkWrites&)>& keep) {
+    std::map<std::string, const WalkWrites*> first;
+    for (const auto& w : walkWrites()) {
+        if (!keep(w)) continue;
+        for (const auto& [place, written] : w.places) {
+            auto [it, made] = first.try_emplace(place, &w);
+            if (!made && w.journey.moves.size() < it->second->journey.moves.size()) it->second = &w;
+        }
+    }
+    std::vector<WalkSubject> out;
+    for (const auto& [place, w] : first) out.push_back({w, place});
+    return out;
 }
 
-class TheFixedSample : public ::testing::TestWithParam<SampleCase> {};
+// A run of a walk's journey: its moves, the last one and the minutes after it
+// as the walk's dry run lets the app run on; then the user leaves, the system
+// ends the app and the user launches it again. `breakStorage` (when given)
+// runs just before the last move.
+struct WalkRun {
+    Records before;  // just before the last move
+    Records stored;  // once the app was launched again
+    std::vector<std::string> alerts;
+};
 
-TEST_P(TheFixedSample, KeepsWhatTheUserMadeOrTellsThem) {
-    const SampleCase& c = GetParam();
-    const Example* e = exampleNamed(c.example);
-    ASSERT_TRUE(e) << "no example " << c.example;
-    const DryRun& dry = dryRunOf(*e);
-    const auto s = std::find_if(dry.subjects.begin(), dry.subjects.end(),
-                                [&](const Subject& subject) { return subject.place == c.place; });
-    ASSERT_NE(s, dry.subjects.end()) << e->name << " writes no " << c.place << " any more: choose another example";
-    SCOPED_TRACE(caseName(*e, *s, c.fault));
-    checkCase(*e, dry, *s, c.fault);
+WalkRun runJourney(const walk::Journey& journey, const std::function<void()>& breakStorage) {
+    FaultsGoAtTheEnd cleanUp;
+    WalkRun out;
+    Covered c;
+    walk::prepareWorld(c);
+    const auto stored = [&] { return storedIn(c.app.home(), c.app.env().bundle().root()); };
+    const auto keepAlerts = [&] {
+        for (auto& a : c.app.events("alert")) out.alerts.push_back(std::move(a));
+        c.app.clearEvents();
+    };
+    std::string failed;
+    EXPECT_TRUE(walk::replay(c, journey, journey.moves.size() - 1, &failed)) << failed << " could not be made";
+    out.before = stored();
+    if (breakStorage) breakStorage();
+    auto& loop = c.app.env().runLoop();
+    const double start = loop.now();
+    EXPECT_TRUE(walk::perform(c, journey.moves.back())) << journey.moves.back().label << " could not be made";
+    walk::settle(c);
+    loop.advance(std::max(0.0, walk::kRunOn - (loop.now() - start)));
+    for (double next = loop.nextDueOnceTime(); next >= 0 && next - start <= walk::kLookAhead;
+         next = loop.nextDueOnceTime())
+        loop.advance(next - loop.now() + 0.01);
+    walk::settle(c);
+    StorageFaults::clear();
+    c.run("background");
+    keepAlerts();
+    c.app.relaunch();
+    walk::worldOfTheProcess(c);
+    c.run("wait 30");
+    keepAlerts();
+    out.stored = stored();
+    return out;
 }
+
+const WalkRun& faultFreeRunOf(const walk::Journey& journey) {
+    static std::map<std::string, WalkRun> runs;
+    auto it = runs.find(journey.text());
+    if (it == runs.end()) it = runs.emplace(journey.text(), runJourney(journey, {})).first;
+    return it->second;
+}
+
+std::string caseName(const WalkSubject& s, StorageFault fault) {
+    return "the walk: " + s.writes->journey.text() + ": " + s.place + ", written by its last move; " +
+           platform::describe(fault);
+}
+
+void checkCase(const WalkSubject& s, StorageFault fault) {
+    const WalkRun& faultFree = faultFreeRunOf(s.writes->journey);
+    const std::uint64_t room = std::max<std::uint64_t>(1, s.writes->places.at(s.place).bytes / 2);
+    const WalkRun run =
+        runJourney(s.writes->journey, [&] { StorageFaults::set(fault, s.place, room); });
+    expectKeptOrTold(run.before, faultFree.stored, run.stored, toldOfTheFault(run.alerts, faultFree.alerts));
+}
+
+// ---- the sample ------------------------------------------------------------------------------
+
+// The faults the `index`th place meets in the sample.
+std::vector<StorageFault> sampleFaults(std::size_t index) {
+    std::vector<StorageFault> out;
+    for (std::size_t k = 0; k < kFaultsInTheSample; ++k) out.push_back(kFaults[(index + k) % std::size(kFaults)]);
+    return out;
+}
+
+// Each place the examples write, at the first step of the example that writes
+// it with the fewest lines (the first in name order among equals), under the
+// sample's faults. Every example's dry run sees nothing written around the seam.
+TEST(TheExamplesStores, EachPlaceUnderAFaultKeepsWhatTheUserMadeOrTellsThem) {
+    struct Choice {
+        const Example* example;
+        const Subject* subject;
+    };
+    std::map<std::string, Choice> places;
+    for (const auto& e : examples()) {
+        const DryRun& dry = dryRunOf(e);
+        expectNothingWrittenAroundTheSeam(dry.aroundTheSeam, "the example " + e.name);
+        for (const Subject* s : subjectsOf(e, dry)) {
+            auto [it, made] = places.try_emplace(s->place, Choice{&e, s});
+            if (!made && e.lines.size() < it->second.example->lines.size()) it->second = {&e, s};
+        }
+    }
+    ASSERT_FALSE(places.empty()) << "the examples write nothing";
+    std::set<std::string> withACase;
+    std::size_t index = 0;
+    for (const auto& [place, choice] : places) {
+        for (StorageFault fault : sampleFaults(index)) {
+            SCOPED_TRACE(caseName(*choice.example, *choice.subject, fault));
+            checkCase(*choice.example, dryRunOf(*choice.example), *choice.subject, fault);
+            withACase.insert(place);
+        }
+        ++index;
+    }
+    for (const auto& [place, choice] : places)
+        EXPECT_TRUE(withACase.contains(place)) << place << " is written by " << choice.example->name
+                                               << ", and the sample has no case of it";
+}
+
+// Each place the walk writes, at the journey with the fewest moves that
+// writes it, under the sample's faults. No move of the walk writes around the seam.
+TEST(TheWalksStores, EachPlaceUnderAFaultKeepsWhatTheUserMadeOrTellsThem) {
+    for (const auto& w : walkWrites()) expectNothingWrittenAroundTheSeam(w.aroundTheSeam, "the walk's " + w.journey.text());
+    const auto subjects = walkSubjects([](const WalkWrites&) { return true; });
+    ASSERT_FALSE(subjects.empty()) << "the walk writes nothing";
+    std::set<std::string> withACase;
+    for (std::size_t index = 0; index < subjects.size(); ++index)
+        for (StorageFault fault : sampleFaults(index)) {
+            SCOPED_TRACE(caseName(subjects[index], fault));
+            checkCase(subjects[index], fault);
+            withACase.insert(subjects[index].place);
+        }
+    for (const auto& w : walkWrites())
+        for (const auto& [place, written] : w.places)
+            EXPECT_TRUE(withACase.contains(place))
+                << place << " is written by the walk's " << w.journey.text() << ", and the sample has no case of it";
+}
+
+// ---- every case -------------------------------------------------------------------------
 
 std::string identifier(std::string text) {
     for (char& ch : text)
@@ -556,20 +952,13 @@ std::string identifier(std::string text) {
     return text;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStore, TheFixedSample, ::testing::ValuesIn(kSample),
-                         [](const ::testing::TestParamInfo<SampleCase>& info) {
-                             return identifier(std::string(info.param.example) + "_" + info.param.place + "_" +
-                                               shortName(info.param.fault));
-                         });
-
-// ---- every case -------------------------------------------------------------------------
-
 class EveryExample : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EveryExample, KeepsWhatTheUserMadeOrTellsThemUnderEveryStorageFault) {
     const Example* e = exampleNamed(GetParam());
     ASSERT_TRUE(e);
     const DryRun& dry = dryRunOf(*e);
+    expectNothingWrittenAroundTheSeam(dry.aroundTheSeam, "the example " + e->name);
     for (const Subject* s : subjectsOf(*e, dry))
         for (StorageFault fault : kFaults) {
             SCOPED_TRACE(caseName(*e, *s, fault));
@@ -587,6 +976,32 @@ std::vector<std::string> everyExampleWhenAsked() {
 INSTANTIATE_TEST_SUITE_P(EveryStore, EveryExample, ::testing::ValuesIn(everyExampleWhenAsked()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return identifier(info.param); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EveryExample);
+
+// Every place an entry's whole walk writes, at its journey with the fewest
+// moves, under every fault.
+class EveryEntry : public ::testing::TestWithParam<walk::Move> {};
+
+TEST_P(EveryEntry, KeepsWhatTheUserMadeOrTellsThemUnderEveryStorageFault) {
+    const auto starts = walk::startsOf(GetParam());
+    const auto fromHere = [&](const WalkWrites& w) {
+        return std::find(starts.begin(), starts.end(), w.journey.moves.front()) != starts.end();
+    };
+    for (const auto& w : walkWrites())
+        if (fromHere(w)) expectNothingWrittenAroundTheSeam(w.aroundTheSeam, "the walk's " + w.journey.text());
+    for (const auto& s : walkSubjects(fromHere))
+        for (StorageFault fault : kFaults) {
+            SCOPED_TRACE(caseName(s, fault));
+            checkCase(s, fault);
+        }
+}
+
+std::vector<walk::Move> everyEntryWhenAsked() { return everyCase() ? walk::entries() : std::vector<walk::Move>{}; }
+
+INSTANTIATE_TEST_SUITE_P(EveryStore, EveryEntry, ::testing::ValuesIn(everyEntryWhenAsked()),
+                         [](const ::testing::TestParamInfo<walk::Move>& info) {
+                             return std::to_string(info.index) + "_" + identifier(info.param.label).substr(0, 40);
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EveryEntry);
 
 }  // namespace
 }  // namespace tovimar::test

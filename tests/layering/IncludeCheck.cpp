@@ -35,11 +35,8 @@ bool allowed(const std::vector<Edge>& edges, const std::string& from, const std:
     return false;
 }
 
-// The path of an include line and whether it is quoted; nothing for any other line.
-struct IncludeLine {
-    std::string path;
-    bool quoted = false;
-};
+}  // namespace
+
 std::optional<IncludeLine> parseInclude(std::string_view line) {
     auto skipBlanks = [&line] {
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
@@ -59,6 +56,8 @@ std::optional<IncludeLine> parseInclude(std::string_view line) {
     if (end == std::string_view::npos || end == 0) return std::nullopt;
     return IncludeLine{std::string(line.substr(0, end)), quoted};
 }
+
+namespace {
 
 // The included file relative to the root, or nothing for an outside header.
 std::optional<fs::path> resolve(const fs::path& root, const fs::path& includingDir, const std::string& written,
@@ -93,9 +92,6 @@ std::string describe(const Violation& v, const std::vector<Edge>& edges) {
     return text + ")";
 }
 
-namespace {
-
-// The C and C++ sources below `root`, in order.
 std::vector<fs::path> sourcesBelow(const fs::path& root) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -105,8 +101,6 @@ std::vector<fs::path> sourcesBelow(const fs::path& root) {
     std::sort(files.begin(), files.end());
     return files;
 }
-
-}  // namespace
 
 std::vector<Violation> checkLibraryIncludes(const fs::path& root, const std::vector<std::string_view>& libraries,
                                             const std::string& owner) {

@@ -4,7 +4,9 @@
 // of its own (how the router's files stack) takes the includes as read here.
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Layers.h"
@@ -27,6 +29,17 @@ struct Include {
     std::string written;  // as written, such as "../router/CommandTable.h" or "AreaHandlers.h"
     std::string target;   // the file it names, relative to the source root, such as "router/CommandTable.h"
 };
+
+// The path of an include line ("  #  include <router/X.h>") and whether it is
+// quoted; nothing for any other line.
+struct IncludeLine {
+    std::string path;
+    bool quoted = false;
+};
+std::optional<IncludeLine> parseInclude(std::string_view line);
+
+// The .h, .cpp and .c files below `root`, in order.
+std::vector<std::filesystem::path> sourcesBelow(const std::filesystem::path& root);
 
 // Every include of our own folders in the .h, .cpp and .c files below `root`,
 // in file and line order. An include line may have blanks around its '#'

@@ -8,6 +8,7 @@
 
 #include "menu/AppShareSheet.h"
 #include "menu/UpdateRefeshViewController.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 #include "platform/services/KeepAlive.h"
 #include "platform/services/Pasteboard.h"
@@ -234,6 +235,25 @@ TEST_F(UpdateScreen, WhatsAppWritesTheIconEvenWhenNotInstalled) {
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0]->UTI, "net.whatsapp.image");
     EXPECT_EQ(menus[0]->offeredApps(), Calls{"WhatsApp"});
+}
+
+// The icon WhatsApp takes cannot be written (no room, a folder refused): the
+// user's tap is answered, and no menu offers a picture that is not there.
+TEST_F(UpdateScreen, WhatsAppSaysSoWhenTheIconCannotBeWritten) {
+    for (auto fault : {platform::StorageFault::NoRoom, platform::StorageFault::ReadOnlyFolder}) {
+        SCOPED_TRACE(platform::describe(fault));
+        TestApp t(appWithIcon(store));
+        t.application().addOpenableScheme("whatsapp");
+        auto screen = open(t);
+        platform::StorageFaults::set(fault, "Documents/*.png");
+        screen->shareSheet().canShareImageWithWhatsApp();
+        platform::StorageFaults::clear();
+        t.runUntilIdle();
+        EXPECT_FALSE(std::filesystem::exists(t.home() / "Documents" / "savedImage.png"));
+        EXPECT_TRUE(DocumentInteractionController::visibleMenus().empty());
+        ASSERT_TRUE(t.topAlert());
+        EXPECT_EQ(t.topAlert()->title + " | " + t.topAlert()->message, "Save Image | Image could not be saved");
+    }
 }
 
 TEST_F(UpdateScreen, TheAccountButtonSlidesTheMenuDownAndUp) {

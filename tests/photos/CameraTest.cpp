@@ -155,6 +155,24 @@ TEST(CameraScreen, WhatsAppGetsSavedImagePngOrAnAlertWhenMissing) {
     }
 }
 
+// The photo WhatsApp takes cannot be written (no room, a folder refused): the
+// user's tap is answered, and no menu offers a picture that is not there.
+TEST(CameraScreen, WhatsAppSaysSoWhenThePhotoCannotBeWritten) {
+    TestApp t(photoApp());
+    t.application().addOpenableScheme("whatsapp");
+    auto camera = openCamera(t);
+    takePhoto(t, *camera);
+    camera->showActionSheet();
+    platform::StorageFaults::set(platform::StorageFault::NoRoom, "Documents/*.png");
+    camera->shareChoice()->tapButton("WhatsApp");
+    t.runUntilIdle();
+    platform::StorageFaults::clear();
+    EXPECT_FALSE(std::filesystem::exists(platform::Sandbox::current().documents() / "savedImage.png"));
+    EXPECT_FALSE(camera->whatsAppHandOff());
+    ASSERT_TRUE(t.topAlert());
+    EXPECT_EQ(t.topAlert()->title + " | " + t.topAlert()->message, "Save Image | Image could not be saved");
+}
+
 TEST(CameraScreen, FacebookUploadsThePhotoOnceThePublishPermissionIsHeld) {
     TestApp t(photoApp());
     ui::ComposeAccounts::current().facebook = false;  // no native dialog

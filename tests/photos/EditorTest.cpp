@@ -258,7 +258,8 @@ TEST(EditorHeader, ABgimageThatIsNoWebAddressIsNotReadAndTabletViewsLieBehind) {
 }
 
 // The look-up's answer changes nothing the screen shows: the screen is up
-// while the store holds it.
+// while the store holds it, the look-up still on its way (a look-up waited
+// for would have ended, by its time-out, before the screen came up).
 TEST(EditorHeader, TheAppStoreLookUpIsMadeOnceAndNotWaitedFor) {
     LoopbackServer store;
     store.hold("/lookup");
@@ -268,6 +269,7 @@ TEST(EditorHeader, TheAppStoreLookUpIsMadeOnceAndNotWaitedFor) {
     auto editor = openEditor(t);
     EXPECT_EQ(t.topScreen(), editor.get());
     EXPECT_TRUE(store.waitForHeld("/lookup", 1));
+    EXPECT_EQ(platform::HttpClient::inFlight(), 1u) << "the look-up is on its way while the screen is up";
     store.release("/lookup");
     platform::HttpClient::waitForAll(10);
     t.runUntilIdle();

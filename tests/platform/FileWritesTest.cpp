@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -325,7 +326,35 @@ TEST_F(FileWrites, ADryRunNotesEachPlaceWrittenWithItsBytes) {
     ASSERT_TRUE(places.contains("Documents/*.db")) << "a SQLite store and its journal: one place";
     EXPECT_GT(places.at("Documents/*.db").bytes, 0u);
     EXPECT_FALSE(places.contains("Documents/*.db-journal"));
+    EXPECT_EQ(places.at("Documents/Recordings/*.caf").files,
+              (std::set<std::string>{"Documents/Recordings/a.CAF", "Documents/Recordings/b.caf"}))
+        << "each file written, by its path under the home";
+    EXPECT_EQ(places.at("Documents/*.db").files, std::set<std::string>{"Documents/Epub.db"});
     EXPECT_TRUE(platform::WrittenPlaces::take().empty()) << "taken: noting starts again";
+}
+
+// What comes from outside the app (a download, the user's own picture) is put
+// in place whole, whatever the app's storage does, and noted as an arrival,
+// not as a place the app writes.
+TEST_F(FileWrites, AFileFromOutsideArrivesWholeUnderAnyFaultAndIsNoPlaceOfTheApp) {
+    const fs::path book = scratch.env().sandbox().documents() / "Downloads" / "a.epub";
+    fs::create_directories(book / "OEBPS");  // an earlier unpacking in its place
+    platform::WrittenPlaces::start();
+    for (StorageFault fault : {StorageFault::NoRoom, StorageFault::ReadOnlyFolder, StorageFault::WriteFails}) {
+        StorageFaults::set(fault, "Documents/Downloads/*.epub");
+        ASSERT_TRUE(platform::files::arrive(book, "book")) << platform::describe(fault);
+        EXPECT_EQ(readFileOrEmpty(book), "book");
+    }
+    StorageFaults::clear();
+    EXPECT_EQ(fs::status(book).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path copy = scratch.env().sandbox().documents() / "new" / "folder" / "b.epub";
+    ASSERT_TRUE(platform::files::arriveAsCopy(book, copy)) << "its folders made";
+    EXPECT_EQ(readFileOrEmpty(copy), "book");
+    EXPECT_TRUE(platform::WrittenPlaces::take().empty()) << "no place of the app's";
+    EXPECT_EQ(platform::WrittenPlaces::arrivals(),
+              (std::set<std::string>{"Documents/Downloads/a.epub", "Documents/new/folder/b.epub"}));
+    EXPECT_FALSE(platform::files::arriveAsCopy(home() / "missing", copy));
+    EXPECT_EQ(errno, ENOENT);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ struct WriteState {
     std::optional<HeldFault> fault;
     bool noting = false;
     std::map<std::string, PlaceWrites> written;
+    std::set<std::string> arrivals;  // by path under the home
     // A fault or notes: only then are places' patterns worked out.
     std::atomic<bool> watching{false};
 
@@ -117,12 +118,25 @@ bool faultHolds(const WriteState& s, const std::string& place, std::initializer_
     return pattern && *pattern == s.fault->pattern;
 }
 
+// `path` relative to the running app's home; none outside it or without a running app.
+std::optional<fs::path> underTheHome(const fs::path& path) {
+    if (!Environment::hasCurrent()) return std::nullopt;
+    const auto& sandbox = Sandbox::current();
+    const fs::path full(normalPath(path));
+    for (const fs::path* home : {&sandbox.home(), &sandbox.canonicalHome()}) {
+        fs::path r = full.lexically_relative(*home);
+        if (!r.empty() && *r.begin() != ".." && r != ".") return r;
+    }
+    return std::nullopt;
+}
+
 void note(WriteState& s, const std::string& place, std::uint64_t bytes) {
     if (!s.noting) return;
     if (auto pattern = placePattern(place)) {
         auto& w = s.written[*pattern];
         w.bytes += bytes;
         ++w.changes;
+        if (auto file = underTheHome(place)) w.files.insert(file->string());
     }
 }
 
@@ -448,6 +462,57 @@ bool copy(const fs::path& from, const fs::path& to) {
     return ok;
 }
 
+namespace {
+
+// A file from outside the app put in place by `put`, as the outside world
+// writes it: not through the calls above, so no fault of the app's storage
+// reaches it.
+bool arriveWith(const fs::path& path, const std::function<bool()>& put) {
+    std::error_code ec, kind;
+    fs::create_directories(path.parent_path(), ec);
+    if (!ec && fs::is_directory(fs::symlink_status(path, kind))) fs::remove_all(path, ec);
+    if (ec) return failWith(ec.value());
+    if (!put()) return false;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, ec);
+    auto& s = writeState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.noting)
+        if (auto file = underTheHome(path)) s.arrivals.insert(file->string());
+    return true;
+}
+
+}  // namespace
+
+bool arrive(const fs::path& path, std::string_view bytes) {
+    return arriveWith(path, [&] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        bool written = true;
+        for (std::size_t done = 0; written && done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+            } else if (n == 0) {
+                errno = EIO;
+                written = false;
+            } else {
+                written = errno == EINTR;
+            }
+        }
+        const int error = errno;
+        if (::close(fd) != 0 || !written) return failWith(written ? errno : error);
+        return true;
+    });
+}
+
+bool arriveAsCopy(const fs::path& from, const fs::path& path) {
+    return arriveWith(path, [&] {
+        std::error_code ec;
+        if (fs::copy_file(from, path, fs::copy_options::overwrite_existing, ec)) return true;
+        return failWith(ec.value());
+    });
+}
+
 }  // namespace files
 
 const char* describe(StorageFault fault) {
@@ -494,6 +559,7 @@ void WrittenPlaces::start() {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.noting = true;
     s.written.clear();
+    s.arrivals.clear();
     s.updateWatching();
 }
 
@@ -503,27 +569,25 @@ std::map<std::string, PlaceWrites> WrittenPlaces::take() {
     return std::exchange(s.written, {});
 }
 
+std::set<std::string> WrittenPlaces::arrivals() {
+    auto& s = writeState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.arrivals;
+}
+
 void WrittenPlaces::stop() {
     auto& s = writeState();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.noting = false;
     s.written.clear();
+    s.arrivals.clear();
     s.updateWatching();
 }
 
 std::optional<std::string> placePattern(const fs::path& path, bool isFolder) {
-    if (!Environment::hasCurrent()) return std::nullopt;
-    const auto& sandbox = Sandbox::current();
-    const fs::path full(normalPath(path));
-    fs::path relative;
-    for (const fs::path* home : {&sandbox.home(), &sandbox.canonicalHome()}) {
-        fs::path r = full.lexically_relative(*home);
-        if (!r.empty() && *r.begin() != ".." && r != ".") {
-            relative = std::move(r);
-            break;
-        }
-    }
-    if (relative.empty()) return std::nullopt;
+    const auto underHome = underTheHome(path);
+    if (!underHome) return std::nullopt;
+    const fs::path& relative = *underHome;
     std::string out;
     std::size_t left = static_cast<std::size_t>(std::distance(relative.begin(), relative.end()));
     for (const auto& part : relative) {

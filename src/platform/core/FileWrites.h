@@ -26,7 +26,9 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -99,6 +101,16 @@ int entryFault(const fs::path& path, const fs::path& forPlace = {});
 // or `path` itself.
 fs::path placeOf(const fs::path& path);
 
+// A file that comes into the app's home from outside the app, not written by
+// it (a page's download, a document handed to it, a picture the user's album
+// held before the app asked): `bytes` written whole at `path` (or the file
+// `from` copied there), owner-only, its missing folders made, in place of
+// whatever was there (a folder too). No storage fault of the app's reaches
+// it, and WrittenPlaces notes it as an arrival, not as a place the app
+// writes. False with errno set when it cannot be written.
+bool arrive(const fs::path& path, std::string_view bytes);
+bool arriveAsCopy(const fs::path& from, const fs::path& path);
+
 }  // namespace files
 
 // How a place of the device's storage fails.
@@ -127,10 +139,12 @@ public:
     static std::optional<std::uint64_t> roomFor(const std::filesystem::path& path);
 };
 
-// What was written to one place: the bytes, and the calls that changed it.
+// What was written to one place: the bytes, the calls that changed it, and
+// the files they changed, by their path under the home.
 struct PlaceWrites {
     std::uint64_t bytes = 0;
     int changes = 0;
+    std::set<std::string> files;
 };
 
 // The places written, by pattern, while noting: what a dry run of the app
@@ -141,6 +155,9 @@ public:
     static void start();
     // What was written since the last start or take, and starts again.
     static std::map<std::string, PlaceWrites> take();
+    // The files that arrived from outside the app since the start (files::arrive),
+    // by their path under the home.
+    static std::set<std::string> arrivals();
     static void stop();
 };
 

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/core/Environment.h"
 #include "platform/core/FileWrites.h"
@@ -95,11 +94,7 @@ int PhotoAlbum::nextNumber() const {
 }
 
 std::optional<PhotoAsset> PhotoAlbum::add(const std::string& bytes, const std::string& extension, bool theUsersOwn) {
-    std::error_code ec;
-    if (theUsersOwn)
-        fs::create_directories(folder(), ec);
-    else
-        files::makeFolders(folder(), 0777);
+    if (!theUsersOwn) files::makeFolders(folder(), 0777);
     int n = nextNumber();
     char name[32];
     std::snprintf(name, sizeof name, "IMG_%04d.", n);
@@ -108,13 +103,7 @@ std::optional<PhotoAsset> PhotoAlbum::add(const std::string& bytes, const std::s
     asset.file = folder() / asset.fileName;
     asset.url = assetUrl(n, extension);
     asset.isVideo = isMovieFile(asset.file);
-    bool written;
-    if (theUsersOwn) {
-        written = static_cast<bool>(std::ofstream(asset.file, std::ios::binary) << bytes);
-        fs::permissions(asset.file, fs::perms::owner_read | fs::perms::owner_write, ec);
-    } else {
-        written = writeFileAtomically(asset.file, bytes);
-    }
+    const bool written = theUsersOwn ? files::arrive(asset.file, bytes) : writeFileAtomically(asset.file, bytes);
     if (!written) {
         debugLog("the photo album could not write %s", asset.fileName.c_str());
         return std::nullopt;

@@ -1,9 +1,15 @@
 #include "platform/ui/PictureCanvas.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#include "platform/core/FileWrites.h"
 
 #include "platform/ui/TextLines.h"
 
@@ -287,9 +293,27 @@ bool PictureCanvas::writePng(const std::string& path, std::string* error) const 
     }
     const auto& c = cairo();
     c.cairo_surface_flush(surface_);
-    cairo_status_t status = c.cairo_surface_write_to_png(surface_, path.c_str());
-    if (status == CAIRO_STATUS_SUCCESS) return true;
-    if (error) *error = c.cairo_status_to_string(status);
+    std::string png;
+    const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    const cairo_status_t status = c.cairo_surface_write_to_png_stream(surface_, append, &png);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        if (error) *error = c.cairo_status_to_string(status);
+        return false;
+    }
+    // The picture is the host's, as a screenshot is the user's: it comes into
+    // the app's home (or wherever it is asked for) from outside the app, into
+    // a folder that is there.
+    const std::filesystem::path file(path);
+    std::error_code ec;
+    if (file.has_parent_path() && !std::filesystem::is_directory(file.parent_path(), ec)) {
+        if (error) *error = "its folder does not exist";
+        return false;
+    }
+    if (files::arrive(file, png)) return true;
+    if (error) *error = std::strerror(errno);
     return false;
 }
 

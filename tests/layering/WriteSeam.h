@@ -1,0 +1,34 @@
+#pragma once
+// The places of src/ that may write files around the one write seam
+// (platform/core/FileWrites), each with its reason: the seam itself, and what
+// is not the app's storage. Every other write goes through the seam, so that
+// a storage fault reaches it (WriteCheck.h finds those that do not). Each
+// entry is used by the code (a test checks it); docs/architecture.md ("Stores")
+// says the same in words.
+
+#include <vector>
+
+#include "WriteCheck.h"
+
+namespace tovimar::layering {
+
+// `name` "*": every write of the file.
+inline const std::vector<WriteException> kWritesAroundTheSeam = {
+    {"platform/core/FileWrites.cpp", "*",
+     "the seam itself: its calls make, write, cut, rename and remove the files, and put in place what arrives from "
+     "outside the app"},
+    {"platform/core/SqliteFiles.cpp", "sqlite3_vfs_find", "the seam's SQLite VFS sits on the system's own VFS"},
+    {"platform/core/SqliteFiles.cpp", "sqlite3_vfs_register", "the seam's SQLite VFS is registered once, by name"},
+    {"platform/core/Interrupt.cpp", "write",
+     "a signal's number goes down the pipe the run loop reads (a pipe, no file)"},
+    {"platform/media/FFmpegLibraries.h", "avio_open",
+     "the table of FFmpeg's functions, opened on demand, holds it for the tests' media files; the app's outputs "
+     "write through media/FileOutput"},
+    {"platform/ui/LiveWebEngine.cpp", "*",
+     "the live web engine's private folder (its cache and runtime folders), outside the app's home: no store of "
+     "the app's"},
+    {"host/Folders.cpp", "*",
+     "the host makes the app's home and checks that it can write there, before the app runs"},
+};
+
+}  // namespace tovimar::layering
