@@ -27,6 +27,9 @@ inline const std::vector<WriteException> kWritesAroundTheSeam = {
     {"platform/ui/LiveWebEngine.cpp", "*",
      "the live web engine's private folder (its cache and runtime folders), outside the app's home: no store of "
      "the app's"},
+    {"platform/core/HeldFolder.cpp", "*",
+     "the live web engine's private folder made and held in the temporary folder, and those earlier runs left there "
+     "removed: outside the app's home, no store of the app's"},
     {"host/Folders.cpp", "*",
      "the host makes the app's home and checks that it can write there, before the app runs"},
 };
