@@ -28,9 +28,10 @@
 // limit must stop gets the short limit (kStoppingScriptLimit, the rows marked
 // `stopped`), as the other live tests have them.
 //
-// `make test` runs a fixed sample: every third place from the second once,
-// with the kind of work and the way out that turn with the place's number. TOVIMAR_EVERY_PAGE_WORK=1
-// runs every case.
+// `make test` runs a fixed sample that reaches every row and every place: each
+// row once, in the place its number turns to, and the place's way out that
+// turns with it (casesOf). The rows are run by thirds, three entries that
+// ctest can run side by side. TOVIMAR_EVERY_PAGE_WORK=1 runs every case.
 
 #include <chrono>
 #include <cstdlib>
@@ -105,22 +106,25 @@ struct Case {
 };
 
 // The cases of `row`: with every place and every way out of it, or, in the
-// fixed sample, those of every third place whose turn gives it this row, each
-// with the way out its number gives it.
+// fixed sample, one: the row's number turns the places over (row r at place r
+// modulo their number), and each time round the places it turns that place's
+// ways out over, so that every row, every place and, with rows enough, every
+// way out has a case.
 std::vector<Case> casesOf(const PageWork& row) {
     std::vector<Case> out;
     const auto& places = everyPlace();
-    const std::size_t rows = pageWorkRows().size();
+    if (places.empty()) return out;
+    const std::size_t r = rowIndex(row);
     for (std::size_t p = 0; p < places.size(); ++p) {
         const Place& place = places[p];
-        const bool sampled = p % 3 == 1 && (p * 7 + 3) % rows == rowIndex(row);
-        if (!everyCase() && !sampled) continue;
+        if (!everyCase() && p != r % places.size()) continue;
         if (place.ways.empty()) {
             out.push_back({&row, &place, nullptr});
             continue;
         }
+        const std::size_t sampledWay = r / places.size() % place.ways.size();
         for (std::size_t w = 0; w < place.ways.size(); ++w)
-            if (everyCase() || w == p % place.ways.size()) out.push_back({&row, &place, &place.ways[w]});
+            if (everyCase() || w == sampledWay) out.push_back({&row, &place, &place.ways[w]});
     }
     return out;
 }
@@ -441,7 +445,7 @@ protected:
 
 TEST_P(AKindOfPageWork, LeavesTheAppAnsweringAndBoundedWhereverThePageSitsAndEndsWithItsPlace) {
     const auto cases = casesOf(*GetParam());
-    if (cases.empty()) GTEST_SKIP() << "not in the fixed sample (TOVIMAR_EVERY_PAGE_WORK=1 runs every case)";
+    ASSERT_FALSE(cases.empty()) << "the app has no place a page can sit in";
     for (const Case& c : cases) {
         SCOPED_TRACE(caseName(c));
         LiveCase live(c);
@@ -449,16 +453,19 @@ TEST_P(AKindOfPageWork, LeavesTheAppAnsweringAndBoundedWhereverThePageSitsAndEnd
     }
 }
 
-std::vector<const PageWork*> everyRow() {
+// The rows whose number leaves `third` over when divided by three.
+std::vector<const PageWork*> rowsOfThird(std::size_t third) {
     std::vector<const PageWork*> out;
-    for (const auto& row : pageWorkRows()) out.push_back(&row);
+    for (const auto& row : pageWorkRows())
+        if (rowIndex(row) % 3 == third) out.push_back(&row);
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRow, AKindOfPageWork, ::testing::ValuesIn(everyRow()),
-                         [](const ::testing::TestParamInfo<const PageWork*>& info) {
-                             return std::string(info.param->name);
-                         });
+std::string rowName(const ::testing::TestParamInfo<const PageWork*>& info) { return info.param->name; }
+
+INSTANTIATE_TEST_SUITE_P(TheFirstThirdOfTheRows, AKindOfPageWork, ::testing::ValuesIn(rowsOfThird(0)), rowName);
+INSTANTIATE_TEST_SUITE_P(TheSecondThirdOfTheRows, AKindOfPageWork, ::testing::ValuesIn(rowsOfThird(1)), rowName);
+INSTANTIATE_TEST_SUITE_P(TheLastThirdOfTheRows, AKindOfPageWork, ::testing::ValuesIn(rowsOfThird(2)), rowName);
 
 // The places come from what the app does: a place it stops having, or one
 // whose ways out it loses, fails here rather than leaving the cases without it.

@@ -332,17 +332,11 @@ WorkSite::WorkSite(const PageWork& row) : row_(row) {
                                     url("/beat") + "?from=on&n=' + (++beats); }, 100);</script>"));
     // Not before the case has begun (start).
     server.reply("/go", {404, "", "text/plain", {}});
-    server.reply("/quiet", htmlReply("<p>quiet</p>"));
     server.reply("/clock", htmlReply("<p>clock</p><script>var beats = 0; setInterval(function () { var i = new Image();"
                                      "i.src = '" +
                                      url("/beat") + "?from=clock&n=' + (++beats); }, 100);</script>"));
-    // A frame whose timers each run a script that never ends.
-    server.reply("/spin", htmlReply("<script>for (var k = 0; k < 8; ++k) setTimeout(function () { for (;;) {} }, 0);"
-                                    "</script>"));
-    // A frame that holds the frame its address names.
-    server.reply("/holder", htmlReply("<script>var f = document.createElement('iframe');"
-                                      "f.src = new URLSearchParams(location.search).get('inner');"
-                                      "document.body.appendChild(f);</script>"));
+    // The pages of the row's own.
+    for (const auto& [path, html] : row.pages) server.reply(path, htmlReply(html));
     server.reply(adPath(), {200, adReply(*this), "text/xml", {}});
 }
 

@@ -34,7 +34,8 @@ struct PageWork;
 // (once the case has begun, start), `/left`
 // (a page to go on to), `/beat` (where the pages tell they run), `/clock` (a
 // page that only tells it runs), the ad server's answers (the work page as the
-// first ad, no ad after it: adShown), and a few pages the work uses.
+// first ad, no ad after it: adShown), and the pages of the row's own
+// (PageWork::pages).
 class WorkSite {
 public:
     explicit WorkSite(const PageWork& row);

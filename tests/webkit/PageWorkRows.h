@@ -17,7 +17,11 @@
 // for its own call ends; the case gives scripts the short limit for it
 // (kStoppingScriptLimit), where every other gets the room to answer
 // (kRoomyScriptLimit).
+//
+// `pages`: the pages of its own the work loads from its site (work.url(path)),
+// each a path and its HTML: the site serves them in the cases of the row.
 
+#include <utility>
 #include <vector>
 
 namespace tovimar::test::page_work {
@@ -26,7 +30,12 @@ struct PageWork {
     const char* name;
     const char* script;
     bool stopped = false;
+    std::vector<std::pair<const char*, const char*>> pages = {};
 };
+
+// A frame whose timers each run a script that never ends.
+inline constexpr const char* kSpinningFrame =
+    "<script>for (var k = 0; k < 8; ++k) setTimeout(function () { for (;;) {} }, 0);</script>";
 
 inline const std::vector<PageWork>& pageWorkRows() {
     static const std::vector<PageWork> rows = {
@@ -102,16 +111,24 @@ inline const std::vector<PageWork>& pageWorkRows() {
         // ---- frames ----
         {"FramesByTheHundred",
          "for (var k = 0; k < 100; ++k) { var f = document.createElement('iframe'); f.src = work.url('/quiet?' + k);"
-         "document.body.appendChild(f); }"},
+         "document.body.appendChild(f); }",
+         false,
+         {{"/quiet", "<p>quiet</p>"}}},
         {"AFrameInAFrameThatRunsToTheLimit",
          "var f = document.createElement('iframe'); f.src = work.url('/holder?inner=' + "
          "encodeURIComponent(work.url('/spin'))); document.body.appendChild(f);",
-         true},
+         true,
+         // A frame that holds the frame its address names.
+         {{"/holder",
+           "<script>var f = document.createElement('iframe');"
+           "f.src = new URLSearchParams(location.search).get('inner'); document.body.appendChild(f);</script>"},
+          {"/spin", kSpinningFrame}}},
         {"AFrameInAShadowRootThatRunsToTheLimit",
          "var host = document.createElement('div'); document.body.appendChild(host);"
          "var f = document.createElement('iframe'); f.src = work.url('/spin');"
          "host.attachShadow({mode: 'closed'}).appendChild(f);",
-         true},
+         true,
+         {{"/spin", kSpinningFrame}}},
     };
     return rows;
 }
