@@ -366,7 +366,10 @@ TEST_F(LiveClosedView, AViewThatGoesEndsItsPageThoughThePageIsBusy) {
 // navigation would have ended the load before its commit, so the load goes
 // on in a new engine view): the page, busy in a request to its site as its
 // navigation comes, asks nothing more of the site once the request answers,
-// and the app's load ends where it was going.
+// and the app's load ends where it was going. The page navigates, then asks
+// its site; the engine hands the request to its network process while the
+// app hears of the navigation, so on a busy machine the app may end the page
+// before the request reaches the site: ended there and then all the same.
 TEST_F(LiveClosedView, APageTheAppsLoadGoesOnWithoutEndsThereAndThen) {
     site.hold("/next");
     site.reply("/next", htmlReply("<p>next</p>"));
@@ -376,7 +379,9 @@ TEST_F(LiveClosedView, APageTheAppsLoadGoesOnWithoutEndsThereAndThen) {
     web->loadRequest(URLRequest::withString(site.url("/next")));
     ASSERT_TRUE(waitFor([&] { return site.heldCount("/next") == 1; })) << "the app's load is under way";
     web->runPageScript("go()");
-    ASSERT_TRUE(waitFor([&] { return site.heldCount("/held") == 1; })) << "the page waits for its site";
+    auto pageGone = [&] { return std::ranges::all_of(started, gone); };
+    ASSERT_TRUE(waitFor([&] { return site.heldCount("/held") == 1 || pageGone(); }))
+        << "the page waits for its site, or is gone";
     ASSERT_TRUE(waitFor([&] { return site.requestsTo("/next").size() == 2; })) << "the load goes on without the page";
 
     expectTheBusyPageEnded(started, "the app's load went on without it");
