@@ -31,7 +31,9 @@ namespace tovimar::test {
 
 // The app, with every scenario line at hand.
 struct Covered : AppScenario {
-    Covered() {
+    Covered() { start(); }
+    // The app just launched, up to where the user begins.
+    void start() {
         run("wait 1");
         run("click #remove-splash");
         // The app's start ends with its configuration copied into Documents, 8
@@ -111,15 +113,19 @@ inline void showPushAlert(Covered& c) { c.run(std::string("push {\"aps\":{\"aler
 // The user taps it away.
 inline void closePushAlert(Covered& c) { c.run("tap alert OK"); }
 
-// The configuration names an interstitial unit, and its ad is ready.
+// The configuration names an interstitial unit (written in unless a run
+// before on the same home did), and its ad is ready.
 inline void readyInterstitial(Covered& c) {
     const auto file = platform::Sandbox::current().documents() / "Tovimar.xml";
     std::string config = readFileOrEmpty(file);
-    const std::string unit = "<appMobIdInterstitialIphone>NULL</appMobIdInterstitialIphone>";
-    const auto at = config.find(unit);
-    ASSERT_NE(at, std::string::npos);
-    config.replace(at, unit.size(), "<appMobIdInterstitialIphone>unit-i</appMobIdInterstitialIphone>");
-    c.app.writeHomeFile("Documents/Tovimar.xml", config);
+    const std::string unit = "<appMobIdInterstitialIphone>NULL</appMobIdInterstitialIphone>",
+                      named = "<appMobIdInterstitialIphone>unit-i</appMobIdInterstitialIphone>";
+    if (config.find(named) == std::string::npos) {
+        const auto at = config.find(unit);
+        ASSERT_NE(at, std::string::npos);
+        config.replace(at, unit.size(), named);
+        c.app.writeHomeFile("Documents/Tovimar.xml", config);
+    }
     c.app.mainScreen().loadDataFromXML();
     c.run("interstitial ready");
     ASSERT_TRUE(c.app.mainScreen().ads().interstitial());

@@ -54,6 +54,31 @@
 //   when the user was told; tmp/ is the system's scratch, and a file there only
 //   counts when it is something made that was not kept.
 //
+// A store's fallback fails too. A place the run with the fault wrote that the
+// fault-free run does not write is where the app turned when its place failed
+// (Library/VideosToStore/*.mov, where a film waits when Documents/MyFolder
+// cannot be written, from the seam's notes): the case runs again with the
+// same fault on that place as well (one fault holds for several places, and
+// they share the room of a room fault), and again while the app turns to new
+// places (kFallbacksFollowed times at most). A place in tmp/ is no such place:
+// the system's scratch, where what is being made lies, is the app's last
+// resort, and what it leaves there must be kept where the app keeps it by the
+// next launch (what was made, left in tmp/, fails as above).
+//
+// The user tries again. Where the app launched again keeps a file the journey
+// made that the home did not hold before and that the fault-free run does not
+// keep as it is (a take cut short by the fault, kept whole), the user, having
+// seen it, leaves the app, launches it again and makes the same journey once
+// more, without the fault; the system ends the app and the user launches it
+// again. Each launch starts the virtual clock at the same moment, so a take
+// started again has the time, and the name the app would give it, of the one
+// kept. Then each file kept must still be there: its place holds its content
+// (under any name) as many times as what was kept and what the journey makes
+// hold it. The end of the app is a fault every run meets: a walk's journey
+// ends right after its last move has run on, with what the move started still
+// under way (a take, kept and listed as recovered at the next launch), so the
+// fault-free run of every journey of the walk is tried again the same way.
+//
 // The world: the device leaves no reserve to the recorder
 // (recorder.freeSpaceReserveBytes 0), so a take's room is what the fault
 // leaves; scenarios run from the checkout's root, as `make run` runs them.
@@ -61,7 +86,9 @@
 // `make test` runs a sample derived from the places found: every place under
 // kFaultsInTheSample faults, taken in turn, at the journey that writes it
 // with the fewest steps (TheExamplesStores, and TheWalksStores on the walk of
-// one move past each screen an entry brings up); a place found without a case
+// one move past each screen an entry brings up), each case with its
+// fallbacks failing and tried again as above, and each of those journeys of
+// the walk tried again after its fault-free run; a place found without a case
 // fails. TOVIMAR_EVERY_STORAGE_FAULT=1 runs every place of every example and
 // of every entry's whole walk under every fault (EveryExample, EveryEntry).
 
@@ -187,45 +214,6 @@ struct FaultsGoAtTheEnd {
         StorageFaults::clear();
         platform::WrittenPlaces::stop();
     }
-};
-
-// ---- a run of an example in this process ----------------------------------------------
-
-struct ExampleRun : HostScenario {
-    // `beforeLaunch` runs once the app's world is there, before it launches.
-    ExampleRun(const Example& e, const std::function<void(ExampleRun&)>& beforeLaunch) : app(optionsOf(e)) {
-        host::setRunLoopLimits(app.env().runLoop());
-        beforeLaunch(*this);
-        app.launch();
-    }
-    static TestAppOptions optionsOf(const Example& e) {
-        TestAppOptions o;
-        o.sampleBundleFolder = e.bundle;
-        o.settings = {{"recorder.freeSpaceReserveBytes", "0"}};
-        o.launch = false;
-        return o;
-    }
-    bool line(const std::string& text) { return run(text); }
-
-    // The user leaves the app, the system ends it, the user launches it again
-    // and waits for its start (its configuration copied at 8 s and read at
-    // 20 s). The alerts the app showed are kept.
-    void endAndLaunchAgain() {
-        run("background");
-        keepAlerts();
-        app.relaunch();
-        host::setRunLoopLimits(app.env().runLoop());
-        run("wait 30");
-        keepAlerts();
-    }
-    void keepAlerts() {
-        for (auto& a : app.events("alert")) alerts.push_back(std::move(a));
-        app.clearEvents();
-    }
-
-    InSourceRoot root;
-    TestApp app;
-    std::vector<std::string> alerts;
 };
 
 // ---- what is the same in every run ---------------------------------------------------
@@ -504,6 +492,52 @@ void expectKeptOrTold(const Records& before, const Records& faultFree, const Rec
     for (const auto& failure : notKeptNorTold(before, faultFree, after, told)) ADD_FAILURE() << failure;
 }
 
+// The files the app made from a step on that it holds once launched again
+// (`after`), besides what was there before the step (`before`) and what the
+// fault-free run keeps as it is (`faultFree`; none for the fault-free run
+// itself): what the app shows the user as kept, the user's from then on (a
+// take cut short by the fault, or by the app's end, kept whole and
+// recovered). Not what is in tmp/, nor a file that arrived from outside
+// (`arrivals`: a download, which the journey brings again).
+Records keptBesides(const Records& before, const Records& faultFree, const Records& after,
+                    const std::set<std::string>& arrivals) {
+    Records out;
+    for (const auto& [k, r] : after) {
+        const auto free = faultFree.find(k);
+        if (r.file && !r.scratch && !before.contains(k) && !arrivals.contains(k) &&
+            (free == faultFree.end() || free->second.value != r.value))
+            out.emplace(k, r);
+    }
+    return out;
+}
+
+// What of `kept` is gone from `now`, once the user made the journey again,
+// which makes `made` (what it keeps without a fault, from the same step on),
+// one line each. A file is known by its place and content, under whatever
+// name: the journey made again on the virtual clock makes the same content
+// (the same tone for the same seconds), so its place must hold each content
+// as many times as what was kept and what the journey makes hold it. A take
+// written in the file of the one kept, or renamed over it, leaves one.
+std::vector<std::string> lostByTryingAgain(const Records& kept, const Records& made, const Records& now) {
+    const auto holding = [](const Records& records, const Record& like) {
+        return std::count_if(records.begin(), records.end(), [&](const auto& r) {
+            return r.second.file && r.second.place == like.place && r.second.value == like.value;
+        });
+    };
+    std::vector<std::string> failures;
+    for (const auto& [k, r] : kept) {
+        const auto wanted = holding(kept, r) + holding(made, r), held = holding(now, r);
+        if (held >= wanted) continue;
+        const auto there = now.find(k);
+        const bool changed = there != now.end() && there->second.value != r.value;
+        failures.push_back(k + " (" + r.value + "), kept when the app was launched again, is lost once the user makes "
+                           "the journey again: its place keeps that in " + std::to_string(held) + " of " +
+                           std::to_string(wanted) + " files (what was kept, and what the journey makes)" +
+                           (changed ? "; it holds " + there->second.value + " now" : std::string()));
+    }
+    return failures;
+}
+
 // ---- what the user would miss: the comparison itself --------------------------------------
 
 TEST(TheStoredRecords, AreWrittenTheSameInEveryRun) {
@@ -608,6 +642,58 @@ INSTANTIATE_TEST_SUITE_P(
                     {}, {{"Documents/Epub.db: EpubDetail row | 3 | ch1", keyed("1")}}, {},
                     "\"Bookmark already exist\" | \"\" | [\"OK\"]", "which says nothing went wrong)"}));
 
+// A take cut short and recovered is kept besides; trying again may keep it
+// under another name, never take its name or its file.
+TEST(TheStoredRecords, WhatWasKeptBesidesStaysWhenTheUserTriesAgain) {
+    const std::string old = "Documents/Recordings/old.CAF", cut = "Documents/Recordings/take_temp.CAF",
+                      take = "Documents/Recordings/take.CAF", second = "Documents/Recordings/take 2.CAF",
+                      download = "Documents/Downloads/book.epub";
+    const Records before = {{old, fileHolding("o", kTake)}, {"Library/Preferences/a.json: volume", keyed("2")}};
+    const Records faultFree = {{take, fileHolding("t", kTake)}, {"Documents/MyFolder/a.mov", fileHolding("f", kFilm)}};
+    const Records after = {{old, fileHolding("o2", kTake)},
+                           {cut, fileHolding("c", kTake)},
+                           {"Documents/MyFolder/a.mov", fileHolding("f", kFilm)},
+                           {download, fileHolding("b", "Documents/Downloads/*.epub")},
+                           {"tmp/capture-1.mov", fileHolding("m", "tmp/*.mov")},
+                           {"Library/Preferences/a.json: volume", keyed("3")}};
+    const Records kept = keptBesides(before, faultFree, after, {download});
+    ASSERT_EQ(kept.size(), 1u) << "a file there before, kept as without the fault, in tmp/ or arrived, and a "
+                                  "store's key, are not";
+    EXPECT_EQ(kept.begin()->first, cut);
+    EXPECT_EQ(keptBesides(before, {}, after, {download}).size(), 2u) << "the fault-free run's own";
+    struct Again {
+        const char* what;
+        Records made;  // what the journey makes
+        Records now;
+        const char* failure;  // "" for none
+    };
+    const Records makesATake = {{take, fileHolding("t", kTake)}}, makesTheSame = {{take, fileHolding("c", kTake)}};
+    const Again cases[] = {
+        {"kept, the new take beside it", makesATake,
+         {{cut, fileHolding("c", kTake)}, {second, fileHolding("t", kTake)}}, ""},
+        {"kept under another name", makesATake,
+         {{take, fileHolding("c", kTake)}, {second, fileHolding("t", kTake)}}, ""},
+        {"kept, and the same made again beside it", makesTheSame,
+         {{cut, fileHolding("c", kTake)}, {"Documents/Recordings/take 2_temp.CAF", fileHolding("c", kTake)}}, ""},
+        {"the new take renamed over it", makesATake, {{take, fileHolding("t", kTake)}},
+         "take_temp.CAF (c), kept when the app was launched again, is lost once the user makes the journey again: "
+         "its place keeps that in 0 of 1 files"},
+        {"the new take written in its file", makesATake, {{cut, fileHolding("t", kTake)}}, "; it holds t now"},
+        {"the same made again in its file", makesTheSame, {{cut, fileHolding("c", kTake)}},
+         "its place keeps that in 1 of 2 files"},
+        {"left in another place only", {}, {{"tmp/take.CAF", fileHolding("c", "tmp/*.caf")}}, "is lost"},
+    };
+    for (const auto& c : cases) {
+        const auto lost = lostByTryingAgain(kept, c.made, c.now);
+        if (!*c.failure) {
+            EXPECT_EQ(lost, std::vector<std::string>{}) << c.what;
+            continue;
+        }
+        ASSERT_EQ(lost.size(), 1u) << c.what;
+        EXPECT_NE(lost.front().find(c.failure), std::string::npos) << c.what << ": " << lost.front();
+    }
+}
+
 // ---- what the seam saw ---------------------------------------------------------------
 
 // The files the seam noted being written (by path under the home), and those
@@ -668,6 +754,111 @@ void expectNothingWrittenAroundTheSeam(const std::vector<std::string>& files, co
                          "written around it, which no storage fault reaches";
 }
 
+// ---- a run of an example in this process ----------------------------------------------
+
+struct ExampleRun : HostScenario {
+    // `beforeLaunch` runs once the app's world is there, before it launches.
+    ExampleRun(const Example& e, const std::function<void(ExampleRun&)>& beforeLaunch) : example(e), app(optionsOf(e)) {
+        host::setRunLoopLimits(app.env().runLoop());
+        beforeLaunch(*this);
+        app.launch();
+    }
+    static TestAppOptions optionsOf(const Example& e) {
+        TestAppOptions o;
+        o.sampleBundleFolder = e.bundle;
+        o.settings = {{"recorder.freeSpaceReserveBytes", "0"}};
+        o.launch = false;
+        return o;
+    }
+    bool line(const std::string& text) { return run(text); }
+    // The example's lines, the user making its journey; `beforeLine` (when
+    // given) runs before each, with its index.
+    void makeTheJourney(const std::function<void(std::size_t)>& beforeLine = {}) {
+        for (std::size_t i = 0; i < example.lines.size(); ++i) {
+            if (beforeLine) beforeLine(i);
+            line(example.lines[i]);
+        }
+    }
+
+    // The user leaves the app, the system ends it and the user launches it
+    // again. The alerts the app showed are kept.
+    void leaveAndLaunchAgain() {
+        run("background");
+        keepAlerts();
+        app.relaunch();
+        host::setRunLoopLimits(app.env().runLoop());
+    }
+    // The same, and the user waits for its start (its configuration copied at
+    // 8 s and read at 20 s).
+    void endAndLaunchAgain() {
+        leaveAndLaunchAgain();
+        run("wait 30");
+        keepAlerts();
+    }
+    void keepAlerts() {
+        for (auto& a : app.events("alert")) alerts.push_back(std::move(a));
+        app.clearEvents();
+    }
+    // The user, having seen what the app keeps, leaves it and launches it
+    // again, makes the journey once more and leaves; the system ends the app
+    // and the user launches it again. Each launch starts the virtual clock at
+    // the same moment, so the journey meets the device's clock as it did the
+    // first time: a take started again has the time of the one before.
+    void makeTheJourneyAgain() {
+        leaveAndLaunchAgain();
+        makeTheJourney();
+        endAndLaunchAgain();
+    }
+    // What the home stores now.
+    Records stored() { return storedIn(app.home(), app.env().bundle().root()); }
+
+    const Example& example;
+    InSourceRoot root;
+    TestApp app;
+    std::vector<std::string> alerts;
+};
+
+// ---- a store's fallback failing too -----------------------------------------------------
+
+// How many times a case runs again with the fault on the places the app
+// turned to as well.
+constexpr int kFallbacksFollowed = 3;
+
+// The places a run with a fault on `failing` wrote (`written`) that the
+// fault-free run does not write (`faultFree`): where the app turned when its
+// place failed (Library/VideosToStore/*.mov, where a film waits when
+// Documents/MyFolder cannot be written). Not a place in tmp/: the system's
+// scratch, where what is being made lies (the camera's capture), is the last
+// place the app can turn to; with it failing as well nothing made could be
+// kept anywhere. What the app leaves there the check finds (what was made,
+// left in tmp/, fails unless the next launch keeps it where the app keeps it).
+std::set<std::string> fallbacksOf(const std::set<std::string>& written, const std::set<std::string>& faultFree,
+                                  const std::set<std::string>& failing) {
+    std::set<std::string> out;
+    for (const auto& place : written)
+        if (!faultFree.contains(place) && !failing.contains(place) && !place.starts_with("tmp/")) out.insert(place);
+    return out;
+}
+
+// Runs a case (`runCase`, with the fault on the places it is given; the
+// places it wrote) with the fault on `place`, then again with the fault on
+// the places the app fell back on as well, while it turns to new ones.
+void withItsFallbacksFailing(const std::string& place, const std::set<std::string>& faultFree,
+                             const std::function<std::set<std::string>(const std::set<std::string>&)>& runCase) {
+    std::set<std::string> failing = {place};
+    for (int round = 0;; ++round) {
+        std::string also;
+        for (const auto& p : failing)
+            if (p != place) also += (also.empty() ? "" : ", ") + p;
+        std::optional<::testing::ScopedTrace> trace;
+        if (!also.empty())
+            trace.emplace(__FILE__, __LINE__, "the fault holding for " + also + " too, where the app turned");
+        const auto fallbacks = fallbacksOf(runCase(failing), faultFree, failing);
+        if (fallbacks.empty() || round == kFallbacksFollowed) return;
+        failing.insert(fallbacks.begin(), fallbacks.end());
+    }
+}
+
 // ---- the dry run of an example: the places it writes -----------------------------------
 
 struct Subject {
@@ -684,6 +875,7 @@ struct Subject {
 
 struct DryRun {
     std::vector<Subject> subjects;  // by place
+    std::set<std::string> places;   // every place written, the launch after the end's too
     Records stored;                 // once the app was ended and launched again
     std::vector<std::string> alerts;
     std::vector<std::string> aroundTheSeam;  // files the app left that the seam did not see written
@@ -710,12 +902,15 @@ const DryRun& dryRunOf(const Example& e) {
     }
     // What the app writes as it ends and starts again is seen too, though no subject.
     run.endAndLaunchAgain();
-    notes.take();
+    for (const auto& [place, w] : notes.take()) dry.places.insert(place);
     platform::WrittenPlaces::stop();
     dry.aroundTheSeam = writtenAroundTheSeam({}, filesOf(run.app.home()), notes);
-    dry.stored = storedIn(run.app.home(), run.app.env().bundle().root());
+    dry.stored = run.stored();
     dry.alerts = run.alerts;
-    for (auto& [place, s] : subjects) dry.subjects.push_back(std::move(s));
+    for (auto& [place, s] : subjects) {
+        dry.places.insert(place);
+        dry.subjects.push_back(std::move(s));
+    }
     return runs[e.name] = std::move(dry);
 }
 
@@ -726,7 +921,11 @@ std::string caseName(const Example& e, const Subject& s, StorageFault fault) {
     return e.name + ": " + s.place + ", first written by " + at + "; " + platform::describe(fault);
 }
 
-void checkCase(const Example& e, const DryRun& dry, const Subject& s, StorageFault fault) {
+// A case of the example: the fault on the places `failing` (the subject's,
+// and those it fell back on), from the subject's step on. The places the run
+// wrote meanwhile.
+std::set<std::string> checkCase(const Example& e, const DryRun& dry, const Subject& s, StorageFault fault,
+                                const std::set<std::string>& failing) {
     FaultsGoAtTheEnd cleanUp;
     // A folder that cannot be made cannot be from the start; the others come
     // with the store's first write.
@@ -734,20 +933,37 @@ void checkCase(const Example& e, const DryRun& dry, const Subject& s, StorageFau
     const std::uint64_t room = std::max<std::uint64_t>(1, s.bytesFrom(from) / 2);
     Records before;
     auto breakStorage = [&](ExampleRun& run) {
-        before = storedIn(run.app.home(), run.app.env().bundle().root());
-        StorageFaults::set(fault, s.place, room);
+        before = run.stored();
+        platform::WrittenPlaces::start();
+        StorageFaults::set(fault, failing, room);
     };
     ExampleRun run(e, [&](ExampleRun& r) {
         if (from < 0) breakStorage(r);
     });
-    for (std::size_t i = 0; i < e.lines.size(); ++i) {
+    run.makeTheJourney([&](std::size_t i) {
         if (static_cast<int>(i) == from) breakStorage(run);
-        run.line(e.lines[i]);
-    }
+    });
+    std::set<std::string> written;
+    for (const auto& [place, w] : platform::WrittenPlaces::take()) written.insert(place);
+    const auto arrivals = platform::WrittenPlaces::arrivals();
+    platform::WrittenPlaces::stop();
     StorageFaults::clear();
     run.endAndLaunchAgain();
-    expectKeptOrTold(before, dry.stored, storedIn(run.app.home(), run.app.env().bundle().root()),
-                     toldOfTheFault(run.alerts, dry.alerts));
+    const Records after = run.stored();
+    expectKeptOrTold(before, dry.stored, after, toldOfTheFault(run.alerts, dry.alerts));
+    if (const Records kept = keptBesides(before, dry.stored, after, arrivals); !kept.empty()) {
+        run.makeTheJourneyAgain();
+        const Records made = keptBesides(before, {}, dry.stored, arrivals);
+        for (const auto& failure : lostByTryingAgain(kept, made, run.stored())) ADD_FAILURE() << failure;
+    }
+    return written;
+}
+
+// A case of the example, and again with the places the app fell back on failing too.
+void checkCase(const Example& e, const Subject& s, StorageFault fault) {
+    const DryRun& dry = dryRunOf(e);
+    withItsFallbacksFailing(s.place, dry.places,
+                            [&](const std::set<std::string>& failing) { return checkCase(e, dry, s, fault, failing); });
 }
 
 // The subjects of an example: the places it writes, those of the launch only
@@ -821,28 +1037,35 @@ std::vector<WalkSubject> walkSubjects(const std::function<bool(const WalkWrites&
 
 // A run of a walk's journey: its moves, the last one and the minutes after it
 // as the walk's dry run lets the app run on; then the user leaves, the system
-// ends the app and the user launches it again. `breakStorage` (when given)
-// runs just before the last move.
+// ends the app and the user launches it again.
 struct WalkRun {
-    Records before;  // just before the last move
-    Records stored;  // once the app was launched again
+    Records before;                 // just before the last move
+    std::set<std::string> written;  // the places written from the last move on, until the app was ended
+    std::set<std::string> arrivals;  // the files that arrived from outside meanwhile
+    Records stored;                  // once the app was launched again
     std::vector<std::string> alerts;
+    Records kept;   // what the journey made that is kept then, besides what the fault-free run keeps (keptBesides)
+    Records made;   // what the journey makes from the last move on without a fault
+    Records again;  // what is stored once the user made the journey again, when something was kept
 };
 
-WalkRun runJourney(const walk::Journey& journey, const std::function<void()>& breakStorage) {
-    FaultsGoAtTheEnd cleanUp;
-    WalkRun out;
-    Covered c;
+// A fault on some places, with the room it leaves.
+struct Fault {
+    StorageFault kind;
+    std::set<std::string> places;
+    std::uint64_t room = 0;
+};
+
+// The journey's moves on the app `c` just started (its splash gone, its
+// configuration copied), in the world the walk makes; `fault` (when given)
+// holds from the last move on, whose writes are noted in `out`.
+void makeTheJourney(Covered& c, const walk::Journey& journey, const std::optional<Fault>& fault, WalkRun& out) {
     walk::prepareWorld(c);
-    const auto stored = [&] { return storedIn(c.app.home(), c.app.env().bundle().root()); };
-    const auto keepAlerts = [&] {
-        for (auto& a : c.app.events("alert")) out.alerts.push_back(std::move(a));
-        c.app.clearEvents();
-    };
     std::string failed;
     EXPECT_TRUE(walk::replay(c, journey, journey.moves.size() - 1, &failed)) << failed << " could not be made";
-    out.before = stored();
-    if (breakStorage) breakStorage();
+    out.before = storedIn(c.app.home(), c.app.env().bundle().root());
+    platform::WrittenPlaces::start();
+    if (fault) StorageFaults::set(fault->kind, fault->places, fault->room);
     auto& loop = c.app.env().runLoop();
     const double start = loop.now();
     EXPECT_TRUE(walk::perform(c, journey.moves.back())) << journey.moves.back().label << " could not be made";
@@ -852,22 +1075,76 @@ WalkRun runJourney(const walk::Journey& journey, const std::function<void()>& br
          next = loop.nextDueOnceTime())
         loop.advance(next - loop.now() + 0.01);
     walk::settle(c);
+    out.written.clear();
+    for (const auto& [place, w] : platform::WrittenPlaces::take()) out.written.insert(place);
+    out.arrivals = platform::WrittenPlaces::arrivals();
+    platform::WrittenPlaces::stop();
     StorageFaults::clear();
-    c.run("background");
-    keepAlerts();
-    c.app.relaunch();
-    walk::worldOfTheProcess(c);
-    c.run("wait 30");
-    keepAlerts();
+}
+
+// The run of `journey` with `fault` (`faultFree` its fault-free run), or
+// without one. When the app launched again keeps a file the journey made
+// besides what the fault-free run keeps (keptBesides), the user leaves it,
+// launches it again (the virtual clock starting at the same moment as
+// before) and makes the journey once more, without the fault; the system ends
+// the app and the user launches it again.
+WalkRun runJourney(const walk::Journey& journey, const std::optional<Fault>& fault,
+                   const WalkRun* faultFree = nullptr) {
+    FaultsGoAtTheEnd cleanUp;
+    WalkRun out;
+    Covered c;
+    const auto stored = [&] { return storedIn(c.app.home(), c.app.env().bundle().root()); };
+    const auto keepAlerts = [&] {
+        for (auto& a : c.app.events("alert")) out.alerts.push_back(std::move(a));
+        c.app.clearEvents();
+    };
+    const auto endAndLaunchAgain = [&] {
+        c.run("background");
+        keepAlerts();
+        c.app.relaunch();
+        walk::worldOfTheProcess(c);
+        c.run("wait 30");
+        keepAlerts();
+    };
+    makeTheJourney(c, journey, fault, out);
+    endAndLaunchAgain();
     out.stored = stored();
+    out.kept = keptBesides(out.before, faultFree ? faultFree->stored : Records{}, out.stored, out.arrivals);
+    out.made = keptBesides(out.before, {}, faultFree ? faultFree->stored : out.stored, out.arrivals);
+    if (out.kept.empty()) return out;
+    const std::size_t told = out.alerts.size();  // the run's own alerts, none of the journey made again
+    c.run("background");
+    c.app.relaunch();
+    c.start();
+    WalkRun again;
+    makeTheJourney(c, journey, std::nullopt, again);
+    endAndLaunchAgain();
+    out.again = stored();
+    out.alerts.resize(told);
     return out;
 }
 
+// What the user lost by making the journey of `run` again.
+void expectKeptWhenMadeAgain(const WalkRun& run) {
+    for (const auto& failure : lostByTryingAgain(run.kept, run.made, run.again)) ADD_FAILURE() << failure;
+}
+
+// The fault-free run of `journey`; what it kept (a take the app's end cut
+// short) must stay when the user makes the journey again, as after a fault.
 const WalkRun& faultFreeRunOf(const walk::Journey& journey) {
     static std::map<std::string, WalkRun> runs;
     auto it = runs.find(journey.text());
-    if (it == runs.end()) it = runs.emplace(journey.text(), runJourney(journey, {})).first;
+    if (it == runs.end()) {
+        it = runs.emplace(journey.text(), runJourney(journey, std::nullopt)).first;
+        SCOPED_TRACE("the walk: " + journey.text() + ", without a fault");
+        expectKeptWhenMadeAgain(it->second);
+    }
     return it->second;
+}
+
+// The journeys of `subjects` without a fault first, each checked as it runs.
+void runWithoutAFault(const std::vector<WalkSubject>& subjects) {
+    for (const auto& s : subjects) faultFreeRunOf(s.writes->journey);
 }
 
 std::string caseName(const WalkSubject& s, StorageFault fault) {
@@ -878,9 +1155,12 @@ std::string caseName(const WalkSubject& s, StorageFault fault) {
 void checkCase(const WalkSubject& s, StorageFault fault) {
     const WalkRun& faultFree = faultFreeRunOf(s.writes->journey);
     const std::uint64_t room = std::max<std::uint64_t>(1, s.writes->places.at(s.place).bytes / 2);
-    const WalkRun run =
-        runJourney(s.writes->journey, [&] { StorageFaults::set(fault, s.place, room); });
-    expectKeptOrTold(run.before, faultFree.stored, run.stored, toldOfTheFault(run.alerts, faultFree.alerts));
+    withItsFallbacksFailing(s.place, faultFree.written, [&](const std::set<std::string>& failing) {
+        const WalkRun run = runJourney(s.writes->journey, Fault{fault, failing, room}, &faultFree);
+        expectKeptOrTold(run.before, faultFree.stored, run.stored, toldOfTheFault(run.alerts, faultFree.alerts));
+        expectKeptWhenMadeAgain(run);
+        return run.written;
+    });
 }
 
 // ---- the sample ------------------------------------------------------------------------------
@@ -915,7 +1195,7 @@ TEST(TheExamplesStores, EachPlaceUnderAFaultKeepsWhatTheUserMadeOrTellsThem) {
     for (const auto& [place, choice] : places) {
         for (StorageFault fault : sampleFaults(index)) {
             SCOPED_TRACE(caseName(*choice.example, *choice.subject, fault));
-            checkCase(*choice.example, dryRunOf(*choice.example), *choice.subject, fault);
+            checkCase(*choice.example, *choice.subject, fault);
             withACase.insert(place);
         }
         ++index;
@@ -931,6 +1211,7 @@ TEST(TheWalksStores, EachPlaceUnderAFaultKeepsWhatTheUserMadeOrTellsThem) {
     for (const auto& w : walkWrites()) expectNothingWrittenAroundTheSeam(w.aroundTheSeam, "the walk's " + w.journey.text());
     const auto subjects = walkSubjects([](const WalkWrites&) { return true; });
     ASSERT_FALSE(subjects.empty()) << "the walk writes nothing";
+    runWithoutAFault(subjects);
     std::set<std::string> withACase;
     for (std::size_t index = 0; index < subjects.size(); ++index)
         for (StorageFault fault : sampleFaults(index)) {
@@ -962,7 +1243,7 @@ TEST_P(EveryExample, KeepsWhatTheUserMadeOrTellsThemUnderEveryStorageFault) {
     for (const Subject* s : subjectsOf(*e, dry))
         for (StorageFault fault : kFaults) {
             SCOPED_TRACE(caseName(*e, *s, fault));
-            checkCase(*e, dry, *s, fault);
+            checkCase(*e, *s, fault);
         }
 }
 
@@ -988,7 +1269,9 @@ TEST_P(EveryEntry, KeepsWhatTheUserMadeOrTellsThemUnderEveryStorageFault) {
     };
     for (const auto& w : walkWrites())
         if (fromHere(w)) expectNothingWrittenAroundTheSeam(w.aroundTheSeam, "the walk's " + w.journey.text());
-    for (const auto& s : walkSubjects(fromHere))
+    const auto subjects = walkSubjects(fromHere);
+    runWithoutAFault(subjects);
+    for (const auto& s : subjects)
         for (StorageFault fault : kFaults) {
             SCOPED_TRACE(caseName(s, fault));
             checkCase(s, fault);

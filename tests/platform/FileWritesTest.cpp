@@ -152,6 +152,31 @@ TEST_F(FileWrites, EachFaultFailsWithTheErrorTheSystemGives) {
         << "a rename takes no room";
 }
 
+// One fault may hold for several places (a store's and the one it falls back
+// on): each fails as it alone would, a place of no pattern does not, and the
+// room a room fault leaves is theirs together.
+TEST_F(FileWrites, OneFaultHoldsForEveryPlaceOfItsPatterns) {
+    const fs::path waiting = scratch.env().sandbox().library() / "VideosToStore";
+    const fs::path elsewhere = scratch.env().sandbox().documents() / "other.png";
+    const std::set<std::string> both = {"Documents/Recordings/*.caf", "Library/VideosToStore/*.mov"};
+    const std::string data(100, 'x');
+    for (StorageFault fault : {StorageFault::NoRoom, StorageFault::RoomRunsOut, StorageFault::ReadOnlyFolder,
+                               StorageFault::FolderCannotBeMade, StorageFault::WriteFails}) {
+        SCOPED_TRACE(platform::describe(fault));
+        std::error_code ec;
+        fs::remove_all(recordings(), ec);
+        fs::remove_all(waiting, ec);
+        StorageFaults::set(fault, both, 40);
+        EXPECT_FALSE(platform::writeFileAtomically(recordings() / "take.CAF", data));
+        EXPECT_FALSE(platform::writeFileAtomically(waiting / "film.mov", data));
+        EXPECT_TRUE(platform::writeFileAtomically(elsewhere, data));
+        StorageFaults::clear();
+    }
+    StorageFaults::set(StorageFault::RoomRunsOut, both, 150);
+    EXPECT_TRUE(platform::writeFileAtomically(recordings() / "take.CAF", data));
+    EXPECT_FALSE(platform::writeFileAtomically(waiting / "film.mov", data)) << "50 bytes of room left for both";
+}
+
 // A file written through a temporary in tmp counts for the file it becomes: a
 // write that fails in its place fails in tmp; a read-only folder lets the
 // temporary be made and refuses it the rename.

@@ -25,11 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The one fault that holds, for one place pattern.
+// The one fault that holds, for the places of its patterns.
 struct HeldFault {
     StorageFault kind;
-    std::string pattern;
-    std::uint64_t room = 0;  // what RoomRunsOut leaves still
+    std::set<std::string> patterns;
+    std::uint64_t room = 0;  // what RoomRunsOut leaves still, the places' together
 };
 
 // What the calls keep: the temporaries and the places they count for, the
@@ -115,7 +115,7 @@ bool faultHolds(const WriteState& s, const std::string& place, std::initializer_
     for (auto k : kinds) kind = kind || s.fault->kind == k;
     if (!kind) return false;
     auto pattern = placePattern(place);
-    return pattern && *pattern == s.fault->pattern;
+    return pattern && s.fault->patterns.contains(*pattern);
 }
 
 // `path` relative to the running app's home; none outside it or without a running app.
@@ -147,8 +147,10 @@ int entryFaultHeld(const WriteState& s, const fs::path& path) {
     if (!s.fault || s.fault->kind != StorageFault::ReadOnlyFolder) return 0;
     auto folder = placePattern(fs::path(normalPath(path)).parent_path(), true);
     if (!folder) return 0;
-    const auto tree = treeOfPattern(s.fault->pattern);
-    if (*folder == folderOfPattern(s.fault->pattern) || (tree && within(*folder, *tree))) return EACCES;
+    for (const auto& pattern : s.fault->patterns) {
+        const auto tree = treeOfPattern(pattern);
+        if (*folder == folderOfPattern(pattern) || (tree && within(*folder, *tree))) return EACCES;
+    }
     return 0;
 }
 
@@ -162,10 +164,13 @@ int folderFaultHeld(const WriteState& s, const fs::path& folder, const std::stri
     if (kind != StorageFault::FolderCannotBeMade && kind != StorageFault::NoRoom) return 0;
     auto made = placePattern(place, true);
     if (!made) return 0;
-    const auto tree = treeOfPattern(s.fault->pattern);
-    const std::string deepest = tree ? *tree : folderOfPattern(s.fault->pattern);
-    if (!within(deepest, *made) && !(tree && within(*made, *tree))) return 0;
-    return kind == StorageFault::NoRoom ? ENOSPC : EACCES;
+    for (const auto& pattern : s.fault->patterns) {
+        const auto tree = treeOfPattern(pattern);
+        const std::string deepest = tree ? *tree : folderOfPattern(pattern);
+        if (within(deepest, *made) || (tree && within(*made, *tree)))
+            return kind == StorageFault::NoRoom ? ENOSPC : EACCES;
+    }
+    return 0;
 }
 
 // What a write of `size` bytes for `place` may do now; the room it takes is taken.
@@ -527,9 +532,13 @@ const char* describe(StorageFault fault) {
 }
 
 void StorageFaults::set(StorageFault fault, const std::string& pattern, std::uint64_t room) {
+    set(fault, std::set<std::string>{pattern}, room);
+}
+
+void StorageFaults::set(StorageFault fault, const std::set<std::string>& patterns, std::uint64_t room) {
     auto& s = writeState();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.fault = HeldFault{fault, pattern, fault == StorageFault::RoomRunsOut ? room : 0};
+    s.fault = HeldFault{fault, patterns, fault == StorageFault::RoomRunsOut ? room : 0};
     s.updateWatching();
 }
 

@@ -125,13 +125,17 @@ enum class StorageFault {
 const char* describe(StorageFault fault);
 
 // The failing storage, for tests and the host: one fault at a time, for the
-// places of one pattern (placePattern's form). Process-wide: writes come from
-// worker threads as well as the main one.
+// places of one pattern (placePattern's form) or of several (a store's place
+// and the places it falls back on). Process-wide: writes come from worker
+// threads as well as the main one.
 class StorageFaults {
 public:
     // From now on the writes of the place `pattern` fail as `fault` says;
     // `room` is the bytes RoomRunsOut leaves.
     static void set(StorageFault fault, const std::string& pattern, std::uint64_t room = 0);
+    // The same for the places of every pattern of `patterns`, which share the
+    // `room` RoomRunsOut leaves.
+    static void set(StorageFault fault, const std::set<std::string>& patterns, std::uint64_t room = 0);
     static void clear();
     static bool active();
     // The free bytes a room fault leaves a file at `path`: none when no such
