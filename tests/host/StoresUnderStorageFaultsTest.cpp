@@ -84,7 +84,8 @@
 // leaves; scenarios run from the checkout's root, as `make run` runs them.
 //
 // `make test` runs a sample derived from the places found: every place under
-// kFaultsInTheSample faults, taken in turn, at the journey that writes it
+// kFaultsInTheSample faults, taken in turn (with a write that fails where
+// those are only folder faults), at the journey that writes it
 // with the fewest steps (TheExamplesStores, and TheWalksStores on the walk of
 // one move past each screen an entry brings up), each case with its
 // fallbacks failing and tried again as above, and each of those journeys of
@@ -1165,10 +1166,21 @@ void checkCase(const WalkSubject& s, StorageFault fault) {
 
 // ---- the sample ------------------------------------------------------------------------------
 
-// The faults the `index`th place meets in the sample.
+// Whether `fault` reaches the bytes of a file that is already there: the
+// folder faults leave a file written in place (truncated, then written) as it
+// was written.
+bool reachesAFilesBytes(StorageFault fault) {
+    return fault != StorageFault::ReadOnlyFolder && fault != StorageFault::FolderCannotBeMade;
+}
+
+// The faults the `index`th place meets in the sample: kFaultsInTheSample taken
+// in turn, and a write that fails besides where those are only folder faults,
+// so that a store that empties its file before writing it meets a fault that
+// shows it, whichever turn its place has.
 std::vector<StorageFault> sampleFaults(std::size_t index) {
     std::vector<StorageFault> out;
     for (std::size_t k = 0; k < kFaultsInTheSample; ++k) out.push_back(kFaults[(index + k) % std::size(kFaults)]);
+    if (std::ranges::none_of(out, reachesAFilesBytes)) out.push_back(StorageFault::WriteFails);
     return out;
 }
 
