@@ -714,6 +714,21 @@ struct SeamNotes {
     bool noted(const std::string& file) const { return files.contains(file) || arrivals.contains(file); }
 };
 
+// The places written since noting started, and the files that arrived from
+// outside meanwhile, once noting stops.
+struct NotedWrites {
+    std::set<std::string> places;
+    std::set<std::string> arrivals;
+};
+
+NotedWrites stopNoting() {
+    NotedWrites out;
+    for (const auto& [place, w] : platform::WrittenPlaces::take()) out.places.insert(place);
+    out.arrivals = platform::WrittenPlaces::arrivals();
+    platform::WrittenPlaces::stop();
+    return out;
+}
+
 // A file as a look at it tells it apart from itself changed.
 struct FileStamp {
     std::uintmax_t size = 0;
@@ -944,10 +959,7 @@ std::set<std::string> checkCase(const Example& e, const DryRun& dry, const Subje
     run.makeTheJourney([&](std::size_t i) {
         if (static_cast<int>(i) == from) breakStorage(run);
     });
-    std::set<std::string> written;
-    for (const auto& [place, w] : platform::WrittenPlaces::take()) written.insert(place);
-    const auto arrivals = platform::WrittenPlaces::arrivals();
-    platform::WrittenPlaces::stop();
+    const auto [written, arrivals] = stopNoting();
     StorageFaults::clear();
     run.endAndLaunchAgain();
     const Records after = run.stored();
@@ -1076,10 +1088,9 @@ void makeTheJourney(Covered& c, const walk::Journey& journey, const std::optiona
          next = loop.nextDueOnceTime())
         loop.advance(next - loop.now() + 0.01);
     walk::settle(c);
-    out.written.clear();
-    for (const auto& [place, w] : platform::WrittenPlaces::take()) out.written.insert(place);
-    out.arrivals = platform::WrittenPlaces::arrivals();
-    platform::WrittenPlaces::stop();
+    auto noted = stopNoting();
+    out.written = std::move(noted.places);
+    out.arrivals = std::move(noted.arrivals);
     StorageFaults::clear();
 }
 

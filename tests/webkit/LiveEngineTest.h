@@ -33,6 +33,11 @@ namespace tovimar::test {
 // time it has the processor, the app's wait real time).
 inline constexpr const char* kRoomyScriptLimit = "3";
 inline constexpr const char* kStoppingScriptLimit = "0.1";
+// The record's page-end line of the main web view whose page did not answer
+// within the roomy limit, ended and loaded again.
+inline constexpr const char* kHungPageLoadedAgain =
+    "WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds); its process was ended and the page is "
+    "loaded again";
 
 // A script that asks `server` for `path` synchronously: the page's process
 // waits for the answer (a fresh address each time, so none is cached).

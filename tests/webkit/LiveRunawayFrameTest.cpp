@@ -210,8 +210,7 @@ TEST_F(LiveRunawayFrame, AFrameThatHoldsTheFirstLoadLeavesThePageLoadedAgain) {
     EXPECT_NE(web->runPageScript("called('during')").error, std::nullopt);
     outside.release("/picture");
     waitForThePageAgain();
-    EXPECT_EQ(events("page-end"), Texts{"WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds); its "
-                                        "process was ended and the page is loaded again"});
+    EXPECT_EQ(events("page-end"), Texts{kHungPageLoadedAgain});
     EXPECT_EQ(web->currentUrl(), url);
     EXPECT_FALSE(web->pageEnded());
     EXPECT_EQ(web->runPageScript("document.getElementById('text').textContent").value, "the app's page");

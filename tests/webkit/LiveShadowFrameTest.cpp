@@ -154,8 +154,7 @@ TEST_P(LiveShadowFrame, APageLoadedAgainGoesWithoutTheFrameWhereverItSits) {
     web->stringByEvaluatingJavaScriptFromString("called('during')");
     ASSERT_TRUE(waitFor([&] { return !events("page-end").empty() && !web->isLoading() && !webEnginesBusy(); }));
     settle();
-    EXPECT_EQ(events("page-end"), Texts{"WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds); its "
-                                        "process was ended and the page is loaded again"});
+    EXPECT_EQ(events("page-end"), Texts{kHungPageLoadedAgain});
     EXPECT_EQ(web->currentUrl(), url);
     EXPECT_FALSE(web->pageEnded());
     EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "during");
