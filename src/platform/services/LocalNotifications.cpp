@@ -197,6 +197,7 @@ void LocalNotificationService::deliverDue() {
     }
     scheduled_.erase(scheduled_.begin() + static_cast<std::ptrdiff_t>(kept), scheduled_.end());
     noteEarliest();
+    if (due.empty()) return;
     changed();
     for (const auto& n : due) deliverOrShow(n);
 }
