@@ -27,17 +27,12 @@ namespace {
 
 // ---- matching ---------------------------------------------------------------------------
 
-// The function `symbol` names (a thunk's too, "virtual thunk to std::..."), or
-// nothing for what only describes a class (its vtable, its type's name: the
-// sanitizers' checks of a call's type refer to those of the types it takes).
+// The function `symbol` names, a thunk's too ("virtual thunk to std::...").
+// What only describes a class keeps its words before the name ("vtable for
+// ...", "typeinfo for ...": the sanitizers' checks of a call's type refer to
+// those of the types it takes) and so names no function of a row.
 std::string_view functionNamed(std::string_view symbol) {
-    static constexpr std::string_view kThunks[] = {"virtual thunk to ", "non-virtual thunk to ",
-                                                   "covariant return thunk to "};
-    static constexpr std::string_view kData[] = {"vtable for ", "VTT for ", "construction vtable for ",
-                                                 "typeinfo for ", "typeinfo name for ", "guard variable for "};
-    for (auto data : kData)
-        if (symbol.starts_with(data)) return {};
-    for (auto thunk : kThunks)
+    for (std::string_view thunk : {"virtual thunk to ", "non-virtual thunk to ", "covariant return thunk to "})
         if (symbol.starts_with(thunk)) symbol.remove_prefix(thunk.size());
     return symbol;
 }
@@ -670,8 +665,9 @@ std::vector<SymbolUse> symbolUses(const std::vector<fs::path>& objects, const st
 }
 
 std::string describe(const SymbolUse& use) {
-    const std::string where = use.file.empty() ? use.object + " (its data, or code no line places)"
-                                               : use.file + ":" + std::to_string(use.line);
+    std::string where = use.file.empty() ? use.object + " (its data, or code no line places)"
+                                         : use.file + ":" + std::to_string(use.line);
+    if (fs::path(use.file).is_absolute()) where += " (a library's code compiled into " + use.object + ")";
     std::string what = use.byName ? use.name + " (looked up by its name)" : use.name;
     if (!use.byName && use.symbol != use.name) what += " (" + use.symbol + ")";
     return where + ": " + what + ": " + std::string(use.row ? use.row->why : "");
