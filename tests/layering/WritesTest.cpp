@@ -50,8 +50,8 @@ TEST(Writes, EveryWriteOfSrcGoesThroughTheSeamOrIsListedWithItsReason) {
     ASSERT_FALSE(objects.empty());
     std::set<const WriteException*> used;
     const char* const kHow =
-        ": write through platform::files (open SQLite with platform::openSqliteStore), so that a storage fault "
-        "reaches it";
+        ": write through platform::files (SQLite through platform::openSqliteStore), so that a storage fault reaches "
+        "it; what is no store of the app's is named in tests/layering/WriteSeam.h with its reason";
     for (const auto& use : importedWrites(objects, src)) {
         if (const auto* e = exceptionFor(use.file, use.name))
             used.insert(e);
