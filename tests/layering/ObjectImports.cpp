@@ -378,9 +378,11 @@ public:
         for (const auto& sequence : sequences_) {
             if (sequence.section != section || sequence.rows.size() < 2) continue;
             if (offset < sequence.rows.front().address || offset >= sequence.rows.back().address) continue;
+            // The last row at or before it, or before that the last with a line (a row
+            // of line 0 is code the compiler made for the line before, such as a clean-up).
             const Row* found = nullptr;
             for (const auto& row : sequence.rows)
-                if (row.address <= offset) found = &row;
+                if (row.address <= offset && (row.line > 0 || !found)) found = &row;
             const auto& files = units_[sequence.unit];
             if (!found || found->file >= files.size() || files[found->file].empty()) return std::nullopt;
             return std::pair{files[found->file], found->line};
@@ -571,14 +573,13 @@ private:
     std::vector<Sequence> sequences_;
 };
 
-std::vector<SymbolUse> usesIn(const fs::path& object, const Wanted& wanted,
-                              const fs::path& root) {
+std::vector<SymbolUse> usesIn(const fs::path& object, const Wanted& wanted, const fs::path& root) {
     const ElfObject elf(object);
     const auto found = findUses(elf, wanted);
     std::vector<SymbolUse> out;
     if (found.empty()) return out;
     const LineTable lines(elf);
-    if (lines.empty()) elf.fail("has no line table, by which the check places each use: build it as the Debug build does (-g1)");
+    if (lines.empty()) elf.fail("has no line table, which places each use: build it with one, as the Debug build does");
     for (const auto& f : found) {
         SymbolUse use;
         if (elf.header(f.section).sh_flags & SHF_EXECINSTR)
