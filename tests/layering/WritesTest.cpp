@@ -108,7 +108,7 @@ std::vector<std::string> marked(const fs::path& root) {
 TEST(Writes, TheObjectsShowEveryWriteAtItsLineWhateverItsSpelling) {
     const fs::path root = fs::path(TOVIMAR_FIXTURES_DIR) / "layering";
     const auto objects = objectsListedIn("layering-fixtures.txt");
-    ASSERT_EQ(objects.size(), 1u) << "the fixture is one batch of the unity build";
+    ASSERT_FALSE(objects.empty());  // one batch of the unity build (as `make build` makes it), or one object a source
     std::vector<std::string> found;
     for (const auto& use : importedWrites(objects, root)) found.push_back(said(use.file, use.line, use.name, use.byName));
     std::sort(found.begin(), found.end());
