@@ -137,7 +137,7 @@ BENCHMARK(BM_PageSearchOneType)->Iterations(5)->Unit(benchmark::kMillisecond);
 bool fillBookmarks(std::size_t n) {
     const auto& path = tovimar::DBManager::getSharedInstance().databasePath();
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, platform::sqliteVfsName()) == SQLITE_OK &&
+    bool ok = platform::openSqliteStore(path, &db, SQLITE_OPEN_READWRITE) == SQLITE_OK &&
               sqlite3_exec(db, "begin; delete from EpubDetail", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* insert = nullptr;
     ok = ok && sqlite3_prepare_v2(db, "insert into EpubDetail (pgno,name,Bname,Cpgno) values(?,'Book',?,0)", -1,
