@@ -172,7 +172,7 @@ void BM_BookmarksDeletedInOneCommand(benchmark::State& state) {
             return !command.empty() && !tovimar::DBManager::getSharedInstance().findAllDAta();
         });
 }
-BENCHMARK(BM_BookmarksDeletedInOneCommand)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookmarksDeletedInOneCommand)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_BookmarksListed(benchmark::State& state) {
     bench::LaunchedApp app("bookmarks");
@@ -197,7 +197,7 @@ void BM_FenceSetUpAtFirstLaunch(benchmark::State& state) {
             return platform::LocationSimulator::current().monitoredRegions().size() == n;
         });
 }
-BENCHMARK(BM_FenceSetUpAtFirstLaunch)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FenceSetUpAtFirstLaunch)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // ---- a push over the stored history ----
 
@@ -258,7 +258,7 @@ void BM_LocalNoticesDelivered(benchmark::State& state) {
                    notices.shown().back().alertBody == "Notice " + std::to_string(n - 1);
         });
 }
-BENCHMARK(BM_LocalNoticesDelivered)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalNoticesDelivered)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // ---- the lists ----
 
