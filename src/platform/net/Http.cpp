@@ -18,6 +18,7 @@
 #include "platform/core/Environment.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Recorder.h"
+#include "platform/core/RunLoop.h"
 #include "platform/net/HttpToken.h"
 #include "platform/net/RequestRecord.h"
 #include "platform/net/TlsTrust.h"
@@ -84,6 +85,7 @@ struct Transfer {
     Headers headers;
     bool answered = false;  // a final status line arrived
     const std::atomic<bool>* cancelled = nullptr;
+    const MainThreadLink* owner = nullptr;  // the loop its answer goes to, if any
     std::size_t maxBody = kDefaultMaxBodyBytes;
     bool tooLarge = false;
 };
@@ -119,6 +121,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
     if (t->cancelled && t->cancelled->load()) return 1;
+    // The app whose loop would take the answer has ended: nobody would hear it.
+    if (t->owner && !t->owner->alive()) return 1;
     return queuesShuttingDown() ? 1 : 0;
 }
 
@@ -169,11 +173,15 @@ std::optional<HttpResponse> refuse(const HttpRequest& request) {
     return std::nullopt;
 }
 
-// What an exchange takes besides the request: the caller's cancel flag and the
-// certificate authorities it trusts (none: the system's).
+// What an exchange takes besides the request: the caller's cancel flag, the
+// certificate authorities it trusts (none: the system's), and the run loop its
+// answer goes to (none for a blocking exchange): an exchange is abandoned once
+// it is cancelled or that loop is gone.
 struct ExchangeContext {
     const std::atomic<bool>* cancelled = nullptr;
     std::optional<std::string> authorities;
+    const MainThreadLink* owner = nullptr;
+    bool abandoned() const { return (cancelled && cancelled->load()) || (owner && !owner->alive()); }
 };
 
 // The request's header lines.
@@ -262,6 +270,7 @@ void setCredentials(CURL* curl, const HttpRequest& request) {
 HttpResponse responseOf(CURL* curl, CURLcode rc, const HttpRequest& request, Transfer& transfer,
                         const char* errorBuffer) {
     HttpResponse response;
+    response.answered = transfer.answered;
     if (rc == CURLE_OK) {
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -361,6 +370,7 @@ HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& con
 
     Transfer transfer;
     transfer.cancelled = context.cancelled;
+    transfer.owner = context.owner;
     transfer.maxBody = request.maxBodyBytes > 0 ? request.maxBodyBytes : kDefaultMaxBodyBytes;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_slist* headerList = headerLines(request);
@@ -401,7 +411,7 @@ HttpResponse runExchange(const HttpRequest& request, const ExchangeContext& cont
         bool retryable =
             !answered && (response.error == http_error::CannotConnectToHost || response.error == http_error::TimedOut);
         if (!retryable || attempt >= allowed) break;
-        if (context.cancelled && context.cancelled->load()) break;
+        if (context.abandoned()) break;
     }
     return response;
 }
@@ -744,7 +754,12 @@ int detail::httpErrorForCurlCode(int curlCode) {
     }
 }
 
+namespace {
+std::atomic<std::size_t> g_sendsOnMainThread{0};
+}  // namespace
+
 HttpResponse HttpClient::send(const HttpRequest& request) {
+    if (Environment::hasCurrent() && RunLoop::main().isMainThread()) ++g_sendsOnMainThread;
     recordRequest(request);
     return runExchange(request, ExchangeContext{nullptr, testCertificateAuthorityFile()});
 }
@@ -768,7 +783,7 @@ HttpClient::Handle HttpClient::sendAsync(HttpRequest request, std::function<void
     // Settings are read here, on the caller's thread, never on the worker.
     dispatchGlobal([request = std::move(request), done = std::move(done), state = handle.state_, link,
                     authorities = testCertificateAuthorityFile()]() mutable {
-        HttpResponse response = runExchange(request, ExchangeContext{&state->cancelled, authorities});
+        HttpResponse response = runExchange(request, ExchangeContext{&state->cancelled, authorities, &link});
         if (!state->cancelled) {
             link.dispatch([done = std::move(done), state, response = std::move(response)] {
                 if (state->cancelled) return;
@@ -786,6 +801,8 @@ HttpClient::Handle HttpClient::sendAsync(HttpRequest request, std::function<void
     });
     return handle;
 }
+
+std::size_t HttpClient::sendsOnMainThread() { return g_sendsOnMainThread; }
 
 std::size_t HttpClient::inFlight() {
     auto& f = inFlightState();
