@@ -321,8 +321,9 @@ std::uint64_t bytesMoved(CURL* curl) {
 
 // Runs the exchange to its end, looking at it at least every kWatchMillis:
 // one whose bytes stop moving for the request's inactivity time-out ends
-// then as a time-out (`idle` set).
-CURLcode performWatched(CURL* curl, const HttpRequest& request, bool& idle) {
+// then as a time-out (`idle` set), and one that is abandoned (cancelled, or
+// its app gone) ends then too, whether or not its connection moves.
+CURLcode performWatched(CURL* curl, const HttpRequest& request, const ExchangeContext& context, bool& idle) {
     idle = false;
     const bool watches = request.inactivityTimeout > 0 && std::isfinite(request.inactivityTimeout);
     std::optional<detail::IdleWatch> watch;
@@ -345,6 +346,10 @@ CURLcode performWatched(CURL* curl, const HttpRequest& request, bool& idle) {
             rc = CURLE_RECV_ERROR;  // ended without a result: treated as a lost connection
             while (CURLMsg* message = curl_multi_info_read(multi, &left))
                 if (message->msg == CURLMSG_DONE && message->easy_handle == curl) rc = message->data.result;
+            break;
+        }
+        if (context.abandoned()) {
+            rc = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
         if (watch && watch->idle(steadySeconds(), bytesMoved(curl))) {
@@ -381,7 +386,7 @@ HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& con
     setCredentials(curl, request);
 
     bool idle = false;
-    CURLcode rc = performWatched(curl, request, idle);
+    CURLcode rc = performWatched(curl, request, context, idle);
     answered = transfer.answered;
     HttpResponse response = responseOf(curl, rc, request, transfer, errorBuffer);
     if (idle) {
