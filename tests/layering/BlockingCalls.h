@@ -1,6 +1,6 @@
 #pragma once
-// The places of src/ that may wait for an exchange (BlockingCheck.h), each
-// with its reason: the HTTP client itself, what runs on a thread of its own,
+// The places of src/ that may wait for an exchange (BlockingCheck.h: by the
+// objects' imports and by the text), each with its reason: the HTTP client itself, what runs on a thread of its own,
 // the crash report as the process ends, and the host's own waits. Every other
 // exchange is asked without waiting. Each entry is used by the code (a test
 // checks it); docs/architecture.md ("The network") says the same in words.
@@ -16,12 +16,12 @@ inline const std::vector<BlockingException> kWaitsForAnExchange = {
      "the HTTP client itself: its blocking form, and the exchanges its workers run beside the main thread"},
     {"platform/media/SegmentCache.cpp", "curl_easy_perform",
      "the video segment cache's transfer, on the cache's own fetching thread"},
-    {"app/CrashReport.cpp", "HttpClient::send",
+    {"app/CrashReport.cpp", "platform::HttpClient::send",
      "the crash report, sent as the process ends on an uncaught exception: nothing is left to hold"},
-    {"host/Host.cpp", "HttpClient::waitForAll",
+    {"host/Host.cpp", "platform::HttpClient::waitForAll",
      "the host's settle on the virtual clock waits, within a line's limit, for the app's exchanges, so a "
      "transcript shows their answers at the moment they were asked: the host's wait, not the app's"},
-    {"host/StandardCommands.cpp", "HttpClient::waitForAll",
+    {"host/StandardCommands.cpp", "platform::HttpClient::waitForAll",
      "the host's `wait` line lets the app's exchanges end before the virtual clock moves, as the settle does"},
 };
 

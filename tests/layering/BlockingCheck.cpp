@@ -109,7 +109,7 @@ std::vector<BlockingCall> blockingCallsBelow(const fs::path& root) {
                 out.push_back({relative, line, prefix + (*it)[1].str()});
             }
         };
-        add(client, "HttpClient::");
+        add(client, "platform::HttpClient::");
         add(curl, "");
     }
     std::stable_sort(out.begin(), out.end(), [](const BlockingCall& a, const BlockingCall& b) {
