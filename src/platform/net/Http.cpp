@@ -462,6 +462,7 @@ void recordRequest(const HttpRequest& request) {
 struct InFlight {
     std::mutex mutex;
     std::condition_variable cv;
+    std::uint64_t ended = 0;  // exchanges ended since the program started
     std::size_t count = 0;
 };
 InFlight& inFlightState() {
@@ -801,6 +802,7 @@ HttpClient::Handle HttpClient::sendAsync(HttpRequest request, std::function<void
         {
             std::lock_guard<std::mutex> lock(f.mutex);
             --f.count;
+            ++f.ended;
         }
         f.cv.notify_all();
     });
@@ -808,6 +810,12 @@ HttpClient::Handle HttpClient::sendAsync(HttpRequest request, std::function<void
 }
 
 std::size_t HttpClient::sendsOnMainThread() { return g_sendsOnMainThread; }
+
+std::uint64_t HttpClient::exchangesEnded() {
+    auto& f = inFlightState();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    return f.ended;
+}
 
 std::size_t HttpClient::inFlight() {
     auto& f = inFlightState();
