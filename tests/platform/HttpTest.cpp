@@ -581,6 +581,7 @@ TEST(Multipart, PreambleAndUnquotedParametersAreAccepted) {
 
 TEST_F(HttpTest, AsyncAnswerArrivesOnTheMainRunLoop) {
     server.reply("/async", {200, "later", "text/plain", {}});
+    const std::uint64_t ended = HttpClient::exchangesEnded();
     std::optional<HttpResponse> answer;
     std::thread::id answeredOn;
     auto handle = HttpClient::sendAsync(get("/async"), [&](const HttpResponse& r) {
@@ -594,6 +595,7 @@ TEST_F(HttpTest, AsyncAnswerArrivesOnTheMainRunLoop) {
     EXPECT_FALSE(handle.active());
     EXPECT_TRUE(HttpClient::waitForAll(5));
     EXPECT_EQ(HttpClient::inFlight(), 0u);
+    EXPECT_EQ(HttpClient::exchangesEnded(), ended + 1);
     EXPECT_EQ(scratch.env().recorder().texts("request"), std::vector<std::string>{"GET " + server.url("/async")});
 }
 
