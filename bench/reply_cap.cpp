@@ -16,6 +16,7 @@
 #include "common/AppStoreLookup.h"
 #include "common/SoapFrame.h"
 #include "platform/core/Settings.h"
+#include "platform/net/Http.h"
 
 namespace {
 
@@ -43,6 +44,14 @@ bench::ServedWorld& world() {
     return w;
 }
 
+// Starts `exchange` and waits (real clock) until it has ended and its answer has run.
+template <class Exchange>
+void exchangeAndWait(bench::ServedWorld& w, Exchange exchange) {
+    bool answered = false;
+    exchange([&answered] { answered = true; });
+    w.env->runLoop().runUntil([&] { return answered; }, 120);
+}
+
 // Runs `call` once per iteration and reports the largest rise of peak memory.
 template <class Call>
 void measurePeak(benchmark::State& state, Call call) {
@@ -57,15 +66,28 @@ void measurePeak(benchmark::State& state, Call call) {
 }
 
 void BM_HugeAnswerToTheAppStoreLookup(benchmark::State& state) {
-    world();
-    measurePeak(state, [] { benchmark::DoNotOptimize(tovimar::lookUpAppInStore()); });
+    auto& w = world();
+    measurePeak(state, [&] {
+        exchangeAndWait(w, [](auto answered) {
+            tovimar::lookUpAppInStoreLater([answered](const tovimar::AppStoreLookup& r) {
+                benchmark::DoNotOptimize(r);
+                answered();
+            });
+        });
+    });
 }
 BENCHMARK(BM_HugeAnswerToTheAppStoreLookup)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_HugeAnswerToASoapCall(benchmark::State& state) {
     auto& w = world();
     auto request = tovimar::soapRequest(w.url("/services/soap"), "urn:bench", tovimar::soapEnvelope("<ping/>"));
-    measurePeak(state, [&] { tovimar::sendSoapRequest(request); });
+    // The SOAP frame hears its answer only in the debug log: the exchange is
+    // waited for, then the answer it hands to the main run loop.
+    measurePeak(state, [&] {
+        tovimar::sendSoapRequest(request);
+        platform::HttpClient::waitForAll(120);
+        w.env->runLoop().runUntilIdle();
+    });
 }
 BENCHMARK(BM_HugeAnswerToASoapCall)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -289,11 +289,13 @@ TEST(PushBadgeReset, EveryPushResetsTheBadgeWithTheServerOnceATokenIsStored) {
     TestApp& t = a.t;
     t.application().setApplicationIconBadgeNumber(2);
     deliverPush(t, {{"aps", {{"alert", "Before registration"}}}});
+    settleFetches(t);
     EXPECT_EQ(t.application().applicationIconBadgeNumber(), 0);
     EXPECT_EQ(a.server.requestCount(), 0u);
 
     registerWithToken(t, "a1b2c3d4");
     deliverPush(t, {{"aps", {{"alert", "After registration"}}}});
+    settleFetches(t);
     auto requests = a.server.requestsTo("/services/soap");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NE(requests[0].body.find("<deviceToken>a1b2c3d4</deviceToken>"), std::string::npos);

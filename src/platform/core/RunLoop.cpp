@@ -170,11 +170,15 @@ void RunLoop::drainInbox(double limit) {
 
 void RunLoop::invoke(Task& task) {
     ++turns_;
+    const bool watched = static_cast<bool>(callWatch_);
+    const double start = watched ? realSeconds() : 0;
     try {
         task();
     } catch (...) {
         reportUncaughtException(std::current_exception());
     }
+    // A copy: the call may have set another watch, or taken this one away.
+    if (auto watch = callWatch_; watch && watched) watch(realSeconds() - start);
 }
 
 bool RunLoop::runOneDue(double limit) {
