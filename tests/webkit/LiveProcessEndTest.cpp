@@ -1,6 +1,6 @@
 // A page's process that ends for any reason leaves no view without a page on
-// the live engine: one that crashed or was killed, and one the engine ended
-// past the memory limit of page processes (web.pageProcessMemoryBytes), is
+// the live engine: one that crashed or was killed, and one ended past the
+// memory limit of page processes (web.pageProcessMemoryBytes), is
 // taken as a page that hung: loaded again as the hang rules say, the app's
 // call made there, a line saying so. And a view that closes takes everything
 // its page started with it: a worker looping in WebAssembly does not go on
@@ -165,10 +165,10 @@ TEST_F(LiveProcessEnd, TheAppsFirstLoadWhoseProcessEndsIsLoadedAgain) {
 }
 
 // An outside frame in the app's page fills memory as fast as it can: the
-// engine ends the page's process once it passes the memory limit, the page is
+// page's process is ended once it passes the memory limit, the page is
 // loaded again without the frame, and the machine's memory is not eaten (the
 // process held no more than the limit and what it could take before the
-// engine's next measure).
+// program's watch of its memory looked again).
 TEST_F(LiveProcessEnd, AFrameThatFillsMemoryEndsItsProcessAndThePageComesBack) {
     constexpr std::uint64_t kLimit = 512ull << 20;
     scratch.env().settings().set(kPageProcessMemoryBytesKey, std::to_string(kLimit));
@@ -198,6 +198,32 @@ TEST_F(LiveProcessEnd, AFrameThatFillsMemoryEndsItsProcessAndThePageComesBack) {
     // What the filling process held at most: the limit and what a few measures' time let it take.
     EXPECT_LT(most, kLimit + (2ull << 30)) << most;
     for (int pid : pageProcesses()) EXPECT_LT(residentBytes(pid), kLimit) << pid;
+}
+
+// The same through an outside frame that fills memory in one script that
+// does not yield before it holds 2 GiB: the page's process cannot measure
+// itself while the script runs, and is ended past the limit all the same,
+// from outside it, having taken no more than the limit and what it can take
+// between two looks of the program's watch (a few tens of MB, here given
+// three times the limit on a busy machine).
+TEST_F(LiveProcessEnd, AFrameThatFillsMemoryWithoutYieldingIsEndedAtTheLimit) {
+    constexpr std::uint64_t kLimit = 256ull << 20;
+    scratch.env().settings().set(kPageProcessMemoryBytesKey, std::to_string(kLimit));
+    LoopbackServer outside;
+    outside.reply("/frame", htmlReply("<script>var kept = [];"
+                                      "while (kept.length < 128) {"
+                                      " var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }</script>"));
+    MemoryWatch watch(4096);
+    show(appPage("<iframe src='" + outside.url("/frame") + "'></iframe>"));
+    ASSERT_TRUE(waitFor([&] { return !events("page-end").empty(); }));
+    ASSERT_TRUE(waitForThePageAgain());
+    EXPECT_EQ(events("page-end"), Texts{"WebView: the page's process went past its memory limit of 268435456 bytes "
+                                        "(web.pageProcessMemoryBytes) and was ended; the page is loaded again"});
+    EXPECT_FALSE(web->pageEnded());
+    EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");
+    // (The filling process ended as the page loaded, perhaps before the load was done: every one's peak.)
+    for (const auto& [pid, p] : watch.peaks().engine)
+        EXPECT_LT(p.residentMB, 4 * (kLimit >> 20)) << p.name << " " << pid << " held that many MB";
 }
 
 // The same through an outside frame that keeps the start page from ending
