@@ -56,6 +56,12 @@ std::uint64_t residentBytes(int pid) {
 // Whether page process `pid` has ended.
 bool gone(int pid) { return !pageProcesses().contains(pid); }
 
+// The line of a page process ended past a memory limit of `limit` bytes, the first time.
+std::string endedPastLimit(std::uint64_t limit) {
+    return "WebView: the page's process went past its memory limit of " + std::to_string(limit) +
+           " bytes (web.pageProcessMemoryBytes) and was ended; the page is loaded again";
+}
+
 // The app's page: its own function the app calls (each call kept), what the
 // user sees, and `more` (an outside frame, say).
 std::string appPage(const std::string& more = "") {
@@ -79,6 +85,13 @@ protected:
         EXPECT_TRUE(load(*web, writePage("www/index.html", html)));
         settle();
         return without(pageProcesses(), before);
+    }
+    // Shows the app's page with an outside frame of `outside` that shows
+    // `frame`, page processes limited to `limit` bytes; the page processes it started.
+    std::set<int> showWithFrame(LoopbackServer& outside, std::uint64_t limit, const std::string& frame) {
+        scratch.env().settings().set(kPageProcessMemoryBytesKey, std::to_string(limit));
+        outside.reply("/frame", htmlReply(frame));
+        return show(appPage("<iframe src='" + outside.url("/frame") + "'></iframe>"));
     }
     // Waits until the page is back (or given up on) and the engine settled;
     // every address the view showed meanwhile is added to `shown`.
@@ -171,15 +184,14 @@ TEST_F(LiveProcessEnd, TheAppsFirstLoadWhoseProcessEndsIsLoadedAgain) {
 // program's watch of its memory looked again).
 TEST_F(LiveProcessEnd, AFrameThatFillsMemoryEndsItsProcessAndThePageComesBack) {
     constexpr std::uint64_t kLimit = 512ull << 20;
-    scratch.env().settings().set(kPageProcessMemoryBytesKey, std::to_string(kLimit));
     LoopbackServer outside;
     // (It stops at 4 GiB, which it never reaches past the limit: a bound of the test's on a machine without one.)
-    outside.reply("/frame", htmlReply("<script>var kept = [];"
-                                      "function fill() { for (var i = 0; i < 4; ++i) {"
-                                      " var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }"
-                                      " if (kept.length < 256) setTimeout(fill, 0); }"
-                                      "fill();</script>"));
-    std::set<int> processes = show(appPage("<iframe src='" + outside.url("/frame") + "'></iframe>"));
+    std::set<int> processes = showWithFrame(outside, kLimit,
+                                            "<script>var kept = [];"
+                                            "function fill() { for (var i = 0; i < 4; ++i) {"
+                                            " var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }"
+                                            " if (kept.length < 256) setTimeout(fill, 0); }"
+                                            "fill();</script>");
     ASSERT_EQ(processes.size(), 1u);
     const int filling = *processes.begin();
     std::uint64_t most = 0;
@@ -188,8 +200,7 @@ TEST_F(LiveProcessEnd, AFrameThatFillsMemoryEndsItsProcessAndThePageComesBack) {
         return !events("page-end").empty();
     }));
     ASSERT_TRUE(waitForThePageAgain());
-    EXPECT_EQ(events("page-end"), Texts{"WebView: the page's process went past its memory limit of 536870912 bytes "
-                                        "(web.pageProcessMemoryBytes) and was ended; the page is loaded again"});
+    EXPECT_EQ(events("page-end"), Texts{endedPastLimit(kLimit)});
     EXPECT_TRUE(gone(filling));
     EXPECT_FALSE(web->pageEnded());
     EXPECT_EQ(web->runPageScript("document.getElementById('what').textContent").value, "shown");
@@ -208,17 +219,14 @@ TEST_F(LiveProcessEnd, AFrameThatFillsMemoryEndsItsProcessAndThePageComesBack) {
 // three times the limit on a busy machine).
 TEST_F(LiveProcessEnd, AFrameThatFillsMemoryWithoutYieldingIsEndedAtTheLimit) {
     constexpr std::uint64_t kLimit = 256ull << 20;
-    scratch.env().settings().set(kPageProcessMemoryBytesKey, std::to_string(kLimit));
     LoopbackServer outside;
-    outside.reply("/frame", htmlReply("<script>var kept = [];"
-                                      "while (kept.length < 128) {"
-                                      " var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }</script>"));
     MemoryWatch watch(4096);
-    show(appPage("<iframe src='" + outside.url("/frame") + "'></iframe>"));
+    showWithFrame(outside, kLimit,
+                  "<script>var kept = [];"
+                  "while (kept.length < 128) { var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }</script>");
     ASSERT_TRUE(waitFor([&] { return !events("page-end").empty(); }));
     ASSERT_TRUE(waitForThePageAgain());
-    EXPECT_EQ(events("page-end"), Texts{"WebView: the page's process went past its memory limit of 268435456 bytes "
-                                        "(web.pageProcessMemoryBytes) and was ended; the page is loaded again"});
+    EXPECT_EQ(events("page-end"), Texts{endedPastLimit(kLimit)});
     EXPECT_FALSE(web->pageEnded());
     EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");
     // (The filling process ended as the page loaded, perhaps before the load was done: every one's peak.)
@@ -243,8 +251,7 @@ TEST_F(LiveProcessEnd, TheAppsFirstLoadWhoseFrameFillsMemoryIsLoadedAgainWithout
     web->loadRequest(URLRequest::withString(url));
     ASSERT_TRUE(waitFor([&] { return !events("page-end").empty(); }));
     ASSERT_TRUE(waitForThePageAgain());
-    EXPECT_EQ(events("page-end"), Texts{"WebView: the page's process went past its memory limit of 536870912 bytes "
-                                        "(web.pageProcessMemoryBytes) and was ended; the page is loaded again"});
+    EXPECT_EQ(events("page-end"), Texts{endedPastLimit(512ull << 20)});
     EXPECT_EQ(web->currentUrl(), url);
     EXPECT_FALSE(web->pageEnded());
     EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");
