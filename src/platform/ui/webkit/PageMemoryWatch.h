@@ -7,8 +7,9 @@
 // thread waits its turn) goes on taking memory for as long as it does. This
 // watch reads each page process's memory every kLookEvery from outside it,
 // and ends a process the moment it holds more than its limit: what a page
-// process holds past its limit is what it can take between two looks, however
-// busy its own threads or the machine are.
+// process holds past its limit is what it can take between two looks, which
+// nothing the page does puts off (on a busy machine, only the time the
+// watch's thread waits for a core is added).
 //
 // Each page process names itself as a page comes into it (the page guard's
 // "page-process" message): a process is watched only when it is one of the
@@ -30,12 +31,12 @@ namespace platform::ui::webkit {
 // What a process holds of its own in bytes, from the text of its
 // /proc/PID/status: its anonymous memory and its shared memory (RssAnon and
 // RssShmem), without the files it maps (the engine's libraries, shared with
-// every process), which is the memory the engine's own limit counts. Nothing
-// when the text has no RssAnon line (a process that ended, a short read).
+// every process), as the engine's own limit counts its anonymous memory.
+// Nothing when the text has no RssAnon line (a process that ended, a short read).
 std::optional<std::size_t> heldBytes(std::string_view status);
 
-// Whether the name and parent read from a process's /proc/PID/stat text (its
-// name, cut at 15 letters, and its parent's id); nothing for text that is not one.
+// The name (cut at 15 letters) and the parent's id of a process, read from
+// the text of its /proc/PID/stat; nothing for text that is not one.
 struct ProcessStat {
     std::string_view name;
     int parent = 0;

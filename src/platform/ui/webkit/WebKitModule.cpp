@@ -132,9 +132,9 @@ struct Engine {
     // folders of its own).
     size_t pageMemoryLimit = 0;
     std::vector<WebKitWebContext*> retiredContexts;
+    std::size_t contextsMade = 0;
     // Ends a page process past its context's limit, from outside it (PageMemoryWatch.h).
     platform::ui::webkit::PageMemoryWatch memoryWatch;
-    std::size_t contextsMade = 0;
     // The views there are, by their serial, so that an answer to a decision
     // of a view that went concerns nobody; and the last decision named.
     std::map<std::uint64_t, View*> views;
