@@ -5,13 +5,12 @@
 // the rise stays near the cap whatever the server sends.
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include "ProcessMemory.h"
 #include "ServedWorld.h"
 #include "common/AppSettings.h"
 #include "common/AppStoreLookup.h"
@@ -21,18 +20,6 @@
 namespace {
 
 constexpr std::size_t kAnswerBytes = 400u << 20;
-
-// The process's peak resident memory in kB since the last reset.
-long peakKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
-}
-
-// Starts a new peak at the memory resident now.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Every path answers 400 MB, made piece by piece: the server holds none of it.
 void serveHugeAnswers(httplib::Server& server) {
@@ -59,14 +46,14 @@ bench::ServedWorld& world() {
 // Runs `call` once per iteration and reports the largest rise of peak memory.
 template <class Call>
 void measurePeak(benchmark::State& state, Call call) {
-    long rise = 0;
+    double rise = 0;
     for (auto _ : state) {
-        resetPeak();
-        long before = peakKilobytes();
+        bench::resetPeakMemory();
+        const double before = bench::statusMegabytes("VmHWM:");
         call();
-        rise = std::max(rise, peakKilobytes() - before);
+        rise = std::max(rise, bench::statusMegabytes("VmHWM:") - before);
     }
-    state.counters["peak_MB"] = static_cast<double>(rise) / 1024.0;
+    state.counters["peak_MB"] = rise;
 }
 
 void BM_HugeAnswerToTheAppStoreLookup(benchmark::State& state) {

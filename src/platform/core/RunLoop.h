@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -68,6 +69,8 @@ public:
 
 private:
     std::vector<TimerHandle> handles_;
+    // The handles held when those whose calls are over are forgotten next.
+    std::size_t sweepAt_ = 16;
 };
 
 class RunLoop {
