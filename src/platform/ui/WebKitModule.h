@@ -41,7 +41,7 @@ enum {
     TOVIMAR_WEB_UNTRUSTED = 9,        // the server's certificate is not vouched for
     TOVIMAR_WEB_NOT_PERMITTED = 10,   // a file the page guard does not let the page read
     TOVIMAR_WEB_PROCESS_CRASHED = 11, // the page's process ended by itself (a crash, or a signal from outside)
-    TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY = 12  // the engine ended the page's process past its memory limit
+    TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY = 12  // the page's process was ended past its memory limit
 };
 // Navigation types, as the engine names them.
 enum {
@@ -264,9 +264,11 @@ void tovimar_web_end_page(void* view);
 // page is left. Nothing is reported of it: the load that follows starts a
 // new process.
 void tovimar_web_close_page(void* view);
-// The memory a page process may take (bytes): the engine's own memory
-// monitor ends a process that passes it and does not shrink below it (the
-// view's load fails with TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY). For the page
+// The memory a page process may take (bytes): a process that passes it is
+// ended (the view's load fails with TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY), at
+// once by the module's watch of each page process's memory from outside it,
+// or by the engine's own memory monitor, which first frees what it can near
+// the limit and ends a process that does not shrink below it. For the page
 // processes started from now on: views made from now on, and pages loaded
 // again in a new process.
 void tovimar_web_set_page_memory_limit(size_t bytes);

@@ -42,11 +42,15 @@
  * functions (they are the app's window's, and its own are the engine's), so
  * none of its dialogs passes for the app's.
  *
+ * It tells the program which process each page comes into, so that the
+ * program watches that process's memory from outside it (PageMemoryWatch.h).
+ *
  * The page process is not built with the program's sanitizers, so neither is
  * this file (src/CMakeLists.txt). */
 
 #include <JavaScriptCore/JSContextRef.h>
 #include <string.h>
+#include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 #include <webkitdom/webkitdom.h>
 
@@ -351,6 +355,18 @@ static void on_page_created(WebKitWebExtension* extension, WebKitWebPage* page, 
     g_signal_connect(page, "user-message-received", G_CALLBACK(on_page_message), NULL);
 }
 
+/* The message that tells the program that a page came into this process (the
+ * process's id, in decimal): the program watches the process's memory from
+ * outside it, where no page that keeps this process busy can put the watch off. */
+#define PAGE_PROCESS "page-process"
+
+static void tell_page_process(WebKitWebExtension* extension, WebKitWebPage* page, gpointer data) {
+    gchar* pid = g_strdup_printf("%ld", (long)getpid());
+    webkit_web_page_send_message_to_view(page, webkit_user_message_new(PAGE_PROCESS, g_variant_new_string(pid)), NULL,
+                                         NULL, NULL);
+    g_free(pid);
+}
+
 /* Whether a frame at `uri` is an outside one: neither a file of the app's nor a blank page. */
 static gboolean outside_frame(const gchar* uri) {
     if (!uri || !*uri) return FALSE;
@@ -528,6 +544,7 @@ G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExt
         g_variant_unref(limit);
     }
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), NULL);
+    g_signal_connect(extension, "page-created", G_CALLBACK(tell_page_process), NULL);
     g_signal_connect(extension, "user-message-received", G_CALLBACK(on_message), NULL);
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                      NULL);

@@ -31,6 +31,7 @@
 
 #include "platform/ui/PageMessages.h"
 #include "platform/ui/webkit/Navigations.h"
+#include "platform/ui/webkit/PageMemoryWatch.h"
 #include "platform/ui/webkit/PageTrust.h"
 
 #define TOVIMAR_EXPORT extern "C" __attribute__((visibility("default")))
@@ -61,6 +62,11 @@ constexpr const char* kOwnDialogOver = "own-dialog-over";
 // The name of the page guard's message that a frame of the page shows an
 // outside document (not a file's), once for each document of the main frame.
 constexpr const char* kOutsideFrame = "outside-frame";
+// The name of the page guard's message that a page came into its process (the
+// process's id, in decimal), whose memory the program then watches.
+constexpr const char* kPageProcess = "page-process";
+// The key under which a context keeps the memory limit it gives its page processes.
+constexpr const char* kMemoryLimitKey = "tovimar-page-memory-limit";
 // The source address of the program's own round trips to a page.
 constexpr const char* kScriptSource = "tovimar:settle";
 // The script world of the program's own questions to a page.
@@ -127,6 +133,8 @@ struct Engine {
     size_t pageMemoryLimit = 0;
     std::vector<WebKitWebContext*> retiredContexts;
     std::size_t contextsMade = 0;
+    // Ends a page process past its context's limit, from outside it (PageMemoryWatch.h).
+    platform::ui::webkit::PageMemoryWatch memoryWatch;
     // The views there are, by their serial, so that an answer to a decision
     // of a view that went concerns nobody; and the last decision named.
     std::map<std::uint64_t, View*> views;
@@ -224,6 +232,10 @@ struct View {
     guint otherAppsLate = 0;
     // The program ends the page's process as it closes the view (tovimar_web_close_page): not reported.
     bool closing = false;
+    // The processes the view's page came into since its last ended, as their
+    // guards said, the latest last (the engine may start one for a navigation
+    // that the page then stays from): a few.
+    std::vector<int> pageProcesses;
 };
 
 char* copyText(const char* text) { return text ? g_strdup(text) : nullptr; }
@@ -853,6 +865,25 @@ void outsideFrame(View* view, const char*, gsize) { view->navigations.outsideFra
 // The main frame went to a page of another group (below, beside the engine views it moves between).
 void otherGroupDocument(View* view, const char* uri, gsize);
 
+// The view's page came into process `pid`: watched against the limit of the
+// view's context from now on (the engine's own monitor waits for the page).
+void pageProcess(View* view, const char* text, gsize) {
+    constexpr std::size_t kProcessesKept = 4;
+    const int pid = std::atoi(text);
+    if (pid <= 1) return;
+    auto& kept = view->pageProcesses;
+    if (std::find(kept.begin(), kept.end(), pid) == kept.end()) kept.push_back(pid);
+    if (kept.size() > kProcessesKept) kept.erase(kept.begin());
+    WebKitWebContext* context = webkit_web_view_get_context(view->web);
+    engine().memoryWatch.watch(pid, GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(context), kMemoryLimitKey)));
+}
+
+// Whether the memory watch ended the view's page's process past its limit.
+bool endedPastMemoryLimit(View* view) {
+    const auto& kept = view->pageProcesses;
+    return std::any_of(kept.begin(), kept.end(), [](int pid) { return engine().memoryWatch.endedPastLimit(pid); });
+}
+
 // The page guard's messages to the view (PageGuard.c), each carrying one
 // string: each goes to its handler with that string; one that carries none
 // is dropped. Any other message is the engine's.
@@ -867,6 +898,7 @@ gboolean onGuardMessage(WebKitWebView*, WebKitUserMessage* message, gpointer dat
         {kOwnDialogComes, ownDialogComes},
         {kOwnDialogOver, ownDialogOver},
         {kOutsideFrame, outsideFrame},
+        {kPageProcess, pageProcess},
     };
     const char* name = webkit_user_message_get_name(message);
     for (const auto& m : kGuardMessages) {
@@ -1031,9 +1063,14 @@ gboolean onNotification(WebKitWebView*, WebKitNotification* notification, gpoint
 gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
 
 // The page's process ended: the program ended it (tovimar_web_end_page), it
-// crashed or was killed, or the engine ended it past its memory limit.
+// crashed or was killed, or the engine or the memory watch ended it past its
+// memory limit.
 void onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* view = static_cast<View*>(data);
+    // (The memory watch ends a process past its limit as a signal would: the engine takes it for a crash.)
+    if (reason == WEBKIT_WEB_PROCESS_CRASHED && endedPastMemoryLimit(view))
+        reason = WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+    view->pageProcesses.clear();
     if (view->closing && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     carryOut(view, view->navigations.processEnded());
     const char* uri = webkit_web_view_get_uri(web);
@@ -1352,9 +1389,11 @@ void registerLocalSchemes(WebKitWebContext* context, const std::vector<std::stri
     for (const auto& scheme : schemes) webkit_security_manager_register_uri_scheme_as_local(security, scheme.c_str());
 }
 
-// Seconds between the engine's measures of a page process's memory: a page
-// that fills memory as fast as it can gets this long past the limit at most
-// (the engine measures in the page's process, between its tasks).
+// Seconds between the engine's measures of a page process's memory, which it
+// takes in the page's process between the page's tasks: a page that keeps
+// that process busy puts them off, so they only say when to free memory near
+// the limit; the memory watch (PageMemoryWatch.h), which waits for no page,
+// ends a process past the limit.
 constexpr double kMemoryPollSeconds = 0.2;
 
 // What a page process may take: the limit (whole MiB, as the engine counts),
@@ -1390,6 +1429,7 @@ WebKitWebContext* makeContext(StorageGroup& group) {
     auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
                                                     memory ? "memory-pressure-settings" : nullptr, memory, nullptr));
     if (memory) webkit_memory_pressure_settings_free(memory);
+    g_object_set_data(G_OBJECT(context), kMemoryLimitKey, GSIZE_TO_POINTER(e.pageMemoryLimit));
     g_object_unref(manager);
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     g_signal_connect(context, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
