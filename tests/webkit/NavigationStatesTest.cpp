@@ -73,6 +73,7 @@ std::string said(const Effects& effects) {
             case Effect::Kind::CheckTrust: out += "check the certificate of " + e.uri; break;
             case Effect::Kind::CancelTrustCheck: out += "cancel the check"; break;
             case Effect::Kind::SettledAfterOtherApps: out += "settled"; break;
+            case Effect::Kind::MarkAction: out += "mark " + std::to_string(e.roundTrip); break;
         }
     }
     return out;
@@ -131,8 +132,10 @@ protected:
 
     // ---- The events, each noted ----
     void note(const std::string& event, const Effects& effects) {
-        for (const Effect& e : effects)
+        for (const Effect& e : effects) {
             if (e.kind == Effect::Kind::RoundTrip) trip = e.roundTrip;
+            if (e.kind == Effect::Kind::MarkAction) mark = e.roundTrip;
+        }
         log.push_back(event + " -> " + said(effects) + " | " + where());
     }
     void note(const std::string& event) { log.push_back(event + " | " + where()); }
@@ -144,14 +147,21 @@ protected:
         note("app loads " + uri + " posting to " + postsTo, n.appLoads(uri, Navigation::Request{.uri = uri}, postsTo));
     }
     void appStops() { note("app stops", n.appStops()); }
-    // The caller's evaluation (a page call of the app's), and the user's tap (a click the caller makes for the user).
-    void actionBegins() {
-        n.actionBegins();
-        note("action begins");
+    // The caller's evaluation (a page call of the app's), and the user's tap
+    // (a click the caller makes for the user). Its mark answers before
+    // anything its script starts; `unmarked`: not yet (markAnswered plays it),
+    // what the page's process sent before the mark comes first.
+    void actionBegins(bool unmarked = false) {
+        note("action begins", n.actionBegins());
+        if (!unmarked) markAnswered(mark);
     }
     void tapBegins() {
-        n.actionBegins(true);
-        note("tap begins");
+        note("tap begins", n.actionBegins(true));
+        markAnswered(mark);
+    }
+    void markAnswered(std::uint64_t action) {
+        n.actionReached(action);
+        note("mark " + std::to_string(action) + " answered");
     }
     void actionEnds() { note("action ends", n.actionEnds()); }
     void asked(const Decision& d) {
@@ -245,13 +255,15 @@ protected:
         const std::string before = where();
         const std::size_t from = log.size();
         tapBegins();
+        const std::string action = std::to_string(mark);
         asked(tap(uri));
         actionEnds();
         const std::string actionTrip = std::to_string(trip);
         roundTripAnswered(trip);
         answered(true);
         EXPECT_EQ(playedFrom(from), (Lines{
-                                "tap begins | " + before,
+                                "tap begins -> mark " + action + " | " + before,
+                                "mark " + action + " answered | " + before,
                                 "asked " + uri + " (link, gesture) -> ask | awaiting the app's answer",
                                 "action ends -> round trip " + actionTrip + " | awaiting the app's answer",
                                 "round trip " + actionTrip + " answered -> nothing | awaiting the app's answer",
@@ -263,11 +275,13 @@ protected:
         const std::string before = where();
         const std::size_t from = log.size();
         tapBegins();
+        const std::string action = std::to_string(mark);
         actionEnds();
         const std::string actionTrip = std::to_string(trip);
         roundTripAnswered(trip);
         EXPECT_EQ(playedFrom(from), (Lines{
-                                "tap begins | " + before,
+                                "tap begins -> mark " + action + " | " + before,
+                                "mark " + action + " answered | " + before,
                                 "action ends -> round trip " + actionTrip + " | " + before,
                                 "round trip " + actionTrip + " answered -> nothing | " + before,
                             }));
@@ -279,6 +293,7 @@ protected:
     std::uint64_t ids = 0;
     std::uint64_t last = 0;  // the last decision asked about
     std::uint64_t trip = 0;  // the last round trip asked for
+    std::uint64_t mark = 0;  // the last action marked
     Lines log;
 };
 
@@ -300,7 +315,8 @@ TEST_F(NavigationStates, TheUsersNextTapTakesThePlaceOfOneWhoseLoadTheEngineCutS
     roundTripAnswered(2);  // it finds nothing left to learn
     EXPECT_EQ(played(), (Lines{
                             "started "s + kPage + " -> start " + kPage + " | started",
-                            "tap begins | started",
+                            "tap begins -> mark 2 | started",
+                            "mark 2 answered | started",
                             "cancelled "s + kSlow + " -> round trip 2 | cut short",
                             "finished "s + kPage + " -> nothing | cut short",
                             "asked "s + kNext + " (link, gesture) -> fail " + kSlow + " (cancelled: the engine's); finish " +
@@ -322,7 +338,8 @@ TEST_F(NavigationStates, TheUsersNextTapAskedBeforeTheEarlierLoadIsCancelledIsFo
     failed(kSlow);
     EXPECT_EQ(played(), (Lines{
                             "started "s + kPage + " -> start " + kPage + " | started",
-                            "tap begins | started",
+                            "tap begins -> mark 2 | started",
+                            "mark 2 answered | started",
                             "asked "s + kNext + " (link, gesture) -> ask | awaiting the app's answer",
                             "cancelled "s + kSlow + " -> fail " + kSlow + " (cancelled: the engine's) | awaiting the app's answer",
                         }));
@@ -384,7 +401,8 @@ TEST_F(NavigationStates, ATapsLoadCutShortWaitsForTheRoundTripAskedAfterTheCance
     roundTripAnswered(1);
     roundTripAnswered(2);
     EXPECT_EQ(played(), (Lines{
-                            "tap begins | ended",
+                            "tap begins -> mark 1 | ended",
+                            "mark 1 answered | ended",
                             "asked "s + kSlow + " (link, gesture) -> ask | awaiting the app's answer",
                             "answered yes -> use | ahead",
                             "action ends -> round trip 1 | ahead",
@@ -410,7 +428,8 @@ TEST_F(NavigationStates, ATapAwaitingTheCallersAnswer) {
     asked(decision(kSite));
     answeredTo(first, true);
     EXPECT_EQ(played(), (Lines{
-                            "tap begins | ended",
+                            "tap begins -> mark 1 | ended",
+                            "mark 1 answered | ended",
                             "asked "s + kNext + " (link, gesture) -> ask | awaiting the app's answer",
                             "action ends -> round trip 1 | awaiting the app's answer",
                             "round trip 1 answered -> nothing | awaiting the app's answer",
@@ -429,9 +448,11 @@ TEST_F(NavigationStates, ATapAwaitingTheCallersAnswer) {
     answeredTo(earlier, true);
     answered(false);
     EXPECT_EQ(played(), (Lines{
-                            "tap begins | ended",
+                            "tap begins -> mark 2 | ended",
+                            "mark 2 answered | ended",
                             "asked "s + kNext + " (link, gesture) -> ask | awaiting the app's answer",
-                            "tap begins | awaiting the app's answer",
+                            "tap begins -> mark 3 | awaiting the app's answer",
+                            "mark 3 answered | awaiting the app's answer",
                             "asked "s + kSite + " (link, gesture) -> ask | awaiting the app's answer",
                             "answered yes -> use | awaiting the app's answer",
                             "answered no -> ignore | none",
@@ -453,7 +474,8 @@ TEST_F(NavigationStates, ATapAllowedAtOnceIsAheadAndStartsAsTheNextLoad) {
     asked(decision(kSite + "#a"s));
     answered(false);  // the caller's answer to the page's navigation goes as it is
     EXPECT_EQ(played(), (Lines{
-                            "tap begins | ended",
+                            "tap begins -> mark 1 | ended",
+                            "mark 1 answered | ended",
                             "asked "s + kSite + " (link, gesture) -> ask | awaiting the app's answer",
                             "answered yes -> use | ahead",
                             "started "s + kPage + " -> start " + kPage + " | started",
@@ -485,17 +507,21 @@ TEST_F(NavigationStates, OnlyTheFirstLinkOrFormWithTheGestureOfAnActionIsTheUser
     actionBegins();
     asked(tap(kNext));
     EXPECT_EQ(played(), (Lines{
-                            "action begins | ended",
+                            "action begins -> mark 1 | ended",
+                            "mark 1 answered | ended",
                             "asked "s + kPage + "#b (link, gesture) -> ask | ended",
                             "asked "s + kNext + " (link, gesture) -> ask | ended",
                             "action ends -> nothing | ended",
-                            "action begins | ended",
+                            "action begins -> mark 2 | ended",
+                            "mark 2 answered | ended",
                             "asked "s + kNext + " (link) -> ask | ended",
                             "action ends -> nothing | ended",
-                            "action begins | ended",
+                            "action begins -> mark 3 | ended",
+                            "mark 3 answered | ended",
                             "action ends -> nothing | ended",
                             "asked "s + kNext + " (link, gesture) -> ask | ended",
-                            "action begins | ended",
+                            "action begins -> mark 4 | ended",
+                            "mark 4 answered | ended",
                             "asked "s + kNext + " (link, gesture) -> ask | awaiting the app's answer",
                         }));
 }
@@ -538,20 +564,24 @@ TEST_F(NavigationStates, AScriptsNavigationWithTheGestureIsTheUsersUpToTheTapsRo
     };
     EXPECT_EQ(played(), (Lines{
                             "asked torchstatus:past (command) -> ignore; refused past the allowance: torchstatus:past | ended",
-                            "action begins | ended",
+                            "action begins -> mark 1 | ended",
+                            "mark 1 answered | ended",
                             refused("torchstatus:call"),
                             "action ends -> nothing | ended",
-                            "tap begins | ended",
+                            "tap begins -> mark 2 | ended",
+                            "mark 2 answered | ended",
                             "action ends -> round trip 1 | ended",
                             "asked torchstatus:tap (gesture, command) -> ask | ended",
                             refused("torchstatus:again"),
                             "round trip 1 answered -> nothing | ended",
                             refused("torchstatus:late"),
-                            "tap begins | ended",
+                            "tap begins -> mark 4 | ended",
+                            "mark 4 answered | ended",
                             "action ends -> round trip 3 | ended",
                             "process ended -> nothing | ended",
                             refused("torchstatus:ended"),
-                            "tap begins | ended",
+                            "tap begins -> mark 5 | ended",
+                            "mark 5 answered | ended",
                             "action ends -> round trip 4 | ended",
                             "engine view replaced -> nothing | ended",
                             refused("torchstatus:replaced"),
@@ -742,7 +772,8 @@ TEST_F(NavigationStates, TheUsersTapDoesNotTakeThePlaceOfTheCallersLoad) {
                             "app loads "s + kSite + " -> nothing | asked by the app",
                             "asked "s + kSite + " -> ask (the caller's load 2) | awaiting the app's answer",
                             "answered yes -> use | ahead",
-                            "tap begins | ahead",
+                            "tap begins -> mark 1 | ahead",
+                            "mark 1 answered | ahead",
                             "asked "s + kNext + " (link, gesture) -> ignore; round trip 1 | ahead",
                         }));
 }
@@ -769,7 +800,8 @@ TEST_F(NavigationStates, AnAllowedLoadGoesOnOnceTheRoundTripAfterThePagesNavigat
         if (earlierTrip) roundTripAnswered(2);
         const std::string goesOn = "go on without the page with "s + kSite + " | gone on without the page";
         EXPECT_EQ(played(), earlierTrip ? (Lines{
-                                              "tap begins | ahead",
+                                              "tap begins -> mark 1 | ahead",
+                                              "mark 1 answered | ahead",
                                               "action ends -> round trip 1 | ahead",
                                               "asked "s + kPage + "#1 -> ignore | ahead",
                                               "asked "s + kPage + "#2 -> ignore | ahead",
@@ -990,7 +1022,8 @@ TEST_F(NavigationStates, ThePagesNavigationsGoToTheCallerAtTheRate) {
     EXPECT_EQ(played(), (Lines{
                             "asked "s + kSite + " -> ignore; refused past the allowance: " + kSite + " | ended",
                             "asked "s + kSlow + " (redirect) -> ask | ended",
-                            "action begins | ended",
+                            "action begins -> mark 1 | ended",
+                            "mark 1 answered | ended",
                             "asked "s + kNext + " (link, gesture) -> ask | awaiting the app's answer",
                             "app loads "s + kSite + " -> nothing | asked by the app",
                             "asked "s + kSite + " -> ask (the caller's load 2) | awaiting the app's answer",
@@ -1057,11 +1090,13 @@ TEST_F(NavigationStates, OneNewWindowAnAction) {
     asked(newWindow(kSite, true));
     const std::string refused = "refused: "s + Navigations::kNewWindow + "; ignore | ended";
     EXPECT_EQ(played(), (Lines{
-                            "action begins | ended",
+                            "action begins -> mark 1 | ended",
+                            "mark 1 answered | ended",
                             "asked "s + kSite + " (link, gesture, new window) -> ask | ended",
                             "asked "s + kSlow + " (link, gesture, new window) -> " + refused,
                             "asked mailto:a@b.c (link, gesture, new window) -> ask | ended",
-                            "action begins | ended",
+                            "action begins -> mark 2 | ended",
+                            "mark 2 answered | ended",
                             "asked "s + kSite + " (link, new window) -> " + refused,
                             "asked "s + kSite + " (link, gesture, new window) -> ask | ended",
                         }));
@@ -1082,12 +1117,49 @@ TEST_F(NavigationStates, AnOutsidePageOpensAnotherAppOnlyOnAnActionOnce) {
     const std::string refused = "refused: "s + Navigations::kAnotherApp + "; ignore | none";
     EXPECT_EQ(played(), (Lines{
                             "asked tel:1 -> " + refused,
-                            "action begins | none",
+                            "action begins -> mark 1 | none",
+                            "mark 1 answered | none",
                             "asked tel:2 (gesture) -> ask | none",
                             "asked tel:3 (redirect) -> " + refused,
                             "asked tel:4 -> ask | none",
                             "asked tel:5 (redirect) -> use; round trip 1 | none",
                         }));
+}
+
+// So it is for an outside page's new window and its way to another app:
+// what the page's process asks for before the mark of the caller's next call
+// answers spends the window of the action before; once it has answered, the
+// new call's.
+TEST_F(NavigationStates, AnOutsidePagesWindowAskedBeforeTheNextCallsMarkIsOfTheActionBefore) {
+    for (bool window : {true, false}) {
+        SCOPED_TRACE(window ? "a new window" : "another app's address");
+        n = Navigations{5};
+        page = PageShown{.file = false, .uri = kSite};
+        const auto address = [&](int i) { return (window ? kSlow : "tel:") + std::to_string(i); };
+        const auto opens = [&](int i) { return window ? newWindow(address(i), true) : tap(address(i)); };
+        actionBegins();
+        asked(opens(1));
+        actionEnds();
+        actionBegins(true);
+        asked(opens(2));
+        markAnswered(2);
+        asked(opens(3));
+        asked(opens(4));
+        const std::string tags = window ? " (link, gesture, new window)" : " (link, gesture)";
+        const std::string refused =
+            "refused: "s + (window ? Navigations::kNewWindow : Navigations::kAnotherApp) + "; ignore | none";
+        EXPECT_EQ(played(), (Lines{
+                                "action begins -> mark 1 | none",
+                                "mark 1 answered | none",
+                                "asked " + address(1) + tags + " -> ask | none",
+                                "action ends -> nothing | none",
+                                "action begins -> mark 2 | none",
+                                "asked " + address(2) + tags + " -> " + refused,
+                                "mark 2 answered | none",
+                                "asked " + address(3) + tags + " -> ask | none",
+                                "asked " + address(4) + tags + " -> " + refused,
+                            }));
+    }
 }
 
 // ---- Another app's address from the app's own page ----
@@ -1162,11 +1234,13 @@ TEST_F(OtherAppStates, AFramesWayIsKnownByTheRoundTripAndOpensOnlyOnItsOwnAction
     EXPECT_EQ(played(), (Lines{
                             "asked tel:1 -> use; round trip 1 | ended",
                             "round trip 1 answered -> " + refused + " | ended",
-                            "action begins | ended",
+                            "action begins -> mark 1 | ended",
+                            "mark 1 answered | ended",
                             "asked tel:2 (link, gesture) -> use; round trip 2 | ended",
                             "asked tel:3 (link, gesture) -> use | ended",
                             "action ends -> nothing | ended",
-                            "action begins | ended",
+                            "action begins -> mark 2 | ended",
+                            "mark 2 answered | ended",
                             "asked "s + kSite + " (link, gesture, new window) -> ask | ended",
                             "action ends -> nothing | ended",
                             "round trip 2 answered -> round trip 3; put tel:2 (frame) | ended",
@@ -1180,10 +1254,48 @@ TEST_F(OtherAppStates, AFramesWayIsKnownByTheRoundTripAndOpensOnlyOnItsOwnAction
     asked(decision("tel:6", true, true));
     roundTripAnswered(1);
     EXPECT_EQ(played(), (Lines{
-                            "action begins | ended",
+                            "action begins -> mark 1 | ended",
+                            "mark 1 answered | ended",
                             "asked "s + kSite + " (link, gesture, new window) -> ask | ended",
                             "asked tel:6 (link, gesture) -> use; round trip 1 | ended",
                             "round trip 1 answered -> " + refused + " | ended",
+                        }));
+}
+
+// The page's process runs the caller's calls in order, each after its mark:
+// what it asked for before the mark of the caller's next call answers (a
+// burst of a frame's ways, started on one action's gesture, that reaches the
+// caller partly after that call has begun) is of the action before, and opens
+// one other app in all; what it asks for once the mark has answered is of the
+// new call.
+TEST_F(OtherAppStates, AFramesBurstThatReachesTheCallersNextCallIsOfTheActionBefore) {
+    actionBegins();
+    asked(tap("tel:1"));
+    asked(tap("tel:2"));
+    actionEnds();
+    actionBegins(true);
+    asked(tap("tel:3"));
+    asked(tap("tel:4"));
+    markAnswered(2);
+    asked(tap("tel:5"));
+    actionEnds();
+    roundTripAnswered(1);
+    roundTripAnswered(2);
+    EXPECT_EQ(played(), (Lines{
+                            "action begins -> mark 1 | ended",
+                            "mark 1 answered | ended",
+                            "asked tel:1 (link, gesture) -> use; round trip 1 | ended",
+                            "asked tel:2 (link, gesture) -> use | ended",
+                            "action ends -> nothing | ended",
+                            "action begins -> mark 2 | ended",
+                            "asked tel:3 (link, gesture) -> use | ended",
+                            "asked tel:4 (link, gesture) -> use | ended",
+                            "mark 2 answered | ended",
+                            "asked tel:5 (link, gesture) -> use | ended",
+                            "action ends -> nothing | ended",
+                            "round trip 1 answered -> round trip 2; put tel:1 (frame) | ended",
+                            "round trip 2 answered -> " + refused + "; " + refused + "; " + refused +
+                                "; put tel:5 (frame) | ended",
                         }));
 }
 
@@ -1215,7 +1327,8 @@ TEST_F(OtherAppStates, AFramesWayWaitsForAHeldStartToBeKnown) {
         else
             response();
         EXPECT_EQ(played(), (Lines{
-                                "action begins | ended",
+                                "action begins -> mark 1 | ended",
+                                "mark 1 answered | ended",
                                 "asked tel:1 (link, gesture) -> use; round trip 1 | ended",
                                 "started "s + kPage + " -> nothing | ended",
                                 "round trip 1 answered -> nothing | ended",
@@ -1351,7 +1464,8 @@ TEST_F(OtherAppStates, AWaysCostIsCountedOnceItsFrameIsKnown) {
                             "started "s + kPage + " -> nothing | ended",
                             "failed tel:1 -> refused past the allowance: tel:1 | ended",
                             "finished "s + kPage + " -> nothing | ended",
-                            "action begins | ended",
+                            "action begins -> mark 1 | ended",
+                            "mark 1 answered | ended",
                             "asked tel:2 (link, gesture) -> use | ended",  // (round trip 3 under way: it waits for 4)
                             "started "s + kPage + " -> nothing | ended",
                             "failed tel:2 -> put tel:2 (main frame, hidden) | ended",
@@ -1475,7 +1589,8 @@ TEST_F(NavigationStates, AFramesStepDuringTheTapsLoadLeavesTheLoadAlone) {
                             "started "s + kSite + " -> start " + kSite + " | started",
                             "asked http://site.test/ad?1 -> ask | started",
                             "asked http://site.test/ad?2 -> ask | started",
-                            "tap begins | started",
+                            "tap begins -> mark 2 | started",
+                            "mark 2 answered | started",
                             "asked http://ads.test/ (gesture) -> ask | started",
                             "committed "s + kSlow + " -> commit " + kSlow + " | committed",
                             "finished "s + kSlow + " -> finish " + kSlow + " | ended",
@@ -1652,7 +1767,8 @@ TEST_F(NavigationStates, TheOrdersOfEffectsTheModuleReliesOn) {
                             "failed tel:1 -> put tel:1 (main frame, hidden); settled | ended",
                             "finished "s + kPage + " -> nothing | ended",
                             "round trip 1 answered -> nothing | ended",
-                            "action begins | ended",
+                            "action begins -> mark 1 | ended",
+                            "mark 1 answered | ended",
                             "asked tel:2 (link, gesture) -> use; round trip 2 | ended",
                             "asked tel:3 -> use | ended",
                             "round trip 2 answered -> round trip 3; put tel:2 (frame) | ended",

@@ -76,12 +76,20 @@ bool aheadOfThePage(const Navigation& n) {
 
 }  // namespace
 
-void Navigations::actionBegins(bool tap) {
+Effects Navigations::actionBegins(bool tap) {
     evaluating_ = inAction_ = true;
     tap_ = tap;
     actionEndsBy_ = 0;
     ++actions_;
     navigationSinceAction_ = false;
+    // What the page's process asked for before it begins the caller's script
+    // comes before the mark's answer, and is of the actions before.
+    return Effects{Effect{.kind = Effect::Kind::MarkAction, .roundTrip = actions_}};
+}
+
+void Navigations::actionReached(std::uint64_t action) {
+    // The marks answer in the order they were asked.
+    pageAction_ = action;
 }
 
 Effects Navigations::actionEnds() {
@@ -269,7 +277,7 @@ Effects Navigations::asked(const Decision& d, const PageShown& page, Micros now)
                      .type = d.type,
                      .gesture = d.gesture,
                      .redirect = d.redirect,
-                     .action = actions_,
+                     .action = pageAction_,
                      .number = ++otherAppsMade_,
                      .at = now};
         out.push_back(effect(Effect::Kind::Use));
@@ -298,12 +306,12 @@ Effects Navigations::asked(const Decision& d, const PageShown& page, Micros now)
     }
     if (d.newWindow) {
         // A new window: a web address goes to the system browser once an action; anything else opens nothing.
-        if (d.webAddress && !oneOutsideWindow(d.gesture, actions_, kNewWindow, out)) {
+        if (d.webAddress && !oneOutsideWindow(d.gesture, pageAction_, kNewWindow, out)) {
             out.push_back(effect(Effect::Kind::Ignore));
             return out;
         }
     } else if (!callerLoad && !page.file && !d.shownByTheEngine &&
-               !oneOutsideWindow(d.gesture, actions_, kAnotherApp, out)) {
+               !oneOutsideWindow(d.gesture, pageAction_, kAnotherApp, out)) {
         // An outside page's navigation (or its redirect) to another app's
         // address: as a new window, once for a user's action.
         out.push_back(effect(Effect::Kind::Ignore));

@@ -79,7 +79,8 @@ struct Navigation {
     int type = 0;  // TOVIMAR_WEB_LINK ...
     bool gesture = false;
     bool redirect = false;
-    // The user's action it came in (or after, from a timer the action set): the latest then.
+    // The user's action it came in (or after, from a timer the action set):
+    // the latest the page's process had begun as it asked (actionReached).
     std::uint64_t action = 0;
     // The decision put to the caller (an id the module gives), while its answer is awaited.
     std::uint64_t decision = 0;
@@ -165,6 +166,7 @@ struct Effect {
         CheckTrust,     // the module asks the server of the failed load at `uri` for its certificate (trustChecked)
         CancelTrustCheck,  // that question goes unanswered: something newer came
         SettledAfterOtherApps,  // the caller's round trip, held for navigations to another app's address, is told
+        MarkAction,     // the page's process answers at once, ahead of the caller's script, that it has begun action `roundTrip` (actionReached)
     };
     Kind kind;
     bool flag = false;
@@ -218,8 +220,15 @@ public:
     // a location it set, which the engine goes to on its next task). Not what
     // a page's timers start with a gesture it got once (the engine carries it
     // on): a page looping so would spend nothing at each of the caller's calls.
-    void actionBegins(bool tap = false);
+    // Its mark (MarkAction) goes to the page's process ahead of its script:
+    // what the process asks for before the mark answers is of the actions
+    // before and spends their outside window, not this one's (a burst that a
+    // frame started on an earlier action's gesture may reach the caller
+    // after its next call has begun).
+    Effects actionBegins(bool tap = false);
     Effects actionEnds();
+    // The page's process answered the mark of action `action`: it has begun that evaluation.
+    void actionReached(std::uint64_t action);
 
     // ---- The engine's events ----
     // A navigation to decide (`page`: what the engine view shows now).
@@ -383,6 +392,9 @@ private:
     bool tap_ = false;
     std::uint64_t actionEndsBy_ = 0;
     std::uint64_t actions_ = 0;
+    // The latest action the page's process has begun (its mark answered):
+    // what it asks for now is of that one, which opens its outside window.
+    std::uint64_t pageAction_ = 0;
     bool navigationSinceAction_ = false;
     // The latest actions that opened their outside window (a navigation
     // whose frame is known later spends its own action's, not the latest's).

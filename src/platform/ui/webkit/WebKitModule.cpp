@@ -302,7 +302,7 @@ void loadEvent(View* view, int kind, const std::string& uri);
 void startTrustCheck(View* view, const std::string& uri);
 void cancelTrustCheck(View* view);
 void goOnWithoutThePage(View* view, bool started, const Navigation& navigation);
-void startRoundTrip(View* view, std::uint64_t id);
+void startRoundTrip(View* view, std::uint64_t id, bool mark = false);
 void awaitLateOtherApps(View* view);
 std::optional<std::string> groupOfLoad(const char* uri);
 PageTrustOfTexts trustOfTexts(View* view);
@@ -457,6 +457,7 @@ void carryOut(View* view, const Effects& effects, const DecisionAt& at = {}) {
             case Effect::Kind::CheckTrust: startTrustCheck(view, e.uri); break;
             case Effect::Kind::CancelTrustCheck: cancelTrustCheck(view); break;
             case Effect::Kind::SettledAfterOtherApps: tellSettledAfterOtherApps(view); break;
+            case Effect::Kind::MarkAction: startRoundTrip(view, e.roundTrip, true); break;
         }
     }
 }
@@ -655,23 +656,29 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
 // What a page's process sends comes in the order it sent it: once it answers
 // a round trip, everything it sent before has come. Navigations asks for one
 // to learn what the process did not say (a frame's way to another app's
-// address, a load cut short with no newer navigation asked about).
+// address, a load cut short with no newer navigation asked about), and for a
+// mark ahead of each of the caller's scripts, to learn which action what the
+// process asks for is of.
 
 struct RoundTripCall {
     View* view;
     WebKitWebView* web;  // the engine view it was asked of (compared only)
     std::uint64_t id;
+    bool mark;  // the mark of the caller's action `id`
 };
 
 void onRoundTrip(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* call = static_cast<RoundTripCall*>(data);
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    JSCValue* value = call->mark
+                          ? webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error)
+                          : webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
     if (value) g_object_unref(value);
     if (error) g_error_free(error);
-    auto* call = static_cast<RoundTripCall*>(data);
     View* view = call->view;
     const bool same = call->web == view->web;
     const std::uint64_t id = call->id;
+    const bool mark = call->mark;
     delete call;
     --view->settle.out;
     if (!view->web) {  // freed meanwhile
@@ -679,15 +686,25 @@ void onRoundTrip(GObject* source, GAsyncResult* result, gpointer data) {
         return;
     }
     // (An engine view that went took what it awaited with it.)
-    if (same) carryOut(view, view->navigations.roundTripAnswered(id));
+    if (!same) return;
+    if (mark)
+        view->navigations.actionReached(id);
+    else
+        carryOut(view, view->navigations.roundTripAnswered(id));
 }
 
-void startRoundTrip(View* view, std::uint64_t id) {
+void startRoundTrip(View* view, std::uint64_t id, bool mark) {
     ++view->settle.out;
+    auto* call = new RoundTripCall{view, view->web, id, mark};
+    // A mark answers as it runs, before the caller's script asked next.
+    if (mark) {
+        webkit_web_view_evaluate_javascript(view->web, "0", -1, kOwnWorld, kScriptSource, nullptr, onRoundTrip, call);
+        return;
+    }
     // Timers the page's process queued before now run first, and what they start comes before the answer.
     static const char body[] = "await new Promise(function (r) { setTimeout(r, 0); });";
     webkit_web_view_call_async_javascript_function(view->web, body, -1, nullptr, kOwnWorld, kScriptSource, nullptr,
-                                                   onRoundTrip, new RoundTripCall{view, view->web, id});
+                                                   onRoundTrip, call);
 }
 
 // ---- The caller's round trip held for navigations to another app's address ----
@@ -2144,7 +2161,7 @@ TOVIMAR_EXPORT int tovimar_web_evaluate(void* handle, const char* script, size_t
     if (!view) return TOVIMAR_WEB_SCRIPT_ERROR;
     auto* evaluation = new Evaluation;
     // A user's action (the engine runs the program's scripts as one): it may open a new window.
-    view->navigations.actionBegins(tap != 0);
+    carryOut(view, view->navigations.actionBegins(tap != 0));
     const std::uint64_t serial = view->serial;
     // (the engine view's, kept: the view may be closed or given a new one meanwhile)
     WebKitWebView* web = WEBKIT_WEB_VIEW(g_object_ref(view->web));
