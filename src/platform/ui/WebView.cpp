@@ -433,17 +433,18 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const MarkedText& sc
         platform::record("script", MarkedText(transcriptName() + ": ").append(script.masked()));
     if (callsWait()) {
         load_.heldCalls.push_back(script);
-        // The page loaded again after a hang may hang again before that load
-        // ends (a script of its own that loops as it loads), and the load would
-        // hold the calls for good: within the app's wait for its call, the page
-        // is asked for nothing, and one that does not answer is ended as hung
-        // (the engine goes on with its hang rules; the calls wait for what follows).
-        // Only once the load has committed: before, no script of the page runs,
-        // and the wait would count its process starting, or its document on
-        // its way, as the page's hang (the load's own limits bound that time;
-        // a later call asks the page once it runs).
-        if (load_.calls == Load::Calls::HeldForPageAgain && isLoading() && engine_->loadCommitted(*this))
-            engine_->evaluate(*this, "");
+        // The load the calls wait for may never end by itself: the first page
+        // or the page loaded again after a hang may hang before its load ends
+        // (a script of its own that loops as it loads, a frame that holds its
+        // process while the frame's or the page's load is under way), and the
+        // load would hold the calls for good. So within the app's wait for its
+        // call the page is asked for nothing, and one that does not answer is
+        // ended as hung (the engine goes on with its hang rules; the calls wait
+        // for what follows). Only once the load has committed: before, no
+        // script of the page runs, and the wait would count its process
+        // starting, or its document on its way, as the page's hang (the load's
+        // own limits bound that time; a later call asks the page once it runs).
+        if (isLoading() && engine_->loadCommitted(*this)) engine_->evaluate(*this, "");
         return "";
     }
     ScriptOutcome outcome = engine_->evaluate(*this, script.text());
