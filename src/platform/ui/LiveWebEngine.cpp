@@ -915,6 +915,8 @@ public:
             };
             if (std::uint64_t n = count("count"))
                 post([n](WebView& view) { view.engineDroppedMessages(n); });
+            if (std::uint64_t n = count("frameDialogs"))
+                post([n](WebView& view) { view.engineAnsweredFrameDialogs(n); });
             if (std::uint64_t n = count("overBudget"))
                 post([n](WebView& view) { view.engineDroppedPageTexts(n); });
             std::uint64_t navigations = count("navigations"), moves = count("moves");

@@ -312,6 +312,13 @@ void WebView::engineDroppedMessages(std::uint64_t count) {
     platform::record("dropped", text.str());
 }
 
+void WebView::engineAnsweredFrameDialogs(std::uint64_t count) {
+    std::ostringstream text;
+    text << transcriptName() << ": " << count << " dialogs of the page's frames answered in the page past "
+         << platform::formatSettingNumber(pageMessageRate()) << " a second (" << kPageMessagesPerSecondKey << ")";
+    platform::record("dropped", text.str());
+}
+
 void WebView::engineDroppedPageTexts(std::uint64_t count) {
     std::ostringstream text;
     text << transcriptName() << ": " << count << " texts of the page past the " << pageTextBudget()

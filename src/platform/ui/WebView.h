@@ -212,6 +212,9 @@ public:
     void engineBridgeMessage(const std::optional<std::string>& message, std::uint64_t replyId, bool cut = false);
     // The page sent `count` messages past the rate it may send (dropped).
     void engineDroppedMessages(std::uint64_t count);
+    // Frames of the page (none of the app's own documents) showed `count`
+    // dialogs past that rate, answered in the page without reaching the app.
+    void engineAnsweredFrameDialogs(std::uint64_t count);
     // The page sent `count` texts the app would keep (console lines, errors,
     // alerts) past the view's budget for them (dropped).
     void engineDroppedPageTexts(std::uint64_t count);
