@@ -244,6 +244,26 @@ std::optional<std::string> WebView::engineLoadPageAgain() {
     return std::nullopt;
 }
 
+// The load the held calls wait for may never end by itself: the first page
+// or the page loaded again after a hang may hang before its load ends (a
+// script of its own that loops as it loads, a frame that holds its process
+// while the frame's or the page's load is under way), and the load would hold
+// the calls for good. So within the app's wait for its call the page is asked
+// for nothing, and one that does not answer is ended as hung (the engine goes
+// on with its hang rules; the calls wait for what follows). Only once the load
+// has committed: before, no script of the page runs, and the wait would count
+// its process starting, or its document on its way, as the page's hang (the
+// load's own limits bound that time). Calls made before the commit was heard
+// ask when it comes (engineLoadCommitted), however late a busy machine
+// reports it; a page that begins to hang only after it answered is asked
+// again at the app's next call.
+void WebView::askThePageCallsWaitFor() {
+    if (callsWait() && !load_.heldCalls.empty() && isLoading() && engine_->loadCommitted(*this))
+        engine_->evaluate(*this, "");
+}
+
+void WebView::engineLoadCommitted() { askThePageCallsWaitFor(); }
+
 bool WebView::callsWait() const {
     if (!engine_->runsPages()) return false;
     switch (load_.calls) {
@@ -440,18 +460,7 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const MarkedText& sc
         platform::record("script", MarkedText(transcriptName() + ": ").append(script.masked()));
     if (callsWait()) {
         load_.heldCalls.push_back(script);
-        // The load the calls wait for may never end by itself: the first page
-        // or the page loaded again after a hang may hang before its load ends
-        // (a script of its own that loops as it loads, a frame that holds its
-        // process while the frame's or the page's load is under way), and the
-        // load would hold the calls for good. So within the app's wait for its
-        // call the page is asked for nothing, and one that does not answer is
-        // ended as hung (the engine goes on with its hang rules; the calls wait
-        // for what follows). Only once the load has committed: before, no
-        // script of the page runs, and the wait would count its process
-        // starting, or its document on its way, as the page's hang (the load's
-        // own limits bound that time; a later call asks the page once it runs).
-        if (isLoading() && engine_->loadCommitted(*this)) engine_->evaluate(*this, "");
+        askThePageCallsWaitFor();
         return "";
     }
     ScriptOutcome outcome = engine_->evaluate(*this, script.text());

@@ -202,6 +202,8 @@ public:
     // The address the page shows changed without a load (a fragment, the
     // page's own history); `request` is what the engine shows now.
     void engineShows(const URLRequest& request);
+    // The load under way committed: its page runs now (WebEngine::loadCommitted).
+    void engineLoadCommitted();
     // The page's console line, an error the page raised, a message it sent
     // through the bridge (`replyId` names the page's reply function). The
     // texts of the page in them are bounded (PageMessages.h): the engine cuts
@@ -286,6 +288,8 @@ private:
     void noteCutShort();
     // Whether the app's page calls wait now (Load::Calls).
     bool callsWait() const;
+    // Asks the page the held calls wait for whether it answers at all.
+    void askThePageCallsWaitFor();
     // The load that shows the page to load again after its process was ended:
     // the app's load the end cut short, or the one that showed the page shown.
     const std::optional<EngineLoad>& loadToLoadAgain() const;
