@@ -317,11 +317,15 @@ TEST_F(LiveHang, APageLoadedAgainThatHangsBeforeItsLoadEndsIsEndedAsHung) {
 // before the commit). A page that then hangs as it loads (its own script
 // waits for an answer the server holds, then awaits in an endless loop; its
 // first time only) would hold the call for good, with no call of the app's to
-// come: the commit, when it is heard, asks the page, which is ended as hung
-// and loaded again, and the call is made there. (The call comes before the
-// engine can have reported the commit: no engine event runs between the load
-// asked for and the call.)
-TEST_F(LiveHang, AFirstPageThatHangsAsItLoadsIsEndedAtTheCommitOfTheAppsEarlierCall) {
+// come: the page is asked when the commit is heard, and again a second of the
+// app's clock later should it have answered the first time (a busy machine
+// may have it answer before its script runs), is ended as hung and loaded
+// again, and the call is made there. (The call comes before the engine can
+// have reported the commit: no engine event runs between the load asked for
+// and the call.)
+TEST_F(LiveHang, AFirstPageThatHangsAsItLoadsIsEndedThoughTheAppsCallCameBeforeItsCommit) {
+    // The page hangs for good: the waits go by what the page did.
+    scratch.loop().setWaitLimit([] { return 0.0; });
     // The page hangs for good as it loads the first time only (its stored
     // values stay when it is loaded again; the mark is its own address).
     outside.hold("/hanging");
@@ -333,6 +337,8 @@ TEST_F(LiveHang, AFirstPageThatHangsAsItLoadsIsEndedAtTheCommitOfTheAppsEarlierC
                                     "</script><p id='what'>shown</p>");
     web->loadRequest(URLRequest::withString(url));
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("calls.push('early'); 'answer'"), "");
+    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/hanging").size() == 1; })) << "the page hangs";
+    scratch.loop().advance(1);
     ASSERT_TRUE(waitFor([&] { return !events("page-end").empty() && !web->isLoading() && !webEnginesBusy(); }))
         << "the page that hung as it loaded was ended";
     settle();

@@ -249,6 +249,40 @@ TEST_F(AFrameThatHoldsTheFirstLoad, LeavesThePageLoadedAgainAtTheAppsCallsHeldFo
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('after')"), "3");
 }
 
+// Met by no call of the app's: the frame holds the process only after the
+// app's call held for the load asked the page and had its answer, and the app
+// calls no more. The page is asked again while the call waits, found not
+// answering, and loaded again without the frame; the call is made there.
+TEST_F(AFrameThatHoldsTheFirstLoad, LeavesThePageLoadedAgainThoughItHoldsItOnlyAfterTheAppsCallAsked) {
+    outside.holdFirst("/picture", 1);
+    outside.hold("/wait");
+    // (It starts once the server answers `/wait`, and tells the server so before it loops.)
+    outside.reply("/frame", htmlReply("<script>fetch('/wait').then(function () { try { " +
+                                      synchronousRequest(outside, "/started") +
+                                      " } catch (e) {} (async function f() { for (;;) await 0; })(); });</script>"));
+    const std::string url =
+        writePage("www/index.html", "<p id='text'>the app's page</p><script>var calls = [];"
+                                    "function called(what) { calls.push(what); return calls.length; }"
+                                    "</script><img src='" +
+                                        outside.url("/picture") + "'><iframe src='" + outside.url("/frame") +
+                                        "'></iframe>");
+    web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    web->loadRequest(URLRequest::withString(url));
+    ASSERT_TRUE(waitFor([&] { return outside.heldCount("/wait") == 1; })) << "the frame waits";
+    // The page answers, its load still under way (the picture held): the call is held and asks it.
+    ASSERT_EQ(web->runPageScript("calls.length").value, "0");
+    ASSERT_TRUE(web->isLoading());
+    scratch.env().recorder().clear();
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('during')"), "");
+    EXPECT_EQ(events("page-end"), Texts{});
+
+    outside.release("/wait");
+    waitForThePageAgain();
+    expectThePageLoadedAgainWithoutTheFrame(url);
+    EXPECT_EQ(outside.requestsTo("/started").size(), 1u);
+    EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "during");
+}
+
 // A page that hangs again by itself before the app's next load is loaded again
 // without its scripts: the user still has its text and its links, and the
 // app's calls answer at once (its functions are gone with its scripts). The

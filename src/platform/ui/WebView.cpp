@@ -255,11 +255,18 @@ std::optional<std::string> WebView::engineLoadPageAgain() {
 // its process starting, or its document on its way, as the page's hang (the
 // load's own limits bound that time). Calls made before the commit was heard
 // ask when it comes (engineLoadCommitted), however late a busy machine
-// reports it; a page that begins to hang only after it answered is asked
-// again at the app's next call.
+// reports it; and while the calls wait, the page is asked again every
+// kSecondsBetweenAsks of the app's clock, so one that begins to hang only
+// after it answered is ended too, whether the app calls again or not.
 void WebView::askThePageCallsWaitFor() {
-    if (callsWait() && !load_.heldCalls.empty() && isLoading() && engine_->loadCommitted(*this))
-        engine_->evaluate(*this, "");
+    constexpr double kSecondsBetweenAsks = 1;
+    load_.askAgain = {};
+    auto waiting = [this] { return callsWait() && !load_.heldCalls.empty() && isLoading(); };
+    if (!waiting()) return;
+    std::weak_ptr<bool> alive = alive_;
+    if (engine_->loadCommitted(*this)) engine_->evaluate(*this, "");
+    if (alive.expired() || !waiting()) return;
+    load_.askAgain = RunLoop::main().after(kSecondsBetweenAsks, [this] { askThePageCallsWaitFor(); });
 }
 
 void WebView::engineLoadCommitted() { askThePageCallsWaitFor(); }
@@ -276,6 +283,7 @@ bool WebView::callsWait() const {
 
 void WebView::runHeldCalls() {
     load_.calls = Load::Calls::Made;
+    load_.askAgain = {};
     std::weak_ptr<bool> alive = alive_;
     for (const MarkedText& script : std::exchange(load_.heldCalls, {})) {
         if (alive.expired()) return;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/Recorder.h"
+#include "platform/core/RunLoop.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScrollView.h"
@@ -280,6 +281,9 @@ private:
         std::optional<URLRequest> cutShort;
         Calls calls = Calls::HeldForFirstPage;
         std::vector<MarkedText> heldCalls;
+        // While calls are held for a load under way: when the page is asked next
+        // whether it answers at all (askThePageCallsWaitFor).
+        platform::ScopedTimer askAgain;
     };
     void startLoad(EngineLoad load, HistoryStep step);
     void loadHTML(const std::string& html, const std::optional<Url>& baseUrl, bool appPage);
