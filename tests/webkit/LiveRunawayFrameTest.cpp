@@ -190,15 +190,15 @@ TEST_F(LiveRunawayFrame, APageThatReplacesTheDomsFunctionsStillHasItsRunawayFram
 // answers nothing, and the load cannot end.
 class AFrameThatHoldsTheFirstLoad : public LiveRunawayFrame {
 protected:
-    // Starts the load of the page and returns its address once the frame holds its process.
-    std::string startThePage() {
-        outside.hold("/picture");
-        // (The frame tells the server it starts in a request that holds its process
-        // until the answer, after which it loops at once: once the server has the
-        // request, the page can answer nothing more.)
-        outside.reply("/frame", htmlReply("<script>setTimeout(function () { try { " +
+    // Starts the load of the page, whose outside frame holds its process for good
+    // once `when` (a promise of the frame's) is settled, and returns its address.
+    // (The frame tells the server it starts in a request that holds its process
+    // until the answer, after which it loops at once: once the server has the
+    // request, the page can answer nothing more.)
+    std::string loadThePage(const std::string& when) {
+        outside.reply("/frame", htmlReply("<script>" + when + ".then(function () { try { " +
                                           synchronousRequest(outside, "/started") +
-                                          " } catch (e) {} (async function f() { for (;;) await 0; })(); }, 0);</script>"));
+                                          " } catch (e) {} (async function f() { for (;;) await 0; })(); });</script>"));
         const std::string url =
             writePage("www/index.html", "<p id='text'>the app's page</p><script>var calls = [];"
                                         "function called(what) { calls.push(what); return calls.length; }"
@@ -207,6 +207,12 @@ protected:
                                             "'></iframe>");
         web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
         web->loadRequest(URLRequest::withString(url));
+        return url;
+    }
+    // Starts the load of the page, its picture held, and returns its address once the frame holds its process.
+    std::string startThePage() {
+        outside.hold("/picture");
+        const std::string url = loadThePage("Promise.resolve()");
         EXPECT_TRUE(waitFor([&] { return outside.requestsTo("/started").size() == 1; })) << "the frame runs";
         EXPECT_TRUE(web->isLoading());
         scratch.env().recorder().clear();
@@ -256,18 +262,8 @@ TEST_F(AFrameThatHoldsTheFirstLoad, LeavesThePageLoadedAgainAtTheAppsCallsHeldFo
 TEST_F(AFrameThatHoldsTheFirstLoad, LeavesThePageLoadedAgainThoughItHoldsItOnlyAfterTheAppsCallAsked) {
     outside.holdFirst("/picture", 1);
     outside.hold("/wait");
-    // (It starts once the server answers `/wait`, and tells the server so before it loops.)
-    outside.reply("/frame", htmlReply("<script>fetch('/wait').then(function () { try { " +
-                                      synchronousRequest(outside, "/started") +
-                                      " } catch (e) {} (async function f() { for (;;) await 0; })(); });</script>"));
-    const std::string url =
-        writePage("www/index.html", "<p id='text'>the app's page</p><script>var calls = [];"
-                                    "function called(what) { calls.push(what); return calls.length; }"
-                                    "</script><img src='" +
-                                        outside.url("/picture") + "'><iframe src='" + outside.url("/frame") +
-                                        "'></iframe>");
-    web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
-    web->loadRequest(URLRequest::withString(url));
+    // (The frame starts once the server answers `/wait`.)
+    const std::string url = loadThePage("fetch('/wait')");
     ASSERT_TRUE(waitFor([&] { return outside.heldCount("/wait") == 1; })) << "the frame waits";
     // The page answers, its load still under way (the picture held): the call is held and asks it.
     ASSERT_EQ(web->runPageScript("calls.length").value, "0");
