@@ -312,6 +312,43 @@ TEST_F(LiveHang, APageLoadedAgainThatHangsBeforeItsLoadEndsIsEndedAsHung) {
     EXPECT_EQ(call(3), "answer 3");
 }
 
+// The app's call made before its first page's load has committed is held for
+// that load, and asks the page for nothing yet (no script of the page runs
+// before the commit). A page that then hangs as it loads (its own script
+// waits for an answer the server holds, then awaits in an endless loop; its
+// first time only) would hold the call for good, with no call of the app's to
+// come: the page is asked when the commit is heard, and again a second of the
+// app's clock later should it have answered the first time (a busy machine
+// may have it answer before its script runs), is ended as hung and loaded
+// again, and the call is made there. (The call comes before the engine can
+// have reported the commit: no engine event runs between the load asked for
+// and the call.)
+TEST_F(LiveHang, AFirstPageThatHangsAsItLoadsIsEndedThoughTheAppsCallCameBeforeItsCommit) {
+    // The page hangs for good: the waits go by what the page did.
+    scratch.loop().setWaitLimit([] { return 0.0; });
+    // The page hangs for good as it loads the first time only (its stored
+    // values stay when it is loaded again; the mark is its own address).
+    outside.hold("/hanging");
+    const std::string url =
+        writePage("www/index.html", "<script>var calls = [];"
+                                    "if (!localStorage.getItem(location.href)) { localStorage.setItem(location.href, 1);"
+                                    " try { " + synchronousRequest(outside, "/hanging") +
+                                    " } catch (e) {} (async function f() { for (;;) await 0; })(); }"
+                                    "</script><p id='what'>shown</p>");
+    web->loadRequest(URLRequest::withString(url));
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("calls.push('early'); 'answer'"), "");
+    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/hanging").size() == 1; })) << "the page hangs";
+    scratch.loop().advance(1);
+    ASSERT_TRUE(waitFor([&] { return !events("page-end").empty() && !web->isLoading() && !webEnginesBusy(); }))
+        << "the page that hung as it loaded was ended";
+    settle();
+    EXPECT_EQ(events("page-end"), Texts{pageEnd(false, " and the page is loaded again")});
+    EXPECT_EQ(run("calls.join()").value, "early");
+    EXPECT_EQ(run("document.getElementById('what').textContent").value, "shown");
+    EXPECT_EQ(outside.requestsTo("/hanging").size(), 1u);
+    EXPECT_EQ(web->currentUrl(), url);
+}
+
 // A page loaded again after a hang runs no script of its own until its load
 // commits: its new process may be slow to start (on a busy machine), its
 // document slow to come. The app's calls made meanwhile wait for that load,

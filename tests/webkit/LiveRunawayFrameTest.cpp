@@ -186,36 +186,97 @@ TEST_F(LiveRunawayFrame, APageThatReplacesTheDomsFunctionsStillHasItsRunawayFram
 }
 
 // A runaway frame that holds the app's start page before its first load has
-// ended (a picture of the page's that has not come yet), met by the app's
-// call: the page is loaded again without the frame, as after its load, and
-// answers; the main screen is never left without a page.
-TEST_F(LiveRunawayFrame, AFrameThatHoldsTheFirstLoadLeavesThePageLoadedAgain) {
-    outside.hold("/picture");
+// ended (a picture of the page's that has not come yet): the page's process
+// answers nothing, and the load cannot end.
+class AFrameThatHoldsTheFirstLoad : public LiveRunawayFrame {
+protected:
+    // Starts the load of the page, whose outside frame holds its process for good
+    // once `when` (a promise of the frame's) is settled, and returns its address.
     // (The frame tells the server it starts in a request that holds its process
     // until the answer, after which it loops at once: once the server has the
     // request, the page can answer nothing more.)
-    outside.reply("/frame", htmlReply("<script>setTimeout(function () { try { " +
-                                      synchronousRequest(outside, "/started") +
-                                      " } catch (e) {} (async function f() { for (;;) await 0; })(); }, 0);</script>"));
-    const std::string url = writePage("www/index.html", "<p id='text'>the app's page</p><script>var calls = [];"
-                                                        "function called(what) { calls.push(what); return calls.length; }"
-                                                        "</script><img src='" +
-                                                            outside.url("/picture") + "'><iframe src='" +
-                                                            outside.url("/frame") + "'></iframe>");
-    web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
-    web->loadRequest(URLRequest::withString(url));
-    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/started").size() == 1; })) << "the frame runs";
-    ASSERT_TRUE(web->isLoading());
-    scratch.env().recorder().clear();
+    std::string loadThePage(const std::string& when) {
+        outside.reply("/frame", htmlReply("<script>" + when + ".then(function () { try { " +
+                                          synchronousRequest(outside, "/started") +
+                                          " } catch (e) {} (async function f() { for (;;) await 0; })(); });</script>"));
+        const std::string url =
+            writePage("www/index.html", "<p id='text'>the app's page</p><script>var calls = [];"
+                                        "function called(what) { calls.push(what); return calls.length; }"
+                                        "</script><img src='" +
+                                            outside.url("/picture") + "'><iframe src='" + outside.url("/frame") +
+                                            "'></iframe>");
+        web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+        web->loadRequest(URLRequest::withString(url));
+        return url;
+    }
+    // Starts the load of the page, its picture held, and returns its address once the frame holds its process.
+    std::string startThePage() {
+        outside.hold("/picture");
+        const std::string url = loadThePage("Promise.resolve()");
+        EXPECT_TRUE(waitFor([&] { return outside.requestsTo("/started").size() == 1; })) << "the frame runs";
+        EXPECT_TRUE(web->isLoading());
+        scratch.env().recorder().clear();
+        return url;
+    }
+    // The page loaded again without the frame, as after its load, and answers:
+    // the main screen is never left without a page.
+    void expectThePageLoadedAgainWithoutTheFrame(const std::string& url) {
+        EXPECT_EQ(events("page-end"), Texts{kHungPageLoadedAgain});
+        EXPECT_EQ(web->currentUrl(), url);
+        EXPECT_FALSE(web->pageEnded());
+        EXPECT_EQ(web->runPageScript("document.getElementById('text').textContent").value, "the app's page");
+        EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");
+    }
+};
+
+// Met by the app's call that waits for the page's answer.
+TEST_F(AFrameThatHoldsTheFirstLoad, LeavesThePageLoadedAgainAtTheAppsCall) {
+    const std::string url = startThePage();
     EXPECT_NE(web->runPageScript("called('during')").error, std::nullopt);
     outside.release("/picture");
     waitForThePageAgain();
-    EXPECT_EQ(events("page-end"), Texts{kHungPageLoadedAgain});
-    EXPECT_EQ(web->currentUrl(), url);
-    EXPECT_FALSE(web->pageEnded());
-    EXPECT_EQ(web->runPageScript("document.getElementById('text').textContent").value, "the app's page");
-    EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");
+    expectThePageLoadedAgainWithoutTheFrame(url);
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('after')"), "1");
+}
+
+// Met by the app's calls made as the app makes them before its first page
+// exists: held for the first load's end, which the frame's hold would keep
+// from coming for good. The page is asked for nothing within the first call's
+// wait, found not answering, and loaded again without the frame; the calls
+// are made there.
+TEST_F(AFrameThatHoldsTheFirstLoad, LeavesThePageLoadedAgainAtTheAppsCallsHeldForIt) {
+    const std::string url = startThePage();
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('during')"), "");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('then')"), "");
+    outside.release("/picture");
+    waitForThePageAgain();
+    expectThePageLoadedAgainWithoutTheFrame(url);
+    EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "during then");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('after')"), "3");
+}
+
+// Met by no call of the app's: the frame holds the process only after the
+// app's call held for the load asked the page and had its answer, and the app
+// calls no more. The page is asked again while the call waits, found not
+// answering, and loaded again without the frame; the call is made there.
+TEST_F(AFrameThatHoldsTheFirstLoad, LeavesThePageLoadedAgainThoughItHoldsItOnlyAfterTheAppsCallAsked) {
+    outside.holdFirst("/picture", 1);
+    outside.hold("/wait");
+    // (The frame starts once the server answers `/wait`.)
+    const std::string url = loadThePage("fetch('/wait')");
+    ASSERT_TRUE(waitFor([&] { return outside.heldCount("/wait") == 1; })) << "the frame waits";
+    // The page answers, its load still under way (the picture held): the call is held and asks it.
+    ASSERT_EQ(web->runPageScript("calls.length").value, "0");
+    ASSERT_TRUE(web->isLoading());
+    scratch.env().recorder().clear();
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('during')"), "");
+    EXPECT_EQ(events("page-end"), Texts{});
+
+    outside.release("/wait");
+    waitForThePageAgain();
+    expectThePageLoadedAgainWithoutTheFrame(url);
+    EXPECT_EQ(outside.requestsTo("/started").size(), 1u);
+    EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "during");
 }
 
 // A page that hangs again by itself before the app's next load is loaded again

@@ -106,38 +106,94 @@ TEST_F(LiveTextTrust, AnOutsideFramesDialogsInTheAppsPageDoNotSpendWhatItsOwnTex
     EXPECT_EQ(droppedTexts("page"), 6u);
 }
 
-// An outside frame that shows dialogs in bursts (three hundred a timer turn,
-// none of its scripts past the limit) spends none of the rate at which the
-// app's own page reaches the app: every line and every alert of the page's,
-// sent beside the bursts, is kept.
-TEST_F(LiveTextTrust, AnOutsideFramesDialogBurstsSpendNoneOfTheRateOfTheAppsPage) {
+// The dropped lines of view `name` that count with `words`, and their counts added up.
+std::size_t countedIn(const Texts& dropped, const std::string& name, const std::string& words) {
+    const std::string head = name + ": ";
+    std::size_t n = 0;
+    for (const auto& line : dropped)
+        if (line.starts_with(head) && line.find(words) != std::string::npos)
+            n += std::stoul(line.substr(head.size()));
+    return n;
+}
+
+// An outside frame that shows dialogs in bursts (nine hundred a timer turn,
+// through its own dialog functions and those of two frames of its own, none
+// of its scripts past the limit) costs neither the app nor the page's process
+// a round trip for each: past the rate of the page's frames (the page's
+// message rate) its dialogs are answered in the page, and each said in the
+// view's dropped lines. So the app's own page, which logs a line each time
+// the frame tells it of a burst and shows an alert every tenth, keeps every
+// line and alert it sent. What the frame showed is counted in the frame, what
+// reached the app in the app: no speed of the machine changes either.
+TEST_F(LiveTextTrust, AnOutsideFramesDialogBurstsAreAnsweredInThePagePastTheirRate) {
+    constexpr int kBursts = 40;
     LoopbackServer outside;
-    outside.reply("/frame", htmlReply("<script>function burst() { for (var i = 0; i < 100; ++i) {"
-                                      " alert('frame'); confirm('frame'); prompt('frame'); }"
-                                      " setTimeout(burst, 0); } burst();</script>"));
-    // The page's own: eight lines and an alert every fifth of a second, ten times, once the frame bursts.
+    outside.reply("/frame", htmlReply(
+        "<body><script>var shown = 0, bursts = 0;"
+        "function child(attribute, value) { var f = document.createElement('iframe');"
+        " if (attribute) f.setAttribute(attribute, value); document.body.appendChild(f); return f.contentWindow; }"
+        "var windows = [window, child(), child('srcdoc', '<p>child</p>')];"
+        "function burst() { windows.forEach(function (w) { for (var i = 0; i < 100; ++i) {"
+        " w.alert('frame'); w.confirm('frame'); w.prompt('frame'); shown += 3; } });"
+        " parent.postMessage('burst', '*');"
+        " if (++bursts < " + std::to_string(kBursts) + ") setTimeout(burst, 0);"
+        " else fetch('/done?' + shown); }"
+        "setTimeout(burst, 0);</script></body>"));
     const std::string own = writePage(
-        "www/own.html", "<iframe src='" + outside.url("/frame") +
-                            "' onload=\"var n = 0; var t = setInterval(function () { ++n;"
-                            " for (var i = 1; i <= 8; ++i) console.log('own ' + n + '.' + i); alert('own ' + n);"
-                            " if (n == 10) { clearInterval(t); fetch('" +
-                            outside.url("/done") + "'); } }, 200);\"></iframe>");
+        "www/own.html", "<script>var lines = 0, alerts = 0;"
+                        "window.addEventListener('message', function () { console.log('own ' + ++lines);"
+                        " if (lines % 10 == 0) alert('own ' + ++alerts); });</script>"
+                        "<iframe src='" + outside.url("/frame") + "'></iframe>");
     WebView page(Rect(0, 0, 320, 480));
     page.setIdentifier("page");
     ASSERT_TRUE(load(page, own));
     ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/done").size() == 1; }));
-    page.loadRequest(URLRequest::empty());  // the frame bursts no more
-    ASSERT_TRUE(waitFor([&] { return !page.isLoading(); }));
-    settle();
-    Texts kept;
-    for (const auto& line : events("console"))
-        if (line.starts_with("page: own") || line.starts_with("page: alert: own")) kept.push_back(line);
-    Texts expected;
-    for (int n = 1; n <= 10; ++n) {
-        for (int i = 1; i <= 8; ++i) expected.push_back("page: own " + std::to_string(n) + "." + std::to_string(i));
-        expected.push_back("page: alert: own " + std::to_string(n));
+    const std::size_t shown = std::stoul(outside.requestsTo("/done")[0].query);
+    ASSERT_EQ(shown, kBursts * 900u);
+    // Every line and alert the page sent, once the last has come.
+    ASSERT_EQ(page.runPageScript("lines + ' ' + alerts").value, std::to_string(kBursts) + " " + std::to_string(kBursts / 10));
+    ASSERT_TRUE(waitFor([&] { return !events("console").empty() && events("console").back() == "page: alert: own 4"; }));
+    // What was answered in the page is told when its second ends.
+    ASSERT_TRUE(waitFor([&] {
+        std::size_t frames = 0;
+        for (const auto& line : events("console")) frames += line.starts_with("page: ") && line.ends_with(": frame");
+        const Texts dropped = events("dropped");
+        return frames + countedIn(dropped, "page", " messages of the page past ") +
+                   countedIn(dropped, "page", " dialogs of the page's frames answered in the page ") ==
+               shown;
+    }));
+    Texts pages, expected;
+    std::size_t reached = 0;
+    for (const auto& line : events("console")) {
+        if (line.starts_with("page: own") || line.starts_with("page: alert: own"))
+            pages.push_back(line);
+        else
+            reached += line.ends_with(": frame");
     }
-    EXPECT_EQ(kept, expected);
+    for (int n = 1; n <= kBursts; ++n) {
+        expected.push_back("page: own " + std::to_string(n));
+        if (n % 10 == 0) expected.push_back("page: alert: own " + std::to_string(n / 10));
+    }
+    EXPECT_EQ(pages, expected);
+    // Of the frame's dialogs, those that reached the app: kept, or dropped there past the rate.
+    reached += countedIn(events("dropped"), "page", " messages of the page past ");
+    EXPECT_LE(reached, shown / 10) << "of the frame's " << shown << " dialogs, a round trip to the app each";
+    EXPECT_GT(reached, 0u);
+}
+
+// The dialogs of the app's own frames (files of the app's) are the app's page's:
+// none is answered in the page, however many there are.
+TEST_F(LiveTextTrust, TheAppsOwnFramesDialogsAllReachTheApp) {
+    writePage("www/inner.html", "<script>for (var i = 1; i <= 150; ++i) alert('inner ' + i);</script>");
+    const std::string own = writePage("www/own.html", "<iframe src='inner.html'></iframe>");
+    WebView page(Rect(0, 0, 320, 480));
+    page.setIdentifier("page");
+    ASSERT_TRUE(load(page, own));
+    ASSERT_TRUE(waitFor([&] { return events("console").size() == 150; }));
+    settle();
+    EXPECT_EQ(events("console").size(), 150u);
+    EXPECT_EQ(events("console").back(), "page: alert: inner 150");
+    EXPECT_EQ(events("dropped"), Texts{});
 }
 
 }  // namespace

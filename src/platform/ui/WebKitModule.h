@@ -228,13 +228,17 @@ void tovimar_web_settle(void* view);
 // What a page may send (its messages, its alerts), for the views made from
 // now on: each text at most `bytes` long (the page script cuts it, and the
 // module a dialog's), at most `perSecond` messages a second (the page script
-// drops the rest and tells how many in one message). The module itself drops
+// drops the rest and tells how many in one message; the page guard answers
+// the dialogs of the page's frames that are none of the app's own documents
+// past `perSecond` a second itself, in the page's process, from now on in
+// every process). The module itself drops
 // what a page that got round its script sends past twice that rate or longer
 // than its texts can be, and the texts the caller keeps (console lines, errors
 // and alerts: isKeptPageText) past `budget` bytes in all, over every view,
 // those that went and those to come, from this call on (a new app's start);
 // once a second each view tells of what it dropped in a message
-// {"kind":"dropped","count":N,"overBudget":M}. The budget is kept twice over,
+// {"kind":"dropped","count":N,"frameDialogs":F,"overBudget":M} (F: the frames'
+// dialogs the page guard answered). The budget is kept twice over,
 // apart: once for the texts of the app's own pages (a main frame showing a
 // file) and once for those of every other page (a site, a page given as
 // text), so that no outside page spends what the app's own pages keep.

@@ -244,6 +244,33 @@ std::optional<std::string> WebView::engineLoadPageAgain() {
     return std::nullopt;
 }
 
+// The load the held calls wait for may never end by itself: the first page
+// or the page loaded again after a hang may hang before its load ends (a
+// script of its own that loops as it loads, a frame that holds its process
+// while the frame's or the page's load is under way), and the load would hold
+// the calls for good. So within the app's wait for its call the page is asked
+// for nothing, and one that does not answer is ended as hung (the engine goes
+// on with its hang rules; the calls wait for what follows). Only once the load
+// has committed: before, no script of the page runs, and the wait would count
+// its process starting, or its document on its way, as the page's hang (the
+// load's own limits bound that time). Calls made before the commit was heard
+// ask when it comes (engineLoadCommitted), however late a busy machine
+// reports it; and while the calls wait, the page is asked again every
+// kSecondsBetweenAsks of the app's clock, so one that begins to hang only
+// after it answered is ended too, whether the app calls again or not.
+void WebView::askThePageCallsWaitFor() {
+    constexpr double kSecondsBetweenAsks = 1;
+    load_.askAgain = {};
+    auto waiting = [this] { return callsWait() && !load_.heldCalls.empty() && isLoading(); };
+    if (!waiting()) return;
+    std::weak_ptr<bool> alive = alive_;
+    if (engine_->loadCommitted(*this)) engine_->evaluate(*this, "");
+    if (alive.expired() || !waiting()) return;
+    load_.askAgain = RunLoop::main().after(kSecondsBetweenAsks, [this] { askThePageCallsWaitFor(); });
+}
+
+void WebView::engineLoadCommitted() { askThePageCallsWaitFor(); }
+
 bool WebView::callsWait() const {
     if (!engine_->runsPages()) return false;
     switch (load_.calls) {
@@ -256,6 +283,7 @@ bool WebView::callsWait() const {
 
 void WebView::runHeldCalls() {
     load_.calls = Load::Calls::Made;
+    load_.askAgain = {};
     std::weak_ptr<bool> alive = alive_;
     for (const MarkedText& script : std::exchange(load_.heldCalls, {})) {
         if (alive.expired()) return;
@@ -308,6 +336,13 @@ void WebView::engineScriptError(const std::string& text) {
 void WebView::engineDroppedMessages(std::uint64_t count) {
     std::ostringstream text;
     text << transcriptName() << ": " << count << " messages of the page past "
+         << platform::formatSettingNumber(pageMessageRate()) << " a second (" << kPageMessagesPerSecondKey << ")";
+    platform::record("dropped", text.str());
+}
+
+void WebView::engineAnsweredFrameDialogs(std::uint64_t count) {
+    std::ostringstream text;
+    text << transcriptName() << ": " << count << " dialogs of the page's frames answered in the page past "
          << platform::formatSettingNumber(pageMessageRate()) << " a second (" << kPageMessagesPerSecondKey << ")";
     platform::record("dropped", text.str());
 }
@@ -440,17 +475,7 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const MarkedText& sc
         platform::record("script", MarkedText(transcriptName() + ": ").append(script.masked()));
     if (callsWait()) {
         load_.heldCalls.push_back(script);
-        // The page loaded again after a hang may hang again before that load
-        // ends (a script of its own that loops as it loads), and the load would
-        // hold the calls for good: within the app's wait for its call, the page
-        // is asked for nothing, and one that does not answer is ended as hung
-        // (the engine goes on with its hang rules; the calls wait for what follows).
-        // Only once the load has committed: before, no script of the page runs,
-        // and the wait would count its process starting, or its document on
-        // its way, as the page's hang (the load's own limits bound that time;
-        // a later call asks the page once it runs).
-        if (load_.calls == Load::Calls::HeldForPageAgain && isLoading() && engine_->loadCommitted(*this))
-            engine_->evaluate(*this, "");
+        askThePageCallsWaitFor();
         return "";
     }
     ScriptOutcome outcome = engine_->evaluate(*this, script.text());

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/Recorder.h"
+#include "platform/core/RunLoop.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScrollView.h"
@@ -202,6 +203,8 @@ public:
     // The address the page shows changed without a load (a fragment, the
     // page's own history); `request` is what the engine shows now.
     void engineShows(const URLRequest& request);
+    // The load under way committed: its page runs now (WebEngine::loadCommitted).
+    void engineLoadCommitted();
     // The page's console line, an error the page raised, a message it sent
     // through the bridge (`replyId` names the page's reply function). The
     // texts of the page in them are bounded (PageMessages.h): the engine cuts
@@ -212,6 +215,9 @@ public:
     void engineBridgeMessage(const std::optional<std::string>& message, std::uint64_t replyId, bool cut = false);
     // The page sent `count` messages past the rate it may send (dropped).
     void engineDroppedMessages(std::uint64_t count);
+    // Frames of the page (none of the app's own documents) showed `count`
+    // dialogs past that rate, answered in the page without reaching the app.
+    void engineAnsweredFrameDialogs(std::uint64_t count);
     // The page sent `count` texts the app would keep (console lines, errors,
     // alerts) past the view's budget for them (dropped).
     void engineDroppedPageTexts(std::uint64_t count);
@@ -278,6 +284,9 @@ private:
         std::optional<URLRequest> cutShort;
         Calls calls = Calls::HeldForFirstPage;
         std::vector<MarkedText> heldCalls;
+        // While calls are held for a load under way: when the page is asked next
+        // whether it answers at all (askThePageCallsWaitFor).
+        platform::ScopedTimer askAgain;
     };
     void startLoad(EngineLoad load, HistoryStep step);
     void loadHTML(const std::string& html, const std::optional<Url>& baseUrl, bool appPage);
@@ -286,6 +295,8 @@ private:
     void noteCutShort();
     // Whether the app's page calls wait now (Load::Calls).
     bool callsWait() const;
+    // Asks the page the held calls wait for whether it answers at all.
+    void askThePageCallsWaitFor();
     // The load that shows the page to load again after its process was ended:
     // the app's load the end cut short, or the one that showed the page shown.
     const std::optional<EngineLoad>& loadToLoadAgain() const;

@@ -42,6 +42,15 @@
  * functions (they are the app's window's, and its own are the engine's), so
  * none of its dialogs passes for the app's.
  *
+ * It answers, past their rate, the dialogs of every frame whose document is
+ * not one of the app's (an outside page, a blank one) here, in the page's
+ * process: the dialog functions of such a document go to the engine's own,
+ * and so on a round trip to the program, at the program's message rate for
+ * the page's frames together; past it they answer at once as the program
+ * answers (nothing, no, no text), and the program is told how many once the
+ * second ends. A frame's bursts of dialogs so cost neither the program nor
+ * the page's own timers a round trip each.
+ *
  * It tells the program which process each page comes into, so that the
  * program watches that process's memory from outside it (PageMemoryWatch.h).
  *
@@ -68,6 +77,12 @@
  * documents comes now, and that it is over. */
 #define OWN_DIALOG_COMES "own-dialog-comes"
 #define OWN_DIALOG_OVER "own-dialog-over"
+/* The message that tells the program how many dialogs of the page's frames
+ * were answered here past their rate in the second that ended (a count, as
+ * text). */
+#define FRAME_DIALOGS_ANSWERED "frame-dialogs-answered"
+/* The key under which a page keeps the rate of its frames' dialogs (FrameDialogs). */
+#define FRAME_DIALOGS "tovimar-frame-dialogs"
 /* The key under which a page keeps the address of the document its main frame
  * goes to, until the request for it is seen. */
 #define NEXT_DOCUMENT "tovimar-next-document"
@@ -110,6 +125,10 @@ extern void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double 
  * this process's pages once the first document has one. */
 static double script_limit;
 static JSContextGroupRef pages_group;
+
+/* The program's message rate: the dialogs a second of a page's frames that
+ * are not the app's own documents which go to the program (0: every one). */
+static double dialog_rate;
 
 /* A frame (not a main frame) of this process's pages, with its page's id. */
 typedef struct {
@@ -396,40 +415,124 @@ static void tell_own_dialog(const char* name, gpointer data) {
         webkit_web_page_send_message_to_view(page, webkit_user_message_new(name, g_variant_new_string("")), NULL, NULL,
                                              NULL);
 }
-static void own_dialog_comes(gpointer data) { tell_own_dialog(OWN_DIALOG_COMES, data); }
+static gboolean own_dialog_comes(gpointer data) {
+    tell_own_dialog(OWN_DIALOG_COMES, data);
+    return TRUE;
+}
 static void own_dialog_over(gpointer data) { tell_own_dialog(OWN_DIALOG_OVER, data); }
 
-/* The dialog functions of a document of the app's, as they are before any
- * script of it runs: each calls the engine's own between the word that its
- * dialog comes and the word that it is over. The engine's dialog is
- * synchronous, so nothing else of the process runs between the two; the words
- * go to the program ahead of the dialog, on the same connection. */
-static const char* const OWN_DIALOGS =
-    "(function (comes, over) {"
+/* The rate of a page's frames' dialogs: the second under way (monotonic
+ * microseconds), the dialogs that went to the program in it, those answered
+ * here not yet told of, and the source that tells of them. */
+typedef struct {
+    gint64 second;
+    double passed;
+    guint64 answered;
+    guint tell;
+} FrameDialogs;
+
+static void forget_frame_dialogs(gpointer data) {
+    FrameDialogs* dialogs = data;
+    if (dialogs->tell) g_source_remove(dialogs->tell);
+    g_free(dialogs);
+}
+
+static FrameDialogs* frame_dialogs(WebKitWebPage* page) {
+    FrameDialogs* dialogs = g_object_get_data(G_OBJECT(page), FRAME_DIALOGS);
+    if (!dialogs) {
+        dialogs = g_new0(FrameDialogs, 1);
+        g_object_set_data_full(G_OBJECT(page), FRAME_DIALOGS, dialogs, forget_frame_dialogs);
+    }
+    return dialogs;
+}
+
+/* The second ended: the program hears how many dialogs were answered here. */
+static gboolean tell_frame_dialogs_answered(gpointer data) {
+    WebKitWebPage* page = webkit_web_extension_get_page(the_extension, GPOINTER_TO_SIZE(data));
+    if (!page) return G_SOURCE_REMOVE;
+    FrameDialogs* dialogs = frame_dialogs(page);
+    dialogs->tell = 0;
+    gchar* count = g_strdup_printf("%" G_GUINT64_FORMAT, dialogs->answered);
+    dialogs->answered = 0;
+    webkit_web_page_send_message_to_view(
+        page, webkit_user_message_new(FRAME_DIALOGS_ANSWERED, g_variant_new_string(count)), NULL, NULL, NULL);
+    g_free(count);
+    return G_SOURCE_REMOVE;
+}
+
+/* Whether a dialog of a frame of the page (`data`, its id) goes to the
+ * program: while the page's frames have sent fewer than the rate in the
+ * second under way. One that does not is counted, and told of once the
+ * second ends. */
+static gboolean frame_dialog_goes(gpointer data) {
+    WebKitWebPage* page = webkit_web_extension_get_page(the_extension, GPOINTER_TO_SIZE(data));
+    if (!page || dialog_rate <= 0) return TRUE;
+    FrameDialogs* dialogs = frame_dialogs(page);
+    const gint64 now = g_get_monotonic_time();
+    if (now - dialogs->second >= G_USEC_PER_SEC) {
+        dialogs->second = now;
+        dialogs->passed = 0;
+    }
+    if (dialogs->passed < dialog_rate) {
+        ++dialogs->passed;
+        return TRUE;
+    }
+    ++dialogs->answered;
+    if (!dialogs->tell) {
+        const gint64 left = CLAMP(dialogs->second + G_USEC_PER_SEC - now, 0, G_USEC_PER_SEC);
+        dialogs->tell = g_timeout_add((guint)(left / 1000 + 1), tell_frame_dialogs_answered, data);
+    }
+    return FALSE;
+}
+
+/* The dialog functions of a document, as they are before any script of it
+ * runs: each asks `goes` first, and when it says no answers at once as the
+ * program answers a dialog (nothing, no, no text); when it says yes, calls
+ * the engine's own, then `over` (when given). For a document of the app's,
+ * `goes` is the word that its dialog comes and `over` the word that it is
+ * over: the engine's dialog is synchronous, so nothing else of the process
+ * runs between the two, and the words go to the program ahead of the dialog,
+ * on the same connection. For a frame's other document, `goes` is the frames'
+ * rate (frame_dialog_goes). Nothing of the document's scripts reaches the
+ * engine's own functions after: they live on only inside these. */
+static const char* const DIALOGS =
+    "(function (goes, over) {"
     "  var apply = Reflect.apply, describe = Object.getOwnPropertyDescriptor, define = Object.defineProperty;"
+    "  var answers = {alert: undefined, confirm: false, prompt: null};"
     "  ['alert', 'confirm', 'prompt'].forEach(function (name) {"
-    "    var own = describe(window, name), shown = own ? own.value : window[name];"
+    "    var own = describe(window, name), shown = own ? own.value : window[name], answer = answers[name];"
     "    if (typeof shown !== 'function') return;"
     "    var said = {[name]: function () {"
-    "      comes();"
-    "      try { return apply(shown, this, arguments); } finally { over(); }"
+    "      if (!goes()) return answer;"
+    "      try { return apply(shown, this, arguments); } finally { if (over) over(); }"
     "    }}[name];"
     "    define(window, name, {value: said, writable: true, enumerable: own ? own.enumerable : true,"
     "                          configurable: true});"
     "  });"
     "})";
 
-static void mark_own_dialogs(JSCContext* context, WebKitWebPage* page) {
+/* Puts DIALOGS in place in the document of `context` with `goes` and `over`
+ * (NULL: none), each called with the page's id. */
+static void wrap_dialogs(JSCContext* context, WebKitWebPage* page, GCallback goes, GCallback over) {
     gpointer id = GSIZE_TO_POINTER((gsize)webkit_web_page_get_id(page));
-    JSCValue* comes = jsc_value_new_function(context, NULL, G_CALLBACK(own_dialog_comes), id, NULL, G_TYPE_NONE, 0);
-    JSCValue* over = jsc_value_new_function(context, NULL, G_CALLBACK(own_dialog_over), id, NULL, G_TYPE_NONE, 0);
-    JSCValue* mark = jsc_context_evaluate(context, OWN_DIALOGS, -1);
-    JSCValue* done = jsc_value_function_call(mark, JSC_TYPE_VALUE, comes, JSC_TYPE_VALUE, over, G_TYPE_NONE);
+    JSCValue* asked = jsc_value_new_function(context, NULL, goes, id, NULL, G_TYPE_BOOLEAN, 0);
+    JSCValue* after =
+        over ? jsc_value_new_function(context, NULL, over, id, NULL, G_TYPE_NONE, 0) : jsc_value_new_null(context);
+    JSCValue* wrap = jsc_context_evaluate(context, DIALOGS, -1);
+    JSCValue* done = jsc_value_function_call(wrap, JSC_TYPE_VALUE, asked, JSC_TYPE_VALUE, after, G_TYPE_NONE);
     g_clear_object(&done);
-    g_object_unref(mark);
-    g_object_unref(over);
-    g_object_unref(comes);
+    g_object_unref(wrap);
+    g_object_unref(after);
+    g_object_unref(asked);
     jsc_context_clear_exception(context);
+}
+
+static void mark_own_dialogs(JSCContext* context, WebKitWebPage* page) {
+    wrap_dialogs(context, page, G_CALLBACK(own_dialog_comes), G_CALLBACK(own_dialog_over));
+}
+
+static void hold_frame_dialogs(JSCContext* context, WebKitWebPage* page) {
+    wrap_dialogs(context, page, G_CALLBACK(frame_dialog_goes), NULL);
 }
 
 /* Whether a frame's document is a file: one of the app's, since no outside
@@ -470,11 +573,12 @@ static void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* pa
         G_GNUC_END_IGNORE_DEPRECATIONS
         if (!global) return;
         remember_frame(global, frame, webkit_web_page_get_id(page));
-        if (file_document(frame)) {
-            JSCContext* context = webkit_frame_get_js_context(frame);
+        JSCContext* context = webkit_frame_get_js_context(frame);
+        if (file_document(frame))
             mark_own_dialogs(context, page);
-            g_object_unref(context);
-        }
+        else
+            hold_frame_dialogs(context, page);
+        g_object_unref(context);
         return;
     }
     /* The main frame's next document: its outside frames are still to be told of. */
@@ -518,12 +622,19 @@ static void take_script_limit(GVariant* seconds) {
     apply_script_limit();
 }
 
+static void take_dialog_rate(GVariant* per_second) {
+    if (per_second && g_variant_is_of_type(per_second, G_VARIANT_TYPE_DOUBLE))
+        dialog_rate = g_variant_get_double(per_second);
+}
+
 static gboolean on_message(WebKitWebExtension* extension, WebKitUserMessage* message, gpointer data) {
     const gchar* name = webkit_user_message_get_name(message);
     if (g_strcmp0(name, "app-folders") == 0)
         take_folders(webkit_user_message_get_parameters(message));
     else if (g_strcmp0(name, "script-limit") == 0)
         take_script_limit(webkit_user_message_get_parameters(message));
+    else if (g_strcmp0(name, "dialog-rate") == 0)
+        take_dialog_rate(webkit_user_message_get_parameters(message));
     else
         return FALSE;
     return TRUE;
@@ -532,9 +643,9 @@ static gboolean on_message(WebKitWebExtension* extension, WebKitUserMessage* mes
 G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
                                                                      const GVariant* data) {
     the_extension = extension;
-    /* The app's folders, this process's storage group and the script limit. */
+    /* The app's folders, this process's storage group, the script limit and the message rate. */
     GVariant* start = (GVariant*)data;
-    if (start && g_variant_is_of_type(start, G_VARIANT_TYPE("((ssssas)sd)"))) {
+    if (start && g_variant_is_of_type(start, G_VARIANT_TYPE("((ssssas)sdd)"))) {
         GVariant* app = g_variant_get_child_value(start, 0);
         take_folders(app);
         g_variant_unref(app);
@@ -542,6 +653,9 @@ G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExt
         GVariant* limit = g_variant_get_child_value(start, 2);
         take_script_limit(limit);
         g_variant_unref(limit);
+        GVariant* rate = g_variant_get_child_value(start, 3);
+        take_dialog_rate(rate);
+        g_variant_unref(rate);
     }
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), NULL);
     g_signal_connect(extension, "page-created", G_CALLBACK(tell_page_process), NULL);

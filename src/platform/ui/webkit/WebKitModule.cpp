@@ -59,6 +59,10 @@ constexpr const char* kFrameTakenOut = "frame-taken-out";
 // own documents comes now, and that it is over (the dialog between is the app's).
 constexpr const char* kOwnDialogComes = "own-dialog-comes";
 constexpr const char* kOwnDialogOver = "own-dialog-over";
+// The name of the page guard's message that says how many dialogs of the
+// page's frames (none of the app's own documents) it answered in the page's
+// process past their rate in the second that ended.
+constexpr const char* kFrameDialogsAnswered = "frame-dialogs-answered";
 // The name of the page guard's message that a frame of the page shows an
 // outside document (not a file's), once for each document of the main frame.
 constexpr const char* kOutsideFrame = "outside-frame";
@@ -207,6 +211,7 @@ struct View {
     };
     MessageRate messageRates[2];
     unsigned long messagesDropped = 0;
+    unsigned long frameDialogsAnswered = 0;
     unsigned long textsOverBudget = 0;
     guint tellDropped = 0;
     // One of the app's own documents said that its dialog comes, and the
@@ -738,11 +743,13 @@ gboolean onTellDropped(gpointer data) {
     auto* view = static_cast<View*>(data);
     view->tellDropped = 0;
     std::string json = "{\"kind\":\"dropped\",\"count\":" + std::to_string(view->messagesDropped) +
+                       ",\"frameDialogs\":" + std::to_string(view->frameDialogsAnswered) +
                        ",\"overBudget\":" + std::to_string(view->textsOverBudget) +
                        ",\"navigations\":" + std::to_string(view->navigationsRefused) +
                        ",\"moves\":" + std::to_string(view->movesMerged) +
                        ",\"refused\":" + std::to_string(view->requestsRefused) + "}";
-    view->messagesDropped = view->textsOverBudget = view->navigationsRefused = view->movesMerged = 0;
+    view->messagesDropped = view->frameDialogsAnswered = view->textsOverBudget = view->navigationsRefused =
+        view->movesMerged = 0;
     view->requestsRefused = 0;
     engine().events.message(view->user, json.c_str());
     return G_SOURCE_REMOVE;
@@ -876,6 +883,16 @@ void frameTakenOut(View* view, const char* uri, gsize) { engine().events.frameTa
 void ownDialogComes(View* view, const char*, gsize) { view->ownDialogComing = true; }
 void ownDialogOver(View* view, const char*, gsize) { view->ownDialogComing = false; }
 
+// The page guard answered this many dialogs of the page's frames in the
+// page's process, past their rate (no round trip here): said with the rest
+// of what the page lost within the second.
+void frameDialogsAnswered(View* view, const char* count, gsize) {
+    const guint64 n = g_ascii_strtoull(count, nullptr, 10);
+    if (n == 0) return;
+    view->frameDialogsAnswered += static_cast<unsigned long>(n);
+    tellDroppedLater(view, now());
+}
+
 // A frame of the page shows an outside document (until the main frame's next commit).
 void outsideFrame(View* view, const char*, gsize) { view->navigations.outsideFrameShown(); }
 
@@ -914,6 +931,7 @@ gboolean onGuardMessage(WebKitWebView*, WebKitUserMessage* message, gpointer dat
         {kFrameTakenOut, frameTakenOut},
         {kOwnDialogComes, ownDialogComes},
         {kOwnDialogOver, ownDialogOver},
+        {kFrameDialogsAnswered, frameDialogsAnswered},
         {kOutsideFrame, outsideFrame},
         {kPageProcess, pageProcess},
     };
@@ -1204,14 +1222,15 @@ void cancelTrustCheck(View* view) {
 }
 
 // Each new page process's guard starts with the app's folders of the moment,
-// the storage group of its context's pages (`data`, its name) and the script limit.
+// the storage group of its context's pages (`data`, its name), the script
+// limit and the message rate (the rate of the page's frames' dialogs).
 void onInitializeExtensions(WebKitWebContext* context, gpointer data) {
     GVariant* folders = engine().appFolders;
     const gchar* none[] = {nullptr};
     if (!folders) folders = g_variant_new("(ssss^as)", "", "", "", "", none);
-    GVariant* start = g_variant_ref_sink(g_variant_new("(@(ssssas)sd)", folders,
+    GVariant* start = g_variant_ref_sink(g_variant_new("(@(ssssas)sdd)", folders,
                                                        static_cast<const char*>(data),
-                                                       engine().scriptLimit));
+                                                       engine().scriptLimit, engine().perSecond));
     webkit_web_context_set_web_extensions_initialization_user_data(context, start);
     g_variant_unref(start);
 }
@@ -2205,6 +2224,10 @@ TOVIMAR_EXPORT void tovimar_web_set_message_limits(size_t bytes, double perSecon
     // Another app runs from now on: its pages have kept nothing yet.
     e.textsKept[kOwnPageTexts] = e.textsKept[kOutsidePageTexts] = 0;
     if (e.started) makePageScript(e);
+    // The guards of the page processes running now hold their frames' dialogs to the rate at once.
+    for (WebKitWebContext* context : allContexts())
+        webkit_web_context_send_message_to_all_extensions(
+            context, webkit_user_message_new("dialog-rate", g_variant_new_double(e.perSecond)));
 }
 
 TOVIMAR_EXPORT void tovimar_web_set_navigation_limit(double perSecond) {
