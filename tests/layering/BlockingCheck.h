@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ListedPlaces.h"
 #include "ObjectImports.h"
 
 namespace tovimar::layering {
@@ -50,11 +51,7 @@ std::vector<BlockingCall> blockingCallsBelow(const std::filesystem::path& root);
 std::string describe(const BlockingCall& call);
 
 // A place that may wait for an exchange, and why: where nothing the user
-// does is held by it.
-struct BlockingException {
-    std::string_view file;  // relative to the source root
-    std::string_view name;  // a name of kBlockingSymbols (BlockingCall::name), or "*" for every one of the file
-    std::string_view why;
-};
+// does is held by it. Its name is one of kBlockingSymbols (BlockingCall::name).
+using BlockingException = ListedPlace;
 
 }  // namespace tovimar::layering

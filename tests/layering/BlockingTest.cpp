@@ -3,7 +3,6 @@
 // (kBlockingSymbols) and in the text, on the real tree; the text check on a
 // small tree made at test time with one caller of each kind.
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,12 +21,6 @@ using test::writeFile;
 
 namespace fs = std::filesystem;
 
-const BlockingException* waitExceptionFor(const std::string& file, const std::string& name) {
-    for (const auto& e : kWaitsForAnExchange)
-        if (e.file == file && (e.name == "*" || e.name == name)) return &e;
-    return nullptr;
-}
-
 TEST(Blocking, NothingUnderSrcWaitsForAnExchangeButTheListedPlaces) {
     const fs::path src = fs::path(TOVIMAR_SOURCE_DIR) / "src";
     std::vector<fs::path> objects;
@@ -40,26 +33,8 @@ TEST(Blocking, NothingUnderSrcWaitsForAnExchangeButTheListedPlaces) {
     const char* const kHow =
         ": ask without waiting (HttpClient::sendAsync, or a form built on it) and take the answer on the main run "
         "loop, so that no exchange holds the app";
-    std::set<const BlockingException*> used;
-    for (const auto& use : symbolUses(objects, kBlockingSymbols, src)) {
-        if (const auto* e = waitExceptionFor(use.file, use.name))
-            used.insert(e);
-        else
-            ADD_FAILURE() << (fs::path(use.file).is_relative() && !use.file.empty() ? "src/" : "") << describe(use)
-                          << kHow;
-    }
-    for (const auto& call : blockingCallsBelow(src)) {
-        if (const auto* e = waitExceptionFor(call.file, call.name))
-            used.insert(e);
-        else
-            ADD_FAILURE() << "src/" << describe(call) << kHow;
-    }
-    // An entry that nothing uses would let a new wait there go unseen.
-    for (const auto& e : kWaitsForAnExchange) {
-        EXPECT_FALSE(e.why.empty()) << e.file;
-        EXPECT_TRUE(used.contains(&e)) << "src/" << e.file << " no longer waits with " << e.name
-                                       << ": its entry goes";
-    }
+    expectOnlyListedUses(kWaitsForAnExchange, symbolUses(objects, kBlockingSymbols, src), blockingCallsBelow(src),
+                         kHow, " no longer waits with ");
 }
 
 // The table's names are the functions that wait, and not those that only

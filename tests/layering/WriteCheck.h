@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ListedPlaces.h"
 #include "ObjectImports.h"
 
 namespace tovimar::layering {
@@ -62,11 +63,8 @@ std::vector<SymbolUse> importedWrites(const std::vector<std::filesystem::path>& 
 
 // A place that may write around the seam, and why: the seam itself, or what
 // is not the app's storage (a pipe, the host's own files, the live engine's
-// folder outside the app's home).
-struct WriteException {
-    std::string_view file;  // relative to the source root
-    std::string_view name;  // the name it may use: a row's name (WriteSymbols.h) or the text check's; "*": any
-    std::string_view why;
-};
+// folder outside the app's home). Its name is a row's name (WriteSymbols.h) or
+// the text check's.
+using WriteException = ListedPlace;
 
 }  // namespace tovimar::layering

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,12 +27,6 @@ namespace fs = std::filesystem;
 using test::TempDir;
 using test::writeFile;
 
-const WriteException* exceptionFor(const std::string& file, const std::string& name) {
-    for (const auto& e : kWritesAroundTheSeam)
-        if (e.file == file && (e.name == "*" || e.name == name)) return &e;
-    return nullptr;
-}
-
 // The objects a list of the build names, or a failure that says to build first.
 std::vector<fs::path> objectsListedIn(const std::string& list) {
     try {
@@ -48,29 +41,11 @@ TEST(Writes, EveryWriteOfSrcGoesThroughTheSeamOrIsListedWithItsReason) {
     const fs::path src = fs::path(TOVIMAR_SOURCE_DIR) / "src";
     const auto objects = objectsListedIn("src.txt");
     ASSERT_FALSE(objects.empty());
-    std::set<const WriteException*> used;
     const char* const kHow =
         ": write through platform::files (SQLite through platform::openSqliteStore), so that a storage fault reaches "
         "it; what is no store of the app's is named in tests/layering/WriteSeam.h with its reason";
-    for (const auto& use : importedWrites(objects, src)) {
-        if (const auto* e = exceptionFor(use.file, use.name))
-            used.insert(e);
-        else
-            ADD_FAILURE() << (fs::path(use.file).is_relative() && !use.file.empty() ? "src/" : "") << describe(use)
-                          << kHow;
-    }
-    for (const auto& w : writesAroundTheSeam(src)) {
-        if (const auto* e = exceptionFor(w.file, w.name))
-            used.insert(e);
-        else
-            ADD_FAILURE() << "src/" << describe(w) << kHow;
-    }
-    // An entry that nothing uses would let a new write there go unseen.
-    for (const auto& e : kWritesAroundTheSeam) {
-        EXPECT_FALSE(e.why.empty()) << e.file;
-        EXPECT_TRUE(used.contains(&e)) << "src/" << e.file << " no longer writes " << e.name
-                                       << " around the seam: its entry goes";
-    }
+    expectOnlyListedUses(kWritesAroundTheSeam, importedWrites(objects, src), writesAroundTheSeam(src), kHow,
+                         " no longer writes ", " around the seam");
 }
 
 // ---- the objects, on the fixture ------------------------------------------------------
