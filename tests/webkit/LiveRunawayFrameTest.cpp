@@ -218,6 +218,36 @@ TEST_F(LiveRunawayFrame, AFrameThatHoldsTheFirstLoadLeavesThePageLoadedAgain) {
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('after')"), "1");
 }
 
+// The same runaway frame with no call of the app's to meet it: the page's
+// process answers nothing, so its load would never end and the page never
+// show as loaded. The engine ends the process once it has not answered within
+// the script limit and five seconds while the load is under way, and the page is
+// loaded again without the frame, as after a hang the app's call met.
+TEST_F(LiveRunawayFrame, AFrameThatHoldsTheFirstLoadWithNoCallOfTheAppsLeavesThePageLoadedAgain) {
+    outside.hold("/picture");
+    outside.reply("/frame", htmlReply("<script>setTimeout(function () { try { " +
+                                      synchronousRequest(outside, "/started") +
+                                      " } catch (e) {} (async function f() { for (;;) await 0; })(); }, 0);</script>"));
+    const std::string url = writePage("www/index.html", "<p id='text'>the app's page</p><script>var calls = [];"
+                                                        "function called(what) { calls.push(what); return calls.length; }"
+                                                        "</script><img src='" +
+                                                            outside.url("/picture") + "'><iframe src='" +
+                                                            outside.url("/frame") + "'></iframe>");
+    web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    web->loadRequest(URLRequest::withString(url));
+    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/started").size() == 1; })) << "the frame runs";
+    ASSERT_TRUE(web->isLoading());
+    scratch.env().recorder().clear();
+    outside.release("/picture");
+    waitForThePageAgain();
+    EXPECT_EQ(events("page-end"), Texts{kHeldLoadLoadedAgain});
+    EXPECT_EQ(web->currentUrl(), url);
+    EXPECT_FALSE(web->pageEnded());
+    EXPECT_EQ(web->runPageScript("document.getElementById('text').textContent").value, "the app's page");
+    EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('after')"), "1");
+}
+
 // A page that hangs again by itself before the app's next load is loaded again
 // without its scripts: the user still has its text and its links, and the
 // app's calls answer at once (its functions are gone with its scripts). The
