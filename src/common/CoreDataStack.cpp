@@ -122,8 +122,8 @@ bool PersistentStoreCoordinator::addSQLiteStore(const std::filesystem::path& fil
     if (!model_) return fail(nullptr, "no model");
     if (!makePrivateStoreFile(file)) return fail(nullptr, "the store cannot be created");
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        platform::sqliteVfsName()) != SQLITE_OK)
+    if (platform::openSqliteStore(file, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX) !=
+        SQLITE_OK)
         return fail(db, "the store cannot be opened: " + lastError(db));
     sqlite3_busy_timeout(db, 2000);
     sqlite3_extended_result_codes(db, 1);

@@ -21,7 +21,7 @@ public:
     // Only `createDB` makes a missing file; the other operations fail on one.
     explicit Connection(const std::filesystem::path& file, bool create = false) {
         int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-        if (sqlite3_open_v2(file.c_str(), &db_, flags, platform::sqliteVfsName()) != SQLITE_OK) {
+        if (platform::openSqliteStore(file, &db_, flags) != SQLITE_OK) {
             platform::debugLog("DBManager: cannot open the bookmark database: %s",
                                db_ ? sqlite3_errmsg(db_) : "no memory");
             sqlite3_close(db_);

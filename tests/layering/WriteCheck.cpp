@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 
-#include "IncludeCheck.h"
+#include "WriteSymbols.h"
+#include "support/TempFiles.h"
 
 namespace tovimar::layering {
 
@@ -102,6 +101,10 @@ std::size_t skipBack(const std::string& code, std::size_t at) {
     return at;
 }
 
+// The words that call what follows them, rather than declare it.
+const std::set<std::string> kCallers = {"return", "co_return", "co_await", "co_yield", "else", "do",
+                                        "case",   "throw",     "not",      "and",      "or"};
+
 Reach reachOf(const std::string& code, std::size_t at) {
     Reach r;
     std::size_t before = skipBack(code, at);
@@ -112,7 +115,7 @@ Reach reachOf(const std::string& code, std::size_t at) {
         std::size_t start = end;
         while (start > 0 && isWordChar(code[start - 1])) --start;
         if (start == end && end > 0 && code[end - 1] == '>') return {Reach::Qualified, ">", false};  // a template's
-        if (start == end) return {Reach::Global, "", false};
+        if (start == end || kCallers.contains(code.substr(start, end - start))) return {Reach::Global, "", false};
         return {Reach::Qualified, code.substr(start, end - start), false};
     }
     if (before == 0) return r;
@@ -120,8 +123,6 @@ Reach reachOf(const std::string& code, std::size_t at) {
     if (isWordChar(c)) {
         std::size_t start = before;
         while (start > 0 && isWordChar(code[start - 1])) --start;
-        static const std::set<std::string> kCallers = {"return", "co_return", "co_await", "co_yield", "else", "do",
-                                                       "case",   "throw",     "not",      "and",      "or"};
         r.declared = !kCallers.contains(code.substr(start, before - start));
     } else if (c == '>' || c == '~') {
         r.declared = true;
@@ -166,105 +167,20 @@ std::string trimmed(std::string text) {
 
 // ---- what writes -----------------------------------------------------------------------
 
-const char* const kStream = "a file written with a C++ stream";
 const char* const kStreamMode = "a C++ stream opened for writing";
-const char* const kCFile = "a file opened for writing with the C library";
-const char* const kTemporary = "a temporary made outside the seam";
-const char* const kEntry = "a file or folder made, renamed or removed";
-const char* const kOpen = "a file opened for writing";
-const char* const kWrite = "a write past the seam";
-const char* const kCut = "a file cut or grown";
-const char* const kFilesystem = "a file or folder changed with std::filesystem";
-const char* const kSqlite = "a SQLite store opened without the seam's VFS (platform::sqliteVfsName())";
-const char* const kVfs = "a SQLite VFS of its own";
-const char* const kLibrary = "a library's own file writer";
-const char* const kHeader = "the header of a library's own file writer";
+const char* const kSqliteUri = "a SQLite URI, which could name another file layer than the seam's";
+const char* const kCookieJar = "curl's cookie jar, a file curl writes itself";
+const char* const kOnDemand = "a library's own file writer, called through its table";
 
-// Who may reach a call: the C library's and the system's functions unqualified
-// (with their own number of arguments), globally or through std; the
-// filesystem's through its namespace; a library's from anywhere, a table of
-// its functions too.
-enum class Policy { System, Filesystem, Library };
-
-struct CallRule {
-    std::string_view name;
-    const char* kind;
-    Policy policy;
-    int arguments = -1;  // the system call's, for an unqualified call; -1: any
-};
-
-const CallRule kCalls[] = {
-    {"fopen", kCFile, Policy::System},  {"fopen64", kCFile, Policy::System},
-    {"freopen", kCFile, Policy::System}, {"fdopen", kCFile, Policy::System},
-    {"tmpfile", kTemporary, Policy::System, 0}, {"tmpfile64", kTemporary, Policy::System, 0},
-    {"mkstemp", kTemporary, Policy::System, 1}, {"mkostemp", kTemporary, Policy::System, 2},
-    {"mkstemps", kTemporary, Policy::System, 2}, {"mkostemps", kTemporary, Policy::System, 3},
-    {"mkdtemp", kTemporary, Policy::System, 1}, {"tmpnam", kTemporary, Policy::System, 1},
-    {"tempnam", kTemporary, Policy::System, 2},
-    {"remove", kEntry, Policy::System, 1}, {"rename", kEntry, Policy::System, 2},
-    {"renameat", kEntry, Policy::System, 4}, {"renameat2", kEntry, Policy::System, 5},
-    {"unlink", kEntry, Policy::System, 1}, {"unlinkat", kEntry, Policy::System, 3},
-    {"rmdir", kEntry, Policy::System, 1}, {"mkdir", kEntry, Policy::System, 2},
-    {"mkdirat", kEntry, Policy::System, 3}, {"link", kEntry, Policy::System, 2},
-    {"linkat", kEntry, Policy::System, 5}, {"symlink", kEntry, Policy::System, 2},
-    {"symlinkat", kEntry, Policy::System, 3}, {"mkfifo", kEntry, Policy::System, 2},
-    {"mknod", kEntry, Policy::System, 3},
-    {"open", kOpen, Policy::System}, {"open64", kOpen, Policy::System},
-    {"openat", kOpen, Policy::System}, {"openat64", kOpen, Policy::System},
-    {"creat", kOpen, Policy::System, 2}, {"creat64", kOpen, Policy::System, 2},
-    {"write", kWrite, Policy::System, 3}, {"pwrite", kWrite, Policy::System, 4},
-    {"pwrite64", kWrite, Policy::System, 4}, {"writev", kWrite, Policy::System, 3},
-    {"pwritev", kWrite, Policy::System, 4}, {"pwritev2", kWrite, Policy::System, 5},
-    {"sendfile", kWrite, Policy::System, 4}, {"copy_file_range", kWrite, Policy::System, 6},
-    {"truncate", kCut, Policy::System, 2}, {"ftruncate", kCut, Policy::System, 2},
-    {"fallocate", kCut, Policy::System, 4}, {"posix_fallocate", kCut, Policy::System, 3},
-    {"copy", kFilesystem, Policy::Filesystem}, {"copy_file", kFilesystem, Policy::Filesystem},
-    {"copy_symlink", kFilesystem, Policy::Filesystem}, {"create_directory", kFilesystem, Policy::Filesystem},
-    {"create_directories", kFilesystem, Policy::Filesystem}, {"create_hard_link", kFilesystem, Policy::Filesystem},
-    {"create_symlink", kFilesystem, Policy::Filesystem},
-    {"create_directory_symlink", kFilesystem, Policy::Filesystem},
-    {"remove", kFilesystem, Policy::Filesystem}, {"remove_all", kFilesystem, Policy::Filesystem},
-    {"rename", kFilesystem, Policy::Filesystem}, {"resize_file", kFilesystem, Policy::Filesystem},
-    {"sqlite3_open", kSqlite, Policy::Library}, {"sqlite3_open16", kSqlite, Policy::Library},
-    {"sqlite3_open_v2", kSqlite, Policy::Library},
-    {"sqlite3_vfs_register", kVfs, Policy::Library}, {"sqlite3_vfs_find", kVfs, Policy::Library},
-    {"avio_open", kLibrary, Policy::Library}, {"avio_open2", kLibrary, Policy::Library},
-    {"cairo_surface_write_to_png", kLibrary, Policy::Library},
-    {"stbi_write_png", kLibrary, Policy::Library}, {"stbi_write_bmp", kLibrary, Policy::Library},
-    {"stbi_write_tga", kLibrary, Policy::Library}, {"stbi_write_jpg", kLibrary, Policy::Library},
-    {"stbi_write_hdr", kLibrary, Policy::Library},
-    {"xmlSaveFile", kLibrary, Policy::Library}, {"xmlSaveFileEnc", kLibrary, Policy::Library},
-    {"xmlSaveFormatFile", kLibrary, Policy::Library}, {"xmlSaveFormatFileEnc", kLibrary, Policy::Library},
-    {"xmlSaveToFilename", kLibrary, Policy::Library}, {"xmlNewTextWriterFilename", kLibrary, Policy::Library},
-    {"htmlSaveFile", kLibrary, Policy::Library}, {"htmlSaveFileEnc", kLibrary, Policy::Library},
-    {"htmlSaveFileFormat", kLibrary, Policy::Library},
-    {"BIO_new_file", kLibrary, Policy::Library},
-    {"zipOpen", kLibrary, Policy::Library}, {"zipOpen64", kLibrary, Policy::Library},
-    {"zipOpen2", kLibrary, Policy::Library}, {"zipOpen2_64", kLibrary, Policy::Library},
-};
-
-// The names that write wherever they stand (a type, a library's option).
+// The names that write wherever they stand (a library's option).
 const std::pair<std::string_view, const char*> kNames[] = {
-    {"ofstream", kStream},      {"wofstream", kStream},         {"basic_ofstream", kStream},
-    {"fstream", kStream},       {"wfstream", kStream},          {"basic_fstream", kStream},
-    {"filebuf", kStream},       {"wfilebuf", kStream},          {"basic_filebuf", kStream},
-    {"SQLITE_OPEN_URI", kSqlite},  // a URI's "vfs=" would name another VFS
-    {"CURLOPT_COOKIEJAR", kLibrary},
+    {"SQLITE_OPEN_URI", kSqliteUri},
+    {"CURLOPT_COOKIEJAR", kCookieJar},
 };
 
-// The headers of the libraries' own file writers, by the end of their path.
-const std::string_view kHeaders[] = {"minizip/zip.h"};
-
-// Whether an unqualified name is the filesystem's beyond doubt (no other
-// library's function has its name).
-bool onlyTheFilesystems(std::string_view name) {
-    return name != "copy" && name != "remove" && name != "rename";
-}
-
-// Whether `mode`, a C library's mode argument, only reads: a text starting with 'r', without '+'.
-bool readsOnly(const std::string& mode) {
-    const std::string m = trimmed(mode);
-    return m.size() >= 3 && m.front() == '"' && m[1] == 'r' && m.find('+') == std::string::npos;
+// What qualifies a stream's open mode: std::ios, std::ios_base, or a stream class (std::ifstream::out).
+bool namesAStream(const std::string& qualifier) {
+    return qualifier == "ios" || qualifier == "ios_base" || qualifier == "basic_ios" || qualifier.ends_with("stream");
 }
 
 // Every word of the code that is `name` as a whole, not part of a longer one.
@@ -279,97 +195,33 @@ std::vector<std::size_t> wordsNamed(const std::string& code, std::string_view na
     return out;
 }
 
-bool holdsWord(const std::string& text, std::string_view word) { return !wordsNamed(text, word).empty(); }
-
-// Whether `text` names one of open(2)'s flags (O_...).
-bool namesAFlag(const std::string& text) {
-    for (std::size_t at = text.find("O_"); at != std::string::npos; at = text.find("O_", at + 1))
-        if (at == 0 || !isWordChar(text[at - 1])) return true;
-    return false;
-}
-
-// Whether open(2)'s `flags` only read: O_RDONLY (or O_PATH) without a flag that writes.
-bool opensToRead(const std::string& flags) {
-    for (std::string_view writes : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "O_TMPFILE"})
-        if (holdsWord(flags, writes)) return false;
-    return holdsWord(flags, "O_RDONLY") || holdsWord(flags, "O_PATH");
-}
-
-// Whether the call `rule`, reached as `reach` with `args`, writes around the seam.
-bool writes(const CallRule& rule, const Reach& reach, const std::optional<std::vector<std::string>>& args,
-            const std::set<std::string>& filesystemNames) {
-    // A library's function may be called through a table of the library opened on demand (`c.cairo_...(`).
-    if (reach.how == Reach::Member && rule.policy != Policy::Library) return false;
-    const int count = args ? static_cast<int>(args->size()) : -1;
-    switch (rule.policy) {
-        case Policy::System:
-            if (reach.how == Reach::Qualified && reach.qualifier != "std") return false;
-            if (reach.how == Reach::Unqualified && (reach.declared || (rule.arguments >= 0 && count != rule.arguments)))
-                return false;
-            if (reach.how == Reach::Qualified && rule.name == "remove" && count != 1) return false;  // the algorithm
-            break;
-        case Policy::Filesystem:
-            if (reach.how == Reach::Qualified) {
-                if (!filesystemNames.contains(reach.qualifier)) return false;
-            } else if (reach.how == Reach::Global || reach.declared || !onlyTheFilesystems(rule.name)) {
-                return false;
-            }
-            break;
-        case Policy::Library:
-            if (reach.how == Reach::Unqualified && reach.declared) return false;
-            break;
-    }
-    if (rule.kind == kCFile) return !(args && args->size() >= 2 && readsOnly((*args)[1]));
-    if (rule.kind == kOpen && rule.arguments < 0) {
-        const std::size_t at = rule.name.starts_with("openat") ? 2 : 1;
-        // Unqualified, the system's open names its flags (another `open` of the class is called).
-        if (reach.how == Reach::Unqualified && !(args && args->size() > at && namesAFlag((*args)[at]))) return false;
-        return !(args && args->size() > at && opensToRead((*args)[at]));
-    }
-    if (rule.name == "sqlite3_open_v2") return !(args && args->size() == 4 && (*args)[3].find("sqliteVfsName") != std::string::npos);
-    return true;
-}
-
-// The alias that `namespace ALIAS = std::filesystem;` gives, read from just
-// after the word `namespace` at `at`; none for any other namespace.
-std::optional<std::string> filesystemAlias(const std::string& code, std::size_t at) {
-    std::string compact;  // the declaration without its blanks, up to its ';'
-    for (; at < code.size() && code[at] != ';' && code[at] != '{' && compact.size() < 64; ++at)
-        if (!std::isspace(static_cast<unsigned char>(code[at]))) compact += code[at];
-    const auto equals = compact.find('=');
-    if (equals == std::string::npos || equals == 0) return std::nullopt;
-    const std::string target = compact.substr(equals + 1);
-    if (target != "std::filesystem" && target != "::std::filesystem") return std::nullopt;
-    return compact.substr(0, equals);
-}
-
 int lineAt(const std::string& text, std::size_t at) {
     return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
+// Where the '(' of a call of the word `name` at `at` is; npos when the word is no call.
+std::size_t callAt(const std::string& code, std::size_t at, std::string_view name) {
+    std::size_t open = at + name.size();
+    while (open < code.size() && std::isspace(static_cast<unsigned char>(code[open]))) ++open;
+    return open < code.size() && code[open] == '(' ? open : std::string::npos;
+}
+
+// The files of C and C++ below `root`, headers and included fragments of any
+// usual name too (.inc, .ipp...), in order.
+std::vector<fs::path> codeBelow(const fs::path& root) {
+    static const std::set<std::string> kCode = {".h",   ".hh",  ".hpp", ".hxx", ".c",   ".cc",
+                                                ".cpp", ".cxx", ".inc", ".inl", ".ipp", ".tpp"};
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && kCode.contains(entry.path().extension().string())) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 void checkFile(const fs::path& file, const std::string& relative, std::vector<WriteAround>& out) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    const std::string text = test::readFileOrEmpty(file);
     const Source s = readSource(text);
     std::vector<WriteAround> found;
-
-    // The headers, from the include lines.
-    std::istringstream lines(s.literal);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number)
-        if (auto include = parseInclude(line))
-            for (auto header : kHeaders)
-                if (include->path == header || include->path.ends_with("/" + std::string(header)))
-                    found.push_back({relative, number, include->path, kHeader});
-
-    // The names of std::filesystem here: its own, the aliases the file gives
-    // it, and the one a header of ours gives its includers (`namespace fs =
-    // std::filesystem;`).
-    std::set<std::string> filesystemNames = {"filesystem", "fs"};
-    for (std::size_t at : wordsNamed(s.code, "namespace"))
-        if (auto alias = filesystemAlias(s.code, at + 9)) filesystemNames.insert(*alias);
 
     for (const auto& [name, kind] : kNames)
         for (std::size_t at : wordsNamed(s.code, name))
@@ -378,29 +230,124 @@ void checkFile(const fs::path& file, const std::string& relative, std::vector<Wr
     for (std::string_view mode : {"out", "app", "trunc"})
         for (std::size_t at : wordsNamed(s.code, mode)) {
             const Reach reach = reachOf(s.code, at);
-            if (reach.how == Reach::Qualified && (reach.qualifier == "ios" || reach.qualifier == "ios_base"))
+            if (reach.how == Reach::Qualified && namesAStream(reach.qualifier))
                 found.push_back({relative, lineAt(text, at), "ios::" + std::string(mode), kStreamMode});
         }
-
-    for (const CallRule& rule : kCalls)
-        for (std::size_t at : wordsNamed(s.code, rule.name)) {
-            std::size_t open = at + rule.name.size();
-            while (open < s.code.size() && std::isspace(static_cast<unsigned char>(s.code[open]))) ++open;
-            if (open >= s.code.size() || s.code[open] != '(') continue;
-            if (writes(rule, reachOf(s.code, at), argumentsAt(s, open), filesystemNames))
-                found.push_back({relative, lineAt(text, at), std::string(rule.name), rule.kind});
-        }
+    // A library opened on demand is called through its table (`c.cairo_...(`,
+    // a macro over the table), which no object imports.
+    for (const auto& row : kWriteSymbols) {
+        if (!row.onDemand) continue;
+        for (auto name : row.names)
+            for (std::size_t at : wordsNamed(s.code, name)) {
+                if (callAt(s.code, at, name) == std::string::npos) continue;
+                const Reach reach = reachOf(s.code, at);
+                if (reach.how == Reach::Unqualified && reach.declared) continue;
+                found.push_back({relative, lineAt(text, at), std::string(name), kOnDemand});
+            }
+    }
     std::sort(found.begin(), found.end(), [](const WriteAround& a, const WriteAround& b) {
         return std::tie(a.line, a.name) < std::tie(b.line, b.name);
     });
     out.insert(out.end(), found.begin(), found.end());
 }
 
+// ---- what a call's text proves -----------------------------------------------------------
+
+// Whether open(2)'s `flags`, as written, only read: O_ names and 0 joined by
+// '|' (a conditional's condition aside, its two outcomes both counted), with
+// O_RDONLY or O_PATH and no flag that writes. A flag held in a variable, a
+// number or any other operation proves nothing.
+bool flagsOnlyRead(const std::string& flags) {
+    // The flags without the conditions of their conditionals ("(x ? O_A : 0)" -> "(O_A | 0)").
+    std::string plain;
+    std::vector<std::size_t> opened = {0};
+    for (char c : flags) {
+        if (c == '(') {
+            plain += c;
+            opened.push_back(plain.size());
+        } else if (c == ')') {
+            plain += c;
+            if (opened.size() > 1) opened.pop_back();
+        } else if (c == '?') {
+            plain.erase(opened.back());
+        } else {
+            plain += c == ':' ? '|' : c;
+        }
+    }
+    bool reads = false;
+    for (std::size_t i = 0; i < plain.size();) {
+        const char c = plain[i];
+        if (std::isspace(static_cast<unsigned char>(c)) || c == '|' || c == '(' || c == ')') {
+            ++i;
+            continue;
+        }
+        if (!isWordChar(c)) return false;
+        std::size_t end = i;
+        while (end < plain.size() && isWordChar(plain[end])) ++end;
+        const std::string word = plain.substr(i, end - i);
+        i = end;
+        if (word == "0") continue;
+        if (!word.starts_with("O_")) return false;
+        for (std::string_view writes : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "O_TMPFILE"})
+            if (word == writes) return false;
+        reads = reads || word == "O_RDONLY" || word == "O_PATH";
+    }
+    return reads;
+}
+
+// Whether `mode`, a C library's mode argument, only reads: a text starting with 'r', without '+'.
+bool modeOnlyReads(const std::string& mode) {
+    const std::string m = trimmed(mode);
+    return m.size() >= 3 && m.front() == '"' && m.back() == '"' && m[1] == 'r' && m.find('+') == std::string::npos;
+}
+
 }  // namespace
+
+bool readsOnlyByText(const fs::path& file, int line, const SymbolRow& row) {
+    if (row.proof == TextProof::None || line <= 0) return false;
+    const std::string text = test::readFileOrEmpty(file);
+    const Source s = readSource(text);
+    std::size_t from = 0;  // where the line starts and ends
+    for (int l = 1; l < line; ++l) {
+        from = text.find('\n', from);
+        if (from == std::string::npos) return false;
+        ++from;
+    }
+    const std::size_t to = std::min(text.find('\n', from), text.size());
+    int proven = 0;
+    for (auto name : row.names)
+        for (std::size_t at : wordsNamed(s.code, name)) {
+            if (at < from || at >= to) continue;
+            const Reach reach = reachOf(s.code, at);
+            // Another's function of the same name (a member, a namespace's), or a declaration: not the C library's.
+            if (reach.how == Reach::Member || (reach.how == Reach::Qualified && reach.qualifier != "std") ||
+                (reach.how == Reach::Unqualified && reach.declared))
+                continue;
+            const std::size_t open = callAt(s.code, at, name);
+            if (open == std::string::npos) return false;  // its address, or a name in brackets
+            const auto args = argumentsAt(s, open);
+            const std::size_t index = row.proof == TextProof::OpenFlagsRead && name.starts_with("openat") ? 2 : 1;
+            if (!args || args->size() <= index) return false;
+            const auto& said = (*args)[index];
+            const bool reads = row.proof == TextProof::OpenFlagsRead ? flagsOnlyRead(said) : modeOnlyReads(said);
+            if (!reads) return false;
+            ++proven;
+        }
+    return proven > 0;
+}
+
+std::vector<SymbolUse> importedWrites(const std::vector<fs::path>& objects, const fs::path& root) {
+    auto uses = symbolUses(objects, kWriteSymbols, root);
+    std::erase_if(uses, [&](const SymbolUse& use) {
+        return !use.byName && !use.file.empty() && fs::path(use.file).is_relative() &&
+               readsOnlyByText(root / use.file, use.line, *use.row);
+    });
+    return uses;
+}
 
 std::vector<WriteAround> writesAroundTheSeam(const fs::path& root) {
     std::vector<WriteAround> out;
-    for (const auto& file : sourcesBelow(root)) checkFile(file, file.lexically_relative(root).generic_string(), out);
+    for (const auto& file : codeBelow(root)) checkFile(file, file.lexically_relative(root).generic_string(), out);
     return out;
 }
 

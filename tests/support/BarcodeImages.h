@@ -3,8 +3,9 @@
 // (libqrencode), EAN-13 and Interleaved 2 of 5 bar codes drawn module by module,
 // written as PNG or JPEG files.
 //
-// The PNG and JPEG writers are stb's, compiled once in the platform library.
-// Programs using it link libqrencode.
+// The PNG and JPEG encoders are stb's, compiled once in the platform library
+// (to memory only: the app has no file writer of stb's); the files are written
+// whole here. Programs using it link libqrencode.
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include <qrencode.h>
+
+#include "support/TempFiles.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -148,14 +151,27 @@ inline GreyImage sideBySide(const GreyImage& a, const GreyImage& b, int gap = 40
     return img;
 }
 
+// Writes what `encode(append, &bytes)` gives to `file`; throws when stb cannot encode.
+template <typename Encode>
+void writeEncoded(const std::filesystem::path& file, Encode encode) {
+    std::string bytes;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (!encode(append, &bytes)) throw std::runtime_error("cannot encode " + file.string());
+    writeFile(file, bytes);
+}
+
 inline void writePng(const std::filesystem::path& file, const GreyImage& img) {
-    if (!stbi_write_png(file.c_str(), img.width, img.height, 1, img.pixels.data(), img.width))
-        throw std::runtime_error("cannot write " + file.string());
+    writeEncoded(file, [&](stbi_write_func* append, void* bytes) {
+        return stbi_write_png_to_func(append, bytes, img.width, img.height, 1, img.pixels.data(), img.width);
+    });
 }
 
 inline void writeJpeg(const std::filesystem::path& file, const GreyImage& img) {
-    if (!stbi_write_jpg(file.c_str(), img.width, img.height, 1, img.pixels.data(), 95))
-        throw std::runtime_error("cannot write " + file.string());
+    writeEncoded(file, [&](stbi_write_func* append, void* bytes) {
+        return stbi_write_jpg_to_func(append, bytes, img.width, img.height, 1, img.pixels.data(), 95);
+    });
 }
 
 // A PNG with an alpha channel: the dark parts opaque black, the light parts
@@ -167,8 +183,9 @@ inline void writeTransparentPng(const std::filesystem::path& file, const GreyIma
         greyAlpha.push_back(0);
         greyAlpha.push_back(p < 128 ? 255 : 0);
     }
-    if (!stbi_write_png(file.c_str(), img.width, img.height, 2, greyAlpha.data(), img.width * 2))
-        throw std::runtime_error("cannot write " + file.string());
+    writeEncoded(file, [&](stbi_write_func* append, void* bytes) {
+        return stbi_write_png_to_func(append, bytes, img.width, img.height, 2, greyAlpha.data(), img.width * 2);
+    });
 }
 
 }  // namespace tovimar::test

@@ -1,5 +1,6 @@
 #pragma once
-// Where the tests find the source tree, its fixtures and the host program.
+// Where the tests find the source tree, its fixtures, the host program and the
+// build folder.
 //
 // The paths of this checkout are compiled into one source only (TestPaths.cpp):
 // no other test's compile line or precompiled header holds them, so the
@@ -10,6 +11,7 @@ namespace tovimar::test {
 const char* sourceDirectory();    // the root of the source tree
 const char* fixturesDirectory();  // tests/fixtures
 const char* hostBinary();         // the host program `tovimar`
+const char* buildDirectory();     // the build folder (the lists of built objects are in objects/)
 
 }  // namespace tovimar::test
 

@@ -30,6 +30,8 @@
 #include <string>
 #include <string_view>
 
+struct sqlite3;
+
 namespace platform {
 
 namespace files {
@@ -176,5 +178,10 @@ std::optional<std::string> placePattern(const std::filesystem::path& path, bool 
 // The name of the SQLite VFS whose files write through these calls; every
 // store opens with it.
 const char* sqliteVfsName();
+// Opens the SQLite store `file` with that VFS (sqlite3_open_v2 with `flags`):
+// the one way the app opens a store, so that no store can name another VFS or
+// none (the write check refuses sqlite3_open* anywhere else). SQLite's result
+// code; `*db` as sqlite3_open_v2 leaves it, to be closed on failure too.
+int openSqliteStore(const std::filesystem::path& file, sqlite3** db, int flags);
 
 }  // namespace platform

@@ -226,4 +226,8 @@ const char* sqliteVfsName() {
     return kVfsName;
 }
 
+int openSqliteStore(const std::filesystem::path& file, sqlite3** db, int flags) {
+    return sqlite3_open_v2(file.c_str(), db, flags, sqliteVfsName());
+}
+
 }  // namespace platform

@@ -1,5 +1,8 @@
 // The one translation unit that compiles the stb image decoder and encoder.
-// Other code includes their headers without the implementation macros.
+// Other code includes their headers without the implementation macros. Both
+// work in memory only: the app reads pictures from bytes and encodes them to
+// bytes, and stores what it keeps through the write seam, so stb's own file
+// reader and writer (stdio) are left out.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
 #pragma GCC diagnostic ignored "-Wextra"
@@ -7,6 +10,7 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#define STBI_NO_STDIO
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 // The PNG writer's deflate is zlib's, not stb's own: stb's searches every
@@ -33,6 +37,7 @@ unsigned char* zlibCompress(unsigned char* data, int length, int* outLength, int
 }
 }  // namespace
 #define STBIW_ZLIB_COMPRESS zlibCompress
+#define STBI_WRITE_NO_STDIO
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
