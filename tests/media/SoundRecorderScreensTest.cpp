@@ -50,6 +50,12 @@ protected:
         EXPECT_NE(recorder, nullptr);
         return *recorder;
     }
+    // The recorder's List tapped: the list in front, or none.
+    RecordListViewController* listOf(RecoderViewController& recorder) {
+        recorder.listButton()->tap();
+        app.runUntilIdle();
+        return dynamic_cast<RecordListViewController*>(app.topScreen());
+    }
     RecordListViewController& openList() {
         auto list = std::make_shared<RecordListViewController>(RecordListViewController::Launch{.appName = "Sounds"});
         app.mainScreen().presentViewController(list, false);
@@ -159,9 +165,7 @@ TEST_F(SoundRecorderScreens, StartAndStopMoveBetweenTheTwoStatesAndStoreATake) {
     EXPECT_TRUE(fs::exists(folder() / (earlier + ".CAF")));
     EXPECT_TRUE(fs::exists(folder() / (earlier + " 2.CAF")));
 
-    recorder.listButton()->tap();
-    app.runUntilIdle();
-    auto* list = dynamic_cast<RecordListViewController*>(app.topScreen());
+    auto* list = listOf(recorder);
     ASSERT_NE(list, nullptr);
     // Titled with the recorder's title, the app's name.
     EXPECT_NE(dumpView(*list->view()).find("\"Sounds\""), std::string::npos);
@@ -209,9 +213,7 @@ TEST_F(SoundRecorderScreens, ANewTakeNeverTakesTheNameOfARecordingThereStoredOrL
         }
         const fs::path take = folder() / (moment + c.named + ".CAF");
         EXPECT_NEAR(platform::media::probeDurationSeconds(take).value_or(0), 1.2, 0.15);
-        recorder.listButton()->tap();
-        app.runUntilIdle();
-        auto* list = dynamic_cast<RecordListViewController*>(app.topScreen());
+        auto* list = listOf(recorder);
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->listedRecordings().size(), c.there.size() + 1);
         list->dismissViewController(false);
@@ -292,9 +294,7 @@ TEST_F(SoundRecorderScreens, ATakeThatEndsByItselfStopsItsClockSaysWhyAndIsKept)
 
         // Read: the screen's next appearance (back from the list) shows
         // nought again, as after a stop.
-        recorder.listButton()->tap();
-        app.runUntilIdle();
-        auto* list = dynamic_cast<RecordListViewController*>(app.topScreen());
+        auto* list = listOf(recorder);
         ASSERT_NE(list, nullptr);
         list->backButtonClicked();
         app.runUntilIdle();
@@ -353,9 +353,7 @@ TEST_F(SoundRecorderScreens, ATakeThatCannotStartDoesNotAndSaysWhyAtOnce) {
             platform::DeviceStorage::current().setFreeBytes(std::nullopt);
         }
         EXPECT_TRUE(fs::is_empty(folder()));
-        recorder.listButton()->tap();
-        app.runUntilIdle();
-        auto* list = dynamic_cast<RecordListViewController*>(app.topScreen());
+        auto* list = listOf(recorder);
         ASSERT_NE(list, nullptr);
         EXPECT_TRUE(list->listedRecordings().empty()) << "no empty take is listed";
         list->backButtonClicked();
@@ -433,19 +431,16 @@ TEST_F(SoundRecorderScreens, TheTakeJustMadeIsFirstAndDeletedWhateverTheNamesOfT
         app.advance(1.2);
         recorder.stopButton()->tap();
         const std::string take = recorder.lastTake()->name().value_or("");
-        recorder.listButton()->tap();
-        app.runUntilIdle();
-        auto* shown = dynamic_cast<RecordListViewController*>(app.topScreen());
-        ASSERT_NE(shown, nullptr);
-        auto& list = *shown;
-        EXPECT_EQ(names(list), (std::vector<std::string>{take, c.older}));
-        ASSERT_TRUE(list.table()->swipeToDelete(IndexPath{0, 0}));
-        ASSERT_TRUE(list.table()->tapDeleteConfirmation());
+        auto* list = listOf(recorder);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(names(*list), (std::vector<std::string>{take, c.older}));
+        ASSERT_TRUE(list->table()->swipeToDelete(IndexPath{0, 0}));
+        ASSERT_TRUE(list->table()->tapDeleteConfirmation());
         ASSERT_NE(app.topAlert(), nullptr);
         app.topAlert()->tapButton("Yes");
         EXPECT_FALSE(fs::exists(folder() / (take + ".CAF")));
         EXPECT_TRUE(readFileOrEmpty(older) == kept) << "the older recording is kept as it was";
-        list.dismissViewController(false);
+        list->dismissViewController(false);
         app.runUntilIdle();
     }
 }

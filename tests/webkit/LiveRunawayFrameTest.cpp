@@ -83,6 +83,8 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !web->isLoading() && !webEnginesBusy(); }));
         settle();
     }
+    std::string loadAPageAFrameHolds();
+    void expectLoadedAgainWithoutTheFrame(const std::string& url, const char* ended);
 
     LoopbackServer outside;
     std::shared_ptr<WebView> web;
@@ -185,11 +187,11 @@ TEST_F(LiveRunawayFrame, APageThatReplacesTheDomsFunctionsStillHasItsRunawayFram
     EXPECT_EQ(web->runPageScript("document.getElementById('typed').value").value, "typed");
 }
 
-// A runaway frame that holds the app's start page before its first load has
-// ended (a picture of the page's that has not come yet), met by the app's
-// call: the page is loaded again without the frame, as after its load, and
-// answers; the main screen is never left without a page.
-TEST_F(LiveRunawayFrame, AFrameThatHoldsTheFirstLoadLeavesThePageLoadedAgain) {
+// A runaway frame holds the app's start page before its first load has ended
+// (a picture of the page's that has not come yet): the page's process answers
+// nothing more, and its load would never end. Once the frame runs, with the
+// load under way and the record cleared, the picture comes; the page's address.
+std::string LiveRunawayFrame::loadAPageAFrameHolds() {
     outside.hold("/picture");
     // (The frame tells the server it starts in a request that holds its process
     // until the answer, after which it loops at once: once the server has the
@@ -204,13 +206,17 @@ TEST_F(LiveRunawayFrame, AFrameThatHoldsTheFirstLoadLeavesThePageLoadedAgain) {
                                                             outside.url("/frame") + "'></iframe>");
     web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
     web->loadRequest(URLRequest::withString(url));
-    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/started").size() == 1; })) << "the frame runs";
-    ASSERT_TRUE(web->isLoading());
+    EXPECT_TRUE(waitFor([&] { return outside.requestsTo("/started").size() == 1; })) << "the frame runs";
+    EXPECT_TRUE(web->isLoading());
     scratch.env().recorder().clear();
-    EXPECT_NE(web->runPageScript("called('during')").error, std::nullopt);
-    outside.release("/picture");
+    return url;
+}
+
+// The page at `url` was loaded again without the frame (the record's page-end
+// line `ended`), answers, and the main screen is never left without a page.
+void LiveRunawayFrame::expectLoadedAgainWithoutTheFrame(const std::string& url, const char* ended) {
     waitForThePageAgain();
-    EXPECT_EQ(events("page-end"), Texts{kHungPageLoadedAgain});
+    EXPECT_EQ(events("page-end"), Texts{ended});
     EXPECT_EQ(web->currentUrl(), url);
     EXPECT_FALSE(web->pageEnded());
     EXPECT_EQ(web->runPageScript("document.getElementById('text').textContent").value, "the app's page");
@@ -218,34 +224,24 @@ TEST_F(LiveRunawayFrame, AFrameThatHoldsTheFirstLoadLeavesThePageLoadedAgain) {
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('after')"), "1");
 }
 
-// The same runaway frame with no call of the app's to meet it: the page's
-// process answers nothing, so its load would never end and the page never
-// show as loaded. The engine ends the process once it has not answered within
-// the script limit and five seconds while the load is under way, and the page is
-// loaded again without the frame, as after a hang the app's call met.
-TEST_F(LiveRunawayFrame, AFrameThatHoldsTheFirstLoadWithNoCallOfTheAppsLeavesThePageLoadedAgain) {
-    outside.hold("/picture");
-    outside.reply("/frame", htmlReply("<script>setTimeout(function () { try { " +
-                                      synchronousRequest(outside, "/started") +
-                                      " } catch (e) {} (async function f() { for (;;) await 0; })(); }, 0);</script>"));
-    const std::string url = writePage("www/index.html", "<p id='text'>the app's page</p><script>var calls = [];"
-                                                        "function called(what) { calls.push(what); return calls.length; }"
-                                                        "</script><img src='" +
-                                                            outside.url("/picture") + "'><iframe src='" +
-                                                            outside.url("/frame") + "'></iframe>");
-    web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
-    web->loadRequest(URLRequest::withString(url));
-    ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/started").size() == 1; })) << "the frame runs";
-    ASSERT_TRUE(web->isLoading());
-    scratch.env().recorder().clear();
+// Met by the app's call: the page is loaded again without the frame, as after its load.
+TEST_F(LiveRunawayFrame, AFrameThatHoldsTheFirstLoadLeavesThePageLoadedAgain) {
+    const std::string url = loadAPageAFrameHolds();
+    if (HasFailure()) return;
+    EXPECT_NE(web->runPageScript("called('during')").error, std::nullopt);
     outside.release("/picture");
-    waitForThePageAgain();
-    EXPECT_EQ(events("page-end"), Texts{kHeldLoadLoadedAgain});
-    EXPECT_EQ(web->currentUrl(), url);
-    EXPECT_FALSE(web->pageEnded());
-    EXPECT_EQ(web->runPageScript("document.getElementById('text').textContent").value, "the app's page");
-    EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");
-    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('after')"), "1");
+    expectLoadedAgainWithoutTheFrame(url, kHungPageLoadedAgain);
+}
+
+// With no call of the app's to meet it, the page would never show as loaded:
+// the engine ends the process once it has not answered within the script limit
+// and five seconds while the load is under way, and the page is loaded again
+// without the frame, as after a hang the app's call met.
+TEST_F(LiveRunawayFrame, AFrameThatHoldsTheFirstLoadWithNoCallOfTheAppsLeavesThePageLoadedAgain) {
+    const std::string url = loadAPageAFrameHolds();
+    if (HasFailure()) return;
+    outside.release("/picture");
+    expectLoadedAgainWithoutTheFrame(url, kHeldLoadLoadedAgain);
 }
 
 // A page that hangs again by itself before the app's next load is loaded again
