@@ -777,10 +777,15 @@ gboolean onHeldLoadLook(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-// The view's load committed: it is watched until it ends.
+// The view's load committed: it is watched until it ends. A question still
+// out went to the document before (in a process the engine may have left for
+// another site's): the new one is asked afresh.
 void watchHeldLoad(View* view) {
-    if (view->heldLoad.timer || engine().scriptLimit <= 0) return;
-    view->heldLoad.timer = g_timeout_add(kHeldLoadLookMilliseconds, onHeldLoadLook, view);
+    auto& watch = view->heldLoad;
+    watch.askedAt = 0;
+    ++watch.question;
+    if (watch.timer || engine().scriptLimit <= 0) return;
+    watch.timer = g_timeout_add(kHeldLoadLookMilliseconds, onHeldLoadLook, view);
 }
 
 // ---- The caller's round trip held for navigations to another app's address ----
