@@ -64,6 +64,16 @@ std::string appPage(const std::string& more = "") {
            more;
 }
 
+// A frame's script that fills memory 64 MB at a time as fast as it can, `each`
+// after each step. (It stops at 4 GiB, which it never reaches past the limit:
+// a bound of the test's on a machine without one.)
+std::string fillingMemory(const std::string& each = "") {
+    return "<script>var kept = [];"
+           "function fill() { for (var i = 0; i < 4; ++i) {"
+           " var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }" +
+           each + " if (kept.length < 256) setTimeout(fill, 0); }fill();</script>";
+}
+
 // On the real clock: the page processes run in their own time.
 class LiveProcessEnd : public LiveEngineTest {
 protected:
@@ -173,12 +183,7 @@ TEST_F(LiveProcessEnd, AFrameThatFillsMemoryEndsItsProcessAndThePageComesBack) {
     constexpr std::uint64_t kLimit = 512ull << 20;
     scratch.env().settings().set(kPageProcessMemoryBytesKey, std::to_string(kLimit));
     LoopbackServer outside;
-    // (It stops at 4 GiB, which it never reaches past the limit: a bound of the test's on a machine without one.)
-    outside.reply("/frame", htmlReply("<script>var kept = [];"
-                                      "function fill() { for (var i = 0; i < 4; ++i) {"
-                                      " var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }"
-                                      " if (kept.length < 256) setTimeout(fill, 0); }"
-                                      "fill();</script>"));
+    outside.reply("/frame", htmlReply(fillingMemory()));
     std::set<int> processes = show(appPage("<iframe src='" + outside.url("/frame") + "'></iframe>"));
     ASSERT_EQ(processes.size(), 1u);
     const int filling = *processes.begin();
@@ -209,14 +214,8 @@ TEST_F(LiveProcessEnd, AFrameThatFillsMemoryIsEndedAtItsLimitWhileTheProgramIsBu
     constexpr std::uint64_t kLimit = 1ull << 30;
     scratch.env().settings().set(kPageProcessMemoryBytesKey, std::to_string(kLimit));
     LoopbackServer outside;
-    // 64 MB at a time as fast as it can, telling each (it stops at 4 GiB, which
-    // it never reaches past the limit).
-    outside.reply("/frame", htmlReply("<script>var kept = [];"
-                                      "function fill() { for (var i = 0; i < 4; ++i) {"
-                                      " var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }"
-                                      " new Image().src = '/filled?' + kept.length;"
-                                      " if (kept.length < 256) setTimeout(fill, 0); }"
-                                      "setTimeout(fill, 0);</script>"));
+    // Each step told.
+    outside.reply("/frame", htmlReply(fillingMemory("new Image().src = '/filled?' + kept.length;")));
     std::set<int> processes = show(appPage("<iframe src='" + outside.url("/frame") + "'></iframe>"));
     ASSERT_EQ(processes.size(), 1u);
     const int filling = *processes.begin();
@@ -241,11 +240,7 @@ TEST_F(LiveProcessEnd, TheAppsFirstLoadWhoseFrameFillsMemoryIsLoadedAgainWithout
     scratch.env().settings().set(kPageProcessMemoryBytesKey, std::to_string(512ull << 20));
     LoopbackServer outside;
     outside.hold("/picture");
-    outside.reply("/frame", htmlReply("<img src='/picture'><script>var kept = [];"
-                                      "function fill() { for (var i = 0; i < 4; ++i) {"
-                                      " var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }"
-                                      " if (kept.length < 256) setTimeout(fill, 0); }"
-                                      "fill();</script>"));
+    outside.reply("/frame", htmlReply("<img src='/picture'>" + fillingMemory()));
     const std::string url = writePage("www/index.html", appPage("<iframe src='" + outside.url("/frame") + "'></iframe>"));
     web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
     web->loadRequest(URLRequest::withString(url));
