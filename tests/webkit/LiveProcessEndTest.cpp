@@ -64,16 +64,6 @@ std::string appPage(const std::string& more = "") {
            more;
 }
 
-// A frame's script that fills memory 64 MB at a time as fast as it can, `each`
-// after each step. (It stops at 4 GiB, which it never reaches past the limit:
-// a bound of the test's on a machine without one.)
-std::string fillingMemory(const std::string& each = "") {
-    return "<script>var kept = [];"
-           "function fill() { for (var i = 0; i < 4; ++i) {"
-           " var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }" +
-           each + " if (kept.length < 256) setTimeout(fill, 0); }fill();</script>";
-}
-
 // On the real clock: the page processes run in their own time.
 class LiveProcessEnd : public LiveEngineTest {
 protected:
@@ -183,7 +173,12 @@ TEST_F(LiveProcessEnd, AFrameThatFillsMemoryEndsItsProcessAndThePageComesBack) {
     constexpr std::uint64_t kLimit = 512ull << 20;
     scratch.env().settings().set(kPageProcessMemoryBytesKey, std::to_string(kLimit));
     LoopbackServer outside;
-    outside.reply("/frame", htmlReply(fillingMemory()));
+    // (It stops at 4 GiB, which it never reaches past the limit: a bound of the test's on a machine without one.)
+    outside.reply("/frame", htmlReply("<script>var kept = [];"
+                                      "function fill() { for (var i = 0; i < 4; ++i) {"
+                                      " var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }"
+                                      " if (kept.length < 256) setTimeout(fill, 0); }"
+                                      "fill();</script>"));
     std::set<int> processes = show(appPage("<iframe src='" + outside.url("/frame") + "'></iframe>"));
     ASSERT_EQ(processes.size(), 1u);
     const int filling = *processes.begin();
@@ -205,34 +200,6 @@ TEST_F(LiveProcessEnd, AFrameThatFillsMemoryEndsItsProcessAndThePageComesBack) {
     for (int pid : pageProcesses()) EXPECT_LT(residentBytes(pid), kLimit) << pid;
 }
 
-// The same while the program's main thread is busy (here: waiting for the
-// frame's word, which keeps the program from taking the engine's events): the
-// process is still ended at its limit, with nobody's turn to wait for, and
-// never holds more than the limit and a quarter (the bound of the page-work
-// test); its end is said as the memory limit's once the program hears of it.
-TEST_F(LiveProcessEnd, AFrameThatFillsMemoryIsEndedAtItsLimitWhileTheProgramIsBusy) {
-    constexpr std::uint64_t kLimit = 1ull << 30;
-    scratch.env().settings().set(kPageProcessMemoryBytesKey, std::to_string(kLimit));
-    LoopbackServer outside;
-    // Each step told.
-    outside.reply("/frame", htmlReply(fillingMemory("new Image().src = '/filled?' + kept.length;")));
-    std::set<int> processes = show(appPage("<iframe src='" + outside.url("/frame") + "'></iframe>"));
-    ASSERT_EQ(processes.size(), 1u);
-    const int filling = *processes.begin();
-    MemoryWatch watch(static_cast<double>(kLimit + kLimit / 4) / (1 << 20));
-    // Half as much again as the limit would be told in 24 words.
-    EXPECT_FALSE(outside.waitForRequestsTo("/filled", 24, 10)) << "the frame filled half as much again as the limit";
-    ASSERT_TRUE(waitFor([&] { return !events("page-end").empty(); }));
-    watch.stop();
-    EXPECT_EQ(watch.peaks().ended.size(), 0u)
-        << "the process held more than the limit and a quarter: " << watch.peaks().engine[filling].residentMB << " MB";
-    ASSERT_TRUE(waitForThePageAgain());
-    EXPECT_EQ(events("page-end"), Texts{"WebView: the page's process went past its memory limit of 1073741824 bytes "
-                                        "(web.pageProcessMemoryBytes) and was ended; the page is loaded again"});
-    EXPECT_TRUE(gone(filling));
-    EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");
-}
-
 // The same through an outside frame that keeps the start page from ending
 // its load (a picture of the frame's that never comes) while it fills
 // memory past the limit: the app's first load is loaded again, without the frame.
@@ -240,7 +207,11 @@ TEST_F(LiveProcessEnd, TheAppsFirstLoadWhoseFrameFillsMemoryIsLoadedAgainWithout
     scratch.env().settings().set(kPageProcessMemoryBytesKey, std::to_string(512ull << 20));
     LoopbackServer outside;
     outside.hold("/picture");
-    outside.reply("/frame", htmlReply("<img src='/picture'>" + fillingMemory()));
+    outside.reply("/frame", htmlReply("<img src='/picture'><script>var kept = [];"
+                                      "function fill() { for (var i = 0; i < 4; ++i) {"
+                                      " var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }"
+                                      " if (kept.length < 256) setTimeout(fill, 0); }"
+                                      "fill();</script>"));
     const std::string url = writePage("www/index.html", appPage("<iframe src='" + outside.url("/frame") + "'></iframe>"));
     web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
     web->loadRequest(URLRequest::withString(url));

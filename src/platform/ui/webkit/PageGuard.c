@@ -42,16 +42,11 @@
  * functions (they are the app's window's, and its own are the engine's), so
  * none of its dialogs passes for the app's.
  *
- * It tells the program the id of its process as each page is made, so that
- * the program watches what the process holds of memory from a thread of its
- * own, whatever the process's main thread or the program's is busy with.
- *
  * The page process is not built with the program's sanitizers, so neither is
  * this file (src/CMakeLists.txt). */
 
 #include <JavaScriptCore/JSContextRef.h>
 #include <string.h>
-#include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 #include <webkitdom/webkitdom.h>
 
@@ -83,8 +78,6 @@
  * the program then learns whose a navigation to another app's address is
  * from its response. */
 #define OUTSIDE_FRAME "outside-frame"
-/* The message that tells the program the id of the process a page runs in. */
-#define PAGE_PROCESS "page-process"
 #define OUTSIDE_FRAME_TOLD "tovimar-outside-frame-told"
 
 static WebKitWebExtension* the_extension;
@@ -338,11 +331,6 @@ static void on_page_created(WebKitWebExtension* extension, WebKitWebPage* page, 
     g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), NULL);
     g_signal_connect(page, "notify::uri", G_CALLBACK(on_page_uri), NULL);
     g_signal_connect(page, "user-message-received", G_CALLBACK(on_page_message), NULL);
-    /* The program watches what this process holds of memory (its id). */
-    gchar* id = g_strdup_printf("%ld", (long)getpid());
-    webkit_web_page_send_message_to_view(page, webkit_user_message_new(PAGE_PROCESS, g_variant_new_string(id)), NULL,
-                                         NULL, NULL);
-    g_free(id);
 }
 
 /* Whether a frame at `uri` is an outside one: neither a file of the app's nor a blank page. */

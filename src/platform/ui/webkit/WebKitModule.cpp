@@ -13,21 +13,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <gdk/gdkx.h>
@@ -66,9 +61,6 @@ constexpr const char* kOwnDialogOver = "own-dialog-over";
 // The name of the page guard's message that a frame of the page shows an
 // outside document (not a file's), once for each document of the main frame.
 constexpr const char* kOutsideFrame = "outside-frame";
-// The name of the page guard's message that gives the id of the process the
-// view's page runs in, as the page is made.
-constexpr const char* kPageProcess = "page-process";
 // The source address of the program's own round trips to a page.
 constexpr const char* kScriptSource = "tovimar:settle";
 // The script world of the program's own questions to a page.
@@ -133,8 +125,6 @@ struct Engine {
     // views made before still use; and how many contexts were made (each has
     // folders of its own).
     size_t pageMemoryLimit = 0;
-    // The limit each context was made with (0: none).
-    std::map<WebKitWebContext*, size_t> contextMemoryLimits;
     std::vector<WebKitWebContext*> retiredContexts;
     std::size_t contextsMade = 0;
     // The views there are, by their serial, so that an answer to a decision
@@ -233,8 +223,6 @@ struct View {
     guint otherAppsLate = 0;
     // The program ends the page's process as it closes the view (tovimar_web_close_page): not reported.
     bool closing = false;
-    // The id of the process of the view's page, as its page guard told it (0: not known).
-    pid_t pageProcess = 0;
     // The watch on a load the page's process may hold for good (HeldLoad,
     // below): its timer, the engine view its question went to, when it was
     // asked (0: none out) and which it is; and that the watch ended the
@@ -978,103 +966,6 @@ void otherGroupDocument(View* view, const char* uri, gsize);
 // The page guard's messages to the view (PageGuard.c), each carrying one
 // string: each goes to its handler with that string; one that carries none
 // is dropped. Any other message is the engine's.
-// ---- What a page process holds: watched from a thread of the module's ----
-//
-// The engine's own monitor measures a page process's memory between the
-// page's tasks and has the program end the process on the program's main
-// thread: a page that fills memory as fast as it can (a gigabyte a second)
-// adds hundreds of megabytes meanwhile when that thread, or the machine, is
-// busy. So the module watches each page process as well (its id comes from the
-// page guard as the page is made), from a thread of its own, every 20 ms: the
-// memory the process holds of its own (its private and shared pages resident,
-// and what of them is swapped out; not the engine's libraries, mapped into
-// every process), and ends one past its context's limit at once with a signal.
-// Its end is reported as the engine's own (TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY).
-// An id that is no longer a page process of this program's (one the system
-// gave again) is left alone.
-
-struct PageMemoryWatch {
-    std::mutex mutex;
-    std::map<pid_t, size_t> limits;  // the page processes watched, with their limits in bytes
-    std::set<pid_t> ended;           // those the watch ended, until the view hears of it
-    bool running = false;
-};
-
-PageMemoryWatch& pageMemoryWatch() {
-    static PageMemoryWatch watch;
-    return watch;
-}
-
-constexpr std::chrono::milliseconds kPageMemoryLook{20};
-
-// The bytes page process `pid` holds of its own; none when `pid` is no page
-// process of this program's.
-std::optional<size_t> ownMemoryOf(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    const std::string parent = std::to_string(::getpid());
-    bool page = false, child = false;
-    size_t kB = 0;
-    for (std::string line; std::getline(status, line);) {
-        const auto colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        const std::string key = line.substr(0, colon);
-        std::string value = line.substr(colon + 1);
-        value.erase(0, value.find_first_not_of(" \t"));
-        if (key == "Name") page = value.starts_with("WebKitWebProces");
-        if (key == "PPid") child = value == parent;
-        if (key == "RssAnon" || key == "RssShmem" || key == "VmSwap") kB += std::strtoull(value.c_str(), nullptr, 10);
-    }
-    if (!page || !child) return std::nullopt;
-    return kB * 1024;
-}
-
-void watchPageMemory() {
-    auto& watch = pageMemoryWatch();
-    for (;;) {
-        std::this_thread::sleep_for(kPageMemoryLook);
-        std::vector<std::pair<pid_t, size_t>> watched;
-        {
-            std::lock_guard<std::mutex> lock(watch.mutex);
-            watched.assign(watch.limits.begin(), watch.limits.end());
-        }
-        for (const auto& [pid, limit] : watched) {
-            const auto own = ownMemoryOf(pid);
-            if (!own || *own <= limit) continue;
-            {
-                std::lock_guard<std::mutex> lock(watch.mutex);
-                if (watch.limits.erase(pid) == 0) continue;  // its end was heard meanwhile
-                watch.ended.insert(pid);
-            }
-            ::kill(pid, SIGKILL);
-        }
-    }
-}
-
-// The view's page runs in process `text` (its id): watched against its context's limit.
-void pageProcess(View* view, const char* text, gsize) {
-    const long long id = std::strtoll(text, nullptr, 10);
-    if (id <= 0 || !view->web) return;
-    const auto limit = engine().contextMemoryLimits.find(webkit_web_view_get_context(view->web));
-    auto& watch = pageMemoryWatch();
-    std::lock_guard<std::mutex> lock(watch.mutex);
-    if (view->pageProcess) watch.limits.erase(view->pageProcess);
-    view->pageProcess = static_cast<pid_t>(id);
-    if (limit == engine().contextMemoryLimits.end() || limit->second == 0) return;
-    watch.limits[view->pageProcess] = limit->second;
-    if (!std::exchange(watch.running, true)) std::thread(watchPageMemory).detach();
-}
-
-// The view's page process is gone (or the view): it is watched no more.
-// Whether the watch ended it.
-bool forgetPageProcess(View* view) {
-    const pid_t pid = std::exchange(view->pageProcess, 0);
-    if (!pid) return false;
-    auto& watch = pageMemoryWatch();
-    std::lock_guard<std::mutex> lock(watch.mutex);
-    watch.limits.erase(pid);
-    return watch.ended.erase(pid) > 0;
-}
-
 gboolean onGuardMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
     static constexpr struct {
         const char* name;
@@ -1086,7 +977,6 @@ gboolean onGuardMessage(WebKitWebView*, WebKitUserMessage* message, gpointer dat
         {kOwnDialogComes, ownDialogComes},
         {kOwnDialogOver, ownDialogOver},
         {kOutsideFrame, outsideFrame},
-        {kPageProcess, pageProcess},
     };
     const char* name = webkit_user_message_get_name(message);
     for (const auto& m : kGuardMessages) {
@@ -1249,7 +1139,6 @@ void onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReaso
     // A load of the process to come is watched afresh.
     endHeldLoadWatch(view);
     const bool held = std::exchange(view->heldLoad.ended, false);
-    const bool pastMemoryLimit = forgetPageProcess(view);
     if (view->closing && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     carryOut(view, view->navigations.processEnded());
     const char* uri = webkit_web_view_get_uri(web);
@@ -1258,7 +1147,6 @@ void onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReaso
                                "the page's process answered nothing while its load was under way, and was ended");
         return;
     }
-    if (pastMemoryLimit && reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) reason = WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
     switch (reason) {
         case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
             engine().events.failed(view->user, uri ? uri : "", TOVIMAR_WEB_PROCESS_ENDED, "the page's process was ended");
@@ -1644,7 +1532,6 @@ WebKitWebContext* makeContext(StorageGroup& group) {
     auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
                                                     memory ? "memory-pressure-settings" : nullptr, memory, nullptr));
     if (memory) webkit_memory_pressure_settings_free(memory);
-    e.contextMemoryLimits[context] = e.pageMemoryLimit;
     g_object_unref(manager);
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     g_signal_connect(context, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
@@ -2173,7 +2060,6 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     g_object_set_data(G_OBJECT(view->web), kViewKey, nullptr);
     if (view->tellDropped) g_source_remove(view->tellDropped);
     endHeldLoadWatch(view);
-    forgetPageProcess(view);
     view->settledAfterMove = false;  // nobody waits for it any more
     dropMoveLater(view);
     dropSettleForOtherApps(view);
