@@ -3,51 +3,22 @@
 // already notified today (the distance tests and the day's notice check).
 // Reported per fix.
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <string>
 
 #include <benchmark/benchmark.h>
 
-#include "LaunchedApp.h"
+#include "FenceApp.h"
 #include "app/MainViewController.h"
 #include "platform/services/Location.h"
 #include "platform/ui/Application.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kFences = 100;
 
-std::string configuration() {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<app><fence>true</fence>";
-    for (int i = 0; i < kFences; ++i) {
-        // Fences 200 m wide, 0.01 degree (about 1.1 km) apart along a line.
-        out += "<fencingData><latitudeFence>" + std::to_string(40.0 + i * 0.01) +
-               "</latitudeFence><longitudeFence>-74.0</longitudeFence><distanceType>mtr</distanceType>"
-               "<fenceRadius>200</fenceRadius><fenceMessage>Fence " +
-               std::to_string(i) +
-               "</fenceMessage><scheduleType>anyTime</scheduleType><fenceMsgInternalUrl></fenceMsgInternalUrl>"
-               "<fenceMsgUrl></fenceMsgUrl><fenceMsgImage></fenceMsgImage><fenceMsgSound></fenceMsgSound>"
-               "</fencingData>";
-    }
-    return out + "</app>\n";
-}
-
-// The sample app with the 100 fences as its configuration in Documents.
-struct FenceApp : bench::LaunchedApp {
-    FenceApp() : LaunchedApp("fences") {
-        fs::create_directories(home / "Documents");
-        std::ofstream(home / "Documents" / "Tovimar.xml") << configuration();
-        main().loadDataFromXML();
-        env->runLoop().runUntilIdle();
-    }
-};
-
 void BM_FixAgainstFences(benchmark::State& state) {
-    FenceApp app;
+    bench::FenceApp app(kFences);
+    app.parse();
     auto& main = app.main();
     auto& manager = *main.locationManager();
     platform::Location fix;

@@ -5,34 +5,22 @@
 // the rise stays near the cap whatever the server sends.
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include "ProcessMemory.h"
 #include "ServedWorld.h"
 #include "common/AppSettings.h"
 #include "common/AppStoreLookup.h"
 #include "common/SoapFrame.h"
 #include "platform/core/Settings.h"
+#include "platform/net/Http.h"
 
 namespace {
 
 constexpr std::size_t kAnswerBytes = 400u << 20;
-
-// The process's peak resident memory in kB since the last reset.
-long peakKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
-}
-
-// Starts a new peak at the memory resident now.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Every path answers 400 MB, made piece by piece: the server holds none of it.
 void serveHugeAnswers(httplib::Server& server) {
@@ -56,29 +44,50 @@ bench::ServedWorld& world() {
     return w;
 }
 
+// Starts `exchange` and waits (real clock) until it has ended and its answer has run.
+template <class Exchange>
+void exchangeAndWait(bench::ServedWorld& w, Exchange exchange) {
+    bool answered = false;
+    exchange([&answered] { answered = true; });
+    w.env->runLoop().runUntil([&] { return answered; }, 120);
+}
+
 // Runs `call` once per iteration and reports the largest rise of peak memory.
 template <class Call>
 void measurePeak(benchmark::State& state, Call call) {
-    long rise = 0;
+    double rise = 0;
     for (auto _ : state) {
-        resetPeak();
-        long before = peakKilobytes();
+        bench::resetPeakMemory();
+        const double before = bench::statusMegabytes("VmHWM:");
         call();
-        rise = std::max(rise, peakKilobytes() - before);
+        rise = std::max(rise, bench::statusMegabytes("VmHWM:") - before);
     }
-    state.counters["peak_MB"] = static_cast<double>(rise) / 1024.0;
+    state.counters["peak_MB"] = rise;
 }
 
 void BM_HugeAnswerToTheAppStoreLookup(benchmark::State& state) {
-    world();
-    measurePeak(state, [] { benchmark::DoNotOptimize(tovimar::lookUpAppInStore()); });
+    auto& w = world();
+    measurePeak(state, [&] {
+        exchangeAndWait(w, [](auto answered) {
+            tovimar::lookUpAppInStoreLater([answered](const tovimar::AppStoreLookup& r) {
+                benchmark::DoNotOptimize(r);
+                answered();
+            });
+        });
+    });
 }
 BENCHMARK(BM_HugeAnswerToTheAppStoreLookup)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_HugeAnswerToASoapCall(benchmark::State& state) {
     auto& w = world();
     auto request = tovimar::soapRequest(w.url("/services/soap"), "urn:bench", tovimar::soapEnvelope("<ping/>"));
-    measurePeak(state, [&] { tovimar::sendSoapRequest(request); });
+    // The SOAP frame hears its answer only in the debug log: the exchange is
+    // waited for, then the answer it hands to the main run loop.
+    measurePeak(state, [&] {
+        tovimar::sendSoapRequest(request);
+        platform::HttpClient::waitForAll(120);
+        w.env->runLoop().runUntilIdle();
+    });
 }
 BENCHMARK(BM_HugeAnswerToASoapCall)->Unit(benchmark::kMillisecond)->Iterations(3);
 

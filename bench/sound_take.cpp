@@ -7,13 +7,12 @@
 // first minute to its end ("growth_MB"), beside the stored file's size
 // ("file_MB"). Flat means the same figures for both lengths.
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "ProcessMemory.h"
 #include "media/CCRecording.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/Microphone.h"
@@ -22,18 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A line of /proc/self/status in MB ("VmHWM:", "VmRSS:").
-double statusMegabytes(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::string(key).size())) / 1024.0;
-    return 0;
-}
-
-// Starts a new peak at the memory resident now.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void BM_SoundTake(benchmark::State& state) {
     const double minutes = static_cast<double>(state.range(0));
@@ -51,20 +38,20 @@ void BM_SoundTake(benchmark::State& state) {
         first->saveFile();
         auto take = tovimar::CCRecording::initWithName("bench take", std::string());
 
-        resetPeak();
-        const double start = statusMegabytes("VmHWM:");
+        bench::resetPeakMemory();
+        const double start = bench::statusMegabytes("VmHWM:");
         take->startRecording();
         scratch.loop().advance(60);
-        const double afterAMinute = statusMegabytes("VmRSS:");
+        const double afterAMinute = bench::statusMegabytes("VmRSS:");
         scratch.loop().advance(60 * (minutes - 1));
-        growth = statusMegabytes("VmRSS:") - afterAMinute;
-        takeRise = statusMegabytes("VmHWM:") - start;
+        growth = bench::statusMegabytes("VmRSS:") - afterAMinute;
+        takeRise = bench::statusMegabytes("VmHWM:") - start;
 
-        resetPeak();
-        const double beforeStop = statusMegabytes("VmHWM:");
+        bench::resetPeakMemory();
+        const double beforeStop = bench::statusMegabytes("VmHWM:");
         take->stopRecording();
         take->saveFile();
-        stopRise = statusMegabytes("VmHWM:") - beforeStop;
+        stopRise = bench::statusMegabytes("VmHWM:") - beforeStop;
 
         std::error_code ec;
         fileMB = static_cast<double>(fs::file_size(*take->filePath(), ec)) / (1024.0 * 1024.0);

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +26,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include "ProcessMemory.h"
 #include "ads/AdSettings.h"
 #include "ads/BrezmontBannerView.h"
 #include "app/main.h"
@@ -197,23 +197,15 @@ void BM_StoppedScript(benchmark::State& state) {
 }
 BENCHMARK(BM_StoppedScript)->Arg(20)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
-// This process's peak resident memory in MB (the app's side of the engine:
-// its pages run in processes of their own), since the last resetPeakMemory().
-double peakMegabytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
-    return -1;
-}
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// The app's side of the engine is this process (its pages run in processes
+// of their own): its peak memory is bench::statusMegabytes("VmHWM:") since the
+// last bench::resetPeakMemory().
+
 // This process's resident memory in MB now, once the allocator has handed
 // back what it holds free (what earlier benchmarks of the program freed, say).
 double residentMegabytes() {
     malloc_trim(0);
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
-    return -1;
+    return bench::statusMegabytes("VmRSS:");
 }
 // CPU seconds this process has spent, in all its threads.
 double cpuSeconds() {
@@ -260,15 +252,15 @@ void BM_PageLogPeakMemory(benchmark::State& state) {
                      "for (var i = 0; i < 30; ++i) console.log(i + line);</script>"}},
                    WebEngineKind::Live, bounded);
     for (auto _ : state) {
-        resetPeakMemory();
+        bench::resetPeakMemory();
         pages.show("quiet.html", [] { return true; });
-        const double quiet = peakMegabytes();
-        resetPeakMemory();
+        const double quiet = bench::statusMegabytes("VmHWM:");
+        bench::resetPeakMemory();
         if (!pages.show("noisy.html", [&] { return pages.count("console") >= 30; })) {
             state.SkipWithError("the page's 30 lines did not come");
             return;
         }
-        const double logged = peakMegabytes();
+        const double logged = bench::statusMegabytes("VmHWM:");
         state.counters["quiet_MB"] = quiet;
         state.counters["logged_MB"] = logged;
         state.counters["above_quiet_MB"] = logged - quiet;

@@ -107,8 +107,8 @@ void GeofenceRegions::watchRegion(platform::LocationManager& manager, const plat
     if (!geofenceFlag_) return;  // beacon mode: the beacon code ranges its own region
     // The platform reports a started region through this same entry; a region
     // watched already is left alone, so the report does not start it again.
-    for (const auto& watched : manager.monitoredRegions())
-        if (watched == region) return;
+    // Looked up, not searched for: the set-up watches every fence this way.
+    if (manager.monitorsRegion(region)) return;
     manager.startMonitoringForRegion(region);
 }
 

@@ -5,6 +5,8 @@
 #include "platform/net/Http.h"
 #include "platform/net/Url.h"
 #include "platform/text/Json.h"
+#include "platform/text/Localization.h"
+#include "platform/ui/Alert.h"
 
 namespace tovimar {
 
@@ -23,16 +25,17 @@ platform::HttpRequest lookupRequest() {
 
 }  // namespace
 
-AppStoreLookup lookUpAppInStore() {
-    platform::HttpResponse response = platform::HttpClient::send(lookupRequest());
-    return readAppStoreReply(response.body);
-}
-
 platform::HttpClient::Handle lookUpAppInStoreLater(std::function<void(const AppStoreLookup&)> done) {
     return platform::HttpClient::sendAsync(lookupRequest(),
                                            [done = std::move(done)](const platform::HttpResponse& response) {
                                                if (done) done(readAppStoreReply(response.body));
                                            });
+}
+
+void sayStoreCannotBeReached() {
+    platform::ui::AlertView::make(platform::localized("Alert"), platform::localized("Cannot connect to app store"), {},
+                                  platform::localized("Ok"))
+        ->show();
 }
 
 AppStoreLookup readAppStoreReply(std::string_view body) {

@@ -1,10 +1,11 @@
 #pragma once
 // The App Store look-up of this app by its bundle identifier: a GET of the
 // look-up address (setting "appstore.lookupUrl") with "bundleId=" and the
-// identifier, within the look-up time-out ("appstore.lookupTimeout"). A screen
-// that shows the answer asks without waiting and fills it in when it comes; an
-// action that needs the answer to go on (Rate, Share) asks and waits for it.
-// Each screen reacts in its own way, so the result only says what came back.
+// identifier, within the look-up time-out ("appstore.lookupTimeout"), always
+// asked without waiting: a screen that shows the answer fills it in when it
+// comes, and an action that needs the answer to go on (Rate, Share) goes on
+// then; the app answers the user meanwhile. Each screen reacts in its own way,
+// so the result only says what came back.
 
 #include <cstddef>
 #include <functional>
@@ -25,11 +26,14 @@ struct AppStoreLookup {
     bool notInStore() const { return replied && resultCount == 0; }
 };
 
-// Waits for the answer.
-AppStoreLookup lookUpAppInStore();
 // Asks without waiting: `done` runs on the main run loop with the result (no
 // reply: `replied` false), unless the handle was cancelled first.
 platform::HttpClient::Handle lookUpAppInStoreLater(std::function<void(const AppStoreLookup&)> done);
+
+// What an action the user asked of the store (a look-up, a song search) says
+// when the store gave no reply it can read: "Alert" / "Cannot connect to app
+// store" / "Ok", localised.
+void sayStoreCannotBeReached();
 
 // Reads a reply of the App Store's web services (the look-up, the song search):
 // a JSON object whose "results" array lists what was found. A reply that is

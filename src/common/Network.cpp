@@ -29,13 +29,15 @@ bool excludeFromBackup(const platform::Url& url, std::string* error) {
 
 }  // namespace
 
-bool Network::connectedToInternet() {
+platform::HttpClient::Handle Network::connectedToInternet(std::function<void(bool)> done) {
     platform::HttpRequest request;
     request.url = settings::connectivityCheckUrl();
     request.timeout = settings::connectivityTimeout();
-    auto response = platform::HttpClient::send(request);
-    if (response.error != platform::http_error::None || response.status == 0) return false;
-    return !response.body.empty() && platform::isValidUtf8(response.body);
+    return platform::HttpClient::sendAsync(std::move(request), [done = std::move(done)](const platform::HttpResponse& r) {
+        const bool text = r.error == platform::http_error::None && r.status != 0 && !r.body.empty() &&
+                          platform::isValidUtf8(r.body);
+        if (done) done(text);
+    });
 }
 
 bool Network::addSkipBackupAttributeToItemAtURL0(const platform::Url& url) {

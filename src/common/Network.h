@@ -1,6 +1,9 @@
 #pragma once
 // Connectivity check and backup-exclusion marks.
 
+#include <functional>
+
+#include "platform/net/Http.h"
 #include "platform/net/Url.h"
 
 namespace tovimar {
@@ -8,8 +11,10 @@ namespace tovimar {
 class Network {
 public:
     // Fetches a fixed public page (from the settings object) with a short
-    // time-out: true when text arrived, false on any failure to fetch.
-    bool connectedToInternet();
+    // time-out, without waiting: `done` runs on the main run loop with true
+    // when text arrived, false on any failure to fetch, unless the handle was
+    // cancelled first.
+    platform::HttpClient::Handle connectedToInternet(std::function<void(bool)> done);
     // Sets the item's backup-exclusion resource value; logs a failure.
     bool addSkipBackupAttributeToItemAtURL0(const platform::Url& url);
     // Sets the item's extended attribute "com.apple.MobileBackup" to the byte 1;

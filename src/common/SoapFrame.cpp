@@ -41,9 +41,10 @@ platform::HttpRequest soapRequest(const std::string& url, const std::string& soa
     return request;
 }
 
-void sendSoapRequest(const platform::HttpRequest& request) {
-    auto response = platform::HttpClient::send(request);
-    if (response.status != 0) platform::debugLog("%s", response.body.c_str());
+void sendSoapRequest(platform::HttpRequest request) {
+    platform::HttpClient::sendAsync(std::move(request), [](const platform::HttpResponse& response) {
+        if (response.status != 0) platform::debugLog("%s", response.body.c_str());
+    });
 }
 
 }  // namespace tovimar

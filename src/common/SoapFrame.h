@@ -1,7 +1,8 @@
 #pragma once
 // The frame of the builder's SOAP 1.1 requests (push tokens, badge counts,
-// crash reports): the envelope around one operation element, and a synchronous
-// POST with the builder's headers and time-out whose reply only goes to the debug log.
+// crash reports): the envelope around one operation element, and a POST with
+// the builder's headers and time-out, sent beside the main thread, whose reply
+// only goes to the debug log.
 
 #include <string>
 
@@ -25,8 +26,10 @@ std::string soapElement(const std::string& name, const std::string& value);
 // bytes), in that order, and the builder's SOAP time-out.
 platform::HttpRequest soapRequest(const std::string& url, const std::string& soapAction, const std::string& body);
 
-// Sends `request` and waits for the reply or the time-out; the reply text goes
-// to the debug log and is not otherwise read. Failures are not reported.
-void sendSoapRequest(const platform::HttpRequest& request);
+// Sends `request` without waiting: nothing holds the app meanwhile (the
+// launch, the page, the user go on). The reply text goes to the debug log on
+// the main run loop and is not otherwise read; failures are not reported (the
+// user waits for none of these requests). An app that ends first abandons it.
+void sendSoapRequest(platform::HttpRequest request);
 
 }  // namespace tovimar

@@ -14,6 +14,8 @@ using namespace platform::ui;
 
 FBFeedsViewController::FBFeedsViewController(Launch launch) : launch_(std::move(launch)) {}
 
+FBFeedsViewController::~FBFeedsViewController() { cancelRequests(); }
+
 unsigned FBFeedsViewController::supportedInterfaceOrientations() const { return orientation_mask::Portrait; }
 
 std::string FBFeedsViewController::pageIdNow() const { return pagefeed::pageId(launch_.urlMain); }
@@ -69,12 +71,27 @@ void FBFeedsViewController::buildPageHeader(double VW) {
 }
 
 void FBFeedsViewController::obtainToken() {
-    const std::string base = feeds::graphUrl();
-    auto token = pagefeed::tokenFromReply(
-        feeds::blockingGet(pagefeed::tokenUrl(base, feeds::graphAppId(), feeds::graphAppSecret())));
+    token_ = ask(pagefeed::tokenUrl(feeds::graphUrl(), feeds::graphAppId(), feeds::graphAppSecret()),
+                 &FBFeedsViewController::tokenArrived);
+}
+
+platform::HttpClient::Handle FBFeedsViewController::ask(
+    const std::string& url, void (FBFeedsViewController::*arrived)(const feeds::FeedReply&)) {
+    std::weak_ptr<FBFeedsViewController> weak = std::static_pointer_cast<FBFeedsViewController>(shared_from_this());
+    return feeds::getLater(url, [weak, arrived](const feeds::FeedReply& reply) {
+        if (auto s = weak.lock(); s && !s->closed_) (s.get()->*arrived)(reply);
+    });
+}
+
+void FBFeedsViewController::sayFailed(bool answered) {
+    whenInFront([answered] { feeds::sayFeedFailed(answered); });
+}
+
+void FBFeedsViewController::tokenArrived(const feeds::FeedReply& reply) {
+    auto token = pagefeed::tokenFromReply(reply.body);
     // Without a token nothing further is asked; the list stays empty, and the
-    // user is told that the feed could not be read.
-    if (!token) return feeds::sayFeedCouldNotBeRead();
+    // user is told why.
+    if (!token) return sayFailed(reply.answered);
     access_token = *token;
     platform::maskInRequestRecord(access_token);
     if (auto plain = platform::percentDecodeUtf8(access_token)) platform::maskInRequestRecord(*plain);
@@ -85,36 +102,59 @@ void FBFeedsViewController::parsefeed() {
     const std::string base = feeds::graphUrl();
     const std::string pageId = pageIdNow();
     // No page to ask about: an empty list, and the user is told.
-    if (pageId.empty()) return feeds::sayFeedCouldNotBeRead();
+    if (pageId.empty()) return sayFailed(true);
+    // The posts, then the page's header (one after the other, so the two
+    // answers come in the same order every time).
+    firstPage_ = ask(pagefeed::feedUrl(base, pageId, access_token), &FBFeedsViewController::firstPageArrived);
+}
 
-    auto page = pagefeed::readFeedPage(feeds::blockingGet(pagefeed::feedUrl(base, pageId, access_token)));
+void FBFeedsViewController::firstPageArrived(const feeds::FeedReply& reply) {
+    auto page = pagefeed::readFeedPage(reply.body);
     dataArr_ = page.posts;
     nextPageDataStr = page.next;
-    // A first page that could not be read leaves the list empty, and says so;
+    feedsTableView_->reloadData();
+    // A first page that could not be had leaves the list empty, and says so;
     // the page's header is still asked for.
-    if (!page.readable) feeds::sayFeedCouldNotBeRead();
+    if (!page.readable) sayFailed(reply.answered);
+    pageInfo_ = ask(pagefeed::pageInfoUrl(feeds::graphUrl(), pageIdNow(), access_token),
+                    &FBFeedsViewController::pageInfoArrived);
+}
 
-    auto info = pagefeed::readPageInfo(feeds::blockingGet(pagefeed::pageInfoUrl(base, pageId, access_token)));
-    ImageLoader::setImageWithURL(imgProfile, pagefeed::pictureUrl(base, pageId));
+void FBFeedsViewController::pageInfoArrived(const feeds::FeedReply& reply) {
+    auto info = pagefeed::readPageInfo(reply.body);
+    ImageLoader::setImageWithURL(imgProfile, pagefeed::pictureUrl(feeds::graphUrl(), pageIdNow()));
     nameProfileLabel_->text = info.name;
     descProfileLabel_->text = info.category;
     likesLabel_->text = pagefeed::likesText(info.likes);
 }
 
 void FBFeedsViewController::loadNextPage() {
-    if (!nextPageDataStr) return;
+    // One next page at a time: a tap while one is on its way asks nothing more.
+    if (!nextPageDataStr || nextPage_.active()) return;
     const std::string link = platform::percentEscapeUrl(*nextPageDataStr);
     // The link carries the token: it is followed only to the Graph API itself.
     // A next page that cannot be had leaves the list as it was, and says so.
-    if (!pagefeed::isFollowableNextLink(link, feeds::graphUrl())) return feeds::sayFeedCouldNotBeRead();
-    auto page = pagefeed::readFeedPage(feeds::blockingGet(link));
-    if (!page.readable) return feeds::sayFeedCouldNotBeRead();
+    if (!pagefeed::isFollowableNextLink(link, feeds::graphUrl())) return sayFailed(true);
+    nextPage_ = ask(link, &FBFeedsViewController::nextPageArrived);
+}
+
+void FBFeedsViewController::nextPageArrived(const feeds::FeedReply& reply) {
+    auto page = pagefeed::readFeedPage(reply.body);
+    if (!page.readable) return sayFailed(reply.answered);
     for (auto& post : page.posts) dataArr_.push_back(std::move(post));
     nextPageDataStr = page.next;
     feedsTableView_->reloadData();
 }
 
-void FBFeedsViewController::backButtonClicked() { dismissViewController(true); }
+void FBFeedsViewController::cancelRequests() {
+    for (auto* request : {&token_, &firstPage_, &pageInfo_, &nextPage_}) request->cancel();
+}
+
+void FBFeedsViewController::backButtonClicked() {
+    closed_ = true;
+    cancelRequests();
+    dismissViewController(true);
+}
 
 // ---- the table ----
 

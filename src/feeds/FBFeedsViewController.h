@@ -2,7 +2,10 @@
 // The social-network page feed: the menu screen header's title bar, a page
 // header with the page's picture, name, category and like count, and the
 // page's posts ten at a time, with a load-more row while more may follow.
-// Everything loads (blocking, with a time-out) while the view loads.
+// The screen shows at once; the token, the posts and the page information are
+// asked without waiting (each within the feeds' request time-out) and fill it
+// in as they come. A list that cannot be had is told by an alert that says
+// whether the server could not be reached or its answer could not be read.
 
 #include <memory>
 #include <optional>
@@ -10,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "feeds/FeedRequests.h"
 #include "menu/MenuHeader.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/TableView.h"
@@ -28,6 +32,7 @@ public:
     };
 
     explicit FBFeedsViewController(Launch launch);
+    ~FBFeedsViewController() override;
     std::string className() const override { return "FBFeedsViewController"; }
 
     void viewDidLoad() override;
@@ -63,6 +68,16 @@ public:
 
 private:
     void obtainToken();
+    void tokenArrived(const feeds::FeedReply& reply);
+    void firstPageArrived(const feeds::FeedReply& reply);
+    void pageInfoArrived(const feeds::FeedReply& reply);
+    void nextPageArrived(const feeds::FeedReply& reply);
+    // Asks `url`; `arrived` hears the reply while the screen is open.
+    platform::HttpClient::Handle ask(const std::string& url,
+                                     void (FBFeedsViewController::*arrived)(const feeds::FeedReply&));
+    // Tells the user that the list could not be had, once nothing covers the screen.
+    void sayFailed(bool answered);
+    void cancelRequests();
     void buildPageHeader(double VW);
     std::string pageIdNow() const;
 
@@ -72,6 +87,9 @@ private:
     std::string access_token;
     nlohmann::json dataArr_ = nlohmann::json::array();
     std::optional<std::string> nextPageDataStr;
+    // The requests on their way.
+    platform::HttpClient::Handle token_, firstPage_, pageInfo_, nextPage_;
+    bool closed_ = false;
 
     // ---- views ----
     MenuHeader header_{MenuHeaderOptions::forFeedScreen()};

@@ -1,7 +1,6 @@
 #include "feeds/FeedRequests.h"
 
 #include "common/AppSettings.h"
-#include "platform/net/Http.h"
 #include "platform/net/RequestRecord.h"
 
 namespace tovimar::feeds {
@@ -17,6 +16,15 @@ std::string secretSetting(const char* key, const char* fallback) {
 
 constexpr std::size_t kReplyMaxBytes = 4u << 20;
 
+FeedReply feedReply(const platform::HttpResponse& response) {
+    FeedReply reply;
+    reply.answered = response.answered;
+    reply.complete = response.error == platform::http_error::None;
+    reply.status = response.status;
+    if (reply.complete) reply.body = response.body;
+    return reply;
+}
+
 }  // namespace
 
 std::string graphUrl() { return settings::value(kGraphUrl, "https://graph.facebook.com"); }
@@ -28,16 +36,15 @@ std::string youTubePlaylistKey() {
     return secretSetting(kYouTubePlaylistKey, "Wd4Gh8Rk2Pn6Vx0Tm3Ly7Cs1Jb5Qf9Ne-Ka2Hu6");
 }
 
-std::string blockingGet(const std::string& url) {
-    if (url.empty()) return {};
+platform::HttpClient::Handle getLater(const std::string& url, std::function<void(const FeedReply&)> done) {
     platform::HttpRequest request;
     request.url = url;
     request.header("Content-Type", "application/json");
     request.timeout = settings::number(kFeedRequestTimeout);
     request.maxBodyBytes = kReplyMaxBytes;
-    auto response = platform::HttpClient::send(request);
-    if (response.error != platform::http_error::None) return {};
-    return response.body;
+    return platform::HttpClient::sendAsync(std::move(request), [done = std::move(done)](const platform::HttpResponse& r) {
+        if (done) done(feedReply(r));
+    });
 }
 
 }  // namespace tovimar::feeds

@@ -129,15 +129,17 @@ void RSSViewController::feedParserDidFinish(platform::FeedParser&) {
     if (activityIndicator) activityIndicator->stopAnimating();
 }
 
-void RSSViewController::didFailWithError(platform::FeedParser&, const Error&) {
+void RSSViewController::didFailWithError(platform::FeedParser&, const Error& error) {
     if (activityIndicator) activityIndicator->stopAnimating();
     if (parsedItems.empty()) title = "Failed";
     // The title shows only in a navigation container, which this screen never
-    // has: every failure, whatever its cause (a download that failed, an
-    // answer past its cap, a document that is no feed or breaks off), before
-    // the first item as after it, is told by the same alert, rather than by an
-    // empty list alone.
-    feeds::sayFeedCouldNotBeRead();
+    // has: every failure, before the first item as after it, is told by an
+    // alert rather than by an empty list alone, which says whether the feed's
+    // server could not be reached (nothing came back) or what it answered
+    // could not be read (an error status, an answer past its cap, a document
+    // that is no feed or breaks off).
+    const bool answered = error.code != platform::feed_error::ConnectionFailed;
+    whenInFront([answered] { feeds::sayFeedFailed(answered); });
     updateTableWithParsedItems();
 }
 

@@ -6,12 +6,28 @@
 
 namespace tovimar::feeds {
 
+namespace {
+
+void say(const char* title, const char* message) {
+    platform::ui::AlertView::make(title, message, std::weak_ptr<platform::ui::AlertViewDelegate>(), "Dismiss")->show();
+}
+
+}  // namespace
+
 void sayFeedCouldNotBeRead() {
-    platform::ui::AlertView::make(
-        "Parsing Incomplete",
-        "There was an error during the parsing of this feed. Not all of the feed items could parsed.",
-        std::weak_ptr<platform::ui::AlertViewDelegate>(), "Dismiss")
-        ->show();
+    say("Parsing Incomplete",
+        "There was an error during the parsing of this feed. Not all of the feed items could parsed.");
+}
+
+void sayFeedCouldNotBeReached() {
+    say("Connection Failed", "The feed's server could not be reached. Please check your network connection.");
+}
+
+void sayFeedFailed(bool answered) {
+    if (answered)
+        sayFeedCouldNotBeRead();
+    else
+        sayFeedCouldNotBeReached();
 }
 
 }  // namespace tovimar::feeds

@@ -229,7 +229,21 @@ void settle() {
         bool exchanges = platform::HttpClient::inFlight() > 0;
         if (ended && !exchanges && mediaSettled() && pagesSettled()) return;
         if (waitTimeLeft() <= 0) break;
-        if (exchanges) platform::HttpClient::waitForAll(waitTimeLeft());
+        // The exchanges under way end: on the virtual clock the loop waits for
+        // them all, so their answers run at one moment on every machine; on the
+        // real clock the app goes on meanwhile (its timers, the answers as they
+        // come), as it does on a device, until as many have ended as were under
+        // way (an answer that starts more leaves that to the next round).
+        if (exchanges && loop.clockKind() == platform::RunLoop::ClockKind::Virtual) {
+            platform::HttpClient::waitForAll(waitTimeLeft());
+        } else if (exchanges) {
+            const std::uint64_t ended = platform::HttpClient::exchangesEnded() + platform::HttpClient::inFlight();
+            loop.runUntil(
+                [ended] {
+                    return platform::HttpClient::inFlight() == 0 || platform::HttpClient::exchangesEnded() >= ended;
+                },
+                waitTimeLeft());
+        }
         loop.runUntil(mediaSettled, waitTimeLeft());
         loop.runUntil(pagesSettled, waitTimeLeft());
     }

@@ -2,9 +2,11 @@
 // HTTP server in the host and points the settings key at it, so the app talks
 // to it instead of the outside host the key names; `reply PATH STATUS BODY`
 // scripts what the server last started answers on PATH. Unscripted paths
-// answer 404. Replies go out as given, never compressed. The servers stop with
-// the app. In the transcript the server's address shows as <KEY>, so
-// transcripts compare from one run to the next.
+// answer 404. Replies go out as given, never compressed. `unreachable KEY`
+// points the key at a loopback port where nothing listens, so the app's
+// requests there fail at once, as for a server that cannot be reached. The
+// servers and ports go with the app. In the transcript the address shows as
+// <KEY>, so transcripts compare from one run to the next.
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +18,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <httplib.h>
 
@@ -95,11 +101,51 @@ private:
     std::map<std::string, ScriptedReply> replies_;
 };
 
-// The servers of one run, stopped when the run's environment ends.
+// A loopback port bound and never listening, for as long as the object
+// lives: connections to it are refused, and no other program takes the port
+// meanwhile.
+class RefusedPort {
+public:
+    RefusedPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0) return;
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof addr;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &length) == 0)
+            port_ = ntohs(addr.sin_port);
+    }
+    ~RefusedPort() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RefusedPort(const RefusedPort&) = delete;
+    RefusedPort& operator=(const RefusedPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// The servers and refused ports of one run, let go of when the run's environment ends.
 struct ServedHosts {
     std::vector<std::unique_ptr<ServedHost>> hosts;
+    std::vector<std::unique_ptr<RefusedPort>> refused;
     static ServedHosts& current() { return platform::Environment::current().service<ServedHosts>(); }
 };
+
+// Whether `key` names a host alone ("127.0.0.1:PORT"), not a whole address.
+bool namesAHost(const std::string& key) { return key.size() >= 4 && key.compare(key.size() - 4, 4, "Host") == 0; }
+
+// Points `key` at `address` ("http://127.0.0.1:PORT", with `path` for a key
+// that holds a whole address), shown as <KEY> in the transcript.
+void pointAt(const std::string& key, const std::string& address, const std::string& path) {
+    platform::Settings::current().set(key, namesAHost(key) ? address.substr(7) : address + path);
+    addTranscriptAlias(address, "<" + key + ">");
+    addTranscriptAlias(address.substr(7), "<" + key + ">");
+}
 
 // Starts a server for `key` and points the key at it (a whole address with
 // `path`, or "127.0.0.1:PORT" for a key that names a host); null when none starts.
@@ -109,11 +155,7 @@ ServedHost* startServer(Scenario& s, const std::string& key, const std::string& 
         s.fail("serve could not start a loopback server");
         return nullptr;
     }
-    bool hostKey = key.size() >= 4 && key.compare(key.size() - 4, 4, "Host") == 0;
-    std::string address = host->base();
-    platform::Settings::current().set(key, hostKey ? address.substr(7) : address + path);
-    addTranscriptAlias(address, "<" + key + ">");
-    addTranscriptAlias(address.substr(7), "<" + key + ">");
+    pointAt(key, host->base(), path);
     s.out() << "  " << key << " is served by a loopback server\n";
     ServedHosts::current().hosts.push_back(std::move(host));
     return ServedHosts::current().hosts.back().get();
@@ -155,6 +197,13 @@ std::string servedKeyList() {
     return list;
 }
 
+// Whether `key` is one of kServedKeys; if not, the line fails saying so.
+bool knownKey(Scenario& s, const char* line, const std::string& key) {
+    if (std::find(std::begin(kServedKeys), std::end(kServedKeys), key) != std::end(kServedKeys)) return true;
+    s.fail(std::string(line) + " knows no key '" + shownInError(key) + "' (known: " + servedKeyList() + ")");
+    return false;
+}
+
 bool serve(Scenario& s, const Arguments& args) {
     const std::string& key = args[0];
     const std::string& path = args[1];
@@ -162,11 +211,28 @@ bool serve(Scenario& s, const Arguments& args) {
         s.fail("serve needs a settings key and, if the key holds a whole address, its path (serve KEY [/PATH])");
         return false;
     }
-    if (std::find(std::begin(kServedKeys), std::end(kServedKeys), key) == std::end(kServedKeys)) {
-        s.fail("serve knows no key '" + shownInError(key) + "' (known: " + servedKeyList() + ")");
+    if (!knownKey(s, "serve", key)) return false;
+    return startServer(s, key, path) != nullptr;
+}
+
+bool unreachable(Scenario& s, const Arguments& args) {
+    const std::string& key = args[0];
+    const std::string& path = args[1];
+    if (key.empty() || args.size() > 2 || (!path.empty() && path.front() != '/')) {
+        s.fail("unreachable needs a settings key and, if the key holds a whole address, its path (unreachable KEY "
+               "[/PATH])");
         return false;
     }
-    return startServer(s, key, path) != nullptr;
+    if (!knownKey(s, "unreachable", key)) return false;
+    auto port = std::make_unique<RefusedPort>();
+    if (port->port() <= 0) {
+        s.fail("unreachable could not hold a loopback port");
+        return false;
+    }
+    pointAt(key, "http://127.0.0.1:" + std::to_string(port->port()), path);
+    ServedHosts::current().refused.push_back(std::move(port));
+    s.out() << "  " << key << " cannot be reached\n";
+    return true;
 }
 
 bool reply(Scenario& s, const Arguments& args) {
@@ -194,6 +260,10 @@ const std::string kServeUsage =
 
 const HostCommands registration{
     {"serve", kServeUsage, &serve},
+    {"unreachable",
+     "unreachable KEY [/PATH]   nothing listens where settings key KEY (one of serve's) leads: the app's requests "
+     "there fail at once",
+     &unreachable},
     {"reply", "reply PATH STATUS BODY    the server last started answers PATH with STATUS and BODY", &reply},
 };
 

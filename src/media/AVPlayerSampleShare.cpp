@@ -1,8 +1,12 @@
 // The audio player's ways out of the app: sharing what the user listens to on
 // Facebook with the app's store page as the link, and opening the current
-// song's page in the music store. The App Store is asked on the main thread,
-// each request with a time-out; store pages are handed on only when they are
-// web addresses.
+// song's page in the music store. The App Store is asked without waiting, each
+// request with a time-out: the screen and the player go on meanwhile, and what
+// follows an answer waits until nothing covers the screen. A share or a buy
+// the store gives no reply to says so; store pages are handed on only when
+// they are web addresses.
+
+#include <utility>
 
 #include "common/AppSettings.h"
 #include "media/AVPlayerSampleViewController.h"
@@ -35,23 +39,36 @@ std::string postId(const nlohmann::json& result) {
 
 }  // namespace
 
-const AppStoreLookup& AVPlayerSampleViewController::appInStore() {
-    // Asked once per screen: the answer does not change while the screen lives.
-    if (!appInStore_) appInStore_ = lookUpAppInStore();
-    return *appInStore_;
+void AVPlayerSampleViewController::withAppInStore(std::function<void(const AppStoreLookup&)> then) {
+    // A reply does not change while the screen lives: it is asked for once.
+    if (appInStore_) return then(*appInStore_);
+    storeWaiters_.push_back(std::move(then));
+    if (storeLookup_.active()) return;
+    std::weak_ptr<AVPlayerSampleViewController> weak = self();
+    storeLookup_ = lookUpAppInStoreLater([weak](const AppStoreLookup& lookup) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        // No reply is no answer: the next need asks again.
+        if (lookup.replied) screen->appInStore_ = lookup;
+        for (auto& waiter : std::exchange(screen->storeWaiters_, {})) waiter(lookup);
+    });
 }
 
 // ---- share ----
 
 void AVPlayerSampleViewController::checkshareavailable() {
-    const auto& store = appInStore();
-    if (!store.replied) return;
-    btnShare->setHidden(store.resultCount == 0);
+    withAppInStore([this](const AppStoreLookup& store) {
+        if (store.replied && btnShare) btnShare->setHidden(store.resultCount == 0);
+    });
 }
 
 void AVPlayerSampleViewController::shareBtnClick() {
-    const auto& store = appInStore();
-    if (!store.replied) return;
+    withAppInStore([this](const AppStoreLookup& store) { whenInFront([this, store] { shareWith(store); }); });
+}
+
+void AVPlayerSampleViewController::shareWith(const AppStoreLookup& store) {
+    // The user asked: a store that gave no reply is said.
+    if (!store.replied) return sayStoreCannotBeReached();
     if (store.resultCount == 0) {
         AlertView::make(localized("Oops"), localized("App is still not live at iTunes"), {}, localized("ok"))->show();
         return;
@@ -111,6 +128,8 @@ void AVPlayerSampleViewController::showAlert(const std::string& message, const n
 // ---- buy ----
 
 void AVPlayerSampleViewController::buy() {
+    // One search at a time: a tap while one is on its way asks nothing more.
+    if (searching) return;
     auto root = view();
     auto indicator = std::make_shared<platform::ui::ActivityIndicatorView>(
         platform::ui::ActivityIndicatorStyle::WhiteLarge);
@@ -124,29 +143,31 @@ void AVPlayerSampleViewController::buy() {
                                         songNameLabel->text, artistNameLabel->text);
     request.timeout = settings::appStoreSearchTimeout();
     searching = true;
-    platform::HttpResponse response = platform::HttpClient::send(request);
-    searching = false;
+    // The indicator turns while the search is on its way; the player goes on.
+    std::weak_ptr<AVPlayerSampleViewController> weak = self();
+    std::weak_ptr<platform::ui::ActivityIndicatorView> weakIndicator = indicator;
+    storeSearch_ = platform::HttpClient::sendAsync(
+        std::move(request), [weak, weakIndicator](const platform::HttpResponse& response) {
+            if (auto i = weakIndicator.lock()) i->stopAnimating();
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->searching = false;
+            AppStoreLookup reply = readAppStoreReply(response.body);
+            screen->whenInFront([s = screen.get(), reply] { s->songFound(reply); });
+        });
+}
 
-    AppStoreLookup reply = readAppStoreReply(response.body);
-    if (!reply.replied) {
-        indicator->stopAnimating();
-        return;
-    }
+void AVPlayerSampleViewController::songFound(const AppStoreLookup& reply) {
+    // The user asked: a store that gave no reply is said.
+    if (!reply.replied) return sayStoreCannotBeReached();
     if (reply.resultCount == 0) {
         AlertView::make(localized("Message"), localized("Song has been removed from iTunes "), {}, localized("OK"))
             ->show();
-        indicator->stopAnimating();
         return;
     }
     std::string page = platform::percentEscapeUrl(reply.storeAddress.value_or(""));
-    indicator->stopAnimating();
-    if (page.empty()) return;
-    std::weak_ptr<platform::ui::ActivityIndicatorView> weakIndicator = indicator;
-    platform::RunLoop::main().post([weakIndicator, page] {
-        if (auto i = weakIndicator.lock()) i->stopAnimating();
-        auto url = platform::Url::parse(page);
-        if (url && url->isWebUrl()) platform::ui::Application::shared().openURL(*url);
-    });
+    auto url = platform::Url::parse(page);
+    if (!page.empty() && url && url->isWebUrl()) platform::ui::Application::shared().openURL(*url);
 }
 
 }  // namespace tovimar

@@ -67,7 +67,10 @@ AVPlayerSampleViewController::AVPlayerSampleViewController(Launch launch)
       ReadPage(std::move(launch.ReadPage)),
       TrackCount(launch.TrackCount) {}
 
-AVPlayerSampleViewController::~AVPlayerSampleViewController() = default;
+AVPlayerSampleViewController::~AVPlayerSampleViewController() {
+    storeLookup_.cancel();
+    storeSearch_.cancel();
+}
 
 std::shared_ptr<AVPlayerSampleViewController> AVPlayerSampleViewController::self() {
     return std::static_pointer_cast<AVPlayerSampleViewController>(shared_from_this());

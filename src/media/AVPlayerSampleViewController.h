@@ -155,7 +155,8 @@ public:
     // Whether the user moved the position slider (the clock leaves its texts alone from then on).
     bool userScrubbed() const { return scrubbing; }
     bool muted() const { return checkMute; }
-    // Whether a search for the song in the store is under way.
+    // Whether a search for the song in the store is under way (Buy asks
+    // nothing more meanwhile).
     bool searchingStore() const { return searching; }
     // The scrolling title the controls keep up to date (never placed on screen).
     const std::string& scrollingTitle() const;
@@ -208,8 +209,13 @@ private:
     void setTrack(std::int64_t index);
     void stepSeek(double delta);
     void setMuteImage(const std::string& name);
-    // The stored App Store look-up of this app (made once per screen).
-    const AppStoreLookup& appInStore();
+    // Runs `then` with the App Store look-up of this app: at once when its
+    // reply is known (a reply is kept for the screen's life), else once the
+    // look-up, asked without waiting, has answered (no reply: `replied` false).
+    void withAppInStore(std::function<void(const AppStoreLookup&)> then);
+    // Share and Buy once the store has answered.
+    void shareWith(const AppStoreLookup& store);
+    void songFound(const AppStoreLookup& reply);
 
     // ---- given by the opener ----
     std::vector<std::string> songArray;
@@ -270,6 +276,8 @@ private:
     // Held after the screen closes while it follows the shared player.
     platform::KeepAlive::Hold hold_;
     std::optional<AppStoreLookup> appInStore_;
+    std::vector<std::function<void(const AppStoreLookup&)>> storeWaiters_;
+    platform::HttpClient::Handle storeLookup_, storeSearch_;
     platform::ObserverToken statusObservation_, timedMetadataObservation_;
     platform::ObserverToken interruptionObservation_, volumeObservation_, testObservation_;
     std::vector<platform::ObserverToken> remoteObservations_;

@@ -108,38 +108,39 @@ SearchCandidates FoldedPageIndex::search(std::string_view query) const {
     if (!q) return out;
     auto found = [&](const std::string& folded) { return folded.find(*q) != std::string::npos; };
 
-    // Each content text is scanned once per search, however many pages share it.
+    // Each content is searched once per search, however many pages share it:
+    // a type of one page by its whole text, a type of k pages by the entries
+    // among its first k (a page's name counts only when there is one).
     struct Hits {
-        bool whole = false;
-        std::vector<bool> entries;
+        bool content = false;
+        bool nameCounts = false;
     };
     std::vector<std::optional<Hits>> hits(contents_.size());
     auto hitsOf = [&](std::size_t c) -> const Hits& {
         if (!hits[c]) {
+            const Content& content = contents_[c];
             Hits& h = hits[c].emplace();
-            h.whole = found(contents_[c].whole);
-            for (const auto& entry : contents_[c].entries) h.entries.push_back(found(entry));
+            if (content.typeCount < 2) {
+                h.content = found(content.whole);
+                h.nameCounts = true;
+            } else {
+                const auto lookedAt = static_cast<std::ptrdiff_t>(std::min(content.typeCount, content.entries.size()));
+                h.content = std::any_of(content.entries.begin(), content.entries.begin() + lookedAt, found);
+                h.nameCounts = lookedAt > 0;
+            }
         }
         return *hits[c];
     };
 
+    // One candidate per page found: a page of a shared type is listed once,
+    // however many of the type's entries hold the query.
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         if (!pages_[i]) continue;
         const Page& page = *pages_[i];
-        const std::size_t typeCount = contents_[page.content].typeCount;
-        const Hits& content = hitsOf(page.content);
-        const bool nameFound = page.name && found(page.foldedName);
-        auto append = [&] {
-            out.searchPageNameSendArr.push_back(page.name.value_or(std::string()));
-            out.pagenewIDIndex.push_back(std::to_string(i));
-        };
-        if (typeCount < 2) {
-            if (content.whole || nameFound) append();
-            continue;
-        }
-        // Only the entries that exist among the type's first k.
-        for (std::size_t j = std::min(typeCount, content.entries.size()); j-- > 0;)
-            if (content.entries[j] || nameFound) append();
+        const Hits& h = hitsOf(page.content);
+        if (!h.content && !(h.nameCounts && page.name && found(page.foldedName))) continue;
+        out.searchPageNameSendArr.push_back(page.name.value_or(std::string()));
+        out.pagenewIDIndex.push_back(std::to_string(i));
     }
     return out;
 }

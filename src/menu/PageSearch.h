@@ -68,7 +68,8 @@ class FoldedPageIndex {
 public:
     FoldedPageIndex(const std::vector<std::string>& names, const std::vector<std::string>& typeKeys,
                     const std::optional<platform::OrderedJson>& root);
-    // The candidates for `query`, in page order.
+    // The candidates for `query`, in page order: each page found once, however
+    // many entries of its type hold the query.
     SearchCandidates search(std::string_view query) const;
 
 private:

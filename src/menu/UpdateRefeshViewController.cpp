@@ -16,7 +16,7 @@ namespace tovimar {
 using namespace platform::ui;
 
 UpdateRefeshViewController::UpdateRefeshViewController(Launch launch) : launch_(std::move(launch)) {}
-UpdateRefeshViewController::~UpdateRefeshViewController() = default;
+UpdateRefeshViewController::~UpdateRefeshViewController() { storePageLookup_.cancel(); }
 
 void UpdateRefeshViewController::viewDidLoad() {
     updateAvailable = "false";
@@ -65,21 +65,34 @@ void UpdateRefeshViewController::backButtonClicked() {
     dismissWhenInFront(true);
 }
 
-bool UpdateRefeshViewController::lookUpStorePage() {
-    AppStoreLookup lookup = lookUpAppInStore();
-    if (!lookup.isObject) return false;
-    if (lookup.resultCount == 0) {
-        AlertView::make(platform::localized("Oops"), platform::localized("App is still not live at iTunes"), {}, "ok")
-            ->show();
-        return false;
-    }
-    if (!lookup.storeAddress) return false;
-    resultantTrackURL_ = *lookup.storeAddress;
-    return true;
+void UpdateRefeshViewController::lookUpStorePage(std::function<void()> then) {
+    if (storePageLookup_.active()) return;
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    storePageLookup_ = lookUpAppInStoreLater([weak, then](const AppStoreLookup& lookup) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        // What follows the answer waits until nothing covers the screen.
+        screen->whenInFront([self = static_cast<UpdateRefeshViewController*>(screen.get()), lookup, then] {
+            if (!lookup.replied) return sayStoreCannotBeReached();
+            if (!lookup.isObject) return;
+            if (lookup.resultCount == 0) {
+                AlertView::make(platform::localized("Oops"), platform::localized("App is still not live at iTunes"),
+                                {}, "ok")
+                    ->show();
+                return;
+            }
+            if (!lookup.storeAddress) return;
+            self->resultantTrackURL_ = *lookup.storeAddress;
+            if (then) then();
+        });
+    });
 }
 
 void UpdateRefeshViewController::rateButtonClick() {
-    if (!lookUpStorePage()) return;
+    lookUpStorePage([this] { openStorePage(); });
+}
+
+void UpdateRefeshViewController::openStorePage() {
     // Only a web address is handed to the system: the store page is one.
     auto url = platform::Url::parse(resultantTrackURL_);
     if (url && url->isWebUrl()) Application::shared().openURL(*url);
@@ -91,8 +104,10 @@ AppShareSheet& UpdateRefeshViewController::shareSheet() {
 }
 
 void UpdateRefeshViewController::shareButtonClick() {
-    if (lookUpStorePage()) shareSheet().OpenUAlertController();
+    lookUpStorePage([this] { openShareSheet(); });
 }
+
+void UpdateRefeshViewController::openShareSheet() { shareSheet().OpenUAlertController(); }
 
 std::vector<std::shared_ptr<View>> UpdateRefeshViewController::addslideMenu() {
     return accountMenu_.addslideMenu(*view(), weakAction(&UpdateRefeshViewController::profileButtonClick),

@@ -87,14 +87,20 @@ public:
     void rateButtonClick();
     // The App Store look-up, then the share sheet.
     void shareButtonClick();
-    // The look-up Rate and Share share: true when it left a store page in
-    // `resultantTrackURL`; "Oops" when the store does not list the app.
-    bool lookUpStorePage();
+    // The look-up Rate and Share share, asked without waiting (one at a time:
+    // a tap while one is on its way asks nothing more): once it has answered
+    // and nothing covers the screen, `then` runs when it left a store page in
+    // `resultantTrackURL`; "Oops" when the store does not list the app, and
+    // "Cannot connect to app store" when no reply came that could be read.
+    void lookUpStorePage(std::function<void()> then);
 
     // ---- the account menu (AccountMenu) ----
     // Builds the menu; gives back the views the header mirrors again.
     std::vector<std::shared_ptr<platform::ui::View>> addslideMenu();
     void performApplicationMenu();
+    // What Rate and Share do with the store page found.
+    void openStorePage();
+    void openShareSheet();
     // Slides the menu up and opens the change-password screen.
     void profileButtonClick();
     // Slides the menu up and asks "Log Out" / "Log out now" (NO, YES).
@@ -138,6 +144,7 @@ private:
     MenuHeader header_;
     AccountMenu accountMenu_;
     std::shared_ptr<AppShareSheet> shareSheet_;
+    platform::HttpClient::Handle storePageLookup_;  // Rate's or Share's look-up on its way
     platform::TimerGroup timers_;
 };
 

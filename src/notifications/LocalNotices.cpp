@@ -40,6 +40,8 @@ void alert(const std::string& title, const std::string& message) {
     platform::ui::AlertView::make(title, message, {}, localized("OK"))->show();
 }
 
+const Color kLinkColor = Color::rgb255(0, 122, 255);
+
 std::shared_ptr<Button> blackButton(const Rect& frame, const std::string& title) {
     auto b = std::make_shared<Button>();
     b->setFrame(frame);
@@ -165,6 +167,9 @@ bool LocalNotices::showPopup(const std::string& message, const std::string& webU
     auto link = std::make_shared<Button>();
     link->setFrame(Rect(56, 100, 200, 30));
     link->setTitle(webUrl);
+    // A link's blue: a title with no colour of its own is drawn white, unseen
+    // on the white panel.
+    link->setTitleColor(kLinkColor);
     link->titleUnderlined = true;
     link->titleAlignment = platform::ui::TextAlignment::Left;
     link->addTarget("buttonAction:", [this, self] { openLink(self); });

@@ -106,7 +106,9 @@ std::vector<std::string> PushHistory::column(std::string PushEntry::*field) cons
 bool PushHistory::add(const PushEntry& e) {
     auto sameText = [&e](const PushEntry& kept) { return kept.text == e.text; };
     if (std::any_of(entries_.begin(), entries_.end(), sameText)) return false;
-    while (entries_.size() >= kLimit) entries_.erase(entries_.begin());
+    // The oldest leave in one step, however many a store written otherwise holds.
+    if (entries_.size() >= kLimit)
+        entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(entries_.size() - kLimit + 1));
     entries_.push_back(e);
     return true;
 }

@@ -14,6 +14,10 @@ namespace {
 
 constexpr const char* kCreateTable =
     "create table if not exists EpubDetail (pgno integer, name text, Bname text primary key, Cpgno integer)";
+// The columns a place is looked up and deleted by, so that neither scans the
+// table. It covers no listing (no Bname), which goes on reading the table in
+// its own order; a file with it is still the table older builds read.
+constexpr const char* kCreatePlaceIndex = "create index if not exists EpubDetailPlace on EpubDetail (name, pgno, Cpgno)";
 
 // One connection for one operation: closed on every path.
 class Connection {
@@ -61,6 +65,10 @@ public:
         return *this;
     }
     int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
+    // Ready to run again with new values.
+    void reset() {
+        if (stmt_) sqlite3_reset(stmt_);
+    }
     sqlite3_stmt* get() const { return stmt_; }
 
 private:
@@ -89,7 +97,12 @@ bool DBManager::createDB() {
     if (!db.get()) return false;
     // Always asked for: a file left without its table (an earlier failed
     // start) gets it now instead of failing every later statement.
-    return sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    // A file of an older build gets the index here; without it (storage that
+    // takes no write now) every operation still works, only slower.
+    if (sqlite3_exec(db.get(), kCreatePlaceIndex, nullptr, nullptr, nullptr) != SQLITE_OK)
+        platform::debugLog("DBManager: bookmark index not made: %s", sqlite3_errmsg(db.get()));
+    return true;
 }
 
 DBManager::Saved DBManager::saveBookmark(std::int64_t pgno, const std::string& name, const std::string& Bname,
@@ -136,11 +149,30 @@ std::optional<std::vector<std::vector<std::string>>> DBManager::findAllDAta() {
 }
 
 bool DBManager::deleteDatabookmark(const std::string& name, std::int32_t pgnome, std::int32_t cpgnome) {
+    return deleteDatabookmarks({{name, pgnome, cpgnome}});
+}
+
+bool DBManager::deleteDatabookmarks(const std::vector<Place>& places) {
     Connection db(databasePath_);
-    Statement remove(db.get(), "delete from EpubDetail where name = ? and pgno= ? and Cpgno= ?");
-    if (!remove.ok()) return false;
-    remove.bind(1, name).bind(2, std::int64_t{pgnome}).bind(3, std::int64_t{cpgnome}).step();
-    return true;
+    if (!db.get()) return false;
+    // One transaction: one journal and one wait for the disk for the lot,
+    // and all of them deleted or none.
+    if (sqlite3_exec(db.get(), "begin", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    bool ok = true;
+    {
+        Statement remove(db.get(), "delete from EpubDetail where name = ? and pgno= ? and Cpgno= ?");
+        ok = remove.ok();
+        for (std::size_t i = 0; ok && i < places.size(); ++i) {
+            const Place& p = places[i];
+            remove.bind(1, p.name).bind(2, std::int64_t{p.pgno}).bind(3, std::int64_t{p.cpgno});
+            ok = remove.step() == SQLITE_DONE;
+            remove.reset();
+        }
+    }
+    if (ok && sqlite3_exec(db.get(), "commit", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    platform::debugLog("DBManager: bookmarks not deleted: %s", sqlite3_errmsg(db.get()));
+    sqlite3_exec(db.get(), "rollback", nullptr, nullptr, nullptr);
+    return false;
 }
 
 bool DBManager::deleteData(const std::string& name) {

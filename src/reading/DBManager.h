@@ -1,9 +1,11 @@
 #pragma once
 // The reader's bookmark store: the SQLite file Epub.db in Documents, table
 // EpubDetail (pgno: spine index, name: book name, Bname: bookmark name, unique
-// across all books, Cpgno: page within the item). One store per running app,
-// made on first use. Every operation opens the file, runs its statements with
-// bound values and closes it again before it returns; nothing stays open.
+// across all books, Cpgno: page within the item), with an index on the place
+// (name, pgno, Cpgno) that older builds' files get at their first use. One
+// store per running app, made on first use. Every operation opens the file,
+// runs its statements with bound values and closes it again before it
+// returns; nothing stays open.
 
 #include <cstdint>
 #include <filesystem>
@@ -41,8 +43,17 @@ public:
     // when there is no row or the database cannot be read.
     std::optional<std::vector<std::vector<std::string>>> findAllDAta();
 
-    // Deletes the bookmarks of that place of the book. True whenever the delete
-    // could run, also when nothing matched.
+    // A place of a book: book name, spine index, page within the item.
+    struct Place {
+        std::string name;
+        std::int32_t pgno = 0;
+        std::int32_t cpgno = 0;
+    };
+    // Deletes the bookmarks of every place in one transaction: all of them,
+    // or (when the store fails) none. True when the deletes were made, also
+    // when nothing matched.
+    bool deleteDatabookmarks(const std::vector<Place>& places);
+    // The same for one place of the book.
     bool deleteDatabookmark(const std::string& name, std::int32_t pgnome, std::int32_t cpgnome);
 
     // Deletes every bookmark of the book ("%20" in the name read as a blank).

@@ -1,5 +1,6 @@
 #include "reading/NewsstandPurchase.h"
 
+#include "common/AppStoreLookup.h"
 #include "common/PageCall.h"
 #include "platform/services/KeepAlive.h"
 #include "platform/text/Localization.h"
@@ -38,9 +39,7 @@ void NewsstandPurchase::purchaseMyProduct(const platform::StoreProduct& product)
 void NewsstandPurchase::productsRequestDidReceiveResponse(platform::ProductsRequest&,
                                                           const platform::ProductsResponse& response) {
     if (response.products.empty()) {
-        platform::ui::AlertView::make(platform::localized("Alert"), platform::localized("Cannot connect to app store"),
-                                      {}, platform::localized("Ok"))
-            ->show();
+        sayStoreCannotBeReached();
         hideLoader();
         finish();
         return;

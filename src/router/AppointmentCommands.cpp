@@ -1,6 +1,9 @@
 // The appointment and sign-up commands. `apointment` is a SOAP call to the
 // host the page names, which goes on while the user does, within the uploads'
-// whole deadline, and is answered by an alert once the server has answered;
+// whole deadline, and is answered by an alert once the server has answered,
+// or once the request has failed (no answer within the deadline, no
+// connection, an error status), so a request that failed is told apart from
+// one still on its way;
 // the appointment form with
 // pictures uploads in the background under a progress overlay and answers the
 // page when it ends; the sign-up uploads and waits, then hands the page the
@@ -72,8 +75,10 @@ void apointment(CommandContext& main, const CommandRequest& command) {
         return;
     }
     sendWithinDeadline(std::move(*request), [](const UploadOutcome& outcome) {
-        // No reply (no connection, the deadline passed) shows nothing, nor does a reply without either word.
-        if (outcome.failed) return;
+        // A request that failed is told as a refusal is: the user waits for
+        // the answer, and would otherwise take it for one still on its way.
+        if (!outcome.accepted()) return showAppointmentAlert("Appointment request fail ");
+        // A reply with neither word shows nothing.
         const std::string& reply = outcome.reply;
         if (reply.find(localized("success")) != std::string::npos)
             showAppointmentAlert("Appointment request sent successfully");

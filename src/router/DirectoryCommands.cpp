@@ -74,10 +74,28 @@ void dirctoryform(CommandContext& main, const CommandRequest& command) {
     sendUpload(entryUpload(command.parsed.fields, ServiceKeys::stored()), main, answerDirectoryUpload);
 }
 
+// The entry's picture comes first: a file of the app's at once, and the share
+// menu with it as the command's own step; one on the web fetched without
+// waiting, and the menu with it (without it when it cannot be had) as a later
+// step, once nothing covers the main screen.
 void sharedirectory(CommandContext& main, const CommandRequest& command) {
-    std::optional<platform::ui::Image> picture;
-    if (auto bytes = platform::ui::readPictureBytes(command.field(0))) picture = platform::ui::Image::fromData(*bytes);
-    ShareSheet::of(main)->shareDirectoryEntry(picture, directoryShareText(command.parsed.fields));
+    std::weak_ptr<CommandContext> screen = main.later();
+    std::string text = directoryShareText(command.parsed.fields);
+    auto asked = std::make_shared<bool>(true);  // still in the command's own turn
+    platform::ui::readPictureBytesLater(command.field(0), [screen, text, asked](std::optional<std::string> bytes) {
+        auto context = screen.lock();
+        if (!context) return;
+        std::optional<platform::ui::Image> picture;
+        if (bytes) picture = platform::ui::Image::fromData(*bytes);
+        auto share = [screen, picture, text] {
+            if (auto main = screen.lock()) ShareSheet::of(*main)->shareDirectoryEntry(picture, text);
+        };
+        if (*asked)
+            share();
+        else
+            context->whenInFront(share);
+    });
+    *asked = false;
 }
 
 void savesetting(CommandContext& main, const CommandRequest& command) {

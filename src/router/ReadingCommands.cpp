@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/IntegerValue.h"
 #include "common/PageCall.h"
@@ -164,22 +165,25 @@ void epubdatabase(CommandContext& main, const CommandRequest&) {
     main.evaluatePageCall(pageCall("successBookmark('%@')", list));
 }
 
-// Entries "BOOK:page_number:N:current_page_number:P" joined by "@$@$"; each
-// well-formed one is deleted and answered with "bookmarks_after_delete()".
+// Entries "BOOK:page_number:N:current_page_number:P" joined by "@$@$"; the
+// well-formed ones are deleted together, and each is answered with
+// "bookmarks_after_delete()".
 void databasedeletebookmark(CommandContext& main, const CommandRequest& command) {
     std::string_view payload = command.payload();
     // The payload starts with the colon after the command's name, which is no
     // part of the first book's name.
     if (payload.starts_with(':')) payload.remove_prefix(1);
+    std::vector<DBManager::Place> places;
     for (std::string_view entry : splitKeepingEmpty(payload, "@$@$")) {
         auto named = splitKeepingEmpty(entry, kPageNumber);
         if (named.size() < 2) continue;
         auto place = splitKeepingEmpty(named[1], kCurrentPageNumber);
         if (place.size() < 2) continue;
-        DBManager::getSharedInstance().deleteDatabookmark(std::string(named[0]), int32Value(place[0]),
-                                                          int32Value(place[1]));
-        main.evaluatePageCall("bookmarks_after_delete()");
+        places.push_back({std::string(named[0]), int32Value(place[0]), int32Value(place[1])});
     }
+    if (places.empty()) return;
+    DBManager::getSharedInstance().deleteDatabookmarks(places);
+    for (std::size_t i = 0; i < places.size(); ++i) main.evaluatePageCall("bookmarks_after_delete()");
 }
 
 }  // namespace

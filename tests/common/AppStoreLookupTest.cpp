@@ -1,6 +1,8 @@
-// The one App Store look-up: what each kind of reply gives the screens (a reply
-// too long to take included), the look-up's own address and time-out from the
-// settings.
+// The one App Store look-up, asked without waiting: what each kind of reply
+// gives the screens (a reply too long to take included), the look-up's own
+// address and time-out from the settings.
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,7 @@
 #include "support/LoopbackServer.h"
 
 using tovimar::AppStoreLookup;
-using tovimar::lookUpAppInStore;
+using tovimar::lookUpAppInStoreLater;
 using tovimar::test::AppWorld;
 using tovimar::test::ServerReply;
 
@@ -22,6 +24,13 @@ protected:
     void SetUp() override {
         world.env().settings().set(tovimar::settings::kAppStoreLookupUrl, server.url("/lookup"));
         world.env().settings().set(tovimar::settings::kAppStoreLookupTimeout, "5");
+    }
+    // The look-up's result, which comes on the main run loop.
+    AppStoreLookup lookUp() {
+        std::optional<AppStoreLookup> result;
+        lookUpAppInStoreLater([&result](const AppStoreLookup& r) { result = r; });
+        EXPECT_TRUE(world.waitFor([&] { return result.has_value(); })) << "the look-up answers";
+        return result.value_or(AppStoreLookup{});
     }
     AppWorld world;
     tovimar::test::LoopbackServer server;
@@ -54,7 +63,7 @@ TEST_F(StoreLookup, EachReplyGivesWhatCameBack) {
     };
     for (const auto& c : cases) {
         server.reply("/lookup", ServerReply{200, c.body, "application/json", {}});
-        AppStoreLookup r = lookUpAppInStore();
+        AppStoreLookup r = lookUp();
         EXPECT_EQ(r.replied, c.replied) << c.name;
         EXPECT_EQ(r.isObject, c.replied && c.body.front() == '{') << c.name;
         EXPECT_EQ(r.resultCount, c.count) << c.name;
@@ -70,7 +79,7 @@ TEST_F(StoreLookup, EachReplyGivesWhatCameBack) {
 TEST_F(StoreLookup, ASilentStoreEndsAtTheTimeOutWithNoReply) {
     server.hold("/lookup");
     world.env().settings().set(tovimar::settings::kAppStoreLookupTimeout, "0.25");
-    AppStoreLookup r = lookUpAppInStore();
+    AppStoreLookup r = lookUp();
     EXPECT_FALSE(r.replied);
     EXPECT_FALSE(r.notInStore());
     server.release("/lookup");
@@ -79,7 +88,7 @@ TEST_F(StoreLookup, ASilentStoreEndsAtTheTimeOutWithNoReply) {
 TEST_F(StoreLookup, AnAddressWithAQueryKeepsIt) {
     world.env().settings().set(tovimar::settings::kAppStoreLookupUrl, server.url("/lookup?country=de"));
     server.reply("/lookup", ServerReply{200, "{}", "application/json", {}});
-    lookUpAppInStore();
+    lookUp();
     auto requests = server.requestsTo("/lookup");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].query.rfind("country=de&bundleId=", 0), 0u) << requests[0].query;

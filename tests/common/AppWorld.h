@@ -4,6 +4,7 @@
 // for the shared helpers, which read the sandbox, the defaults and the device.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,11 @@ public:
     }
 
     platform::Environment& env() { return *env_; }
+    // Runs the main run loop (answers of loopback servers arrive on it) until
+    // `done` answers true, at most `realSeconds`; whether it did.
+    bool waitFor(const std::function<bool()>& done, double realSeconds = 30) {
+        return env_->runLoop().runUntil(done, realSeconds);
+    }
     platform::UserDefaults& defaults() { return env_->defaults(); }
     std::filesystem::path home() const { return home_.path() / "home"; }
     const std::filesystem::path& bundle() const { return bundle_.path(); }

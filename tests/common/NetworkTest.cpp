@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,13 @@ protected:
         // Short, but long enough for a loopback answer on a loaded machine under the sanitizers.
         world.env().settings().set(tovimar::settings::kConnectivityTimeout, "2");
     }
+    // The check's answer, which comes on the main run loop.
+    bool connected() {
+        std::optional<bool> answer;
+        network.connectedToInternet([&answer](bool up) { answer = up; });
+        EXPECT_TRUE(world.waitFor([&] { return answer.has_value(); })) << "the check answers";
+        return answer.value_or(false);
+    }
     AppWorld world;
     tovimar::test::LoopbackServer server;
     Network network;
@@ -36,7 +44,7 @@ protected:
 
 TEST_F(Connectivity, ConnectedWhenTheConfiguredPageAnswersWithText) {
     server.reply("/home", {200, "<html>hello</html>", "text/html", {}});
-    EXPECT_TRUE(network.connectedToInternet());
+    EXPECT_TRUE(connected());
     auto requests = server.requestsTo("/home");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "GET");
@@ -44,35 +52,50 @@ TEST_F(Connectivity, ConnectedWhenTheConfiguredPageAnswersWithText) {
 
 TEST_F(Connectivity, AServerErrorWithAPageStillShowsTheNetworkWorks) {
     server.reply("/home", {503, "down for maintenance", "text/plain", {}});
-    EXPECT_TRUE(network.connectedToInternet());
+    EXPECT_TRUE(connected());
 }
 
 TEST_F(Connectivity, NotConnectedWhenNoTextArrives) {
     server.reply("/home", {500, "", "text/plain", {}});
-    EXPECT_FALSE(network.connectedToInternet());
+    EXPECT_FALSE(connected());
     server.reply("/home", {200, "", "text/plain", {}});
-    EXPECT_FALSE(network.connectedToInternet());
+    EXPECT_FALSE(connected());
     server.reply("/home", {200,
                            std::string("\xff\xfe\x00"
                                        "bad",
                                        6),
                            "application/octet-stream",
                            {}});
-    EXPECT_FALSE(network.connectedToInternet());
+    EXPECT_FALSE(connected());
 }
 
 TEST_F(Connectivity, NotConnectedWhenTheHostRefuses) {
     world.env().settings().set(
         tovimar::settings::kConnectivityCheckUrl,
         "http://127.0.0.1:" + std::to_string(tovimar::test::LoopbackServer::refusedPort()) + "/");
-    EXPECT_FALSE(network.connectedToInternet());
+    EXPECT_FALSE(connected());
 }
 
 TEST_F(Connectivity, ADeadNetworkEndsAtTheShortTimeOut) {
     server.hold("/home");
-    EXPECT_FALSE(network.connectedToInternet());
+    EXPECT_FALSE(connected());
     EXPECT_EQ(server.requestsTo("/home").size(), 1u);
     server.release("/home");
+}
+
+// The check holds nothing: it is asked, and the caller goes on until the answer comes.
+TEST_F(Connectivity, TheCheckAnswersLaterAndWaitsForNothing) {
+    world.env().settings().set(tovimar::settings::kConnectivityTimeout, "30");
+    server.hold("/home");
+    std::optional<bool> answer;
+    network.connectedToInternet([&answer](bool up) { answer = up; });
+    ASSERT_TRUE(server.waitForHeld("/home", 1));
+    world.env().runLoop().runUntilIdle();
+    EXPECT_FALSE(answer.has_value()) << "no answer while the server is silent";
+    server.reply("/home", {200, "<html>hello</html>", "text/html", {}});
+    server.release("/home");
+    EXPECT_TRUE(world.waitFor([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer, true);
 }
 
 // --- Backup marks ---

@@ -1,5 +1,7 @@
 // The page feed: its rules against the Graph API, and the screen opened by
-// `facebookfeed` on a loopback server standing in for the Graph API.
+// `facebookfeed` on a loopback server standing in for the Graph API: what it
+// lists, what it says when the list cannot be had (its server cannot be
+// reached, or its answer cannot be read), and that it waits for nothing.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include "feeds/FBFeedsViewController.h"
 #include "feeds/FeedRequests.h"
 #include "feeds/PageFeed.h"
+#include "platform/net/Http.h"
 #include "support/LoopbackServer.h"
 #include "support/MenuTestSupport.h"
 #include "support/TestApp.h"
@@ -97,6 +100,13 @@ bool saysTheFeedCouldNotBeRead(TestApp& t) {
                R"(feed items could parsed." | ["Dismiss"])";
 }
 
+// Whether the alert in front says the feed's server could not be reached.
+bool saysTheFeedCouldNotBeReached(TestApp& t) {
+    return t.topAlert() && t.topAlert()->describe() ==
+                               R"("Connection Failed" | "The feed's server could not be reached. Please check your )"
+                               R"(network connection." | ["Dismiss"])";
+}
+
 class PageFeedScreen : public ::testing::Test {
 protected:
     TestAppOptions options() {
@@ -109,9 +119,10 @@ protected:
     void answer(const std::string& path, const std::string& body) {
         graph.reply(path, ServerReply{200, body, "application/json", {}});
     }
+    // The screen opened, and what it asked answered.
     FBFeedsViewController* open(TestApp& t, const std::string& page = "https://www.facebook.com/Corner-Bakery-123/") {
         EXPECT_FALSE(t.navigate("facebookfeed:" + page));
-        t.runUntilIdle();
+        settleFetches(t);
         return dynamic_cast<FBFeedsViewController*>(t.topScreen());
     }
     LoopbackServer graph;
@@ -166,6 +177,7 @@ TEST_F(PageFeedScreen, LoadsTheTokenThePostsAndThePageThenPagesOn) {
     EXPECT_TRUE(more->nameLabel->hidden());
     EXPECT_EQ(table.rectForRowAtIndexPath({0, 10})->height(), 40);
     ASSERT_TRUE(table.tapRow({0, 10}));
+    settleFetches(t);
     EXPECT_EQ(table.numberOfRowsInSection(0), 14);
     EXPECT_FALSE(table.indexPathForSelectedRow().has_value());
     EXPECT_EQ(s->dataArr().at(13)["message"], "Post 13");
@@ -232,15 +244,64 @@ TEST_F(PageFeedScreen, AFirstPageThatCannotBeReadSaysSoWhateverTheCause) {
     }
 }
 
-// No Graph API at all (nothing answers): the token cannot be had, and the user is told.
-TEST_F(PageFeedScreen, NoAnswerSaysSo) {
+// No Graph API at all (nothing listens), or one that keeps silent until the
+// time-out: the token cannot be had, and the user is told that the feed's
+// server could not be reached, not that its answer could not be read. The
+// same for the first page and the next.
+TEST_F(PageFeedScreen, AServerThatCannotBeReachedIsSaidSo) {
+    {
+        TestAppOptions o = options();
+        o.settings[feeds::kGraphUrl] = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
+        TestApp t(o);
+        auto* s = open(t);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->feedsTableView()->numberOfRowsInSection(0), 0);
+        EXPECT_TRUE(saysTheFeedCouldNotBeReached(t)) << "nothing listens";
+    }
+    answer("/oauth/access_token", "access_token=55|secret");
+    answer("/123", "{}");
+    answer("/123/feed", postsJson(0, 10, graph.url("/123/feed2")).dump());
+    for (const char* silent : {"/oauth/access_token", "/123/feed", "/123/feed2"}) {
+        SCOPED_TRACE(silent);
+        graph.hold(silent);
+        TestAppOptions o = options();
+        o.settings[feeds::kFeedRequestTimeout] = "0.5";
+        TestApp t(o);
+        auto* s = open(t);
+        ASSERT_NE(s, nullptr);
+        if (std::string(silent) == "/123/feed2") {
+            EXPECT_FALSE(t.topAlert());
+            s->feedsTableView()->scrollToRowAtIndexPath({0, 10}, TableViewScrollPosition::Bottom, false);
+            ASSERT_TRUE(s->feedsTableView()->tapRow({0, 10}));
+            settleFetches(t);
+            EXPECT_EQ(s->feedsTableView()->numberOfRowsInSection(0), 11);
+        } else {
+            EXPECT_EQ(s->feedsTableView()->numberOfRowsInSection(0), 0);
+        }
+        EXPECT_TRUE(saysTheFeedCouldNotBeReached(t));
+        graph.release(silent);
+    }
+}
+
+// The screen is up at once and answers the user while its server is silent;
+// what comes after the user left it tells nothing.
+TEST_F(PageFeedScreen, TheScreenGoesOnWhileTheTokenIsOnItsWay) {
+    graph.hold("/oauth/access_token");
     TestAppOptions o = options();
-    o.settings[feeds::kGraphUrl] = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
+    o.settings[feeds::kFeedRequestTimeout] = "10";
     TestApp t(o);
-    auto* s = open(t);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->feedsTableView()->numberOfRowsInSection(0), 0);
-    EXPECT_TRUE(saysTheFeedCouldNotBeRead(t));
+    EXPECT_FALSE(t.navigate("facebookfeed:https://www.facebook.com/Corner-Bakery-123/"));
+    ASSERT_TRUE(graph.waitForHeld("/oauth/access_token", 1));
+    auto* s = dynamic_cast<FBFeedsViewController*>(t.topScreen());
+    ASSERT_NE(s, nullptr) << "the screen is up while the token is on its way";
+    EXPECT_GE(platform::HttpClient::inFlight(), 1u) << "the screen did not wait for the server";
+    ASSERT_TRUE(s->header().pbackButton->tap());
+    t.runUntilIdle();
+    EXPECT_EQ(t.topScreen(), &t.mainScreen()) << "the user's Back is answered";
+    graph.release("/oauth/access_token");
+    settleFetches(t);
+    EXPECT_FALSE(t.topAlert());
+    EXPECT_EQ(graph.requestsTo("/123/feed").size(), 0u) << "a screen the user left asks nothing more";
 }
 
 // A next page that cannot be read, or that leads off the Graph API, leaves
@@ -258,6 +319,7 @@ TEST_F(PageFeedScreen, ANextPageThatCannotBeReadLeavesTheListAndSaysSo) {
         EXPECT_FALSE(saysTheFeedCouldNotBeRead(t)) << next;
         s->feedsTableView()->scrollToRowAtIndexPath({0, 10}, TableViewScrollPosition::Bottom, false);
         ASSERT_TRUE(s->feedsTableView()->tapRow({0, 10}));
+        settleFetches(t);
         EXPECT_EQ(s->feedsTableView()->numberOfRowsInSection(0), 11) << next;
         EXPECT_TRUE(saysTheFeedCouldNotBeRead(t)) << next;
     }

@@ -86,9 +86,9 @@ TEST_F(RssScreen, AFeedBrokenAfterThreeItemsListsThemAndSaysSo) {
 }
 
 // A feed that cannot be read, whatever the cause, leaves an empty list and
-// says so the same way: its download failed (no server, an error status, an
-// answer past feeds.maxBytes, an address that is no web address), or what
-// came is no feed or breaks off before its first item.
+// says so the same way: its server answered badly (an error status, an answer
+// past feeds.maxBytes), its address is no web address, or what came is no
+// feed or breaks off before its first item.
 TEST_F(RssScreen, AFeedThatCannotBeReadSaysSoWhateverTheCause) {
     server.reply("/missing", ServerReply{404, "not found", "text/plain", {}});
     server.reply("/broken", ServerReply{500, "Internal Server Error", "text/plain", {}});
@@ -99,7 +99,6 @@ TEST_F(RssScreen, AFeedThatCannotBeReadSaysSoWhateverTheCause) {
         std::string body;  // served at /feed.xml when the address is empty
     };
     const std::vector<Case> cases{
-        {"http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/feed", ""},
         {server.url("/missing"), ""},
         {server.url("/broken"), ""},
         {server.url("/large.xml"), ""},
@@ -125,6 +124,29 @@ TEST_F(RssScreen, AFeedThatCannotBeReadSaysSoWhateverTheCause) {
             << what;
         EXPECT_FALSE(s->spinner()->isAnimating()) << what;
     }
+}
+
+// A feed whose server cannot be reached (nothing listens, or it keeps silent
+// until the time-out) is said to be one that could not be reached, not one
+// that could not be read: nothing was read.
+TEST_F(RssScreen, AFeedThatCannotBeReachedIsSaidSo) {
+    server.hold("/silent.xml");
+    for (const std::string& address : {"http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/feed",
+                                       server.url("/silent.xml")}) {
+        TestAppOptions o;
+        o.settings[platform::FeedParser::kTimeoutKey] = "0.5";
+        TestApp t(o);
+        auto* s = open(t, address);
+        ASSERT_NE(s, nullptr) << address;
+        EXPECT_EQ(s->tableView()->numberOfRowsInSection(0), 0) << address;
+        ASSERT_NE(t.topAlert(), nullptr) << address;
+        EXPECT_EQ(t.topAlert()->describe(),
+                  R"("Connection Failed" | "The feed's server could not be reached. Please check your network )"
+                  R"(connection." | ["Dismiss"])")
+            << address;
+        EXPECT_FALSE(s->spinner()->isAnimating()) << address;
+    }
+    server.release("/silent.xml");
 }
 
 TEST_F(RssScreen, RefreshDuringAHeldDownloadShowsTheEmptiedListThenTheNewOne) {

@@ -1,6 +1,10 @@
 // The YouTube screen: the queries its list sends (as the loopback server
 // standing in for the YouTube Data API receives them), its replies and rows,
-// and the player's timed steps on the virtual clock.
+// the player's timed steps on the virtual clock, a list whose server is
+// silent (the screen and its player go on meanwhile) and a list that cannot
+// be had (the user is told why).
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +12,7 @@
 #include "feeds/Youtube/YouTubeQueries.h"
 #include "feeds/Youtube/YouTubeTableViewCell.h"
 #include "feeds/Youtube/YouTubeViewController.h"
+#include "platform/net/Http.h"
 #include "support/LoopbackServer.h"
 #include "support/MenuTestSupport.h"
 #include "support/TestApp.h"
@@ -82,10 +87,21 @@ protected:
     void answer(const std::string& path, const json& reply) {
         api.reply(path, ServerReply{200, reply.dump(), "application/json", {}});
     }
+    // The screen opened over the main screen, and its list's first page come.
     std::shared_ptr<YouTubeViewController> open(TestApp& t, const std::string& listType, const std::string& channel,
                                                 const std::string& playlist = "undefined",
                                                 std::vector<std::string> ids = {"a", "b"},
                                                 const std::string& video = "zz", const std::string& autoPlay = "1") {
+        auto s = present(t, listType, channel, playlist, std::move(ids), video, autoPlay);
+        settleFetches(t);
+        return s;
+    }
+    // The same, its list's page still on its way.
+    std::shared_ptr<YouTubeViewController> present(TestApp& t, const std::string& listType,
+                                                   const std::string& channel, const std::string& playlist = "undefined",
+                                                   std::vector<std::string> ids = {"a", "b"},
+                                                   const std::string& video = "zz",
+                                                   const std::string& autoPlay = "1") {
         YouTubeViewController::Launch launch;
         launch.videoID = video;
         launch.appName = "My%20Videos";
@@ -171,6 +187,7 @@ TEST_F(YouTubeScreen, RowsAndTheNextPage) {
 
     answer("/youtube/v3/search", videos({"v00006", "v00007", "v00008", "v00009"}));
     ASSERT_TRUE(table.tapRow({0, 5}));
+    settleFetches(t);
     EXPECT_EQ(received().back(),
               "/youtube/v3/search?pageToken=TOKEN%202&channelId=UCabc&mime=true&maxResult=5&part=snippet&order=date"
               "&key=SEARCHKEY");
@@ -314,6 +331,92 @@ TEST_F(YouTubeScreen, RotationLaysTheBarOutAgain) {
     s->didRotateFromInterfaceOrientation(platform::Orientation::Portrait);
     EXPECT_EQ(s->header().views.titlebar->frame(), Rect(0, 0, 375, 44));
     EXPECT_EQ(s->header().views.titleLabel->frame(), Rect(0, 2, 375, 40));
+}
+
+// The list's server is silent: the screen is up at once and the app goes on
+// (the player's timed steps, the user's Back); the page that never came asks
+// for nothing more, and tells nothing once the screen has gone.
+TEST_F(YouTubeScreen, TheScreenAndItsPlayerGoOnWhileTheListIsOnItsWay) {
+    api.hold("/youtube/v3/search");
+    TestAppOptions o = options();
+    o.settings[feeds::kFeedRequestTimeout] = "10";
+    TestApp t(o);
+    auto s = present(t, "channel", "UCabc", "undefined", {"zz", "b"});
+    ASSERT_TRUE(api.waitForHeld("/youtube/v3/search", 1));
+    EXPECT_EQ(t.topScreen(), s.get()) << "the screen is up while its list is on its way";
+    EXPECT_GE(platform::HttpClient::inFlight(), 1u) << "the screen did not wait for the server";
+    EXPECT_EQ(s->songsListTableView()->numberOfRowsInSection(0), 0);
+    t.advance(4.0);
+    EXPECT_EQ(s->ytView()->playCount(), 1) << "the player's steps go on";
+    auto player = s->ytView();
+    ASSERT_TRUE(s->header().pbackButton->tap());
+    t.runUntilIdle();
+    EXPECT_EQ(t.topScreen(), &t.mainScreen()) << "the user's Back is answered";
+    api.reply("/youtube/v3/search", ServerReply{500, "late", "text/plain", {}});
+    api.release("/youtube/v3/search");
+    settleFetches(t);
+    EXPECT_FALSE(t.topAlert()) << "a list the user left tells nothing";
+    EXPECT_EQ(player->playCount(), 1);
+}
+
+// A list that cannot be had leaves the table as it was and tells the user
+// which it is: the server could not be reached (nothing came back), or what
+// it answered could not be read. The first page as the next.
+TEST_F(YouTubeScreen, AListThatCannotBeHadSaysWhy) {
+    const std::string unreachable = R"("Connection Failed" | "The feed's server could not be reached. Please check )"
+                                    R"(your network connection." | ["Dismiss"])";
+    const std::string unreadable = R"("Parsing Incomplete" | "There was an error during the parsing of this feed. )"
+                                   R"(Not all of the feed items could parsed." | ["Dismiss"])";
+    struct Case {
+        const char* name;
+        std::optional<ServerReply> reply;  // none: nothing listens; "held": the server is silent
+        bool silent;
+        std::string alert;  // "": none
+    };
+    const std::vector<Case> cases{
+        {"nothing listens", std::nullopt, false, unreachable},
+        {"a silent server", ServerReply{200, "{}", "application/json", {}}, true, unreachable},
+        {"answered 500", ServerReply{500, "Internal Server Error", "text/plain", {}}, false, unreadable},
+        {"an error of the API", ServerReply{403, R"({"error":{"code":403}})", "application/json", {}}, false,
+         unreadable},
+        {"not JSON", ServerReply{200, "<html>busy</html>", "text/html", {}}, false, unreadable},
+        {"a list", ServerReply{200, videos({"v00001"}).dump(), "application/json", {}}, false, ""},
+        {"an empty list", ServerReply{200, videos({}).dump(), "application/json", {}}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        TestAppOptions o = options();
+        o.settings[feeds::kYouTubeUrl] =
+            "http://127.0.0.1:" + std::to_string(c.reply ? server.port() : LoopbackServer::refusedPort());
+        o.settings[feeds::kFeedRequestTimeout] = "0.5";
+        if (c.reply) server.reply("/youtube/v3/search", *c.reply);
+        if (c.silent) server.hold("/youtube/v3/search");
+        TestApp t(o);
+        auto s = open(t, "channel", "UCabc");
+        EXPECT_EQ(t.topScreen(), s.get());
+        if (c.alert.empty()) {
+            EXPECT_FALSE(t.topAlert());
+        } else {
+            ASSERT_TRUE(t.topAlert());
+            EXPECT_EQ(t.topAlert()->describe(), c.alert);
+            EXPECT_EQ(s->songsListTableView()->numberOfRowsInSection(0), 0);
+        }
+        if (c.silent) server.release("/youtube/v3/search");
+    }
+
+    // The next page: the list stays as it was, and the user is told.
+    answer("/youtube/v3/search", videos({"v00001", "v00002", "v00003", "v00004", "v00005"}, "T2"));
+    TestApp t(options());
+    auto s = open(t, "channel", "UCabc");
+    ASSERT_FALSE(t.topAlert());
+    answer("/youtube/v3/search", json::array());
+    s->songsListTableView()->scrollToRowAtIndexPath({0, 5}, TableViewScrollPosition::Bottom, false);
+    ASSERT_TRUE(s->songsListTableView()->tapRow({0, 5}));
+    settleFetches(t);
+    ASSERT_TRUE(t.topAlert());
+    EXPECT_EQ(t.topAlert()->describe(), unreadable);
+    EXPECT_EQ(s->entries().size(), 5u);
 }
 
 }  // namespace

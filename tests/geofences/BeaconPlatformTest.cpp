@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,21 @@ TEST(MonitoredRegions, KeptInTheSandboxForTheNextRun) {
     EXPECT_FALSE(sim.monitoredBeaconRegions()[0].minor);
 }
 
+// An app started on a home whose monitored-region store holds `store`.
+struct StartedOnStore {
+    ScratchEnvironment first;
+    std::unique_ptr<Environment> second;
+    explicit StartedOnStore(const std::string& store) {
+        EnvironmentOptions options;
+        options.home = first.home();
+        options.bundle = first.bundle();
+        first.end();
+        std::filesystem::create_directories(options.home / "Library");
+        std::ofstream(options.home / "Library" / "MonitoredRegions.json") << store;
+        second = std::make_unique<Environment>(options);
+    }
+};
+
 // A damaged store loses the entries it cannot read; the good ones stay and the
 // app starts.
 TEST(MonitoredRegions, DamagedStoreKeepsWhatItCanRead) {
@@ -150,15 +166,7 @@ TEST(MonitoredRegions, DamagedStoreKeepsWhatItCanRead) {
         {R"({"beacon":[)" + beacon + R"(,"major":2,"minor":3}]})", 0, 1},
     };
     for (const auto& c : cases) {
-        ScratchEnvironment first;
-        auto home = first.home();
-        EnvironmentOptions options;
-        options.home = home;
-        options.bundle = first.bundle();
-        first.end();
-        std::filesystem::create_directories(home / "Library");
-        std::ofstream(home / "Library" / "MonitoredRegions.json") << c.store;
-        Environment second(options);
+        StartedOnStore started(c.store);
         auto& sim = LocationSimulator::current();
         EXPECT_EQ(sim.monitoredRegions().size(), c.circles) << c.store;
         EXPECT_EQ(sim.monitoredBeaconRegions().size(), c.beacons) << c.store;
@@ -166,6 +174,27 @@ TEST(MonitoredRegions, DamagedStoreKeepsWhatItCanRead) {
             EXPECT_EQ(sim.monitoredRegions()[0], (CircularRegion{"ok", {1, 2}, 50})) << c.store;
         }
     }
+}
+
+// A store written otherwise may hold an identifier twice: both regions stay,
+// in order; the first answers for the identifier, is the one a start replaces
+// and the one a stop removes, after which the other answers.
+TEST(MonitoredRegions, AStoreHoldingAnIdentifierTwiceKeepsBothAndTheFirstAnswers) {
+    StartedOnStore started(R"({"circular":[{"identifier":"x","latitude":1,"longitude":2,"radius":50},)"
+                           R"({"identifier":"y","latitude":3,"longitude":4,"radius":60},)"
+                           R"({"identifier":"x","latitude":5,"longitude":6,"radius":70}]})");
+    auto& sim = LocationSimulator::current();
+    const CircularRegion first{"x", {1, 2}, 50}, y{"y", {3, 4}, 60}, second{"x", {5, 6}, 70}, replaced{"x", {7, 8}, 90};
+    ASSERT_EQ(sim.monitoredRegions(), (std::vector<CircularRegion>{first, y, second}));
+    auto m = LocationManager::create();
+    EXPECT_TRUE(m->monitorsRegion(first));
+    EXPECT_FALSE(m->monitorsRegion(second));
+    m->startMonitoringForRegion(replaced);
+    EXPECT_EQ(sim.monitoredRegions(), (std::vector<CircularRegion>{replaced, y, second}));
+    m->stopMonitoringForRegion(replaced);
+    EXPECT_EQ(sim.monitoredRegions(), (std::vector<CircularRegion>{y, second}));
+    EXPECT_TRUE(m->monitorsRegion(second));
+    EXPECT_TRUE(m->monitorsRegion(y));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ScreenPicture.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -140,6 +141,31 @@ TEST(GeofenceNotice, TextAloneAndEmptyTextsEndInAnAlertOrNothing) {
         EXPECT_EQ(alert->title, "Notification") << c.what;
         EXPECT_EQ(alert->message, c.message) << c.what;
     }
+}
+
+// The pop-up's link stands out from its white panel, as drawn: the user
+// reads the link beside "URL", not blank space.
+TEST(GeofenceNotice, ThePopUpsLinkIsDrawnToBeSeenOnItsPanel) {
+    NoticeApp a;
+    a.receive(geofenceNotice("Open late", {{"url", "http://two.example"}}));
+    auto& delegate = a.t.appDelegate();
+    ASSERT_TRUE(delegate.subView());
+    ASSERT_TRUE(delegate.urlButton());
+    auto* window = a.t.application().keyWindow();
+    ASSERT_NE(window, nullptr);
+    const auto picture = platform::ui::drawWindowPicture(*window, 1);
+    const auto panel = delegate.subView()->frame(), link = delegate.urlButton()->frame();
+    // The pixels of the link's frame that differ from the panel's white.
+    int inked = 0, all = 0;
+    for (int y = static_cast<int>(panel.y() + link.y()); y < static_cast<int>(panel.y() + link.maxY()); ++y)
+        for (int x = static_cast<int>(panel.x() + link.x()); x < static_cast<int>(panel.x() + link.maxX()); ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * picture.width + x) * 4;
+            ASSERT_LT(at + 2, picture.rgba.size());
+            ++all;
+            if (picture.rgba[at] < 200 || picture.rgba[at + 1] < 200 || picture.rgba[at + 2] < 200) ++inked;
+        }
+    EXPECT_GT(all, 0);
+    EXPECT_GT(inked, 20) << "the link's title and its underline show on the white panel";
 }
 
 TEST(GeofenceNotice, LinkOnlyShowsAPopUpInSightAndItsLinkOpensTheDetailScreenOnce) {

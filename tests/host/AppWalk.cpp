@@ -89,12 +89,14 @@ LoopbackServer& outsideWorld() {
 }
 
 // Where a generated URL names the world's server ("http://127.0.0.1:PORT", URL-encoded
-// as a field holds it), put in when the move is made.
+// as a field holds it), put in when the move is made: a server that never
+// answers in a silent world.
 constexpr const char* kWorld = "<world>";
+bool g_silentWorld = false;
 std::string withTheWorld(std::string url) {
+    const int port = g_silentWorld ? LoopbackServer::silentPort() : outsideWorld().port();
     if (auto at = url.find(kWorld); at != std::string::npos)
-        url.replace(at, std::string(kWorld).size(),
-                    "http%3A%2F%2F127.0.0.1%3A" + std::to_string(outsideWorld().port()));
+        url.replace(at, std::string(kWorld).size(), "http%3A%2F%2F127.0.0.1%3A" + std::to_string(port));
     return url;
 }
 
@@ -174,6 +176,13 @@ void prepareWorld(Covered& c) {
 }
 
 void worldAnswers() { platform::MobileAdsSimulator::current().answerLoads(true); }
+
+void silenceTheWorld(Covered& c) {
+    g_silentWorld = true;
+    for (const auto& [key, path] : kOutsideServices) c.app.settings().unset(key);
+}
+
+void worldSpeaksAgain() { g_silentWorld = false; }
 
 // ---- entries ---------------------------------------------------------------------
 

@@ -46,6 +46,13 @@ void prepareWorld(Covered& c);
 // The world answers what it was asked meanwhile (an ad for every interstitial
 // that loads).
 void worldAnswers();
+// A silent world: the outside services the world's loopback server stands
+// for go back to their own addresses (outside this machine, as every other
+// service's), and the world's address in a move's URL (a feed's) becomes
+// LoopbackServer::silentPort(), which never answers; the URLs stay so for the
+// test program until worldSpeaksAgain().
+void silenceTheWorld(Covered& c);
+void worldSpeaksAgain();
 
 // ---- moves -----------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,39 @@ TEST_F(HostWaits, AHeldExchangeHoldsALineOnlyForTheSettleLimitInAll) {
         server.release("/held");
         EXPECT_TRUE(platform::HttpClient::waitForAll(10));
     }
+}
+
+// On the real clock a line's wait for the exchanges under way leaves the app
+// going: its timers run meanwhile (here the one after which the server
+// answers), so the exchange gets its answer, long before its time-out.
+TEST(HostSettle, OnTheRealClockTheAppGoesOnWhileALineWaitsForAnExchange) {
+    ScratchEnvironment scratch(platform::RunLoop::ClockKind::Real);
+    scratch.env().settings().set(host::kSettleLimitKey, "60");
+    host::setRunLoopLimits(scratch.loop());
+    HostScenario s;
+    s.scenario.addCommand("ask", "ask", [](host::Scenario&, const host::Arguments&) {
+        host::settle();
+        return true;
+    });
+    LoopbackServer server;
+    server.hold("/held");
+    platform::HttpRequest request;
+    request.url = server.url("/held");
+    request.timeout = 20;
+    std::optional<platform::HttpResponse> answer;
+    bool timerRan = false;
+    auto exchange = platform::HttpClient::sendAsync(request, [&](const platform::HttpResponse& r) { answer = r; });
+    ASSERT_TRUE(server.waitForHeld("/held", 1));
+    auto timer = scratch.loop().after(0.05, [&] {
+        timerRan = true;
+        server.release("/held");
+    });
+
+    EXPECT_TRUE(s.scenario.runLine("ask"));
+    EXPECT_TRUE(timerRan) << "the app's timer ran while the line waited";
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200) << "answered after the timer, not timed out while the app stood still";
+    EXPECT_EQ(s.err.str(), "") << "the line ended with the exchange";
 }
 
 // On the virtual clock a `wait` runs the timers due meanwhile as fast as it

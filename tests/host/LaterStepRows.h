@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "ScreenCovers.h"
+#include "common/AppSettings.h"
+#include "menu/UpdateRefeshViewController.h"
 #include "notifications/NotificationViewController.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/media/AudioRecorder.h"
@@ -89,6 +91,26 @@ struct LaterStep {
 };
 
 inline const char* const kPlayClip = "navigate openvideoplayer:@@@MyFolder/clip.mov%23%23%23clip%23%23%23YES";
+
+// A loopback server of the row's that answers `path` with `reply` once the
+// row's step is fired: until then it holds the request the app sent there.
+inline void holdAnswer(StepCase& c, const std::string& path, ServerReply reply) {
+    c.server = std::make_unique<LoopbackServer>();
+    c.server->reply(path, std::move(reply));
+    c.server->hold(path);
+}
+// The step comes due: the server answers what it held, and the exchange ends.
+inline std::function<void(StepCase&)> answerHeld(std::string path) {
+    return [path](StepCase& c) {
+        c.server->release(path);
+        platform::HttpClient::waitForAll(5);
+    };
+}
+// The store's look-up answer of an app the store lists.
+inline ServerReply storeListsTheApp() {
+    return {200, R"({"resultCount":1,"results":[{"trackViewUrl":"https://store.example/app/id7"}]})",
+            "application/json", {}};
+}
 
 inline const std::vector<LaterStep>& laterStepRows() {
     static const std::vector<LaterStep> table = {
@@ -246,6 +268,51 @@ inline const std::vector<LaterStep>& laterStepRows() {
              [](StepCase& c) {
                  EXPECT_EQ(c.app.events("present"), std::vector<std::string>{"SecondViewController"});
              }},
+        {.name = "TheQuizShareMenuComesOnceTheStoreAnswered",
+         .screen = "MainViewController",
+         // The page shares a quiz; the store's answer, which the menu waits for, is held.
+         .arm =
+             [](StepCase& c) {
+                 holdAnswer(c, "/lookup", storeListsTheApp());
+                 c.app.settings().set(settings::kAppStoreLookupUrl, c.server->url("/lookup"));
+                 ASSERT_TRUE(c.app.container().pageExec("BrowsePlugin", "shareQuizText",
+                                                        nlohmann::json::array({"80"}), "quiz"));
+                 ASSERT_TRUE(c.server->waitForHeld("/lookup", 1));
+             },
+         .fireHere = answerHeld("/lookup"),
+         .then = {"tap alert Cancel"},
+         .front = "MainViewController"},
+        {.name = "TheUpdateScreensShareSheetComesOnceTheStoreAnswered",
+         .screen = "UpdateRefeshViewController",
+         .open = {"appstore live https://store.example/app/id7", "click #inbox-two", "wait 1",
+                  "tap updateviewcontroller", "wait 1"},
+         // The user taps Share; the store's answer, which the sheet waits for, is held.
+         .arm =
+             [](StepCase& c) {
+                 holdAnswer(c, "/lookup", storeListsTheApp());
+                 c.app.settings().set(settings::kAppStoreLookupUrl, c.server->url("/lookup"));
+                 auto* update = dynamic_cast<UpdateRefeshViewController*>(c.app.topScreen());
+                 ASSERT_TRUE(update);
+                 update->shareButtonClick();
+                 ASSERT_TRUE(c.server->waitForHeld("/lookup", 1));
+             },
+         .fireHere = answerHeld("/lookup"),
+         .then = {"tap alert Cancel"},
+         .front = "UpdateRefeshViewController"},
+        {.name = "TheDirectoryShareMenuComesWithItsPictureFromTheWeb",
+         .screen = "MainViewController",
+         // The page shares a directory entry whose picture is on the web; its answer is held.
+         .arm =
+             [](StepCase& c) {
+                 holdAnswer(c, "/entry.png", {200, "not a picture", "image/png", {}});
+                 c.app.pageWebView().navigate("sharedirectory:" + c.server->url("/entry.png") +
+                                                  "$,$A$,$B$,$C$,$http://a.test",
+                                              platform::ui::NavigationType::LinkClicked);
+                 ASSERT_TRUE(c.server->waitForHeld("/entry.png", 1));
+             },
+         .fireHere = answerHeld("/entry.png"),
+         .then = {"tap alert Cancel"},
+         .front = "MainViewController"},
         {.name = "TheBarcodeReaderClosesAfterARead",
          .screen = "BarcodeReaderController",
          .open = {"navigate scanner:"},

@@ -137,6 +137,9 @@ TEST(ScenarioLines, WordsACommandRefusesFailTheLineWithItsUsage) {
                  // A key serve does not know is refused with those it knows.
                  {"serve graph.ur", "serve knows no key 'graph.ur' (known: builder.serviceHost, "},
                  {"serve builder.domain", "serve knows no key 'builder.domain'"},
+                 {"unreachable youtube.ur", "unreachable knows no key 'youtube.ur' (known: builder.serviceHost, "},
+                 {"unreachable", "unreachable needs a settings key"},
+                 {"unreachable feeds.sample feed.xml", "unreachable needs a settings key"},
                  {"fly away", "unknown command 'fly'"}};
     for (const auto& c : cases) {
         HostScenario s;

@@ -1,6 +1,8 @@
 // A radio's timed titles from a loopback station, the Last.fm album art they
 // lead to, the station rule, and the ways out of the app: sharing on Facebook
-// and buying the song, against loopback App Store and Last.fm services.
+// and buying the song, against loopback App Store and Last.fm services (asked
+// without waiting: the player goes on, and a store that gives no reply is
+// said to the user who asked).
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,7 @@ struct ShareCase {
     bool shareShown;
     const char* alert;  // nullptr: none
     bool dialog;
+    std::size_t lookups = 1;  // a reply is kept for the screen's life; no reply is asked again
 };
 
 class ShareButton : public AudioAppTest, public ::testing::WithParamInterface<ShareCase> {
@@ -137,10 +140,11 @@ TEST_P(ShareButton, FollowsTheAppStoreLookup) {
     services.reply("/lookup", {200, c.lookupReply, "application/json", {}});
     ASSERT_FALSE(openPlayer({tone("one.mp3", toneOf(2, {{"title", "Song"}}))}, {"One"}));
     ASSERT_TRUE(waitForMedia());
+    ASSERT_TRUE(waitForRequests());
     auto& s = screen();
     EXPECT_EQ(!button("share").hidden(), c.shareShown);
     s.shareBtnClick();
-    app().runUntilIdle();
+    ASSERT_TRUE(waitForRequests());
     if (c.alert) {
         ASSERT_TRUE(app().topAlert());
         EXPECT_EQ(app().topAlert()->describe(), c.alert);
@@ -149,7 +153,7 @@ TEST_P(ShareButton, FollowsTheAppStoreLookup) {
     }
     EXPECT_EQ(app().topScreen()->className() == "FacebookComposer", c.dialog);
     // The look-up is asked once per screen, however often the screen looks.
-    EXPECT_EQ(services.requestsTo("/lookup").size(), 1u);
+    EXPECT_EQ(services.requestsTo("/lookup").size(), c.lookups);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,8 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ShareCase{R"({"results":[{"trackName":"x"}]})", true, nullptr, false},
                       ShareCase{R"j({"results":[{"trackViewUrl":"javascript:alert(1)"}]})j", true, nullptr, false},
                       // No answer a screen can read: the button stays as set-up left it
-                      // (hidden while the song had no name), the action does nothing.
-                      ShareCase{"<html>busy</html>", false, nullptr, false}));
+                      // (hidden while the song had no name); the user who tapped it is
+                      // told, and the next need asks again.
+                      ShareCase{"<html>busy</html>", false, R"("Alert" | "Cannot connect to app store" | ["Ok"])",
+                                false, 2}));
 
 class ShareWithoutDialog : public AudioAppTest {
 protected:
@@ -177,7 +183,7 @@ TEST_F(ShareWithoutDialog, PostsTheShareTextAsAStatusUpdateAndSaysSo) {
     ASSERT_FALSE(openPlayer({tone("one.mp3", toneOf(2, {{"title", "The Song"}}))}, {"One"}));
     ASSERT_TRUE(waitForMedia());
     screen().shareBtnClick();
-    app().runUntilIdle();
+    ASSERT_TRUE(waitForRequests());
     ASSERT_EQ(client.statusUpdates().size(), 1u);
     EXPECT_EQ(client.statusUpdates()[0],
               "I am Listening to The Song on Radio App App, Download the App now from iTunes or Google Play by "
@@ -191,13 +197,13 @@ TEST_F(ShareWithoutDialog, AsksForThePublishPermissionFirstAndPostsNothingWithou
     ASSERT_FALSE(openPlayer({tone("one.mp3", toneOf(2, {{"title", "The Song"}}))}, {"One"}));
     ASSERT_TRUE(waitForMedia());
     screen().shareBtnClick();
-    app().runUntilIdle();
+    ASSERT_TRUE(waitForRequests());
     EXPECT_TRUE(client.statusUpdates().empty());
     EXPECT_FALSE(app().topAlert());
 
     client.setSession(true, {});
     screen().shareBtnClick();
-    app().runUntilIdle();
+    ASSERT_TRUE(waitForRequests());
     ASSERT_EQ(client.statusUpdates().size(), 1u);
     EXPECT_NE(
         std::find(client.calls().begin(), client.calls().end(), "requestPublishPermissions publish_actions friends"),
@@ -223,7 +229,8 @@ TEST_P(BuyButton, SearchesTheSongInTheUsersCountryAndOpensItsPage) {
     label("song").text = "Ein Lied";
     label("artist").text = "Die Band";
     s.buy();
-    app().runUntilIdle();
+    EXPECT_TRUE(s.searchingStore());
+    ASSERT_TRUE(waitForRequests());
     auto searches = services.requestsTo("/search");
     ASSERT_EQ(searches.size(), 1u);
     EXPECT_EQ(searches[0].query,
@@ -249,7 +256,35 @@ INSTANTIATE_TEST_SUITE_P(
                               R"("Message" | "Song has been removed from iTunes " | ["OK"])"},
                       BuyCase{R"({"results":[{"trackViewUrl":"tel:123"}]})", nullptr, nullptr},
                       BuyCase{R"({"results":[{"trackViewUrl":""}]})", nullptr, nullptr},
-                      BuyCase{"not json", nullptr, nullptr}));
+                      // No reply the screen can read: the user who asked is told.
+                      BuyCase{"not json", nullptr, R"("Alert" | "Cannot connect to app store" | ["Ok"])"}));
+
+// The store's search is silent: the indicator turns, the player and the user
+// go on (a second tap asks nothing more), and the search ends at its time-out
+// with the user told.
+TEST_F(AudioAppTest, ASilentStoreSearchHoldsNothingAndIsSaid) {
+    services.hold("/search");
+    app().settings().set(settings::kAppStoreSearchTimeout, "10");
+    ASSERT_FALSE(openPlayer({tone("one.mp3", toneOf(2))}, {"One"}));
+    ASSERT_TRUE(waitForMedia());
+    auto& s = screen();
+    label("song").text = "Ein Lied";
+    label("artist").text = "Die Band";
+    s.buy();
+    ASSERT_TRUE(services.waitForHeld("/search", 1));
+    EXPECT_TRUE(s.searchingStore()) << "the screen did not wait for the store";
+    EXPECT_GE(platform::HttpClient::inFlight(), 1u);
+    s.buy();
+    app().runUntilIdle();
+    EXPECT_EQ(services.requestsTo("/search").size(), 1u) << "one search at a time";
+    services.reply("/search", {503, "busy", "text/plain", {}});
+    services.release("/search");
+    ASSERT_TRUE(waitForRequests());
+    EXPECT_FALSE(s.searchingStore());
+    ASSERT_TRUE(app().topAlert());
+    EXPECT_EQ(app().topAlert()->describe(), R"("Alert" | "Cannot connect to app store" | ["Ok"])");
+    EXPECT_TRUE(app().openedURLs().empty());
+}
 
 }  // namespace
 }  // namespace tovimar::test

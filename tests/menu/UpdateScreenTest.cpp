@@ -98,7 +98,8 @@ TEST_F(UpdateScreen, RateOpensOnlyAWebStorePage) {
         {"no address", R"({"results":[{"trackName":"Sample"}]})", {}, nullptr},
         {"not a web address", storeListing("javascript:alert(1)"), {}, nullptr},
         {"not in the store", kNotInStore, {}, "Oops"},
-        {"no answer", "busy", {}, nullptr},
+        // No reply it can read: the user, who asked, is told.
+        {"no answer", "busy", {}, "Alert"},
     };
     for (const auto& c : cases) {
         LoopbackServer server;
@@ -106,6 +107,7 @@ TEST_F(UpdateScreen, RateOpensOnlyAWebStorePage) {
         auto screen = open(t);
         storeAnswers(server, c.answer);
         screen->rateButtonClick();
+        settleFetches(t);
         EXPECT_EQ(t.openedURLs(), c.opened) << c.name;
         if (c.alert)
             ASSERT_TRUE(t.topAlert() && t.topAlert()->title == c.alert) << c.name;
@@ -114,14 +116,38 @@ TEST_F(UpdateScreen, RateOpensOnlyAWebStorePage) {
     }
 }
 
+// The store keeps silent: Rate waits for it without holding the app (a
+// second tap asks nothing more, the user's Back is answered), and the store
+// page opens once the store has answered.
+TEST_F(UpdateScreen, RateWaitsForTheStoreWithoutHoldingTheApp) {
+    TestApp t(menuApp(store, storeListing(kStorePage)));
+    auto screen = open(t);
+    settleFetches(t);  // the rate-and-share panel's own look-up
+    store.hold("/lookup");
+    t.settings().set(settings::kAppStoreLookupTimeout, "10");
+    const std::size_t before = store.requestsTo("/lookup").size();
+    screen->rateButtonClick();
+    ASSERT_TRUE(store.waitForHeld("/lookup", 1));
+    EXPECT_GE(platform::HttpClient::inFlight(), 1u) << "Rate did not wait for the store";
+    screen->rateButtonClick();
+    t.runUntilIdle();
+    EXPECT_EQ(store.requestsTo("/lookup").size(), before + 1) << "one look-up at a time";
+    EXPECT_TRUE(t.openedURLs().empty());
+    store.release("/lookup");
+    settleFetches(t);
+    EXPECT_EQ(t.openedURLs(), Calls{kStorePage});
+}
+
 TEST_F(UpdateScreen, ShareOpensTheSheetOnlyWithAStorePage) {
     TestApp t(menuApp(store));
     auto screen = open(t);
     storeAnswers(store, R"({"results":[{"trackName":"Sample"}]})");
     screen->shareButtonClick();
+    settleFetches(t);
     EXPECT_FALSE(t.topAlert());
     storeAnswers(store, storeListing(kStorePage));
     screen->shareButtonClick();
+    settleFetches(t);
     ASSERT_TRUE(t.topAlert());
     EXPECT_EQ(t.topAlert()->describe(), R"("Share" | "" | ["FaceBook", "Twitter", "E Mail", "WhatsApp", "Cancel"])");
 }
@@ -130,6 +156,7 @@ TEST_F(UpdateScreen, FacebookLeavesTheAddressOnThePasteboardAndReportsASharedPos
     TestApp t(menuApp(store, storeListing(kStorePage)));
     auto screen = open(t);
     screen->shareButtonClick();
+    settleFetches(t);
     ASSERT_TRUE(t.topAlert()->tapButton("FaceBook"));
     t.runUntilIdle();
     EXPECT_EQ(platform::Pasteboard::general().string(), kStorePage);
@@ -154,6 +181,7 @@ TEST_F(UpdateScreen, WithoutTheDialogFacebookPostsTheStorePage) {
     client.setSession(true, {"public_profile"});
     auto screen = open(t);
     screen->shareButtonClick();
+    settleFetches(t);
     ASSERT_TRUE(t.topAlert()->tapButton("FaceBook"));
     t.advance(3);
     EXPECT_EQ(client.statusUpdates(), Calls{kStorePage});
@@ -172,7 +200,7 @@ TEST_F(UpdateScreen, TwitterNeedsAnAccountAndReportsTheResult) {
     EXPECT_EQ(t.topAlert()->title, "No Twitter Account");
     t.topAlert()->tapButton(0);
     ComposeAccounts::current().twitter = true;
-    ASSERT_TRUE(screen->lookUpStorePage());
+    ASSERT_TRUE(lookUpStorePage(t, *screen));
     EXPECT_EQ(screen->resultantTrackURL(), kStorePage);
     screen->shareSheet().sendEasyTweet();
     t.runUntilIdle();
@@ -195,7 +223,7 @@ TEST_F(UpdateScreen, MailCarriesTheStorePageAndTheIconAndNamesEachResult) {
         LoopbackServer server;
         TestApp t(appWithIcon(server));
         auto screen = open(t);
-        ASSERT_TRUE(screen->lookUpStorePage());
+        ASSERT_TRUE(lookUpStorePage(t, *screen));
         screen->shareSheet().canMailPhoto();
         t.runUntilIdle();
         auto* mail = dynamic_cast<MailComposer*>(t.topScreen());

@@ -57,6 +57,7 @@ TEST_F(Badge, ResetClearsTheBadgeHidesTheElementAndTellsTheServerByteForByte) {
     t.application().setApplicationIconBadgeNumber(5);
     t.clearEvents();
     t.mainScreen().setnotificationbadgemain();
+    settleFetches(t);
 
     EXPECT_EQ(t.application().applicationIconBadgeNumber(), 0);
     EXPECT_EQ(t.pageCalls(), Calls{hideCall(0)});
@@ -94,6 +95,7 @@ TEST_F(Badge, ResetCarriesTheLatestTokenAndEscapedValues) {
     platform::PushService::current().setDeviceTokenHex("abcd");
     t.runUntilIdle();
     EXPECT_TRUE(sendBadgeReset(tokenStore(t)));
+    settleFetches(t);
     auto requests = server.requestsTo("/services/soap");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NE(

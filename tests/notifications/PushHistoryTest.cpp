@@ -237,6 +237,41 @@ TEST(PushHistoryKeeping, StoredHistoryIsThereFromLaunchAndUnevenListsAreCutToSta
     EXPECT_EQ(t.defaults().stringArrayForKey("local"), (List{"0", "x", "0"}));
 }
 
+// A store written otherwise (a restored backup, an older build) may hold more
+// than 20: a new push leaves the newest 19 of them, in order, and itself; a
+// push whose text is listed, even among those that would leave, changes nothing.
+TEST(PushHistoryKeeping, AHistoryStoredLongerThanTwentyKeepsItsNewestNineteenAndThePush) {
+    auto stored = [](const std::string& key, int from, int to) {
+        List out;
+        for (int i = from; i <= to; ++i) out.push_back(key + std::to_string(i));
+        return out;
+    };
+    const struct {
+        const char* push;
+        bool added;
+    } cases[] = {{"New", true}, {"text1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.push);
+        LoopbackServer server;
+        auto o = pushApp(server);
+        for (const char* key : {"text", "date", "image", "web", "local"}) o.defaults[key] = stored(key, 1, 25);
+        TestApp t(o);
+        deliverPush(t, {{"aps", {{"alert", c.push}}}});
+        for (const char* key : {"text", "date", "image", "web", "local"}) {
+            SCOPED_TRACE(key);
+            List list = t.defaults().stringArrayForKey(key).value_or(List{});
+            if (!c.added) {
+                EXPECT_EQ(list, stored(key, 1, 25));
+                continue;
+            }
+            ASSERT_EQ(list.size(), 20u);
+            list.pop_back();
+            EXPECT_EQ(list, stored(key, 7, 25));
+        }
+        EXPECT_EQ(t.appDelegate().text().back(), c.added ? "New" : "text25");
+    }
+}
+
 TEST(PushHistoryKeeping, HistoryWithoutStoredKeysStartsEmptyAndSurvivesARelaunch) {
     PushApp a;
     TestApp& t = a.t;
@@ -254,11 +289,13 @@ TEST(PushBadgeReset, EveryPushResetsTheBadgeWithTheServerOnceATokenIsStored) {
     TestApp& t = a.t;
     t.application().setApplicationIconBadgeNumber(2);
     deliverPush(t, {{"aps", {{"alert", "Before registration"}}}});
+    settleFetches(t);
     EXPECT_EQ(t.application().applicationIconBadgeNumber(), 0);
     EXPECT_EQ(a.server.requestCount(), 0u);
 
     registerWithToken(t, "a1b2c3d4");
     deliverPush(t, {{"aps", {{"alert", "After registration"}}}});
+    settleFetches(t);
     auto requests = a.server.requestsTo("/services/soap");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NE(requests[0].body.find("<deviceToken>a1b2c3d4</deviceToken>"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "notifications/SaveDataInTable.h"
 #include "platform/services/Device.h"
 #include "platform/services/Keychain.h"
+#include "platform/services/Pasteboard.h"
 
 namespace tovimar::test {
 namespace {
@@ -54,6 +55,7 @@ TEST_F(Registration, TokenIsKeptHandedToThePageAndReportedByteForByte) {
     t.advance(4.9);
     EXPECT_TRUE(platform::PushService::current().registrations().empty());
     t.advance(0.1);
+    settleFetches(t);
 
     EXPECT_EQ(t.defaults().stringForKey("savedDeviceTokenID"), kRegistrationToken);
     // The page gets the token; the record shows a mask in its place.
@@ -122,7 +124,7 @@ TEST_F(Registration, NewTokenReplacesTheKeptOneEverywhere) {
     t.pageWebView().clearEvaluatedScripts();
     const std::string second = "ffeeddccbbaa99887766554433221100";
     platform::PushService::current().setDeviceTokenHex(second);
-    t.runUntilIdle();
+    settleFetches(t);
 
     EXPECT_EQ(t.defaults().stringForKey("savedDeviceTokenID"), second);
     EXPECT_EQ(t.pageWebView().evaluatedScripts(), Calls{"setDeviceToken(\"" + second + "\");"});
@@ -176,6 +178,27 @@ TEST_F(Registration, UnansweredRequestEndsAtTheTimeOutAndTheTokenIsKeptAllTheSam
     EXPECT_EQ(t.defaults().stringForKey("savedDeviceTokenID"), kRegistrationToken);
     EXPECT_EQ(tokenStore(t).fetchDeviceTokenText(), kRegistrationToken);
     server.release("/services/angular-soap");
+}
+
+// The builder's server keeps silent: the registration goes on beside the app,
+// which answers the page meanwhile; the token is kept and handed to the page
+// at once.
+TEST_F(Registration, ASilentServerHoldsNothing) {
+    server.hold("/services/angular-soap");
+    auto options = pushApp(server);
+    options.settings[settings::kSoapTimeout] = "10";
+    TestApp t(options);
+    t.clearEvents();
+    platform::PushService::current().setDeviceTokenHex(kRegistrationToken);
+    t.advance(5);
+    ASSERT_TRUE(server.waitForHeld("/services/angular-soap", 1));
+    EXPECT_GE(platform::HttpClient::inFlight(), 1u) << "the registration did not wait for the server";
+    EXPECT_EQ(t.pageCalls(), Calls{"setDeviceToken(\"<secret>\");"});
+    EXPECT_EQ(tokenStore(t).fetchDeviceTokenText(), kRegistrationToken);
+    EXPECT_FALSE(t.navigate("coupan:meanwhile"));
+    EXPECT_EQ(platform::Pasteboard::general().string(), "meanwhile") << "the app answers the page meanwhile";
+    server.release("/services/angular-soap");
+    settleFetches(t);
 }
 
 TEST_F(Registration, WithoutAConfiguredServiceHostTheTokenStaysOnTheDevice) {

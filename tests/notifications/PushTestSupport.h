@@ -12,6 +12,7 @@
 #include "common/AppSettings.h"
 #include "notifications/SaveDataInTable.h"
 #include "platform/services/PushService.h"
+#include "support/AppWaits.h"
 #include "support/LoopbackServer.h"
 #include "support/TestApp.h"
 
@@ -39,6 +40,7 @@ inline TestAppOptions pushApp(const LoopbackServer& server, const std::string& c
 inline void registerWithToken(TestApp& t, const std::string& hex) {
     platform::PushService::current().setDeviceTokenHex(hex);
     t.advance(5);
+    settleFetches(t);
 }
 
 inline std::optional<int> deliverPush(TestApp& t, const nlohmann::json& payload) {

@@ -1,13 +1,17 @@
 // The card payment: amounts in minor units, the key service's reply, the
 // verdicts, and the whole flow against a loopback builder: the key request's
-// bytes, the notification's query, each verdict, the refusals, and card data
-// kept out of the log and the transcript.
+// bytes, the notification's query, each verdict, the refusals, a key service
+// that is silent (the app goes on under the overlay) or fails (the user is
+// told), and card data kept out of the log and the transcript.
 
 #include <gtest/gtest.h>
 
 #include "payments/integrate/RWStripeViewController.h"
 #include "payments/integrate/StripeRules.h"
+#include "common/AppSettings.h"
 #include "platform/core/Log.h"
+#include "platform/net/Http.h"
+#include "platform/services/Pasteboard.h"
 #include "platform/services/CardTokenizer.h"
 #include "platform/services/KeepAlive.h"
 #include "platform/ui/ProgressOverlay.h"
@@ -195,6 +199,68 @@ TEST_F(StripeFixture, MissingKeyOrBadHostCancelsAndRemovesTheOverlay) {
         pay(p);
         EXPECT_EQ(stripeCalls(), std::vector<std::string>{"successFormStripe('cancel')"}) << host;
         EXPECT_EQ(platform::ui::ProgressOverlay::overlayFor(*platform::ui::ProgressOverlay::lastWindow()), nullptr);
+    }
+}
+
+// The key service keeps silent: the overlay stays up and the app answers the
+// page meanwhile; the payment goes on once the key has come.
+TEST_F(StripeFixture, TheKeyIsAwaitedWithoutHoldingTheApp) {
+    server.reply("/notify/paymentbystripe/", answer(R"({"status":"succeeded","transaction_id":"ch_9"})"));
+    server.hold("/services/food-soap");
+    app->settings().set(settings::kSoapTimeout, "10");
+    app->navigate(Payment{}.url());
+    ASSERT_TRUE(server.waitForHeld("/services/food-soap", 1));
+    EXPECT_GE(platform::HttpClient::inFlight(), 1u) << "the payment did not wait for the key service";
+    EXPECT_TRUE(overlayShown());
+    EXPECT_FALSE(app->navigate("coupan:meanwhile"));
+    EXPECT_EQ(platform::Pasteboard::general().string(), "meanwhile") << "the app answers the page meanwhile";
+    EXPECT_TRUE(stripeCalls().empty());
+    server.release("/services/food-soap");
+    app->env().runLoop().runUntil([] { return platform::KeepAlive::current().count() == 0; }, 10);
+    app->runUntilIdle();
+    EXPECT_EQ(stripeCalls(), std::vector<std::string>{"successFormStripe('Success','ch_9')"});
+    EXPECT_FALSE(overlayShown());
+}
+
+// A key that cannot be had, whatever kept it (nothing listens, the service
+// keeps silent until the time-out, answers an error status, or answers
+// without a key), is said to the user who waited for the payment; the page
+// hears that the payment was cancelled, and the overlay goes.
+TEST_F(StripeFixture, AKeyThatCannotBeHadIsSaid) {
+    enum class Service { Refused, Silent, Answers };
+    struct Case {
+        const char* name;
+        Service service;
+        ServerReply reply;
+    };
+    const Case cases[] = {
+        {"nothing listens", Service::Refused, {}},
+        {"silent until the time-out", Service::Silent, answer(kKeyReply, "text/xml")},
+        {"an error status", Service::Answers, {500, "Internal Server Error", "text/plain", {}}},
+        {"no key in the reply", Service::Answers, answer("<return>{}</return>", "text/xml")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer keys;
+        keys.reply("/services/food-soap", c.reply);
+        if (c.service == Service::Silent) keys.hold("/services/food-soap");
+        TestAppOptions o;
+        o.sampleBundle = false;
+        o.settings = {{"builder.resellerServiceAddress",
+                       c.service == Service::Refused
+                           ? "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort())
+                           : keys.url("")},
+                      {settings::kSoapTimeout, "0.5"}};
+        TestApp t(o);
+        t.navigate(Payment{}.url());
+        t.env().runLoop().runUntil([] { return platform::KeepAlive::current().count() == 0; }, 10);
+        t.runUntilIdle();
+        ASSERT_TRUE(t.topAlert());
+        EXPECT_EQ(t.topAlert()->describe(), R"("Error" | "Please try again" | ["OK"])");
+        EXPECT_EQ(paymentCalls(t), std::vector<std::string>{"successFormStripe('cancel')"});
+        EXPECT_EQ(platform::ui::ProgressOverlay::overlayFor(*platform::ui::ProgressOverlay::lastWindow()), nullptr);
+        EXPECT_TRUE(platform::CardTokenizer::current().requestedKeys().empty()) << "no token without a key";
+        if (c.service == Service::Silent) keys.release("/services/food-soap");
     }
 }
 

@@ -133,6 +133,33 @@ TEST_F(LocationServices, RegionsAreSharedReportedStartedAndEnteredAndLeft) {
     EXPECT_TRUE(a->monitoredRegions().empty());
 }
 
+// The monitored list keeps the order regions were first started in through
+// replacements and stops; a region is looked up as it is; entries and exits
+// after the list moved up go to the regions they are of.
+TEST_F(LocationServices, MonitoredRegionsKeepTheirOrderAndAreLookedUpAsTheyAre) {
+    auto& sim = LocationSimulator::current();
+    sim.setStatus(AuthorizationStatus::AuthorizedAlways);
+    auto m = LocationManager::create();
+    auto delegate = std::make_shared<Recording>();
+    m->setDelegate(delegate);
+    const CircularRegion a{"a", {10, 10}, 100}, b{"b", {20, 20}, 100}, c{"c", {30, 30}, 100};
+    CircularRegion wider = a;
+    wider.radius = 500;
+    for (const auto& r : {a, b, c, wider}) m->startMonitoringForRegion(r);  // the last replaces a where it stands
+    m->stopMonitoringForRegion(b);
+    m->startMonitoringForRegion(b);  // again: after the others
+    EXPECT_EQ(sim.monitoredRegions(), (std::vector<CircularRegion>{wider, c, b}));
+    EXPECT_TRUE(m->monitorsRegion(wider));
+    EXPECT_TRUE(m->monitorsRegion(b));
+    EXPECT_FALSE(m->monitorsRegion(a)) << "not as it was";
+    EXPECT_FALSE(m->monitorsRegion({"d", {10, 10}, 500}));
+    env_->runLoop().runUntilIdle();
+    delegate->events.clear();
+    sim.deliverFix(30, 30);
+    sim.deliverFix(20, 20);
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"enter c", "exit c", "enter b"}));
+}
+
 TEST(Distance, GreatCircleBetweenTwoKnownPoints) {
     // One degree of latitude is about 111.2 km on a sphere of radius 6371 km.
     EXPECT_NEAR(distanceInMeters({0, 0}, {1, 0}), 111195, 1);

@@ -99,6 +99,7 @@ TEST_F(HttpTest, AnAnswerPastTheDefaultCapIsNoAnswer) {
                 EXPECT_EQ(r.status, 0);
                 EXPECT_TRUE(r.body.empty());
             }
+            EXPECT_TRUE(r.answered) << "the server answered, however long";
         }
         ASSERT_TRUE(scratch.loop().runUntil([&] { return later.has_value(); }, 5));
         EXPECT_EQ(later->error, c.answered ? http_error::None : http_error::DataLengthExceedsMaximum);
@@ -113,6 +114,7 @@ TEST_F(HttpTest, HeldRequestTimesOutAfterTheShortLimit) {
     HttpResponse r = HttpClient::send(get("/slow", 0.25));
     EXPECT_EQ(r.error, http_error::TimedOut);
     EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.answered) << "a silent server never answered";
     EXPECT_EQ(r.attempts, 1);
     EXPECT_FALSE(r.ok());
     // On a loaded machine the client can give up before the server's thread has
@@ -164,6 +166,7 @@ TEST_F(HttpTest, RefusedConnectionMapsToCannotConnectAndIsRetried) {
     HttpResponse r = HttpClient::send(request);
     EXPECT_EQ(r.error, http_error::CannotConnectToHost);
     EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.answered);
     EXPECT_EQ(r.attempts, 3);
 }
 
@@ -578,6 +581,7 @@ TEST(Multipart, PreambleAndUnquotedParametersAreAccepted) {
 
 TEST_F(HttpTest, AsyncAnswerArrivesOnTheMainRunLoop) {
     server.reply("/async", {200, "later", "text/plain", {}});
+    const std::uint64_t ended = HttpClient::exchangesEnded();
     std::optional<HttpResponse> answer;
     std::thread::id answeredOn;
     auto handle = HttpClient::sendAsync(get("/async"), [&](const HttpResponse& r) {
@@ -591,6 +595,7 @@ TEST_F(HttpTest, AsyncAnswerArrivesOnTheMainRunLoop) {
     EXPECT_FALSE(handle.active());
     EXPECT_TRUE(HttpClient::waitForAll(5));
     EXPECT_EQ(HttpClient::inFlight(), 0u);
+    EXPECT_EQ(HttpClient::exchangesEnded(), ended + 1);
     EXPECT_EQ(scratch.env().recorder().texts("request"), std::vector<std::string>{"GET " + server.url("/async")});
 }
 
@@ -642,6 +647,41 @@ TEST(HttpAsync, AnswerForAnEnvironmentThatEndedIsDropped) {
     ScratchEnvironment next;
     next.loop().runUntilIdle();
     EXPECT_FALSE(called);
+}
+
+// The app that asked has ended (its run loop is gone): nobody would hear the
+// answer, so the exchange is abandoned at once, not at its time-out.
+TEST(HttpAsync, AnExchangeWhoseAppEndedIsAbandoned) {
+    LoopbackServer server;
+    server.hold("/never");
+    {
+        ScratchEnvironment scratch;
+        HttpRequest request;
+        request.url = server.url("/never");
+        request.timeout = 60;
+        HttpClient::sendAsync(request, [](const HttpResponse&) {});
+        ASSERT_TRUE(server.waitForHeld("/never", 1));
+        EXPECT_EQ(HttpClient::inFlight(), 1u);
+    }
+    EXPECT_TRUE(HttpClient::waitForAll(10)) << "abandoned with its app, long before its time-out";
+    EXPECT_EQ(server.heldCount("/never"), 1u) << "the server never answered";
+    server.release("/never");
+}
+
+// A blocking exchange made on the main thread of a running app is counted
+// (the tests that hold the app to asking off that thread read the count);
+// one made on another thread is not.
+TEST_F(HttpTest, BlockingExchangesOnTheMainThreadAreCounted) {
+    const std::size_t before = HttpClient::sendsOnMainThread();
+    HttpClient::send(get("/main"));
+    EXPECT_EQ(HttpClient::sendsOnMainThread(), before + 1);
+    std::thread worker([&] { HttpClient::send(get("/worker")); });
+    worker.join();
+    EXPECT_EQ(HttpClient::sendsOnMainThread(), before + 1);
+    HttpClient::sendAsync(get("/later"), [](const HttpResponse&) {});
+    ASSERT_TRUE(HttpClient::waitForAll(5));
+    scratch.loop().runUntilIdle();
+    EXPECT_EQ(HttpClient::sendsOnMainThread(), before + 1);
 }
 
 TEST_F(HttpTest, SilenceEndsAnExchangeThatHasNoOtherLimitAndIsRetried) {

@@ -1,4 +1,5 @@
-// The reader of picture addresses: web pictures are fetched, files are read
+// The reader of picture addresses: web pictures are fetched beside the main
+// thread (the reader that answers at once reads files alone), files are read
 // only from the app's own folders for them, everything else is unreadable.
 
 #include <filesystem>
@@ -17,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::ui::readPictureBytes;
+using platform::ui::readPictureBytesLater;
 
 class PictureReader : public ::testing::Test {
 protected:
@@ -35,6 +37,13 @@ protected:
         platform::writeFileAtomically(file, bytes);
     }
     std::string home() const { return scratch.home().string(); }
+    // What the reader that answers later gives for `address`.
+    std::optional<std::string> readLater(const std::string& address) {
+        std::optional<std::optional<std::string>> got;
+        readPictureBytesLater(address, [&got](std::optional<std::string> bytes) { got = std::move(bytes); });
+        EXPECT_TRUE(scratch.loop().runUntil([&] { return got.has_value(); }, 30)) << address;
+        return got.value_or(std::nullopt);
+    }
 
     ScratchEnvironment scratch;
     TempDir outside;
@@ -48,7 +57,10 @@ TEST_F(PictureReader, ReadsFilesOfTheAppsPictureFolders) {
         {"file://" + home() + "/Documents/a.jpg", "documents"},
         {"file://localhost" + home() + "/Documents/a.jpg", "documents"},
     };
-    for (const auto& [address, bytes] : readable) EXPECT_EQ(readPictureBytes(address), bytes) << address;
+    for (const auto& [address, bytes] : readable) {
+        EXPECT_EQ(readPictureBytes(address), bytes) << address;
+        EXPECT_EQ(readLater(address), bytes) << address;
+    }
 }
 
 TEST_F(PictureReader, AnythingElseIsUnreadable) {
@@ -68,17 +80,22 @@ TEST_F(PictureReader, AnythingElseIsUnreadable) {
         "data:image/png;base64,iVBORw0KGgo=",
         "",
     };
-    for (const auto& address : unreadable) EXPECT_EQ(readPictureBytes(address), std::nullopt) << address;
+    for (const auto& address : unreadable) {
+        EXPECT_EQ(readPictureBytes(address), std::nullopt) << address;
+        EXPECT_EQ(readLater(address), std::nullopt) << address;
+    }
 }
 
-TEST_F(PictureReader, FetchesWebPicturesAndTakesOnlyASuccessfulAnswer) {
+TEST_F(PictureReader, FetchesWebPicturesLaterAndTakesOnlyASuccessfulAnswer) {
     LoopbackServer server;
     server.reply("/p.jpg", {200, "web picture", "image/jpeg", {}});
     server.reply("/gone.jpg", {404, "not found", "text/plain", {}});
-    EXPECT_EQ(readPictureBytes(server.url("/p.jpg")), "web picture");
-    EXPECT_EQ(readPictureBytes(server.url("/gone.jpg")), std::nullopt);
-    EXPECT_EQ(readPictureBytes("http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/p.jpg"),
-              std::nullopt);
+    EXPECT_EQ(readLater(server.url("/p.jpg")), "web picture");
+    EXPECT_EQ(readLater(server.url("/gone.jpg")), std::nullopt);
+    EXPECT_EQ(readLater("http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/p.jpg"), std::nullopt);
+    // The reader that answers at once asks the network nothing.
+    EXPECT_EQ(readPictureBytes(server.url("/p.jpg")), std::nullopt);
+    EXPECT_EQ(server.requestsTo("/p.jpg").size(), 1u);
 }
 
 }  // namespace

@@ -61,6 +61,31 @@ TEST(RunLoop, WhatOneCallDoesSeesOneTurnAndTheNextCallAnother) {
     EXPECT_NE(turns[1], turns[2]);
 }
 
+// The call watch hears each call the loop runs (a post, a delayed call, a
+// timer's beat, a hand-over), once, with the real time it held the thread.
+TEST(RunLoop, TheCallWatchHearsTheRealTimeOfEachCall) {
+    RunLoop loop(RunLoop::ClockKind::Virtual);
+    std::vector<double> held;
+    loop.setCallWatch([&](double seconds) { held.push_back(seconds); });
+    // A call that holds the thread for at least 20 ms of real time.
+    loop.post([] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        while (std::chrono::steady_clock::now() < until) {}
+    });
+    loop.after(1, [] {});
+    auto beat = loop.every(0.5, [] {});
+    std::thread([&] { loop.dispatchMain([] {}); }).join();
+    loop.advance(1);
+    beat.cancel();
+    ASSERT_EQ(held.size(), 5u) << "the post, the hand-over, two beats and the delayed call";
+    EXPECT_GE(held[0], 0.02);
+    for (double s : held) EXPECT_GE(s, 0.0);
+    loop.setCallWatch({});
+    loop.post([] {});
+    loop.advance(0);
+    EXPECT_EQ(held.size(), 5u) << "no watch, no word";
+}
+
 TEST(RunLoop, RepeatingTimerFiresEachIntervalUntilCancelled) {
     RunLoop loop(RunLoop::ClockKind::Virtual);
     int count = 0;

@@ -13,6 +13,8 @@
 #include "platform/ui/FacebookComposer.h"
 #include "platform/ui/MailComposer.h"
 #include "platform/ui/TweetComposer.h"
+#include "platform/net/Http.h"
+#include "support/AppWaits.h"
 #include "support/LoopbackServer.h"
 
 namespace tovimar::test {
@@ -297,7 +299,11 @@ protected:
     std::string downloadLink() const {
         return "http://" + settings::builderServiceHost() + "/app/download-plist/appId/10452";
     }
-    void shareQuiz(const json& args = json{"80"}) { exec(t, "BrowsePlugin", "shareQuizText", args); }
+    // The page shares the quiz, and the store's look-up, asked without waiting, answers.
+    void shareQuiz(const json& args = json{"80"}) {
+        exec(t, "BrowsePlugin", "shareQuizText", args);
+        settleFetches(t);
+    }
     std::string shared() { return browsePlugin(t)->shareText_; }
     // The alerts under the share menu.
     std::vector<std::string> alertsBelowMenu() {
@@ -364,6 +370,27 @@ TEST_F(QuizShare, ADeadStoreTimesOutInsteadOfHangingTheScreen) {
     shareQuiz();
     EXPECT_EQ(shared(), kQuiz80 + "\n" + downloadLink());
     store.release("/lookup");
+}
+
+// The store keeps silent: the page and the app go on meanwhile (a second
+// share asks nothing more), and the share menu comes with the store's answer.
+TEST_F(QuizShare, TheShareWaitsForTheStoreWithoutHoldingTheApp) {
+    store.reply("/lookup",
+                jsonReply(R"({"resultCount":1,"results":[{"trackViewUrl":"https://store.example/app/id7"}]})"));
+    store.hold("/lookup");
+    t.settings().set(settings::kAppStoreLookupTimeout, "10");
+    exec(t, "BrowsePlugin", "shareQuizText", json{"80"});
+    ASSERT_TRUE(store.waitForHeld("/lookup", 1));
+    EXPECT_GE(platform::HttpClient::inFlight(), 1u) << "the plugin did not wait for the store";
+    EXPECT_TRUE(alertsShown(t).empty()) << "no menu before the store's answer";
+    exec(t, "BrowsePlugin", "shareQuizText", json{"80"});
+    EXPECT_FALSE(t.navigate("coupan:meanwhile"));
+    EXPECT_EQ(platform::Pasteboard::general().string(), "meanwhile") << "the app answers the page meanwhile";
+    store.release("/lookup");
+    settleFetches(t);
+    EXPECT_EQ(store.requestsTo("/lookup").size(), 1u) << "one look-up at a time";
+    EXPECT_EQ(shared(), kQuiz80 + "\nhttps://store.example/app/id7");
+    EXPECT_TRUE(alertsBelowMenu().empty());
 }
 
 // ---- Skype ----

@@ -89,6 +89,8 @@ TEST(BookmarkStore, AStoreThatCannotTakeABookmarkSaysSoNeverThatItExists) {
         EXPECT_EQ(store.saveBookmark(4, "book", "second", 0), Saved::NotStored);
         EXPECT_EQ(store.saveBookmark(2, "book", "again", 3), Saved::Exists) << "the same place";
         EXPECT_EQ(store.saveBookmark(5, "other", "first", 0), Saved::Exists) << "the same name";
+        EXPECT_FALSE(store.deleteDatabookmark("book", 2, 3)) << "a delete the store could not make";
+        EXPECT_FALSE(store.deleteDatabookmarks({{"book", 2, 3}, {"book", 9, 9}}));
         platform::StorageFaults::clear();
         EXPECT_EQ(store.findAllDAta(), (Rows{{"2", "book", "first", "3"}}));
         EXPECT_EQ(store.saveBookmark(4, "book", "second", 0), Saved::Stored) << "once the storage is whole again";
@@ -114,6 +116,12 @@ TEST(BookmarkStore, DeletesRemoveTheirRowsAndAnswerYesWhenNothingMatched) {
         {"one place of a book",
          [](DBManager& s) { return s.deleteDatabookmark("book", 1, 2); },
          {{"1", "book", "a", "0"}, {"3", "my book", "c", "0"}, {"3", "my book", "d", "1"}}},
+        {"several places at once, one of them twice and one nobody bookmarked",
+         [](DBManager& s) { return s.deleteDatabookmarks({{"my book", 3, 1}, {"book", 7, 7}, {"my book", 3, 1}}); },
+         {{"1", "book", "a", "0"}, {"3", "my book", "c", "0"}}},
+        {"no place at all",
+         [](DBManager& s) { return s.deleteDatabookmarks({}); },
+         {{"1", "book", "a", "0"}, {"3", "my book", "c", "0"}}},
         {"a whole book named with %20",
          [](DBManager& s) { return s.deleteData("my%20book"); },
          {{"1", "book", "a", "0"}}},
@@ -145,6 +153,61 @@ TEST(BookmarkStore, AFileWithoutTheTableGetsItAtTheNextStart) {
     auto& store = DBManager::getSharedInstance();
     EXPECT_TRUE(store.saveData(0, "book", "mark", 0));
     EXPECT_EQ(store.findAllDAta(), (Rows{{"0", "book", "mark", "0"}}));
+}
+
+// A file an older build made (the table alone) gets the place index at its
+// first use, lists its rows in the order they were stored and deletes by place;
+// the file stays the table older builds read and write.
+TEST(BookmarkStore, AFileOfAnOlderBuildGetsThePlaceIndexAndStaysReadableByOlderBuilds) {
+    ReadingWorld world;
+    fs::path file = world.documents() / "Epub.db";
+    auto exec = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    };
+    auto schema = [&](const char* type) {
+        std::vector<std::string> names;
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        sqlite3_prepare_v2(db, "select name from sqlite_master where type = ? order by name", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, type, -1, SQLITE_STATIC);
+        while (sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return names;
+    };
+    exec("create table if not exists EpubDetail (pgno integer, name text, Bname text primary key, Cpgno integer);"
+         "insert into EpubDetail values (5, 'zebra', 'z1', 0);"
+         "insert into EpubDetail values (1, 'apple', 'a1', 2);"
+         "insert into EpubDetail values (5, 'zebra', 'z2', 1);"
+         "insert into EpubDetail values (3, 'mango', 'm1', 0);");
+    ASSERT_EQ(schema("index"), std::vector<std::string>{"sqlite_autoindex_EpubDetail_1"});
+
+    auto& store = DBManager::getSharedInstance();
+    EXPECT_EQ(schema("index"), (std::vector<std::string>{"EpubDetailPlace", "sqlite_autoindex_EpubDetail_1"}));
+    EXPECT_EQ(schema("table"), std::vector<std::string>{"EpubDetail"});
+    // In the order stored, not in the order of the index.
+    EXPECT_EQ(store.findAllDAta(), (Rows{{"5", "zebra", "z1", "0"},
+                                         {"1", "apple", "a1", "2"},
+                                         {"5", "zebra", "z2", "1"},
+                                         {"3", "mango", "m1", "0"}}));
+    EXPECT_TRUE(store.deleteDatabookmarks({{"zebra", 5, 1}, {"apple", 1, 2}}));
+    EXPECT_EQ(store.saveBookmark(2, "apple", "a2", 0), Saved::Stored);
+    EXPECT_EQ(store.saveBookmark(5, "zebra", "again", 0), Saved::Exists);
+    EXPECT_EQ(store.findAllDAta(),
+              (Rows{{"5", "zebra", "z1", "0"}, {"3", "mango", "m1", "0"}, {"2", "apple", "a2", "0"}}));
+
+    // An older build's statements on the file this build leaves.
+    exec("create table if not exists EpubDetail (pgno integer, name text, Bname text primary key, Cpgno integer);"
+         "insert into EpubDetail (pgno,name,Bname,Cpgno) values(9,'old','o1',0);"
+         "delete from EpubDetail where name = 'mango' and pgno= 3 and Cpgno= 0;");
+    EXPECT_EQ(store.findAllDAta(),
+              (Rows{{"5", "zebra", "z1", "0"}, {"2", "apple", "a2", "0"}, {"9", "old", "o1", "0"}}));
 }
 
 TEST(BookmarkStore, AnUnreadableDatabaseRefusesEverything) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "BookFixtures.h"
+#include "platform/core/FileWrites.h"
 #include "platform/core/Sandbox.h"
 #include "platform/services/Store.h"
 #include "reading/DBManager.h"
@@ -82,6 +83,35 @@ TEST(ReadingCommands, TheBookmarkListAndItsDeletions) {
     EXPECT_EQ(callsStartingWith(t, "bookmarks_after_delete()").size(), 2u);
     t.navigate("epubdatabase:");
     EXPECT_EQ(t.pageCalls().back(), "successBookmark");
+}
+
+// The entries of one command are deleted in one transaction: the store is
+// written as often for three places as for one.
+TEST(ReadingCommands, BookmarksDeletedInOneCommandWriteTheStoreOnce) {
+    TestApp t;
+    auto& store = DBManager::getSharedInstance();
+    auto deleting = [&](const std::vector<int>& pages) {
+        for (int page : {1, 2, 3, 4}) EXPECT_TRUE(store.saveData(page, "novel", "Mark " + std::to_string(page), 0));
+        std::string command = "databasedeletebookmark:";
+        for (int page : pages)
+            command += (page == pages.front() ? "" : "@$@$") + std::string("novel:page_number:") +
+                       std::to_string(page) + ":current_page_number:0";
+        t.clearEvents();
+        platform::WrittenPlaces::start();
+        t.navigate(command);
+        const auto written = platform::WrittenPlaces::take();
+        platform::WrittenPlaces::stop();
+        EXPECT_EQ(callsStartingWith(t, "bookmarks_after_delete()").size(), pages.size());
+        return written.contains("Documents/*.db") ? written.at("Documents/*.db").changes : 0;
+    };
+    const int one = deleting({2});
+    EXPECT_EQ(store.findAllDAta(), (std::vector<std::vector<std::string>>{
+                                       {"1", "novel", "Mark 1", "0"}, {"3", "novel", "Mark 3", "0"}, {"4", "novel", "Mark 4", "0"}}));
+    ASSERT_TRUE(store.deleteData("novel"));
+    const int three = deleting({1, 4, 2});
+    EXPECT_EQ(store.findAllDAta(), (std::vector<std::vector<std::string>>{{"3", "novel", "Mark 3", "0"}}));
+    EXPECT_GT(one, 0);
+    EXPECT_EQ(three, one);
 }
 
 // ---- newsstand purchases ----

@@ -110,7 +110,7 @@ TEST_F(InboxCommands, TheUpdateScreensMailEndsWithTheMainScreensNotice) {
     inbox->updateviewcontroller();
     auto* update = dynamic_cast<UpdateRefeshViewController*>(t.topScreen());
     ASSERT_TRUE(update);
-    ASSERT_TRUE(update->lookUpStorePage());
+    ASSERT_TRUE(lookUpStorePage(t, *update));
     update->shareSheet().canMailPhoto();
     t.runUntilIdle();
     auto* mail = dynamic_cast<platform::ui::MailComposer*>(t.topScreen());

@@ -1,7 +1,9 @@
 // The appointment request: a SOAP call to the host the page names, its body
 // with the page's values escaped and the stored push token, and the alert the
-// server's reply leads to (none for a reply too long to take). The exchange
-// goes on while the user does, within the uploads' whole deadline.
+// server's reply leads to; a request that failed (no answer within the
+// deadline, no connection, an error status, a reply too long to take) is told
+// as a refused one is. The exchange goes on while the user does, within the
+// uploads' whole deadline.
 
 #include <gtest/gtest.h>
 
@@ -139,17 +141,61 @@ INSTANTIATE_TEST_SUITE_P(Replies, AppointmentAlert,
                                            AppointmentReply{"fail", "Appointment request fail "},
                                            AppointmentReply{"<error>failed</error>", "Appointment request fail "},
                                            AppointmentReply{"SUCCESS", ""}, AppointmentReply{"", ""},
-                                           // A reply past the client's cap is no reply, whatever it says.
+                                           // A reply past the client's cap is no reply, whatever it says:
+                                           // the request failed.
                                            AppointmentReply{"<return>successfully booked</return>" +
                                                                 std::string(platform::kDefaultMaxBodyBytes, ' '),
-                                                            ""}));
+                                                            "Appointment request fail "}));
 
-TEST(AppointmentOffline, NoServerShowsNothing) {
-    TestAppOptions o;
-    o.settings[settings::kResellerServiceAddress] = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
-    TestApp t(o);
-    sendAppointment(t, appointmentUrl());
-    EXPECT_FALSE(t.topAlert());
+// A request that failed is told, once, as a refused one is: the user waits
+// for the answer, and would otherwise take a failed request for one still on
+// its way. Whatever the failure: nothing listens, the server answers an error
+// status (whatever its page says), keeps silent until the deadline, or
+// answers only after it.
+TEST(AppointmentFailure, IsToldAsARefusalWhateverTheFailure) {
+    enum class Server { Refused, Answers, Silent, AnswersLate };
+    struct Case {
+        const char* name;
+        Server server;
+        ServerReply reply;
+    };
+    const Case cases[] = {
+        {"nothing listens", Server::Refused, {}},
+        {"an error status", Server::Answers, {500, "Internal Server Error", "text/plain", {}}},
+        {"an error status whose page says success", Server::Answers, {503, "success", "text/plain", {}}},
+        {"silent until the deadline", Server::Silent, {200, "success", "text/xml", {}}},
+        {"an answer after the deadline", Server::AnswersLate, {200, "success", "text/xml", {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        server.reply(kPath, c.reply);
+        if (c.server == Server::Silent || c.server == Server::AnswersLate) server.hold(kPath);
+        TestAppOptions o;
+        o.settings[settings::kResellerServiceAddress] =
+            c.server == Server::Refused ? "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort())
+                                        : server.url("");
+        o.settings[std::string(platform::kSettleLimitSetting)] = "86400";
+        o.settings[settings::kUploadDeadline] = "30";
+        TestApp t(o);
+        EXPECT_FALSE(t.navigate(appointmentUrl()));
+        if (c.server == Server::Silent || c.server == Server::AnswersLate) {
+            ASSERT_TRUE(server.waitForHeld(kPath, 1, 30));
+            t.runUntilIdle();
+            EXPECT_FALSE(t.topAlert()) << "nothing is said while the request is on its way";
+            t.advance(30);
+            if (c.server == Server::AnswersLate) server.release(kPath);
+        }
+        ASSERT_TRUE(platform::HttpClient::waitForAll(30));
+        t.runUntilIdle();
+        EXPECT_EQ(alertTitles(t), std::vector<std::string>{"Appointment Request"});
+        ASSERT_TRUE(t.topAlert());
+        EXPECT_EQ(t.topAlert()->describe(), R"("Appointment Request" | "Appointment request fail " | ["ok"])");
+        t.advance(60);
+        EXPECT_EQ(alertTitles(t), std::vector<std::string>{"Appointment Request"}) << "told once";
+        EXPECT_TRUE(callsStartingWith(t, "appointement").empty());
+        if (c.server == Server::Silent) server.release(kPath);
+    }
 }
 
 // ---- an appointment never holds the app ----
@@ -166,8 +212,8 @@ TestAppOptions servedUntilTheDeadline(const LoopbackServer& server) {
 
 // A server that never answers: the command returns at once and the user goes
 // on (the app answers other commands meanwhile); the exchange is abandoned
-// once its whole deadline has passed on the app's clock, and, as for no
-// reply, nothing is shown.
+// once its whole deadline has passed on the app's clock, and the user is told
+// that the request failed.
 TEST(AppointmentToASilentServer, NeverHoldsTheAppAndEndsAtItsDeadline) {
     LoopbackServer server;
     server.hold(kPath);
@@ -185,7 +231,8 @@ TEST(AppointmentToASilentServer, NeverHoldsTheAppAndEndsAtItsDeadline) {
     t.advance(0.1);
     EXPECT_TRUE(platform::HttpClient::waitForAll(30)) << "the exchange was abandoned at its deadline";
     t.runUntilIdle();
-    EXPECT_FALSE(t.topAlert());
+    ASSERT_TRUE(t.topAlert());
+    EXPECT_EQ(t.topAlert()->describe(), R"("Appointment Request" | "Appointment request fail " | ["ok"])");
     EXPECT_TRUE(callsStartingWith(t, "appointement").empty());
     server.release(kPath);
 }

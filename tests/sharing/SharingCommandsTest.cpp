@@ -21,6 +21,10 @@
 #include "platform/ui/MailComposer.h"
 #include "platform/ui/TweetComposer.h"
 #include "router/SharingCommands.h"
+#include "platform/net/Http.h"
+#include "platform/ui/ImageLoader.h"
+#include "support/AppWaits.h"
+#include "support/LoopbackServer.h"
 #include "support/TestApp.h"
 
 namespace tovimar::test {
@@ -179,6 +183,32 @@ TEST(ShareSheet, AnUnreadableDirectoryPictureLeavesTheMailWithoutAttachment) {
     ASSERT_TRUE(mail);
     EXPECT_TRUE(mail->attachments().empty());
     EXPECT_EQ(mail->messageBody(), "Header:A \n\nSummary:B \n\nBody: C \n\n Url: http://a.test\n");
+}
+
+// A directory entry's picture on the web is fetched without waiting: the page
+// and the app go on meanwhile, and the share sheet comes with the picture.
+TEST(ShareSheet, ADirectoryPictureOnTheWebIsFetchedWithoutHoldingTheApp) {
+    LoopbackServer pictures;
+    pictures.reply("/entry.png", {200, pngPicture(), "image/png", {}});
+    pictures.hold("/entry.png");
+    TestAppOptions o;
+    o.settings[platform::ui::ImageLoader::kTimeoutKey] = "10";
+    TestApp t(o);
+    ASSERT_FALSE(t.navigate("sharedirectory:" + pictures.url("/entry.png") +
+                            "$,$A$,$B$,$C$,$http://a.test"));
+    ASSERT_TRUE(pictures.waitForHeld("/entry.png", 1));
+    EXPECT_GE(platform::HttpClient::inFlight(), 1u) << "the command did not wait for the picture";
+    EXPECT_FALSE(t.topAlert()) << "the sheet comes with its picture";
+    EXPECT_FALSE(t.navigate("coupan:meanwhile"));
+    EXPECT_EQ(platform::Pasteboard::general().string(), "meanwhile") << "the app answers the page meanwhile";
+    pictures.release("/entry.png");
+    settleFetches(t);
+    ASSERT_TRUE(t.topAlert());
+    ASSERT_TRUE(t.topAlert()->tapButton("EMail"));
+    t.runUntilIdle();
+    auto* mail = dynamic_cast<MailComposer*>(t.topScreen());
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->attachments().size(), 1u) << "the picture came along";
 }
 
 struct TweetCase {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/Http.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "support/TestApp.h"
@@ -14,6 +15,18 @@ namespace tovimar::test {
 template <class Done>
 bool waitFor(TestApp& t, Done done, double realSeconds = 10) {
     return t.env().runLoop().runUntil([&] { return static_cast<bool>(done()); }, realSeconds);
+}
+
+// Runs what is due, then waits (in real time, briefly) for the asynchronous
+// exchanges under way to come back and runs their answers, and those of the
+// exchanges the answers start, until none is left.
+inline void settleFetches(TestApp& t) {
+    for (int round = 0; round < 10; ++round) {
+        t.runUntilIdle();
+        if (platform::HttpClient::inFlight() == 0) return;
+        platform::HttpClient::waitForAll(10);
+    }
+    t.runUntilIdle();
 }
 
 // The titles of the alerts on screen, oldest first.

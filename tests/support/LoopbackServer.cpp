@@ -368,10 +368,11 @@ std::size_t LoopbackServer::requestCount() const {
 
 namespace {
 
-// A socket bound to a loopback port and never listening: connections to the
-// port are refused for as long as the process runs, and no other program can
-// take the port meanwhile.
-int bindLoopback(int& port, bool listening) {
+// A socket bound to a loopback port: never listening, connections to the port
+// are refused for as long as the process runs, and no other program can take
+// the port meanwhile; listening, the system takes up to `backlog`
+// connections whether or not anyone accepts them.
+int bindLoopback(int& port, bool listening, int backlog = 16) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw std::runtime_error("loopback socket");
     int on = 1;
@@ -380,7 +381,8 @@ int bindLoopback(int& port, bool listening) {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || (listening && ::listen(fd, 16) != 0)) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        (listening && ::listen(fd, backlog) != 0)) {
         ::close(fd);
         throw std::runtime_error("loopback bind");
     }
@@ -396,6 +398,18 @@ int LoopbackServer::refusedPort() {
     static int port = [] {
         int p = 0;
         bindLoopback(p, false);  // kept open on purpose
+        return p;
+    }();
+    return port;
+}
+
+int LoopbackServer::silentPort() {
+    static int port = [] {
+        int p = 0;
+        // Listening and never accepting: the system completes each connection
+        // (past the backlog, it lets the client's handshake wait) and nobody
+        // reads or answers. Kept open on purpose.
+        bindLoopback(p, true, SOMAXCONN);
         return p;
     }();
     return port;

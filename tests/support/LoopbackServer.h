@@ -118,6 +118,9 @@ public:
 
     // A loopback port on which nothing listens: connecting is refused.
     static int refusedPort();
+    // A loopback port that takes connections and never answers: a request
+    // sent there waits for its time-out (a server, or a proxy, gone silent).
+    static int silentPort();
 
 private:
     struct Impl;

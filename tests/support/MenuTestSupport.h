@@ -16,6 +16,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "router/InboxCommands.h"
+#include "support/AppWaits.h"
 #include "support/LoopbackServer.h"
 #include "support/TestApp.h"
 
@@ -86,10 +87,14 @@ inline std::vector<std::string> screenPageCalls(const TestApp& t) {
     return calls;
 }
 
-// Waits (in real time, briefly) for asynchronous fetches to come back and runs their answers.
-inline void settleFetches(TestApp& t) {
-    platform::HttpClient::waitForAll(10);
-    t.runUntilIdle();
+// The update screen's look-up of the store page (Rate's and Share's), waited
+// for: whether it found one (then in `resultantTrackURL`).
+template <class UpdateScreen>
+bool lookUpStorePage(TestApp& t, UpdateScreen& screen) {
+    bool found = false;
+    screen.lookUpStorePage([&found] { found = true; });
+    settleFetches(t);
+    return found;
 }
 
 }  // namespace tovimar::test

@@ -261,6 +261,26 @@ TEST_F(App, SettingTheCalendarBringsTheNoticesItPassesAndTheOthersKeepTheirDates
     EXPECT_EQ(delegate->log, (Log{"local In an hour", "local Tomorrow"}));
 }
 
+// Notices that come due together are shown once each, in the order they were
+// scheduled; those still to come and the repeating ones keep theirs.
+TEST_F(App, NoticesDueTogetherAreShownOnceInOrderAndTheOthersKeepTheirOrder) {
+    const double hour = 3600;
+    for (const auto& n : {notice("A", 10), notice("B", 100), notice("C", 20, 1 << 5), notice("D", 30), notice("E", 200)})
+        app().scheduleLocalNotification(n);
+    loop().runUntilIdle();
+    // The device's clock moves on 50 seconds: A, C and D have come due.
+    platform::setCurrentDate(platform::currentDate() + 50);
+    loop().runUntilIdle();
+    EXPECT_EQ(events("notification-shown"), (Log{"A", "C", "D"}));
+    Log left;
+    for (const auto& n : app().scheduledLocalNotifications()) left.push_back(n.alertBody);
+    EXPECT_EQ(left, (Log{"B", "C", "E"}));
+    EXPECT_DOUBLE_EQ(app().scheduledLocalNotifications()[1].fireDate, 20 + hour - 50) << "the hourly one, an hour on";
+    loop().advance(hour);
+    EXPECT_EQ(events("notification-shown"), (Log{"A", "C", "D", "B", "E", "C"}));
+    EXPECT_EQ(app().shownLocalNotifications().size(), 6u);
+}
+
 TEST_F(App, AKeptNoticeComesWhenTheCalendarPassesItsDateAfterTheNextStart) {
     app().launch();
     const double start = platform::currentDate();

@@ -86,7 +86,8 @@ std::vector<EngineProcess> engineProcesses() {
     std::vector<EngineProcess> out;
     for (const auto& [pid, s] : all) {
         if (!s.name.starts_with("WebKit") || s.state == 'Z' || !descends(pid)) continue;
-        out.push_back({pid, s.name, statusMB(std::to_string(pid), "VmRSS:"), s.cpuSeconds});
+        const std::string id = std::to_string(pid);
+        out.push_back({pid, s.name, statusMB(id, "RssAnon:") + statusMB(id, "RssShmem:"), s.cpuSeconds});
     }
     return out;
 }

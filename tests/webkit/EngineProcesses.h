@@ -19,6 +19,9 @@ namespace tovimar::test {
 struct EngineProcess {
     int pid = 0;
     std::string name;  // as the system names it ("WebKitWebProces", cut at 15 letters)
+    // What it holds of its own, in MB: its resident memory less the files it
+    // maps (the engine's libraries, shared with every other process, about
+    // 140 MB), which is what the engine's memory limit of a page process counts.
     double residentMB = 0;
     double cpuSeconds = 0;  // user and system time so far
 };

@@ -66,11 +66,13 @@ using platform::ui::WebView;
 
 // ---- the stated bounds ----
 
-// No page process of the engine holds more than this, in MB (a quiet page's
-// holds about a tenth of it): the engine's memory limit of a page process
+// No page process of the engine holds more than this of its own, in MB (a
+// quiet page's holds a few tens; the libraries it maps are not counted, as the
+// limit does not count them): the memory limit of a page process
 // (web.pageProcessMemoryBytes, 1 GiB), and a quarter more for what a page
 // filling memory as fast as it can (a GB a second or so) adds between two
-// looks of the engine's monitor (every 0.2 s) before it ends the process. One
+// looks of the program's watch of its memory (every 10 ms, from outside the
+// process, however busy the machine) before the watch ends the process. One
 // that passes it is ended by the test at once.
 constexpr double kEnginePageProcessBoundMB = 1280;
 // The app's own memory grows by no more than this during a case, in MB: what

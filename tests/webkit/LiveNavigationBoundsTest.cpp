@@ -325,6 +325,35 @@ TEST_F(LiveNavigationBounds, TheUsersNextTapTakesThePlaceOfOneWhoseLoadHasStarte
     }
 }
 
+// A site's page (in a website view) with a frame that steps by itself (a
+// rotating ad, each step a new page of the frame's): the user's tap on a link
+// whose page answers slowly requests that page once, whatever the frame does
+// meanwhile, and the view shows it.
+TEST_F(LiveNavigationBounds, AFramesStepsLeaveTheTappedPagesLoadAlone) {
+    // The frame keeps the engine busy for good: the waits go by what the server heard.
+    scratch.loop().setWaitLimit([] { return 0.0; });
+    LoopbackServer server;
+    server.reply("/", htmlReply("<a id='out' href='/slow'>slow</a><iframe src='/ad?0'></iframe>"));
+    server.reply("/ad", htmlReply("<script>setTimeout(function () { location.href = '/ad?' + Math.random(); }, "
+                                  "100);</script>"));
+    server.reply("/slow", htmlReply("<p id='what'>slow</p>"));
+    auto web = std::make_shared<WebView>(Rect(0, 0, 320, 480));
+    web->setDelegate(std::make_shared<CountingDelegate>());
+    ASSERT_TRUE(load(*web, server.url("/")));
+    server.hold("/slow");
+    ASSERT_TRUE(web->clickElement("#out"));
+    ASSERT_TRUE(waitFor([&] { return server.heldCount("/slow") == 1; })) << "the tap's load is under way";
+    // The frame steps three times more while the tapped page is awaited (or
+    // the tapped page is asked for again, in a new engine view without the frame).
+    const std::size_t steps = server.requestsTo("/ad").size();
+    ASSERT_TRUE(waitFor([&] {
+        return server.requestsTo("/ad").size() >= steps + 3 || server.requestsTo("/slow").size() > 1;
+    }));
+    server.release("/slow");
+    EXPECT_TRUE(endsShowing(*web, server.url("/slow"), "slow"));
+    EXPECT_EQ(server.requestsTo("/slow").size(), 1u);
+}
+
 // The rate is the page's over time: a page that loads with many frames at once
 // (a site's ad slots) has every one of them asked about and shown.
 TEST_F(LiveNavigationBounds, APageThatLoadsWithManyFramesAtOnceHasThemAll) {

@@ -1,6 +1,6 @@
 // A page's process that ends for any reason leaves no view without a page on
-// the live engine: one that crashed or was killed, and one the engine ended
-// past the memory limit of page processes (web.pageProcessMemoryBytes), is
+// the live engine: one that crashed or was killed, and one ended past the
+// memory limit of page processes (web.pageProcessMemoryBytes), is
 // taken as a page that hung: loaded again as the hang rules say, the app's
 // call made there, a line saying so. And a view that closes takes everything
 // its page started with it: a worker looping in WebAssembly does not go on
@@ -56,6 +56,12 @@ std::uint64_t residentBytes(int pid) {
 // Whether page process `pid` has ended.
 bool gone(int pid) { return !pageProcesses().contains(pid); }
 
+// The line of a page process ended past a memory limit of `limit` bytes, the first time.
+std::string endedPastLimit(std::uint64_t limit) {
+    return "WebView: the page's process went past its memory limit of " + std::to_string(limit) +
+           " bytes (web.pageProcessMemoryBytes) and was ended; the page is loaded again";
+}
+
 // The app's page: its own function the app calls (each call kept), what the
 // user sees, and `more` (an outside frame, say).
 std::string appPage(const std::string& more = "") {
@@ -79,6 +85,13 @@ protected:
         EXPECT_TRUE(load(*web, writePage("www/index.html", html)));
         settle();
         return without(pageProcesses(), before);
+    }
+    // Shows the app's page with an outside frame of `outside` that shows
+    // `frame`, page processes limited to `limit` bytes; the page processes it started.
+    std::set<int> showWithFrame(LoopbackServer& outside, std::uint64_t limit, const std::string& frame) {
+        scratch.env().settings().set(kPageProcessMemoryBytesKey, std::to_string(limit));
+        outside.reply("/frame", htmlReply(frame));
+        return show(appPage("<iframe src='" + outside.url("/frame") + "'></iframe>"));
     }
     // Waits until the page is back (or given up on) and the engine settled;
     // every address the view showed meanwhile is added to `shown`.
@@ -165,21 +178,20 @@ TEST_F(LiveProcessEnd, TheAppsFirstLoadWhoseProcessEndsIsLoadedAgain) {
 }
 
 // An outside frame in the app's page fills memory as fast as it can: the
-// engine ends the page's process once it passes the memory limit, the page is
+// page's process is ended once it passes the memory limit, the page is
 // loaded again without the frame, and the machine's memory is not eaten (the
 // process held no more than the limit and what it could take before the
-// engine's next measure).
+// program's watch of its memory looked again).
 TEST_F(LiveProcessEnd, AFrameThatFillsMemoryEndsItsProcessAndThePageComesBack) {
     constexpr std::uint64_t kLimit = 512ull << 20;
-    scratch.env().settings().set(kPageProcessMemoryBytesKey, std::to_string(kLimit));
     LoopbackServer outside;
     // (It stops at 4 GiB, which it never reaches past the limit: a bound of the test's on a machine without one.)
-    outside.reply("/frame", htmlReply("<script>var kept = [];"
-                                      "function fill() { for (var i = 0; i < 4; ++i) {"
-                                      " var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }"
-                                      " if (kept.length < 256) setTimeout(fill, 0); }"
-                                      "fill();</script>"));
-    std::set<int> processes = show(appPage("<iframe src='" + outside.url("/frame") + "'></iframe>"));
+    std::set<int> processes = showWithFrame(outside, kLimit,
+                                            "<script>var kept = [];"
+                                            "function fill() { for (var i = 0; i < 4; ++i) {"
+                                            " var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }"
+                                            " if (kept.length < 256) setTimeout(fill, 0); }"
+                                            "fill();</script>");
     ASSERT_EQ(processes.size(), 1u);
     const int filling = *processes.begin();
     std::uint64_t most = 0;
@@ -188,8 +200,7 @@ TEST_F(LiveProcessEnd, AFrameThatFillsMemoryEndsItsProcessAndThePageComesBack) {
         return !events("page-end").empty();
     }));
     ASSERT_TRUE(waitForThePageAgain());
-    EXPECT_EQ(events("page-end"), Texts{"WebView: the page's process went past its memory limit of 536870912 bytes "
-                                        "(web.pageProcessMemoryBytes) and was ended; the page is loaded again"});
+    EXPECT_EQ(events("page-end"), Texts{endedPastLimit(kLimit)});
     EXPECT_TRUE(gone(filling));
     EXPECT_FALSE(web->pageEnded());
     EXPECT_EQ(web->runPageScript("document.getElementById('what').textContent").value, "shown");
@@ -198,6 +209,29 @@ TEST_F(LiveProcessEnd, AFrameThatFillsMemoryEndsItsProcessAndThePageComesBack) {
     // What the filling process held at most: the limit and what a few measures' time let it take.
     EXPECT_LT(most, kLimit + (2ull << 30)) << most;
     for (int pid : pageProcesses()) EXPECT_LT(residentBytes(pid), kLimit) << pid;
+}
+
+// The same through an outside frame that fills memory in one script that
+// does not yield before it holds 2 GiB: the page's process cannot measure
+// itself while the script runs, and is ended past the limit all the same,
+// from outside it, having taken no more than the limit and what it can take
+// between two looks of the program's watch (a few tens of MB, here given
+// three times the limit on a busy machine).
+TEST_F(LiveProcessEnd, AFrameThatFillsMemoryWithoutYieldingIsEndedAtTheLimit) {
+    constexpr std::uint64_t kLimit = 256ull << 20;
+    LoopbackServer outside;
+    MemoryWatch watch(4096);
+    showWithFrame(outside, kLimit,
+                  "<script>var kept = [];"
+                  "while (kept.length < 128) { var a = new Uint8Array(16 << 20); a.fill(7); kept.push(a); }</script>");
+    ASSERT_TRUE(waitFor([&] { return !events("page-end").empty(); }));
+    ASSERT_TRUE(waitForThePageAgain());
+    EXPECT_EQ(events("page-end"), Texts{endedPastLimit(kLimit)});
+    EXPECT_FALSE(web->pageEnded());
+    EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");
+    // (The filling process ended as the page loaded, perhaps before the load was done: every one's peak.)
+    for (const auto& [pid, p] : watch.peaks().engine)
+        EXPECT_LT(p.residentMB, 4 * (kLimit >> 20)) << p.name << " " << pid << " held that many MB";
 }
 
 // The same through an outside frame that keeps the start page from ending
@@ -217,8 +251,7 @@ TEST_F(LiveProcessEnd, TheAppsFirstLoadWhoseFrameFillsMemoryIsLoadedAgainWithout
     web->loadRequest(URLRequest::withString(url));
     ASSERT_TRUE(waitFor([&] { return !events("page-end").empty(); }));
     ASSERT_TRUE(waitForThePageAgain());
-    EXPECT_EQ(events("page-end"), Texts{"WebView: the page's process went past its memory limit of 536870912 bytes "
-                                        "(web.pageProcessMemoryBytes) and was ended; the page is loaded again"});
+    EXPECT_EQ(events("page-end"), Texts{endedPastLimit(512ull << 20)});
     EXPECT_EQ(web->currentUrl(), url);
     EXPECT_FALSE(web->pageEnded());
     EXPECT_EQ(web->runPageScript("document.querySelectorAll('iframe').length").value, "0");

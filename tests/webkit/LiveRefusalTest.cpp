@@ -274,6 +274,98 @@ TEST_F(LiveRefusal, AnOutsideFrameThatIsRedirectedToAnotherAppsAddressOpensItOnl
         }
 }
 
+// A reply that sends its request on to `location`.
+ServerReply redirectTo(const std::string& location) {
+    ServerReply reply;
+    reply.status = 302;
+    reply.headers = {{"Location", location}};
+    return reply;
+}
+
+// Outside frames in the app's start page whose very first load is redirected
+// to another app's address (the phone's, one of the app's commands any page
+// may send, the phone's again in two hops) run no script and never have a
+// document: they open nothing without the user's tap, as the page loads, when
+// it is loaded again, and when the user taps the page's own link home. Each
+// is said refused.
+TEST_F(LiveRefusal, AnOutsideFrameRedirectedOnItsFirstRequestOpensNothingWithoutATap) {
+    auto apps = std::make_shared<OtherApps>();
+    apps->also = "tell:";
+    web->setDelegate(apps);
+    outside.reply("/dial", redirectTo("tel:5550001"));
+    outside.reply("/command", redirectTo("tell:5550002"));
+    outside.reply("/hop", redirectTo(outside.url("/dial-after-a-hop")));
+    outside.reply("/dial-after-a-hop", redirectTo("tel:5550003"));
+    const std::string page = writePage(
+        "www/index.html", "<a id='home' href='index.html'>home</a><iframe src='" + outside.url("/dial") +
+                              "'></iframe><iframe src='" + outside.url("/command") + "'></iframe><iframe src='" +
+                              outside.url("/hop") + "'></iframe>");
+    // Each of the three ways ends asked or refused.
+    auto ended = [&](std::size_t rounds) {
+        return waitFor([&] { return apps->asked.size() + events("refused").size() >= 3 * rounds; });
+    };
+    ASSERT_TRUE(load(*web, page));
+    ASSERT_TRUE(ended(1)) << record();
+    settle();
+    EXPECT_EQ(apps->asked, Texts{}) << "as the page loads";
+    web->reload();
+    ASSERT_TRUE(ended(2)) << record();
+    settle();
+    EXPECT_EQ(apps->asked, Texts{}) << "as the page is loaded again";
+    ASSERT_TRUE(web->clickElement("#home"));
+    ASSERT_TRUE(ended(3)) << record();
+    settle();
+    EXPECT_EQ(apps->asked, Texts{}) << "on the tap on the page's link home";
+    EXPECT_EQ(events("refused"),
+              Texts(9, "WebView: another app's address (one user action opens one at most)"));
+    EXPECT_EQ(outside.requestsTo("/dial-after-a-hop").size(), 3u);
+}
+
+// What the app's page sends of its own to the app: its commands, another
+// app's address, the user's taps. A frame in it that sets its own address
+// every 20 ms spends none of it: once the frame is past the rate, the page's
+// own script sends `tell:` and `torchstatus:`, and the user taps a button
+// whose handler sends `torchstatus:`, and each reaches the app.
+struct PageCommands : WebViewDelegate {
+    bool shouldStartLoadWithRequest(WebView&, const URLRequest& request, NavigationType) override {
+        const std::string& url = request.urlString;
+        if (!url.starts_with("tell:") && !url.starts_with("torchstatus:")) return true;
+        asked.push_back(url);
+        return false;
+    }
+    Texts asked;
+};
+
+TEST_F(LiveRefusal, AFrameSteppingWithoutPauseSpendsNothingTheAppsPageSends) {
+    // The frame keeps the engine busy for good: the waits go by what the page and the app heard.
+    scratch.loop().setWaitLimit([] { return 0.0; });
+    reserveSchemesForFilePages({"torchstatus"});
+    auto commands = std::make_shared<PageCommands>();
+    web->setDelegate(commands);
+    outside.reply("/frame", htmlReply("<script>setInterval(function () { location.href = '/frame?' + Math.random(); },"
+                                      " 20);</script>"));
+    const std::string page = writePage(
+        "www/index.html",
+        "<button id='torch' onclick=\"location.href = 'torchstatus:tap'\">torch</button>" +
+            holding(outside.url("/frame"), "function own() { location.href = 'tell:5550'; setTimeout(function () {"
+                                           " location.href = 'torchstatus:own'; setTimeout(function () {"
+                                           " say('own'); }, 300); }, 300); }"));
+    ASSERT_TRUE(load(*web, page));
+    // The frame is past the rate of navigations (ten seconds' worth at once, five a second).
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& line : events("dropped"))
+            if (line.find("navigations past") != std::string::npos) return true;
+        return false;
+    })) << record();
+    web->runPageScript("setTimeout(own, 0)");
+    ASSERT_TRUE(pageSaid("[own]"));
+    ASSERT_TRUE(waitFor([&] { return commands->asked.size() == 2; })) << record();
+    EXPECT_EQ(commands->asked, (Texts{"tell:5550", "torchstatus:own"}));
+    ASSERT_TRUE(web->clickElement("#torch"));
+    ASSERT_TRUE(waitFor([&] { return commands->asked.size() == 3; })) << record();
+    EXPECT_EQ(commands->asked.back(), "torchstatus:tap");
+}
+
 // An outside frame in the app's own page that sends itself to seventy
 // schemes it makes up takes nothing the page needs: the page's own script
 // then sends another app's address and one of the app's commands any page

@@ -73,12 +73,14 @@ protected:
     struct Found {
         std::vector<std::string> names, indexes;
     };
-    Found search(const std::string& xml, const std::string& query) {
+    SearchCandidates candidates(const std::string& xml, const std::string& query) {
         auto path = write(xml);
         PageIndexBuilder builder(table);
         builder.build(path);
-        auto rows = resultRows(
-            searchPages(builder.searchPageNameArr, builder.pageIDArr, platform::xmlDictionaryFromFile(path), query));
+        return searchPages(builder.searchPageNameArr, builder.pageIDArr, platform::xmlDictionaryFromFile(path), query);
+    }
+    Found search(const std::string& xml, const std::string& query) {
+        auto rows = resultRows(candidates(xml, query));
         return {rows.searchPageName, rows.searchPageIndexArr};
     }
     PageTypeTable table = PageTypeTable::standard();
@@ -168,6 +170,43 @@ TEST_F(PageSearchFile, ShortListsAndMissingContent) {
     EXPECT_TRUE(searchableQuery("    "));
     // A character beyond the first plane counts two units.
     EXPECT_TRUE(searchableQuery("a\xF0\x9F\x98\x80z"));
+}
+
+// A type of k pages looks at its first k entries; a page of it is a candidate
+// once, whichever and however many of them hold the query.
+TEST_F(PageSearchFile, APageOfASharedTypeIsOneCandidateInPageOrder) {
+    auto about = [](const std::string& pages, const std::string& ids, const std::vector<std::string>& entries) {
+        std::string xml = "<app><pageNewid>" + pages + "</pageNewid><pageid>" + ids + "</pageid>";
+        for (const auto& e : entries) xml += "<aboutUs><p>" + e + "</p></aboutUs>";
+        return xml + "<Blog><p>market</p></Blog></app>";
+    };
+    struct Case {
+        const char* what;
+        std::string xml;
+        const char* query;
+        std::vector<std::string> names, indexes;
+    };
+    const Case cases[] = {
+        {"every entry holds it", about("A,B,Blog,C", "about,about,blog,about", {"market a", "market b", "market c"}),
+         "market", {"A", "B", "Blog", "C"}, {"0", "1", "2", "3"}},
+        {"only the last entry looked at", about("A,B,C", "about,about,about", {"x", "y", "z market"}), "market",
+         {"A", "B", "C"}, {"0", "1", "2"}},
+        {"an entry past the first k", about("A,B", "about,about", {"x", "y", "z market"}), "market", {}, {}},
+        {"more pages than entries", about("A,B,C,D", "about,about,about,about", {"market", "y"}), "market",
+         {"A", "B", "C", "D"}, {"0", "1", "2", "3"}},
+        {"a name only", about("Market A,B", "about,about", {"x", "y"}), "market", {"Market A"}, {"0"}},
+        {"a name and its entries", about("Market A,B", "about,about", {"market", "market"}), "market",
+         {"Market A", "B"}, {"0", "1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto found = candidates(c.xml, c.query);
+        EXPECT_EQ(found.searchPageNameSendArr, c.names);
+        EXPECT_EQ(found.pagenewIDIndex, c.indexes);
+        auto rows = resultRows(found);
+        EXPECT_EQ(rows.searchPageName, c.names);
+        EXPECT_EQ(rows.searchPageIndexArr, c.indexes);
+    }
 }
 
 TEST(PageSearchRows, RepeatsOfOnePageDroppedSameNamesKept) {

@@ -63,7 +63,7 @@ BrowsePlugin::BrowsePlugin() {
     registerAction("shareQuizText", [this](const InvokedUrlCommand& c) { shareQuizText(c); });
 }
 
-BrowsePlugin::~BrowsePlugin() = default;
+BrowsePlugin::~BrowsePlugin() { storeLookup_.cancel(); }
 
 std::weak_ptr<BrowsePlugin> BrowsePlugin::weakSelf() {
     return std::static_pointer_cast<BrowsePlugin>(shared_from_this());
@@ -319,9 +319,22 @@ void BrowsePlugin::shareQuizText(const InvokedUrlCommand& command) {
     callbackId = argumentText(command, 0);
     std::string quiz = "I scored " + argumentText(command, 0) + "%." +
                        " Take this quiz and test your intellectual prowess by installing this app.";
+    // The app's own page in the store, found by its bundle identifier, asked
+    // without waiting (one look-up at a time); the share menu follows its
+    // answer once nothing covers the main screen.
+    if (storeLookup_.active()) return;
+    auto weak = weakSelf();
+    storeLookup_ = lookUpAppInStoreLater([weak, quiz](const AppStoreLookup& lookup) {
+        auto self = weak.lock();
+        auto* main = self ? self->viewController() : nullptr;
+        if (!main) return;
+        main->whenInFront([weak, quiz, lookup] {
+            if (auto plugin = weak.lock()) plugin->shareQuiz(quiz, lookup);
+        });
+    });
+}
 
-    // The app's own page in the store, found by its bundle identifier.
-    AppStoreLookup lookup = lookUpAppInStore();
+void BrowsePlugin::shareQuiz(const std::string& quiz, const AppStoreLookup& lookup) {
     const std::optional<std::string>& storeLink = lookup.storeAddress;
     if (storeLink) {
         shareText_ = quiz + "\n" + *storeLink;

@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "common/AppStoreLookup.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/Http.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/MailComposer.h"
@@ -83,9 +85,13 @@ private:
     // A title-only alert that closes itself after `seconds`.
     void showSelfClosingAlert(const std::string& title, const std::string& message, double seconds);
     void postOnFacebook(const std::string& text);
+    // The quiz's share menu once the store has answered (its link, or the
+    // temporary one with "Oops").
+    void shareQuiz(const std::string& quiz, const AppStoreLookup& lookup);
     std::weak_ptr<BrowsePlugin> weakSelf();
 
     platform::TimerGroup timers_;
+    platform::HttpClient::Handle storeLookup_;  // the quiz share's look-up on its way
     // The bridge's callback of the last picking call (browseFile, browseImageVideoFile).
     std::string pickCallbackId_;
 };

@@ -104,6 +104,8 @@ std::string readReply(std::string_view body, const std::string& listType, const 
     return token;
 }
 
+bool isReply(std::string_view body) { return platform::parseJsonOrNull(body).is_object(); }
+
 int rowCount(std::size_t entries, const std::string& nextPageToken) {
     int n = static_cast<int>(entries);
     return n + (n > 0 && n % 5 == 0 && nextPageToken.size() >= 2 ? 1 : 0);

@@ -41,6 +41,9 @@ struct Entries {
 std::string readReply(std::string_view body, const std::string& listType, const std::string& playlistAPI,
                       Entries& into);
 
+// Whether `body` is a reply the list reads: a JSON object.
+bool isReply(std::string_view body);
+
 // Rows: the entries, and a load-more row while their number is a non-zero
 // multiple of 5 and a token of 2 or more characters is known.
 int rowCount(std::size_t entries, const std::string& nextPageToken);

@@ -1,6 +1,7 @@
 #include "feeds/Youtube/YouTubeViewController.h"
 
 #include "feeds/FeedRequests.h"
+#include "feeds/UnreadableFeed.h"
 #include "feeds/Youtube/YouTubeTableViewCell.h"
 #include "platform/services/Device.h"
 #include "platform/ui/ImageLoader.h"
@@ -36,7 +37,10 @@ std::string replaceEscapedBlanks(const std::string& text) {
 YouTubeViewController::YouTubeViewController(Launch launch)
     : ViewController(launch.nibName), launch_(std::move(launch)) {}
 
-YouTubeViewController::~YouTubeViewController() { timers_.cancelAll(); }
+YouTubeViewController::~YouTubeViewController() {
+    timers_.cancelAll();
+    fetch_.cancel();
+}
 
 std::shared_ptr<YouTubeViewController> YouTubeViewController::self() {
     return std::static_pointer_cast<YouTubeViewController>(shared_from_this());
@@ -162,6 +166,7 @@ void YouTubeViewController::state() {
 void YouTubeViewController::backButtonClicked() {
     closed_ = true;
     timers_.cancelAll();
+    fetch_.cancel();
     if (ytView_) {
         ytView_->stopVideo();
         ytView_->removeFromSuperview();
@@ -187,12 +192,28 @@ void YouTubeViewController::didRotateFromInterfaceOrientation(platform::Orientat
 void YouTubeViewController::showMorePages() { fetchPage(false); }
 
 void YouTubeViewController::fetchPage(bool next) {
+    // One page at a time: a tap on the load-more row while a page is on its
+    // way asks nothing more.
+    if (fetch_.active()) return;
     auto query = youtube::selectQuery(launch_.listType, launch_.channelId, launch_.playlistAPI);
     if (query.kind == youtube::QueryKind::None) return;
     std::string url = youtube::queryUrl(feeds::youTubeUrl(), query, next ? nextPageDataStr : std::string(),
                                         feeds::youTubeSearchKey(), feeds::youTubePlaylistKey());
-    nextPageDataStr = youtube::readReply(feeds::blockingGet(url), launch_.listType, launch_.playlistAPI, entries_);
+    // The screen and the player go on meanwhile; the page fills the list when it comes.
+    std::weak_ptr<YouTubeViewController> weak = self();
+    fetch_ = feeds::getLater(url, [weak](const feeds::FeedReply& reply) {
+        if (auto s = weak.lock(); s && !s->closed_) s->pageArrived(reply);
+    });
+}
+
+void YouTubeViewController::pageArrived(const feeds::FeedReply& reply) {
+    nextPageDataStr = youtube::readReply(reply.body, launch_.listType, launch_.playlistAPI, entries_);
     songsListTableView_->reloadData();
+    if (reply.ok() && youtube::isReply(reply.body)) return;
+    // No page came, or none that could be read: the user is told which, once
+    // nothing covers the screen.
+    const bool answered = reply.answered;
+    whenInFront([answered] { feeds::sayFeedFailed(answered); });
 }
 
 int YouTubeViewController::numberOfRowsInSection(TableView&, int) {

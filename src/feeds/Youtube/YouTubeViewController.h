@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "feeds/FeedRequests.h"
 #include "feeds/Youtube/YouTubeQueries.h"
 #include "menu/MenuHeader.h"
 #include "platform/core/RunLoop.h"
@@ -43,7 +44,9 @@ public:
     unsigned supportedInterfaceOrientations() const override;
     void didRotateFromInterfaceOrientation(platform::Orientation from) override;
 
-    // The list's first page (and, from the load-more row, the next).
+    // The list's first page (and, from the load-more row, the next), asked
+    // without waiting: the page fills the list when it comes, and a page
+    // that cannot be had is told by an alert.
     void showMorePages();
     // The timed steps of playing.
     void play();
@@ -78,6 +81,7 @@ private:
     bool autoPlay() const { return launch_.openAutoPlay != "NO"; }
     void loadVideo(const std::string& id);
     void fetchPage(bool next);
+    void pageArrived(const feeds::FeedReply& reply);
     void startPoll(double interval);
     void schedule(double seconds, void (YouTubeViewController::*step)());
     std::shared_ptr<YouTubeViewController> self();
@@ -86,6 +90,7 @@ private:
     int flag_ = -1;
     youtube::Entries entries_;
     std::string nextPageDataStr;
+    platform::HttpClient::Handle fetch_;  // the page on its way
     std::shared_ptr<platform::media::YouTubePlayerView> ytView_;
     std::shared_ptr<platform::ui::TableView> songsListTableView_;
     MenuHeader header_{MenuHeaderOptions::forYouTubeScreen()};

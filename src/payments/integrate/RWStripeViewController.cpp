@@ -100,10 +100,21 @@ void RWStripeViewController::performStripeOperation() {
     request.header("Content-Type", "text/xml; charset=utf-8");
     request.header("Content-Length", std::to_string(request.body.size()));
     request.timeout = settings::soapTimeout();
-    platform::HttpResponse reply = platform::HttpClient::send(request);
+    // The overlay stays up while the key is on its way; the app goes on.
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    keyRequest_ = platform::HttpClient::sendAsync(std::move(request), [weak](const platform::HttpResponse& reply) {
+        if (auto self = std::static_pointer_cast<RWStripeViewController>(weak.lock())) self->keyArrived(reply);
+    });
+}
+
+void RWStripeViewController::keyArrived(const platform::HttpResponse& reply) {
     std::optional<std::string> key;
     if (reply.status != 0) key = stripe::publishableKeyFromReply(reply.body);
     if (!key) {
+        // The user waited for the payment: the failure is said, as a failed
+        // token request is, and the page hears that the payment was cancelled.
+        alert_ = ui::AlertView::make("Error", "Please try again", {}, "OK");
+        alert_->show();
         cancelWithoutKey();
         return;
     }

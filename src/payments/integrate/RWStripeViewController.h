@@ -2,9 +2,11 @@
 // The card payment, without a screen. The `callstripe` command makes it from
 // the page's payload, puts up the "Sending" overlay and sends `makePayment`:
 // the amount goes into minor units, the name and the card are checked, the
-// app's publishable key comes from the builder's key service (a synchronous
-// SOAP request with the SOAP time-out), the card-tokenization client turns
-// the card into a token, and the token, the order and the amount go to the
+// app's publishable key comes from the builder's key service (a SOAP request
+// with the SOAP time-out, answered on the main run loop while the app goes on
+// under the overlay; no key is told by the alert "Error" / "Please try again"
+// and "successFormStripe('cancel')"), the card-tokenization client turns the
+// card into a token, and the token, the order and the amount go to the
 // builder's notification address. The reply's verdict reaches the page as
 // "successFormStripe(...)". The controller is held by the keep-alive registry
 // from `makePayment` until its last answer, and answers the page at most once.
@@ -48,8 +50,9 @@ public:
     // The flow up to its asynchronous steps.
     void makePayment();
     bool validateCustomerInfo();
-    // The key request and the token request.
+    // The key request, and (once the key has come) the token request.
     void performStripeOperation();
+    void keyArrived(const platform::HttpResponse& reply);
     // The notification request with the token id.
     void postStripeToken(const std::string& tokenId);
     void handleStripeError(const platform::CardError& error);
@@ -80,6 +83,7 @@ private:
     std::string data;  // the notification reply as it arrives
     // Held from makePayment until finish.
     platform::KeepAlive::Hold hold_;
+    platform::HttpClient::Handle keyRequest_;
     bool answered_ = false;
     std::shared_ptr<platform::ui::AlertView> alert_;
 };

@@ -49,14 +49,20 @@ ScopedTimer& ScopedTimer::operator=(ScopedTimer&& o) noexcept {
 }
 
 void TimerGroup::add(TimerHandle h) {
-    // Forget handles whose calls are over, so a long-lived owner does not grow.
-    std::erase_if(handles_, [](const TimerHandle& t) { return !t.active(); });
+    // Forget handles whose calls are over, so a long-lived owner does not grow:
+    // each time the list has doubled since, so that an owner adding many at
+    // once (a timer per kept notice) does not walk the list at every add.
+    if (handles_.size() >= sweepAt_) {
+        std::erase_if(handles_, [](const TimerHandle& t) { return !t.active(); });
+        sweepAt_ = std::max<std::size_t>(16, 2 * handles_.size());
+    }
     handles_.push_back(std::move(h));
 }
 
 void TimerGroup::cancelAll() {
     for (auto& h : handles_) h.cancel();
     handles_.clear();
+    sweepAt_ = 16;
 }
 
 RunLoop::RunLoop(ClockKind kind)
@@ -164,11 +170,15 @@ void RunLoop::drainInbox(double limit) {
 
 void RunLoop::invoke(Task& task) {
     ++turns_;
+    const bool watched = static_cast<bool>(callWatch_);
+    const double start = watched ? realSeconds() : 0;
     try {
         task();
     } catch (...) {
         reportUncaughtException(std::current_exception());
     }
+    // A copy: the call may have set another watch, or taken this one away.
+    if (auto watch = callWatch_; watch && watched) watch(realSeconds() - start);
 }
 
 bool RunLoop::runOneDue(double limit) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -68,6 +69,8 @@ public:
 
 private:
     std::vector<TimerHandle> handles_;
+    // The handles held when those whose calls are over are forgotten next.
+    std::size_t sweepAt_ = 16;
 };
 
 class RunLoop {
@@ -160,6 +163,10 @@ public:
     // (the host, one window per scenario line) bounds all its waits in one
     // place. Unset: each wait takes at most its own 10 seconds.
     void setWaitLimit(std::function<double()> secondsLeft) { waitLimit_ = std::move(secondsLeft); }
+    // A watch on what holds the main thread: told, after each call the loop
+    // runs (a delayed call, a timer's beat, a post, a hand-over), the real
+    // seconds it took. Null: none.
+    void setCallWatch(std::function<void(double realSeconds)> watch) { callWatch_ = std::move(watch); }
     // Real clock: runs until stop() is called.
     void run();
     void stop();
@@ -242,6 +249,7 @@ private:
     double suspendedTotal_ = 0;  // seconds of the suspensions that ended
     std::function<void()> backgroundWait_;
     std::function<double()> waitLimit_;
+    std::function<void(double)> callWatch_;
     std::thread::id mainThread_;
     std::shared_ptr<Gate> gate_;
     struct BackgroundWork {

@@ -18,6 +18,7 @@
 #include "platform/core/Environment.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Recorder.h"
+#include "platform/core/RunLoop.h"
 #include "platform/net/HttpToken.h"
 #include "platform/net/RequestRecord.h"
 #include "platform/net/TlsTrust.h"
@@ -84,6 +85,7 @@ struct Transfer {
     Headers headers;
     bool answered = false;  // a final status line arrived
     const std::atomic<bool>* cancelled = nullptr;
+    const MainThreadLink* owner = nullptr;  // the loop its answer goes to, if any
     std::size_t maxBody = kDefaultMaxBodyBytes;
     bool tooLarge = false;
 };
@@ -119,6 +121,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
     if (t->cancelled && t->cancelled->load()) return 1;
+    // The app whose loop would take the answer has ended: nobody would hear it.
+    if (t->owner && !t->owner->alive()) return 1;
     return queuesShuttingDown() ? 1 : 0;
 }
 
@@ -169,11 +173,15 @@ std::optional<HttpResponse> refuse(const HttpRequest& request) {
     return std::nullopt;
 }
 
-// What an exchange takes besides the request: the caller's cancel flag and the
-// certificate authorities it trusts (none: the system's).
+// What an exchange takes besides the request: the caller's cancel flag, the
+// certificate authorities it trusts (none: the system's), and the run loop its
+// answer goes to (none for a blocking exchange): an exchange is abandoned once
+// it is cancelled or that loop is gone.
 struct ExchangeContext {
     const std::atomic<bool>* cancelled = nullptr;
     std::optional<std::string> authorities;
+    const MainThreadLink* owner = nullptr;
+    bool abandoned() const { return (cancelled && cancelled->load()) || (owner && !owner->alive()); }
 };
 
 // The request's header lines.
@@ -262,6 +270,7 @@ void setCredentials(CURL* curl, const HttpRequest& request) {
 HttpResponse responseOf(CURL* curl, CURLcode rc, const HttpRequest& request, Transfer& transfer,
                         const char* errorBuffer) {
     HttpResponse response;
+    response.answered = transfer.answered;
     if (rc == CURLE_OK) {
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -312,8 +321,9 @@ std::uint64_t bytesMoved(CURL* curl) {
 
 // Runs the exchange to its end, looking at it at least every kWatchMillis:
 // one whose bytes stop moving for the request's inactivity time-out ends
-// then as a time-out (`idle` set).
-CURLcode performWatched(CURL* curl, const HttpRequest& request, bool& idle) {
+// then as a time-out (`idle` set), and one that is abandoned (cancelled, or
+// its app gone) ends then too, whether or not its connection moves.
+CURLcode performWatched(CURL* curl, const HttpRequest& request, const ExchangeContext& context, bool& idle) {
     idle = false;
     const bool watches = request.inactivityTimeout > 0 && std::isfinite(request.inactivityTimeout);
     std::optional<detail::IdleWatch> watch;
@@ -336,6 +346,10 @@ CURLcode performWatched(CURL* curl, const HttpRequest& request, bool& idle) {
             rc = CURLE_RECV_ERROR;  // ended without a result: treated as a lost connection
             while (CURLMsg* message = curl_multi_info_read(multi, &left))
                 if (message->msg == CURLMSG_DONE && message->easy_handle == curl) rc = message->data.result;
+            break;
+        }
+        if (context.abandoned()) {
+            rc = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
         if (watch && watch->idle(steadySeconds(), bytesMoved(curl))) {
@@ -361,6 +375,7 @@ HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& con
 
     Transfer transfer;
     transfer.cancelled = context.cancelled;
+    transfer.owner = context.owner;
     transfer.maxBody = request.maxBodyBytes > 0 ? request.maxBodyBytes : kDefaultMaxBodyBytes;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_slist* headerList = headerLines(request);
@@ -371,7 +386,7 @@ HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& con
     setCredentials(curl, request);
 
     bool idle = false;
-    CURLcode rc = performWatched(curl, request, idle);
+    CURLcode rc = performWatched(curl, request, context, idle);
     answered = transfer.answered;
     HttpResponse response = responseOf(curl, rc, request, transfer, errorBuffer);
     if (idle) {
@@ -401,7 +416,7 @@ HttpResponse runExchange(const HttpRequest& request, const ExchangeContext& cont
         bool retryable =
             !answered && (response.error == http_error::CannotConnectToHost || response.error == http_error::TimedOut);
         if (!retryable || attempt >= allowed) break;
-        if (context.cancelled && context.cancelled->load()) break;
+        if (context.abandoned()) break;
     }
     return response;
 }
@@ -447,6 +462,7 @@ void recordRequest(const HttpRequest& request) {
 struct InFlight {
     std::mutex mutex;
     std::condition_variable cv;
+    std::uint64_t ended = 0;  // exchanges ended since the program started
     std::size_t count = 0;
 };
 InFlight& inFlightState() {
@@ -744,7 +760,12 @@ int detail::httpErrorForCurlCode(int curlCode) {
     }
 }
 
+namespace {
+std::atomic<std::size_t> g_sendsOnMainThread{0};
+}  // namespace
+
 HttpResponse HttpClient::send(const HttpRequest& request) {
+    if (Environment::hasCurrent() && RunLoop::main().isMainThread()) ++g_sendsOnMainThread;
     recordRequest(request);
     return runExchange(request, ExchangeContext{nullptr, testCertificateAuthorityFile()});
 }
@@ -768,7 +789,7 @@ HttpClient::Handle HttpClient::sendAsync(HttpRequest request, std::function<void
     // Settings are read here, on the caller's thread, never on the worker.
     dispatchGlobal([request = std::move(request), done = std::move(done), state = handle.state_, link,
                     authorities = testCertificateAuthorityFile()]() mutable {
-        HttpResponse response = runExchange(request, ExchangeContext{&state->cancelled, authorities});
+        HttpResponse response = runExchange(request, ExchangeContext{&state->cancelled, authorities, &link});
         if (!state->cancelled) {
             link.dispatch([done = std::move(done), state, response = std::move(response)] {
                 if (state->cancelled) return;
@@ -781,10 +802,19 @@ HttpClient::Handle HttpClient::sendAsync(HttpRequest request, std::function<void
         {
             std::lock_guard<std::mutex> lock(f.mutex);
             --f.count;
+            ++f.ended;
         }
         f.cv.notify_all();
     });
     return handle;
+}
+
+std::size_t HttpClient::sendsOnMainThread() { return g_sendsOnMainThread; }
+
+std::uint64_t HttpClient::exchangesEnded() {
+    auto& f = inFlightState();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    return f.ended;
 }
 
 std::size_t HttpClient::inFlight() {

@@ -83,6 +83,10 @@ struct HttpRequest {
 
 struct HttpResponse {
     int status = 0;  // 0 when no answer arrived
+    // Whether the server's answer began (its final status line came), even
+    // when the exchange failed after that (cut short, past its cap, a
+    // time-out): the server was reached.
+    bool answered = false;
     Headers headers;
     std::string body;
     std::string effectiveUrl;  // after redirects
@@ -126,10 +130,18 @@ public:
     // Blocks until the answer, the time-out or the last retry. Only http and
     // https addresses are fetched; a header whose name or value holds a line
     // break is refused (it would smuggle in headers of its own) with BadURL.
+    // The app never waits so on its main thread (the user would wait with it):
+    // only the crash report does, as the process ends (tests/layering holds
+    // every other caller to sendAsync).
     static HttpResponse send(const HttpRequest& request);
+    // The blocking exchanges made on the main thread of a running app (the
+    // thread of the current environment's run loop) since the program
+    // started: for the tests that hold the app to asking off that thread.
+    static std::size_t sendsOnMainThread();
     // Runs on a worker thread; `done` is called on the main run loop. Returns a
     // handle: cancelling it (on the main thread) means `done` is not called,
-    // and the exchange is abandoned soon after.
+    // and the exchange is abandoned soon after; so is an exchange whose run
+    // loop has gone (the app ended: nobody would hear the answer).
     class Handle {
     public:
         void cancel();
@@ -148,6 +160,9 @@ public:
     // Asynchronous requests whose exchange has not ended yet (for tests and clean
     // shutdown). An ended exchange's answer may still wait on the main run loop.
     static std::size_t inFlight();
+    // Asynchronous exchanges that have ended since the program started (for a
+    // wait that goes on running the loop until those under way have ended).
+    static std::uint64_t exchangesEnded();
     // Waits (in real time, at most `timeoutSeconds`) until every asynchronous
     // exchange has ended; their answers are then queued on the main run loop.
     // True when none is left.

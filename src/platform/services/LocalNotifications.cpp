@@ -1,6 +1,8 @@
 #include "platform/services/LocalNotifications.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
@@ -24,6 +26,12 @@ double repeatSeconds(int unit) {
         case 1 << 13: return 7 * 86400;  // week
         default: return 0;
     }
+}
+
+// The time by which a notice is due: its fire date, and for a date that is no
+// number, any time (it is never later than now).
+double dueBy(const LocalNotification& n) {
+    return std::isnan(n.fireDate) ? -std::numeric_limits<double>::infinity() : n.fireDate;
 }
 
 // Seconds to add to a run-loop time to make it a calendar date.
@@ -96,6 +104,7 @@ void LocalNotificationService::calendarMoved() {
     // The calendar dates stay, and so does the store: only the run-loop times move.
     for (auto* list : {&scheduled_, &shown_})
         for (auto& n : *list) n.fireDate -= moved;
+    noteEarliest();
     rearm();
 }
 
@@ -128,6 +137,7 @@ void LocalNotificationService::load(const std::string& bytes) {
     };
     read(storedList(doc, "scheduled"), scheduled_);
     read(storedList(doc, "shown"), shown_);
+    noteEarliest();
 }
 
 void LocalNotificationService::arm(double fireDate) {
@@ -143,6 +153,7 @@ void LocalNotificationService::rearm() {
 
 void LocalNotificationService::schedule(const LocalNotification& n) {
     scheduled_.push_back(n);
+    earliest_ = std::min(earliest_, dueBy(n));
     changed();
     arm(n.fireDate);
 }
@@ -151,36 +162,49 @@ void LocalNotificationService::cancelAll() {
     timers_.cancelAll();
     if (scheduled_.empty()) return;
     scheduled_.clear();
+    noteEarliest();
     changed();
 }
 
 void LocalNotificationService::setScheduled(std::vector<LocalNotification> list) {
     scheduled_ = std::move(list);
+    noteEarliest();
     changed();
     rearm();
 }
 
 void LocalNotificationService::deliverDue() {
     const double now = RunLoop::main().now();
+    // Each notice arms a timer of its own, and those of notices due together
+    // all come here: once the first has delivered them, the others find
+    // nothing due without walking the list.
+    if (scheduled_.empty() || earliest_ > now) return;
+    // One pass: the due notices taken in order, the others (and the repeating
+    // ones, at their next date) moved up in theirs.
     std::vector<LocalNotification> due;
-    for (auto it = scheduled_.begin(); it != scheduled_.end();) {
-        if (it->fireDate > now) {
-            ++it;
-            continue;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < scheduled_.size(); ++i) {
+        LocalNotification& n = scheduled_[i];
+        if (n.fireDate <= now) {
+            due.push_back(n);
+            const double step = repeatSeconds(n.repeatInterval);
+            if (step <= 0) continue;  // it leaves the list
+            while (n.fireDate <= now) n.fireDate += step;
+            arm(n.fireDate);
         }
-        due.push_back(*it);
-        double step = repeatSeconds(it->repeatInterval);
-        if (step > 0) {
-            while (it->fireDate <= now) it->fireDate += step;
-            arm(it->fireDate);
-            ++it;
-        } else {
-            it = scheduled_.erase(it);
-        }
+        if (kept != i) scheduled_[kept] = std::move(n);
+        ++kept;
     }
+    scheduled_.erase(scheduled_.begin() + static_cast<std::ptrdiff_t>(kept), scheduled_.end());
+    noteEarliest();
     if (due.empty()) return;
     changed();
     for (const auto& n : due) deliverOrShow(n);
+}
+
+void LocalNotificationService::noteEarliest() {
+    earliest_ = std::numeric_limits<double>::infinity();
+    for (const auto& n : scheduled_) earliest_ = std::min(earliest_, dueBy(n));
 }
 
 void LocalNotificationService::deliverOrShow(const LocalNotification& n) {

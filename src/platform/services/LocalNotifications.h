@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,8 +99,13 @@ private:
     std::string render() const;
     void load(const std::string& bytes);
 
+    // The earliest fire date of the scheduled notices (infinity: none), taken
+    // again whenever the list changes but by a notice added.
+    void noteEarliest();
+
     std::function<bool(const LocalNotification&)> receiver_;
     std::vector<LocalNotification> scheduled_;
+    double earliest_ = std::numeric_limits<double>::infinity();
     std::vector<LocalNotification> shown_;
     TimerGroup timers_;
     std::unique_ptr<StoreFile> store_;

@@ -102,6 +102,11 @@ std::vector<CircularRegion> LocationManager::monitoredRegions() const {
     return LocationSimulator::current().monitoredRegions();
 }
 
+bool LocationManager::monitorsRegion(const CircularRegion& region) const {
+    const CircularRegion* monitored = LocationSimulator::current().monitoredRegion(region.identifier);
+    return monitored && *monitored == region;
+}
+
 void LocationManager::startMonitoringForBeaconRegion(const BeaconRegion& region) {
     LocationSimulator::current().startMonitoring(*this, region);
 }
@@ -128,48 +133,25 @@ AuthorizationStatus LocationManager::authorizationStatus() { return LocationSimu
 
 namespace {
 
-// Adds `region` to a monitored list, or replaces the one with its identifier;
-// either way its state is unknown again.
-template <class R>
-void keepRegion(std::vector<R>& list, std::vector<RegionState>& states, const R& region) {
-    auto index = keepById(list, region);
-    if (index == states.size())
-        states.push_back(RegionState::Unknown);
-    else
-        states[index] = RegionState::Unknown;
-}
-
 // Moves each region of a monitored list to its state now (`inside(region)`)
 // and calls `tell(region, entered)` for an entry or exit the region asked to
 // hear. A region's first answer counts only when it is inside. The list may
 // change inside a callback, so each region is looked up again by identifier.
-template <class R, class Inside, class Tell>
-void updateRegionStates(std::vector<R>& list, std::vector<RegionState>& states, Inside inside, Tell tell) {
-    const auto regions = list;
+template <class List, class Inside, class Tell>
+void updateRegionStates(List& list, Inside inside, Tell tell) {
+    const auto regions = list.regions;
     for (const auto& region : regions) {
-        auto it = std::find_if(list.begin(), list.end(), [&](const R& r) { return r.identifier == region.identifier; });
-        if (it == list.end()) continue;
-        auto index = static_cast<std::size_t>(it - list.begin());
+        auto position = list.positions.find(region.identifier);
+        if (position == list.positions.end()) continue;
+        const std::size_t index = position->second;
         const bool entered = inside(region);
         RegionState now = entered ? RegionState::Inside : RegionState::Outside;
-        RegionState before = states[index];
-        states[index] = now;
+        RegionState before = list.states[index];
+        list.states[index] = now;
         if (now == before || (before == RegionState::Unknown && !entered)) continue;
         if ((entered && !region.notifyOnEntry) || (!entered && !region.notifyOnExit)) continue;
         tell(region, entered);
     }
-}
-
-// Removes the region with `identifier`; whether there was one.
-template <class R>
-bool dropRegion(std::vector<R>& list, std::vector<RegionState>& states, const std::string& identifier) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].identifier == identifier) {
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-            states.erase(states.begin() + static_cast<std::ptrdiff_t>(i));
-            return true;
-        }
-    return false;
 }
 
 }  // namespace
@@ -184,16 +166,48 @@ LocationSimulator::LocationSimulator() {
 
 LocationSimulator::~LocationSimulator() = default;
 
+template <class R>
+void LocationSimulator::Monitored<R>::keep(const R& region) {
+    auto [position, added] = positions.emplace(region.identifier, regions.size());
+    if (added) {
+        regions.push_back(region);
+        states.push_back(RegionState::Unknown);
+        return;
+    }
+    regions[position->second] = region;
+    states[position->second] = RegionState::Unknown;
+}
+
+template <class R>
+void LocationSimulator::Monitored<R>::append(const R& region) {
+    positions.emplace(region.identifier, regions.size());
+    regions.push_back(region);
+    states.push_back(RegionState::Unknown);
+}
+
+template <class R>
+bool LocationSimulator::Monitored<R>::drop(const std::string& identifier) {
+    auto position = positions.find(identifier);
+    if (position == positions.end()) return false;
+    const auto index = static_cast<std::ptrdiff_t>(position->second);
+    regions.erase(regions.begin() + index);
+    states.erase(states.begin() + index);
+    // The regions after it moved up by one.
+    positions.clear();
+    for (std::size_t i = 0; i < regions.size(); ++i) positions.emplace(regions[i].identifier, i);
+    return true;
+}
+
 std::string LocationSimulator::renderRegions() const {
     nlohmann::json circles = nlohmann::json::array(), beacons = nlohmann::json::array();
-    for (const auto& r : regions_)
+    for (const auto& r : circles_.regions)
         circles.push_back({{"identifier", r.identifier},
                            {"latitude", r.center.latitude},
                            {"longitude", r.center.longitude},
                            {"radius", r.radius},
                            {"entry", r.notifyOnEntry},
                            {"exit", r.notifyOnExit}});
-    for (const auto& r : beaconRegions_) {
+    for (const auto& r : beacons_.regions) {
         nlohmann::json b = {{"identifier", r.identifier},
                             {"uuid", r.proximityUUID.uuidString()},
                             {"entry", r.notifyOnEntry},
@@ -216,8 +230,7 @@ void LocationSimulator::loadRegions(const std::string& bytes) {
             !storedField(c, "longitude", r.center.longitude) || !storedField(c, "radius", r.radius) ||
             !storedField(c, "entry", r.notifyOnEntry) || !storedField(c, "exit", r.notifyOnExit))
             continue;
-        regions_.push_back(r);
-        regionStates_.push_back(RegionState::Unknown);
+        circles_.append(r);
     }
     for (const auto& b : storedList(doc, "beacon")) {
         if (!b.is_object()) continue;
@@ -233,8 +246,7 @@ void LocationSimulator::loadRegions(const std::string& bytes) {
         r.proximityUUID = *uuid;
         if (b.contains("major")) r.major = major;
         if (b.contains("minor")) r.minor = minor;
-        beaconRegions_.push_back(r);
-        beaconStates_.push_back(RegionState::Unknown);
+        beacons_.append(r);
     }
 }
 
@@ -294,7 +306,7 @@ void LocationSimulator::deliverFix(double latitude, double longitude, double hor
     }
     // Entries and exits of the monitored regions.
     updateRegionStates(
-        regions_, regionStates_, [&](const CircularRegion& r) { return r.containsCoordinate(fix.coordinate); },
+        circles_, [&](const CircularRegion& r) { return r.containsCoordinate(fix.coordinate); },
         [this](const CircularRegion& region, bool entered) {
             for (const auto& m : managers())
                 if (auto d = m->delegate()) entered ? d->didEnterRegion(*m, region) : d->didExitRegion(*m, region);
@@ -308,7 +320,7 @@ void LocationSimulator::deliverError(const LocationError& error) {
 }
 
 void LocationSimulator::startMonitoring(LocationManager& m, const CircularRegion& region) {
-    keepRegion(regions_, regionStates_, region);
+    circles_.keep(region);
     store_->changed();
     std::weak_ptr<LocationManager> weak = m.weak_from_this();
     RunLoop::main().post([weak, region] {
@@ -318,7 +330,7 @@ void LocationSimulator::startMonitoring(LocationManager& m, const CircularRegion
 }
 
 void LocationSimulator::startMonitoring(LocationManager& m, const BeaconRegion& region) {
-    keepRegion(beaconRegions_, beaconStates_, region);
+    beacons_.keep(region);
     store_->changed();
     std::weak_ptr<LocationManager> weak = m.weak_from_this();
     RunLoop::main().post([weak, region] {
@@ -328,14 +340,14 @@ void LocationSimulator::startMonitoring(LocationManager& m, const BeaconRegion& 
 }
 
 void LocationSimulator::stopMonitoring(const BeaconRegion& region) {
-    if (dropRegion(beaconRegions_, beaconStates_, region.identifier)) store_->changed();
+    if (beacons_.drop(region.identifier)) store_->changed();
 }
 
 void LocationSimulator::deliverBeacons(const std::vector<Beacon>& beacons) {
     if (!mayLocate()) return;
     // Entries and exits of the monitored beacon regions.
     updateRegionStates(
-        beaconRegions_, beaconStates_,
+        beacons_,
         [&](const BeaconRegion& r) {
             return std::any_of(beacons.begin(), beacons.end(), [&](const Beacon& b) { return r.matches(b); });
         },
@@ -357,7 +369,7 @@ void LocationSimulator::deliverBeacons(const std::vector<Beacon>& beacons) {
 }
 
 void LocationSimulator::stopMonitoring(const CircularRegion& region) {
-    if (dropRegion(regions_, regionStates_, region.identifier)) store_->changed();
+    if (circles_.drop(region.identifier)) store_->changed();
 }
 
 }  // namespace platform

@@ -6,9 +6,11 @@
 // authorisation request. Monitored regions belong to the app, as on a device:
 // every manager of the app sees the same list.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -154,6 +156,9 @@ public:
     void stopMonitoringForRegion(const CircularRegion& region);
     // The app's monitored regions (shared by all its managers).
     std::vector<CircularRegion> monitoredRegions() const;
+    // Whether `region`, as it is, is among them: looked up by its identifier,
+    // not by a walk through the list.
+    bool monitorsRegion(const CircularRegion& region) const;
     double maximumRegionMonitoringDistance() const { return 400000; }
 
     // Beacon regions: monitored app-wide like circular ones (entry and exit go
@@ -203,8 +208,10 @@ public:
     // An error to every manager that is updating.
     void deliverError(const LocationError& error);
 
-    const std::vector<CircularRegion>& monitoredRegions() const { return regions_; }
-    const std::vector<BeaconRegion>& monitoredBeaconRegions() const { return beaconRegions_; }
+    const std::vector<CircularRegion>& monitoredRegions() const { return circles_.regions; }
+    const std::vector<BeaconRegion>& monitoredBeaconRegions() const { return beacons_.regions; }
+    // The monitored region with `identifier`, none when there is none.
+    const CircularRegion* monitoredRegion(const std::string& identifier) const { return circles_.find(identifier); }
     // A ranging report: the beacons in range now, in the order the receiver
     // lists them (empty: none). Entries into and exits from the monitored beacon
     // regions go to every manager's delegate first, then every ranging manager
@@ -232,10 +239,29 @@ private:
     AuthorizationStatus status_ = AuthorizationStatus::NotDetermined;
     std::optional<AuthorizationStatus> answer_;
     std::vector<std::weak_ptr<LocationManager>> managers_;
-    std::vector<CircularRegion> regions_;
-    std::vector<RegionState> regionStates_;
-    std::vector<BeaconRegion> beaconRegions_;
-    std::vector<RegionState> beaconStates_;
+    // One kind of monitored region: the regions in the order they were first
+    // started, the state of each, and where each identifier stands (its first
+    // region, should a store written otherwise hold it twice), so that a start
+    // or a look-up does not walk the list.
+    template <class R>
+    struct Monitored {
+        std::vector<R> regions;
+        std::vector<RegionState> states;
+        std::unordered_map<std::string, std::size_t> positions;
+        const R* find(const std::string& identifier) const {
+            auto it = positions.find(identifier);
+            return it == positions.end() ? nullptr : &regions[it->second];
+        }
+        // Adds `region`, or replaces the one with its identifier; either way
+        // its state is unknown again.
+        void keep(const R& region);
+        // Adds `region` after the others, as read from the store.
+        void append(const R& region);
+        // Removes the region with `identifier`; whether there was one.
+        bool drop(const std::string& identifier);
+    };
+    Monitored<CircularRegion> circles_;
+    Monitored<BeaconRegion> beacons_;
     std::vector<std::string> requests_;
     std::unique_ptr<StoreFile> store_;
 };

@@ -304,7 +304,7 @@ bool FeedParser::parse() {
         return false;
     }
     if (!address) {
-        failSoon(feed_error::ConnectionFailed, "The feed address is not a web address");
+        failSoon(feed_error::NotInitiated, "The feed address is not a web address");
         return false;
     }
     parsing_ = true;
@@ -315,10 +315,6 @@ bool FeedParser::parse() {
     request.header("User-Agent", kUserAgent);
     request.timeout = Settings::number(kTimeoutKey);
     request.maxBodyBytes = static_cast<std::size_t>(Settings::number(kMaxBytesKey));
-    if (connectionType == FeedConnectionType::Synchronous) {
-        downloaded(HttpClient::send(request));
-        return true;
-    }
     std::weak_ptr<FeedParser> weak = weak_from_this();
     download_ = HttpClient::sendAsync(std::move(request), [weak](const HttpResponse& response) {
         if (auto self = weak.lock()) self->downloaded(response);
@@ -350,8 +346,10 @@ void FeedParser::fail(int code, const std::string& description) {
 void FeedParser::downloaded(const HttpResponse& response) {
     if (!parsing_) return;
     if (response.error != http_error::None || response.status < 200 || response.status >= 300) {
-        fail(feed_error::ConnectionFailed,
-             response.errorMessage.empty() ? "The feed could not be downloaded" : response.errorMessage);
+        const std::string why = !response.errorMessage.empty()
+                                    ? response.errorMessage
+                                    : "The feed could not be downloaded (status " + std::to_string(response.status) + ")";
+        fail(response.answered ? feed_error::ResponseFailed : feed_error::ConnectionFailed, why);
         return;
     }
     parseDocument(response.body, response.textEncodingName(), response.effectiveUrl);

@@ -57,15 +57,20 @@ public:
 };
 
 enum class FeedParseType { Full, ItemsOnly, InfoOnly };
-enum class FeedConnectionType { Asynchronous, Synchronous };
+// The feed is always downloaded beside the main thread, its reports coming on
+// the main run loop: nothing the app asks of the network holds its thread.
+enum class FeedConnectionType { Asynchronous };
 
 // Error codes of the feed parser's domain.
 namespace feed_error {
 inline constexpr const char* Domain = "FeedParser";
-constexpr int NotInitiated = 1;    // no URL or no delegate
-constexpr int ConnectionFailed = 2;
+constexpr int NotInitiated = 1;      // no URL or no delegate, or an address that is no web address
+constexpr int ConnectionFailed = 2;  // no answer came (no connection, a time-out before an answer)
 constexpr int FeedParsingError = 3;
 constexpr int FeedValidationError = 4;  // the document is not a web feed
+// The server answered, but not with a feed to read: an error status, or an
+// answer cut short or past the size cap.
+constexpr int ResponseFailed = 5;
 }  // namespace feed_error
 
 class FeedParser : public std::enable_shared_from_this<FeedParser> {

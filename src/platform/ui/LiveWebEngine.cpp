@@ -58,6 +58,7 @@ namespace {
     X(tovimar_web_view_resize)          \
     X(tovimar_web_load_uri)             \
     X(tovimar_web_load_bytes)           \
+    X(tovimar_web_load_posting_page)    \
     X(tovimar_web_load_again_next)      \
     X(tovimar_web_stop)                 \
     X(tovimar_web_reload)               \
@@ -439,7 +440,8 @@ void waitForEngineEvents(double seconds) {
     loadOrder().release();
 }
 
-void onDecide(void* user, void* decision, const char* url, const char* method, int type, int redirect, int newWindow);
+void onDecide(void* user, void* decision, const char* url, const char* method, int type, int redirect, int newWindow,
+              unsigned long long appLoad);
 void onLoad(void* user, int event, const char* url);
 void onFailed(void* user, const char* url, int reason, const char* message);
 void onMessage(void* user, const char* json);
@@ -447,9 +449,10 @@ void onSettled(void* user);
 void onDownload(void* user, const char* url);
 void onRefused(void* user, const char* what);
 void onFrameTakenOut(void* user, const char* url);
+void onNavigationRefused(void* user, const char* url);
 
-const TovimarWebEvents kEvents{&onDecide,  &onLoad,     &onFailed,  &onMessage,
-                               &onSettled, &onDownload, &onRefused, &onFrameTakenOut};
+const TovimarWebEvents kEvents{&onDecide,  &onLoad,     &onFailed,  &onMessage,       &onSettled,
+                               &onDownload, &onRefused, &onFrameTakenOut, &onNavigationRefused};
 
 class LiveEngine : public WebEngine, public std::enable_shared_from_this<LiveEngine> {
 public:
@@ -506,33 +509,35 @@ public:
         switch (load.kind) {
             case EngineLoad::Kind::Data:
                 if (load.appPage && startAppPage(load)) break;
-                approve(load.generation, request.urlString.empty() ? "about:blank" : request.urlString, request);
-                module().tovimar_web_load_bytes(handle_, load.data.data(), load.data.size(), load.mimeType.c_str(),
-                                                load.textEncodingName.c_str(), request.urlString.c_str());
+                approve(module().tovimar_web_load_bytes(handle_, load.data.data(), load.data.size(),
+                                                        load.mimeType.c_str(), load.textEncodingName.c_str(),
+                                                        request.urlString.c_str()),
+                        load.generation, request.urlString.empty() ? "about:blank" : request.urlString, request);
                 break;
             // The engine goes to its own address for the step (the app's own page has one of its own).
-            case EngineLoad::Kind::History:
-                approve(load.generation,
-                        take(module().tovimar_web_history_uri(handle_, load.historyOffset)).value_or(request.urlString),
-                        request);
-                module().tovimar_web_go(handle_, load.historyOffset);
+            case EngineLoad::Kind::History: {
+                const std::string step =
+                    take(module().tovimar_web_history_uri(handle_, load.historyOffset)).value_or(request.urlString);
+                approve(module().tovimar_web_go(handle_, load.historyOffset), load.generation, step, request);
                 break;
-            case EngineLoad::Kind::Reload:
-                approve(load.generation, take(module().tovimar_web_uri(handle_)).value_or(request.urlString), request);
-                module().tovimar_web_reload(handle_);
+            }
+            case EngineLoad::Kind::Reload: {
+                const std::string shown = take(module().tovimar_web_uri(handle_)).value_or(request.urlString);
+                approve(module().tovimar_web_reload(handle_), load.generation, shown, request);
                 break;
+            }
             case EngineLoad::Kind::Request: startRequest(load); break;
         }
     }
 
     // Nothing the stop ends reaches the view afterwards, though the engine may
     // still report it: the app's loads it has not asked about yet are refused
-    // when it asks; a navigation decided whose start has not come, and the load
-    // under way, run their course unheard; a navigation of the page waiting for
-    // the view's answer is refused without asking the view; what the engine
-    // reported of a load before the stop and the view has not heard yet, it never hears.
+    // when it asks (the module refuses them unasked); a navigation decided
+    // whose start has not come, and the load under way, run their course
+    // unheard; a navigation of the page waiting for the view's answer is
+    // refused without asking the view; what the engine reported of a load
+    // before the stop and the view has not heard yet, it never hears.
     void stopLoading(WebView&) override {
-        for (const Approval& app : load_.asked) load_.stoppedAsks.push_back(app.url);
         load_.asked.clear();
         load_.stoppedStart = load_.starting || load_.allowed;
         load_.starting.reset();
@@ -578,7 +583,8 @@ public:
 
     bool click(WebView&, const std::string& selector) override {
         ScriptOutcome outcome = run("(function () { var e = document.querySelector(" + quoted(selector) +
-                                    "); if (!e) return false; e.click(); return true; })()");
+                                        "); if (!e) return false; e.click(); return true; })()",
+                                    true);
         settle();
         return !outcome.error && outcome.value == "true";
     }
@@ -612,7 +618,7 @@ public:
     // ---- Events of the module (on the main thread, while the engine's events run) ----
 
     void decide(void* decision, const std::string& url, const std::string& method, int type, bool redirect,
-                bool newWindow) {
+                bool newWindow, std::uint64_t appLoad) {
         debugLog("live web engine: navigation %s (type %d%s%s)", loggedAddress(url).c_str(), type, redirect ? ", redirect" : "",
                  newWindow ? ", new window" : "");
         if (newWindow) {
@@ -628,25 +634,23 @@ public:
             module().tovimar_web_decide(decision, 0);
             return;
         }
-        if (!redirect) {
-            // The engine asks about the app's loads in the order they were asked
-            // for, those a stop ended first.
-            auto stopped = std::find(load_.stoppedAsks.begin(), load_.stoppedAsks.end(), url);
-            if (stopped != load_.stoppedAsks.end()) {
-                load_.stoppedAsks.erase(load_.stoppedAsks.begin(), std::next(stopped));
+        if (appLoad != 0) {
+            // The app's own load, which the delegate allowed already (the
+            // module knows it by the number its load gave); those asked for
+            // before it will not be asked about.
+            auto it = std::find_if(load_.asked.begin(), load_.asked.end(),
+                                   [appLoad](const Approval& app) { return app.number == appLoad; });
+            if (it == load_.asked.end()) {
+                // A failure of it, or a stop, took it meanwhile: it goes nowhere.
                 module().tovimar_web_decide(decision, 0);
                 return;
             }
-            for (auto it = load_.asked.begin(); it != load_.asked.end(); ++it)
-                if (it->url == url) {
-                    // A load the delegate allowed already: ours.
-                    load_.starting = *it;
-                    load_.waitingSince = std::chrono::steady_clock::now();
-                    load_.asked.erase(load_.asked.begin(), std::next(it));
-                    decidedSinceStop();
-                    module().tovimar_web_decide(decision, 1);
-                    return;
-                }
+            load_.starting = *it;
+            load_.waitingSince = std::chrono::steady_clock::now();
+            load_.asked.erase(load_.asked.begin(), std::next(it));
+            decidedSinceStop();
+            module().tovimar_web_decide(decision, 1);
+            return;
         }
         ++load_.decisionsOut;
         URLRequest request = URLRequest::withString(url);
@@ -697,7 +701,6 @@ public:
                     load_.engineUrl = url;
                     break;
                 }
-                load_.stoppedAsks.clear();  // asked about before this load, or never to be
                 load_.announceFinish = !app || app->announceFinish;
                 load_.request = app ? app->request : load_.allowed.value_or(URLRequest::withString(shown));
                 load_.allowed.reset();
@@ -940,6 +943,11 @@ public:
         post([what](WebView& view) { view.engineRefusedRequest(what); });
     }
 
+    // The app's own page navigated to `url` past its rate: the module refused it.
+    void refusedNavigation(const std::string& url) {
+        post([url](WebView& view) { view.engineRefusedNavigation(url); });
+    }
+
     // A frame of the page ran a script past the script limit, and the page
     // guard took it out of the page.
     void frameTakenOut(const std::string& url) {
@@ -967,6 +975,7 @@ public:
 private:
     // A load the view's delegate allowed, waiting for the engine to ask about it.
     struct Approval {
+        std::uint64_t number = 0;  // the module's (decide's `appLoad`)
         std::uint64_t generation = 0;
         std::string url;  // as the engine writes it
         URLRequest request;
@@ -1022,11 +1031,9 @@ private:
         // Its end is the view's (the first step of the form page that posts is not).
         bool announceFinish = true;
         // ---- What a stop ended that the engine may still report ----
-        // The addresses of the app's loads it had not asked about, in order;
-        // whether a navigation decided then has still to start (the load under
+        // Whether a navigation decided then has still to start (the load under
         // way ends unheard: `endUnheard`). What the engine reported of a load
         // before a stop (`stops` counts them) is dropped on its turn (postLoadEvent).
-        std::deque<std::string> stoppedAsks;
         bool stoppedStart = false;
         std::uint64_t stops = 0;
         // ---- The page ----
@@ -1042,9 +1049,10 @@ private:
         bool settling = false;
     };
 
-    void approve(std::uint64_t generation, const std::string& url, const URLRequest& request,
+    // The load `number` the module gave, of the view's load `generation`, at `url`.
+    void approve(std::uint64_t number, std::uint64_t generation, const std::string& url, const URLRequest& request,
                  bool announceStart = true, bool announceFinish = true) {
-        load_.asked.push_back({generation, normalized(url), request, announceStart, announceFinish});
+        load_.asked.push_back({number, generation, normalized(url), request, announceStart, announceFinish});
         load_.waitingSince = std::chrono::steady_clock::now();
     }
 
@@ -1077,8 +1085,8 @@ private:
             // closes a view. What the page shown started (its workers, a loop
             // of theirs in WebAssembly that nothing else stops) ends with its process.
             module().tovimar_web_close_page(handle_);
-            approve(load.generation, "about:blank", request);
-            module().tovimar_web_load_bytes(handle_, "", 0, "text/html", "UTF-8", "about:blank");
+            approve(module().tovimar_web_load_bytes(handle_, "", 0, "text/html", "UTF-8", "about:blank"),
+                    load.generation, "about:blank", request);
             return;
         }
         if (asciiLower(request.method) == "post") {
@@ -1086,9 +1094,11 @@ private:
             auto pairs = formDecode(request.body);
             if (pairs) {
                 std::string page = autoPostPage(request.urlString, *pairs);
-                approve(load.generation, "about:blank", request, true, false);
-                approve(load.generation, request.urlString, request, false, true);
-                module().tovimar_web_load_bytes(handle_, page.data(), page.size(), "text/html", "UTF-8", "about:blank");
+                // One load in two steps: the page, and its post (the number after the page's).
+                const std::uint64_t number = module().tovimar_web_load_posting_page(handle_, page.data(), page.size(),
+                                                                                    request.urlString.c_str());
+                approve(number, load.generation, "about:blank", request, true, false);
+                approve(number + 1, load.generation, request.urlString, request, false, true);
                 return;
             }
             debugLog("live web engine: the POST body to %s is not a form; loaded without it",
@@ -1096,8 +1106,8 @@ private:
         }
         std::string headers;
         for (const auto& [name, value] : request.headers) headers += name + ": " + value + "\n";
-        approve(load.generation, request.urlString, request);
-        module().tovimar_web_load_uri(handle_, request.urlString.c_str(), headers.c_str());
+        approve(module().tovimar_web_load_uri(handle_, request.urlString.c_str(), headers.c_str()), load.generation,
+                request.urlString, request);
     }
 
     // The app's own page, loaded from its file; false when no file could be
@@ -1108,8 +1118,8 @@ private:
             debugLog("live web engine: the app's page could not be written; shown as text");
             return false;
         }
-        approve(load.generation, *address, load.request);
-        module().tovimar_web_load_uri(handle_, address->c_str(), "");
+        approve(module().tovimar_web_load_uri(handle_, address->c_str(), ""), load.generation, *address,
+                load.request);
         return true;
     }
 
@@ -1145,7 +1155,9 @@ private:
 
     // Evaluates in the page; the page's console lines, errors and script-object
     // calls that come while it runs are handled when it ends.
-    ScriptOutcome run(const std::string& script) {
+    // `tap`: the user's tap, whose navigation with the gesture the module
+    // knows as the user's up to a round trip after it (tovimar_web_evaluate).
+    ScriptOutcome run(const std::string& script, bool tap = false) {
         // No process runs it, and none starts before the view's next load; or
         // the page whose process ended by itself is to be loaded again, where
         // the call is made.
@@ -1160,7 +1172,7 @@ private:
         const double timeout = scriptTimeout();
         endedDuringCall_.reset();
         int status = module().tovimar_web_evaluate(handle_, script.data(), script.size(),
-                                                   timeout + stoppedScriptGrace(timeout), &text);
+                                                   timeout + stoppedScriptGrace(timeout), tap ? 1 : 0, &text);
         if (outer) evaluating_ = false;
         ScriptOutcome outcome;
         std::string answer = take(text).value_or("");
@@ -1366,9 +1378,11 @@ private:
 
 LiveEngine* engineOf(void* user) { return static_cast<LiveEngine*>(user); }
 
-void onDecide(void* user, void* decision, const char* url, const char* method, int type, int redirect, int newWindow) {
+void onDecide(void* user, void* decision, const char* url, const char* method, int type, int redirect, int newWindow,
+              unsigned long long appLoad) {
     EngineEvent event;
-    engineOf(user)->decide(decision, url ? url : "", method ? method : "GET", type, redirect != 0, newWindow != 0);
+    engineOf(user)->decide(decision, url ? url : "", method ? method : "GET", type, redirect != 0, newWindow != 0,
+                           appLoad);
 }
 void onLoad(void* user, int kind, const char* url) {
     EngineEvent event;
@@ -1394,6 +1408,10 @@ void onRefused(void* user, const char* what) {
 void onFrameTakenOut(void* user, const char* url) {
     EngineEvent event;
     engineOf(user)->frameTakenOut(url ? url : "");
+}
+void onNavigationRefused(void* user, const char* url) {
+    EngineEvent event;
+    engineOf(user)->refusedNavigation(url ? url : "");
 }
 
 std::string environmentValue(const char* lower, const char* upper) {

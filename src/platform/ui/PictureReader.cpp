@@ -69,8 +69,8 @@ std::optional<std::string> localPictureBytes(const std::string& address) {
 }  // namespace
 
 std::optional<std::string> readPictureBytes(const std::string& address) {
-    if (!isWebPicture(address)) return localPictureBytes(address);
-    return webPictureBytes(HttpClient::send(ImageLoader::imageRequest(address)));
+    if (isWebPicture(address)) return std::nullopt;
+    return localPictureBytes(address);
 }
 
 HttpClient::Handle readPictureBytesLater(const std::string& address,

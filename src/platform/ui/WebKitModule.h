@@ -41,7 +41,7 @@ enum {
     TOVIMAR_WEB_UNTRUSTED = 9,        // the server's certificate is not vouched for
     TOVIMAR_WEB_NOT_PERMITTED = 10,   // a file the page guard does not let the page read
     TOVIMAR_WEB_PROCESS_CRASHED = 11, // the page's process ended by itself (a crash, or a signal from outside)
-    TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY = 12, // the engine ended the page's process past its memory limit
+    TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY = 12, // the page's process was ended past its memory limit
     TOVIMAR_WEB_PAGE_HELD = 13        // the module ended the page's process: it answered nothing while
                                       // its load was under way, for the script limit and five seconds
 };
@@ -68,8 +68,10 @@ enum {
 typedef struct TovimarWebEvents {
     // A navigation to decide (main frame, a frame, a redirect, or a link that
     // asks for a new window). Answer it, now or later, with tovimar_web_decide.
+    // `appLoad`: the number of the caller's own load it is (as the load
+    // functions below return it), 0 for any other navigation.
     void (*decide)(void* user, void* decision, const char* url, const char* method, int type, int redirect,
-                   int newWindow);
+                   int newWindow, unsigned long long appLoad);
     void (*load)(void* user, int event, const char* url);
     void (*failed)(void* user, const char* url, int reason, const char* message);
     // A message the page's script sent to the native side (a JSON text): only
@@ -91,6 +93,13 @@ typedef struct TovimarWebEvents {
     // A frame of the page (at `url`) ran a script past the script limit: it
     // was taken out of the page, with everything else it had queued.
     void (*frameTakenOut)(void* user, const char* url);
+    // A navigation of the app's own page (its main frame showing a file, or
+    // a document of the app's files in it) to `url` was refused past the
+    // page's rate of navigations (tovimar_web_set_navigation_limit): counted
+    // with the page's other navigations refused ("navigations" of the dropped
+    // message), and told as it comes while the view's allowance of lines
+    // lasts, as `refused`.
+    void (*navigationRefused)(void* user, const char* url);
 } TovimarWebEvents;
 
 typedef struct TovimarWebSetup {
@@ -164,12 +173,18 @@ void tovimar_web_view_free(void* view);
 // picture after it sees the new size), or after a short time-out.
 void tovimar_web_view_resize(void* view, int width, int height);
 
+// The loads the caller asks for (these four) each return the load's number,
+// with which the engine's decision of it comes (decide's `appLoad`).
 // Loads `uri` with the extra request headers `headers` ("Name: value" lines; null: none).
-void tovimar_web_load_uri(void* view, const char* uri, const char* headers);
+unsigned long long tovimar_web_load_uri(void* view, const char* uri, const char* headers);
 // Loads bytes the program holds as a page of `mimeType` in `encoding` whose
 // address is `baseUri` ("about:blank" when null).
-void tovimar_web_load_bytes(void* view, const char* data, size_t length, const char* mimeType, const char* encoding,
-                            const char* baseUri);
+unsigned long long tovimar_web_load_bytes(void* view, const char* data, size_t length, const char* mimeType,
+                                          const char* encoding, const char* baseUri);
+// Loads an HTML page the program holds (`data`, at "about:blank") that posts
+// its form to `postUri` as it loads: one load in two steps, the page's (the
+// number returned) and the post's (the number after it).
+unsigned long long tovimar_web_load_posting_page(void* view, const char* data, size_t length, const char* postUri);
 // What a page loaded again after it hung goes without.
 enum {
     TOVIMAR_WEB_WITHOUT_OUTSIDE_FRAMES = 1,  // every frame whose address is not a file's, taken out as it comes
@@ -182,9 +197,9 @@ enum {
 // the history).
 void tovimar_web_load_again_next(void* view, int without);
 void tovimar_web_stop(void* view);
-void tovimar_web_reload(void* view);
+unsigned long long tovimar_web_reload(void* view);
 // Moves `offset` steps in the view's history (-1 back, 1 forward).
-void tovimar_web_go(void* view, int offset);
+unsigned long long tovimar_web_go(void* view, int offset);
 // The address `offset` steps away in the history (0: the page shown), or null.
 char* tovimar_web_history_uri(void* view, int offset);
 // The address the view shows now, or null.
@@ -200,10 +215,15 @@ void tovimar_web_decide(void* decision, int use);
 // engine runs it as a user action (a tap): what it makes the page ask for a
 // new window (a link with a target, also from a timer it starts) opens one
 // window at most (the caller hears of the first with a web address,
-// decide's `newWindow`); the rest are refused. The
-// answer (the value as text; "" for undefined and null) or the error message
-// goes to `text` (nothing when the script limit stopped it).
-int tovimar_web_evaluate(void* view, const char* script, size_t length, double timeout, char** text);
+// decide's `newWindow`); the rest are refused. Of the navigations it starts
+// with the user's gesture, the first is the user's (not held to the page's
+// rate): a link followed or a form sent while it runs, or, when `tap` (the
+// user's tap, which the caller makes for the user), any navigation (a
+// location its handler sets, which the engine goes to on its next task) up
+// to a round trip after it. The answer (the value as text; "" for undefined
+// and null) or the error message goes to `text` (nothing when the script
+// limit stopped it).
+int tovimar_web_evaluate(void* view, const char* script, size_t length, double timeout, int tap, char** text);
 // Asks for a round trip to the page after its pending timers ran; `settled`
 // reports it, also when a new page replaced the one it waited in.
 void tovimar_web_settle(void* view);
@@ -246,9 +266,11 @@ void tovimar_web_end_page(void* view);
 // page is left. Nothing is reported of it: the load that follows starts a
 // new process.
 void tovimar_web_close_page(void* view);
-// The memory a page process may take (bytes): the engine's own memory
-// monitor ends a process that passes it and does not shrink below it (the
-// view's load fails with TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY). For the page
+// The memory a page process may take (bytes): a process that passes it is
+// ended (the view's load fails with TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY), at
+// once by the module's watch of each page process's memory from outside it,
+// or by the engine's own memory monitor, which first frees what it can near
+// the limit and ends a process that does not shrink below it. For the page
 // processes started from now on: views made from now on, and pages loaded
 // again in a new process.
 void tovimar_web_set_page_memory_limit(size_t bytes);

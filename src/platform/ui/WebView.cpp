@@ -335,6 +335,13 @@ void WebView::engineDroppedRefusals(std::uint64_t count) {
     platform::record("dropped", text.str());
 }
 
+void WebView::engineRefusedNavigation(const std::string& url) {
+    platform::record("refused", transcriptName() + ": the page's navigation to " +
+                                    recordedPageText(loggedAddress(url)) + " past " +
+                                    platform::formatSettingNumber(pageNavigationRate()) + " a second (" +
+                                    kPageNavigationsPerSecondKey + ")");
+}
+
 void WebView::engineRefusedDownload(const std::string& url) {
     platform::record(
         "download", transcriptName() + ": " + recordedPageText(loggedAddress(url)) + " refused (a page saves no file)");

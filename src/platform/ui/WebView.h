@@ -223,6 +223,9 @@ public:
     // print, a new window, ...) past the line a second said of them: `count`
     // more were refused.
     void engineDroppedRefusals(std::uint64_t count);
+    // The app's own page started a navigation to `url` past the rate it may
+    // (refused without asking the delegate): said with the address it went to.
+    void engineRefusedNavigation(const std::string& url);
     // The page or a frame in it started a download of `url`: the engine saved nothing.
     void engineRefusedDownload(const std::string& url);
     // The page or a frame in it asked for a window of the engine's own (to

@@ -10,8 +10,11 @@
 // or the page's own navigation (Page: one moved to another storage group, or
 // one to another app's address whose frame is still to be found). Which
 // frame asked (Asker) stays with it from its first event to its last,
-// redirects included. docs/architecture.md ("A navigation's state") lists the
-// states, the transitions and the orders in which the engine reports events.
+// redirects included. Which of the engine's decisions is a load the caller
+// asked for, and what a failure that waits for a check of its server's
+// certificate holds back, are decided here too. docs/architecture.md ("A
+// navigation's state") lists the states, the transitions and the orders in
+// which the engine reports events.
 
 #include <cstdint>
 #include <deque>
@@ -38,7 +41,7 @@ struct Allowance {
 // Who asked for a navigation.
 enum class Origin {
     App,   // the caller's load (a load, a reload, a step in the history)
-    User,  // the user's tap: a link followed or a form sent in the app's evaluation, with a gesture
+    User,  // the user's: the first navigation with the user's gesture in the app's evaluation (a tap: a link or a form)
     Page,  // the page (or a frame in it) by itself
 };
 
@@ -88,6 +91,12 @@ struct Navigation {
     bool startsNext = false;
     // A navigation of the page's came while the tap's answer was awaited.
     bool cut = false;
+    // The caller's number of its load (App; 0: none), as appLoads gave it.
+    std::uint64_t appLoad = 0;
+    // A navigation of the page's came while it was allowed and its start was
+    // still to come: the round trip after which, with no start by then, the
+    // engine dropped it for that one (0: none came).
+    std::uint64_t droppedUnlessStartedBy = 0;
     // The round trip after which what is still unknown is known (0: none asked).
     std::uint64_t roundTrip = 0;
     // Which of the view's navigations to another app's address it is (1, 2...).
@@ -126,6 +135,7 @@ struct Decision {
     bool shownByTheEngine = false;  // a web, file, data... address: not another app's
     bool reserved = false;          // one of the caller's commands that only documents of files may send
     bool webAddress = false;        // http or https
+    bool fileAddress = false;       // a file's: only documents of files may go there
     // Of a navigation the user's tap would follow: a GET of another page in
     // the engine view's storage group (not a move within the page shown).
     bool loadsAnotherPageOfTheGroup = false;
@@ -142,16 +152,18 @@ struct Effect {
     enum class Kind {
         Use,            // the decision goes ahead
         Ignore,         // the decision is refused
-        AskCaller,      // the decision is put to the caller (`flag`: it is the caller's own load)
+        AskCaller,      // the decision is put to the caller (`flag`: it is the caller's own load, `appLoad`)
         GoOnWithoutThePage,  // the followed load goes on in a new engine view (`flag`: its start was told)
-        PutOtherApp,    // another app's address put to the caller now (`flag`: the main frame's), as `navigation`
+        PutOtherApp,    // another app's address put to the caller now (`flag`: the main frame's, its way hidden), as `navigation`
         ReportLoad,     // the main-frame load event `event` at `uri` goes to the caller
-        ReportFailure,  // the load at `uri` failed (`reason`, `message`)
+        ReportFailure,  // the load at `uri` failed (`reason`, `text`)
         Refused,        // a refusal said (`text`)
-        NavigationRefused,  // a navigation of the page's refused past its allowance (counted)
+        NavigationRefused,     // a navigation of the page's refused past its allowance (counted)
+        OwnNavigationRefused,  // a navigation of the app's own page to `uri` refused past its allowance (said)
         RoundTrip,      // a round trip to the page's process, named `roundTrip`
         ReportMove,     // the page moved within itself (its rate applies)
-        EndTrustCheck,  // what the module checks of a failed load ends: something newer came
+        CheckTrust,     // the module asks the server of the failed load at `uri` for its certificate (trustChecked)
+        CancelTrustCheck,  // that question goes unanswered: something newer came
         SettledAfterOtherApps,  // the caller's round trip, held for navigations to another app's address, is told
     };
     Kind kind;
@@ -161,6 +173,7 @@ struct Effect {
     int reason = 0;
     std::string text;
     std::uint64_t roundTrip = 0;
+    std::uint64_t appLoad = 0;
     Navigation navigation;
 };
 using Effects = std::vector<Effect>;
@@ -173,8 +186,10 @@ public:
     // address that the engine went on with may keep the caller's round trip.
     static constexpr double kBurstSeconds = 10;
     static constexpr Micros kOtherAppLimit = 2'000'000;
-    // The most such navigations awaited at once (the oldest goes).
+    // The most such navigations awaited at once (the oldest goes), and the most
+    // loads of the caller's whose decision is still to come (the oldest goes).
     static constexpr std::size_t kMostOtherAppsAwaited = 64;
+    static constexpr std::size_t kMostAppLoadsAwaited = 64;
     // The texts of the refusals.
     static constexpr const char* kAnotherApp = "another app's address (one user action opens one at most)";
     static constexpr const char* kNewWindow = "a new window (one user action opens one at most)";
@@ -184,28 +199,48 @@ public:
 
     // ---- The caller ----
     // The caller asks for a load at `uri` (as the engine writes it; nothing:
-    // not known): what the page and the user started before is followed no more.
-    Effects appLoads(std::optional<std::string> uri, Navigation::Request request);
-    // The caller stops the view: nothing is followed any more.
+    // not known): what the page and the user started before is followed no
+    // more. The load's number (appLoad) is the caller's name for it: the
+    // engine's decision of it is put to the caller with it. A page the caller
+    // has post a form as it loads (`postsTo`: the form's address) is one load
+    // in two steps: the post is the number after the page's.
+    Effects appLoads(std::optional<std::string> uri, Navigation::Request request,
+                     std::optional<std::string> postsTo = std::nullopt);
+    std::uint64_t lastAppLoad() const { return lastAppLoad_; }
+    // The caller stops the view: nothing is followed any more, and the
+    // engine's decisions of the loads it had asked for are refused unasked.
     Effects appStops();
-    // The caller's evaluation (a user's action) begins, and ends.
-    void actionBegins();
-    void actionEnds() { inAction_ = false; }
+    // The caller's evaluation (a user's action) begins, and ends. The first
+    // navigation with the user's gesture it starts is the user's: a link
+    // followed or a form sent while it runs; of the user's tap (`tap`: a
+    // click the caller makes for the user), any navigation from its start
+    // until a round trip asked at its end answers (what its handler started:
+    // a location it set, which the engine goes to on its next task). Not what
+    // a page's timers start with a gesture it got once (the engine carries it
+    // on): a page looping so would spend nothing at each of the caller's calls.
+    void actionBegins(bool tap = false);
+    Effects actionEnds();
 
     // ---- The engine's events ----
     // A navigation to decide (`page`: what the engine view shows now).
     Effects asked(const Decision& decision, const PageShown& page, Micros now);
-    // The caller's answer to decision `id` (at once, within AskCaller's call, or later).
+    // The caller's answer to decision `id` put to it (at once, within AskCaller's call, or later): whether the decision goes ahead, and what follows.
     Effects answered(std::uint64_t id, bool use);
-    // AskCaller's call returned: a load of the caller's it did not answer at once is not its own.
-    void askReturned(std::uint64_t id);
     // The main frame's load started, was redirected, committed, finished (`uri`: the view's address then).
     Effects started(const std::string& uri, Micros now);
     Effects redirected(const std::string& uri);
     Effects committed(const std::string& uri);
     Effects finished(const std::string& uri);
-    // The main frame's load at `uri` failed; `cancelled`: the engine cancelled it (a newer navigation, a stop).
-    Effects failed(const std::string& uri, bool cancelled, int reason, const std::string& message);
+    // The main frame's load at `uri` failed; `cancelled`: the engine cancelled
+    // it (a newer navigation, a stop); `transportCancelled`: its transfer was
+    // cancelled under it, as the engine reports now and then a certificate it
+    // refused (an https load's failure then waits for a check of its own).
+    Effects failed(const std::string& uri, bool cancelled, int reason, const std::string& message,
+                   bool transportCancelled = false);
+    // The module's check of the failed load's server (CheckTrust) answered:
+    // whether its certificate is one nobody vouches for (`message`: what the
+    // check said then).
+    Effects trustChecked(bool untrusted, const std::string& message);
     // A response of the main frame's came: a start held is another load's.
     Effects mainFrameResponse() {
         Effects out;
@@ -252,14 +287,29 @@ public:
     void setShownUri(const std::string& uri) { shownUri_ = uri; }
     bool heldStart() const { return heldStart_; }
     bool hidden() const { return hidden_; }
-    // Whether a navigation the page (or the user) starts is the user's one of the action now.
+    // Whether a navigation the page (or the user) starts with a gesture may be the user's one of the action now.
     bool inAction() const { return inAction_; }
+    // A failure waits for its check (CheckTrust).
+    bool checkingTrust() const { return trust_.has_value(); }
 
 private:
-    // The user's navigation: the first link followed or form sent with a
-    // gesture in the caller's evaluation (knowing spends it).
+    // A load the caller asked for that the engine has still to ask about, in
+    // order; `post`: the post of a page the caller has post a form, a step of
+    // the load before it; `stopped`: a stop came since.
+    struct AppLoad {
+        std::uint64_t number = 0;
+        std::string uri;  // empty: not known, any address
+        bool post = false;
+        bool stopped = false;
+    };
+    // The caller's load decision `d` is of (the loads asked for before it go): none for any other.
+    std::optional<AppLoad> takeAppLoad(const Decision& d);
+    // Round trips under way answer from no process that matters now (its end, a new engine view).
+    void roundTripsVoid();
+    // The user's navigation (actionBegins; knowing spends it). Only a link or
+    // a form of it is followed as the user's tap: a navigation a script starts
+    // may be a frame's (a frame the tap puts in the page loads with the gesture).
     bool usersNavigation(const Decision& decision);
-    // The first outside window of the action: with a gesture, once.
     // The first outside window of user action `action`: with a gesture, once.
     bool oneOutsideWindow(bool gesture, std::uint64_t action);
     bool oneOutsideWindow(bool gesture, std::uint64_t action, const char* what, Effects& out);
@@ -267,6 +317,14 @@ private:
     // The main frame's load started (its start not held).
     void startNow(const std::string& uri, Effects& out);
     void forget(Effects* out = nullptr);
+    // The failure of the load at `uri` told, or held for a check of its server's certificate (`checkable`).
+    void reportFailure(const std::string& uri, int reason, const std::string& message, bool checkable, Effects& out);
+    // The end of the load at `uri` told, or held with a failure that waits for its check.
+    void reportFinished(const std::string& uri, Effects& out);
+    // Something newer came than the load whose failure waits for its check: its failure and end are told as the engine said.
+    void endTrustCheck(Effects& out);
+    // Whether `uri` is an address of the document the view shows (a move within it).
+    bool withinThePageShown(const std::string& uri) const;
     void tellHeldStart(Effects& out);
     void otherAppsLeft(Effects& out);
     std::optional<Navigation> takeAwaited(const std::string& uri);
@@ -281,6 +339,20 @@ private:
     double perSecond_;
     // The caller's load, the user's tap, or a navigation moved to another group.
     std::optional<Navigation> followed_;
+    // The loads the caller asked for that the engine has still to ask about, the oldest first.
+    std::deque<AppLoad> appAsked_;
+    std::uint64_t appLoadsMade_ = 0;
+    std::uint64_t lastAppLoad_ = 0;
+    // A stop came, and no decision since.
+    bool stopped_ = false;
+    // The failure that waits for a check of its server's certificate, and the
+    // end of its load held with it.
+    struct TrustCheck {
+        std::string uri;
+        std::string message;  // the engine's
+        std::optional<std::string> finished;
+    };
+    std::optional<TrustCheck> trust_;
     // Navigations to another app's address whose frame is still to be found, the oldest first.
     std::deque<Navigation> otherApps_;
     std::uint64_t otherAppsMade_ = 0;
@@ -303,14 +375,23 @@ private:
     bool underWay_ = false;
     bool startedSinceBusy_ = false;
     std::string shownUri_;
-    // The caller's evaluation is under way; what it has spent of the user's action.
+    // The caller's evaluation is under way, or the round trip at the end of
+    // the user's tap (actionEndsBy_) is still to answer; what it has spent of
+    // the user's action.
+    bool evaluating_ = false;
     bool inAction_ = false;
+    bool tap_ = false;
+    std::uint64_t actionEndsBy_ = 0;
     std::uint64_t actions_ = 0;
     bool navigationSinceAction_ = false;
     // The latest actions that opened their outside window (a navigation
     // whose frame is known later spends its own action's, not the latest's).
     std::deque<std::uint64_t> windowsOpened_;
+    // The allowances of navigations: the app's own page's (its main frame, a
+    // document of its files), and what may be an outside frame's in it, so that
+    // no frame spends what the app's page needs.
     Allowance navigations_;
+    Allowance frameNavigations_;
 };
 
 }  // namespace platform::ui::webkit

@@ -42,11 +42,15 @@
  * functions (they are the app's window's, and its own are the engine's), so
  * none of its dialogs passes for the app's.
  *
+ * It tells the program which process each page comes into, so that the
+ * program watches that process's memory from outside it (PageMemoryWatch.h).
+ *
  * The page process is not built with the program's sanitizers, so neither is
  * this file (src/CMakeLists.txt). */
 
 #include <JavaScriptCore/JSContextRef.h>
 #include <string.h>
+#include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 #include <webkitdom/webkitdom.h>
 
@@ -73,10 +77,10 @@
 /* The key under which a page keeps that it goes without them. */
 #define WITHOUT_OUTSIDE_FRAMES "tovimar-without-outside-frames"
 /* The message that tells the program a frame of the page shows an outside
- * document, once for each document of the main frame (the key under which the
- * page keeps that it told): the engine does not say which frame navigates, so
- * the program then learns whose a navigation to another app's address is
- * from its response. */
+ * document, or asks for one, once for each document of the main frame (the
+ * key under which the page keeps that it told): the engine does not say which
+ * frame navigates, so the program then learns whose a navigation to another
+ * app's address is from what the engine reports of it. */
 #define OUTSIDE_FRAME "outside-frame"
 #define OUTSIDE_FRAME_TOLD "tovimar-outside-frame-told"
 
@@ -275,10 +279,28 @@ static gchar* shown_document(WebKitWebPage* page) {
     return uri;
 }
 
+static gboolean outside_frame(const gchar* uri);
+static void tell_outside_frame(WebKitWebPage* page);
+
+/* Whether `request` is a frame's navigation (of a frame, never the main
+ * frame's): the engine marks each request as the fetch standard says, and a
+ * frame's document (its first request, and where it is redirected) is one of
+ * mode "navigate" for another destination than the main frame's "document". */
+static gboolean frame_navigation(WebKitURIRequest* request) {
+    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+    const char* mode = headers ? soup_message_headers_get_one(headers, "Sec-Fetch-Mode") : NULL;
+    const char* destination = headers ? soup_message_headers_get_one(headers, "Sec-Fetch-Dest") : NULL;
+    return g_strcmp0(mode, "navigate") == 0 && destination && g_strcmp0(destination, "document") != 0;
+}
+
 /* TRUE stops the request. */
 static gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse* redirected,
                                 gpointer data) {
     const gchar* uri = webkit_uri_request_get_uri(request);
+    /* A frame asks for an outside document: the program knows the frame from
+     * its first request, before anything of it (the redirect that ends that
+     * very request, say) navigates, whether a document of it ever shows or not. */
+    if (uri && outside_frame(uri) && frame_navigation(request)) tell_outside_frame(page);
     if (!uri || g_ascii_strncasecmp(uri, "file:", 5) != 0) return FALSE;
     gchar* file = file_of(uri);
     gboolean allowed = FALSE;
@@ -333,10 +355,30 @@ static void on_page_created(WebKitWebExtension* extension, WebKitWebPage* page, 
     g_signal_connect(page, "user-message-received", G_CALLBACK(on_page_message), NULL);
 }
 
+/* The message that tells the program that a page came into this process (the
+ * process's id, in decimal): the program watches the process's memory from
+ * outside it, where no page that keeps this process busy can put the watch off. */
+#define PAGE_PROCESS "page-process"
+
+static void tell_page_process(WebKitWebExtension* extension, WebKitWebPage* page, gpointer data) {
+    gchar* pid = g_strdup_printf("%ld", (long)getpid());
+    webkit_web_page_send_message_to_view(page, webkit_user_message_new(PAGE_PROCESS, g_variant_new_string(pid)), NULL,
+                                         NULL, NULL);
+    g_free(pid);
+}
+
 /* Whether a frame at `uri` is an outside one: neither a file of the app's nor a blank page. */
 static gboolean outside_frame(const gchar* uri) {
     if (!uri || !*uri) return FALSE;
     return g_ascii_strncasecmp(uri, "file:", 5) != 0 && g_ascii_strncasecmp(uri, "about:", 6) != 0;
+}
+
+/* The program hears that the page has an outside frame, once for each document of the main frame. */
+static void tell_outside_frame(WebKitWebPage* page) {
+    if (g_object_get_data(G_OBJECT(page), OUTSIDE_FRAME_TOLD)) return;
+    g_object_set_data(G_OBJECT(page), OUTSIDE_FRAME_TOLD, GINT_TO_POINTER(1));
+    webkit_web_page_send_message_to_view(page, webkit_user_message_new(OUTSIDE_FRAME, g_variant_new_string("")), NULL,
+                                         NULL, NULL);
 }
 
 /* `tovimarPost(text)` of a main frame's document: `data` is its page's id. */
@@ -418,12 +460,10 @@ static void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* pa
         if (g_object_get_data(G_OBJECT(page), WITHOUT_OUTSIDE_FRAMES) && outside_frame(webkit_frame_get_uri(frame)) &&
             remove_frame(frame))
             return;
-        /* (before any script of the frame's document runs, and so before any navigation it starts) */
-        if (outside_frame(webkit_frame_get_uri(frame)) && !g_object_get_data(G_OBJECT(page), OUTSIDE_FRAME_TOLD)) {
-            g_object_set_data(G_OBJECT(page), OUTSIDE_FRAME_TOLD, GINT_TO_POINTER(1));
-            webkit_web_page_send_message_to_view(page, webkit_user_message_new(OUTSIDE_FRAME, g_variant_new_string("")),
-                                                 NULL, NULL, NULL);
-        }
+        /* (before any script of the frame's document runs, and so before any
+         * navigation it starts; a document that came without a frame's request
+         * of the engine's, data: say) */
+        if (outside_frame(webkit_frame_get_uri(frame))) tell_outside_frame(page);
         /* A frame's document: known by its global context, should the limit stop a script of it. */
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         JSGlobalContextRef global = webkit_frame_get_javascript_context_for_script_world(frame, world);
@@ -504,6 +544,7 @@ G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExt
         g_variant_unref(limit);
     }
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), NULL);
+    g_signal_connect(extension, "page-created", G_CALLBACK(tell_page_process), NULL);
     g_signal_connect(extension, "user-message-received", G_CALLBACK(on_message), NULL);
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                      NULL);

@@ -31,6 +31,7 @@
 
 #include "platform/ui/PageMessages.h"
 #include "platform/ui/webkit/Navigations.h"
+#include "platform/ui/webkit/PageMemoryWatch.h"
 #include "platform/ui/webkit/PageTrust.h"
 
 #define TOVIMAR_EXPORT extern "C" __attribute__((visibility("default")))
@@ -61,6 +62,11 @@ constexpr const char* kOwnDialogOver = "own-dialog-over";
 // The name of the page guard's message that a frame of the page shows an
 // outside document (not a file's), once for each document of the main frame.
 constexpr const char* kOutsideFrame = "outside-frame";
+// The name of the page guard's message that a page came into its process (the
+// process's id, in decimal), whose memory the program then watches.
+constexpr const char* kPageProcess = "page-process";
+// The key under which a context keeps the memory limit it gives its page processes.
+constexpr const char* kMemoryLimitKey = "tovimar-page-memory-limit";
 // The source address of the program's own round trips to a page.
 constexpr const char* kScriptSource = "tovimar:settle";
 // The script world of the program's own questions to a page.
@@ -127,6 +133,8 @@ struct Engine {
     size_t pageMemoryLimit = 0;
     std::vector<WebKitWebContext*> retiredContexts;
     std::size_t contextsMade = 0;
+    // Ends a page process past its context's limit, from outside it (PageMemoryWatch.h).
+    platform::ui::webkit::PageMemoryWatch memoryWatch;
     // The views there are, by their serial, so that an answer to a decision
     // of a view that went concerns nobody; and the last decision named.
     std::map<std::uint64_t, View*> views;
@@ -171,8 +179,9 @@ struct View {
         int without = 0;
         // What the page shown goes without now (set for a page loaded again).
         int withoutNow = 0;
-        // The check of a server's certificate that the end of the failed load
-        // waits for (TrustCheck, below); null when none runs.
+        // The module's check of a server's certificate that the failure of a
+        // load waits for (Navigations' CheckTrust; TrustCheck, below); null
+        // when none runs.
         struct TrustCheck* trustCheck = nullptr;
     };
     Load load;
@@ -235,6 +244,10 @@ struct View {
         bool ended = false;
     };
     HeldLoad heldLoad;
+    // The processes the view's page came into since its last ended, as their
+    // guards said, the latest last (the engine may start one for a navigation
+    // that the page then stays from): a few.
+    std::vector<int> pageProcesses;
 };
 
 char* copyText(const char* text) { return text ? g_strdup(text) : nullptr; }
@@ -293,12 +306,13 @@ int navigationType(WebKitNavigationType type) {
 }
 
 void tellRefused(gpointer data, const char* what);
+void tellNavigationRefused(View* view, const std::string& uri);
 void tellDroppedLater(View* view, gint64 windowStart);
-void endTrustCheck(View* view);
 void dropMoveLater(View* view);
 void reportSameDocument(View* view);
 void loadEvent(View* view, int kind, const std::string& uri);
-bool startTrustCheck(View* view, const char* uri, const GError* error);
+void startTrustCheck(View* view, const std::string& uri);
+void cancelTrustCheck(View* view);
 void goOnWithoutThePage(View* view, bool started, const Navigation& navigation);
 void startRoundTrip(View* view, std::uint64_t id);
 void awaitLateOtherApps(View* view);
@@ -396,7 +410,7 @@ void putOtherApp(View* view, const Navigation& navigation, bool hiddenWay) {
                            new OtherAppAnswer{WEBKIT_WEB_VIEW(g_object_ref(view->web)), navigation.uri, hiddenWay},
                            [](gpointer answer) { delete static_cast<OtherAppAnswer*>(answer); });
     engine().events.decide(view->user, asked, navigation.uri.c_str(), navigation.method.c_str(), navigation.type,
-                           navigation.redirect, 0);
+                           navigation.redirect, 0, 0);
 }
 
 // The caller's round trip held for navigations to another app's address made
@@ -421,40 +435,39 @@ struct DecisionAt {
     std::uint64_t id = 0;
 };
 
-// Carries out `effects` in order; `at` is the decision they concern, and
-// `error` the engine's failure they come of (a failed load), if any.
-void carryOut(View* view, const Effects& effects, const DecisionAt& at = {}, const GError* error = nullptr) {
+// Carries out `effects` in order; `at` is the decision they concern, if any.
+void carryOut(View* view, const Effects& effects, const DecisionAt& at = {}) {
     for (const Effect& e : effects) {
         switch (e.kind) {
             case Effect::Kind::Use: webkit_policy_decision_use(at.decision); break;
             case Effect::Kind::Ignore: webkit_policy_decision_ignore(at.decision); break;
-            case Effect::Kind::AskCaller: {
+            case Effect::Kind::AskCaller:
                 g_object_ref(at.decision);
                 g_object_set_data_full(G_OBJECT(at.decision), kDecisionKey, new DecisionTag{view->serial, at.id},
                                        [](gpointer tag) { delete static_cast<DecisionTag*>(tag); });
-                const std::uint64_t serial = view->serial;
                 engine().events.decide(view->user, at.decision, at.read->uri.c_str(), at.read->method.c_str(),
-                                       at.read->type, at.read->redirect, at.read->newWindow);
-                // (The caller may have let the view go meanwhile.)
-                auto still = engine().views.find(serial);
-                if (still != engine().views.end()) still->second->navigations.askReturned(at.id);
+                                       at.read->type, at.read->redirect, at.read->newWindow, e.appLoad);
                 break;
-            }
             case Effect::Kind::GoOnWithoutThePage: goOnWithoutThePage(view, e.flag, e.navigation); break;
             case Effect::Kind::PutOtherApp: putOtherApp(view, e.navigation, e.flag); break;
             case Effect::Kind::ReportLoad: loadEvent(view, e.event, e.uri); break;
             case Effect::Kind::ReportFailure:
-                if (!error || !startTrustCheck(view, e.uri.c_str(), error))
-                    engine().events.failed(view->user, e.uri.c_str(), e.reason, e.text.c_str());
+                engine().events.failed(view->user, e.uri.c_str(), e.reason, e.text.c_str());
                 break;
             case Effect::Kind::Refused: tellRefused(view, e.text.c_str()); break;
             case Effect::Kind::NavigationRefused:
                 ++view->navigationsRefused;
                 tellDroppedLater(view, now());
                 break;
+            case Effect::Kind::OwnNavigationRefused:
+                ++view->navigationsRefused;
+                tellDroppedLater(view, now());
+                tellNavigationRefused(view, e.uri);
+                break;
             case Effect::Kind::RoundTrip: startRoundTrip(view, e.roundTrip); break;
             case Effect::Kind::ReportMove: reportSameDocument(view); break;
-            case Effect::Kind::EndTrustCheck: endTrustCheck(view); break;
+            case Effect::Kind::CheckTrust: startTrustCheck(view, e.uri); break;
+            case Effect::Kind::CancelTrustCheck: cancelTrustCheck(view); break;
             case Effect::Kind::SettledAfterOtherApps: tellSettledAfterOtherApps(view); break;
         }
     }
@@ -481,6 +494,7 @@ Decision readDecision(View* view, WebKitPolicyDecisionType type, WebKitNavigatio
     d.reserved = !d.shownByTheEngine && reservedCommand(d.uri.c_str());
     d.webAddress = g_ascii_strncasecmp(d.uri.c_str(), "http:", 5) == 0 ||
                    g_ascii_strncasecmp(d.uri.c_str(), "https:", 6) == 0;
+    d.fileAddress = g_ascii_strncasecmp(d.uri.c_str(), "file:", 5) == 0;
     // Another page of the engine view's group (a GET, not a move within the
     // page shown; one to another group moves to an engine view of that group anyway).
     const std::string shown = shownNow(view);
@@ -517,7 +531,6 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 // ---- The main frame's loads ----
 
 void endSettle(View* view);
-bool holdFinish(View* view);
 void watchHeldLoad(View* view);
 
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -534,8 +547,6 @@ void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 
 // The main frame's load event `kind` at `uri` goes to the caller.
 void loadEvent(View* view, int kind, const std::string& uri) {
-    // The end of a load whose failure waits for a check of its certificate waits with it.
-    if (kind == TOVIMAR_WEB_FINISHED && holdFinish(view)) return;
     // The round trip under way waits in the page this one replaces, whose timers
     // will never run now: it is over.
     if (kind == TOVIMAR_WEB_COMMITTED && view->settle.underWay) endSettle(view);
@@ -646,10 +657,10 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
     const bool cancelled =
         g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
         g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
-    carryOut(view,
-             view->navigations.failed(uri ? uri : "", cancelled, failureReason(error),
-                                      error->message ? error->message : ""),
-             {}, error);
+    // Its transfer cancelled under it by GIO (a certificate the engine refused, now and then).
+    const bool transportCancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    carryOut(view, view->navigations.failed(uri ? uri : "", cancelled, failureReason(error),
+                                            error->message ? error->message : "", transportCancelled));
     return TRUE;  // no error page of the engine's own: the view keeps what it showed
 }
 
@@ -963,6 +974,25 @@ void outsideFrame(View* view, const char*, gsize) { view->navigations.outsideFra
 // The main frame went to a page of another group (below, beside the engine views it moves between).
 void otherGroupDocument(View* view, const char* uri, gsize);
 
+// The view's page came into process `pid`: watched against the limit of the
+// view's context from now on (the engine's own monitor waits for the page).
+void pageProcess(View* view, const char* text, gsize) {
+    constexpr std::size_t kProcessesKept = 4;
+    const int pid = std::atoi(text);
+    if (pid <= 1) return;
+    auto& kept = view->pageProcesses;
+    if (std::find(kept.begin(), kept.end(), pid) == kept.end()) kept.push_back(pid);
+    if (kept.size() > kProcessesKept) kept.erase(kept.begin());
+    WebKitWebContext* context = webkit_web_view_get_context(view->web);
+    engine().memoryWatch.watch(pid, GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(context), kMemoryLimitKey)));
+}
+
+// Whether the memory watch ended the view's page's process past its limit.
+bool endedPastMemoryLimit(View* view) {
+    const auto& kept = view->pageProcesses;
+    return std::any_of(kept.begin(), kept.end(), [](int pid) { return engine().memoryWatch.endedPastLimit(pid); });
+}
+
 // The page guard's messages to the view (PageGuard.c), each carrying one
 // string: each goes to its handler with that string; one that carries none
 // is dropped. Any other message is the engine's.
@@ -977,6 +1007,7 @@ gboolean onGuardMessage(WebKitWebView*, WebKitUserMessage* message, gpointer dat
         {kOwnDialogComes, ownDialogComes},
         {kOwnDialogOver, ownDialogOver},
         {kOutsideFrame, outsideFrame},
+        {kPageProcess, pageProcess},
     };
     const char* name = webkit_user_message_get_name(message);
     for (const auto& m : kGuardMessages) {
@@ -1080,6 +1111,14 @@ void tellRefused(gpointer data, const char* what) {
     if (refusalSaid(view)) engine().events.refused(view->user, what);
 }
 
+// A navigation of the app's own page refused past its allowance (counted
+// with the page's others): the caller is told which (its address) while the
+// view's allowance of lines lasts.
+void tellNavigationRefused(View* view, const std::string& uri) {
+    if (view->refusalLines.take(now(), kRefusalLinesPerSecond, kAllowanceSeconds))
+        engine().events.navigationRefused(view->user, uri.c_str());
+}
+
 // No page opens windows of its own, asks for device permissions or logs in
 // through the engine.
 GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
@@ -1133,9 +1172,14 @@ gboolean onNotification(WebKitWebView*, WebKitNotification* notification, gpoint
 gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
 
 // The page's process ended: the program ended it (tovimar_web_end_page), it
-// crashed or was killed, or the engine ended it past its memory limit.
+// crashed or was killed, or the engine or the memory watch ended it past its
+// memory limit.
 void onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* view = static_cast<View*>(data);
+    // (The memory watch ends a process past its limit as a signal would: the engine takes it for a crash.)
+    if (reason == WEBKIT_WEB_PROCESS_CRASHED && endedPastMemoryLimit(view))
+        reason = WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+    view->pageProcesses.clear();
     // A load of the process to come is watched afresh.
     endHeldLoadWatch(view);
     const bool held = std::exchange(view->heldLoad.ended, false);
@@ -1195,40 +1239,23 @@ void applyProxies(WebKitWebsiteDataManager* data, const Proxies& setup) {
     webkit_network_proxy_settings_free(proxies);
 }
 
-// ---- A refused certificate that the engine reports as a cancel ----
+// ---- The check of a server's certificate that a load's failure waits for ----
 //
-// When the engine's network process refuses a server's certificate it ends
-// the request it made, and now and then the end of that request reaches the
-// view before the certificate's failure does: the load then fails as a
-// transfer GIO cancelled (G_IO_ERROR_CANCELLED), with nothing of the
-// certificate. A load the caller or a newer load stopped never fails so (the
-// engine reports its own cancel error then). For such a load of an https
-// address the module asks the server for its certificate itself, through the
-// engine's proxies, and reports the load's failure as what it finds: a
-// certificate nobody vouches for, or else a failure of the network. The end of
-// the load waits for the answer; anything newer the view does first ends the
-// wait, and the load fails as the engine said.
+// Navigations decides which failure waits for a check (a load of an https
+// address whose transfer was cancelled under it: the engine reports so, now
+// and then, a certificate it refused) and what waits with it. The module asks
+// the server for its certificate itself, through the engine's proxies, and
+// tells Navigations what it found: a certificate nobody vouches for, or
+// anything else.
 
 // Seconds each step of the check (connecting, the handshake) may take.
 constexpr guint kTrustCheckTimeout = 10;
 
 struct TrustCheck {
     View* view;  // null once the check counts no more
-    std::string uri;
-    std::string message;  // the engine's
-    bool finishHeld = false;
     GCancellable* cancellable = g_cancellable_new();
     ~TrustCheck() { g_object_unref(cancellable); }
 };
-
-// The failure of the checked load, and its end when the engine reported it meanwhile.
-void reportCheckedLoad(View* view, TrustCheck* check, int reason, const std::string& message) {
-    view->load.trustCheck = nullptr;
-    check->view = nullptr;
-    engine().events.failed(view->user, check->uri.c_str(), reason, message.c_str());
-    if (check->finishHeld)
-        engine().events.load(view->user, TOVIMAR_WEB_FINISHED, view->navigations.shownUri().c_str());
-}
 
 void onTrustChecked(GObject* source, GAsyncResult* result, gpointer data) {
     auto* check = static_cast<TrustCheck*>(data);
@@ -1236,24 +1263,18 @@ void onTrustChecked(GObject* source, GAsyncResult* result, gpointer data) {
     GSocketConnection* connection = g_socket_client_connect_to_uri_finish(G_SOCKET_CLIENT(source), result, &error);
     if (connection) g_object_unref(connection);
     if (View* view = check->view) {
-        // Only a certificate nobody vouches for is untrusted; a handshake that fails
-        // otherwise (a server that speaks no TLS on the port, say) is a network failure.
-        if (g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE))
-            reportCheckedLoad(view, check, TOVIMAR_WEB_UNTRUSTED, error->message);
-        else
-            reportCheckedLoad(view, check, TOVIMAR_WEB_FAILED, check->message);
+        view->load.trustCheck = nullptr;
+        const bool untrusted = g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE);
+        carryOut(view, view->navigations.trustChecked(untrusted, untrusted ? error->message : ""));
     }
     if (error) g_error_free(error);
     delete check;
 }
 
-// Starts the check of a load that failed with `error`, when it is such a
-// load; false when the failure is reported as it is.
-bool startTrustCheck(View* view, const char* uri, const GError* error) {
-    if (!uri || !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) || g_ascii_strncasecmp(uri, "https:", 6) != 0)
-        return false;
-    endTrustCheck(view);
-    auto* check = new TrustCheck{view, uri, error->message ? error->message : ""};
+// Asks the server of the load at `uri` for its certificate.
+void startTrustCheck(View* view, const std::string& uri) {
+    cancelTrustCheck(view);
+    auto* check = new TrustCheck{view};
     view->load.trustCheck = check;
     GSocketClient* client = g_socket_client_new();
     g_socket_client_set_tls(client, TRUE);
@@ -1270,25 +1291,16 @@ bool startTrustCheck(View* view, const char* uri, const GError* error) {
     } else {
         g_socket_client_set_enable_proxy(client, FALSE);
     }
-    g_socket_client_connect_to_uri_async(client, uri, 443, check->cancellable, onTrustChecked, check);
+    g_socket_client_connect_to_uri_async(client, uri.c_str(), 443, check->cancellable, onTrustChecked, check);
     g_object_unref(client);
-    return true;
 }
 
-// Something newer than the checked load comes: its failure is reported at
-// once, as the engine reported it (a cancel, which the newer load would have been).
-void endTrustCheck(View* view) {
-    TrustCheck* check = view->load.trustCheck;
+// The check under way answers nobody (something newer came, or the view goes).
+void cancelTrustCheck(View* view) {
+    TrustCheck* check = std::exchange(view->load.trustCheck, nullptr);
     if (!check) return;
+    check->view = nullptr;
     g_cancellable_cancel(check->cancellable);
-    reportCheckedLoad(view, check, TOVIMAR_WEB_CANCELLED, check->message);
-}
-
-// The engine's end of a load whose failure waits for its check waits with it.
-bool holdFinish(View* view) {
-    if (!view->load.trustCheck) return false;
-    view->load.trustCheck->finishHeld = true;
-    return true;
 }
 
 // Each new page process's guard starts with the app's folders of the moment,
@@ -1494,9 +1506,11 @@ void registerLocalSchemes(WebKitWebContext* context, const std::vector<std::stri
     for (const auto& scheme : schemes) webkit_security_manager_register_uri_scheme_as_local(security, scheme.c_str());
 }
 
-// Seconds between the engine's measures of a page process's memory: a page
-// that fills memory as fast as it can gets this long past the limit at most
-// (the engine measures in the page's process, between its tasks).
+// Seconds between the engine's measures of a page process's memory, which it
+// takes in the page's process between the page's tasks: a page that keeps
+// that process busy puts them off, so they only say when to free memory near
+// the limit; the memory watch (PageMemoryWatch.h), which waits for no page,
+// ends a process past the limit.
 constexpr double kMemoryPollSeconds = 0.2;
 
 // What a page process may take: the limit (whole MiB, as the engine counts),
@@ -1532,6 +1546,7 @@ WebKitWebContext* makeContext(StorageGroup& group) {
     auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
                                                     memory ? "memory-pressure-settings" : nullptr, memory, nullptr));
     if (memory) webkit_memory_pressure_settings_free(memory);
+    g_object_set_data(G_OBJECT(context), kMemoryLimitKey, GSIZE_TO_POINTER(e.pageMemoryLimit));
     g_object_unref(manager);
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     g_signal_connect(context, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
@@ -1616,7 +1631,6 @@ gboolean endEngineView(gpointer window) {
 // kept: its history and its pages' session storage. (The next turn at the
 // engine's own priority: a page that keeps the engine busy cannot put it off.)
 void replaceEngineView(View* view, const std::string& name) {
-    endTrustCheck(view);
     WebKitWebContext* context = storageGroup(name).context;
     g_signal_handlers_disconnect_by_data(view->web, view);
     g_object_set_data(G_OBJECT(view->web), kViewKey, nullptr);
@@ -1768,10 +1782,11 @@ void restrictPages(View* view, int without) {
 // page loaded again goes without what it was told; any other ends that (the
 // caller's own load, a reload, a step in the history). What the page started
 // before is no longer followed.
-bool startCallerLoad(View* view, const char* uri, Navigation::Request request) {
-    endTrustCheck(view);
+bool startCallerLoad(View* view, const char* uri, Navigation::Request request,
+                     const char* postsTo = nullptr) {
+    carryOut(view, view->navigations.appLoads(uri ? std::optional(engineUri(uri)) : std::nullopt, std::move(request),
+                                              postsTo ? std::optional(engineUri(postsTo)) : std::nullopt));
     dropMoveLater(view);
-    carryOut(view, view->navigations.appLoads(uri ? std::optional(engineUri(uri)) : std::nullopt, std::move(request)));
     const bool again = std::exchange(view->load.againNext, false);
     restrictPages(view, again ? view->load.without : 0);
     return again;
@@ -1781,8 +1796,8 @@ bool startCallerLoad(View* view, const char* uri, Navigation::Request request) {
 
 // A load the caller asks for shows in an engine view of its page's group (a
 // page loaded again where it was).
-void showLoadInItsGroup(View* view, const char* uri, Navigation::Request request) {
-    if (startCallerLoad(view, uri, std::move(request))) return;
+void showLoadInItsGroup(View* view, const char* uri, Navigation::Request request, const char* postsTo = nullptr) {
+    if (startCallerLoad(view, uri, std::move(request), postsTo)) return;
     auto group = groupOfLoad(uri);
     if (!group || *group == view->group) return;
     bool cut = view->navigations.underWay();
@@ -2064,10 +2079,7 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     dropMoveLater(view);
     dropSettleForOtherApps(view);
     // A check under way answers nobody.
-    if (view->load.trustCheck) {
-        view->load.trustCheck->view = nullptr;
-        g_cancellable_cancel(view->load.trustCheck->cancellable);
-    }
+    cancelTrustCheck(view);
     // The engine view goes now, its page's process ended first (a process busy
     // with the page's scripts, or too slow on a loaded machine, would run the
     // page on until it got round to closing it).
@@ -2117,24 +2129,44 @@ TOVIMAR_EXPORT void tovimar_web_view_resize(void* handle, int width, int height)
     }
 }
 
-TOVIMAR_EXPORT void tovimar_web_load_uri(void* handle, const char* uri, const char* headers) {
+TOVIMAR_EXPORT unsigned long long tovimar_web_load_uri(void* handle, const char* uri, const char* headers) {
     auto* view = static_cast<View*>(handle);
-    if (!view) return;
+    if (!view) return 0;
     showLoadInItsGroup(view, uri, Navigation::Request{.uri = uri ? uri : "", .headers = headers ? headers : ""});
     loadRequestIn(view, uri, headers);
+    return view->navigations.lastAppLoad();
 }
 
-TOVIMAR_EXPORT void tovimar_web_load_bytes(void* handle, const char* data, size_t length, const char* mimeType,
-                                           const char* encoding, const char* baseUri) {
-    auto* view = static_cast<View*>(handle);
-    if (!view) return;
+namespace {
+
+// The caller's load of bytes (tovimar_web_load_bytes), a page that posts a
+// form to `postsTo` as it loads when given: the load's number.
+unsigned long long loadBytesAsked(View* view, const char* data, size_t length, const char* mimeType,
+                                  const char* encoding, const char* baseUri, const char* postsTo = nullptr) {
     showLoadInItsGroup(view, baseUri,
                        Navigation::Request{.bytes = true,
                                            .uri = baseUri ? baseUri : "",
                                            .data = std::string(data ? data : "", length),
                                            .mimeType = mimeType ? mimeType : "",
-                                           .encoding = encoding ? encoding : ""});
+                                           .encoding = encoding ? encoding : ""},
+                       postsTo);
     loadBytesIn(view, data, length, mimeType, encoding, baseUri);
+    return view->navigations.lastAppLoad();
+}
+
+}  // namespace
+
+TOVIMAR_EXPORT unsigned long long tovimar_web_load_bytes(void* handle, const char* data, size_t length,
+                                                         const char* mimeType, const char* encoding,
+                                                         const char* baseUri) {
+    auto* view = static_cast<View*>(handle);
+    return view ? loadBytesAsked(view, data, length, mimeType, encoding, baseUri) : 0;
+}
+
+TOVIMAR_EXPORT unsigned long long tovimar_web_load_posting_page(void* handle, const char* data, size_t length,
+                                                                const char* postUri) {
+    auto* view = static_cast<View*>(handle);
+    return view ? loadBytesAsked(view, data, length, "text/html", "UTF-8", "about:blank", postUri) : 0;
 }
 
 TOVIMAR_EXPORT void tovimar_web_load_again_next(void* handle, int without) {
@@ -2147,32 +2179,34 @@ TOVIMAR_EXPORT void tovimar_web_load_again_next(void* handle, int without) {
 TOVIMAR_EXPORT void tovimar_web_stop(void* handle) {
     auto* view = static_cast<View*>(handle);
     if (!view) return;
-    endTrustCheck(view);
+    // The failure that waited for its check is told as the engine said it,
+    // and a moved navigation whose start was reported ends as a stopped load
+    // does, started or not.
+    carryOut(view, view->navigations.appStops());
     dropMoveLater(view);
-    // A moved navigation whose start was reported ends as a stopped load does, started or not.
-    const Effects stopped = view->navigations.appStops();
     webkit_web_view_stop_loading(view->web);
-    carryOut(view, stopped);
 }
 
-TOVIMAR_EXPORT void tovimar_web_reload(void* handle) {
+TOVIMAR_EXPORT unsigned long long tovimar_web_reload(void* handle) {
     auto* view = static_cast<View*>(handle);
-    if (!view) return;
+    if (!view) return 0;
     const char* shown = webkit_web_view_get_uri(view->web);
     startCallerLoad(view, shown, Navigation::Request{.uri = shown ? shown : ""});
     webkit_web_view_reload(view->web);
     tellGuardOfFrames(view);
+    return view->navigations.lastAppLoad();
 }
 
-TOVIMAR_EXPORT void tovimar_web_go(void* handle, int offset) {
+TOVIMAR_EXPORT unsigned long long tovimar_web_go(void* handle, int offset) {
     auto* view = static_cast<View*>(handle);
-    if (!view) return;
+    if (!view) return 0;
     WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view->web);
     WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, offset);
     const char* uri = item ? webkit_back_forward_list_item_get_uri(item) : nullptr;
     startCallerLoad(view, uri, Navigation::Request{.uri = uri ? uri : ""});
     if (item) webkit_web_view_go_to_back_forward_list_item(view->web, item);
     tellGuardOfFrames(view);
+    return view->navigations.lastAppLoad();
 }
 
 TOVIMAR_EXPORT char* tovimar_web_history_uri(void* handle, int offset) {
@@ -2208,26 +2242,27 @@ TOVIMAR_EXPORT void tovimar_web_decide(void* handle, int use) {
         g_object_unref(decision);
         return;
     }
-    if (use)
+    // The view's navigations hear the answer, and say whether the decision
+    // goes ahead, while the view is there; else it goes as the caller said.
+    auto* tag = static_cast<DecisionTag*>(g_object_get_data(G_OBJECT(decision), kDecisionKey));
+    auto it = tag ? engine().views.find(tag->view) : engine().views.end();
+    if (it != engine().views.end())
+        carryOut(it->second, it->second->navigations.answered(tag->id, use != 0), DecisionAt{decision});
+    else if (use)
         webkit_policy_decision_use(decision);
     else
         webkit_policy_decision_ignore(decision);
-    // The view's navigations hear the answer, while the view is there.
-    if (auto* tag = static_cast<DecisionTag*>(g_object_get_data(G_OBJECT(decision), kDecisionKey))) {
-        auto it = engine().views.find(tag->view);
-        if (it != engine().views.end()) carryOut(it->second, it->second->navigations.answered(tag->id, use != 0));
-    }
     g_object_unref(decision);
 }
 
-TOVIMAR_EXPORT int tovimar_web_evaluate(void* handle, const char* script, size_t length, double timeout,
+TOVIMAR_EXPORT int tovimar_web_evaluate(void* handle, const char* script, size_t length, double timeout, int tap,
                                         char** text) {
     auto* view = static_cast<View*>(handle);
     if (text) *text = nullptr;
     if (!view) return TOVIMAR_WEB_SCRIPT_ERROR;
     auto* evaluation = new Evaluation;
     // A user's action (the engine runs the program's scripts as one): it may open a new window.
-    view->navigations.actionBegins();
+    view->navigations.actionBegins(tap != 0);
     const std::uint64_t serial = view->serial;
     // (the engine view's, kept: the view may be closed or given a new one meanwhile)
     WebKitWebView* web = WEBKIT_WEB_VIEW(g_object_ref(view->web));
@@ -2236,7 +2271,8 @@ TOVIMAR_EXPORT int tovimar_web_evaluate(void* handle, const char* script, size_t
     webkit_web_view_evaluate_javascript(view->web, script, static_cast<gssize>(length), nullptr, nullptr, nullptr,
                                         onEvaluated, evaluation);
     const bool answered = iterateUntil([&] { return evaluation->done; }, timeout);
-    if (auto still = engine().views.find(serial); still != engine().views.end()) still->second->navigations.actionEnds();
+    if (auto still = engine().views.find(serial); still != engine().views.end())
+        carryOut(still->second, still->second->navigations.actionEnds());
     g_object_unref(web);
     if (!answered) {
         evaluation->abandoned = true;  // freed when the answer comes, if ever

@@ -1,0 +1,125 @@
+#include "BlockingCheck.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "IncludeCheck.h"
+
+namespace tovimar::layering {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The text with its comments and the contents of its texts and characters
+// turned into blanks, line breaks kept: what is left is code, at the offsets
+// (and on the lines) of the file.
+std::string codeOf(std::string text) {
+    enum class In { Code, LineComment, BlockComment, Text, Character, RawText } in = In::Code;
+    std::string rawEnd;  // the end of the raw text under way: ")delimiter\""
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char& c = text[i];
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        switch (in) {
+            case In::Code:
+                if (c == '/' && next == '/') {
+                    in = In::LineComment;
+                    c = ' ';
+                } else if (c == '/' && next == '*') {
+                    in = In::BlockComment;
+                    c = ' ';
+                    text[++i] = ' ';
+                } else if (c == '"' && i > 0 && text[i - 1] == 'R') {
+                    const std::size_t open = text.find('(', i);
+                    if (open == std::string::npos) return text;
+                    rawEnd = ")" + text.substr(i + 1, open - i - 1) + "\"";
+                    in = In::RawText;
+                    i = open;
+                } else if (c == '"') {
+                    in = In::Text;
+                } else if (c == '\'' && !(i > 0 && std::isalnum(static_cast<unsigned char>(text[i - 1])))) {
+                    in = In::Character;  // not a digit separator (1'000)
+                }
+                break;
+            case In::LineComment:
+                if (c == '\n')
+                    in = In::Code;
+                else
+                    c = ' ';
+                break;
+            case In::BlockComment:
+                if (c == '*' && next == '/') {
+                    in = In::Code;
+                    text[i + 1] = ' ';
+                    ++i;
+                }
+                if (c != '\n') c = ' ';
+                break;
+            case In::Text:
+            case In::Character: {
+                const char end = in == In::Text ? '"' : '\'';
+                if (c == '\\' && next != '\n') {
+                    c = ' ';
+                    text[++i] = ' ';
+                } else if (c == end || c == '\n') {
+                    in = In::Code;
+                } else {
+                    c = ' ';
+                }
+                break;
+            }
+            case In::RawText:
+                if (text.compare(i, rawEnd.size(), rawEnd) == 0) {
+                    i += rawEnd.size() - 1;
+                    in = In::Code;
+                } else if (c != '\n') {
+                    c = ' ';
+                }
+                break;
+        }
+    }
+    return text;
+}
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::vector<BlockingCall> blockingCallsBelow(const fs::path& root) {
+    // The client's blocking calls however they are qualified (platform::HttpClient::send,
+    // HttpClient::send, &HttpClient::send), and libcurl's performers however they are reached.
+    static const std::regex client(R"(\bHttpClient\s*::\s*(send|waitForAll)\b)");
+    static const std::regex curl(R"(\b(curl_easy_perform|curl_multi_perform)\b)");
+    std::vector<BlockingCall> out;
+    for (const auto& file : sourcesBelow(root)) {
+        const std::string code = codeOf(readText(file));
+        const std::string relative = file.lexically_relative(root).generic_string();
+        auto add = [&](const std::regex& pattern, const std::string& prefix) {
+            for (std::sregex_iterator it(code.begin(), code.end(), pattern), end; it != end; ++it) {
+                const auto at = static_cast<std::size_t>(it->position(0));
+                const int line = 1 + static_cast<int>(std::count(code.begin(), code.begin() + static_cast<long>(at), '\n'));
+                out.push_back({relative, line, prefix + (*it)[1].str()});
+            }
+        };
+        add(client, "platform::HttpClient::");
+        add(curl, "");
+    }
+    std::stable_sort(out.begin(), out.end(), [](const BlockingCall& a, const BlockingCall& b) {
+        return a.file != b.file ? a.file < b.file : a.line < b.line;
+    });
+    return out;
+}
+
+std::string describe(const BlockingCall& call) {
+    return call.file + ":" + std::to_string(call.line) + ": " + call.name + " waits for an exchange";
+}
+
+}  // namespace tovimar::layering

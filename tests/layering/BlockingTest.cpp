@@ -1,0 +1,130 @@
+// Nothing of src/ waits for an exchange with a server but the places of the
+// reasoned list (BlockingCalls.h): read in what the built objects import
+// (kBlockingSymbols) and in the text, on the real tree; the text check on a
+// small tree made at test time with one caller of each kind.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BlockingCalls.h"
+#include "BlockingCheck.h"
+#include "support/TempFiles.h"
+#include "support/TestPaths.h"
+
+namespace tovimar::layering {
+namespace {
+
+using test::TempDir;
+using test::writeFile;
+
+namespace fs = std::filesystem;
+
+const BlockingException* waitExceptionFor(const std::string& file, const std::string& name) {
+    for (const auto& e : kWaitsForAnExchange)
+        if (e.file == file && (e.name == "*" || e.name == name)) return &e;
+    return nullptr;
+}
+
+TEST(Blocking, NothingUnderSrcWaitsForAnExchangeButTheListedPlaces) {
+    const fs::path src = fs::path(TOVIMAR_SOURCE_DIR) / "src";
+    std::vector<fs::path> objects;
+    try {
+        objects = builtObjects(fs::path(test::buildDirectory()) / "objects" / "src.txt");
+    } catch (const std::exception& e) {
+        FAIL() << e.what();
+    }
+    ASSERT_FALSE(objects.empty());
+    const char* const kHow =
+        ": ask without waiting (HttpClient::sendAsync, or a form built on it) and take the answer on the main run "
+        "loop, so that no exchange holds the app";
+    std::set<const BlockingException*> used;
+    for (const auto& use : symbolUses(objects, kBlockingSymbols, src)) {
+        if (const auto* e = waitExceptionFor(use.file, use.name))
+            used.insert(e);
+        else
+            ADD_FAILURE() << (fs::path(use.file).is_relative() && !use.file.empty() ? "src/" : "") << describe(use)
+                          << kHow;
+    }
+    for (const auto& call : blockingCallsBelow(src)) {
+        if (const auto* e = waitExceptionFor(call.file, call.name))
+            used.insert(e);
+        else
+            ADD_FAILURE() << "src/" << describe(call) << kHow;
+    }
+    // An entry that nothing uses would let a new wait there go unseen.
+    for (const auto& e : kWaitsForAnExchange) {
+        EXPECT_FALSE(e.why.empty()) << e.file;
+        EXPECT_TRUE(used.contains(&e)) << "src/" << e.file << " no longer waits with " << e.name
+                                       << ": its entry goes";
+    }
+}
+
+// The table's names are the functions that wait, and not those that only
+// share the start of their names (the client's asking without waiting).
+TEST(Blocking, TheTableNamesTheWaitsAndNotTheAsking) {
+    auto nameOf = [](std::string_view symbol) {
+        for (const auto& row : kBlockingSymbols)
+            if (auto name = rowNameOf(row, symbol); !name.empty()) return std::string(name);
+        return std::string();
+    };
+    EXPECT_EQ(nameOf("platform::HttpClient::send(platform::HttpRequest const&)"), "platform::HttpClient::send");
+    EXPECT_EQ(nameOf("platform::HttpClient::waitForAll(double)"), "platform::HttpClient::waitForAll");
+    EXPECT_EQ(nameOf("curl_easy_perform"), "curl_easy_perform");
+    EXPECT_EQ(nameOf("platform::HttpClient::sendAsync(platform::HttpRequest, std::function<void (platform::"
+                     "HttpResponse const&)>)"),
+              "");
+    EXPECT_EQ(nameOf("platform::HttpClient::inFlight()"), "");
+    EXPECT_EQ(nameOf("curl_easy_init"), "");
+}
+
+struct CallerCase {
+    const char* code;  // one line of a function's body
+    const char* name;  // what the check finds; "" when nothing
+};
+
+void PrintTo(const CallerCase& c, std::ostream* out) { *out << c.code; }
+
+class Callers : public ::testing::TestWithParam<CallerCase> {};
+
+TEST_P(Callers, AreFoundByTheCallTheyMakeAndNotByWhatOnlyLooksLikeIt) {
+    const auto& c = GetParam();
+    TempDir root("tovimar-blocking");
+    writeFile(root.path() / "feeds/List.cpp",
+              std::string("#include \"feeds/List.h\"\nvoid f() {\n") + c.code + "\n}\n");
+    const auto found = blockingCallsBelow(root.path());
+    if (std::string(c.name).empty()) {
+        for (const auto& call : found) ADD_FAILURE() << describe(call);
+        return;
+    }
+    ASSERT_EQ(found.size(), 1u) << c.code;
+    EXPECT_EQ(found[0].file, "feeds/List.cpp");
+    EXPECT_EQ(found[0].line, 3);
+    EXPECT_EQ(found[0].name, c.name);
+    EXPECT_EQ(describe(found[0]), "feeds/List.cpp:3: " + std::string(c.name) + " waits for an exchange");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Callers,
+    ::testing::Values(
+        // The client's blocking calls, however they are qualified or reached.
+        CallerCase{"auto r = platform::HttpClient::send(request);", "platform::HttpClient::send"},
+        CallerCase{"auto r = HttpClient :: send(request);", "platform::HttpClient::send"},
+        CallerCase{"auto call = &platform::HttpClient::send;", "platform::HttpClient::send"},
+        CallerCase{"platform::HttpClient::waitForAll(5);", "platform::HttpClient::waitForAll"},
+        // libcurl's own performers.
+        CallerCase{"CURLcode rc = curl_easy_perform(curl);", "curl_easy_perform"},
+        CallerCase{"::curl_multi_perform(multi, &running);", "curl_multi_perform"},
+        // Asking without waiting, and what only looks like a blocking call.
+        CallerCase{"platform::HttpClient::sendAsync(request, done);", ""},
+        CallerCase{"socket.send(bytes); HttpClientSend::send(x);", ""},
+        CallerCase{"// HttpClient::send(request) held the app", ""},
+        CallerCase{"/* curl_easy_perform(curl) */ int x = 1'000;", ""},
+        CallerCase{"log(\"HttpClient::send(request)\");", ""},
+        CallerCase{"log(R\"(curl_easy_perform(curl))\");", ""},
+        CallerCase{"char quote = '\"'; auto r = HttpClient::sendLater(request);", "" }));
+
+}  // namespace
+}  // namespace tovimar::layering
