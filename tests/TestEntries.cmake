@@ -86,8 +86,21 @@ if(NOT EXISTS "${program}")
   return()
 endif()
 
-# Listed again whenever the program is newer than the list.
-if("${program}" IS_NEWER_THAN "${TOVIMAR_SUITES_LIST}")
+# The generated tests have suites of their own when a TOVIMAR_EVERY_...
+# variable asks for every case (the storage net's EveryStore suites): the list
+# is kept with the values those variables had (`asked`), and made again when
+# they differ, as whenever the program is newer than the list. (A list a
+# `make test` made would otherwise leave a later `make test-full` without them.)
+execute_process(COMMAND "${TOVIMAR_SUITES_CMAKE}" -E environment OUTPUT_VARIABLE environment)
+string(REGEX MATCHALL "(^|\n)TOVIMAR_EVERY_[A-Za-z0-9_]*=[^\n]*" asked "${environment}")
+string(REPLACE "\n" "" asked "${asked}")
+list(SORT asked)
+set(asked_file "${TOVIMAR_SUITES_LIST}.asked")
+set(listed_for "")
+if(EXISTS "${asked_file}")
+  file(READ "${asked_file}" listed_for)
+endif()
+if("${program}" IS_NEWER_THAN "${TOVIMAR_SUITES_LIST}" OR NOT listed_for STREQUAL "${asked}")
   execute_process(COMMAND "${program}" --gtest_list_tests
                   OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_QUIET TIMEOUT 300)
   if(NOT result EQUAL 0)
@@ -110,6 +123,7 @@ if("${program}" IS_NEWER_THAN "${TOVIMAR_SUITES_LIST}")
     endif()
   endforeach()
   file(WRITE "${TOVIMAR_SUITES_LIST}" "${suites}")
+  file(WRITE "${asked_file}" "${asked}")
 endif()
 file(READ "${TOVIMAR_SUITES_LIST}" suites)
 

@@ -43,16 +43,25 @@ std::vector<std::shared_ptr<CCRecording>> RecordListViewController::loadRecoding
     auto folder = recodingsDirectory();
     if (!folder) return list;
     std::error_code ec;
-    std::vector<fs::path> entries;
-    for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+    // Each file with the time it was last written.
+    std::vector<std::pair<fs::file_time_type, fs::path>> entries;
+    for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code unknown;
+        const auto written = it->last_write_time(unknown);
+        entries.emplace_back(unknown ? fs::file_time_type::min() : written, it->path());
+    }
     if (ec) {
         platform::debugLog("Error reading contents of documents directory: %s", ec.message().c_str());
         return list;
     }
-    // The listing is in name order; the list shows it the other way round.
+    // The listing is in the order the recordings were made (the time each was
+    // last written, then the name), so that the list, which shows it the other
+    // way round, has the newest take first: the names, which begin with the
+    // day, do not sort by time across days, nor after the device's clock was
+    // set back.
     std::sort(entries.begin(), entries.end());
     // A take under way is no recording yet: its file is still being written.
-    for (const auto& entry : entries)
+    for (const auto& [written, entry] : entries)
         if (upper(entry.extension().string()) == ".CAF" && !CCRecording::isTakeUnderWay(entry.string()) &&
             !CCRecording::isEmptyLeftoverTake(entry.string()))
             list.push_back(CCRecording::initWithName(entry.stem().string()));

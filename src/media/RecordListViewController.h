@@ -35,7 +35,8 @@ public:
     std::string className() const override { return "RecordListViewController"; }
     unsigned supportedInterfaceOrientations() const override { return platform::ui::orientation_mask::Portrait; }
 
-    // The recordings folder, and a recording for each CAF file in it, in the listing's order.
+    // The recordings folder, and a recording for each CAF file in it, in the
+    // listing's order: the order they were made in (last written, then by name).
     static std::optional<std::string> recodingsDirectory();
     static std::vector<std::shared_ptr<CCRecording>> loadRecodings();
 

@@ -25,6 +25,8 @@ namespace {
 
 const char* const kServices[] = {"FaceBook", "Twitter", "E Mail", "WhatsApp"};
 const char* const kPublishPermission = "publish_actions";
+// The picture handed to WhatsApp: the app's icon as JPEG despite its name.
+const char* const kWhatsAppPicture = "savedImage.png";
 
 }  // namespace
 
@@ -198,8 +200,7 @@ bool AppShareSheet::loadimage() {
     auto icon = appIcon();
     auto jpeg = icon ? icon->jpegData(1.0) : std::nullopt;
     if (!jpeg) return false;
-    auto documents = platform::Environment::current().sandbox().documents();
-    return platform::writeFileAtomically(documents / "savedImage.png", *jpeg);
+    return platform::writeFileAtomically(DocumentInteractionController::handOverFile(kWhatsAppPicture), *jpeg);
 }
 
 void AppShareSheet::canShareImageWithWhatsApp() {
@@ -217,7 +218,7 @@ void AppShareSheet::canShareImageWithWhatsApp() {
             ->show();
         return;
     }
-    auto file = platform::Environment::current().sandbox().documents() / "savedImage.png";
+    const auto file = DocumentInteractionController::handOverFile(kWhatsAppPicture);
     auto controller = DocumentInteractionController::interactionControllerWithURL(platform::Url::fileUrl(file.string()));
     if (!controller) return;
     controller->UTI = "net.whatsapp.image";

@@ -4,8 +4,8 @@
 // action sheet on systems before 8.0). Facebook puts the address on the
 // pasteboard and opens the social-network client's share dialog, or posts a
 // status update when the dialog cannot be shown; Twitter and mail open their
-// compose sheets; WhatsApp writes the app icon to Documents/savedImage.png and
-// offers it through the open-in menu.
+// compose sheets; WhatsApp writes the app icon to savedImage.png where a file
+// handed over waits (tmp/) and offers it through the open-in menu.
 
 #include <memory>
 #include <optional>
@@ -57,7 +57,8 @@ public:
     static std::optional<platform::ui::Image> appIcon();
 
 private:
-    // Writes the icon as JPEG to Documents/savedImage.png; false when it could not.
+    // Writes the icon as JPEG to the hand-over file savedImage.png (in tmp/);
+    // false when it could not.
     bool loadimage();
     void postStatus();
     UpdateRefeshViewController& screen_;

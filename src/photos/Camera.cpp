@@ -23,6 +23,8 @@ namespace {
 
 constexpr double kBarHeight = 44;
 constexpr double kFooterHeight = 44;
+// The picture handed to WhatsApp, where a file handed over waits.
+constexpr const char* kWhatsAppPicture = "savedImage.png";
 
 void alert(const std::string& title, const std::string& message) {
     ui::AlertView::make(localized(title), localized(message), {}, localized("OK"))->show();
@@ -327,12 +329,11 @@ void Camera::mailComposeControllerDidFinishWithResult(ui::MailComposer& controll
 // ---- WhatsApp ----
 
 void Camera::canShareImageWithWhatsApp() {
-    const auto documents = platform::Sandbox::current().documents();
+    const auto file = ui::DocumentInteractionController::handOverFile(kWhatsAppPicture);
     std::error_code ec;
-    if (!std::filesystem::is_directory(documents, ec)) return;
+    if (!std::filesystem::is_directory(file.parent_path(), ec)) return;
     auto current = photo();
     auto png = current ? current->pngData() : std::nullopt;
-    const auto file = documents / "savedImage.png";
     if (!png || !platform::writeFileAtomically(file, *png)) {
         // No room, a folder refused: the user's tap is answered, as every save
         // of a picture is.
@@ -348,7 +349,7 @@ void Camera::loadimage() {
         alert("WhatsApp Not Installed", "Please Install WhatsApp For Sharing");
         return;
     }
-    const auto file = platform::Sandbox::current().documents() / "savedImage.png";
+    const auto file = ui::DocumentInteractionController::handOverFile(kWhatsAppPicture);
     documentationInteractionController =
         setupControllerWithURL(platform::Url::fileUrl(file.string()), as<ui::DocumentInteractionControllerDelegate>());
     if (!documentationInteractionController) return;

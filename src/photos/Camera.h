@@ -4,7 +4,7 @@
 // shows the photo taken, writes it to the photo album, and shares it to
 // Facebook (the native share dialog, else an upload once the publish
 // permission is held), Twitter, mail (as test.jpeg) or WhatsApp (the open-in
-// menu on Documents/savedImage.png). Confirmations are title-only alerts that
+// menu on savedImage.png, where a file handed over waits: tmp/). Confirmations are title-only alerts that
 // close themselves after one second. It sends nothing to the page; Back
 // closes it.
 //

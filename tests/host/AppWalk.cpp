@@ -717,6 +717,13 @@ const std::set<std::string>& ScreenWatch::screens() {
 
 // ---- dry runs --------------------------------------------------------------------
 
+void runOnAfterAMove(Covered& c, double start) {
+    auto& loop = c.app.env().runLoop();
+    loop.advance(std::max(0.0, kRunOn - (loop.now() - start)));
+    for (double next = loop.nextDueTime(); next >= 0 && next - start <= kLookAhead; next = loop.nextDueTime())
+        loop.advance(next - loop.now() + 0.01);
+}
+
 namespace {
 
 const std::set<std::string> kShownKinds = {"present", "dismiss", "refused", "alert", "actionsheet", "movie"};
@@ -783,10 +790,7 @@ public:
         // A player starting on its own (sound or picture, whatever player) is a step too.
         auto starts = platform::media::MediaOutput::current().watchStarts(
             [&](const platform::media::PlayingOutput&) { step(loop_.now()); });
-        loop_.advance(kRunOn - (loop_.now() - start_));
-        for (double next = loop_.nextDueOnceTime(); next >= 0 && next - start_ <= kLookAhead;
-             next = loop_.nextDueOnceTime())
-            loop_.advance(next - loop_.now() + 0.01);
+        runOnAfterAMove(c_, start_);
         settle(c_);
         d.ranFor = loop_.now() - start_;
         // What the screen offers once it ran on (a control that came meanwhile) is a state too.

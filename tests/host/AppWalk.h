@@ -139,10 +139,13 @@ private:
 // ---- what a move does: its dry run -------------------------------------------------
 
 // How long a dry run lets the app run on after the move: a minute at least,
-// then on while something the app does once is still due, up to ten minutes
-// after the move (a screen's step on its own comes well within that).
+// then on while something the app does is still due, once (a delayed call)
+// or again and again (a repeating timer, followed as far as the others), up to
+// ten minutes after the move (a screen's step on its own comes well within that).
 inline constexpr double kRunOn = 60;
 inline constexpr double kLookAhead = 600;
+// Lets the app run on so after a move made at `start` (its run loop's time).
+void runOnAfterAMove(Covered& c, double start);
 
 struct DryRun {
     // What the app showed and closed from the move on (its screens, alerts,

@@ -1083,10 +1083,7 @@ void makeTheJourney(Covered& c, const walk::Journey& journey, const std::optiona
     const double start = loop.now();
     EXPECT_TRUE(walk::perform(c, journey.moves.back())) << journey.moves.back().label << " could not be made";
     walk::settle(c);
-    loop.advance(std::max(0.0, walk::kRunOn - (loop.now() - start)));
-    for (double next = loop.nextDueOnceTime(); next >= 0 && next - start <= walk::kLookAhead;
-         next = loop.nextDueOnceTime())
-        loop.advance(next - loop.now() + 0.01);
+    walk::runOnAfterAMove(c, start);
     walk::settle(c);
     auto noted = stopNoting();
     out.written = std::move(noted.places);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -48,6 +49,12 @@ protected:
         auto* recorder = dynamic_cast<RecoderViewController*>(app.topScreen());
         EXPECT_NE(recorder, nullptr);
         return *recorder;
+    }
+    // The recorder's List tapped: the list in front, or none.
+    RecordListViewController* listOf(RecoderViewController& recorder) {
+        recorder.listButton()->tap();
+        app.runUntilIdle();
+        return dynamic_cast<RecordListViewController*>(app.topScreen());
     }
     RecordListViewController& openList() {
         auto list = std::make_shared<RecordListViewController>(RecordListViewController::Launch{.appName = "Sounds"});
@@ -158,9 +165,7 @@ TEST_F(SoundRecorderScreens, StartAndStopMoveBetweenTheTwoStatesAndStoreATake) {
     EXPECT_TRUE(fs::exists(folder() / (earlier + ".CAF")));
     EXPECT_TRUE(fs::exists(folder() / (earlier + " 2.CAF")));
 
-    recorder.listButton()->tap();
-    app.runUntilIdle();
-    auto* list = dynamic_cast<RecordListViewController*>(app.topScreen());
+    auto* list = listOf(recorder);
     ASSERT_NE(list, nullptr);
     // Titled with the recorder's title, the app's name.
     EXPECT_NE(dumpView(*list->view()).find("\"Sounds\""), std::string::npos);
@@ -208,9 +213,7 @@ TEST_F(SoundRecorderScreens, ANewTakeNeverTakesTheNameOfARecordingThereStoredOrL
         }
         const fs::path take = folder() / (moment + c.named + ".CAF");
         EXPECT_NEAR(platform::media::probeDurationSeconds(take).value_or(0), 1.2, 0.15);
-        recorder.listButton()->tap();
-        app.runUntilIdle();
-        auto* list = dynamic_cast<RecordListViewController*>(app.topScreen());
+        auto* list = listOf(recorder);
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->listedRecordings().size(), c.there.size() + 1);
         list->dismissViewController(false);
@@ -291,9 +294,7 @@ TEST_F(SoundRecorderScreens, ATakeThatEndsByItselfStopsItsClockSaysWhyAndIsKept)
 
         // Read: the screen's next appearance (back from the list) shows
         // nought again, as after a stop.
-        recorder.listButton()->tap();
-        app.runUntilIdle();
-        auto* list = dynamic_cast<RecordListViewController*>(app.topScreen());
+        auto* list = listOf(recorder);
         ASSERT_NE(list, nullptr);
         list->backButtonClicked();
         app.runUntilIdle();
@@ -352,9 +353,7 @@ TEST_F(SoundRecorderScreens, ATakeThatCannotStartDoesNotAndSaysWhyAtOnce) {
             platform::DeviceStorage::current().setFreeBytes(std::nullopt);
         }
         EXPECT_TRUE(fs::is_empty(folder()));
-        recorder.listButton()->tap();
-        app.runUntilIdle();
-        auto* list = dynamic_cast<RecordListViewController*>(app.topScreen());
+        auto* list = listOf(recorder);
         ASSERT_NE(list, nullptr);
         EXPECT_TRUE(list->listedRecordings().empty()) << "no empty take is listed";
         list->backButtonClicked();
@@ -401,6 +400,49 @@ TEST_F(SoundRecorderScreens, TheListShowsCafFilesLastFirstWithTheirDurations) {
     auto cell = list.table()->cellForRowAtIndexPath(IndexPath{0, 1});
     EXPECT_EQ(cell->reuseIdentifier(), "newCell01");
     EXPECT_NE(cell->contentView()->viewWithTag(100), nullptr);
+}
+
+// The take just made is the list's first row, and the one the user deletes
+// when deleting it, whatever the name of a recording made before it: one of
+// another day, month or year (the names begin with the day), or one of a
+// later moment of the same day (the device's clock set back since, or a take
+// kept from a run that started at the same moment).
+TEST_F(SoundRecorderScreens, TheTakeJustMadeIsFirstAndDeletedWhateverTheNamesOfTheOlderOnes) {
+    struct Case {
+        const char* what;
+        const char* older;  // a recording there before, an hour old
+    };
+    const Case cases[] = {
+        {"of the last day of the month before", "31.05.2015, 18:00:00"},
+        {"of the year before", "31.12.2014, 23:59:59"},
+        {"of a later moment of the same day", "01.06.2015, 23:00:00"},
+    };
+    platform::media::Microphone::current().hearTone(440);
+    auto& recorder = openRecorder();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        const fs::path older = folder() / (std::string(c.older) + ".CAF");
+        silent(older.filename().string(), 3);
+        fs::last_write_time(older, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        const std::string kept = readFileOrEmpty(older);
+        recorder.startButton()->tap();
+        app.advance(1.2);
+        recorder.stopButton()->tap();
+        const std::string take = recorder.lastTake()->name().value_or("");
+        auto* list = listOf(recorder);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(names(*list), (std::vector<std::string>{take, c.older}));
+        ASSERT_TRUE(list->table()->swipeToDelete(IndexPath{0, 0}));
+        ASSERT_TRUE(list->table()->tapDeleteConfirmation());
+        ASSERT_NE(app.topAlert(), nullptr);
+        app.topAlert()->tapButton("Yes");
+        EXPECT_FALSE(fs::exists(folder() / (take + ".CAF")));
+        EXPECT_TRUE(readFileOrEmpty(older) == kept) << "the older recording is kept as it was";
+        list->dismissViewController(false);
+        app.runUntilIdle();
+    }
 }
 
 TEST_F(SoundRecorderScreens, ATakeUnderWayIsNeverListedOnlyTheStoredTake) {

@@ -244,9 +244,11 @@ TEST_F(UpdateScreen, MailCarriesTheStorePageAndTheIconAndNamesEachResult) {
 TEST_F(UpdateScreen, WhatsAppWritesTheIconEvenWhenNotInstalled) {
     TestApp t(appWithIcon(store));
     auto screen = open(t);
-    auto file = t.home() / "Documents" / "savedImage.png";
+    // Where a file handed over waits, the system's scratch: nothing the user keeps.
+    auto file = t.home() / "tmp" / "savedImage.png";
     screen->shareSheet().canShareImageWithWhatsApp();
     EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(t.home() / "Documents" / "savedImage.png"));
     ASSERT_TRUE(t.topAlert());
     EXPECT_EQ(t.topAlert()->title, "WhatsApp Not Installed");
     // Its only button never starts the logout.
@@ -273,11 +275,11 @@ TEST_F(UpdateScreen, WhatsAppSaysSoWhenTheIconCannotBeWritten) {
         TestApp t(appWithIcon(store));
         t.application().addOpenableScheme("whatsapp");
         auto screen = open(t);
-        platform::StorageFaults::set(fault, "Documents/*.png");
+        platform::StorageFaults::set(fault, "tmp/*.png");
         screen->shareSheet().canShareImageWithWhatsApp();
         platform::StorageFaults::clear();
         t.runUntilIdle();
-        EXPECT_FALSE(std::filesystem::exists(t.home() / "Documents" / "savedImage.png"));
+        EXPECT_FALSE(std::filesystem::exists(t.home() / "tmp" / "savedImage.png"));
         EXPECT_TRUE(DocumentInteractionController::visibleMenus().empty());
         ASSERT_TRUE(t.topAlert());
         EXPECT_EQ(t.topAlert()->title + " | " + t.topAlert()->message, "Save Image | Image could not be saved");

@@ -140,7 +140,9 @@ TEST(CameraScreen, WhatsAppGetsSavedImagePngOrAnAlertWhenMissing) {
         camera->showActionSheet();
         camera->shareChoice()->tapButton("WhatsApp");
         t.runUntilIdle();
-        auto file = platform::Sandbox::current().documents() / "savedImage.png";
+        // Where a file handed over waits, the system's scratch: nothing the user keeps.
+        auto file = platform::Sandbox::current().tmp() / "savedImage.png";
+        EXPECT_FALSE(std::filesystem::exists(platform::Sandbox::current().documents() / "savedImage.png"));
         auto written = ui::Image::fromData(readFileOrEmpty(file));
         ASSERT_TRUE(written) << "the file is written either way";
         EXPECT_EQ(written->size.width, 40);
@@ -163,11 +165,11 @@ TEST(CameraScreen, WhatsAppSaysSoWhenThePhotoCannotBeWritten) {
     auto camera = openCamera(t);
     takePhoto(t, *camera);
     camera->showActionSheet();
-    platform::StorageFaults::set(platform::StorageFault::NoRoom, "Documents/*.png");
+    platform::StorageFaults::set(platform::StorageFault::NoRoom, "tmp/*.png");
     camera->shareChoice()->tapButton("WhatsApp");
     t.runUntilIdle();
     platform::StorageFaults::clear();
-    EXPECT_FALSE(std::filesystem::exists(platform::Sandbox::current().documents() / "savedImage.png"));
+    EXPECT_FALSE(std::filesystem::exists(platform::Sandbox::current().tmp() / "savedImage.png"));
     EXPECT_FALSE(camera->whatsAppHandOff());
     ASSERT_TRUE(t.topAlert());
     EXPECT_EQ(t.topAlert()->title + " | " + t.topAlert()->message, "Save Image | Image could not be saved");

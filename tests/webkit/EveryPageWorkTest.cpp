@@ -161,7 +161,9 @@ public:
 
     void run() {
         WebView& page = app_->pageWebView();
-        ASSERT_TRUE(waitFor([&] { return !page.isLoading() && showsStartPage(page); }))
+        // (An outside frame in it that holds its process as it loads has the
+        // page ended and loaded again without it: room for that on a busy machine.)
+        ASSERT_TRUE(waitFor([&] { return !page.isLoading() && showsStartPage(page); }, kLiveWaitSeconds))
             << "the app's start page shows: " << page.currentUrl();
         MemoryWatch watch(kEnginePageProcessBoundMB);
         const double ownBefore = ownResidentMB();

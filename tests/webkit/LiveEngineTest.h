@@ -39,6 +39,12 @@ inline constexpr const char* kHungPageLoadedAgain =
     "WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds); its process was ended and the page is "
     "loaded again";
 
+// The same of a page whose process answered nothing while its load was under
+// way (no call of the app's met it), ended by the engine and loaded again.
+inline constexpr const char* kHeldLoadLoadedAgain =
+    "WebView: the page did not answer within 3 s (web.scriptTimeoutSeconds) as it loaded; its process was ended and "
+    "the page is loaded again";
+
 // A script that asks `server` for `path` synchronously: the page's process
 // waits for the answer (a fresh address each time, so none is cached).
 inline std::string synchronousRequest(const LoopbackServer& server, const std::string& path) {

@@ -218,10 +218,10 @@ protected:
         scratch.env().recorder().clear();
         return url;
     }
-    // The page loaded again without the frame, as after its load, and answers:
-    // the main screen is never left without a page.
-    void expectThePageLoadedAgainWithoutTheFrame(const std::string& url) {
-        EXPECT_EQ(events("page-end"), Texts{kHungPageLoadedAgain});
+    // The page loaded again without the frame, as after its load (the record's
+    // page-end line `ended`), and answers: the main screen is never left without a page.
+    void expectThePageLoadedAgainWithoutTheFrame(const std::string& url, const char* ended = kHungPageLoadedAgain) {
+        EXPECT_EQ(events("page-end"), Texts{ended});
         EXPECT_EQ(web->currentUrl(), url);
         EXPECT_FALSE(web->pageEnded());
         EXPECT_EQ(web->runPageScript("document.getElementById('text').textContent").value, "the app's page");
@@ -277,6 +277,19 @@ TEST_F(AFrameThatHoldsTheFirstLoad, LeavesThePageLoadedAgainThoughItHoldsItOnlyA
     expectThePageLoadedAgainWithoutTheFrame(url);
     EXPECT_EQ(outside.requestsTo("/started").size(), 1u);
     EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "during");
+}
+
+// Met by no call of the app's at all: the page would never show as loaded. The
+// engine ends the process once it has not answered within the script limit and
+// five seconds while the load is under way, and the page is loaded again
+// without the frame, as after a hang the app's call met.
+TEST_F(AFrameThatHoldsTheFirstLoad, LeavesThePageLoadedAgainWithNoCallOfTheApps) {
+    const std::string url = startThePage();
+    if (HasFailure()) return;
+    outside.release("/picture");
+    waitForThePageAgain();
+    expectThePageLoadedAgainWithoutTheFrame(url, kHeldLoadLoadedAgain);
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("called('after')"), "1");
 }
 
 // A page that hangs again by itself before the app's next load is loaded again

@@ -44,6 +44,14 @@ struct WriteState {
     std::set<std::string> arrivals;  // by path under the home
     // A fault or notes: only then are places' patterns worked out.
     std::atomic<bool> watching{false};
+    // The place last looked up (placeLook), in the app whose home was `home`:
+    // its pattern and its path under the home. A file written in steps (a
+    // sound take, ten times a second) asks for the same place again and again.
+    struct PlaceLook {
+        std::string place, home;
+        std::optional<std::string> pattern;
+        std::optional<fs::path> file;
+    } lastLook;
 
     void updateWatching() { watching = fault.has_value() || noting; }
 };
@@ -108,16 +116,6 @@ std::optional<std::string> treeOfPattern(std::string_view pattern) {
     return std::string(pattern.substr(0, pattern.size() - 3));
 }
 
-// Whether the held fault is one of `kinds` and holds for the place `place`.
-bool faultHolds(const WriteState& s, const std::string& place, std::initializer_list<StorageFault> kinds) {
-    if (!s.fault) return false;
-    bool kind = false;
-    for (auto k : kinds) kind = kind || s.fault->kind == k;
-    if (!kind) return false;
-    auto pattern = placePattern(place);
-    return pattern && s.fault->patterns.contains(*pattern);
-}
-
 // `path` relative to the running app's home; none outside it or without a running app.
 std::optional<fs::path> underTheHome(const fs::path& path) {
     if (!Environment::hasCurrent()) return std::nullopt;
@@ -130,13 +128,34 @@ std::optional<fs::path> underTheHome(const fs::path& path) {
     return std::nullopt;
 }
 
+// The pattern of the place `place` and its path under the home, as the state keeps them.
+const WriteState::PlaceLook& placeLook(WriteState& s, const std::string& place) {
+    static const std::string kNoHome;
+    const std::string& home = Environment::hasCurrent() ? Sandbox::current().home().native() : kNoHome;
+    auto& look = s.lastLook;
+    if (look.place != place || look.home != home)
+        look = {place, home, placePattern(place), underTheHome(place)};
+    return look;
+}
+
+// Whether the held fault is one of `kinds` and holds for the place `place`.
+bool faultHolds(WriteState& s, const std::string& place, std::initializer_list<StorageFault> kinds) {
+    if (!s.fault) return false;
+    bool kind = false;
+    for (auto k : kinds) kind = kind || s.fault->kind == k;
+    if (!kind) return false;
+    const auto& pattern = placeLook(s, place).pattern;
+    return pattern && s.fault->patterns.contains(*pattern);
+}
+
 void note(WriteState& s, const std::string& place, std::uint64_t bytes) {
     if (!s.noting) return;
-    if (auto pattern = placePattern(place)) {
-        auto& w = s.written[*pattern];
+    const auto& look = placeLook(s, place);
+    if (look.pattern) {
+        auto& w = s.written[*look.pattern];
         w.bytes += bytes;
         ++w.changes;
-        if (auto file = underTheHome(place)) w.files.insert(file->string());
+        if (look.file) w.files.insert(look.file->string());
     }
 }
 

@@ -144,8 +144,8 @@ struct AudioRecorder::Encoder {
         return true;
     }
 
-    // Encodes one frame of `pending`'s first frameSize samples.
-    bool encodeFrame() {
+    // Encodes one frame: frameSize samples of `pending` from the sample pair at `from`.
+    bool encodeFrame(std::size_t from) {
         av_frame_unref(frame);
         frame->format = codec->sample_fmt;
         frame->sample_rate = codec->sample_rate;
@@ -154,7 +154,7 @@ struct AudioRecorder::Encoder {
         if (av_frame_get_buffer(frame, 0) < 0) return false;
         const int channels = codec->ch_layout.nb_channels;
         for (int i = 0; i < frameSize; ++i) {
-            std::int16_t left = pending[2 * i], right = pending[2 * i + 1];
+            std::int16_t left = pending[from + 2 * i], right = pending[from + 2 * i + 1];
             for (int c = 0; c < channels; ++c) {
                 std::int16_t v = channels == 1 ? static_cast<std::int16_t>((left + right) / 2) : (c == 0 ? left : right);
                 switch (codec->sample_fmt) {
@@ -166,21 +166,27 @@ struct AudioRecorder::Encoder {
         }
         frame->pts = pts;
         pts += frameSize;
-        pending.erase(pending.begin(), pending.begin() + 2 * frameSize);
         return avcodec_send_frame(codec, frame) >= 0 && drain();
     }
 
+    // Encodes the whole frames of what is pending with `stereo` (`count` pairs);
+    // what is left of a frame waits for the next samples. (What the frames
+    // took goes from `pending` at once at the end, not frame by frame.)
     void take(const std::int16_t* stereo, int count) {
         if (failed) return;
         pending.insert(pending.end(), stereo, stereo + 2 * count);
-        while (!failed && static_cast<int>(pending.size() / 2) >= frameSize) failed = !encodeFrame();
+        const std::size_t frame = static_cast<std::size_t>(frameSize) * 2;
+        std::size_t from = 0;
+        for (; !failed && pending.size() - from >= frame; from += frame) failed = !encodeFrame(from);
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(from));
     }
 
     // The last partial frame padded with silence, the encoder drained, the file finished.
     bool finish() {
         if (!failed && !pending.empty()) {
             pending.resize(static_cast<std::size_t>(frameSize) * 2, 0);
-            failed = !encodeFrame();
+            failed = !encodeFrame(0);
+            pending.clear();
         }
         if (!failed) {
             avcodec_send_frame(codec, nullptr);

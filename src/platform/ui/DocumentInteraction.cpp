@@ -5,6 +5,7 @@
 
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
+#include "platform/core/Sandbox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Describe.h"
 #include "platform/ui/View.h"
@@ -41,6 +42,10 @@ std::vector<std::string> DocumentApps::appsFor(const std::string& type) const {
 // ---- DocumentInteractionController ----------------------------------------------
 
 DocumentInteractionController::DocumentInteractionController(Url fileUrl) : url_(std::move(fileUrl)) {}
+
+std::filesystem::path DocumentInteractionController::handOverFile(const std::string& name) {
+    return Sandbox::current().tmp() / name;
+}
 
 std::shared_ptr<DocumentInteractionController> DocumentInteractionController::interactionControllerWithURL(
     const Url& fileUrl) {

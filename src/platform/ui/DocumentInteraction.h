@@ -6,6 +6,7 @@
 // scheme). Here the user's choice comes from the host (`open-in APP|cancel`)
 // or a test; a file handed over is recorded as an "open-in" event.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ public:
 
 class DocumentInteractionController : public std::enable_shared_from_this<DocumentInteractionController> {
 public:
+    // Where the app puts a file named `name` that it makes only to hand it over
+    // (a picture for WhatsApp): the app's tmp folder, the system's scratch,
+    // beside nothing the user keeps; the app writes it anew for every hand-over.
+    static std::filesystem::path handOverFile(const std::string& name);
     // A controller for a local file (file URLs only; no value otherwise).
     static std::shared_ptr<DocumentInteractionController> interactionControllerWithURL(const Url& fileUrl);
     explicit DocumentInteractionController(Url fileUrl);

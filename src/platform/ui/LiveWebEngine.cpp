@@ -773,7 +773,7 @@ public:
     void failed(const std::string& url, int reason, const std::string& message) {
         debugLog("live web engine: %s failed (%d): %s", loggedAddress(url).c_str(), reason, message.c_str());
         const bool processEnded = reason == TOVIMAR_WEB_PROCESS_ENDED || reason == TOVIMAR_WEB_PROCESS_CRASHED ||
-                                  reason == TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY;
+                                  reason == TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY || reason == TOVIMAR_WEB_PAGE_HELD;
         // Whether the page was at work as its process ended: a load under way
         // (the page's or the app's), or the app's call.
         const bool atWork = load_.current != 0 || !load_.asked.empty() || load_.starting || evaluating_ ||
@@ -792,7 +792,8 @@ public:
             int reason;
             bool atWork;
             ~EndedByItself() {
-                if (reason == TOVIMAR_WEB_PROCESS_CRASHED || reason == TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY)
+                if (reason == TOVIMAR_WEB_PROCESS_CRASHED || reason == TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY ||
+                    reason == TOVIMAR_WEB_PAGE_HELD)
                     engine->processEndedByItself(reason, atWork);
                 if (reason == TOVIMAR_WEB_PROCESS_ENDED) engine->followEnd();
             }
@@ -1245,20 +1246,28 @@ private:
     }
 
     // The page's process ended by itself (a crash, a signal from outside, the
-    // engine's memory limit: `reason`), with nothing of the app's asking: the
+    // engine's memory limit, or the engine's end of a process that held its
+    // load answering nothing: `reason`), with nothing of the app's asking: the
     // view would show no page for good, the main screen without its scripts.
     // It is loaded again, the app's call under way made there, and the
-    // transcript says so. An end the page caused (past its memory limit, or
-    // while it was at work: `atWork`) is taken as a page that hung
-    // (endHungPage): loaded again as the hangs say. One it did not (killed
+    // transcript says so. An end the page caused (past its memory limit, a
+    // load it held, or while it was at work: `atWork`) is taken as a page that
+    // hung (endHungPage): loaded again as the hangs say. One it did not (killed
     // from outside while it rested) loads it again as it was.
     void processEndedByItself(int reason, bool atWork) {
         std::string said = "the page's process ended by itself (it crashed or was killed)";
+        const char* joiner = "; ";
         if (reason == TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY)
             said = "the page's process went past its memory limit of " +
                    platform::formatSettingNumber(static_cast<double>(pageProcessMemory())) + " bytes (" +
                    kPageProcessMemoryBytesKey + ") and was ended";
-        const bool loadedAgain = pageGone(said, "; ", reason == TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY || atWork);
+        if (reason == TOVIMAR_WEB_PAGE_HELD) {
+            said = "the page did not answer within " + scriptLimitText(scriptTimeout()) + " as it loaded" +
+                   (load_.hangs > 0 ? " again" : "") + "; its process was ended";
+            joiner = " and ";
+        }
+        const bool causedByThePage = reason == TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY || reason == TOVIMAR_WEB_PAGE_HELD;
+        const bool loadedAgain = pageGone(said, joiner, causedByThePage || atWork);
         if (evaluating_) endedDuringCall_ = EndedDuringCall{said, loadedAgain};
     }
 

@@ -41,7 +41,9 @@ enum {
     TOVIMAR_WEB_UNTRUSTED = 9,        // the server's certificate is not vouched for
     TOVIMAR_WEB_NOT_PERMITTED = 10,   // a file the page guard does not let the page read
     TOVIMAR_WEB_PROCESS_CRASHED = 11, // the page's process ended by itself (a crash, or a signal from outside)
-    TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY = 12  // the page's process was ended past its memory limit
+    TOVIMAR_WEB_PROCESS_OUT_OF_MEMORY = 12, // the page's process was ended past its memory limit
+    TOVIMAR_WEB_PAGE_HELD = 13        // the module ended the page's process: it answered nothing while
+                                      // its load was under way, for the script limit and five seconds
 };
 // Navigation types, as the engine names them.
 enum {

@@ -191,9 +191,9 @@ struct View {
     Load load;
     // The round trips to the page (tovimar_web_settle): one under way, one
     // asked for again meanwhile; which is under way (one a new page cut off
-    // answers late and counts no more); and how many of them and of the
-    // module's own round trips (RoundTrip) have not come back (the view is
-    // freed after the last).
+    // answers late and counts no more); and how many of them, of the module's
+    // own round trips (RoundTrip) and of its questions to a page whose load
+    // may be held (HeldLoad) have not come back (the view is freed after the last).
     struct Settle {
         bool underWay = false;
         bool again = false;
@@ -237,6 +237,18 @@ struct View {
     guint otherAppsLate = 0;
     // The program ends the page's process as it closes the view (tovimar_web_close_page): not reported.
     bool closing = false;
+    // The watch on a load the page's process may hold for good (HeldLoad,
+    // below): its timer, the engine view its question went to, when it was
+    // asked (0: none out) and which it is; and that the watch ended the
+    // process (its end is reported as TOVIMAR_WEB_PAGE_HELD).
+    struct HeldLoad {
+        guint timer = 0;
+        WebKitWebView* askedOf = nullptr;
+        gint64 askedAt = 0;
+        std::uint64_t question = 0;
+        bool ended = false;
+    };
+    HeldLoad heldLoad;
     // The processes the view's page came into since its last ended, as their
     // guards said, the latest last (the engine may start one for a navigation
     // that the page then stays from): a few.
@@ -525,6 +537,7 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 // ---- The main frame's loads ----
 
 void endSettle(View* view);
+void watchHeldLoad(View* view);
 
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* view = static_cast<View*>(data);
@@ -543,6 +556,7 @@ void loadEvent(View* view, int kind, const std::string& uri) {
     // The round trip under way waits in the page this one replaces, whose timers
     // will never run now: it is over.
     if (kind == TOVIMAR_WEB_COMMITTED && view->settle.underWay) endSettle(view);
+    if (kind == TOVIMAR_WEB_COMMITTED) watchHeldLoad(view);
     engine().events.load(view->user, kind, uri.c_str());
 }
 
@@ -710,6 +724,101 @@ void startRoundTrip(View* view, std::uint64_t id, bool mark) {
     static const char body[] = "await new Promise(function (r) { setTimeout(r, 0); });";
     webkit_web_view_call_async_javascript_function(view->web, body, -1, nullptr, kOwnWorld, kScriptSource, nullptr,
                                                    onRoundTrip, call);
+}
+
+// ---- A load the page's process holds for good ----
+//
+// A page whose process answers nothing while its load is under way (an
+// outside frame awaiting in an endless loop, which the script limit cannot
+// stop: each turn of it is a script of its own) holds that load for good: the
+// page never shows as loaded, and nothing meets it until the app calls the
+// page (whose call would end it as a page that hung). From the load's commit
+// until it ends, the module asks the page's process a question four times a
+// second, one at a time, in its own world; one that is not answered within
+// the script limit and five seconds ends the process, as the program ends a
+// page that did not answer its call, and the load fails with
+// TOVIMAR_WEB_PAGE_HELD. A page merely slow to load (a picture on its way)
+// answers at once, and one whose script the limit stopped answers right after
+// it; the seconds past the limit are room for a busy machine, which gives the
+// page's process the processor slowly (a held load is held for good: they
+// cost nothing). Without a script limit nothing is watched.
+
+constexpr guint kHeldLoadLookMilliseconds = 250;
+constexpr double kHeldLoadGraceSeconds = 5;
+
+struct HeldLoadQuestion {
+    View* view;
+    std::uint64_t question;
+};
+
+void onHeldLoadAnswer(GObject* source, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (value) g_object_unref(value);
+    if (error) g_error_free(error);
+    auto* asked = static_cast<HeldLoadQuestion*>(data);
+    View* view = asked->view;
+    const std::uint64_t question = asked->question;
+    delete asked;
+    --view->settle.out;
+    if (!view->web) {  // freed meanwhile
+        if (view->settle.out == 0) delete view;
+        return;
+    }
+    // (An error is an answer too: the process was there to give it.)
+    if (question == view->heldLoad.question) view->heldLoad.askedAt = 0;
+}
+
+// The watch ends: its timer goes, and a question still out counts no more.
+void endHeldLoadWatch(View* view) {
+    auto& watch = view->heldLoad;
+    if (watch.timer) g_source_remove(watch.timer);
+    watch.timer = 0;
+    watch.askedAt = 0;
+    ++watch.question;
+}
+
+gboolean onHeldLoadLook(gpointer data) {
+    auto* view = static_cast<View*>(data);
+    auto& watch = view->heldLoad;
+    const double limit = engine().scriptLimit;
+    if (!view->web || !webkit_web_view_is_loading(view->web) || limit <= 0) {
+        watch.timer = 0;
+        endHeldLoadWatch(view);
+        return G_SOURCE_REMOVE;
+    }
+    // A question to an engine view the view no longer has is not this one's.
+    if (watch.askedAt != 0 && watch.askedOf != view->web) {
+        watch.askedAt = 0;
+        ++watch.question;
+    }
+    if (watch.askedAt == 0) {
+        watch.askedOf = view->web;
+        watch.askedAt = now();
+        ++view->settle.out;
+        webkit_web_view_call_async_javascript_function(view->web, "return 0;", -1, nullptr, kOwnWorld, kScriptSource,
+                                                       nullptr, onHeldLoadAnswer,
+                                                       new HeldLoadQuestion{view, ++watch.question});
+        return G_SOURCE_CONTINUE;
+    }
+    if (static_cast<double>(now() - watch.askedAt) < (limit + kHeldLoadGraceSeconds) * G_USEC_PER_SEC)
+        return G_SOURCE_CONTINUE;
+    watch.timer = 0;
+    endHeldLoadWatch(view);
+    watch.ended = true;
+    webkit_web_view_terminate_web_process(view->web);
+    return G_SOURCE_REMOVE;
+}
+
+// The view's load committed: it is watched until it ends. A question still
+// out went to the document before (in a process the engine may have left for
+// another site's): the new one is asked afresh.
+void watchHeldLoad(View* view) {
+    auto& watch = view->heldLoad;
+    watch.askedAt = 0;
+    ++watch.question;
+    if (watch.timer || engine().scriptLimit <= 0) return;
+    watch.timer = g_timeout_add(kHeldLoadLookMilliseconds, onHeldLoadLook, view);
 }
 
 // ---- The caller's round trip held for navigations to another app's address ----
@@ -1106,9 +1215,17 @@ void onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReaso
     if (reason == WEBKIT_WEB_PROCESS_CRASHED && endedPastMemoryLimit(view))
         reason = WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
     view->pageProcesses.clear();
+    // A load of the process to come is watched afresh.
+    endHeldLoadWatch(view);
+    const bool held = std::exchange(view->heldLoad.ended, false);
     if (view->closing && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     carryOut(view, view->navigations.processEnded());
     const char* uri = webkit_web_view_get_uri(web);
+    if (held && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+        engine().events.failed(view->user, uri ? uri : "", TOVIMAR_WEB_PAGE_HELD,
+                               "the page's process answered nothing while its load was under way, and was ended");
+        return;
+    }
     switch (reason) {
         case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
             engine().events.failed(view->user, uri ? uri : "", TOVIMAR_WEB_PROCESS_ENDED, "the page's process was ended");
@@ -1993,6 +2110,7 @@ TOVIMAR_EXPORT void tovimar_web_view_free(void* handle) {
     g_signal_handlers_disconnect_by_data(view->web, view);
     g_object_set_data(G_OBJECT(view->web), kViewKey, nullptr);
     if (view->tellDropped) g_source_remove(view->tellDropped);
+    endHeldLoadWatch(view);
     view->settledAfterMove = false;  // nobody waits for it any more
     dropMoveLater(view);
     dropSettleForOtherApps(view);
