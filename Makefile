@@ -59,8 +59,8 @@ test: build fuzz-check
 # Every test as `make test` runs them, the generated tests in full where `make test`
 # runs a sample of each: every case of the covers over the app walk (and the walk's
 # check that it reaches every screen class), of the stores under storage faults and
-# of the page work by place. It takes hours; each entry's limit is the full run's
-# (TOVIMAR_FULL_RUN, tests/TestEntries.cmake).
+# of the page work by place. It takes about 20 minutes on 8 cores; each entry's limit
+# is the full run's (TOVIMAR_FULL_RUN, tests/TestEntries.cmake).
 FULL_RUN := TOVIMAR_FULL_RUN=1 TOVIMAR_EVERY_COVER=1 TOVIMAR_EVERY_STORAGE_FAULT=1 TOVIMAR_EVERY_PAGE_WORK=1
 test-full: build
 	cd $(BUILD) && $(FULL_RUN) ctest --output-on-failure -j $(JOBS)

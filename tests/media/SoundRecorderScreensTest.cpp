@@ -44,6 +44,11 @@ namespace {
 class SoundRecorderScreens : public ::testing::Test {
 protected:
     fs::path folder() { return app.home() / "Documents" / "Recordings"; }
+    // The recordings folder, empty: each case of a table starts from nothing.
+    void emptyFolder() {
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+    }
     RecoderViewController& openRecorder() {
         app.navigate("record:");
         auto* recorder = dynamic_cast<RecoderViewController*>(app.topScreen());
@@ -193,8 +198,7 @@ TEST_F(SoundRecorderScreens, ANewTakeNeverTakesTheNameOfARecordingThereStoredOrL
     auto& recorder = openRecorder();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(folder());
-        fs::create_directories(folder());
+        emptyFolder();
         const std::string moment = platform::formatDate(platform::currentDate(), platform::DateStyle::Medium,
                                                         platform::DateStyle::Medium, "de-DE");
         std::map<std::string, std::string> before;
@@ -421,8 +425,7 @@ TEST_F(SoundRecorderScreens, TheTakeJustMadeIsFirstAndDeletedWhateverTheNamesOfT
     auto& recorder = openRecorder();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(folder());
-        fs::create_directories(folder());
+        emptyFolder();
         const fs::path older = folder() / (std::string(c.older) + ".CAF");
         silent(older.filename().string(), 3);
         fs::last_write_time(older, fs::file_time_type::clock::now() - std::chrono::hours(1));
