@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "IncludeCheck.h"
@@ -91,27 +90,53 @@ std::string readText(const fs::path& file) {
     return text.str();
 }
 
+bool isNamePart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The blocking calls that `code` (comments and texts blanked) makes, with the
+// lines they are on: the client's blocking calls however they are qualified
+// (platform::HttpClient::send, HttpClient::send, &HttpClient::send), and
+// libcurl's performers however they are reached. One pass over the names of
+// the code: a pattern matcher over every source takes many times as long.
+void addBlockingCalls(const std::string& code, const std::string& file, std::vector<BlockingCall>& out) {
+    int line = 1;
+    auto skipBlanks = [&](std::size_t i) {
+        while (i < code.size() && std::isspace(static_cast<unsigned char>(code[i]))) ++i;
+        return i;
+    };
+    auto nameAt = [&](std::size_t i) {
+        std::size_t end = i;
+        while (end < code.size() && isNamePart(code[end])) ++end;
+        return code.substr(i, end - i);
+    };
+    for (std::size_t i = 0; i < code.size();) {
+        if (!isNamePart(code[i])) {
+            line += code[i] == '\n';
+            ++i;
+            continue;
+        }
+        const std::string name = nameAt(i);
+        i += name.size();
+        if (name == "curl_easy_perform" || name == "curl_multi_perform") {
+            out.push_back({file, line, name});
+        } else if (name == "HttpClient") {
+            const std::size_t colons = skipBlanks(i);
+            if (code.compare(colons, 2, "::") != 0) continue;
+            const std::size_t member = skipBlanks(colons + 2);
+            const std::string called = nameAt(member);
+            if (called == "send" || called == "waitForAll") out.push_back({file, line, "platform::HttpClient::" + called});
+            // On to the member's name, read again as a name of its own.
+            line += static_cast<int>(std::count(code.begin() + static_cast<long>(i), code.begin() + static_cast<long>(member), '\n'));
+            i = member;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<BlockingCall> blockingCallsBelow(const fs::path& root) {
-    // The client's blocking calls however they are qualified (platform::HttpClient::send,
-    // HttpClient::send, &HttpClient::send), and libcurl's performers however they are reached.
-    static const std::regex client(R"(\bHttpClient\s*::\s*(send|waitForAll)\b)");
-    static const std::regex curl(R"(\b(curl_easy_perform|curl_multi_perform)\b)");
     std::vector<BlockingCall> out;
-    for (const auto& file : sourcesBelow(root)) {
-        const std::string code = codeOf(readText(file));
-        const std::string relative = file.lexically_relative(root).generic_string();
-        auto add = [&](const std::regex& pattern, const std::string& prefix) {
-            for (std::sregex_iterator it(code.begin(), code.end(), pattern), end; it != end; ++it) {
-                const auto at = static_cast<std::size_t>(it->position(0));
-                const int line = 1 + static_cast<int>(std::count(code.begin(), code.begin() + static_cast<long>(at), '\n'));
-                out.push_back({relative, line, prefix + (*it)[1].str()});
-            }
-        };
-        add(client, "platform::HttpClient::");
-        add(curl, "");
-    }
+    for (const auto& file : sourcesBelow(root))
+        addBlockingCalls(codeOf(readText(file)), file.lexically_relative(root).generic_string(), out);
     std::stable_sort(out.begin(), out.end(), [](const BlockingCall& a, const BlockingCall& b) {
         return a.file != b.file ? a.file < b.file : a.line < b.line;
     });

@@ -150,8 +150,12 @@ TEST_F(LiveTextTrust, AnOutsideFramesDialogBurstsAreAnsweredInThePagePastTheirRa
     ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/done").size() == 1; }));
     const std::size_t shown = std::stoul(outside.requestsTo("/done")[0].query);
     ASSERT_EQ(shown, kBursts * 900u);
-    // Every line and alert the page sent, once the last has come.
-    ASSERT_EQ(page.runPageScript("lines + ' ' + alerts").value, std::to_string(kBursts) + " " + std::to_string(kBursts / 10));
+    // Every line and alert the page sent, once the last has come. (The frame's
+    // last message is a task of the page's still to run when its `/done` may
+    // already have reached the server: the page is waited for, not asked once.)
+    const std::string sent = std::to_string(kBursts) + " " + std::to_string(kBursts / 10);
+    ASSERT_TRUE(waitFor([&] { return page.runPageScript("lines + ' ' + alerts").value == sent; }))
+        << page.runPageScript("lines + ' ' + alerts").value;
     ASSERT_TRUE(waitFor([&] { return !events("console").empty() && events("console").back() == "page: alert: own 4"; }));
     // What was answered in the page is told when its second ends.
     ASSERT_TRUE(waitFor([&] {
