@@ -317,12 +317,10 @@ TEST_F(LiveHang, APageLoadedAgainThatHangsBeforeItsLoadEndsIsEndedAsHung) {
 // before the commit). A page that then hangs as it loads (its own script
 // waits for an answer the server holds, then awaits in an endless loop; its
 // first time only) would hold the call for good, with no call of the app's to
-// come: the page is asked when the commit is heard, and again a second of the
-// app's clock later should it have answered the first time (a busy machine
-// may have it answer before its script runs), is ended as hung and loaded
-// again, and the call is made there. (The call comes before the engine can
-// have reported the commit: no engine event runs between the load asked for
-// and the call.)
+// come: the engine, which watches every load under way, finds it not
+// answering, ends it as hung and loads it again, and the call is made there.
+// (The call comes before the engine can have reported the commit: no engine
+// event runs between the load asked for and the call.)
 TEST_F(LiveHang, AFirstPageThatHangsAsItLoadsIsEndedThoughTheAppsCallCameBeforeItsCommit) {
     // The page hangs for good: the waits go by what the page did.
     scratch.loop().setWaitLimit([] { return 0.0; });
@@ -338,11 +336,11 @@ TEST_F(LiveHang, AFirstPageThatHangsAsItLoadsIsEndedThoughTheAppsCallCameBeforeI
     web->loadRequest(URLRequest::withString(url));
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("calls.push('early'); 'answer'"), "");
     ASSERT_TRUE(waitFor([&] { return outside.requestsTo("/hanging").size() == 1; })) << "the page hangs";
-    scratch.loop().advance(1);
     ASSERT_TRUE(waitFor([&] { return !events("page-end").empty() && !web->isLoading() && !webEnginesBusy(); }))
         << "the page that hung as it loaded was ended";
     settle();
-    EXPECT_EQ(events("page-end"), Texts{pageEnd(false, " and the page is loaded again")});
+    EXPECT_EQ(events("page-end"),
+              Texts{"WebView: " + noAnswer() + " as it loaded; its process was ended and the page is loaded again"});
     EXPECT_EQ(run("calls.join()").value, "early");
     EXPECT_EQ(run("document.getElementById('what').textContent").value, "shown");
     EXPECT_EQ(outside.requestsTo("/hanging").size(), 1u);

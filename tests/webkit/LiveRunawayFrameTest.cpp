@@ -257,8 +257,8 @@ TEST_F(AFrameThatHoldsTheFirstLoad, LeavesThePageLoadedAgainAtTheAppsCallsHeldFo
 
 // Met by no call of the app's: the frame holds the process only after the
 // app's call held for the load asked the page and had its answer, and the app
-// calls no more. The page is asked again while the call waits, found not
-// answering, and loaded again without the frame; the call is made there.
+// calls no more. The engine, which watches the load under way, finds the page
+// not answering and loads it again without the frame; the call is made there.
 TEST_F(AFrameThatHoldsTheFirstLoad, LeavesThePageLoadedAgainThoughItHoldsItOnlyAfterTheAppsCallAsked) {
     outside.holdFirst("/picture", 1);
     outside.hold("/wait");
@@ -274,7 +274,7 @@ TEST_F(AFrameThatHoldsTheFirstLoad, LeavesThePageLoadedAgainThoughItHoldsItOnlyA
 
     outside.release("/wait");
     waitForThePageAgain();
-    expectThePageLoadedAgainWithoutTheFrame(url);
+    expectThePageLoadedAgainWithoutTheFrame(url, kHeldLoadLoadedAgain);
     EXPECT_EQ(outside.requestsTo("/started").size(), 1u);
     EXPECT_EQ(web->runPageScript("calls.join(' ')").value, "during");
 }

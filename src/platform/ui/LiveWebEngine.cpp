@@ -724,11 +724,7 @@ public:
             }
             case TOVIMAR_WEB_REDIRECTED:
             case TOVIMAR_WEB_COMMITTED: {
-                if (event == TOVIMAR_WEB_COMMITTED) {
-                    load_.committed = true;
-                    // The app's calls held for this load meanwhile ask the page now.
-                    post([](WebView& view) { view.engineLoadCommitted(); });
-                }
+                if (event == TOVIMAR_WEB_COMMITTED) load_.committed = true;
                 if (event == TOVIMAR_WEB_REDIRECTED) load_.engineUrl = url;
                 if (shown == load_.request.urlString) break;
                 if (event == TOVIMAR_WEB_COMMITTED && url == "about:blank" && load_.current != 0 && !load_.endUnheard &&

@@ -244,33 +244,6 @@ std::optional<std::string> WebView::engineLoadPageAgain() {
     return std::nullopt;
 }
 
-// The load the held calls wait for may never end by itself: the first page
-// or the page loaded again after a hang may hang before its load ends (a
-// script of its own that loops as it loads, a frame that holds its process
-// while the frame's or the page's load is under way), and the load would hold
-// the calls for good. So within the app's wait for its call the page is asked
-// for nothing, and one that does not answer is ended as hung (the engine goes
-// on with its hang rules; the calls wait for what follows). Only once the load
-// has committed: before, no script of the page runs, and the wait would count
-// its process starting, or its document on its way, as the page's hang (the
-// load's own limits bound that time). Calls made before the commit was heard
-// ask when it comes (engineLoadCommitted), however late a busy machine
-// reports it; and while the calls wait, the page is asked again every
-// kSecondsBetweenAsks of the app's clock, so one that begins to hang only
-// after it answered is ended too, whether the app calls again or not.
-void WebView::askThePageCallsWaitFor() {
-    constexpr double kSecondsBetweenAsks = 1;
-    load_.askAgain = {};
-    auto waiting = [this] { return callsWait() && !load_.heldCalls.empty() && isLoading(); };
-    if (!waiting()) return;
-    std::weak_ptr<bool> alive = alive_;
-    if (engine_->loadCommitted(*this)) engine_->evaluate(*this, "");
-    if (alive.expired() || !waiting()) return;
-    load_.askAgain = RunLoop::main().after(kSecondsBetweenAsks, [this] { askThePageCallsWaitFor(); });
-}
-
-void WebView::engineLoadCommitted() { askThePageCallsWaitFor(); }
-
 bool WebView::callsWait() const {
     if (!engine_->runsPages()) return false;
     switch (load_.calls) {
@@ -283,7 +256,6 @@ bool WebView::callsWait() const {
 
 void WebView::runHeldCalls() {
     load_.calls = Load::Calls::Made;
-    load_.askAgain = {};
     std::weak_ptr<bool> alive = alive_;
     for (const MarkedText& script : std::exchange(load_.heldCalls, {})) {
         if (alive.expired()) return;
@@ -475,7 +447,17 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const MarkedText& sc
         platform::record("script", MarkedText(transcriptName() + ": ").append(script.masked()));
     if (callsWait()) {
         load_.heldCalls.push_back(script);
-        askThePageCallsWaitFor();
+        // The load the held calls wait for may hang before it ends (a script of
+        // its own that loops as it loads, a frame that holds its process while
+        // the frame's or the page's load is under way): within the app's wait
+        // for its call, the page is asked for nothing, and one that does not
+        // answer is ended as hung (the engine goes on with its hang rules; the
+        // calls wait for what follows). Only once the load has committed:
+        // before, no script of the page runs, and the wait would count its
+        // process starting, or its document on its way, as the page's hang. A
+        // load its page holds with no call of the app's to meet it is the
+        // engine's to end (it watches every load under way).
+        if (isLoading() && engine_->loadCommitted(*this)) engine_->evaluate(*this, "");
         return "";
     }
     ScriptOutcome outcome = engine_->evaluate(*this, script.text());

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/core/Recorder.h"
-#include "platform/core/RunLoop.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScrollView.h"
@@ -203,8 +202,6 @@ public:
     // The address the page shows changed without a load (a fragment, the
     // page's own history); `request` is what the engine shows now.
     void engineShows(const URLRequest& request);
-    // The load under way committed: its page runs now (WebEngine::loadCommitted).
-    void engineLoadCommitted();
     // The page's console line, an error the page raised, a message it sent
     // through the bridge (`replyId` names the page's reply function). The
     // texts of the page in them are bounded (PageMessages.h): the engine cuts
@@ -284,9 +281,6 @@ private:
         std::optional<URLRequest> cutShort;
         Calls calls = Calls::HeldForFirstPage;
         std::vector<MarkedText> heldCalls;
-        // While calls are held for a load under way: when the page is asked next
-        // whether it answers at all (askThePageCallsWaitFor).
-        platform::ScopedTimer askAgain;
     };
     void startLoad(EngineLoad load, HistoryStep step);
     void loadHTML(const std::string& html, const std::optional<Url>& baseUrl, bool appPage);
@@ -295,8 +289,6 @@ private:
     void noteCutShort();
     // Whether the app's page calls wait now (Load::Calls).
     bool callsWait() const;
-    // Asks the page the held calls wait for whether it answers at all.
-    void askThePageCallsWaitFor();
     // The load that shows the page to load again after its process was ended:
     // the app's load the end cut short, or the one that showed the page shown.
     const std::optional<EngineLoad>& loadToLoadAgain() const;
