@@ -77,7 +77,7 @@ bool aheadOfThePage(const Navigation& n) {
 }  // namespace
 
 Effects Navigations::actionBegins(bool tap) {
-    evaluating_ = inAction_ = true;
+    evaluating_ = true;
     tap_ = tap;
     actionEndsBy_ = 0;
     ++actions_;
@@ -98,15 +98,12 @@ Effects Navigations::actionEnds() {
     // What the tap's handler started (a location it set, which the engine
     // goes to on its next task, with the gesture) comes before a round trip
     // asked now answers.
-    if (tap_ && inAction_)
-        actionEndsBy_ = roundTripAfterNow(out);
-    else
-        inAction_ = false;
+    if (tap_) actionEndsBy_ = roundTripAfterNow(out);
     return out;
 }
 
 bool Navigations::usersNavigation(const Decision& d) {
-    return inAction_ && d.gesture && (tap_ || d.linkOrForm) && !std::exchange(navigationSinceAction_, true);
+    return inAction() && d.gesture && (tap_ || d.linkOrForm) && !std::exchange(navigationSinceAction_, true);
 }
 
 bool Navigations::oneOutsideWindow(bool gesture, std::uint64_t action) {
@@ -640,10 +637,7 @@ Effects Navigations::roundTripAnswered(std::uint64_t id) {
     Effects out;
     roundTripsAnswered_ = std::max(roundTripsAnswered_, id);
     // What the caller's evaluation started has been decided: the action is over.
-    if (!evaluating_ && actionEndsBy_ && actionEndsBy_ <= id) {
-        inAction_ = false;
-        actionEndsBy_ = 0;
-    }
+    if (!evaluating_ && actionEndsBy_ && actionEndsBy_ <= id) actionEndsBy_ = 0;
     if (roundTripWanted_ && roundTrips_ <= roundTripsAnswered_) {
         roundTripWanted_ = false;
         out.push_back(Effect{.kind = Effect::Kind::RoundTrip, .roundTrip = ++roundTrips_});
@@ -667,10 +661,7 @@ void Navigations::roundTripsVoid() {
     // caller's action is over there.
     roundTripsAnswered_ = roundTrips_;
     roundTripWanted_ = false;
-    if (!evaluating_) {
-        inAction_ = false;
-        actionEndsBy_ = 0;
-    }
+    if (!evaluating_) actionEndsBy_ = 0;
 }
 
 void Navigations::resolveFrames(Effects& out) {

@@ -297,7 +297,7 @@ public:
     bool heldStart() const { return heldStart_; }
     bool hidden() const { return hidden_; }
     // Whether a navigation the page (or the user) starts with a gesture may be the user's one of the action now.
-    bool inAction() const { return inAction_; }
+    bool inAction() const { return evaluating_ || actionEndsBy_ != 0; }
     // A failure waits for its check (CheckTrust).
     bool checkingTrust() const { return trust_.has_value(); }
 
@@ -388,7 +388,6 @@ private:
     // the user's tap (actionEndsBy_) is still to answer; what it has spent of
     // the user's action.
     bool evaluating_ = false;
-    bool inAction_ = false;
     bool tap_ = false;
     std::uint64_t actionEndsBy_ = 0;
     std::uint64_t actions_ = 0;
