@@ -69,7 +69,7 @@ std::optional<std::string> localPictureBytes(const std::string& address) {
 }  // namespace
 
 std::optional<std::string> readPictureBytes(const std::string& address) {
-    if (isWebPicture(address)) return std::nullopt;
+    // (A web address is neither a file address nor a path: it reads as none.)
     return localPictureBytes(address);
 }
 

@@ -305,18 +305,18 @@ void WebView::engineScriptError(const std::string& text) {
     platform::record("script-error", transcriptName() + ": " + text);
 }
 
-void WebView::engineDroppedMessages(std::uint64_t count) {
+// The "dropped" line of `count` of the page's `what`, past its message rate.
+void WebView::tellPastTheMessageRate(std::uint64_t count, const char* what) {
     std::ostringstream text;
-    text << transcriptName() << ": " << count << " messages of the page past "
+    text << transcriptName() << ": " << count << " " << what << " past "
          << platform::formatSettingNumber(pageMessageRate()) << " a second (" << kPageMessagesPerSecondKey << ")";
     platform::record("dropped", text.str());
 }
 
+void WebView::engineDroppedMessages(std::uint64_t count) { tellPastTheMessageRate(count, "messages of the page"); }
+
 void WebView::engineAnsweredFrameDialogs(std::uint64_t count) {
-    std::ostringstream text;
-    text << transcriptName() << ": " << count << " dialogs of the page's frames answered in the page past "
-         << platform::formatSettingNumber(pageMessageRate()) << " a second (" << kPageMessagesPerSecondKey << ")";
-    platform::record("dropped", text.str());
+    tellPastTheMessageRate(count, "dialogs of the page's frames answered in the page");
 }
 
 void WebView::engineDroppedPageTexts(std::uint64_t count) {

@@ -289,6 +289,8 @@ private:
     void noteCutShort();
     // Whether the app's page calls wait now (Load::Calls).
     bool callsWait() const;
+    // Records that `count` of the page's `what` went past its message rate.
+    void tellPastTheMessageRate(std::uint64_t count, const char* what);
     // The load that shows the page to load again after its process was ended:
     // the app's load the end cut short, or the one that showed the page shown.
     const std::optional<EngineLoad>& loadToLoadAgain() const;

@@ -460,14 +460,13 @@ void carryOut(View* view, const Effects& effects, const DecisionAt& at = {}) {
                 engine().events.failed(view->user, e.uri.c_str(), e.reason, e.text.c_str());
                 break;
             case Effect::Kind::Refused: tellRefused(view, e.text.c_str()); break;
+            case Effect::Kind::OwnNavigationRefused:
+                // Said with its address, and counted as every refused navigation is.
+                tellNavigationRefused(view, e.uri);
+                [[fallthrough]];
             case Effect::Kind::NavigationRefused:
                 ++view->navigationsRefused;
                 tellDroppedLater(view, now());
-                break;
-            case Effect::Kind::OwnNavigationRefused:
-                ++view->navigationsRefused;
-                tellDroppedLater(view, now());
-                tellNavigationRefused(view, e.uri);
                 break;
             case Effect::Kind::RoundTrip: startRoundTrip(view, e.roundTrip); break;
             case Effect::Kind::ReportMove: reportSameDocument(view); break;
@@ -686,24 +685,39 @@ struct RoundTripCall {
     bool mark;  // the mark of the caller's action `id`
 };
 
-void onRoundTrip(GObject* source, GAsyncResult* result, gpointer data) {
-    auto* call = static_cast<RoundTripCall*>(data);
+// Asks the page's process for nothing in the module's own world: the answer
+// comes as soon as the process runs it (`done` with `data`, answerCame).
+void askForNothing(View* view, GAsyncReadyCallback done, gpointer data) {
+    ++view->settle.out;
+    webkit_web_view_evaluate_javascript(view->web, "0", -1, kOwnWorld, kScriptSource, nullptr, done, data);
+}
+
+// The answer of a script the module ran in the page (one it called as a
+// function, or one it evaluated) came back: its value and error are let go,
+// as nothing reads them (an error is an answer too: the process was there to
+// give it). Then whether its view is still there: one freed meanwhile is
+// deleted with the last answer it awaited.
+bool answerCame(View* view, GObject* source, GAsyncResult* result, bool evaluated = false) {
     GError* error = nullptr;
-    JSCValue* value = call->mark
+    JSCValue* value = evaluated
                           ? webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error)
                           : webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
     if (value) g_object_unref(value);
     if (error) g_error_free(error);
+    --view->settle.out;
+    if (view->web) return true;
+    if (view->settle.out == 0) delete view;
+    return false;
+}
+
+void onRoundTrip(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* call = static_cast<RoundTripCall*>(data);
     View* view = call->view;
     const bool same = call->web == view->web;
     const std::uint64_t id = call->id;
     const bool mark = call->mark;
     delete call;
-    --view->settle.out;
-    if (!view->web) {  // freed meanwhile
-        if (view->settle.out == 0) delete view;
-        return;
-    }
+    if (!answerCame(view, source, result, mark)) return;
     // (An engine view that went took what it awaited with it.)
     if (!same) return;
     if (mark)
@@ -713,13 +727,10 @@ void onRoundTrip(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 void startRoundTrip(View* view, std::uint64_t id, bool mark) {
-    ++view->settle.out;
     auto* call = new RoundTripCall{view, view->web, id, mark};
     // A mark answers as it runs, before the caller's script asked next.
-    if (mark) {
-        webkit_web_view_evaluate_javascript(view->web, "0", -1, kOwnWorld, kScriptSource, nullptr, onRoundTrip, call);
-        return;
-    }
+    if (mark) return askForNothing(view, onRoundTrip, call);
+    ++view->settle.out;
     // Timers the page's process queued before now run first, and what they start comes before the answer.
     static const char body[] = "await new Promise(function (r) { setTimeout(r, 0); });";
     webkit_web_view_call_async_javascript_function(view->web, body, -1, nullptr, kOwnWorld, kScriptSource, nullptr,
@@ -752,20 +763,11 @@ struct HeldLoadQuestion {
 };
 
 void onHeldLoadAnswer(GObject* source, GAsyncResult* result, gpointer data) {
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    if (value) g_object_unref(value);
-    if (error) g_error_free(error);
     auto* asked = static_cast<HeldLoadQuestion*>(data);
     View* view = asked->view;
     const std::uint64_t question = asked->question;
     delete asked;
-    --view->settle.out;
-    if (!view->web) {  // freed meanwhile
-        if (view->settle.out == 0) delete view;
-        return;
-    }
-    // (An error is an answer too: the process was there to give it.)
+    if (!answerCame(view, source, result, true)) return;
     if (question == view->heldLoad.question) view->heldLoad.askedAt = 0;
 }
 
@@ -795,10 +797,7 @@ gboolean onHeldLoadLook(gpointer data) {
     if (watch.askedAt == 0) {
         watch.askedOf = view->web;
         watch.askedAt = now();
-        ++view->settle.out;
-        webkit_web_view_call_async_javascript_function(view->web, "return 0;", -1, nullptr, kOwnWorld, kScriptSource,
-                                                       nullptr, onHeldLoadAnswer,
-                                                       new HeldLoadQuestion{view, ++watch.question});
+        askForNothing(view, onHeldLoadAnswer, new HeldLoadQuestion{view, ++watch.question});
         return G_SOURCE_CONTINUE;
     }
     if (static_cast<double>(now() - watch.askedAt) < (limit + kHeldLoadGraceSeconds) * G_USEC_PER_SEC)
@@ -1455,19 +1454,11 @@ void endSettle(View* view) {
 }
 
 void onSettled(GObject* source, GAsyncResult* result, gpointer data) {
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    if (value) g_object_unref(value);
-    if (error) g_error_free(error);
     auto* call = static_cast<SettleCall*>(data);
     View* view = call->view;
     bool current = call->generation == view->settle.generation;
     delete call;
-    --view->settle.out;
-    if (!view->web) {  // freed meanwhile
-        if (view->settle.out == 0) delete view;
-        return;
-    }
+    if (!answerCame(view, source, result)) return;
     if (!current) return;
     if (view->settle.again) {
         startSettle(view);
