@@ -357,6 +357,10 @@ TEST_F(YouTubeScreen, TheScreenAndItsPlayerGoOnWhileTheListIsOnItsWay) {
     settleFetches(t);
     EXPECT_FALSE(t.topAlert()) << "a list the user left tells nothing";
     EXPECT_EQ(player->playCount(), 1);
+    t.advance(60);
+    settleFetches(t);
+    EXPECT_EQ(api.requestCount(), 1u) << "the page that never came asks for nothing more";
+    EXPECT_FALSE(t.topAlert());
 }
 
 // A list that cannot be had leaves the table as it was and tells the user
