@@ -147,6 +147,16 @@ INSTANTIATE_TEST_SUITE_P(Replies, AppointmentAlert,
                                                                 std::string(platform::kDefaultMaxBodyBytes, ' '),
                                                             "Appointment request fail "}));
 
+// The app with the builder's hosts served by `server`, line waits that never
+// give up, and a whole deadline of 30 s for the exchange.
+TestAppOptions servedUntilTheDeadline(const LoopbackServer& server) {
+    TestAppOptions o;
+    o.settings[settings::kResellerServiceAddress] = server.url("");
+    o.settings[std::string(platform::kSettleLimitSetting)] = "86400";
+    o.settings[settings::kUploadDeadline] = "30";
+    return o;
+}
+
 // A request that failed is told, once, as a refused one is: the user waits
 // for the answer, and would otherwise take a failed request for one still on
 // its way. Whatever the failure: nothing listens, the server answers an error
@@ -171,12 +181,10 @@ TEST(AppointmentFailure, IsToldAsARefusalWhateverTheFailure) {
         LoopbackServer server;
         server.reply(kPath, c.reply);
         if (c.server == Server::Silent || c.server == Server::AnswersLate) server.hold(kPath);
-        TestAppOptions o;
-        o.settings[settings::kResellerServiceAddress] =
-            c.server == Server::Refused ? "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort())
-                                        : server.url("");
-        o.settings[std::string(platform::kSettleLimitSetting)] = "86400";
-        o.settings[settings::kUploadDeadline] = "30";
+        TestAppOptions o = servedUntilTheDeadline(server);
+        if (c.server == Server::Refused)
+            o.settings[settings::kResellerServiceAddress] =
+                "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
         TestApp t(o);
         EXPECT_FALSE(t.navigate(appointmentUrl()));
         if (c.server == Server::Silent || c.server == Server::AnswersLate) {
@@ -199,16 +207,6 @@ TEST(AppointmentFailure, IsToldAsARefusalWhateverTheFailure) {
 }
 
 // ---- an appointment never holds the app ----
-
-// The app with the builder's hosts served by `server`, line waits that never
-// give up, and a whole deadline of 30 s for the exchange.
-TestAppOptions servedUntilTheDeadline(const LoopbackServer& server) {
-    TestAppOptions o;
-    o.settings[settings::kResellerServiceAddress] = server.url("");
-    o.settings[std::string(platform::kSettleLimitSetting)] = "86400";
-    o.settings[settings::kUploadDeadline] = "30";
-    return o;
-}
 
 // A server that never answers: the command returns at once and the user goes
 // on (the app answers other commands meanwhile); the exchange is abandoned
