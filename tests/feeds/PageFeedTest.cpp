@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FeedAlerts.h"
 #include "feeds/FBCustomTableViewCell.h"
 #include "feeds/FBFeedsViewController.h"
 #include "feeds/FeedRequests.h"
@@ -94,17 +95,12 @@ json postsJson(int from, int count, const std::string& next = "") {
 
 // Whether the alert in front says the feed could not be read.
 bool saysTheFeedCouldNotBeRead(TestApp& t) {
-    return t.topAlert() &&
-           t.topAlert()->describe() ==
-               R"("Parsing Incomplete" | "There was an error during the parsing of this feed. Not all of the )"
-               R"(feed items could parsed." | ["Dismiss"])";
+    return t.topAlert() && t.topAlert()->describe() == kFeedUnreadableAlert;
 }
 
 // Whether the alert in front says the feed's server could not be reached.
 bool saysTheFeedCouldNotBeReached(TestApp& t) {
-    return t.topAlert() && t.topAlert()->describe() ==
-                               R"("Connection Failed" | "The feed's server could not be reached. Please check your )"
-                               R"(network connection." | ["Dismiss"])";
+    return t.topAlert() && t.topAlert()->describe() == kFeedUnreachableAlert;
 }
 
 class PageFeedScreen : public ::testing::Test {

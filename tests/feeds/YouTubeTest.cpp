@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FeedAlerts.h"
 #include "feeds/FeedRequests.h"
 #include "feeds/Youtube/YouTubeQueries.h"
 #include "feeds/Youtube/YouTubeTableViewCell.h"
@@ -367,10 +368,6 @@ TEST_F(YouTubeScreen, TheScreenAndItsPlayerGoOnWhileTheListIsOnItsWay) {
 // which it is: the server could not be reached (nothing came back), or what
 // it answered could not be read. The first page as the next.
 TEST_F(YouTubeScreen, AListThatCannotBeHadSaysWhy) {
-    const std::string unreachable = R"("Connection Failed" | "The feed's server could not be reached. Please check )"
-                                    R"(your network connection." | ["Dismiss"])";
-    const std::string unreadable = R"("Parsing Incomplete" | "There was an error during the parsing of this feed. )"
-                                   R"(Not all of the feed items could parsed." | ["Dismiss"])";
     struct Case {
         const char* name;
         std::optional<ServerReply> reply;  // none: nothing listens; "held": the server is silent
@@ -378,12 +375,12 @@ TEST_F(YouTubeScreen, AListThatCannotBeHadSaysWhy) {
         std::string alert;  // "": none
     };
     const std::vector<Case> cases{
-        {"nothing listens", std::nullopt, false, unreachable},
-        {"a silent server", ServerReply{200, "{}", "application/json", {}}, true, unreachable},
-        {"answered 500", ServerReply{500, "Internal Server Error", "text/plain", {}}, false, unreadable},
+        {"nothing listens", std::nullopt, false, kFeedUnreachableAlert},
+        {"a silent server", ServerReply{200, "{}", "application/json", {}}, true, kFeedUnreachableAlert},
+        {"answered 500", ServerReply{500, "Internal Server Error", "text/plain", {}}, false, kFeedUnreadableAlert},
         {"an error of the API", ServerReply{403, R"({"error":{"code":403}})", "application/json", {}}, false,
-         unreadable},
-        {"not JSON", ServerReply{200, "<html>busy</html>", "text/html", {}}, false, unreadable},
+         kFeedUnreadableAlert},
+        {"not JSON", ServerReply{200, "<html>busy</html>", "text/html", {}}, false, kFeedUnreadableAlert},
         {"a list", ServerReply{200, videos({"v00001"}).dump(), "application/json", {}}, false, ""},
         {"an empty list", ServerReply{200, videos({}).dump(), "application/json", {}}, false, ""},
     };
@@ -419,7 +416,7 @@ TEST_F(YouTubeScreen, AListThatCannotBeHadSaysWhy) {
     ASSERT_TRUE(s->songsListTableView()->tapRow({0, 5}));
     settleFetches(t);
     ASSERT_TRUE(t.topAlert());
-    EXPECT_EQ(t.topAlert()->describe(), unreadable);
+    EXPECT_EQ(t.topAlert()->describe(), kFeedUnreadableAlert);
     EXPECT_EQ(s->entries().size(), 5u);
 }
 
