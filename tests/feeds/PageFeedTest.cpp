@@ -257,15 +257,20 @@ TEST_F(PageFeedScreen, AServerThatCannotBeReachedIsSaidSo) {
     answer("/oauth/access_token", "access_token=55|secret");
     answer("/123", "{}");
     answer("/123/feed", postsJson(0, 10, graph.url("/123/feed2")).dump());
-    for (const char* silent : {"/oauth/access_token", "/123/feed", "/123/feed2"}) {
-        SCOPED_TRACE(silent);
-        graph.hold(silent);
+    struct Case {
+        const char* silent;  // the request the server holds past the time-out
+        bool nextPage;       // it is the next page's: the first one came, and the user asks for more
+    };
+    const Case cases[] = {{"/oauth/access_token", false}, {"/123/feed", false}, {"/123/feed2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.silent);
+        graph.hold(c.silent);
         TestAppOptions o = options();
         o.settings[feeds::kFeedRequestTimeout] = "0.5";
         TestApp t(o);
         auto* s = open(t);
         ASSERT_NE(s, nullptr);
-        if (std::string(silent) == "/123/feed2") {
+        if (c.nextPage) {
             EXPECT_FALSE(t.topAlert());
             s->feedsTableView()->scrollToRowAtIndexPath({0, 10}, TableViewScrollPosition::Bottom, false);
             ASSERT_TRUE(s->feedsTableView()->tapRow({0, 10}));
@@ -275,7 +280,7 @@ TEST_F(PageFeedScreen, AServerThatCannotBeReachedIsSaidSo) {
             EXPECT_EQ(s->feedsTableView()->numberOfRowsInSection(0), 0);
         }
         EXPECT_TRUE(saysTheFeedCouldNotBeReached(t));
-        graph.release(silent);
+        graph.release(c.silent);
     }
 }
 

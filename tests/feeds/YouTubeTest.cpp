@@ -370,19 +370,20 @@ TEST_F(YouTubeScreen, TheScreenAndItsPlayerGoOnWhileTheListIsOnItsWay) {
 TEST_F(YouTubeScreen, AListThatCannotBeHadSaysWhy) {
     struct Case {
         const char* name;
-        std::optional<ServerReply> reply;  // none: nothing listens; "held": the server is silent
-        bool silent;
-        std::string alert;  // "": none
+        std::optional<ServerReply> reply;  // none: nothing listens
+        bool silent;                       // the server holds its reply past the time-out
+        std::string alert;                 // "": none
+        int rows;                          // the list's rows after
     };
     const std::vector<Case> cases{
-        {"nothing listens", std::nullopt, false, kFeedUnreachableAlert},
-        {"a silent server", ServerReply{200, "{}", "application/json", {}}, true, kFeedUnreachableAlert},
-        {"answered 500", ServerReply{500, "Internal Server Error", "text/plain", {}}, false, kFeedUnreadableAlert},
+        {"nothing listens", std::nullopt, false, kFeedUnreachableAlert, 0},
+        {"a silent server", ServerReply{200, "{}", "application/json", {}}, true, kFeedUnreachableAlert, 0},
+        {"answered 500", ServerReply{500, "Internal Server Error", "text/plain", {}}, false, kFeedUnreadableAlert, 0},
         {"an error of the API", ServerReply{403, R"({"error":{"code":403}})", "application/json", {}}, false,
-         kFeedUnreadableAlert},
-        {"not JSON", ServerReply{200, "<html>busy</html>", "text/html", {}}, false, kFeedUnreadableAlert},
-        {"a list", ServerReply{200, videos({"v00001"}).dump(), "application/json", {}}, false, ""},
-        {"an empty list", ServerReply{200, videos({}).dump(), "application/json", {}}, false, ""},
+         kFeedUnreadableAlert, 0},
+        {"not JSON", ServerReply{200, "<html>busy</html>", "text/html", {}}, false, kFeedUnreadableAlert, 0},
+        {"a list", ServerReply{200, videos({"v00001"}).dump(), "application/json", {}}, false, "", 1},
+        {"an empty list", ServerReply{200, videos({}).dump(), "application/json", {}}, false, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,8 +402,8 @@ TEST_F(YouTubeScreen, AListThatCannotBeHadSaysWhy) {
         } else {
             ASSERT_TRUE(t.topAlert());
             EXPECT_EQ(t.topAlert()->describe(), c.alert);
-            EXPECT_EQ(s->songsListTableView()->numberOfRowsInSection(0), 0);
         }
+        EXPECT_EQ(s->songsListTableView()->numberOfRowsInSection(0), c.rows);
         if (c.silent) server.release("/youtube/v3/search");
     }
 
