@@ -247,7 +247,7 @@ TEST_F(PageFeedScreen, AFirstPageThatCannotBeReadSaysSoWhateverTheCause) {
 TEST_F(PageFeedScreen, AServerThatCannotBeReachedIsSaidSo) {
     {
         TestAppOptions o = options();
-        o.settings[feeds::kGraphUrl] = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
+        o.settings[feeds::kGraphUrl] = LoopbackServer::refusedUrl();
         TestApp t(o);
         auto* s = open(t);
         ASSERT_NE(s, nullptr);

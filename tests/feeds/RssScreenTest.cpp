@@ -126,8 +126,7 @@ TEST_F(RssScreen, AFeedThatCannotBeReadSaysSoWhateverTheCause) {
 // that could not be read: nothing was read.
 TEST_F(RssScreen, AFeedThatCannotBeReachedIsSaidSo) {
     server.hold("/silent.xml");
-    for (const std::string& address : {"http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/feed",
-                                       server.url("/silent.xml")}) {
+    for (const std::string& address : {LoopbackServer::refusedUrl("/feed"), server.url("/silent.xml")}) {
         TestAppOptions o;
         o.settings[platform::FeedParser::kTimeoutKey] = "0.5";
         TestApp t(o);

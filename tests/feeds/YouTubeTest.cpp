@@ -390,7 +390,7 @@ TEST_F(YouTubeScreen, AListThatCannotBeHadSaysWhy) {
         LoopbackServer server;
         TestAppOptions o = options();
         o.settings[feeds::kYouTubeUrl] =
-            "http://127.0.0.1:" + std::to_string(c.reply ? server.port() : LoopbackServer::refusedPort());
+            c.reply ? "http://127.0.0.1:" + std::to_string(server.port()) : LoopbackServer::refusedUrl();
         o.settings[feeds::kFeedRequestTimeout] = "0.5";
         if (c.reply) server.reply("/youtube/v3/search", *c.reply);
         if (c.silent) server.hold("/youtube/v3/search");

@@ -253,9 +253,7 @@ TEST(StripeKeyService, AKeyThatCannotBeHadIsSaid) {
         TestAppOptions o;
         o.sampleBundle = false;
         o.settings = {{"builder.resellerServiceAddress",
-                       c.service == Service::Refused
-                           ? "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort())
-                           : keys.url("")},
+                       c.service == Service::Refused ? LoopbackServer::refusedUrl() : keys.url("")},
                       {settings::kSoapTimeout, "0.5"}};
         TestApp t(o);
         t.navigate(Payment{}.url());

@@ -355,8 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, QuizFallback,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QuizShare, WithoutANetworkItSaysOopsWithALowerCaseButton) {
-    t.settings().set(settings::kAppStoreLookupUrl,
-                     "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/lookup");
+    t.settings().set(settings::kAppStoreLookupUrl, LoopbackServer::refusedUrl("/lookup"));
     shareQuiz();
     EXPECT_EQ(shared(), kQuiz80 + "\n" + downloadLink());
     EXPECT_EQ(

@@ -181,9 +181,7 @@ TEST(AppointmentFailure, IsToldAsARefusalWhateverTheFailure) {
         server.reply(kPath, c.reply);
         if (c.server == Server::Silent || c.server == Server::AnswersLate) server.hold(kPath);
         TestAppOptions o = servedUntilTheDeadline(server);
-        if (c.server == Server::Refused)
-            o.settings[settings::kResellerServiceAddress] =
-                "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
+        if (c.server == Server::Refused) o.settings[settings::kResellerServiceAddress] = LoopbackServer::refusedUrl();
         TestApp t(o);
         EXPECT_FALSE(t.navigate(appointmentUrl()));
         if (c.server == Server::Silent || c.server == Server::AnswersLate) {
