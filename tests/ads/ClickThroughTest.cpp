@@ -230,7 +230,7 @@ TEST(ClickThrough, SkippingTheCheckOpensTheBrowserAtOnce) {
 
 TEST(ClickThrough, AFailedCheckShowsNothingAndLeavesTheTimerOff) {
     AdWorld w;
-    auto t = showAndTap(w, clickReply("http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/x"));
+    auto t = showAndTap(w, clickReply(LoopbackServer::refusedUrl("/x")));
     EXPECT_FALSE(browserOn(w));
     EXPECT_FALSE(t.banner->isBannerViewActionInProgress());
     EXPECT_FALSE(t.banner->refreshTimerActive());

@@ -336,7 +336,7 @@ TEST(Ads, InterstitialIsMadeAtEveryParseThatNamesIt) {
 // The in-house banner asks its ad network at once: here a loopback port nobody answers.
 TestAppOptions noAdNetwork() {
     TestAppOptions o;
-    std::string nowhere = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
+    std::string nowhere = LoopbackServer::refusedUrl();
     o.settings[ads::settings::kAdServer] = nowhere;
     o.settings[ads::settings::kPublicIpPage] = nowhere + "/cgi-bin/check_ip.cgi";
     return o;

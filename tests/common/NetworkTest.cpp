@@ -70,9 +70,8 @@ TEST_F(Connectivity, NotConnectedWhenNoTextArrives) {
 }
 
 TEST_F(Connectivity, NotConnectedWhenTheHostRefuses) {
-    world.env().settings().set(
-        tovimar::settings::kConnectivityCheckUrl,
-        "http://127.0.0.1:" + std::to_string(tovimar::test::LoopbackServer::refusedPort()) + "/");
+    world.env().settings().set(tovimar::settings::kConnectivityCheckUrl,
+                               tovimar::test::LoopbackServer::refusedUrl("/"));
     EXPECT_FALSE(connected());
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FeedAlerts.h"
 #include "feeds/FBCustomTableViewCell.h"
 #include "feeds/FBFeedsViewController.h"
 #include "feeds/FeedRequests.h"
@@ -94,17 +95,12 @@ json postsJson(int from, int count, const std::string& next = "") {
 
 // Whether the alert in front says the feed could not be read.
 bool saysTheFeedCouldNotBeRead(TestApp& t) {
-    return t.topAlert() &&
-           t.topAlert()->describe() ==
-               R"("Parsing Incomplete" | "There was an error during the parsing of this feed. Not all of the )"
-               R"(feed items could parsed." | ["Dismiss"])";
+    return t.topAlert() && t.topAlert()->describe() == kFeedUnreadableAlert;
 }
 
 // Whether the alert in front says the feed's server could not be reached.
 bool saysTheFeedCouldNotBeReached(TestApp& t) {
-    return t.topAlert() && t.topAlert()->describe() ==
-                               R"("Connection Failed" | "The feed's server could not be reached. Please check your )"
-                               R"(network connection." | ["Dismiss"])";
+    return t.topAlert() && t.topAlert()->describe() == kFeedUnreachableAlert;
 }
 
 class PageFeedScreen : public ::testing::Test {
@@ -251,7 +247,7 @@ TEST_F(PageFeedScreen, AFirstPageThatCannotBeReadSaysSoWhateverTheCause) {
 TEST_F(PageFeedScreen, AServerThatCannotBeReachedIsSaidSo) {
     {
         TestAppOptions o = options();
-        o.settings[feeds::kGraphUrl] = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
+        o.settings[feeds::kGraphUrl] = LoopbackServer::refusedUrl();
         TestApp t(o);
         auto* s = open(t);
         ASSERT_NE(s, nullptr);
@@ -261,15 +257,20 @@ TEST_F(PageFeedScreen, AServerThatCannotBeReachedIsSaidSo) {
     answer("/oauth/access_token", "access_token=55|secret");
     answer("/123", "{}");
     answer("/123/feed", postsJson(0, 10, graph.url("/123/feed2")).dump());
-    for (const char* silent : {"/oauth/access_token", "/123/feed", "/123/feed2"}) {
-        SCOPED_TRACE(silent);
-        graph.hold(silent);
+    struct Case {
+        const char* silent;  // the request the server holds past the time-out
+        bool nextPage;       // it is the next page's: the first one came, and the user asks for more
+    };
+    const Case cases[] = {{"/oauth/access_token", false}, {"/123/feed", false}, {"/123/feed2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.silent);
+        graph.hold(c.silent);
         TestAppOptions o = options();
         o.settings[feeds::kFeedRequestTimeout] = "0.5";
         TestApp t(o);
         auto* s = open(t);
         ASSERT_NE(s, nullptr);
-        if (std::string(silent) == "/123/feed2") {
+        if (c.nextPage) {
             EXPECT_FALSE(t.topAlert());
             s->feedsTableView()->scrollToRowAtIndexPath({0, 10}, TableViewScrollPosition::Bottom, false);
             ASSERT_TRUE(s->feedsTableView()->tapRow({0, 10}));
@@ -279,7 +280,7 @@ TEST_F(PageFeedScreen, AServerThatCannotBeReachedIsSaidSo) {
             EXPECT_EQ(s->feedsTableView()->numberOfRowsInSection(0), 0);
         }
         EXPECT_TRUE(saysTheFeedCouldNotBeReached(t));
-        graph.release(silent);
+        graph.release(c.silent);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FeedAlerts.h"
 #include "feeds/CustomTableViewCell.h"
 #include "feeds/DetailRSSViewController.h"
 #include "feeds/RSSRules.h"
@@ -78,10 +79,7 @@ TEST_F(RssScreen, AFeedBrokenAfterThreeItemsListsThemAndSaysSo) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(rows(*s).size(), 3u);
     ASSERT_NE(t.topAlert(), nullptr);
-    EXPECT_EQ(t.topAlert()->title, "Parsing Incomplete");
-    EXPECT_EQ(t.topAlert()->message,
-              "There was an error during the parsing of this feed. Not all of the feed items could parsed.");
-    EXPECT_EQ(t.topAlert()->buttonTitles(), std::vector<std::string>{"Dismiss"});
+    EXPECT_EQ(t.topAlert()->describe(), kFeedUnreadableAlert);
     EXPECT_FALSE(s->spinner()->isAnimating());
 }
 
@@ -118,10 +116,7 @@ TEST_F(RssScreen, AFeedThatCannotBeReadSaysSoWhateverTheCause) {
         EXPECT_EQ(s->screenTitle(), "Failed") << what;
         EXPECT_EQ(s->tableView()->numberOfRowsInSection(0), 0) << what;
         ASSERT_NE(t.topAlert(), nullptr) << what;
-        EXPECT_EQ(t.topAlert()->describe(),
-                  R"("Parsing Incomplete" | "There was an error during the parsing of this feed. Not all of the )"
-                  R"(feed items could parsed." | ["Dismiss"])")
-            << what;
+        EXPECT_EQ(t.topAlert()->describe(), kFeedUnreadableAlert) << what;
         EXPECT_FALSE(s->spinner()->isAnimating()) << what;
     }
 }
@@ -131,8 +126,7 @@ TEST_F(RssScreen, AFeedThatCannotBeReadSaysSoWhateverTheCause) {
 // that could not be read: nothing was read.
 TEST_F(RssScreen, AFeedThatCannotBeReachedIsSaidSo) {
     server.hold("/silent.xml");
-    for (const std::string& address : {"http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/feed",
-                                       server.url("/silent.xml")}) {
+    for (const std::string& address : {LoopbackServer::refusedUrl("/feed"), server.url("/silent.xml")}) {
         TestAppOptions o;
         o.settings[platform::FeedParser::kTimeoutKey] = "0.5";
         TestApp t(o);
@@ -140,10 +134,7 @@ TEST_F(RssScreen, AFeedThatCannotBeReachedIsSaidSo) {
         ASSERT_NE(s, nullptr) << address;
         EXPECT_EQ(s->tableView()->numberOfRowsInSection(0), 0) << address;
         ASSERT_NE(t.topAlert(), nullptr) << address;
-        EXPECT_EQ(t.topAlert()->describe(),
-                  R"("Connection Failed" | "The feed's server could not be reached. Please check your network )"
-                  R"(connection." | ["Dismiss"])")
-            << address;
+        EXPECT_EQ(t.topAlert()->describe(), kFeedUnreachableAlert) << address;
         EXPECT_FALSE(s->spinner()->isAnimating()) << address;
     }
     server.release("/silent.xml");

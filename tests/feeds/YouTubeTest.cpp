@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FeedAlerts.h"
 #include "feeds/FeedRequests.h"
 #include "feeds/Youtube/YouTubeQueries.h"
 #include "feeds/Youtube/YouTubeTableViewCell.h"
@@ -357,38 +358,39 @@ TEST_F(YouTubeScreen, TheScreenAndItsPlayerGoOnWhileTheListIsOnItsWay) {
     settleFetches(t);
     EXPECT_FALSE(t.topAlert()) << "a list the user left tells nothing";
     EXPECT_EQ(player->playCount(), 1);
+    t.advance(60);
+    settleFetches(t);
+    EXPECT_EQ(api.requestCount(), 1u) << "the page that never came asks for nothing more";
+    EXPECT_FALSE(t.topAlert());
 }
 
 // A list that cannot be had leaves the table as it was and tells the user
 // which it is: the server could not be reached (nothing came back), or what
 // it answered could not be read. The first page as the next.
 TEST_F(YouTubeScreen, AListThatCannotBeHadSaysWhy) {
-    const std::string unreachable = R"("Connection Failed" | "The feed's server could not be reached. Please check )"
-                                    R"(your network connection." | ["Dismiss"])";
-    const std::string unreadable = R"("Parsing Incomplete" | "There was an error during the parsing of this feed. )"
-                                   R"(Not all of the feed items could parsed." | ["Dismiss"])";
     struct Case {
         const char* name;
-        std::optional<ServerReply> reply;  // none: nothing listens; "held": the server is silent
-        bool silent;
-        std::string alert;  // "": none
+        std::optional<ServerReply> reply;  // none: nothing listens
+        bool silent;                       // the server holds its reply past the time-out
+        std::string alert;                 // "": none
+        int rows;                          // the list's rows after
     };
     const std::vector<Case> cases{
-        {"nothing listens", std::nullopt, false, unreachable},
-        {"a silent server", ServerReply{200, "{}", "application/json", {}}, true, unreachable},
-        {"answered 500", ServerReply{500, "Internal Server Error", "text/plain", {}}, false, unreadable},
+        {"nothing listens", std::nullopt, false, kFeedUnreachableAlert, 0},
+        {"a silent server", ServerReply{200, "{}", "application/json", {}}, true, kFeedUnreachableAlert, 0},
+        {"answered 500", ServerReply{500, "Internal Server Error", "text/plain", {}}, false, kFeedUnreadableAlert, 0},
         {"an error of the API", ServerReply{403, R"({"error":{"code":403}})", "application/json", {}}, false,
-         unreadable},
-        {"not JSON", ServerReply{200, "<html>busy</html>", "text/html", {}}, false, unreadable},
-        {"a list", ServerReply{200, videos({"v00001"}).dump(), "application/json", {}}, false, ""},
-        {"an empty list", ServerReply{200, videos({}).dump(), "application/json", {}}, false, ""},
+         kFeedUnreadableAlert, 0},
+        {"not JSON", ServerReply{200, "<html>busy</html>", "text/html", {}}, false, kFeedUnreadableAlert, 0},
+        {"a list", ServerReply{200, videos({"v00001"}).dump(), "application/json", {}}, false, "", 1},
+        {"an empty list", ServerReply{200, videos({}).dump(), "application/json", {}}, false, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackServer server;
         TestAppOptions o = options();
         o.settings[feeds::kYouTubeUrl] =
-            "http://127.0.0.1:" + std::to_string(c.reply ? server.port() : LoopbackServer::refusedPort());
+            c.reply ? "http://127.0.0.1:" + std::to_string(server.port()) : LoopbackServer::refusedUrl();
         o.settings[feeds::kFeedRequestTimeout] = "0.5";
         if (c.reply) server.reply("/youtube/v3/search", *c.reply);
         if (c.silent) server.hold("/youtube/v3/search");
@@ -400,8 +402,8 @@ TEST_F(YouTubeScreen, AListThatCannotBeHadSaysWhy) {
         } else {
             ASSERT_TRUE(t.topAlert());
             EXPECT_EQ(t.topAlert()->describe(), c.alert);
-            EXPECT_EQ(s->songsListTableView()->numberOfRowsInSection(0), 0);
         }
+        EXPECT_EQ(s->songsListTableView()->numberOfRowsInSection(0), c.rows);
         if (c.silent) server.release("/youtube/v3/search");
     }
 
@@ -415,7 +417,7 @@ TEST_F(YouTubeScreen, AListThatCannotBeHadSaysWhy) {
     ASSERT_TRUE(s->songsListTableView()->tapRow({0, 5}));
     settleFetches(t);
     ASSERT_TRUE(t.topAlert());
-    EXPECT_EQ(t.topAlert()->describe(), unreadable);
+    EXPECT_EQ(t.topAlert()->describe(), kFeedUnreadableAlert);
     EXPECT_EQ(s->entries().size(), 5u);
 }
 

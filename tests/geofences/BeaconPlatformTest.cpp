@@ -3,7 +3,6 @@
 // location simulator, and monitored regions kept in the sandbox.
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include "platform/text/Calendar.h"
 #include "platform/text/Locale.h"
 #include "support/ScratchEnvironment.h"
+#include "support/TempFiles.h"
 
 namespace tovimar::test {
 namespace {
@@ -136,8 +136,7 @@ struct StartedOnStore {
         options.home = first.home();
         options.bundle = first.bundle();
         first.end();
-        std::filesystem::create_directories(options.home / "Library");
-        std::ofstream(options.home / "Library" / "MonitoredRegions.json") << store;
+        writeFile(options.home / "Library" / "MonitoredRegions.json", store);
         second = std::make_unique<Environment>(options);
     }
 };

@@ -260,12 +260,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BuyCase{"not json", nullptr, R"("Alert" | "Cannot connect to app store" | ["Ok"])"}));
 
 // The store's search is silent: the indicator turns, the player and the user
-// go on (a second tap asks nothing more), and the search ends at its time-out
-// with the user told.
+// go on (a second tap asks nothing more), and the search ends with the store's
+// answer; one the screen cannot read is said to the user. A search the store
+// never answers ends at its time-out, said the same way.
 TEST_F(AudioAppTest, ASilentStoreSearchHoldsNothingAndIsSaid) {
     services.hold("/search");
     app().settings().set(settings::kAppStoreSearchTimeout, "10");
-    ASSERT_FALSE(openPlayer({tone("one.mp3", toneOf(2))}, {"One"}));
+    ASSERT_FALSE(openPlayer({tone("one.mp3", toneOf(6))}, {"One"}));
+    button("play").tap();
     ASSERT_TRUE(waitForMedia());
     auto& s = screen();
     label("song").text = "Ein Lied";
@@ -277,6 +279,9 @@ TEST_F(AudioAppTest, ASilentStoreSearchHoldsNothingAndIsSaid) {
     s.buy();
     app().runUntilIdle();
     EXPECT_EQ(services.requestsTo("/search").size(), 1u) << "one search at a time";
+    const double before = position();
+    advance(1.0);
+    EXPECT_NEAR(position() - before, 1.0, 0.15) << "the player goes on";
     services.reply("/search", {503, "busy", "text/plain", {}});
     services.release("/search");
     ASSERT_TRUE(waitForRequests());
@@ -284,6 +289,19 @@ TEST_F(AudioAppTest, ASilentStoreSearchHoldsNothingAndIsSaid) {
     ASSERT_TRUE(app().topAlert());
     EXPECT_EQ(app().topAlert()->describe(), R"("Alert" | "Cannot connect to app store" | ["Ok"])");
     EXPECT_TRUE(app().openedURLs().empty());
+
+    ASSERT_TRUE(app().topAlert()->tapButton("Ok"));
+    app().runUntilIdle();
+    ASSERT_FALSE(app().topAlert());
+    services.hold("/search");
+    app().settings().set(settings::kAppStoreSearchTimeout, "0.5");
+    s.buy();
+    ASSERT_TRUE(waitForRequests());
+    EXPECT_EQ(services.requestsTo("/search").size(), 2u);
+    EXPECT_FALSE(s.searchingStore()) << "the search did not end at its time-out";
+    ASSERT_TRUE(app().topAlert());
+    EXPECT_EQ(app().topAlert()->describe(), R"("Alert" | "Cannot connect to app store" | ["Ok"])");
+    services.release("/search");
 }
 
 }  // namespace

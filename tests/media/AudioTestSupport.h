@@ -17,6 +17,7 @@
 #include "media/AVPlayerSampleViewController.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/AudioPlayer.h"
+#include "support/AppWaits.h"
 #include "support/LoopbackServer.h"
 #include "support/MediaFiles.h"
 #include "support/TestApp.h"
@@ -101,12 +102,9 @@ protected:
         return loop().runUntil([] { return platform::AudioPlayerItem::loadingCount() == 0; }, 15.0) &&
                (app_->runUntilIdle(), true);
     }
-    // Waits (real time) for the asynchronous requests under way to be answered.
-    bool waitForRequests() {
-        bool done = platform::HttpClient::waitForAll(15);
-        app_->runUntilIdle();
-        return done;
-    }
+    // Waits (real time) for the asynchronous requests under way to be answered,
+    // and for those their answers start.
+    bool waitForRequests() { return settleFetches(*app_, 15); }
     void advance(double seconds) { app_->advance(seconds); }
 
     LoopbackServer services;

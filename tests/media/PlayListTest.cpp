@@ -17,7 +17,7 @@ protected:
     // Opens the player on `titles` (tracks that are never loaded) and its play list.
     PlayListViewController& open(const std::vector<std::string>& titles, const std::string& dates = "") {
         std::vector<std::string> tracks;
-        const std::string nowhere = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/";
+        const std::string nowhere = LoopbackServer::refusedUrl("/");
         for (std::size_t i = 0; i < titles.size(); ++i) tracks.push_back(nowhere + std::to_string(i) + ".mp3");
         EXPECT_FALSE(openPlayer(tracks, titles, "Custom", "", "Radio%20App", dates));
         button("playlist").sendActions(platform::ui::ControlEvent::TouchDown);

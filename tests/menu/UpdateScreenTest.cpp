@@ -117,8 +117,8 @@ TEST_F(UpdateScreen, RateOpensOnlyAWebStorePage) {
 }
 
 // The store keeps silent: Rate waits for it without holding the app (a
-// second tap asks nothing more, the user's Back is answered), and the store
-// page opens once the store has answered.
+// second tap asks nothing more), and the store page opens once the store has
+// answered.
 TEST_F(UpdateScreen, RateWaitsForTheStoreWithoutHoldingTheApp) {
     TestApp t(menuApp(store, storeListing(kStorePage)));
     auto screen = open(t);

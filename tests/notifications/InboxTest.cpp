@@ -198,9 +198,7 @@ TEST_F(Inbox, TheBellFollowsTheStoreLookup) {
         TestAppOptions o = menuApp(server, c.answer.value_or(kNotInStore));
         o.bundleFiles["Info.json"] =
             std::string(R"({"CFBundleName":"Sample","CFBundleIdentifier":")") + c.bundleIdentifier + "\"}";
-        if (!c.answer)
-            o.settings[settings::kAppStoreLookupUrl] =
-                "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/lookup";
+        if (!c.answer) o.settings[settings::kAppStoreLookupUrl] = LoopbackServer::refusedUrl("/lookup");
         TestApp t(o);
         auto inbox = open(t, rows(1));
         settleFetches(t);

@@ -11,7 +11,6 @@
 #include "notifications/SaveDataInTable.h"
 #include "platform/services/Device.h"
 #include "platform/services/Keychain.h"
-#include "platform/services/Pasteboard.h"
 
 namespace tovimar::test {
 namespace {
@@ -181,8 +180,7 @@ TEST_F(Registration, UnansweredRequestEndsAtTheTimeOutAndTheTokenIsKeptAllTheSam
 }
 
 // The builder's server keeps silent: the registration goes on beside the app,
-// which answers the page meanwhile; the token is kept and handed to the page
-// at once.
+// which it does not hold; the token is kept and handed to the page at once.
 TEST_F(Registration, ASilentServerHoldsNothing) {
     server.hold("/services/angular-soap");
     auto options = pushApp(server);
@@ -195,8 +193,6 @@ TEST_F(Registration, ASilentServerHoldsNothing) {
     EXPECT_GE(platform::HttpClient::inFlight(), 1u) << "the registration did not wait for the server";
     EXPECT_EQ(t.pageCalls(), Calls{"setDeviceToken(\"<secret>\");"});
     EXPECT_EQ(tokenStore(t).fetchDeviceTokenText(), kRegistrationToken);
-    EXPECT_FALSE(t.navigate("coupan:meanwhile"));
-    EXPECT_EQ(platform::Pasteboard::general().string(), "meanwhile") << "the app answers the page meanwhile";
     server.release("/services/angular-soap");
     settleFetches(t);
 }

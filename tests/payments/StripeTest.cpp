@@ -100,6 +100,14 @@ bool overlayShown() {
     return overlay && overlay->isShown();
 }
 
+// Waits (in real time, for the loopback server) for the payment under way to
+// end, then runs what its end left due.
+bool waitForPaymentEnd(TestApp& t) {
+    const bool ended = t.env().runLoop().runUntil([] { return platform::KeepAlive::current().count() == 0; }, 10);
+    t.runUntilIdle();
+    return ended;
+}
+
 struct StripeFixture : ::testing::Test {
     LoopbackServer server;
     std::unique_ptr<TestApp> app;
@@ -122,8 +130,7 @@ struct StripeFixture : ::testing::Test {
     // Runs the payment and waits (in real time, for the loopback server) for its end.
     void pay(const Payment& p) {
         app->navigate(p.url());
-        app->env().runLoop().runUntil([] { return platform::KeepAlive::current().count() == 0; }, 10);
-        app->runUntilIdle();
+        EXPECT_TRUE(waitForPaymentEnd(*app)) << "the payment did not end";
     }
 };
 
@@ -216,8 +223,7 @@ TEST_F(StripeFixture, TheKeyIsAwaitedWithoutHoldingTheApp) {
     EXPECT_EQ(platform::Pasteboard::general().string(), "meanwhile") << "the app answers the page meanwhile";
     EXPECT_TRUE(stripeCalls().empty());
     server.release("/services/food-soap");
-    app->env().runLoop().runUntil([] { return platform::KeepAlive::current().count() == 0; }, 10);
-    app->runUntilIdle();
+    ASSERT_TRUE(waitForPaymentEnd(*app));
     EXPECT_EQ(stripeCalls(), std::vector<std::string>{"successFormStripe('Success','ch_9')"});
     EXPECT_FALSE(overlayShown());
 }
@@ -226,7 +232,7 @@ TEST_F(StripeFixture, TheKeyIsAwaitedWithoutHoldingTheApp) {
 // keeps silent until the time-out, answers an error status, or answers
 // without a key), is said to the user who waited for the payment; the page
 // hears that the payment was cancelled, and the overlay goes.
-TEST_F(StripeFixture, AKeyThatCannotBeHadIsSaid) {
+TEST(StripeKeyService, AKeyThatCannotBeHadIsSaid) {
     enum class Service { Refused, Silent, Answers };
     struct Case {
         const char* name;
@@ -247,14 +253,11 @@ TEST_F(StripeFixture, AKeyThatCannotBeHadIsSaid) {
         TestAppOptions o;
         o.sampleBundle = false;
         o.settings = {{"builder.resellerServiceAddress",
-                       c.service == Service::Refused
-                           ? "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort())
-                           : keys.url("")},
+                       c.service == Service::Refused ? LoopbackServer::refusedUrl() : keys.url("")},
                       {settings::kSoapTimeout, "0.5"}};
         TestApp t(o);
         t.navigate(Payment{}.url());
-        t.env().runLoop().runUntil([] { return platform::KeepAlive::current().count() == 0; }, 10);
-        t.runUntilIdle();
+        ASSERT_TRUE(waitForPaymentEnd(t));
         ASSERT_TRUE(t.topAlert());
         EXPECT_EQ(t.topAlert()->describe(), R"("Error" | "Please try again" | ["OK"])");
         EXPECT_EQ(paymentCalls(t), std::vector<std::string>{"successFormStripe('cancel')"});

@@ -174,8 +174,7 @@ TEST(GalleryLoading, AFailedFetchLeavesThePageEmptyWithTheSpinnerTurning) {
     LoopbackServer server;
     server.reply("/junk", ServerReply{200, "not a picture", "image/png", {}});
     TestApp t(photoApp());
-    auto g = openGallery(
-        t, 0, {"http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/x.png", server.url("/junk")});
+    auto g = openGallery(t, 0, {LoopbackServer::refusedUrl("/x.png"), server.url("/junk")});
     t.advance(70);
     t.runUntilIdle();
     EXPECT_EQ(shownSize(*g->centreImageView()), "none");

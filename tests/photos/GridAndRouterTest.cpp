@@ -56,7 +56,7 @@ TEST(ThumbnailGrid, AFailingDownloadStopsTheQueueAndNonWebAddressesAreNotFetched
     server.reply("/1.png", pictureReply(20, 20));
     server.reply("/3.png", pictureReply(20, 20));
     TestApp t(photoApp());
-    auto refused = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/2.png";
+    auto refused = LoopbackServer::refusedUrl("/2.png");
     auto grid = openGrid(t, server.url("/1.png") + "," + refused + "," + server.url("/3.png"));
     ASSERT_TRUE(waitFor(t, [&] { return grid->downloadedPictures().size() == 1; }));
     t.advance(70);

@@ -160,7 +160,7 @@ TEST_F(HttpTest, AnHttpAnswerIsNeverRetriedWhateverItsStatus) {
 
 TEST_F(HttpTest, RefusedConnectionMapsToCannotConnectAndIsRetried) {
     HttpRequest request;
-    request.url = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/";
+    request.url = LoopbackServer::refusedUrl("/");
     request.timeout = 2;
     request.retries = 2;
     HttpResponse r = HttpClient::send(request);

@@ -92,7 +92,7 @@ TEST_F(PictureReader, FetchesWebPicturesLaterAndTakesOnlyASuccessfulAnswer) {
     server.reply("/gone.jpg", {404, "not found", "text/plain", {}});
     EXPECT_EQ(readLater(server.url("/p.jpg")), "web picture");
     EXPECT_EQ(readLater(server.url("/gone.jpg")), std::nullopt);
-    EXPECT_EQ(readLater("http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/p.jpg"), std::nullopt);
+    EXPECT_EQ(readLater(LoopbackServer::refusedUrl("/p.jpg")), std::nullopt);
     // The reader that answers at once asks the network nothing.
     EXPECT_EQ(readPictureBytes(server.url("/p.jpg")), std::nullopt);
     EXPECT_EQ(server.requestsTo("/p.jpg").size(), 1u);

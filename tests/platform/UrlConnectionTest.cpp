@@ -274,7 +274,7 @@ TEST_F(UrlConnectionTest, UnprotectedPageLoadsWithoutChallenge) {
 
 TEST_F(UrlConnectionTest, NetworkFailureReachesTheDelegate) {
     HttpRequest r;
-    r.url = "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/";
+    r.url = LoopbackServer::refusedUrl("/");
     r.timeout = 2;
     UrlConnection::start(r, delegate);
     ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));

@@ -40,8 +40,6 @@ TestAppOptions servedUntilTheDeadline(const std::string& address) {
     return o;
 }
 
-std::string refusedAddress() { return "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()); }
-
 std::string listingUrl(const std::string& pictures) {
     auto fields = numberedFields(32);
     fields[31] = pictures;
@@ -117,7 +115,7 @@ TEST_P(ListingReply, IsComparedExactly) {
     const auto& c = GetParam();
     LoopbackServer server;
     server.reply("/directory/mobile-add-data", {c.status, c.reply, "text/plain", {}});
-    TestApp t(servedAt(c.status ? server.url("") : refusedAddress()));
+    TestApp t(servedAt(c.status ? server.url("") : LoopbackServer::refusedUrl()));
     t.clearEvents();
     EXPECT_FALSE(t.navigate(fieldsUrl("dirctoryform", 19, "$$$$$", {{14, "video"}})));
     ASSERT_TRUE(pageAnswered(t));
@@ -139,7 +137,7 @@ TEST_P(ProfileReply, IsHandedToThePageUnlessTheUploadFailed) {
     const auto& c = GetParam();
     LoopbackServer server;
     server.reply("/directory/directory-setting", {c.status, c.reply, "text/plain", {}});
-    TestApp t(servedAt(c.status ? server.url("") : refusedAddress()));
+    TestApp t(servedAt(c.status ? server.url("") : LoopbackServer::refusedUrl()));
     t.clearEvents();
     EXPECT_FALSE(t.navigate(fieldsUrl("savesetting", 5, "$,$", {{4, ""}})));
     ASSERT_TRUE(pageAnswered(t));
@@ -161,7 +159,7 @@ TEST_P(ServiceRequestReply, SaysSuccessForAnyAcceptedReply) {
     const auto& c = GetParam();
     LoopbackServer server;
     server.reply("/directory/insert-list-form-bulder", {c.status, c.reply, "text/plain", {}});
-    TestApp t(servedAt(c.status ? server.url("") : refusedAddress()));
+    TestApp t(servedAt(c.status ? server.url("") : LoopbackServer::refusedUrl()));
     t.clearEvents();
     EXPECT_FALSE(t.navigate(fieldsUrl("requestservice", 14, "$$@@$$", {{10, "first.jpg"}, {11, ""}})));
     ASSERT_TRUE(pageAnswered(t));
@@ -378,7 +376,7 @@ TEST(FormBuilder, AnswersAtOnceAndAFailedUploadShowsANetworkError) {
     for (bool up : {true, false}) {
         SCOPED_TRACE(up ? "server up" : "no server");
         LoopbackServer server;
-        TestApp t(servedAt(up ? server.url("") : refusedAddress()));
+        TestApp t(servedAt(up ? server.url("") : LoopbackServer::refusedUrl()));
         t.clearEvents();
         EXPECT_FALSE(t.navigate(fieldsUrl("formbuilder", 11, "$$@@$$")));
         EXPECT_EQ(t.pageCalls(), std::vector<std::string>{"sendOnServerSuccess()"});
@@ -404,7 +402,7 @@ TEST_P(AppointmentFilesReply, AnswersThePageWhenTheUploadEndsAndTheOverlayGoes) 
     // The server holds the upload, so the overlay is seen while it is under way
     // (a refused connection answers at once, so there it may be gone already).
     if (c.status) server.hold(path);
-    TestApp t(servedAt(c.status ? server.url("") : refusedAddress()));
+    TestApp t(servedAt(c.status ? server.url("") : LoopbackServer::refusedUrl()));
     t.clearEvents();
     EXPECT_FALSE(t.navigate(fieldsUrl("uploadmultiplefilesappointment", 19, "$$@@$$", {{18, ""}})));
     if (c.status) {
@@ -429,7 +427,7 @@ TEST_P(SignupReply, HandsThePageWhateverTheServerSaid) {
     const auto& c = GetParam();
     LoopbackServer server;
     server.reply("/appuser/user-registration-save", {c.status, c.reply, "text/plain", {}});
-    TestApp t(servedAt(c.status ? server.url("") : refusedAddress()));
+    TestApp t(servedAt(c.status ? server.url("") : LoopbackServer::refusedUrl()));
     t.clearEvents();
     EXPECT_FALSE(t.navigate(fieldsUrl("uploadsignup", 11, "$$@@$$", {{6, ""}})));
     ASSERT_TRUE(pageAnswered(t));

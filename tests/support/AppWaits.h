@@ -17,16 +17,18 @@ bool waitFor(TestApp& t, Done done, double realSeconds = 10) {
     return t.env().runLoop().runUntil([&] { return static_cast<bool>(done()); }, realSeconds);
 }
 
-// Runs what is due, then waits (in real time, briefly) for the asynchronous
-// exchanges under way to come back and runs their answers, and those of the
-// exchanges the answers start, until none is left.
-inline void settleFetches(TestApp& t) {
-    for (int round = 0; round < 10; ++round) {
-        t.runUntilIdle();
-        if (platform::HttpClient::inFlight() == 0) return;
-        platform::HttpClient::waitForAll(10);
-    }
+// Runs what is due, the run loop waiting (in real time, at most `realSeconds`
+// each time) for the asynchronous exchanges under way to come back and running
+// their answers, and those of the exchanges the answers start, until none is
+// left. A background wait the caller set is put back after. True when no
+// exchange is left under way.
+inline bool settleFetches(TestApp& t, double realSeconds = 10) {
+    auto& loop = t.env().runLoop();
+    auto previous = loop.backgroundWait();
+    loop.setBackgroundWait([realSeconds] { platform::HttpClient::waitForAll(realSeconds); });
     t.runUntilIdle();
+    loop.setBackgroundWait(std::move(previous));
+    return platform::HttpClient::inFlight() == 0;
 }
 
 // The titles of the alerts on screen, oldest first.

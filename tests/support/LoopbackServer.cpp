@@ -403,6 +403,10 @@ int LoopbackServer::refusedPort() {
     return port;
 }
 
+std::string LoopbackServer::refusedUrl(const std::string& path) {
+    return "http://127.0.0.1:" + std::to_string(refusedPort()) + path;
+}
+
 int LoopbackServer::silentPort() {
     static int port = [] {
         int p = 0;

@@ -118,6 +118,8 @@ public:
 
     // A loopback port on which nothing listens: connecting is refused.
     static int refusedPort();
+    // "http://127.0.0.1:<refusedPort>" followed by `path` as given.
+    static std::string refusedUrl(const std::string& path = "");
     // A loopback port that takes connections and never answers: a request
     // sent there waits for its time-out (a server, or a proxy, gone silent).
     static int silentPort();

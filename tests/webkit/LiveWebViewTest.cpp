@@ -282,8 +282,7 @@ TEST_F(LiveWeb, LoadsTheEngineDoesNotCompleteFailWithTheirCodes) {
         std::string shownAfter;
     };
     const Case cases[] = {
-        {"nothing listens", "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/",
-         url_error::CannotConnectToHost, page},
+        {"nothing listens", LoopbackServer::refusedUrl("/"), url_error::CannotConnectToHost, page},
         {"a certificate nobody vouches for", untrusted.url("/"), url_error::ServerCertificateUntrusted, page},
         // The engine puts a blank page in place of the one it refuses: that is what it shows after.
         {"a port the engine refuses", "http://127.0.0.1:1/", url_error::CannotConnectToHost, "about:blank"},

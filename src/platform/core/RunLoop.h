@@ -185,6 +185,8 @@ public:
     // ended; its hand-overs then run at the current time. Unset: the clock
     // does not wait for other threads.
     void setBackgroundWait(std::function<void()> wait) { backgroundWait_ = std::move(wait); }
+    // The wait set now (empty when none), to be put back after a while with another.
+    const std::function<void()>& backgroundWait() const { return backgroundWait_; }
 
     // Another event loop that runs on the main thread beside this one (a live
     // web engine's): while this loop waits for work, it runs that loop's
