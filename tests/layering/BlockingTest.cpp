@@ -92,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
         // libcurl's own performers.
         CallerCase{"CURLcode rc = curl_easy_perform(curl);", "curl_easy_perform"},
         CallerCase{"::curl_multi_perform(multi, &running);", "curl_multi_perform"},
+        // ...after what only looks like a raw text or a digit separator: a
+        // macro's name ending in R before a text, a wide character.
+        CallerCase{"log(BAR\"(x\"); curl_easy_perform(curl);", "curl_easy_perform"},
+        CallerCase{"wchar_t quote = L'\"'; curl_easy_perform(curl);", "curl_easy_perform"},
         // Asking without waiting, and what only looks like a blocking call.
         CallerCase{"platform::HttpClient::sendAsync(request, done);", ""},
         CallerCase{"socket.send(bytes); HttpClientSend::send(x);", ""},
