@@ -81,6 +81,19 @@ TEST_P(Callers, AreFoundByTheCallTheyMakeAndNotByWhatOnlyLooksLikeIt) {
     EXPECT_EQ(describe(found[0]), "feeds/List.cpp:3: " + std::string(c.name) + " waits for an exchange");
 }
 
+// A fragment included into a source (.inc, .ipp) or a header of another
+// name (.hpp) is read as the source is.
+TEST(Blocking, CallsInIncludedFragmentsAreFound) {
+    TempDir root("tovimar-blocking");
+    for (const char* ending : {".inc", ".ipp", ".hpp"})
+        writeFile(root.path() / (std::string("feeds/List") + ending), "void f() {\n    curl_easy_perform(curl);\n}\n");
+    std::vector<std::string> found;
+    for (const auto& call : blockingCallsBelow(root.path())) found.push_back(describe(call));
+    EXPECT_EQ(found, (std::vector<std::string>{"feeds/List.hpp:2: curl_easy_perform waits for an exchange",
+                                               "feeds/List.inc:2: curl_easy_perform waits for an exchange",
+                                               "feeds/List.ipp:2: curl_easy_perform waits for an exchange"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, Callers,
     ::testing::Values(

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "IncludeCheck.h"
 #include "SourceText.h"
 #include "WriteSymbols.h"
 #include "support/TempFiles.h"
@@ -116,18 +117,6 @@ std::size_t callAt(const std::string& code, std::size_t at, std::string_view nam
     std::size_t open = at + name.size();
     while (open < code.size() && std::isspace(static_cast<unsigned char>(code[open]))) ++open;
     return open < code.size() && code[open] == '(' ? open : std::string::npos;
-}
-
-// The files of C and C++ below `root`, headers and included fragments of any
-// usual name too (.inc, .ipp...), in order.
-std::vector<fs::path> codeBelow(const fs::path& root) {
-    static const std::set<std::string> kCode = {".h",   ".hh",  ".hpp", ".hxx", ".c",   ".cc",
-                                                ".cpp", ".cxx", ".inc", ".inl", ".ipp", ".tpp"};
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file() && kCode.contains(entry.path().extension().string())) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 void checkFile(const fs::path& file, const std::string& relative, std::vector<WriteAround>& out) {
@@ -259,7 +248,7 @@ std::vector<SymbolUse> importedWrites(const std::vector<fs::path>& objects, cons
 
 std::vector<WriteAround> writesAroundTheSeam(const fs::path& root) {
     std::vector<WriteAround> out;
-    for (const auto& file : codeBelow(root)) checkFile(file, file.lexically_relative(root).generic_string(), out);
+    for (const auto& file : sourcesBelow(root)) checkFile(file, file.lexically_relative(root).generic_string(), out);
     return out;
 }
 
