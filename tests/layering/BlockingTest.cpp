@@ -23,12 +23,7 @@ namespace fs = std::filesystem;
 
 TEST(Blocking, NothingUnderSrcWaitsForAnExchangeButTheListedPlaces) {
     const fs::path src = fs::path(TOVIMAR_SOURCE_DIR) / "src";
-    std::vector<fs::path> objects;
-    try {
-        objects = builtObjects(fs::path(test::buildDirectory()) / "objects" / "src.txt");
-    } catch (const std::exception& e) {
-        FAIL() << e.what();
-    }
+    const auto objects = objectsListedIn("src.txt");
     ASSERT_FALSE(objects.empty());
     const char* const kHow =
         ": ask without waiting (HttpClient::sendAsync, or a form built on it) and take the answer on the main run "
