@@ -3,6 +3,7 @@
 // (kBlockingSymbols) and in the text, on the real tree; the text check on a
 // small tree made at test time with one caller of each kind.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,26 +29,17 @@ TEST(Blocking, NothingUnderSrcWaitsForAnExchangeButTheListedPlaces) {
     const char* const kHow =
         ": ask without waiting (HttpClient::sendAsync, or a form built on it) and take the answer on the main run "
         "loop, so that no exchange holds the app";
-    expectOnlyListedUses(kWaitsForAnExchange, symbolUses(objects, kBlockingSymbols, src), blockingCallsBelow(src),
-                         kHow, " no longer waits with ");
-}
-
-// The table's names are the functions that wait, and not those that only
-// share the start of their names (the client's asking without waiting).
-TEST(Blocking, TheTableNamesTheWaitsAndNotTheAsking) {
-    auto nameOf = [](std::string_view symbol) {
-        for (const auto& row : kBlockingSymbols)
-            if (auto name = rowNameOf(row, symbol); !name.empty()) return std::string(name);
-        return std::string();
-    };
-    EXPECT_EQ(nameOf("platform::HttpClient::send(platform::HttpRequest const&)"), "platform::HttpClient::send");
-    EXPECT_EQ(nameOf("platform::HttpClient::waitForAll(double)"), "platform::HttpClient::waitForAll");
-    EXPECT_EQ(nameOf("curl_easy_perform"), "curl_easy_perform");
-    EXPECT_EQ(nameOf("platform::HttpClient::sendAsync(platform::HttpRequest, std::function<void (platform::"
-                     "HttpResponse const&)>)"),
-              "");
-    EXPECT_EQ(nameOf("platform::HttpClient::inFlight()"), "");
-    EXPECT_EQ(nameOf("curl_easy_init"), "");
+    const auto imported = symbolUses(objects, kBlockingSymbols, src);
+    expectOnlyListedUses(kWaitsForAnExchange, imported, blockingCallsBelow(src), kHow, " no longer waits with ");
+    // The objects alone show each listed wait of a named call (the HTTP client's
+    // own calls are in its object, none of its imports): the table's names are
+    // those of the built symbols, whatever the text calls them.
+    for (const auto& place : kWaitsForAnExchange) {
+        if (place.name == "*") continue;
+        EXPECT_TRUE(std::any_of(imported.begin(), imported.end(), [&](const SymbolUse& use) {
+            return use.file == place.file && use.name == place.name;
+        })) << "src/" << place.file << " imports " << place.name;
+    }
 }
 
 struct CallerCase {
