@@ -94,9 +94,10 @@ LoopbackServer& outsideWorld() {
 constexpr const char* kWorld = "<world>";
 bool g_silentWorld = false;
 std::string withTheWorld(std::string url) {
-    const int port = g_silentWorld ? LoopbackServer::silentPort() : outsideWorld().port();
-    if (auto at = url.find(kWorld); at != std::string::npos)
+    if (auto at = url.find(kWorld); at != std::string::npos) {
+        const int port = g_silentWorld ? LoopbackServer::silentPort() : outsideWorld().port();
         url.replace(at, std::string(kWorld).size(), "http%3A%2F%2F127.0.0.1%3A" + std::to_string(port));
+    }
     return url;
 }
 
