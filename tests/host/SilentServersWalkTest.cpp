@@ -16,7 +16,6 @@
 // to the cover walk's whole depth, six moves (a state reached once is not
 // walked past again).
 
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -46,14 +45,14 @@ constexpr double kSilentTimeout = 60;
 // wait for a silent server, far above what a step takes on a loaded machine.
 constexpr double kHeldLimit = 10;
 // The virtual seconds the app runs on after a move (its timed steps, a
-// screen's own later steps).
-constexpr double kRunOn = 15;
+// screen's own later steps). Less than the walk's own run-on (walk::kRunOn,
+// then every due step up to walk::kLookAhead), which waits for the answers a
+// speaking world gives: here no answer comes, and an exchange's time-out is
+// the HTTP client's, in real time on its worker, so running on longer only
+// repeats the app's repeating timers. Running on as the walk does doubled the
+// processor time of this test (13 to 26 s) and found nothing more.
+constexpr double kSilentRunOn = 15;
 const char* const kPushToken = "5eed0f00d5eed0f00d5eed0f00d5eed0";
-
-bool everyMove() {
-    const char* every = std::getenv("TOVIMAR_EVERY_COVER");
-    return every && std::string(every) == "1";
-}
 
 // While on, every address outside this machine leads to the silent port (its
 // proxy; loopback addresses are never proxied), and so does the walk's own
@@ -118,17 +117,18 @@ public:
     HoldWatch(const HoldWatch&) = delete;
     HoldWatch& operator=(const HoldWatch&) = delete;
 
-    // Makes `move` (a user's move is a turn of its own) and lets the app run
-    // on; false when it could not be made.
-    bool make(Covered& c, const walk::Move& move, const std::string& journey) {
-        journey_ = journey;
+    // Makes the journey's last move (a user's move is a turn of its own) and
+    // lets the app run on; false when it could not be made.
+    bool make(Covered& c, const walk::Journey& journey) {
+        const walk::Move& move = journey.moves.back();
+        journey_ = journey.text();
         const std::size_t sends = platform::HttpClient::sendsOnMainThread();
         const auto start = std::chrono::steady_clock::now();
         const bool made = walk::perform(c, move);
         held("the move itself", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (made) {
             loop_.runUntilIdle();
-            loop_.advance(kRunOn);
+            loop_.advance(kSilentRunOn);
             loop_.runUntilIdle();
         }
         if (const std::size_t blocking = platform::HttpClient::sendsOnMainThread() - sends; blocking > 0)
@@ -165,10 +165,10 @@ std::unique_ptr<Covered> silentApp(SilentOutside& outside, const std::vector<wal
     bool made = true;
     {
         HoldWatch watch(*c);
-        std::string text;
+        walk::Journey sofar;
         for (const auto& move : journey) {
-            text += (text.empty() ? "" : " > ") + move.label;
-            if (!watch.make(*c, move, text)) {
+            sofar.moves.push_back(move);
+            if (!watch.make(*c, sofar)) {
                 made = false;
                 break;
             }
@@ -187,7 +187,7 @@ class ASilentWorld : public ::testing::TestWithParam<walk::Move> {};
 // again.
 TEST_P(ASilentWorld, NoStepHoldsTheMainThread) {
     SilentOutside outside;
-    const std::size_t depth = everyMove() ? 6 : 1;
+    const std::size_t depth = walk::everyCover() ? walk::WalkLimits{}.depth : 1;
     std::set<std::string> holds, states;
     std::size_t journeys = 0;
     for (const auto& start : walk::startsOf(GetParam())) {
@@ -215,14 +215,7 @@ TEST_P(ASilentWorld, NoStepHoldsTheMainThread) {
     RecordProperty("journeys", static_cast<int>(journeys));
 }
 
-std::string entryName(const ::testing::TestParamInfo<walk::Move>& info) {
-    std::string out = std::to_string(info.index) + "_" + info.param.label;
-    for (char& ch : out)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return out.substr(0, 60);
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryEntry, ASilentWorld, ::testing::ValuesIn(walk::entries()), entryName);
+INSTANTIATE_TEST_SUITE_P(EveryEntry, ASilentWorld, ::testing::ValuesIn(walk::entries()), walk::entryTestName);
 
 }  // namespace
 }  // namespace tovimar::test
