@@ -17,10 +17,8 @@
 // walked past again).
 
 #include <chrono>
-#include <cstdlib>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -62,30 +60,17 @@ class SilentOutside {
 public:
     ~SilentOutside() { walk::worldSpeaksAgain(); }
     void on(Covered& c) {
-        for (auto& v : proxies_) v->set(silent_);
+        off();
+        for (const char* name : kNames) proxies_.push_back(std::make_unique<ScopedVariable>(name, silent_));
         walk::silenceTheWorld(c);
     }
-    void off() {
-        for (std::size_t i = 0; i < proxies_.size(); ++i) proxies_[i]->set(before_[i]);
-    }
+    // Each proxy variable goes back to what it was.
+    void off() { proxies_.clear(); }
 
 private:
     static constexpr const char* kNames[] = {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY"};
     const std::string silent_ = "http://127.0.0.1:" + std::to_string(LoopbackServer::silentPort());
-    std::vector<std::optional<std::string>> before_ = [] {
-        std::vector<std::optional<std::string>> out;
-        for (const char* name : kNames) {
-            const char* value = std::getenv(name);
-            out.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        return out;
-    }();
-    std::vector<std::unique_ptr<ScopedVariable>> proxies_ = [this] {
-        std::vector<std::unique_ptr<ScopedVariable>> out;
-        for (std::size_t i = 0; i < std::size(kNames); ++i)
-            out.push_back(std::make_unique<ScopedVariable>(kNames[i], before_[i]));
-        return out;
-    }();
+    std::vector<std::unique_ptr<ScopedVariable>> proxies_;  // while on
 };
 
 // A time-out of an exchange with a server (a page's script limit is none).
