@@ -1,7 +1,7 @@
 // The app with every outside server silent: each takes the connection and
 // never answers (the proxy of every address outside this machine is such a
 // server, and the outside services keep their own addresses), and every
-// exchange's time-out is a minute. A walk of the app from its start (each
+// exchange's time-out (and a form upload's deadline) is a minute. A walk of the app from its start (each
 // entry of the cover walk, AppWalk.h: every command, start-page link, plugin
 // action and what the device brings, then the moves past it: each control of
 // what it brought up) makes each move, lets the app run on, and fails when a
@@ -16,8 +16,10 @@
 // to the cover walk's whole depth, six moves (a state reached once is not
 // walked past again).
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -27,10 +29,15 @@
 #include <gtest/gtest.h>
 
 #include "AppWalk.h"
+#include "common/AppSettings.h"
+#include "feeds/FeedRequests.h"
 #include "platform/core/NumberSettings.h"
 #include "platform/core/RunLoop.h"
+#include "platform/media/MediaInput.h"
 #include "platform/net/Http.h"
 #include "platform/services/PushService.h"
+#include "platform/text/FeedParser.h"
+#include "platform/ui/ImageLoader.h"
 #include "support/LoopbackServer.h"
 #include "support/ScopedVariable.h"
 
@@ -73,9 +80,26 @@ private:
     std::vector<std::unique_ptr<ScopedVariable>> proxies_;  // while on
 };
 
-// A time-out of an exchange with a server (a page's script limit is none).
-bool isExchangeTimeOut(std::string_view key) {
-    return key.find("imeout") != std::string_view::npos && !key.starts_with("web.");
+// The settings that bound an exchange with a server: each time-out, and the
+// deadline of a form upload's tries.
+const std::string_view kExchangeTimeOuts[] = {
+    platform::ui::ImageLoader::kTimeoutKey, platform::FeedParser::kTimeoutKey, feeds::kFeedRequestTimeout,
+    platform::kMediaTimeoutKey,            settings::kConnectivityTimeout,    settings::kSoapTimeout,
+    settings::kUploadInactivityTimeout,    settings::kUploadDeadline,         settings::kAppStoreLookupTimeout,
+    settings::kAppStoreSearchTimeout,      settings::kLastFmTimeout,
+};
+
+// The settings of seconds that kExchangeTimeOuts misses: every one but the
+// host's settle limit and the pages' own (a script's limit, a load's order)
+// bounds an exchange, so a new one joins the list.
+std::vector<std::string_view> exchangeBoundsNotListed() {
+    std::vector<std::string_view> out;
+    for (const auto& row : platform::numberSettings())
+        if (row.unit == platform::SettingUnit::Seconds && row.key != platform::kSettleLimitSetting &&
+            !row.key.starts_with("web.") &&
+            std::find(std::begin(kExchangeTimeOuts), std::end(kExchangeTimeOuts), row.key) == std::end(kExchangeTimeOuts))
+            out.push_back(row.key);
+    return out;
 }
 
 // The walk's app with every outside server silent. Nothing waits for an
@@ -84,9 +108,7 @@ bool isExchangeTimeOut(std::string_view key) {
 void silence(Covered& c) {
     auto& settings = c.app.settings();
     settings.set(std::string(platform::kSettleLimitSetting), platform::formatSettingNumber(2 * kSilentTimeout));
-    for (const auto& row : platform::numberSettings())
-        if (isExchangeTimeOut(row.key))
-            settings.set(std::string(row.key), platform::formatSettingNumber(kSilentTimeout));
+    for (auto key : kExchangeTimeOuts) settings.set(std::string(key), platform::formatSettingNumber(kSilentTimeout));
     auto& loop = c.app.env().runLoop();
     loop.setBackgroundWait({});
     loop.setWaitLimit([] { return 0.0; });
@@ -171,6 +193,7 @@ class ASilentWorld : public ::testing::TestWithParam<walk::Move> {};
 // (the screen in front and what the user can do there) is not walked past
 // again.
 TEST_P(ASilentWorld, NoStepHoldsTheMainThread) {
+    ASSERT_EQ(exchangeBoundsNotListed(), std::vector<std::string_view>{}) << "each goes in kExchangeTimeOuts";
     SilentOutside outside;
     const std::size_t depth = walk::everyCover() ? walk::WalkLimits{}.depth : 1;
     std::set<std::string> holds, states;
