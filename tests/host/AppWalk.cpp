@@ -1,6 +1,7 @@
 #include "AppWalk.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -94,9 +95,10 @@ LoopbackServer& outsideWorld() {
 constexpr const char* kWorld = "<world>";
 bool g_silentWorld = false;
 std::string withTheWorld(std::string url) {
-    const int port = g_silentWorld ? LoopbackServer::silentPort() : outsideWorld().port();
-    if (auto at = url.find(kWorld); at != std::string::npos)
+    if (auto at = url.find(kWorld); at != std::string::npos) {
+        const int port = g_silentWorld ? LoopbackServer::silentPort() : outsideWorld().port();
         url.replace(at, std::string(kWorld).size(), "http%3A%2F%2F127.0.0.1%3A" + std::to_string(port));
+    }
     return url;
 }
 
@@ -951,15 +953,19 @@ Walk walkFrom(const Move& entry, WalkLimits limits, const MoveWatch* watch) {
     return walk;
 }
 
+bool everyCover() {
+    const char* every = std::getenv("TOVIMAR_EVERY_COVER");
+    return every && std::string(every) == "1";
+}
+
 const Walk& walked(const Move& entry) {
     static std::map<std::string, Walk> walks;
     auto it = walks.find(entry.label);
     if (it == walks.end()) {
         // The whole walk is long (minutes): `make test` walks one move past
         // each entry; TOVIMAR_EVERY_COVER=1 walks to the full depth.
-        const char* every = std::getenv("TOVIMAR_EVERY_COVER");
         WalkLimits limits;
-        if (!every || std::string(every) != "1") limits.depth = 1;
+        if (!everyCover()) limits.depth = 1;
         it = walks.emplace(entry.label, walkFrom(entry, limits)).first;
     }
     return it->second;
@@ -969,6 +975,13 @@ std::vector<Move> startsOf(const Move& entry) {
     if (entry.kind != MoveKind::Plugin) return {entry};
     Covered c;
     return pluginActions(c, entry);
+}
+
+std::string entryTestName(const ::testing::TestParamInfo<Move>& info) {
+    std::string label = info.param.label.substr(0, 40);
+    for (char& ch : label)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return std::to_string(info.index) + "_" + label;
 }
 
 }  // namespace tovimar::test::walk

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "ScreenCovers.h"
 #include "platform/core/RunLoop.h"
 
@@ -213,6 +215,11 @@ struct WalkLimits {
     std::size_t states = 80;  // states explored
 };
 
+// Whether the whole walk is asked for (TOVIMAR_EVERY_COVER=1: `make
+// test-full`): it takes minutes, so `make test` walks one move past each entry
+// and the tests built on the walk run their samples.
+bool everyCover();
+
 // The walk from one entry: its journey, then every state it leads to. The
 // main screen as the app starts is walked from the start's entry alone.
 Walk walkFrom(const Move& entry, WalkLimits limits = {}, const MoveWatch* watch = nullptr);
@@ -221,5 +228,8 @@ Walk walkFrom(const Move& entry, WalkLimits limits = {}, const MoveWatch* watch 
 const Walk& walked(const Move& entry);
 // The moves an entry stands for: itself, or each action of a plugin's entry.
 std::vector<Move> startsOf(const Move& entry);
+// The name of a test of each entry: its place in entries() and its label,
+// letters and digits only ("12_navigate_rssfeed__"), short.
+std::string entryTestName(const ::testing::TestParamInfo<Move>& info);
 
 }  // namespace tovimar::test::walk

@@ -33,7 +33,6 @@
 // chosen in turn, at one moment and with one ending. TOVIMAR_EVERY_COVER=1 runs
 // every case (every cover at every moment with every ending).
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -98,11 +97,6 @@ const char* name(Ending e) {
     return "";
 }
 
-bool everyCase() {
-    const char* all = std::getenv("TOVIMAR_EVERY_COVER");
-    return all && std::string(all) == "1";
-}
-
 using Crossing = std::tuple<CoverKind, Moment, Ending>;
 
 // The cases a subject runs: every one, or in the fixed sample a notice's
@@ -111,7 +105,7 @@ using Crossing = std::tuple<CoverKind, Moment, Ending>;
 // cover, at a moment and with an ending that turn with the subject's number.
 std::vector<Crossing> casesOf(std::size_t subject, bool usersTap) {
     std::vector<Crossing> out;
-    if (everyCase()) {
+    if (walk::everyCover()) {
         for (auto k : kCovers)
             for (auto m : kMoments)
                 for (auto e : kEndings) out.emplace_back(k, m, e);

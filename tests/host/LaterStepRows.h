@@ -111,6 +111,12 @@ inline ServerReply storeListsTheApp() {
     return {200, R"({"resultCount":1,"results":[{"trackViewUrl":"https://store.example/app/id7"}]})",
             "application/json", {}};
 }
+// The app asks the store's look-up on the row's server, which holds that
+// answer until the step is fired (answerHeld("/lookup")).
+inline void holdStoreLookup(StepCase& c) {
+    holdAnswer(c, "/lookup", storeListsTheApp());
+    c.app.settings().set(settings::kAppStoreLookupUrl, c.server->url("/lookup"));
+}
 
 inline const std::vector<LaterStep>& laterStepRows() {
     static const std::vector<LaterStep> table = {
@@ -206,11 +212,7 @@ inline const std::vector<LaterStep>& laterStepRows() {
                  static_cast<NotificationViewController*>(c.app.topScreen())->updateviewcontroller();
                  ASSERT_TRUE(c.server->waitForHeld("/bg.png", 1));
              },
-         .fireHere =
-             [](StepCase& c) {
-                 c.server->release("/bg.png");
-                 platform::HttpClient::waitForAll(5);
-             },
+         .fireHere = answerHeld("/bg.png"),
          .front = "UpdateRefeshViewController"},
         {.name = "TheLogOutClosesTheScreensOverTheMainScreen",
          .screen = "UpdateRefeshViewController",
@@ -273,8 +275,7 @@ inline const std::vector<LaterStep>& laterStepRows() {
          // The page shares a quiz; the store's answer, which the menu waits for, is held.
          .arm =
              [](StepCase& c) {
-                 holdAnswer(c, "/lookup", storeListsTheApp());
-                 c.app.settings().set(settings::kAppStoreLookupUrl, c.server->url("/lookup"));
+                 holdStoreLookup(c);
                  ASSERT_TRUE(c.app.container().pageExec("BrowsePlugin", "shareQuizText",
                                                         nlohmann::json::array({"80"}), "quiz"));
                  ASSERT_TRUE(c.server->waitForHeld("/lookup", 1));
@@ -289,8 +290,7 @@ inline const std::vector<LaterStep>& laterStepRows() {
          // The user taps Share; the store's answer, which the sheet waits for, is held.
          .arm =
              [](StepCase& c) {
-                 holdAnswer(c, "/lookup", storeListsTheApp());
-                 c.app.settings().set(settings::kAppStoreLookupUrl, c.server->url("/lookup"));
+                 holdStoreLookup(c);
                  auto* update = dynamic_cast<UpdateRefeshViewController*>(c.app.topScreen());
                  ASSERT_TRUE(update);
                  update->shareButtonClick();

@@ -5,7 +5,6 @@
 // show. A new screen class joins without a line here; only a screen that no
 // journey from the start can show is left out below, with the reason.
 
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -79,8 +78,7 @@ const std::map<std::string, std::string>& unreachable() {
 
 TEST(TheWalk, ReachesEveryScreenClassTheAppCanShow) {
     // Only the whole walk reaches every screen; it takes minutes.
-    const char* every = std::getenv("TOVIMAR_EVERY_COVER");
-    if (!every || std::string(every) != "1") GTEST_SKIP() << "the whole walk runs with TOVIMAR_EVERY_COVER=1";
+    if (!walk::everyCover()) GTEST_SKIP() << "the whole walk runs with TOVIMAR_EVERY_COVER=1";
     const auto classes = screenClassesOfTheSources(std::filesystem::path(TOVIMAR_SOURCE_DIR) / "src");
     ASSERT_GT(classes.size(), 30u) << "the sources' screen classes are read";
     std::map<std::string, std::string> reached;  // class -> the journey that showed it first

@@ -1,7 +1,7 @@
 // The app with every outside server silent: each takes the connection and
 // never answers (the proxy of every address outside this machine is such a
 // server, and the outside services keep their own addresses), and every
-// exchange's time-out is a minute. A walk of the app from its start (each
+// exchange's time-out (and a form upload's deadline) is a minute. A walk of the app from its start (each
 // entry of the cover walk, AppWalk.h: every command, start-page link, plugin
 // action and what the device brings, then the moves past it: each control of
 // what it brought up) makes each move, lets the app run on, and fails when a
@@ -16,12 +16,11 @@
 // to the cover walk's whole depth, six moves (a state reached once is not
 // walked past again).
 
-#include <cctype>
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <deque>
+#include <iterator>
 #include <memory>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,10 +29,15 @@
 #include <gtest/gtest.h>
 
 #include "AppWalk.h"
+#include "common/AppSettings.h"
+#include "feeds/FeedRequests.h"
 #include "platform/core/NumberSettings.h"
 #include "platform/core/RunLoop.h"
+#include "platform/media/MediaInput.h"
 #include "platform/net/Http.h"
 #include "platform/services/PushService.h"
+#include "platform/text/FeedParser.h"
+#include "platform/ui/ImageLoader.h"
 #include "support/LoopbackServer.h"
 #include "support/ScopedVariable.h"
 
@@ -46,14 +50,14 @@ constexpr double kSilentTimeout = 60;
 // wait for a silent server, far above what a step takes on a loaded machine.
 constexpr double kHeldLimit = 10;
 // The virtual seconds the app runs on after a move (its timed steps, a
-// screen's own later steps).
-constexpr double kRunOn = 15;
+// screen's own later steps). Less than the walk's own run-on (walk::kRunOn,
+// then every due step up to walk::kLookAhead), which waits for the answers a
+// speaking world gives: here no answer comes, and an exchange's time-out is
+// the HTTP client's, in real time on its worker, so running on longer only
+// repeats the app's repeating timers. Running on as the walk does doubled the
+// processor time of this test (13 to 26 s) and found nothing more.
+constexpr double kSilentRunOn = 15;
 const char* const kPushToken = "5eed0f00d5eed0f00d5eed0f00d5eed0";
-
-bool everyMove() {
-    const char* every = std::getenv("TOVIMAR_EVERY_COVER");
-    return every && std::string(every) == "1";
-}
 
 // While on, every address outside this machine leads to the silent port (its
 // proxy; loopback addresses are never proxied), and so does the walk's own
@@ -63,35 +67,39 @@ class SilentOutside {
 public:
     ~SilentOutside() { walk::worldSpeaksAgain(); }
     void on(Covered& c) {
-        for (auto& v : proxies_) v->set(silent_);
+        off();
+        for (const char* name : kNames) proxies_.push_back(std::make_unique<ScopedVariable>(name, silent_));
         walk::silenceTheWorld(c);
     }
-    void off() {
-        for (std::size_t i = 0; i < proxies_.size(); ++i) proxies_[i]->set(before_[i]);
-    }
+    // Each proxy variable goes back to what it was.
+    void off() { proxies_.clear(); }
 
 private:
     static constexpr const char* kNames[] = {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY"};
     const std::string silent_ = "http://127.0.0.1:" + std::to_string(LoopbackServer::silentPort());
-    std::vector<std::optional<std::string>> before_ = [] {
-        std::vector<std::optional<std::string>> out;
-        for (const char* name : kNames) {
-            const char* value = std::getenv(name);
-            out.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        return out;
-    }();
-    std::vector<std::unique_ptr<ScopedVariable>> proxies_ = [this] {
-        std::vector<std::unique_ptr<ScopedVariable>> out;
-        for (std::size_t i = 0; i < std::size(kNames); ++i)
-            out.push_back(std::make_unique<ScopedVariable>(kNames[i], before_[i]));
-        return out;
-    }();
+    std::vector<std::unique_ptr<ScopedVariable>> proxies_;  // while on
 };
 
-// A time-out of an exchange with a server (a page's script limit is none).
-bool isExchangeTimeOut(std::string_view key) {
-    return key.find("imeout") != std::string_view::npos && !key.starts_with("web.");
+// The settings that bound an exchange with a server: each time-out, and the
+// deadline of a form upload's tries.
+const std::string_view kExchangeTimeOuts[] = {
+    platform::ui::ImageLoader::kTimeoutKey, platform::FeedParser::kTimeoutKey, feeds::kFeedRequestTimeout,
+    platform::kMediaTimeoutKey,            settings::kConnectivityTimeout,    settings::kSoapTimeout,
+    settings::kUploadInactivityTimeout,    settings::kUploadDeadline,         settings::kAppStoreLookupTimeout,
+    settings::kAppStoreSearchTimeout,      settings::kLastFmTimeout,
+};
+
+// The settings of seconds that kExchangeTimeOuts misses: every one but the
+// host's settle limit and the pages' own (a script's limit, a load's order)
+// bounds an exchange, so a new one joins the list.
+std::vector<std::string_view> exchangeBoundsNotListed() {
+    std::vector<std::string_view> out;
+    for (const auto& row : platform::numberSettings())
+        if (row.unit == platform::SettingUnit::Seconds && row.key != platform::kSettleLimitSetting &&
+            !row.key.starts_with("web.") &&
+            std::find(std::begin(kExchangeTimeOuts), std::end(kExchangeTimeOuts), row.key) == std::end(kExchangeTimeOuts))
+            out.push_back(row.key);
+    return out;
 }
 
 // The walk's app with every outside server silent. Nothing waits for an
@@ -100,9 +108,7 @@ bool isExchangeTimeOut(std::string_view key) {
 void silence(Covered& c) {
     auto& settings = c.app.settings();
     settings.set(std::string(platform::kSettleLimitSetting), platform::formatSettingNumber(2 * kSilentTimeout));
-    for (const auto& row : platform::numberSettings())
-        if (isExchangeTimeOut(row.key))
-            settings.set(std::string(row.key), platform::formatSettingNumber(kSilentTimeout));
+    for (auto key : kExchangeTimeOuts) settings.set(std::string(key), platform::formatSettingNumber(kSilentTimeout));
     auto& loop = c.app.env().runLoop();
     loop.setBackgroundWait({});
     loop.setWaitLimit([] { return 0.0; });
@@ -118,17 +124,18 @@ public:
     HoldWatch(const HoldWatch&) = delete;
     HoldWatch& operator=(const HoldWatch&) = delete;
 
-    // Makes `move` (a user's move is a turn of its own) and lets the app run
-    // on; false when it could not be made.
-    bool make(Covered& c, const walk::Move& move, const std::string& journey) {
-        journey_ = journey;
+    // Makes the journey's last move (a user's move is a turn of its own) and
+    // lets the app run on; false when it could not be made.
+    bool make(Covered& c, const walk::Journey& journey) {
+        const walk::Move& move = journey.moves.back();
+        journey_ = journey.text();
         const std::size_t sends = platform::HttpClient::sendsOnMainThread();
         const auto start = std::chrono::steady_clock::now();
         const bool made = walk::perform(c, move);
         held("the move itself", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (made) {
             loop_.runUntilIdle();
-            loop_.advance(kRunOn);
+            loop_.advance(kSilentRunOn);
             loop_.runUntilIdle();
         }
         if (const std::size_t blocking = platform::HttpClient::sendsOnMainThread() - sends; blocking > 0)
@@ -165,10 +172,10 @@ std::unique_ptr<Covered> silentApp(SilentOutside& outside, const std::vector<wal
     bool made = true;
     {
         HoldWatch watch(*c);
-        std::string text;
+        walk::Journey sofar;
         for (const auto& move : journey) {
-            text += (text.empty() ? "" : " > ") + move.label;
-            if (!watch.make(*c, move, text)) {
+            sofar.moves.push_back(move);
+            if (!watch.make(*c, sofar)) {
                 made = false;
                 break;
             }
@@ -186,8 +193,9 @@ class ASilentWorld : public ::testing::TestWithParam<walk::Move> {};
 // (the screen in front and what the user can do there) is not walked past
 // again.
 TEST_P(ASilentWorld, NoStepHoldsTheMainThread) {
+    ASSERT_EQ(exchangeBoundsNotListed(), std::vector<std::string_view>{}) << "each goes in kExchangeTimeOuts";
     SilentOutside outside;
-    const std::size_t depth = everyMove() ? 6 : 1;
+    const std::size_t depth = walk::everyCover() ? walk::WalkLimits{}.depth : 1;
     std::set<std::string> holds, states;
     std::size_t journeys = 0;
     for (const auto& start : walk::startsOf(GetParam())) {
@@ -215,14 +223,7 @@ TEST_P(ASilentWorld, NoStepHoldsTheMainThread) {
     RecordProperty("journeys", static_cast<int>(journeys));
 }
 
-std::string entryName(const ::testing::TestParamInfo<walk::Move>& info) {
-    std::string out = std::to_string(info.index) + "_" + info.param.label;
-    for (char& ch : out)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return out.substr(0, 60);
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryEntry, ASilentWorld, ::testing::ValuesIn(walk::entries()), entryName);
+INSTANTIATE_TEST_SUITE_P(EveryEntry, ASilentWorld, ::testing::ValuesIn(walk::entries()), walk::entryTestName);
 
 }  // namespace
 }  // namespace tovimar::test

@@ -1300,10 +1300,7 @@ TEST_P(EveryEntry, KeepsWhatTheUserMadeOrTellsThemUnderEveryStorageFault) {
 
 std::vector<walk::Move> everyEntryWhenAsked() { return everyCase() ? walk::entries() : std::vector<walk::Move>{}; }
 
-INSTANTIATE_TEST_SUITE_P(EveryStore, EveryEntry, ::testing::ValuesIn(everyEntryWhenAsked()),
-                         [](const ::testing::TestParamInfo<walk::Move>& info) {
-                             return std::to_string(info.index) + "_" + identifier(info.param.label).substr(0, 40);
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryStore, EveryEntry, ::testing::ValuesIn(everyEntryWhenAsked()), walk::entryTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EveryEntry);
 
 }  // namespace

@@ -43,8 +43,8 @@ struct BlockingCall {
     std::string name;
 };
 
-// The calls that wait for an exchange in the .h, .cpp and .c files below
-// `root`, in file and line order.
+// The calls that wait for an exchange in the files of sourcesBelow(root)
+// (IncludeCheck.h: included fragments too), in file and line order.
 std::vector<BlockingCall> blockingCallsBelow(const std::filesystem::path& root);
 
 // "feeds/FeedRequests.cpp:38: platform::HttpClient::send waits for an exchange".

@@ -3,6 +3,7 @@
 // (kBlockingSymbols) and in the text, on the real tree; the text check on a
 // small tree made at test time with one caller of each kind.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,36 +24,22 @@ namespace fs = std::filesystem;
 
 TEST(Blocking, NothingUnderSrcWaitsForAnExchangeButTheListedPlaces) {
     const fs::path src = fs::path(TOVIMAR_SOURCE_DIR) / "src";
-    std::vector<fs::path> objects;
-    try {
-        objects = builtObjects(fs::path(test::buildDirectory()) / "objects" / "src.txt");
-    } catch (const std::exception& e) {
-        FAIL() << e.what();
-    }
+    const auto objects = objectsListedIn("src.txt");
     ASSERT_FALSE(objects.empty());
     const char* const kHow =
         ": ask without waiting (HttpClient::sendAsync, or a form built on it) and take the answer on the main run "
         "loop, so that no exchange holds the app";
-    expectOnlyListedUses(kWaitsForAnExchange, symbolUses(objects, kBlockingSymbols, src), blockingCallsBelow(src),
-                         kHow, " no longer waits with ");
-}
-
-// The table's names are the functions that wait, and not those that only
-// share the start of their names (the client's asking without waiting).
-TEST(Blocking, TheTableNamesTheWaitsAndNotTheAsking) {
-    auto nameOf = [](std::string_view symbol) {
-        for (const auto& row : kBlockingSymbols)
-            if (auto name = rowNameOf(row, symbol); !name.empty()) return std::string(name);
-        return std::string();
-    };
-    EXPECT_EQ(nameOf("platform::HttpClient::send(platform::HttpRequest const&)"), "platform::HttpClient::send");
-    EXPECT_EQ(nameOf("platform::HttpClient::waitForAll(double)"), "platform::HttpClient::waitForAll");
-    EXPECT_EQ(nameOf("curl_easy_perform"), "curl_easy_perform");
-    EXPECT_EQ(nameOf("platform::HttpClient::sendAsync(platform::HttpRequest, std::function<void (platform::"
-                     "HttpResponse const&)>)"),
-              "");
-    EXPECT_EQ(nameOf("platform::HttpClient::inFlight()"), "");
-    EXPECT_EQ(nameOf("curl_easy_init"), "");
+    const auto imported = symbolUses(objects, kBlockingSymbols, src);
+    expectOnlyListedUses(kWaitsForAnExchange, imported, blockingCallsBelow(src), kHow, " no longer waits with ");
+    // The objects alone show each listed wait of a named call (the HTTP client's
+    // own calls are in its object, none of its imports): the table's names are
+    // those of the built symbols, whatever the text calls them.
+    for (const auto& place : kWaitsForAnExchange) {
+        if (place.name == "*") continue;
+        EXPECT_TRUE(std::any_of(imported.begin(), imported.end(), [&](const SymbolUse& use) {
+            return use.file == place.file && use.name == place.name;
+        })) << "src/" << place.file << " imports " << place.name;
+    }
 }
 
 struct CallerCase {
@@ -81,6 +68,19 @@ TEST_P(Callers, AreFoundByTheCallTheyMakeAndNotByWhatOnlyLooksLikeIt) {
     EXPECT_EQ(describe(found[0]), "feeds/List.cpp:3: " + std::string(c.name) + " waits for an exchange");
 }
 
+// A fragment included into a source (.inc, .ipp) or a header of another
+// name (.hpp) is read as the source is.
+TEST(Blocking, CallsInIncludedFragmentsAreFound) {
+    TempDir root("tovimar-blocking");
+    for (const char* ending : {".inc", ".ipp", ".hpp"})
+        writeFile(root.path() / (std::string("feeds/List") + ending), "void f() {\n    curl_easy_perform(curl);\n}\n");
+    std::vector<std::string> found;
+    for (const auto& call : blockingCallsBelow(root.path())) found.push_back(describe(call));
+    EXPECT_EQ(found, (std::vector<std::string>{"feeds/List.hpp:2: curl_easy_perform waits for an exchange",
+                                               "feeds/List.inc:2: curl_easy_perform waits for an exchange",
+                                               "feeds/List.ipp:2: curl_easy_perform waits for an exchange"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, Callers,
     ::testing::Values(
@@ -92,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
         // libcurl's own performers.
         CallerCase{"CURLcode rc = curl_easy_perform(curl);", "curl_easy_perform"},
         CallerCase{"::curl_multi_perform(multi, &running);", "curl_multi_perform"},
+        // ...after what only looks like a raw text or a digit separator: a
+        // macro's name ending in R before a text, a wide character.
+        CallerCase{"log(BAR\"(x\"); curl_easy_perform(curl);", "curl_easy_perform"},
+        CallerCase{"wchar_t quote = L'\"'; curl_easy_perform(curl);", "curl_easy_perform"},
         // Asking without waiting, and what only looks like a blocking call.
         CallerCase{"platform::HttpClient::sendAsync(request, done);", ""},
         CallerCase{"socket.send(bytes); HttpClientSend::send(x);", ""},

@@ -93,11 +93,11 @@ std::string describe(const Violation& v, const std::vector<Edge>& edges) {
 }
 
 std::vector<fs::path> sourcesBelow(const fs::path& root) {
+    static const std::set<std::string> kCode = {".h",   ".hh",  ".hpp", ".hxx", ".c",   ".cc",
+                                                ".cpp", ".cxx", ".inc", ".inl", ".ipp", ".tpp"};
     std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        auto ext = entry.path().extension();
-        if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".c")) files.push_back(entry.path());
-    }
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && kCode.contains(entry.path().extension().string())) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }

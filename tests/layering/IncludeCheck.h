@@ -38,10 +38,12 @@ struct IncludeLine {
 };
 std::optional<IncludeLine> parseInclude(std::string_view line);
 
-// The .h, .cpp and .c files below `root`, in order.
+// The C and C++ files below `root`, headers and included fragments of any
+// usual name too (.h, .hpp, .c, .cpp, .inc, .ipp...), in order: what the
+// include, write and blocking checks read.
 std::vector<std::filesystem::path> sourcesBelow(const std::filesystem::path& root);
 
-// Every include of our own folders in the .h, .cpp and .c files below `root`,
+// Every include of our own folders in the files of sourcesBelow(root),
 // in file and line order. An include line may have blanks around its '#'
 // ("  #  include"); its path may be quoted or in angle brackets when it names
 // one of our folders ("router/X.h", <router/X.h>), and a quoted one may name a
@@ -54,7 +56,7 @@ std::vector<Include> includesBelow(const std::filesystem::path& root);
 std::string describe(const Violation& v, const std::vector<Edge>& edges);
 
 // Every include of our own folders (quoted, or in angle brackets when it names
-// one of them) in the .h and .cpp files below `root`, checked against `edges`.
+// one of them) in the files of sourcesBelow(root), checked against `edges`.
 // Includes of outside libraries are not checked. An include that climbs out of
 // its folder ("../router/X.h") counts by the folder it reaches.
 std::vector<Violation> checkIncludes(const std::filesystem::path& root, const std::vector<Edge>& edges);

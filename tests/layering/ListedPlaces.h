@@ -12,8 +12,21 @@
 #include <gtest/gtest.h>
 
 #include "ObjectImports.h"
+#include "support/TestPaths.h"
 
 namespace tovimar::layering {
+
+// The objects that a list the build writes names (objects/<list> in the build
+// folder: "src.txt"); none, with a failure that says to build first, when the
+// list cannot be read.
+inline std::vector<std::filesystem::path> objectsListedIn(const std::string& list) {
+    try {
+        return builtObjects(std::filesystem::path(test::buildDirectory()) / "objects" / list);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+        return {};
+    }
+}
 
 // A place that may make a use the check refuses elsewhere, and why.
 struct ListedPlace {

@@ -27,16 +27,6 @@ namespace fs = std::filesystem;
 using test::TempDir;
 using test::writeFile;
 
-// The objects a list of the build names, or a failure that says to build first.
-std::vector<fs::path> objectsListedIn(const std::string& list) {
-    try {
-        return builtObjects(fs::path(test::buildDirectory()) / "objects" / list);
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << e.what();
-        return {};
-    }
-}
-
 TEST(Writes, EveryWriteOfSrcGoesThroughTheSeamOrIsListedWithItsReason) {
     const fs::path src = fs::path(TOVIMAR_SOURCE_DIR) / "src";
     const auto objects = objectsListedIn("src.txt");
