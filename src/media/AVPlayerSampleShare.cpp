@@ -129,7 +129,7 @@ void AVPlayerSampleViewController::showAlert(const std::string& message, const n
 
 void AVPlayerSampleViewController::buy() {
     // One search at a time: a tap while one is on its way asks nothing more.
-    if (searching) return;
+    if (storeSearch_.active()) return;
     auto root = view();
     auto indicator = std::make_shared<platform::ui::ActivityIndicatorView>(
         platform::ui::ActivityIndicatorStyle::WhiteLarge);
@@ -142,7 +142,6 @@ void AVPlayerSampleViewController::buy() {
     request.url = audio::storeSearchUrl(settings::appStoreSearchUrl(), platform::currentCountryCode(),
                                         songNameLabel->text, artistNameLabel->text);
     request.timeout = settings::appStoreSearchTimeout();
-    searching = true;
     // The indicator turns while the search is on its way; the player goes on.
     std::weak_ptr<AVPlayerSampleViewController> weak = self();
     std::weak_ptr<platform::ui::ActivityIndicatorView> weakIndicator = indicator;
@@ -151,7 +150,6 @@ void AVPlayerSampleViewController::buy() {
             if (auto i = weakIndicator.lock()) i->stopAnimating();
             auto screen = weak.lock();
             if (!screen) return;
-            screen->searching = false;
             AppStoreLookup reply = readAppStoreReply(response.body);
             screen->whenInFront([s = screen.get(), reply] { s->songFound(reply); });
         });
