@@ -456,7 +456,8 @@ void recordRequest(const HttpRequest& request) {
 struct InFlight {
     std::mutex mutex;
     std::condition_variable cv;
-    std::uint64_t ended = 0;  // exchanges ended since the program started
+    std::uint64_t started = 0;  // exchanges started since the program started
+    std::uint64_t ended = 0;    // ... and ended
     std::size_t count = 0;
 };
 InFlight& inFlightState() {
@@ -779,6 +780,7 @@ HttpClient::Handle HttpClient::sendAsync(HttpRequest request, std::function<void
         auto& f = inFlightState();
         std::lock_guard<std::mutex> lock(f.mutex);
         ++f.count;
+        ++f.started;
     }
     // Settings are read here, on the caller's thread, never on the worker.
     dispatchGlobal([request = std::move(request), done = std::move(done), state = handle.state_, link,
@@ -804,6 +806,12 @@ HttpClient::Handle HttpClient::sendAsync(HttpRequest request, std::function<void
 }
 
 std::size_t HttpClient::sendsOnMainThread() { return g_sendsOnMainThread; }
+
+std::uint64_t HttpClient::exchangesStarted() {
+    auto& f = inFlightState();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    return f.started;
+}
 
 std::uint64_t HttpClient::exchangesEnded() {
     auto& f = inFlightState();
