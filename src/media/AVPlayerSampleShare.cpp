@@ -69,10 +69,7 @@ void AVPlayerSampleViewController::shareBtnClick() {
 void AVPlayerSampleViewController::shareWith(const AppStoreLookup& store) {
     // The user asked: a store that gave no reply is said.
     if (!store.replied) return sayStoreCannotBeReached();
-    if (store.resultCount == 0) {
-        AlertView::make(localized("Oops"), localized("App is still not live at iTunes"), {}, localized("ok"))->show();
-        return;
-    }
+    if (store.resultCount == 0) return sayAppNotInStore(localized("ok"));
     if (!store.storeAddress) return;
     // A store page the app hands on: http or https only.
     if (auto url = platform::Url::parse(*store.storeAddress); !url || !url->isWebUrl()) return;
