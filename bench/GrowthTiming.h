@@ -8,7 +8,6 @@
 // step linear in its data shows a ratio near items_ratio, one that grows with
 // the square of it a ratio near items_ratio squared.
 
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -16,14 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
-namespace bench {
+#include "Median.h"
 
-inline double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
+namespace bench {
 
 // `prepare(n)` makes the data of n items; `step(data, n)` is the work timed;
 // `check(data, n)`, not timed, answers whether it did what it should (else

@@ -35,6 +35,8 @@
 #include <unistd.h>
 
 #include "BareSax.h"
+#include "Median.h"
+#include "ProcessMemory.h"
 #include "app/main.h"
 #include "platform/core/Environment.h"
 #include "platform/core/RunLoop.h"
@@ -107,14 +109,6 @@ double bareParseSeconds(const fs::path& file) {
     return seconds;
 }
 
-double residentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
 // A fresh home as a device's installer makes it: the app's folders, private
 // to it (0700), as the sandbox itself makes and keeps them.
 fs::path freshHome(const BenchWorld& world, int n) {
@@ -143,7 +137,7 @@ double launchSeconds(const BenchWorld& world, int n, double* rss) {
         tovimar::launchApp();
         env.runLoop().runUntilIdle();
         seconds = since(start);
-        if (rss) *rss = residentMegabytes();
+        if (rss) *rss = bench::statusMegabytes("VmRSS:");
     }
     std::error_code ec;
     fs::remove_all(home, ec);
@@ -233,11 +227,6 @@ double bareFileCallsSeconds(const BenchWorld& world, int n) {
     return seconds;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Keeps the process on the core it runs on while it measures.
 struct PinnedToOneCore {
     cpu_set_t previous;
@@ -282,14 +271,14 @@ void BM_LaunchBesideBareParse(benchmark::State& state) {
         }
     }
     state.counters["config_MB"] = static_cast<double>(megabytes);
-    state.counters["bare_parse_ms"] = median(bare) * 1000;
-    state.counters["launch_ms"] = median(launch) * 1000;
+    state.counters["bare_parse_ms"] = bench::median(bare) * 1000;
+    state.counters["launch_ms"] = bench::median(launch) * 1000;
     state.counters["ratio_min"] = *std::min_element(ratio.begin(), ratio.end());
-    state.counters["ratio_median"] = median(ratio);
+    state.counters["ratio_median"] = bench::median(ratio);
     state.counters["rss_after_launch_MB"] = rss;
     if (fixedCost) {
-        state.counters["bare_file_calls_ms"] = median(fileCalls) * 1000;
-        state.counters["launch_over_file_calls"] = median(overFileCalls);
+        state.counters["bare_file_calls_ms"] = bench::median(fileCalls) * 1000;
+        state.counters["launch_over_file_calls"] = bench::median(overFileCalls);
     }
     state.counters["home_on_tmpfs"] = onTmpfs(world.folder) ? 1 : 0;
     state.counters["pinned"] = pin.pinned ? 1 : 0;

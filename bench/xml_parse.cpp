@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BareSax.h"
+#include "Median.h"
 #include "platform/text/XmlParser.h"
 
 namespace {
@@ -113,11 +114,6 @@ void BM_Libxml2Sax2(benchmark::State& state) {
 }
 BENCHMARK(BM_Libxml2Sax2)->Unit(benchmark::kMillisecond);
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Pair by pair, alternated: the empty-delegate parser's time over bare libxml2's.
 void BM_EmptyDelegateBesideLibxml2(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
@@ -133,10 +129,10 @@ void BM_EmptyDelegateBesideLibxml2(benchmark::State& state) {
         bare.push_back(std::chrono::duration<double>(t2 - t1).count());
         ratio.push_back(wrapper.back() / bare.back());
     }
-    state.counters["platform_ms"] = 1000 * median(wrapper);
-    state.counters["libxml2_ms"] = 1000 * median(bare);
+    state.counters["platform_ms"] = 1000 * bench::median(wrapper);
+    state.counters["libxml2_ms"] = 1000 * bench::median(bare);
     state.counters["ratio_min"] = *std::min_element(ratio.begin(), ratio.end());
-    state.counters["ratio_median"] = median(ratio);
+    state.counters["ratio_median"] = bench::median(ratio);
     state.counters["doc_bytes"] = static_cast<double>(xml.size());
 }
 BENCHMARK(BM_EmptyDelegateBesideLibxml2)->Unit(benchmark::kMillisecond);

@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const char* listType : {"channel", "search", "user", "playlist"}) {
         tovimar::youtube::Entries entries;
-        std::string token = tovimar::youtube::readReply(body, listType, "PL1", entries);
-        token = tovimar::youtube::readReply(body, listType, "undefined", entries);
+        tovimar::youtube::readReply(body, listType, "PL1", entries);
+        const std::string token =
+            tovimar::youtube::readReply(body, listType, "undefined", entries).value_or(std::string());
         const std::size_t n = entries.videoIdArr.size();
         if (entries.dataArr.size() != n || entries.descArr.size() != n || entries.dateArr.size() != n ||
             entries.imgURLArr.size() != n)

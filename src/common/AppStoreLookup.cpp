@@ -38,6 +38,12 @@ void sayStoreCannotBeReached() {
         ->show();
 }
 
+void sayAppNotInStore(const std::string& button) {
+    platform::ui::AlertView::make(platform::localized("Oops"), platform::localized("App is still not live at iTunes"),
+                                  {}, button)
+        ->show();
+}
+
 AppStoreLookup readAppStoreReply(std::string_view body) {
     AppStoreLookup result;
     auto reply = platform::parseJson(body);

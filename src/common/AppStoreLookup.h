@@ -35,6 +35,11 @@ platform::HttpClient::Handle lookUpAppInStoreLater(std::function<void(const AppS
 // store" / "Ok", localised.
 void sayStoreCannotBeReached();
 
+// What an action the user asked of the store says when the store does not list
+// the app (yet): "Oops" / "App is still not live at iTunes", localised, with
+// the button `button` (each screen words it its own way).
+void sayAppNotInStore(const std::string& button);
+
 // Reads a reply of the App Store's web services (the look-up, the song search):
 // a JSON object whose "results" array lists what was found. A reply that is
 // not JSON has `replied` false; one that is not an object, or has no

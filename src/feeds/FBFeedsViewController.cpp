@@ -79,7 +79,7 @@ platform::HttpClient::Handle FBFeedsViewController::ask(
     const std::string& url, void (FBFeedsViewController::*arrived)(const feeds::FeedReply&)) {
     std::weak_ptr<FBFeedsViewController> weak = std::static_pointer_cast<FBFeedsViewController>(shared_from_this());
     return feeds::getLater(url, [weak, arrived](const feeds::FeedReply& reply) {
-        if (auto s = weak.lock(); s && !s->closed_) (s.get()->*arrived)(reply);
+        if (auto s = weak.lock()) (s.get()->*arrived)(reply);
     });
 }
 
@@ -151,7 +151,7 @@ void FBFeedsViewController::cancelRequests() {
 }
 
 void FBFeedsViewController::backButtonClicked() {
-    closed_ = true;
+    // A cancelled request's answer is never delivered: none comes after this.
     cancelRequests();
     dismissViewController(true);
 }

@@ -89,7 +89,6 @@ private:
     std::optional<std::string> nextPageDataStr;
     // The requests on their way.
     platform::HttpClient::Handle token_, firstPage_, pageInfo_, nextPage_;
-    bool closed_ = false;
 
     // ---- views ----
     MenuHeader header_{MenuHeaderOptions::forFeedScreen()};

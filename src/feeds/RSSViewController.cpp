@@ -73,7 +73,6 @@ void RSSViewController::viewDidLoad() {
     feedParser = platform::FeedParser::create(launch_.feedURL);
     feedParser->delegate = std::shared_ptr<platform::FeedParserDelegate>(me, static_cast<platform::FeedParserDelegate*>(this));
     feedParser->feedParseType = platform::FeedParseType::Full;
-    feedParser->connectionType = platform::FeedConnectionType::Asynchronous;
     feedParser->parse();
 
     activityIndicator = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::Gray);

@@ -237,12 +237,8 @@ void settle() {
         if (exchanges && loop.clockKind() == platform::RunLoop::ClockKind::Virtual) {
             platform::HttpClient::waitForAll(waitTimeLeft());
         } else if (exchanges) {
-            const std::uint64_t ended = platform::HttpClient::exchangesEnded() + platform::HttpClient::inFlight();
-            loop.runUntil(
-                [ended] {
-                    return platform::HttpClient::inFlight() == 0 || platform::HttpClient::exchangesEnded() >= ended;
-                },
-                waitTimeLeft());
+            const std::uint64_t started = platform::HttpClient::exchangesStarted();
+            loop.runUntil([started] { return platform::HttpClient::exchangesEnded() >= started; }, waitTimeLeft());
         }
         loop.runUntil(mediaSettled, waitTimeLeft());
         loop.runUntil(pagesSettled, waitTimeLeft());

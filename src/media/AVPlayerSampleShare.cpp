@@ -69,10 +69,7 @@ void AVPlayerSampleViewController::shareBtnClick() {
 void AVPlayerSampleViewController::shareWith(const AppStoreLookup& store) {
     // The user asked: a store that gave no reply is said.
     if (!store.replied) return sayStoreCannotBeReached();
-    if (store.resultCount == 0) {
-        AlertView::make(localized("Oops"), localized("App is still not live at iTunes"), {}, localized("ok"))->show();
-        return;
-    }
+    if (store.resultCount == 0) return sayAppNotInStore(localized("ok"));
     if (!store.storeAddress) return;
     // A store page the app hands on: http or https only.
     if (auto url = platform::Url::parse(*store.storeAddress); !url || !url->isWebUrl()) return;
@@ -129,7 +126,7 @@ void AVPlayerSampleViewController::showAlert(const std::string& message, const n
 
 void AVPlayerSampleViewController::buy() {
     // One search at a time: a tap while one is on its way asks nothing more.
-    if (searching) return;
+    if (storeSearch_.active()) return;
     auto root = view();
     auto indicator = std::make_shared<platform::ui::ActivityIndicatorView>(
         platform::ui::ActivityIndicatorStyle::WhiteLarge);
@@ -142,7 +139,6 @@ void AVPlayerSampleViewController::buy() {
     request.url = audio::storeSearchUrl(settings::appStoreSearchUrl(), platform::currentCountryCode(),
                                         songNameLabel->text, artistNameLabel->text);
     request.timeout = settings::appStoreSearchTimeout();
-    searching = true;
     // The indicator turns while the search is on its way; the player goes on.
     std::weak_ptr<AVPlayerSampleViewController> weak = self();
     std::weak_ptr<platform::ui::ActivityIndicatorView> weakIndicator = indicator;
@@ -151,7 +147,6 @@ void AVPlayerSampleViewController::buy() {
             if (auto i = weakIndicator.lock()) i->stopAnimating();
             auto screen = weak.lock();
             if (!screen) return;
-            screen->searching = false;
             AppStoreLookup reply = readAppStoreReply(response.body);
             screen->whenInFront([s = screen.get(), reply] { s->songFound(reply); });
         });

@@ -157,7 +157,7 @@ public:
     bool muted() const { return checkMute; }
     // Whether a search for the song in the store is under way (Buy asks
     // nothing more meanwhile).
-    bool searchingStore() const { return searching; }
+    bool searchingStore() const { return storeSearch_.active(); }
     // The scrolling title the controls keep up to date (never placed on screen).
     const std::string& scrollingTitle() const;
 
@@ -248,7 +248,6 @@ private:
 
     // ---- share and buy state ----
     std::string resultantTrackURL;
-    bool searching = false;
 
     // ---- outlets (built for the chosen layout at load) ----
     std::shared_ptr<platform::ui::ImageView> albumArtView;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "platform/text/TextEscape.h"
 #include "platform/text/TextPieces.h"
@@ -151,16 +150,7 @@ SearchCandidates searchPages(const std::vector<std::string>& names, const std::v
 }
 
 SearchResults resultRows(const SearchCandidates& candidates) {
-    SearchResults rows;
-    std::set<std::string> formed;
-    for (std::size_t i = 0; i < candidates.searchPageNameSendArr.size() && i < candidates.pagenewIDIndex.size(); ++i) {
-        const std::string& name = candidates.searchPageNameSendArr[i];
-        const std::string& index = candidates.pagenewIDIndex[i];
-        if (!formed.insert(name + " " + index).second) continue;
-        rows.searchPageName.push_back(name);
-        rows.searchPageIndexArr.push_back(index);
-    }
-    return rows;
+    return {candidates.searchPageNameSendArr, candidates.pagenewIDIndex};
 }
 
 }  // namespace tovimar

@@ -94,7 +94,7 @@ private:
 SearchCandidates searchPages(const std::vector<std::string>& names, const std::vector<std::string>& typeKeys,
                              const std::optional<platform::OrderedJson>& root, std::string_view query);
 
-// The result rows: each candidate's name and index, the repeats of one page dropped.
+// The result rows: each candidate's name and index (the search lists each page once).
 struct SearchResults {
     std::vector<std::string> searchPageName;
     std::vector<std::string> searchPageIndexArr;

@@ -75,12 +75,7 @@ void UpdateRefeshViewController::lookUpStorePage(std::function<void()> then) {
         screen->whenInFront([self = static_cast<UpdateRefeshViewController*>(screen.get()), lookup, then] {
             if (!lookup.replied) return sayStoreCannotBeReached();
             if (!lookup.isObject) return;
-            if (lookup.resultCount == 0) {
-                AlertView::make(platform::localized("Oops"), platform::localized("App is still not live at iTunes"),
-                                {}, "ok")
-                    ->show();
-                return;
-            }
+            if (lookup.resultCount == 0) return sayAppNotInStore("ok");
             if (!lookup.storeAddress) return;
             self->resultantTrackURL_ = *lookup.storeAddress;
             if (then) then();

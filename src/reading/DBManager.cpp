@@ -148,10 +148,6 @@ std::optional<std::vector<std::vector<std::string>>> DBManager::findAllDAta() {
     return rows;
 }
 
-bool DBManager::deleteDatabookmark(const std::string& name, std::int32_t pgnome, std::int32_t cpgnome) {
-    return deleteDatabookmarks({{name, pgnome, cpgnome}});
-}
-
 bool DBManager::deleteDatabookmarks(const std::vector<Place>& places) {
     Connection db(databasePath_);
     if (!db.get()) return false;

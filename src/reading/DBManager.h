@@ -53,8 +53,6 @@ public:
     // or (when the store fails) none. True when the deletes were made, also
     // when nothing matched.
     bool deleteDatabookmarks(const std::vector<Place>& places);
-    // The same for one place of the book.
-    bool deleteDatabookmark(const std::string& name, std::int32_t pgnome, std::int32_t cpgnome);
 
     // Deletes every bookmark of the book ("%20" in the name read as a blank).
     bool deleteData(const std::string& name);

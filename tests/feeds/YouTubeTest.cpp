@@ -69,7 +69,7 @@ TEST(YouTubeQueries, RepliesKeepTheFiveListsInStepAndCountRows) {
     youtube::readReply(videos({"p00001"}, "", true).dump(), "user", "PL1", p);
     youtube::readReply(videos({"p00002"}, "", false).dump(), "playlist", "PL1", p);
     EXPECT_EQ(p.videoIdArr, std::vector<std::string>{"p00001"});
-    EXPECT_EQ(youtube::readReply("not json", "channel", "", p), "");
+    EXPECT_EQ(youtube::readReply("not json", "channel", "", p), std::nullopt);
     EXPECT_EQ(youtube::readReply(R"({"error":{},"nextPageToken":"T2"})", "channel", "", p), "T2");
     EXPECT_EQ(youtube::dateText("2015-03-02T10:00:00.000Z"), "2015-03-02");
     EXPECT_EQ(youtube::dateText("2015-03-02"), "2015-03-02");

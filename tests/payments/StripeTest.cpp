@@ -267,6 +267,17 @@ TEST(StripeKeyService, AKeyThatCannotBeHadIsSaid) {
     }
 }
 
+// A server field that is no bare host name asks nothing, and is said as a key
+// that cannot be had: the user waited under the same overlay.
+TEST_F(StripeFixture, AHostThatCannotBeAskedIsSaid) {
+    Payment p;
+    p.host = "evil.example/x?y=";
+    pay(p);
+    EXPECT_TRUE(server.requests().empty());
+    ASSERT_TRUE(app->topAlert());
+    EXPECT_EQ(app->topAlert()->describe(), R"("Error" | "Please try again" | ["OK"])");
+}
+
 TEST_F(StripeFixture, CardErrorsAlertAndAnswerAfterOk) {
     Payment p;
     p.number = "4242424242424241";  // fails the Luhn check

@@ -581,7 +581,7 @@ TEST(Multipart, PreambleAndUnquotedParametersAreAccepted) {
 
 TEST_F(HttpTest, AsyncAnswerArrivesOnTheMainRunLoop) {
     server.reply("/async", {200, "later", "text/plain", {}});
-    const std::uint64_t ended = HttpClient::exchangesEnded();
+    const std::uint64_t started = HttpClient::exchangesStarted(), ended = HttpClient::exchangesEnded();
     std::optional<HttpResponse> answer;
     std::thread::id answeredOn;
     auto handle = HttpClient::sendAsync(get("/async"), [&](const HttpResponse& r) {
@@ -589,6 +589,7 @@ TEST_F(HttpTest, AsyncAnswerArrivesOnTheMainRunLoop) {
         answeredOn = std::this_thread::get_id();
     });
     EXPECT_TRUE(handle.active());
+    EXPECT_EQ(HttpClient::exchangesStarted(), started + 1);
     ASSERT_TRUE(scratch.loop().runUntil([&] { return answer.has_value(); }, 5));
     EXPECT_EQ(answeredOn, std::this_thread::get_id());
     EXPECT_EQ(answer->body, "later");

@@ -89,7 +89,7 @@ TEST(BookmarkStore, AStoreThatCannotTakeABookmarkSaysSoNeverThatItExists) {
         EXPECT_EQ(store.saveBookmark(4, "book", "second", 0), Saved::NotStored);
         EXPECT_EQ(store.saveBookmark(2, "book", "again", 3), Saved::Exists) << "the same place";
         EXPECT_EQ(store.saveBookmark(5, "other", "first", 0), Saved::Exists) << "the same name";
-        EXPECT_FALSE(store.deleteDatabookmark("book", 2, 3)) << "a delete the store could not make";
+        EXPECT_FALSE(store.deleteDatabookmarks({{"book", 2, 3}})) << "a delete the store could not make";
         EXPECT_FALSE(store.deleteDatabookmarks({{"book", 2, 3}, {"book", 9, 9}}));
         platform::StorageFaults::clear();
         EXPECT_EQ(store.findAllDAta(), (Rows{{"2", "book", "first", "3"}}));
@@ -111,10 +111,10 @@ TEST(BookmarkStore, DeletesRemoveTheirRowsAndAnswerYesWhenNothingMatched) {
     };
     const std::vector<Delete> steps = {
         {"a place nobody bookmarked",
-         [](DBManager& s) { return s.deleteDatabookmark("book", 9, 9); },
+         [](DBManager& s) { return s.deleteDatabookmarks({{"book", 9, 9}}); },
          {{"1", "book", "a", "0"}, {"1", "book", "b", "2"}, {"3", "my book", "c", "0"}, {"3", "my book", "d", "1"}}},
         {"one place of a book",
-         [](DBManager& s) { return s.deleteDatabookmark("book", 1, 2); },
+         [](DBManager& s) { return s.deleteDatabookmarks({{"book", 1, 2}}); },
          {{"1", "book", "a", "0"}, {"3", "my book", "c", "0"}, {"3", "my book", "d", "1"}}},
         {"several places at once, one of them twice and one nobody bookmarked",
          [](DBManager& s) { return s.deleteDatabookmarks({{"my book", 3, 1}, {"book", 7, 7}, {"my book", 3, 1}}); },
@@ -223,7 +223,7 @@ TEST(BookmarkStore, AnUnreadableDatabaseRefusesEverything) {
         EXPECT_FALSE(store.createDB());
         EXPECT_EQ(store.saveBookmark(0, "book", "mark", 0), Saved::NotStored);
         EXPECT_EQ(store.findAllDAta(), std::nullopt);
-        EXPECT_FALSE(store.deleteDatabookmark("book", 0, 0));
+        EXPECT_FALSE(store.deleteDatabookmarks({{"book", 0, 0}}));
         EXPECT_FALSE(store.deleteData("book"));
     }
 }

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
@@ -279,6 +281,23 @@ TEST_F(App, NoticesDueTogetherAreShownOnceInOrderAndTheOthersKeepTheirOrder) {
     loop().advance(hour);
     EXPECT_EQ(events("notification-shown"), (Log{"A", "C", "D", "B", "E", "C"}));
     EXPECT_EQ(app().shownLocalNotifications().size(), 6u);
+}
+
+// A notice scheduled after another comes at its own date when that is
+// earlier; one whose fire date is no number comes at once, and once even when
+// it repeats (it has no next date).
+TEST_F(App, AnEarlierNoticeComesFirstAndOneWithoutADateComesAtOnce) {
+    const double noDate = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& n : {notice("Later", 100), notice("Sooner", 10), notice("No date", noDate),
+                          notice("No date, hourly", noDate, 1 << 5)})
+        app().scheduleLocalNotification(n);
+    loop().runUntilIdle();
+    EXPECT_EQ(events("notification-shown"), (Log{"No date", "No date, hourly"}));
+    loop().advance(10);
+    EXPECT_EQ(events("notification-shown"), (Log{"No date", "No date, hourly", "Sooner"}));
+    loop().advance(90);
+    EXPECT_EQ(events("notification-shown"), (Log{"No date", "No date, hourly", "Sooner", "Later"}));
+    EXPECT_TRUE(app().scheduledLocalNotifications().empty());
 }
 
 TEST_F(App, AKeptNoticeComesWhenTheCalendarPassesItsDateAfterTheNextStart) {

@@ -197,6 +197,7 @@ TEST_F(PageSearchFile, APageOfASharedTypeIsOneCandidateInPageOrder) {
         {"a name only", about("Market A,B", "about,about", {"x", "y"}), "market", {"Market A"}, {"0"}},
         {"a name and its entries", about("Market A,B", "about,about", {"market", "market"}), "market",
          {"Market A", "B"}, {"0", "1"}},
+        {"pages of one name", about("A,A", "about,about", {"market", "x"}), "market", {"A", "A"}, {"0", "1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,13 +208,6 @@ TEST_F(PageSearchFile, APageOfASharedTypeIsOneCandidateInPageOrder) {
         EXPECT_EQ(rows.searchPageName, c.names);
         EXPECT_EQ(rows.searchPageIndexArr, c.indexes);
     }
-}
-
-TEST(PageSearchRows, RepeatsOfOnePageDroppedSameNamesKept) {
-    SearchCandidates c{{"A", "A", "B", "A"}, {"0", "0", "1", "2"}};
-    auto rows = resultRows(c);
-    EXPECT_EQ(rows.searchPageName, (std::vector<std::string>{"A", "B", "A"}));
-    EXPECT_EQ(rows.searchPageIndexArr, (std::vector<std::string>{"0", "1", "2"}));
 }
 
 }  // namespace

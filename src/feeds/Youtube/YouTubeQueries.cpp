@@ -82,10 +82,10 @@ std::string queryUrl(const std::string& base, const Query& query, const std::str
     return {};
 }
 
-std::string readReply(std::string_view body, const std::string& listType, const std::string& playlistAPI,
-                      Entries& into) {
+std::optional<std::string> readReply(std::string_view body, const std::string& listType, const std::string& playlistAPI,
+                                     Entries& into) {
     auto root = platform::parseJsonOrNull(body);
-    if (!root.is_object()) return {};
+    if (!root.is_object()) return std::nullopt;
     std::string token = stringAt(root, "nextPageToken");
     auto items = root.find("items");
     if (items == root.end() || !items->is_array()) return token;
@@ -103,8 +103,6 @@ std::string readReply(std::string_view body, const std::string& listType, const 
     }
     return token;
 }
-
-bool isReply(std::string_view body) { return platform::parseJsonOrNull(body).is_object(); }
 
 int rowCount(std::size_t entries, const std::string& nextPageToken) {
     int n = static_cast<int>(entries);

@@ -4,6 +4,7 @@
 // the five lists kept in step, the row count and the date shown.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,12 +38,10 @@ struct Entries {
 };
 
 // Appends the reply's kept entries and gives back its next-page token (empty
-// when it has none; a body that is no JSON object has neither).
-std::string readReply(std::string_view body, const std::string& listType, const std::string& playlistAPI,
-                      Entries& into);
-
-// Whether `body` is a reply the list reads: a JSON object.
-bool isReply(std::string_view body);
+// when it has none); none when the body is no reply the list reads (no JSON
+// object), which has neither.
+std::optional<std::string> readReply(std::string_view body, const std::string& listType, const std::string& playlistAPI,
+                                     Entries& into);
 
 // Rows: the entries, and a load-more row while their number is a non-zero
 // multiple of 5 and a token of 2 or more characters is known.

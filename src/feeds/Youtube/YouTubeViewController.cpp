@@ -207,9 +207,10 @@ void YouTubeViewController::fetchPage(bool next) {
 }
 
 void YouTubeViewController::pageArrived(const feeds::FeedReply& reply) {
-    nextPageDataStr = youtube::readReply(reply.body, launch_.listType, launch_.playlistAPI, entries_);
+    const auto token = youtube::readReply(reply.body, launch_.listType, launch_.playlistAPI, entries_);
+    nextPageDataStr = token.value_or(std::string());
     songsListTableView_->reloadData();
-    if (reply.ok() && youtube::isReply(reply.body)) return;
+    if (reply.ok() && token) return;
     // No page came, or none that could be read: the user is told which, once
     // nothing covers the screen.
     const bool answered = reply.answered;

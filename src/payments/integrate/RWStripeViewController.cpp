@@ -111,10 +111,6 @@ void RWStripeViewController::keyArrived(const platform::HttpResponse& reply) {
     std::optional<std::string> key;
     if (reply.status != 0) key = stripe::publishableKeyFromReply(reply.body);
     if (!key) {
-        // The user waited for the payment: the failure is said, as a failed
-        // token request is, and the page hears that the payment was cancelled.
-        alert_ = ui::AlertView::make("Error", "Please try again", {}, "OK");
-        alert_->show();
         cancelWithoutKey();
         return;
     }
@@ -133,6 +129,10 @@ void RWStripeViewController::keyArrived(const platform::HttpResponse& reply) {
 }
 
 void RWStripeViewController::cancelWithoutKey() {
+    // The user waited for the payment: the failure is said, as a failed token
+    // request is, and the page hears that the payment was cancelled.
+    alert_ = ui::AlertView::make("Error", "Please try again", {}, "OK");
+    alert_->show();
     removeHud();
     dropCardData();
     answerPage(pageCall("successFormStripe('%@')", "cancel"));

@@ -4,8 +4,9 @@
 // the amount goes into minor units, the name and the card are checked, the
 // app's publishable key comes from the builder's key service (a SOAP request
 // with the SOAP time-out, answered on the main run loop while the app goes on
-// under the overlay; no key is told by the alert "Error" / "Please try again"
-// and "successFormStripe('cancel')"), the card-tokenization client turns the
+// under the overlay; no key, or a server field that is no host name to ask,
+// is told by the alert "Error" / "Please try again" and
+// "successFormStripe('cancel')"), the card-tokenization client turns the
 // card into a token, and the token, the order and the amount go to the
 // builder's notification address. The reply's verdict reaches the page as
 // "successFormStripe(...)". The controller is held by the keep-alive registry
@@ -70,7 +71,8 @@ public:
 private:
     // One page call, the first only.
     void answerPage(const platform::MarkedText& call);
-    // Ends the flow with no token: overlay removed, "cancel" to the page.
+    // Ends the flow with no key (none came, or no host to ask): the alert
+    // "Error" / "Please try again", overlay removed, "cancel" to the page.
     void cancelWithoutKey();
     // Takes the opener's overlay off at once.
     void removeHud();

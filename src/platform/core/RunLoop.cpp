@@ -49,20 +49,14 @@ ScopedTimer& ScopedTimer::operator=(ScopedTimer&& o) noexcept {
 }
 
 void TimerGroup::add(TimerHandle h) {
-    // Forget handles whose calls are over, so a long-lived owner does not grow:
-    // each time the list has doubled since, so that an owner adding many at
-    // once (a timer per kept notice) does not walk the list at every add.
-    if (handles_.size() >= sweepAt_) {
-        std::erase_if(handles_, [](const TimerHandle& t) { return !t.active(); });
-        sweepAt_ = std::max<std::size_t>(16, 2 * handles_.size());
-    }
+    // Forget handles whose calls are over, so a long-lived owner does not grow.
+    std::erase_if(handles_, [](const TimerHandle& t) { return !t.active(); });
     handles_.push_back(std::move(h));
 }
 
 void TimerGroup::cancelAll() {
     for (auto& h : handles_) h.cancel();
     handles_.clear();
-    sweepAt_ = 16;
 }
 
 RunLoop::RunLoop(ClockKind kind)

@@ -69,8 +69,6 @@ public:
 
 private:
     std::vector<TimerHandle> handles_;
-    // The handles held when those whose calls are over are forgotten next.
-    std::size_t sweepAt_ = 16;
 };
 
 class RunLoop {

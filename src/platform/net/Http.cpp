@@ -80,12 +80,22 @@ std::string schemeOf(const std::string& url) {
 
 // ---- one exchange on libcurl ----
 
+// What an exchange takes besides the request: the caller's cancel flag, the
+// certificate authorities it trusts (none: the system's), and the run loop its
+// answer goes to (none for a blocking exchange): an exchange is abandoned once
+// it is cancelled or that loop is gone.
+struct ExchangeContext {
+    const std::atomic<bool>* cancelled = nullptr;
+    std::optional<std::string> authorities;
+    const MainThreadLink* owner = nullptr;
+    bool abandoned() const { return (cancelled && cancelled->load()) || (owner && !owner->alive()); }
+};
+
 struct Transfer {
     std::string body;
     Headers headers;
     bool answered = false;  // a final status line arrived
-    const std::atomic<bool>* cancelled = nullptr;
-    const MainThreadLink* owner = nullptr;  // the loop its answer goes to, if any
+    const ExchangeContext* context = nullptr;
     std::size_t maxBody = kDefaultMaxBodyBytes;
     bool tooLarge = false;
 };
@@ -120,9 +130,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
-    if (t->cancelled && t->cancelled->load()) return 1;
-    // The app whose loop would take the answer has ended: nobody would hear it.
-    if (t->owner && !t->owner->alive()) return 1;
+    // Cancelled, or the app whose loop would take the answer has ended: nobody would hear it.
+    if (t->context->abandoned()) return 1;
     return queuesShuttingDown() ? 1 : 0;
 }
 
@@ -172,17 +181,6 @@ std::optional<HttpResponse> refuse(const HttpRequest& request) {
     }
     return std::nullopt;
 }
-
-// What an exchange takes besides the request: the caller's cancel flag, the
-// certificate authorities it trusts (none: the system's), and the run loop its
-// answer goes to (none for a blocking exchange): an exchange is abandoned once
-// it is cancelled or that loop is gone.
-struct ExchangeContext {
-    const std::atomic<bool>* cancelled = nullptr;
-    std::optional<std::string> authorities;
-    const MainThreadLink* owner = nullptr;
-    bool abandoned() const { return (cancelled && cancelled->load()) || (owner && !owner->alive()); }
-};
 
 // The request's header lines.
 curl_slist* headerLines(const HttpRequest& request) {
@@ -367,15 +365,13 @@ CURLcode performWatched(CURL* curl, const HttpRequest& request, const ExchangeCo
     return rc;
 }
 
-HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& context, bool& answered) {
-    answered = false;
+HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& context) {
     initCurl();
     CURL* curl = curl_easy_init();
     if (!curl) return failure(http_error::BadServerResponse, "the network library could not start");
 
     Transfer transfer;
-    transfer.cancelled = context.cancelled;
-    transfer.owner = context.owner;
+    transfer.context = &context;
     transfer.maxBody = request.maxBodyBytes > 0 ? request.maxBodyBytes : kDefaultMaxBodyBytes;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_slist* headerList = headerLines(request);
@@ -387,7 +383,6 @@ HttpResponse exchangeOnce(const HttpRequest& request, const ExchangeContext& con
 
     bool idle = false;
     CURLcode rc = performWatched(curl, request, context, idle);
-    answered = transfer.answered;
     HttpResponse response = responseOf(curl, rc, request, transfer, errorBuffer);
     if (idle) {
         std::ostringstream message;
@@ -410,11 +405,10 @@ HttpResponse runExchange(const HttpRequest& request, const ExchangeContext& cont
     int allowed = 1 + std::max(0, request.retries);
     HttpResponse response;
     for (int attempt = 1;; ++attempt) {
-        bool answered = false;
-        response = exchangeOnce(request, context, answered);
+        response = exchangeOnce(request, context);
         response.attempts = attempt;
-        bool retryable =
-            !answered && (response.error == http_error::CannotConnectToHost || response.error == http_error::TimedOut);
+        bool retryable = !response.answered &&
+                         (response.error == http_error::CannotConnectToHost || response.error == http_error::TimedOut);
         if (!retryable || attempt >= allowed) break;
         if (context.abandoned()) break;
     }
@@ -462,7 +456,8 @@ void recordRequest(const HttpRequest& request) {
 struct InFlight {
     std::mutex mutex;
     std::condition_variable cv;
-    std::uint64_t ended = 0;  // exchanges ended since the program started
+    std::uint64_t started = 0;  // exchanges started since the program started
+    std::uint64_t ended = 0;    // ... and ended
     std::size_t count = 0;
 };
 InFlight& inFlightState() {
@@ -785,6 +780,7 @@ HttpClient::Handle HttpClient::sendAsync(HttpRequest request, std::function<void
         auto& f = inFlightState();
         std::lock_guard<std::mutex> lock(f.mutex);
         ++f.count;
+        ++f.started;
     }
     // Settings are read here, on the caller's thread, never on the worker.
     dispatchGlobal([request = std::move(request), done = std::move(done), state = handle.state_, link,
@@ -810,6 +806,12 @@ HttpClient::Handle HttpClient::sendAsync(HttpRequest request, std::function<void
 }
 
 std::size_t HttpClient::sendsOnMainThread() { return g_sendsOnMainThread; }
+
+std::uint64_t HttpClient::exchangesStarted() {
+    auto& f = inFlightState();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    return f.started;
+}
 
 std::uint64_t HttpClient::exchangesEnded() {
     auto& f = inFlightState();

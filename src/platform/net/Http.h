@@ -160,8 +160,10 @@ public:
     // Asynchronous requests whose exchange has not ended yet (for tests and clean
     // shutdown). An ended exchange's answer may still wait on the main run loop.
     static std::size_t inFlight();
-    // Asynchronous exchanges that have ended since the program started (for a
-    // wait that goes on running the loop until those under way have ended).
+    // Asynchronous exchanges that have started, and that have ended, since the
+    // program started (for a wait that goes on running the loop until those
+    // under way have ended: until as many have ended as had started).
+    static std::uint64_t exchangesStarted();
     static std::uint64_t exchangesEnded();
     // Waits (in real time, at most `timeoutSeconds`) until every asynchronous
     // exchange has ended; their answers are then queued on the main run loop.

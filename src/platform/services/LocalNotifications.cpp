@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "platform/core/Environment.h"
 #include "platform/core/Recorder.h"
@@ -28,11 +27,9 @@ double repeatSeconds(int unit) {
     }
 }
 
-// The time by which a notice is due: its fire date, and for a date that is no
-// number, any time (it is never later than now).
-double dueBy(const LocalNotification& n) {
-    return std::isnan(n.fireDate) ? -std::numeric_limits<double>::infinity() : n.fireDate;
-}
+// When a notice comes due, seen at `now`: at its fire date, or now when that
+// date has passed or is no number.
+double dueAt(double fireDate, double now) { return fireDate > now ? fireDate : now; }
 
 // Seconds to add to a run-loop time to make it a calendar date.
 double calendarOffset() { return currentDate() - RunLoop::main().now(); }
@@ -75,7 +72,6 @@ LocalNotificationService::LocalNotificationService() {
                                                      [this](const Notification&) { calendarMoved(); });
     // What came due while the app was not running is shown now; the rest waits.
     deliverDue();
-    rearm();
 }
 
 LocalNotificationService::~LocalNotificationService() = default;
@@ -104,8 +100,7 @@ void LocalNotificationService::calendarMoved() {
     // The calendar dates stay, and so does the store: only the run-loop times move.
     for (auto* list : {&scheduled_, &shown_})
         for (auto& n : *list) n.fireDate -= moved;
-    noteEarliest();
-    rearm();
+    armEarliest();
 }
 
 std::string LocalNotificationService::render() const {
@@ -137,74 +132,73 @@ void LocalNotificationService::load(const std::string& bytes) {
     };
     read(storedList(doc, "scheduled"), scheduled_);
     read(storedList(doc, "shown"), shown_);
-    noteEarliest();
 }
 
-void LocalNotificationService::arm(double fireDate) {
+void LocalNotificationService::arm(double at) {
     RunLoop& loop = RunLoop::main();
+    armedAt_ = at;
     // The system keeps the fire date, so the notice comes while the app is suspended too.
-    timers_.add(loop.systemAfter(std::max(0.0, fireDate - loop.now()), [this] { deliverDue(); }));
+    next_ = loop.systemAfter(std::max(0.0, at - loop.now()), [this] { deliverDue(); });
 }
 
-void LocalNotificationService::rearm() {
-    timers_.cancelAll();
-    for (const auto& n : scheduled_) arm(n.fireDate);
+void LocalNotificationService::armEarliest() {
+    const double now = RunLoop::main().now();
+    double earliest = kNever;
+    for (const auto& n : scheduled_) earliest = std::min(earliest, dueAt(n.fireDate, now));
+    if (earliest < kNever) {
+        arm(earliest);
+    } else {
+        next_.cancel();
+        armedAt_ = kNever;
+    }
 }
 
 void LocalNotificationService::schedule(const LocalNotification& n) {
     scheduled_.push_back(n);
-    earliest_ = std::min(earliest_, dueBy(n));
     changed();
-    arm(n.fireDate);
+    // The timer stays for an earlier notice, whose delivery arms it again.
+    const double at = dueAt(n.fireDate, RunLoop::main().now());
+    if (at < armedAt_) arm(at);
 }
 
 void LocalNotificationService::cancelAll() {
-    timers_.cancelAll();
+    next_.cancel();
+    armedAt_ = kNever;
     if (scheduled_.empty()) return;
     scheduled_.clear();
-    noteEarliest();
     changed();
 }
 
 void LocalNotificationService::setScheduled(std::vector<LocalNotification> list) {
     scheduled_ = std::move(list);
-    noteEarliest();
     changed();
-    rearm();
+    armEarliest();
 }
 
 void LocalNotificationService::deliverDue() {
     const double now = RunLoop::main().now();
-    // Each notice arms a timer of its own, and those of notices due together
-    // all come here: once the first has delivered them, the others find
-    // nothing due without walking the list.
-    if (scheduled_.empty() || earliest_ > now) return;
     // One pass: the due notices taken in order, the others (and the repeating
-    // ones, at their next date) moved up in theirs.
+    // ones, at their next date) moved up in theirs. A fire date that is no
+    // number is never later than now: the notice comes at once.
     std::vector<LocalNotification> due;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < scheduled_.size(); ++i) {
         LocalNotification& n = scheduled_[i];
-        if (n.fireDate <= now) {
+        if (!(n.fireDate > now)) {
             due.push_back(n);
             const double step = repeatSeconds(n.repeatInterval);
-            if (step <= 0) continue;  // it leaves the list
+            // It leaves the list, as does a repeating one whose date has no next beat.
+            if (step <= 0 || !std::isfinite(n.fireDate)) continue;
             while (n.fireDate <= now) n.fireDate += step;
-            arm(n.fireDate);
         }
         if (kept != i) scheduled_[kept] = std::move(n);
         ++kept;
     }
     scheduled_.erase(scheduled_.begin() + static_cast<std::ptrdiff_t>(kept), scheduled_.end());
-    noteEarliest();
+    armEarliest();
     if (due.empty()) return;
     changed();
     for (const auto& n : due) deliverOrShow(n);
-}
-
-void LocalNotificationService::noteEarliest() {
-    earliest_ = std::numeric_limits<double>::infinity();
-    for (const auto& n : scheduled_) earliest_ = std::min(earliest_, dueBy(n));
 }
 
 void LocalNotificationService::deliverOrShow(const LocalNotification& n) {

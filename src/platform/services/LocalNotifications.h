@@ -87,9 +87,12 @@ public:
     std::optional<LocalNotification> takeShown(std::size_t index);
 
 private:
-    void arm(double fireDate);
-    // Arms a timer for every scheduled notice, in place of those armed before.
-    void rearm();
+    // One timer is armed, for the scheduled notice that comes due first.
+    static constexpr double kNever = std::numeric_limits<double>::infinity();
+    void arm(double at);
+    // Arms the timer for the earliest notice now, in place of the one before
+    // (none when nothing is scheduled).
+    void armEarliest();
     // The calendar clock was set: every kept notice keeps its calendar date,
     // so its run-loop fire date moves; those the clock passed come due now.
     void calendarMoved();
@@ -99,15 +102,12 @@ private:
     std::string render() const;
     void load(const std::string& bytes);
 
-    // The earliest fire date of the scheduled notices (infinity: none), taken
-    // again whenever the list changes but by a notice added.
-    void noteEarliest();
-
     std::function<bool(const LocalNotification&)> receiver_;
     std::vector<LocalNotification> scheduled_;
-    double earliest_ = std::numeric_limits<double>::infinity();
     std::vector<LocalNotification> shown_;
-    TimerGroup timers_;
+    // The timer and the run-loop time it is armed for (kNever: none).
+    ScopedTimer next_;
+    double armedAt_ = kNever;
     std::unique_ptr<StoreFile> store_;
     // The calendar date minus the run-loop time that the fire dates held stand
     // for: taken when the first list changes or is read (the calendar clock

@@ -57,9 +57,6 @@ public:
 };
 
 enum class FeedParseType { Full, ItemsOnly, InfoOnly };
-// The feed is always downloaded beside the main thread, its reports coming on
-// the main run loop: nothing the app asks of the network holds its thread.
-enum class FeedConnectionType { Asynchronous };
 
 // Error codes of the feed parser's domain.
 namespace feed_error {
@@ -85,10 +82,10 @@ public:
 
     std::weak_ptr<FeedParserDelegate> delegate;
     FeedParseType feedParseType = FeedParseType::Full;
-    FeedConnectionType connectionType = FeedConnectionType::Asynchronous;
 
-    // Starts the download; false when it could not start (failure reported on
-    // the next turn of the run loop).
+    // Starts the download beside the main thread (nothing the app asks of the
+    // network holds its thread); false when it could not start (failure
+    // reported on the next turn of the run loop).
     bool parse();
     // While a parse is under way: the download is abandoned and "finished" is
     // reported at once. Otherwise nothing.
